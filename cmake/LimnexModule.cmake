@@ -1,0 +1,88 @@
+# Helpers that give every module the same shape:
+#   src/<name>/src        headers and sources of the static library qvx_<name>
+#   src/<name>/resources  *.qrc files compiled into it
+#   src/<name>/tests      GoogleTest sources of <name>_tests
+#
+# limnex_module(NAME <name> [DEPENDS <module>...] [LIBS <target>...] [QT <component>...])
+# limnex_tests(NAME <name> [DEPENDS <module>...] [LIBS <target>...] [SOURCES <file>...])
+# limnex_bench(NAME <target> SOURCES <file>... [DEPENDS <module>...] [LIBS <target>...])
+
+set(LIMNEX_WARNINGS -Wall -Wextra)
+
+function(_limnex_common_options target)
+    target_compile_options(${target} PRIVATE ${LIMNEX_WARNINGS})
+    if(LIMNEX_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    # Include paths start at src/: #include "archive/src/AbstractArchive.h"
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
+endfunction()
+
+function(_limnex_modules_to_targets out)
+    set(result)
+    foreach(m ${ARGN})
+        list(APPEND result qvx_${m})
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+function(limnex_module)
+    cmake_parse_arguments(M "" "NAME" "DEPENDS;LIBS;PRIVATE_LIBS;QT" ${ARGN})
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/src/*.cpp ${dir}/src/*.h ${dir}/src/*.hpp ${dir}/src/*.c)
+    file(GLOB qrcs CONFIGURE_DEPENDS ${dir}/resources/*.qrc)
+    add_library(qvx_${M_NAME} STATIC ${sources} ${qrcs})
+    _limnex_common_options(qvx_${M_NAME})
+    _limnex_modules_to_targets(deps ${M_DEPENDS})
+    set(qt Qt5::Core)
+    foreach(c ${M_QT})
+        list(APPEND qt Qt5::${c})
+    endforeach()
+    target_link_libraries(qvx_${M_NAME} PUBLIC ${deps} ${qt} ${M_LIBS} PRIVATE ${M_PRIVATE_LIBS})
+endfunction()
+
+function(limnex_tests)
+    if(NOT LIMNEX_BUILD_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(T "" "NAME;TIMEOUT" "DEPENDS;LIBS;SOURCES" ${ARGN})
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+    if(T_SOURCES)
+        set(sources ${T_SOURCES})
+    else()
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/tests/*.cpp ${dir}/tests/*.h)
+    endif()
+    file(GLOB qrcs CONFIGURE_DEPENDS ${dir}/tests/*.qrc)
+    add_executable(${T_NAME}_tests ${sources} ${qrcs})
+    _limnex_common_options(${T_NAME}_tests)
+    _limnex_modules_to_targets(deps ${T_DEPENDS})
+    set(own)
+    if(TARGET qvx_${T_NAME})
+        set(own qvx_${T_NAME})
+    endif()
+    target_link_libraries(${T_NAME}_tests PRIVATE ${own} ${deps} qvx_testsupport ${T_LIBS})
+    # Fixtures are found through these two, whatever the working directory of the test.
+    target_compile_definitions(${T_NAME}_tests PRIVATE
+        LIMNEX_TEST_DATA_DIR="${dir}/tests/data"
+        LIMNEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    gtest_discover_tests(${T_NAME}_tests
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${T_NAME})
+endfunction()
+
+function(limnex_bench)
+    if(NOT LIMNEX_BUILD_BENCH)
+        return()
+    endif()
+    cmake_parse_arguments(B "" "NAME" "SOURCES;DEPENDS;LIBS" ${ARGN})
+    add_executable(${B_NAME} ${B_SOURCES})
+    _limnex_common_options(${B_NAME})
+    _limnex_modules_to_targets(deps ${B_DEPENDS})
+    target_link_libraries(${B_NAME} PRIVATE ${deps} benchmark::benchmark ${B_LIBS})
+    set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,52 @@
+// The main of every test executable: a QApplication first (GL and widget tests need one), then GoogleTest.
+#include "testsupport/src/GlTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+std::unique_ptr<QTemporaryDir> g_tempDir;
+}
+
+QString Qvx::testTempDir()
+{
+    return g_tempDir ? g_tempDir->path() : QDir::tempPath();
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+
+    // Settings and standard paths of tests never touch the user's own.
+    g_tempDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/limnex-test-XXXXXX"));
+    const QByteArray home = (g_tempDir->path() + QStringLiteral("/home")).toLocal8Bit();
+    QDir().mkpath(QString::fromLocal8Bit(home));
+    qputenv("XDG_CONFIG_HOME", home + "/config");
+    qputenv("XDG_DATA_HOME", home + "/data");
+    qputenv("XDG_CACHE_HOME", home + "/cache");
+    QDir().mkpath(QString::fromLocal8Bit(home + "/runtime"));
+    QFile::setPermissions(QString::fromLocal8Bit(home + "/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", home + "/runtime");
+    QStandardPaths::setTestModeEnabled(true);
+
+    // Without a display (a plain run outside xvfb-run) widgets still work offscreen; GL tests then fail
+    // with a clear message from GlTestContext.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QCoreApplication::setOrganizationName(QStringLiteral("Quarvex"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tavrel Limnex"));
+    QApplication app(argc, argv);
+    const int result = RUN_ALL_TESTS();
+    g_tempDir.reset();
+    return result;
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test. Its exit code is the suite's.
+#   LIMNEX_BUILD_DIR   build tree (default: build)
+#   LIMNEX_ASAN=1      build and test with AddressSanitizer in build-asan
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+
+build_dir=${LIMNEX_BUILD_DIR:-build}
+extra=()
+if [ "${LIMNEX_ASAN:-0}" = "1" ]; then
+  build_dir=${LIMNEX_BUILD_DIR:-build-asan}
+  extra+=(-DLIMNEX_ASAN=ON)
+fi
+werror=OFF
+if [ "${CI:-}" = "true" ]; then werror=ON; fi
+
+jobs=$(nproc)
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLIMNEX_WERROR="$werror" "${extra[@]}" >/dev/null
+cmake --build "$build_dir" -j "$jobs"
+
+# GL and widget tests need a display: a private Xvfb server for the whole run.
+cd "$build_dir"
+status=0
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --output-on-failure -j "$jobs" --timeout 600 2>&1 | tee ctest.log || status=$?
+# tee hides ctest's status behind the pipe; read it back from the log as well.
+if [ "$status" -eq 0 ] && ! grep -q "100% tests passed" ctest.log; then
+  status=1
+fi
+exit "$status"
