@@ -4,7 +4,8 @@
 #   src/<name>/tests      GoogleTest sources of <name>_tests
 #
 # limnex_module(NAME <name> [DEPENDS <module>...] [LIBS <target>...] [QT <component>...])
-# limnex_tests(NAME <name> [DEPENDS <module>...] [LIBS <target>...] [SOURCES <file>...])
+# limnex_tests(NAME <exe> [MODULE <module>] [DIR <tests-subfolder>] [DEPENDS <module>...] [LIBS <target>...]
+#              [SOURCES <file>...])   makes <exe>_tests; nothing when the folder has no sources
 # limnex_bench(NAME <target> SOURCES <file>... [DEPENDS <module>...] [LIBS <target>...])
 
 set(LIMNEX_WARNINGS -Wall -Wextra)
@@ -46,33 +47,44 @@ function(limnex_tests)
     if(NOT LIMNEX_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(T "" "NAME;TIMEOUT" "DEPENDS;LIBS;SOURCES" ${ARGN})
+    cmake_parse_arguments(T "" "NAME;MODULE;DIR;TIMEOUT" "DEPENDS;LIBS;SOURCES" ${ARGN})
+    if(NOT T_MODULE)
+        set(T_MODULE ${T_NAME})
+    endif()
+    if(NOT T_DIR)
+        set(T_DIR tests)
+    endif()
     set(dir ${CMAKE_CURRENT_SOURCE_DIR})
     if(T_SOURCES)
         set(sources ${T_SOURCES})
     else()
-        file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/tests/*.cpp ${dir}/tests/*.h)
+        # Not recursive: a module may keep several test executables, one per sub-folder of tests/.
+        file(GLOB sources CONFIGURE_DEPENDS ${dir}/${T_DIR}/*.cpp ${dir}/${T_DIR}/*.h)
     endif()
-    file(GLOB qrcs CONFIGURE_DEPENDS ${dir}/tests/*.qrc)
+    if(NOT sources)
+        return()
+    endif()
+    file(GLOB qrcs CONFIGURE_DEPENDS ${dir}/${T_DIR}/*.qrc)
     add_executable(${T_NAME}_tests ${sources} ${qrcs})
     _limnex_common_options(${T_NAME}_tests)
     _limnex_modules_to_targets(deps ${T_DEPENDS})
     set(own)
-    if(TARGET qvx_${T_NAME})
-        set(own qvx_${T_NAME})
+    if(TARGET qvx_${T_MODULE})
+        set(own qvx_${T_MODULE})
     endif()
     target_link_libraries(${T_NAME}_tests PRIVATE ${own} ${deps} qvx_testsupport ${T_LIBS})
-    # Fixtures are found through these two, whatever the working directory of the test.
+    # Fixtures are found through these, whatever the working directory of the test.
     target_compile_definitions(${T_NAME}_tests PRIVATE
         LIMNEX_TEST_DATA_DIR="${dir}/tests/data"
-        LIMNEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+        LIMNEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        LIMNEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
     gtest_discover_tests(${T_NAME}_tests
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${T_NAME})
+        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${T_MODULE})
 endfunction()
 
 function(limnex_bench)
