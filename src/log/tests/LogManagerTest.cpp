@@ -1,5 +1,7 @@
 #include "log/src/LogManager.h"
 
+#include "log/tests/RecordingDelegate.h"
+
 #include <QMetaObject>
 #include <QSignalSpy>
 #include <QThread>
@@ -9,59 +11,6 @@
 #include <vector>
 
 using namespace Qvx;
-
-namespace {
-
-struct Recorded
-{
-    LogSeverity severity;
-    QString channel;
-    QString message;
-    bool operator==(const Recorded& o) const
-    {
-        return severity == o.severity && channel == o.channel && message == o.message;
-    }
-};
-
-class RecordingDelegate : public ILogDelegate
-{
-public:
-    void log(LogSeverity severity, const LogChannel& channel, const QString& message) override
-    {
-        QMutexLocker locker(&mutex);
-        entries.push_back({ severity, channel, message });
-    }
-    std::vector<Recorded> taken()
-    {
-        QMutexLocker locker(&mutex);
-        return std::exchange(entries, {});
-    }
-    QStringList messages()
-    {
-        QStringList out;
-        for (const Recorded& r : taken())
-            out << r.message;
-        return out;
-    }
-    QMutex mutex;
-    std::vector<Recorded> entries;
-};
-
-// Adds a recorder to the process-wide manager for the duration of a test.
-class GlobalRecorder
-{
-public:
-    GlobalRecorder()
-        : recorder(QSharedPointer<RecordingDelegate>::create())
-    {
-        LogManager_::instance()->stopBuffering();
-        LogManager_::instance()->addDelegate(recorder);
-    }
-    ~GlobalRecorder() { LogManager_::instance()->removeDelegate(recorder); }
-    QSharedPointer<RecordingDelegate> recorder;
-};
-
-} // namespace
 
 TEST(LogManager, BufferedMessagesReplayOncePerAdditionInOrder)
 {
@@ -181,11 +130,12 @@ TEST(LogManager, QtMessagesMapToDebugSeveritiesOnChannelQt)
 TEST(LogManager, DebugStreamsCarryQuotedPrefix)
 {
     GlobalRecorder global;
-    const QtMessageHandler previous = qInstallMessageHandler(&LogManager_::messageHandler);
-    logDebugInfo("RunTimeInfo") << "glVendor: " << QString("Mesa");
-    logDebugWarning("Viewer") << 42;
-    logDebugError("Export") << "failed";
-    qInstallMessageHandler(previous);
+    {
+        ScopedMessageHandler handler;
+        logDebugInfo("RunTimeInfo") << "glVendor: " << QString("Mesa");
+        logDebugWarning("Viewer") << 42;
+        logDebugError("Export") << "failed";
+    }
 
     EXPECT_EQ(global.recorder->taken(),
         (std::vector<Recorded> {
