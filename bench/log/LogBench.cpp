@@ -29,8 +29,6 @@ void runManager(benchmark::State& state, LogManager_& manager)
     const QString message = QStringLiteral("a message of moderate length, as most log lines are");
     for (auto _ : state)
         manager.log(LogSeverity::Info, channel, message);
-    state.counters["allocs/msg"]
-        = benchmark::Counter(double(g_allocations.load() - before) / double(state.iterations()));
 }
 
 void BM_ManagerThreeNullDelegates(benchmark::State& state)
