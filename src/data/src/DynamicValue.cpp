@@ -1,0 +1,449 @@
+#include "data/src/DynamicValue.h"
+
+#include "data/src/DataException.h"
+
+#include <stdexcept>
+#include <unordered_map>
+
+namespace Qvx {
+
+namespace {
+
+// Names live in the hash map's nodes, which never move; the vector gives the name of an id without hashing.
+struct NameTable
+{
+    std::unordered_map<std::string, uint32_t> ids;
+    std::vector<const std::string*> names; // names[id - 1]
+};
+
+NameTable& nameTable()
+{
+    thread_local NameTable table;
+    return table;
+}
+
+uint32_t enterName(NameTable& table, std::string&& name)
+{
+    auto [it, inserted] = table.ids.try_emplace(std::move(name), static_cast<uint32_t>(table.names.size() + 1));
+    if (inserted)
+        table.names.push_back(&it->first);
+    return it->second;
+}
+
+// Dictionary records come from one process-wide pool of fixed-size nodes; member nodes from the heap.
+FixedNodePool& dictionaryPool()
+{
+    static FixedNodePool pool(sizeof(DynamicValue::Dictionary), 4096, 2);
+    return pool;
+}
+
+[[noreturn]] void wrongKind(const char* operation, const char* expected)
+{
+    throw DataException(std::string("DynamicValue::") + operation + ": the value is not " + expected);
+}
+
+} // namespace
+
+// ---- names ----
+
+uint32_t DynamicValueNames::idOf(const std::string& name)
+{
+    NameTable& table = nameTable();
+    auto it = table.ids.find(name);
+    if (it != table.ids.end())
+        return it->second;
+    return enterName(table, std::string(name));
+}
+
+uint32_t DynamicValueNames::idOf(const char* name, std::size_t size)
+{
+    return idOf(std::string(name, size));
+}
+
+const std::string& DynamicValueNames::nameOf(uint32_t id)
+{
+    const NameTable& table = nameTable();
+    if (id == 0 || id > table.names.size())
+        throw std::out_of_range("bimap<>: invalid key");
+    return *table.names[id - 1];
+}
+
+std::size_t DynamicValueNames::size()
+{
+    return nameTable().names.size();
+}
+
+uint32_t DynamicValueKey::id() const
+{
+    if (const uint32_t* id = std::get_if<uint32_t>(&key_))
+        return *id;
+    return DynamicValueNames::idOf(std::get<std::string>(key_));
+}
+
+// ---- construction, copy, exchange ----
+
+void DynamicValue::DictionaryDeleter::operator()(Dictionary* dictionary) const noexcept
+{
+    dictionary->~Dictionary();
+    dictionaryPool().release(dictionary);
+}
+
+DynamicValue::DictionaryPtr DynamicValue::newDictionary()
+{
+    void* node = dictionaryPool().allocate();
+    try {
+        return DictionaryPtr(new (node) Dictionary());
+    } catch (...) {
+        dictionaryPool().release(node);
+        throw;
+    }
+}
+
+DynamicValue::DictionaryPtr DynamicValue::copyDictionary(const Dictionary& source)
+{
+    DictionaryPtr copy = newDictionary();
+    copy->members = source.members;
+    copy->typeName = source.typeName;
+    return copy;
+}
+
+DynamicValue::DynamicValue(const DynamicValue& other)
+{
+    switch (other.value_.index()) {
+    case Kind_Primitive:
+        value_.emplace<Primitive>(std::get<Primitive>(other.value_));
+        break;
+    case Kind_Array:
+        value_.emplace<Array>(std::get<Array>(other.value_));
+        break;
+    case Kind_Dictionary:
+        value_.emplace<DictionaryPtr>(copyDictionary(*std::get<DictionaryPtr>(other.value_)));
+        break;
+    default:
+        break;
+    }
+}
+
+DynamicValue::DynamicValue(DynamicValue&& other) noexcept
+    : value_(std::move(other.value_))
+{
+    // A moved-from dictionary would hold a null record: leave the source empty instead.
+    other.value_.emplace<std::monostate>();
+}
+
+DynamicValue::DynamicValue(const Primitive& primitive)
+    : value_(primitive)
+{
+}
+
+DynamicValue::DynamicValue(Primitive&& primitive)
+    : value_(std::move(primitive))
+{
+}
+
+DynamicValue::~DynamicValue() = default;
+
+DynamicValue& DynamicValue::operator=(const DynamicValue& other)
+{
+    if (this == &other)
+        return *this;
+    if (isPrimitive() && other.isPrimitive()) {
+        // In place: a matrix keeps its pool node. A primitive holds no values, so it cannot contain the source.
+        std::get<Primitive>(value_) = std::get<Primitive>(other.value_);
+        return *this;
+    }
+    // The source may lie inside this value: copy it before the old content is destroyed.
+    DynamicValue copy(other);
+    swap(copy);
+    return *this;
+}
+
+DynamicValue& DynamicValue::operator=(DynamicValue&& other) noexcept
+{
+    if (this != &other) {
+        // Take the source out first: it may lie inside this value.
+        DynamicValue taken(std::move(other));
+        swap(taken);
+    }
+    return *this;
+}
+
+void DynamicValue::swap(DynamicValue& other) noexcept
+{
+    value_.swap(other.value_);
+}
+
+DynamicValue DynamicValue::emptyArray()
+{
+    DynamicValue v;
+    v.value_.emplace<Array>();
+    return v;
+}
+
+DynamicValue DynamicValue::emptyDictionary()
+{
+    DynamicValue v;
+    v.value_.emplace<DictionaryPtr>(newDictionary());
+    return v;
+}
+
+DynamicValue DynamicValue::fromFloat(float v)
+{
+    return DynamicValue(Primitive(v));
+}
+DynamicValue DynamicValue::fromFloat2(float x, float y)
+{
+    return DynamicValue(Primitive(PaintData::Float2(x, y)));
+}
+DynamicValue DynamicValue::fromFloat3(float x, float y, float z)
+{
+    return DynamicValue(Primitive(PaintData::Float3(x, y, z)));
+}
+DynamicValue DynamicValue::fromFloat4(float x, float y, float z, float w)
+{
+    return DynamicValue(Primitive(PaintData::Float4(x, y, z, w)));
+}
+DynamicValue DynamicValue::fromInt(int32_t v)
+{
+    return DynamicValue(Primitive(v));
+}
+DynamicValue DynamicValue::fromInt2(int32_t x, int32_t y)
+{
+    return DynamicValue(Primitive(PaintData::Int2(x, y)));
+}
+DynamicValue DynamicValue::fromInt3(int32_t x, int32_t y, int32_t z)
+{
+    return DynamicValue(Primitive(PaintData::Int3(x, y, z)));
+}
+DynamicValue DynamicValue::fromInt4(int32_t x, int32_t y, int32_t z, int32_t w)
+{
+    return DynamicValue(Primitive(PaintData::Int4(x, y, z, w)));
+}
+DynamicValue DynamicValue::fromEnum(int32_t v)
+{
+    return DynamicValue(Primitive(PaintData::EnumBase(v)));
+}
+DynamicValue DynamicValue::fromBool(bool v)
+{
+    return DynamicValue(Primitive(v));
+}
+DynamicValue DynamicValue::fromUInt(uint32_t v)
+{
+    return DynamicValue(Primitive(v));
+}
+DynamicValue DynamicValue::fromUInt64(uint64_t v)
+{
+    return DynamicValue(Primitive(v));
+}
+DynamicValue DynamicValue::fromMatrix3(const float* values)
+{
+    return DynamicValue(Primitive(PaintData::Matrix3(Eigen::Map<const PaintData::Matrix3>(values))));
+}
+DynamicValue DynamicValue::fromMatrix4(const float* values)
+{
+    return DynamicValue(Primitive(PaintData::Matrix4(Eigen::Map<const PaintData::Matrix4>(values))));
+}
+DynamicValue DynamicValue::fromWeakRef(uint64_t uid)
+{
+    return DynamicValue(Primitive(PaintData::DataWeakRefBase(uid)));
+}
+DynamicValue DynamicValue::fromByteArray(const std::string& bytes)
+{
+    return DynamicValue(Primitive(bytes));
+}
+DynamicValue DynamicValue::fromByteArray(std::string&& bytes)
+{
+    return DynamicValue(Primitive(std::move(bytes)));
+}
+DynamicValue DynamicValue::fromByteArray(const char* bytes)
+{
+    return DynamicValue(Primitive(std::string(bytes ? bytes : "")));
+}
+
+// ---- dictionaries ----
+
+DynamicValue::Dictionary& DynamicValue::dictionary()
+{
+    if (DictionaryPtr* d = std::get_if<DictionaryPtr>(&value_))
+        return **d;
+    wrongKind("dictionary", "a dictionary");
+}
+
+const DynamicValue::Dictionary& DynamicValue::dictionary() const
+{
+    return const_cast<DynamicValue*>(this)->dictionary();
+}
+
+void DynamicValue::makeDictionary()
+{
+    value_.emplace<DictionaryPtr>(newDictionary());
+}
+
+void DynamicValue::makeArray()
+{
+    value_.emplace<Array>();
+}
+
+DynamicValue& DynamicValue::member(const DynamicValueKey& key)
+{
+    if (isEmpty())
+        makeDictionary();
+    else if (!isDictionary())
+        wrongKind("member", "empty or a dictionary");
+    return std::get<DictionaryPtr>(value_)->members[key.id()];
+}
+
+const DynamicValue* DynamicValue::findMember(const DynamicValueKey& key) const
+{
+    return const_cast<DynamicValue*>(this)->findMember(key);
+}
+
+DynamicValue* DynamicValue::findMember(const DynamicValueKey& key)
+{
+    const uint32_t id = key.id();
+    DictionaryPtr* d = std::get_if<DictionaryPtr>(&value_);
+    if (!d)
+        return nullptr;
+    auto it = (*d)->members.find(id);
+    return it == (*d)->members.end() ? nullptr : &it->second;
+}
+
+const DynamicValue& DynamicValue::memberAt(const DynamicValueKey& key) const
+{
+    const Dictionary& d = dictionary();
+    auto it = d.members.find(key.id());
+    if (it == d.members.end())
+        throw std::out_of_range("map::at key not found");
+    return it->second;
+}
+
+bool DynamicValue::hasMember(const DynamicValueKey& key) const
+{
+    const uint32_t id = key.id();
+    return dictionary().members.count(id) != 0;
+}
+
+void DynamicValue::removeMember(const DynamicValueKey& key)
+{
+    const uint32_t id = key.id();
+    dictionary().members.erase(id);
+}
+
+void DynamicValue::setTypeName(const std::string& name)
+{
+    setTypeNameId(DynamicValueNames::idOf(name));
+}
+
+void DynamicValue::setTypeNameId(uint32_t id)
+{
+    if (isEmpty())
+        makeDictionary();
+    else if (!isDictionary())
+        wrongKind("setTypeName", "empty or a dictionary");
+    std::get<DictionaryPtr>(value_)->typeName = id;
+}
+
+std::string DynamicValue::typeName() const
+{
+    const uint32_t id = dictionary().typeName;
+    return id == 0 ? std::string() : DynamicValueNames::nameOf(id);
+}
+
+uint32_t DynamicValue::typeNameId() const
+{
+    return dictionary().typeName;
+}
+
+bool DynamicValue::hasTypeName() const
+{
+    return dictionary().typeName != 0;
+}
+
+std::vector<std::string> DynamicValue::memberNames(const Dictionary& dictionary)
+{
+    std::vector<std::string> names;
+    names.reserve(dictionary.members.size());
+    for (const auto& entry : dictionary.members)
+        names.push_back(DynamicValueNames::nameOf(entry.first));
+    return names;
+}
+
+// ---- arrays ----
+
+DynamicValue& DynamicValue::elementAt(uint64_t index)
+{
+    Array* a = array();
+    if (!a)
+        wrongKind("elementAt", "an array");
+    if (index >= a->size())
+        throw std::out_of_range("invalid vector<T> subscript");
+    return (*a)[index];
+}
+
+const DynamicValue& DynamicValue::elementAt(uint64_t index) const
+{
+    return const_cast<DynamicValue*>(this)->elementAt(index);
+}
+
+void DynamicValue::append(const DynamicValue& value)
+{
+    DynamicValue copy(value); // the argument may be an element of this array
+    if (isEmpty())
+        makeArray();
+    else if (!isArray())
+        wrongKind("append", "empty or an array");
+    std::get<Array>(value_).push_back(std::move(copy));
+}
+
+void DynamicValue::prepend(const DynamicValue& value)
+{
+    DynamicValue copy(value);
+    if (isEmpty())
+        makeArray();
+    else if (!isArray())
+        wrongKind("prepend", "empty or an array");
+    Array& a = std::get<Array>(value_);
+    a.insert(a.begin(), std::move(copy));
+}
+
+// ---- both ----
+
+uint64_t DynamicValue::size() const
+{
+    if (const Array* a = array())
+        return a->size();
+    if (const DictionaryPtr* d = std::get_if<DictionaryPtr>(&value_))
+        return (*d)->members.size();
+    return 0;
+}
+
+void DynamicValue::clear()
+{
+    if (Array* a = array()) {
+        a->clear();
+    } else if (DictionaryPtr* d = std::get_if<DictionaryPtr>(&value_)) {
+        (*d)->members.clear();
+        (*d)->typeName = 0;
+    }
+}
+
+bool DynamicValue::operator==(const DynamicValue& other) const
+{
+    if (kind() != other.kind())
+        return false;
+    switch (kind()) {
+    case Kind_Primitive:
+        return std::get<Primitive>(value_) == std::get<Primitive>(other.value_);
+    case Kind_Array:
+        return std::get<Array>(value_) == std::get<Array>(other.value_);
+    case Kind_Dictionary: {
+        const Dictionary& a = *std::get<DictionaryPtr>(value_);
+        const Dictionary& b = *std::get<DictionaryPtr>(other.value_);
+        return a.typeName == b.typeName && a.members == b.members;
+    }
+    default:
+        return false; // two empty values are unequal
+    }
+}
+
+} // namespace Qvx
