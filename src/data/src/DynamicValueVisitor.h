@@ -1,0 +1,58 @@
+#pragma once
+
+#include "data/src/DynamicValue.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Qvx {
+
+// The rule-driven rewriter of migration steps. A rule pairs a predicate over a node with an action that edits
+// that node; visit() walks the tree once, pre-order: each node's rules run in insertion order before its
+// children are walked, so an action may rebuild the node and the walk descends into the rebuilt content.
+class DynamicValueVisitor
+{
+public:
+    using Predicate = std::function<bool(const DynamicValue&)>;
+    using Action = std::function<void(DynamicValue&)>;
+
+    DynamicValueVisitor();
+    DynamicValueVisitor(const DynamicValueVisitor&) = delete;
+    DynamicValueVisitor& operator=(const DynamicValueVisitor&) = delete;
+    ~DynamicValueVisitor();
+
+    void addRule(Predicate predicate, Action action);
+    // An empty predicate or action throws std::bad_function_call when reached.
+    void visit(DynamicValue& root);
+    // The dictionary whose member is being visited (for an array element, the dictionary holding the array);
+    // null outside a walk and at the root.
+    DynamicValue* parent() const;
+
+private:
+    struct Impl_;
+    void walk(DynamicValue& node);
+    std::unique_ptr<Impl_> d;
+};
+
+// Stock predicate: the node is a dictionary.
+bool ruleIsDictionary(const DynamicValue& value);
+// Stock action: the node becomes empty.
+void ruleClearValue(DynamicValue& value);
+
+// Stock action: a dictionary whose class is a member of the schema gets exactly the members of that member (a
+// template dictionary): missing ones are added as copies of the template's values, extra ones are removed,
+// common ones keep their values. The schema is not copied and must outlive the action.
+class ActionConformToSchema
+{
+public:
+    explicit ActionConformToSchema(const DynamicValue* schema);
+    void operator()(DynamicValue& node);
+
+private:
+    const DynamicValue* schema_;
+    std::vector<uint32_t> scratch_;
+};
+
+} // namespace Qvx

@@ -1,0 +1,269 @@
+#include "data/src/DataException.h"
+#include "data/src/DynamicValueVisitor.h"
+#include "data/src/IDataSerializer.h"
+#include "data/src/TypeNameMatcher.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qvx;
+
+namespace {
+
+DynamicValue dict(const char* typeName)
+{
+    DynamicValue v;
+    v.setTypeName(typeName);
+    return v;
+}
+
+// A step that records its source version in the tree's "trail" array.
+class RecordingStep : public IDataUpdater
+{
+public:
+    explicit RecordingStep(uint32_t source)
+        : source_(source)
+    {
+    }
+    void update(DynamicValue& tree, DataSerializerUserData* userData) override
+    {
+        tree.member("trail").append(DynamicValue::fromUInt(source_));
+        seen = userData;
+    }
+    uint32_t sourceVersion() const override { return source_; }
+    DataSerializerUserData* seen = nullptr;
+
+private:
+    uint32_t source_;
+};
+
+class TestSerializer : public IDataSerializer
+{
+public:
+    explicit TestSerializer(uint32_t version)
+        : version_(version)
+    {
+    }
+    uint32_t version() const override { return version_; }
+
+private:
+    uint32_t version_;
+};
+
+std::vector<uint32_t> trail(const DynamicValue& tree)
+{
+    std::vector<uint32_t> out;
+    if (const DynamicValue* t = tree.findMember("trail"))
+        for (const DynamicValue& e : *t->array())
+            out.push_back(e.value<uint32_t>());
+    return out;
+}
+
+// The start-up registration pattern: a serializer behind an accessor and one module-level object per step.
+class ChainSerializer : public IDataSerializer
+{
+public:
+    static ChainSerializer& instance()
+    {
+        static ChainSerializer serializer;
+        return serializer;
+    }
+    uint32_t version() const override { return 3; }
+};
+
+template <uint32_t N> class _ChainSerializer_ : public RecordingStep
+{
+public:
+    _ChainSerializer_()
+        : RecordingStep(N)
+    {
+    }
+};
+
+// Registered out of order on purpose.
+const DataUpdaterRegistration<_ChainSerializer_<2>> chain2(ChainSerializer::instance());
+const DataUpdaterRegistration<_ChainSerializer_<0>> chain0(ChainSerializer::instance());
+const DataUpdaterRegistration<_ChainSerializer_<1>> chain1(ChainSerializer::instance());
+
+} // namespace
+
+TEST(TypeNameMatcher, PlainNamesAndWholeNamePatterns)
+{
+    const struct
+    {
+        const char* matcher;
+        const char* typeName;
+        bool expected;
+    } cases[] = {
+        { "CameraTransformationData", "CameraTransformationData", true },
+        { "CameraTransformationData", "CameraTransformationDataX", false },
+        { "CameraTransformationData", "Camera", false },
+        { "Data[\\w]*Parameters", "DataDOFParameters", true },
+        { "Data[\\w]*Parameters", "DataToneMappingParameters", true },
+        { "Data[\\w]*Parameters", "DataDOFParametersOld", false }, // a full match, not a search
+        { "Data[\\w]*Parameters", "XDataDOFParameters", false },
+        { "", "Anything", false },
+        { "Data.+", "Data.x", true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TypeNameMatcher(c.matcher).matches(dict(c.typeName)), c.expected) << c.matcher << " " << c.typeName;
+
+    EXPECT_FALSE(TypeNameMatcher("").isPattern());
+    EXPECT_TRUE(TypeNameMatcher("Data.+").isPattern());
+    const DynamicValue rejected[] = { DynamicValue(), DynamicValue::fromByteArray("Data"), DynamicValue::emptyArray(),
+        DynamicValue::emptyDictionary() };
+    for (const DynamicValue& v : rejected) {
+        EXPECT_FALSE(TypeNameMatcher("Data").matches(v));
+        EXPECT_FALSE(TypeNameMatcher("Data.*").matches(v));
+    }
+    EXPECT_FALSE(TypeNameMatcher("Data").matches(nullptr));
+    EXPECT_THROW(TypeNameMatcher("Data[("), DataException);
+}
+
+TEST(IDataSerializer, StepsRunBySourceVersionInOrder)
+{
+    TestSerializer serializer(7);
+    for (uint32_t v : { 6u, 2u, 5u, 0u, 1u, 3u, 4u })
+        serializer.addUpdater(std::make_unique<RecordingStep>(v));
+    DataSerializerUserData context;
+
+    DynamicValue tree;
+    EXPECT_TRUE(serializer.updateData(tree, 5, &context));
+    EXPECT_EQ(trail(tree), (std::vector<uint32_t> { 5, 6 }));
+    for (const auto& step : serializer.updaters()) {
+        const auto* s = static_cast<RecordingStep*>(step.get());
+        EXPECT_EQ(s->seen, s->sourceVersion() >= 5 ? &context : nullptr);
+    }
+
+    DynamicValue current;
+    EXPECT_FALSE(serializer.updateData(current, 7, nullptr));
+    EXPECT_TRUE(current.isEmpty());
+
+    DynamicValue old;
+    EXPECT_TRUE(serializer.updateData(old, 0, nullptr));
+    EXPECT_EQ(trail(old), (std::vector<uint32_t> { 0, 1, 2, 3, 4, 5, 6 }));
+}
+
+TEST(IDataSerializer, PostUpdateHookRunsEveryTime)
+{
+    TestSerializer none(0);
+    DynamicValue tree;
+    EXPECT_FALSE(none.updateData(tree, 0, nullptr));
+    int calls = 0;
+    none.setPostUpdateHook([&](DynamicValue& t) {
+        ++calls;
+        t.member("hooked") = DynamicValue::fromBool(true);
+        return calls == 2;
+    });
+    EXPECT_FALSE(none.updateData(tree, 0, nullptr));
+    EXPECT_TRUE(none.updateData(tree, 0, nullptr));
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(tree.memberAt("hooked").value<bool>());
+}
+
+TEST(IDataSerializer, MissingStepOrTooRecentDataThrows)
+{
+    TestSerializer serializer(3);
+    serializer.addUpdater(std::make_unique<RecordingStep>(0));
+    serializer.addUpdater(std::make_unique<RecordingStep>(2));
+    DynamicValue tree;
+    try {
+        serializer.updateData(tree, 0, nullptr);
+        ADD_FAILURE();
+    } catch (const DataException& e) {
+        EXPECT_STREQ(e.what(), "No migration step from data version 1");
+    }
+    EXPECT_EQ(trail(tree), (std::vector<uint32_t> { 0 })); // nothing ran past the gap
+    EXPECT_THROW(serializer.updateData(tree, 4, nullptr), DataException);
+}
+
+TEST(IDataSerializer, StartUpRegistrationsCompleteTheChainBeforeMain)
+{
+    ASSERT_EQ(ChainSerializer::instance().updaters().size(), 3u);
+    DynamicValue tree;
+    EXPECT_TRUE(ChainSerializer::instance().updateData(tree, 0, nullptr));
+    EXPECT_EQ(trail(tree), (std::vector<uint32_t> { 0, 1, 2 }));
+    EXPECT_EQ(chain1.step()->sourceVersion(), 1u);
+}
+
+TEST(DynamicValueVisitor, RulesRunPreOrderAndSeeEarlierChanges)
+{
+    DynamicValue root = dict("Root");
+    DynamicValue& layers = root.member("layers");
+    layers.append(dict("Layer"));
+    layers.append(dict("Layer"));
+    root.member("cleared") = dict("Doomed");
+    root.member("cleared").member("inner") = dict("Layer");
+
+    DynamicValueVisitor visitor;
+    std::vector<std::string> order;
+    std::vector<DynamicValue*> parents;
+    const TypeNameMatcher isLayer("Layer");
+    visitor.addRule(isLayer, [&](DynamicValue& v) {
+        v.member("added") = dict("Child"); // gets walked: the walk descends into the rebuilt node
+        order.push_back("first");
+        parents.push_back(visitor.parent());
+    });
+    visitor.addRule(isLayer, [&](DynamicValue& v) {
+        EXPECT_TRUE(v.hasMember("added"));
+        order.push_back("second");
+    });
+    visitor.addRule(TypeNameMatcher("Child"), [&](DynamicValue&) { order.push_back("child"); });
+    visitor.addRule(TypeNameMatcher("Doomed"), ruleClearValue);
+    visitor.visit(root);
+
+    EXPECT_EQ(order, (std::vector<std::string> { "first", "second", "child", "first", "second", "child" }));
+    // Array elements report the dictionary that holds the array.
+    EXPECT_EQ(parents, (std::vector<DynamicValue*> { &root, &root }));
+    EXPECT_EQ(visitor.parent(), nullptr);
+    EXPECT_TRUE(root.memberAt("cleared").isEmpty()); // nothing below it was walked
+}
+
+TEST(DynamicValueVisitor, ActionsMayRemoveSiblingsThroughTheParent)
+{
+    DynamicValue root = dict("Root");
+    for (const char* n : { "a", "b", "c", "d" })
+        root.member(n) = DynamicValue::fromInt(1);
+    DynamicValueVisitor visitor;
+    int visited = 0;
+    visitor.addRule([](const DynamicValue& v) { return v.isPrimitive(); },
+        [&](DynamicValue&) {
+            ++visited;
+            DynamicValue* p = visitor.parent();
+            p->removeMember("c");
+        });
+    visitor.visit(root);
+    EXPECT_EQ(visited, 3);
+    EXPECT_FALSE(root.hasMember("c"));
+
+    DynamicValueVisitor broken;
+    broken.addRule(ruleIsDictionary, nullptr);
+    EXPECT_THROW(broken.visit(root), std::bad_function_call);
+}
+
+TEST(DynamicValueVisitor, ConformToSchemaAddsAndRemovesMembers)
+{
+    DynamicValue schema;
+    DynamicValue& tmpl = schema.member("Layer");
+    tmpl.member("opacity") = DynamicValue::fromFloat(1.f);
+    tmpl.member("name") = DynamicValue::fromByteArray("");
+
+    DynamicValue layer = dict("Layer");
+    layer.member("name") = DynamicValue::fromByteArray("kept");
+    layer.member("legacy") = DynamicValue::fromInt(3);
+    DynamicValue other = dict("Other");
+    other.member("legacy") = DynamicValue::fromInt(3);
+    DynamicValue anonymous;
+    anonymous.member("legacy") = DynamicValue::fromInt(3);
+
+    DynamicValueVisitor visitor;
+    visitor.addRule(ruleIsDictionary, ActionConformToSchema(&schema));
+    for (DynamicValue* v : { &layer, &other, &anonymous })
+        visitor.visit(*v);
+
+    EXPECT_EQ(layer.size(), 2u);
+    EXPECT_EQ(layer.memberAt("name").byteArray(), "kept");
+    EXPECT_EQ(layer.memberAt("opacity").value<float>(), 1.f);
+    EXPECT_FALSE(layer.hasMember("legacy"));
+    EXPECT_TRUE(other.hasMember("legacy"));
+    EXPECT_TRUE(anonymous.hasMember("legacy"));
+}
