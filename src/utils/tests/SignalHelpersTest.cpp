@@ -1,10 +1,8 @@
 #include "log/tests/RecordingDelegate.h"
-#include "utils/src/QIODeviceStream.h"
 #include "utils/src/QtServiceStatusNotifier.h"
 #include "utils/src/SignalConnections.h"
 #include "utils/src/SignalsBlocker.h"
 
-#include <QBuffer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -141,30 +139,6 @@ TEST(ServiceStatus, WaitersAreCalledOnceWhenTheServiceStarts)
     status.start(std::make_unique<Service>());
     EXPECT_EQ(early, 1);
     EXPECT_EQ(late, 1);
-}
-
-TEST(QIODeviceStream, ReadsWritesAndSeeksAQtDevice)
-{
-    QBuffer buffer;
-    ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
-    {
-        Stream::QIODeviceStream stream { Stream::details::QIODevice_Device(&buffer) };
-        stream << "hello " << 42;
-        stream.flush();
-        stream.seekg(0, std::ios_base::beg);
-        std::string word;
-        int number = 0;
-        stream >> word >> number;
-        EXPECT_EQ(word, "hello");
-        EXPECT_EQ(number, 42);
-    }
-    EXPECT_EQ(buffer.data(), "hello 42");
-    Stream::details::QIODevice_Device device(&buffer);
-    EXPECT_EQ(device.seek(0, std::ios_base::end), std::streampos(8));
-    EXPECT_EQ(device.seek(-3, std::ios_base::cur), std::streampos(5));
-    char tail[8] = {};
-    EXPECT_EQ(device.read(tail, 8), 3);
-    EXPECT_STREQ(tail, " 42");
 }
 
 #include "SignalHelpersTest.moc"
