@@ -1,0 +1,229 @@
+#include "oglutils/src/OglProgramCache.h"
+
+#include "log/src/Logger.h"
+#include "oglutils/src/OglCapabilities.h"
+
+#include <boost/functional/hash.hpp>
+#include <boost/unordered_map.hpp>
+
+namespace Qvx::OglUtils {
+
+namespace {
+
+using ProgramKey = std::array<GLuint, 5>;
+
+struct ShaderKey
+{
+    GLenum stage;
+    uint64_t hash;
+    bool operator==(const ShaderKey& o) const { return stage == o.stage && hash == o.hash; }
+};
+
+size_t hash_value(const ShaderKey& k)
+{
+    size_t seed = size_t(k.hash);
+    boost::hash_combine(seed, k.stage);
+    return seed;
+}
+
+constexpr uint64_t kM = 0xC6A4A7935BD1E995ull;
+
+inline void mix(uint64_t& h, char c)
+{
+    uint64_t k = uint64_t(int64_t(static_cast<signed char>(c))) * kM;
+    k ^= k >> 47;
+    k *= kM;
+    h ^= k;
+    h *= kM;
+    h += 0xE6546B64ull;
+}
+
+std::array<OglShaderSource, 5> twoStages(const OglShaderSource& vertex, const OglShaderSource& fragment)
+{
+    std::array<OglShaderSource, 5> stages;
+    stages[0] = vertex;
+    stages[4] = fragment;
+    return stages;
+}
+
+} // namespace
+
+uint64_t shaderSourceHash(const OglShaderSource& source)
+{
+    uint64_t h = 0;
+    if (source.strings) {
+        for (int32_t i = 0; i < source.count; ++i)
+            for (const char* p = source.strings[i]; p && *p; ++p)
+                mix(h, *p);
+    } else {
+        for (int32_t i = 0; i < source.length; ++i)
+            mix(h, source.text[i]);
+    }
+    return h;
+}
+
+GLuint compileShader(GLenum stage, const char* const* strings, int count, std::string* sink)
+{
+    const GLuint shader = glCreateShader(stage);
+    std::string text;
+    text.reserve(8192);
+    for (int i = 0; i < count; ++i)
+        if (strings[i])
+            text += strings[i];
+    const char* data = text.c_str();
+    const GLint length = GLint(text.size());
+    glShaderSource(shader, 1, &data, &length);
+    glCompileShader(shader);
+    GLint status = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    char log[4096];
+    log[0] = '\0';
+    glGetShaderInfoLog(shader, 4095, nullptr, log);
+    if (log[0] != '\0') {
+        if (sink)
+            *sink += log;
+        else
+            glLogger().warning("") << log;
+    }
+    if (status != GL_TRUE) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+struct OglProgramCache::Impl_
+{
+    // Destroyed last: the programs' texture bindings refer to it.
+    std::unique_ptr<OglSamplerCache> samplers = std::make_unique<OglSamplerCache>();
+    boost::unordered_map<ShaderKey, GLuint, boost::hash<ShaderKey>> shaders;
+    boost::unordered_map<ProgramKey, std::unique_ptr<OglProgram>, boost::hash<ProgramKey>> programs;
+
+    ProgramKey keyOf(OglProgramCache& cache, const std::array<OglShaderSource, 5>& stages, OglProgramErrors* errors)
+    {
+        ProgramKey key {};
+        for (int i = 0; i < 5; ++i)
+            key[size_t(i)]
+                = stages[size_t(i)].isPresent() ? cache.shader(shaderStageType(i), stages[size_t(i)], errors) : 0;
+        return key;
+    }
+};
+
+OglProgramCache::OglProgramCache()
+    : impl_(std::make_unique<Impl_>())
+{
+}
+
+OglProgramCache::~OglProgramCache()
+{
+    for (const auto& entry : impl_->shaders)
+        if (entry.second != 0)
+            glDeleteShader(entry.second);
+    impl_->programs.clear();
+    impl_->shaders.clear();
+    impl_->samplers.reset();
+}
+
+GLuint OglProgramCache::shader(GLenum stage, const OglShaderSource& source, OglProgramErrors* errors)
+{
+    // Keyed by stage as well as text: one text asked for as two stages must give two shader objects.
+    const ShaderKey key { stage, shaderSourceHash(source) };
+    const auto found = impl_->shaders.find(key);
+    if (found != impl_->shaders.end())
+        return found->second;
+
+    std::string* sink = nullptr;
+    if (errors)
+        sink = stage == GL_VERTEX_SHADER ? &errors->vertexLog : &errors->fragmentLog;
+    GLuint name = 0;
+    if (source.strings) {
+        name = compileShader(stage, source.strings, source.count, sink);
+    } else {
+        // The compiler reads up to the NUL; a view of `length` characters is terminated there.
+        const char* text = source.text;
+        name = compileShader(stage, &text, 1, sink);
+    }
+    if (errors && name == 0) {
+        errors->status = OglProgramErrors::CompileFailed;
+        return 0;
+    }
+    impl_->shaders.emplace(key, name);
+    return name;
+}
+
+OglProgram* OglProgramCache::program(const OglShaderSource& vertex, const OglShaderSource& fragment,
+    const OglAttributeEntry* attributes, const OglFragmentOutput* outputsBegin, const OglFragmentOutput* outputsEnd)
+{
+    return program(twoStages(vertex, fragment), attributes, outputsBegin, outputsEnd);
+}
+
+OglProgram* OglProgramCache::program(const std::array<OglShaderSource, 5>& stages, const OglAttributeEntry* attributes,
+    const OglFragmentOutput* outputsBegin, const OglFragmentOutput* outputsEnd)
+{
+    const ProgramKey key = impl_->keyOf(*this, stages, nullptr);
+    const auto found = impl_->programs.find(key);
+    if (found != impl_->programs.end())
+        return found->second.get();
+    auto created = std::make_unique<OglProgram>(impl_->samplers.get());
+    OglProgram* program = created.get();
+    impl_->programs.emplace(key, std::move(created));
+    // Kept whatever the outcome: a broken program draws nothing, and its log went to the GL logger.
+    program->attachAndLink(key, attributes, outputsBegin, outputsEnd, nullptr);
+    return program;
+}
+
+OglProgram* OglProgramCache::program(const std::array<OglShaderSource, 5>& stages, const OglAttributeEntry* attributes,
+    const OglFragmentOutput* outputsBegin, const OglFragmentOutput* outputsEnd, OglProgramErrors* errors)
+{
+    if (!errors)
+        return program(stages, attributes, outputsBegin, outputsEnd);
+    const ProgramKey key = impl_->keyOf(*this, stages, errors);
+    const auto found = impl_->programs.find(key);
+    if (errors->status != OglProgramErrors::NoFailure)
+        return nullptr;
+    if (found != impl_->programs.end())
+        return found->second.get();
+    auto created = std::make_unique<OglProgram>(impl_->samplers.get());
+    if (!created->attachAndLink(key, attributes, outputsBegin, outputsEnd, errors))
+        return nullptr;
+    OglProgram* program = created.get();
+    impl_->programs.emplace(key, std::move(created));
+    return program;
+}
+
+OglProgram* OglProgramCache::program(const OglShaderSource& vertex, const OglShaderSource& fragment,
+    const OglAttributeEntry* attributes, const OglFragmentOutput* outputsBegin, const OglFragmentOutput* outputsEnd,
+    OglProgramErrors* errors)
+{
+    return program(twoStages(vertex, fragment), attributes, outputsBegin, outputsEnd, errors);
+}
+
+OglProgram* OglProgramCache::computeProgram(const OglShaderSource& source)
+{
+    const ProgramKey key { shader(GL_COMPUTE_SHADER, source, nullptr), 0, 0, 0, 0 };
+    const auto found = impl_->programs.find(key);
+    if (found != impl_->programs.end())
+        return found->second.get();
+    auto created = std::make_unique<OglProgram>(impl_->samplers.get());
+    OglProgram* program = created.get();
+    impl_->programs.emplace(key, std::move(created));
+    program->attachComputeAndLink(key[0], nullptr);
+    return program;
+}
+
+OglSamplerCache& OglProgramCache::samplers()
+{
+    return *impl_->samplers;
+}
+
+size_t OglProgramCache::shaderCount() const
+{
+    return impl_->shaders.size();
+}
+
+size_t OglProgramCache::programCount() const
+{
+    return impl_->programs.size();
+}
+
+} // namespace Qvx::OglUtils
