@@ -1,0 +1,44 @@
+#include "data/src/DataContentBase.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Qvx::PaintData {
+
+namespace {
+
+void* allocateZeroed(std::size_t size) noexcept
+{
+    const std::size_t rounded = (size + 15) / 16 * 16;
+    void* memory = std::aligned_alloc(16, rounded ? rounded : 16);
+    if (memory)
+        std::memset(memory, 0, rounded ? rounded : 16);
+    return memory;
+}
+
+} // namespace
+
+void* DataAllocZeroObject::operator new(std::size_t size)
+{
+    void* memory = allocateZeroed(size);
+    if (!memory)
+        throw std::bad_alloc();
+    return memory;
+}
+
+void* DataAllocZeroObject::operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocateZeroed(size);
+}
+
+void DataAllocZeroObject::operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void DataAllocZeroObject::operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+} // namespace Qvx::PaintData
