@@ -11,7 +11,9 @@ namespace Qvx {
 
 // The rule-driven rewriter of migration steps. A rule pairs a predicate over a node with an action that edits
 // that node; visit() walks the tree once, pre-order: each node's rules run in insertion order before its
-// children are walked, so an action may rebuild the node and the walk descends into the rebuilt content.
+// children are walked, so an action may rebuild the node and the walk descends into the rebuilt content. An
+// action may add or remove other members of the enclosing dictionary (through parent()), but not remove the node
+// it was given.
 class DynamicValueVisitor
 {
 public:

@@ -221,7 +221,8 @@ TEST(DynamicValueVisitor, RulesRunPreOrderAndSeeEarlierChanges)
 TEST(DynamicValueVisitor, ActionsMayRemoveSiblingsThroughTheParent)
 {
     DynamicValue root = dict("Root");
-    for (const char* n : { "a", "b", "c", "d" })
+    // Fresh names, so that their ids follow this order whatever ran before on this thread.
+    for (const char* n : { "sibling_a", "sibling_b", "sibling_c", "sibling_d" })
         root.member(n) = DynamicValue::fromInt(1);
     DynamicValueVisitor visitor;
     int visited = 0;
@@ -229,11 +230,11 @@ TEST(DynamicValueVisitor, ActionsMayRemoveSiblingsThroughTheParent)
         [&](DynamicValue&) {
             ++visited;
             DynamicValue* p = visitor.parent();
-            p->removeMember("c");
+            p->removeMember("sibling_d"); // not walked yet
         });
     visitor.visit(root);
     EXPECT_EQ(visited, 3);
-    EXPECT_FALSE(root.hasMember("c"));
+    EXPECT_FALSE(root.hasMember("sibling_d"));
 
     DynamicValueVisitor broken;
     broken.addRule(ruleIsDictionary, nullptr);

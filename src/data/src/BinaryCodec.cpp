@@ -1,0 +1,358 @@
+#include "data/src/BinaryCodec.h"
+
+#include "data/src/DataException.h"
+#include "data/src/DynamicValue.h"
+#include "data/src/Primitive.h"
+
+#include <QtGlobal>
+#include <algorithm>
+#include <cstring>
+#include <istream>
+#include <limits>
+#include <ostream>
+
+// The format is little-endian and values are written from their in-memory form.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the binary codec writes values as held in memory");
+
+namespace Qvx {
+
+namespace {
+
+constexpr std::size_t WindowSize = 1 << 20;
+
+const char* const CannotDecode = "Cannot decode data";
+const char* const CannotWrite = "Cannot write data";
+
+[[noreturn]] void cannotDecode()
+{
+    throw DataException(CannotDecode);
+}
+
+void rewindAndThrow(std::istream& in, const char* message)
+{
+    in.clear();
+    in.seekg(0);
+    throw DataException(message);
+}
+
+// Reads n bytes through the stream buffer; false when the stream ends first.
+bool readRaw(std::streambuf* buffer, void* target, std::size_t n)
+{
+    return buffer && static_cast<std::size_t>(buffer->sgetn(static_cast<char*>(target), std::streamsize(n))) == n;
+}
+
+} // namespace
+
+// ---- encoder ----
+
+BinaryEncoder::BinaryEncoder(std::ostream& out)
+    : out_(out)
+    , buffer_(out.rdbuf())
+{
+    const std::streampos start = out_.tellp();
+    if (!buffer_ || !out_ || start == std::streampos(-1))
+        fail();
+    start_ = static_cast<uint64_t>(std::streamoff(start));
+    window_.reserve(WindowSize + 64);
+}
+
+BinaryEncoder::~BinaryEncoder() = default;
+
+void BinaryEncoder::fail()
+{
+    out_.setstate(std::ios_base::badbit);
+    throw DataException(CannotWrite);
+}
+
+void BinaryEncoder::writeBytes(const void* bytes, std::size_t size)
+{
+    const char* p = static_cast<const char*>(bytes);
+    window_.insert(window_.end(), p, p + size);
+    if (window_.size() >= WindowSize)
+        flushWindow();
+}
+
+void BinaryEncoder::flushWindow()
+{
+    if (window_.empty())
+        return;
+    std::streamsize written = 0;
+    try {
+        written = buffer_->sputn(window_.data(), std::streamsize(window_.size()));
+    } catch (const std::exception&) {
+        fail();
+    }
+    if (written != std::streamsize(window_.size()))
+        fail();
+    start_ += window_.size();
+    window_.clear();
+}
+
+uint64_t BinaryEncoder::beginPatch()
+{
+    const uint64_t noted = position();
+    writeScalar<uint32_t>(0);
+    return noted;
+}
+
+void BinaryEncoder::endPatch(uint64_t noted)
+{
+    const uint32_t end = static_cast<uint32_t>(position());
+    if (noted >= start_) {
+        std::memcpy(window_.data() + (noted - start_), &end, sizeof end);
+        return;
+    }
+    // The value started before the window: patch the stream in place and come back to the end.
+    flushWindow();
+    const uint64_t back = start_;
+    out_.seekp(std::streamoff(noted));
+    if (!out_)
+        fail();
+    try {
+        if (buffer_->sputn(reinterpret_cast<const char*>(&end), sizeof end) != sizeof end)
+            fail();
+    } catch (const std::exception&) {
+        fail();
+    }
+    out_.seekp(std::streamoff(back));
+    if (!out_)
+        fail();
+}
+
+void BinaryEncoder::finish()
+{
+    flushWindow();
+    out_.flush();
+    if (!out_)
+        fail();
+}
+
+void BinaryEncoder::writeHeader(uint32_t dataVersion)
+{
+    writeScalar<uint32_t>(BinaryMagic);
+    writeScalar<uint32_t>(BinaryFormatVersion);
+    writeScalar<uint32_t>(dataVersion);
+}
+
+void BinaryEncoder::writeString(const std::string& bytes)
+{
+    if (bytes.size() > std::numeric_limits<uint32_t>::max())
+        throw DataException("A string of %1% bytes is too long to be written").arg(bytes.size());
+    writeScalar<uint32_t>(static_cast<uint32_t>(bytes.size()));
+    writeBytes(bytes.data(), bytes.size());
+}
+
+void BinaryEncoder::writeBool(bool value)
+{
+    writeScalar<uint8_t>(value ? 0xFF : 0x00);
+}
+
+void BinaryEncoder::writePrimitive(const Primitive& primitive)
+{
+    using namespace PaintData;
+    const DataType type = primitive.type();
+    writeScalar<uint8_t>(static_cast<uint8_t>(type));
+    switch (type) {
+    case DataType_Void:
+        break;
+    case DataType_Enum:
+        writeScalar<uint64_t>(static_cast<uint32_t>(primitive.enumValue().value));
+        break;
+    case DataType_Bool:
+        writeBool(primitive.boolValue());
+        break;
+    case DataType_WeakRef:
+        writeScalar<uint64_t>(primitive.weakRefValue().uid);
+        break;
+    case DataType_ByteArray:
+        writeString(primitive.stringValue());
+        break;
+    default:
+        writeBytes(primitive.data(), primitive.dataSize());
+        break;
+    }
+}
+
+// ---- decoder ----
+
+BinaryDecoder::BinaryDecoder(std::istream& in)
+    : in_(in)
+    , buffer_(in.rdbuf())
+    , remaining_(std::numeric_limits<uint64_t>::max())
+{
+    // Bytes left from here to the end, when the stream can tell; otherwise reads still fail at the end.
+    if (buffer_) {
+        const std::streampos here = buffer_->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+        const std::streampos end = buffer_->pubseekoff(0, std::ios_base::end, std::ios_base::in);
+        if (here != std::streampos(-1) && end != std::streampos(-1) && end >= here)
+            remaining_ = static_cast<uint64_t>(std::streamoff(end) - std::streamoff(here));
+        if (here != std::streampos(-1))
+            buffer_->pubseekpos(here, std::ios_base::in);
+    }
+}
+
+void BinaryDecoder::checkRemaining(uint64_t bytes) const
+{
+    if (bytes > remaining_)
+        cannotDecode();
+}
+
+void BinaryDecoder::readBytes(void* target, std::size_t size)
+{
+    checkRemaining(size);
+    if (!readRaw(buffer_, target, size)) {
+        in_.setstate(std::ios_base::eofbit | std::ios_base::failbit);
+        cannotDecode();
+    }
+    if (remaining_ != std::numeric_limits<uint64_t>::max())
+        remaining_ -= size;
+}
+
+void BinaryDecoder::readString(std::string& target)
+{
+    const uint32_t size = readScalar<uint32_t>();
+    checkRemaining(size);
+    if (remaining_ != std::numeric_limits<uint64_t>::max()) {
+        target.resize(size);
+        readBytes(&target[0], size);
+        return;
+    }
+    // The stream cannot tell its length: grow with the bytes that really arrive.
+    target.clear();
+    constexpr uint32_t Chunk = 1 << 16;
+    for (uint32_t done = 0; done < size;) {
+        const uint32_t n = std::min(Chunk, size - done);
+        target.resize(done + n);
+        readBytes(&target[done], n);
+        done += n;
+    }
+}
+
+void BinaryDecoder::readPrimitive(uint8_t tag, DynamicValue& target)
+{
+    using namespace PaintData;
+    switch (tag) {
+    case DataType_Enum:
+        target = DynamicValue::fromEnum(static_cast<int32_t>(static_cast<uint32_t>(readScalar<uint64_t>())));
+        return;
+    case DataType_Bool:
+        target = DynamicValue::fromBool(readScalar<uint8_t>() != 0);
+        return;
+    case DataType_WeakRef:
+        target = DynamicValue::fromWeakRef(readScalar<uint64_t>());
+        return;
+    case DataType_ByteArray: {
+        std::string bytes;
+        readString(bytes);
+        target = DynamicValue::fromByteArray(std::move(bytes));
+        return;
+    }
+    default:
+        break;
+    }
+    if (tag < DataType_Float || tag > DataType_ByteArray)
+        cannotDecode();
+    alignas(16) unsigned char raw[64];
+    const std::size_t size = static_cast<std::size_t>(dataTypeSize(tag));
+    readBytes(raw, size);
+    target = DynamicValue(Primitive::fromMemory(tag, raw));
+}
+
+void BinaryDecoder::readDictionary(DynamicValue& target)
+{
+    target = DynamicValue();
+    if (readScalar<uint8_t>() != 0)
+        return; // a null object or struct
+    if (++depth_ > MaxDepth)
+        cannotDecode();
+    readScalar<uint32_t>(); // end position: only useful for skipping
+    readString(name_);
+    target.setTypeNameId(DynamicValueNames::idOf(name_));
+    const uint16_t count = readScalar<uint16_t>();
+    checkRemaining(uint64_t(count) * 5); // each member: a name length and a tag at least
+    for (uint16_t i = 0; i < count; ++i) {
+        readString(name_);
+        DynamicValue& member = target.member(DynamicValueKey(DynamicValueNames::idOf(name_)));
+        readValue(member);
+    }
+    --depth_;
+}
+
+void BinaryDecoder::readArray(DynamicValue& target)
+{
+    if (++depth_ > MaxDepth)
+        cannotDecode();
+    target.makeArray();
+    readScalar<uint32_t>(); // end position
+    const uint32_t count = readScalar<uint32_t>();
+    checkRemaining(uint64_t(count) * 2); // each element: a tag and a null flag at least
+    DynamicValue::Array& elements = *target.array();
+    // Reserve only what a plausible prefix needs; the rest grows with the elements actually read.
+    elements.reserve(std::min<uint32_t>(count, 1 << 16));
+    for (uint32_t i = 0; i < count; ++i) {
+        readScalar<uint8_t>(); // element tag, 18 or 20: both read as dictionaries
+        elements.emplace_back();
+        readDictionary(elements.back());
+    }
+    --depth_;
+}
+
+void BinaryDecoder::readValue(DynamicValue& target)
+{
+    const uint8_t tag = readScalar<uint8_t>();
+    switch (tag) {
+    case PaintData::DataType_Array:
+    case PaintData::DataType_PointerArray:
+        readArray(target);
+        break;
+    case PaintData::DataType_Pointer:
+    case PaintData::DataType_Struct:
+        readDictionary(target);
+        break;
+    default:
+        if (tag < PaintData::DataType_Float || tag > PaintData::DataType_ByteArray)
+            cannotDecode();
+        readPrimitive(tag, target);
+        break;
+    }
+}
+
+// ---- header and whole streams ----
+
+uint32_t readBinaryDataVersion(std::istream& in, bool keepPosition)
+{
+    in.clear();
+    in.seekg(0);
+    std::streambuf* buffer = in.rdbuf();
+    uint32_t header[3];
+    if (!in || !readRaw(buffer, &header[0], 4) || header[0] != BinaryMagic)
+        rewindAndThrow(in, "Invalid binary data");
+    if (!readRaw(buffer, &header[1], 4) || header[1] != BinaryFormatVersion)
+        rewindAndThrow(in, "Don't know how to read this version");
+    if (!readRaw(buffer, &header[2], 4))
+        rewindAndThrow(in, "Invalid binary data");
+    if (!keepPosition)
+        in.seekg(0);
+    return header[2];
+}
+
+DynamicValue binaryDecodeValue(std::istream& in, uint32_t supportedVersion, uint32_t* storedVersion)
+{
+    const uint32_t version = readBinaryDataVersion(in, true);
+    if (version > supportedVersion)
+        rewindAndThrow(in, "Data too recent for this software version");
+    if (storedVersion)
+        *storedVersion = version;
+    DynamicValue root;
+    try {
+        BinaryDecoder decoder(in);
+        decoder.readValue(root);
+    } catch (const DataException&) {
+        throw;
+    } catch (const std::ios_base::failure&) {
+        cannotDecode();
+    }
+    return root;
+}
+
+} // namespace Qvx
