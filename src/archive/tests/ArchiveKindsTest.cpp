@@ -1,0 +1,171 @@
+#include "archive/src/FileSystemArchive.h"
+#include "archive/src/MemoryArchive.h"
+#include "archive/src/QtResourceArchive.h"
+#include "archive/src/SubArchive.h"
+#include "archive/tests/ArchiveTestSupport.h"
+#include "log/tests/RecordingDelegate.h"
+#include "testsupport/src/GlTestContext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qvx;
+
+namespace {
+class FolderArchiveTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir { testTempDir() + "/folder-XXXXXX" };
+    QUrl url(const QString& relative) const { return QUrl::fromLocalFile(dir.filePath(relative)); }
+};
+} // namespace
+
+TEST_F(FolderArchiveTest, WritesCreateFoldersAndReplaceFilesWhole)
+{
+    FileSystemArchive archive(QUrl("file:///"), AbstractArchive::ReadWrite);
+    ASSERT_TRUE(archive.mount());
+    EXPECT_TRUE(archive.isWritable(url("new/deeper/file.bin")));
+    ASSERT_TRUE(writeEntry(archive, url("new/deeper/file.bin"), "first"));
+    EXPECT_EQ(readEntry(archive, url("new/deeper/file.bin")), "first");
+
+    // Until it is closed, a rewrite leaves the old content in place.
+    QIODevice* device = archive.open(url("new/deeper/file.bin"), QIODevice::WriteOnly);
+    ASSERT_NE(device, nullptr);
+    device->write("second, longer");
+    QFile current(dir.filePath("new/deeper/file.bin"));
+    ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+    EXPECT_EQ(current.readAll(), "first");
+    archive.close(device);
+    EXPECT_EQ(readEntry(archive, url("new/deeper/file.bin")), "second, longer");
+    ASSERT_TRUE(writeEntry(archive, url("new/deeper/file.bin"), "+", QIODevice::Append));
+    EXPECT_EQ(readEntry(archive, url("new/deeper/file.bin")), "second, longer+");
+
+    EXPECT_TRUE(archive.exists(url("new/deeper")));
+    EXPECT_EQ(readEntry(archive, url("missing")), "<null>");
+    EXPECT_FALSE(archive.isWritable(QUrl::fromLocalFile("/sys/devices/system/cpu/possible")));
+}
+
+TEST_F(FolderArchiveTest, SuspendedModeAndClear)
+{
+    QDir().mkpath(dir.filePath("root/sub"));
+    QFile(dir.filePath("root/sub/a")).open(QIODevice::WriteOnly);
+    FileSystemArchive archive(url("root"), AbstractArchive::ReadWriteSuspended);
+    ASSERT_TRUE(archive.mount());
+    EXPECT_TRUE(archive.isWritable(QUrl("sub/a")));
+    EXPECT_EQ(archive.open(QUrl("sub/a"), QIODevice::WriteOnly), nullptr);
+    archive.clear();
+    EXPECT_TRUE(archive.exists(QUrl("sub/a")));
+    ASSERT_TRUE(archive.setAccessMode(AbstractArchive::ReadWrite));
+    archive.clear();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("root")));
+    ASSERT_TRUE(writeEntry(archive, QUrl("again/b"), "b"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("root/again/b")));
+
+    FileSystemArchive notLocal(QUrl("qt:///x"), AbstractArchive::ReadOnly);
+    EXPECT_FALSE(notLocal.mount());
+}
+
+TEST(QtResourceArchive, ReadsResourcesExactlyReadOnly)
+{
+    QtResourceArchive archive(QUrl("qt:///"));
+    ASSERT_TRUE(archive.mount());
+    EXPECT_EQ(QtResourceArchive::resourcePath(QUrl("qt:/icons/a.png")), ":/icons/a.png");
+    const QUrl hello("qt:///archive-tests/data/hello.txt");
+    EXPECT_TRUE(archive.exists(hello));
+    EXPECT_EQ(readEntry(archive, hello), "hello from resources\n");
+    EXPECT_EQ(archive.open(hello, QIODevice::ReadOnly | QIODevice::Text), nullptr);
+    EXPECT_FALSE(archive.isWritable(hello));
+    EXPECT_FALSE(archive.isWritable());
+    EXPECT_FALSE(archive.setAccessMode(AbstractArchive::ReadWrite));
+    EXPECT_FALSE(archive.exists(QUrl("qt:///archive-tests/missing.txt")));
+    EXPECT_FALSE(QtResourceArchive(QUrl("file:///")).mount());
+}
+
+TEST(MemoryArchive, WriteModesAndMissingEntries)
+{
+    MemoryArchive archive("x");
+    EXPECT_EQ(archive.url(), MemoryArchive("/x").url());
+    EXPECT_EQ(archive.open(QUrl("missing"), QIODevice::ReadOnly), nullptr);
+    EXPECT_FALSE(archive.exists(QUrl("missing")));
+    EXPECT_TRUE(archive.data("missing").isEmpty());
+
+    const struct
+    {
+        QIODevice::OpenMode mode;
+        const char* expected;
+    } cases[] = {
+        { QIODevice::WriteOnly, "new" },
+        { QIODevice::ReadWrite, "newde" },
+        { QIODevice::Append, "abcdenew" },
+        { QIODevice::WriteOnly | QIODevice::Append, "abcdenew" },
+    };
+    for (const auto& c : cases) {
+        archive.setData("entry", "abcde");
+        ASSERT_TRUE(writeEntry(archive, QUrl("entry"), "new", c.mode)) << int(c.mode);
+        EXPECT_EQ(archive.data("entry"), QByteArray(c.expected)) << int(c.mode);
+    }
+    QIODevice* created = archive.open(QUrl("made/empty"), QIODevice::WriteOnly);
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(archive.exists(QUrl("made/empty"))); // visible while written
+    archive.close(created);
+    EXPECT_EQ(readEntry(archive, QUrl("made/empty")), "");
+}
+
+TEST(MemoryArchive, OpenDevicesSurviveClearAndDestruction)
+{
+    auto archive = std::make_unique<MemoryArchive>("alive");
+    archive->setData("e", "12345");
+    QIODevice* reader = archive->open(QUrl("e"), QIODevice::ReadOnly);
+    QIODevice* writer = archive->open(QUrl("e"), QIODevice::ReadWrite);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(writer, nullptr);
+    archive->clear();
+    EXPECT_FALSE(archive->exists(QUrl("e")));
+    EXPECT_EQ(writer->write("ab"), 2);
+    EXPECT_EQ(reader->readAll(), "ab345"); // both still see the storage they opened
+    archive->close(writer);
+    archive.reset();
+    EXPECT_EQ(reader->size(), 5);
+    delete reader; // the archive is gone: the device is released on its own
+}
+
+TEST(SubArchive, LinksRedirectFoldersToTheParent)
+{
+    GlobalRecorder global;
+    ScopedMessageHandler handler;
+    MemoryArchive parent("project");
+    SubArchive preset(QUrl("memory:/project/presets/p1"), &parent, AbstractArchive::ReadWrite);
+    ASSERT_TRUE(preset.mount());
+    preset.addLink("resources");
+    preset.addLink(QUrl("memory:/elsewhere/x"), QUrl("x")); // target outside the parent: ignored
+    preset.addLink(QUrl("presets/p1/inner"), QUrl("y")); // target inside this root: ignored
+    preset.addLink(QUrl("memory:/project/textures"), QUrl("../tex")); // alias outside this root: ignored
+
+    ASSERT_TRUE(writeEntry(preset, QUrl("resources/a.png"), "shared"));
+    ASSERT_TRUE(writeEntry(preset, QUrl("settings.bin"), "own"));
+    EXPECT_EQ(parent.data("resources/a.png"), "shared");
+    EXPECT_EQ(parent.data("presets/p1/settings.bin"), "own");
+    EXPECT_TRUE(preset.exists(QUrl("resources/a.png")));
+    EXPECT_EQ(preset.mapToParent(QUrl("memory:/project/presets/p1/resources")), QUrl("memory:/project/resources"));
+    EXPECT_EQ(preset.mapToParent(QUrl("memory:/project/presets/p1/x/z")), QUrl("memory:/project/presets/p1/x/z"));
+
+    // The parent's own rules apply too.
+    ASSERT_TRUE(parent.setAccessMode(AbstractArchive::ReadWriteSuspended));
+    EXPECT_FALSE(writeEntry(preset, QUrl("settings.bin"), "blocked"));
+    EXPECT_FALSE(preset.isWritableNow(QUrl("settings.bin")));
+    EXPECT_EQ(readEntry(preset, QUrl("settings.bin")), "own");
+
+    global.recorder->taken();
+    ASSERT_TRUE(parent.setAccessMode(AbstractArchive::ReadWrite));
+    preset.clear();
+    EXPECT_EQ(
+        global.recorder->messages(), QStringList { "\"[DBG ERROR][SubArchive]\" SubArchive::clear_ NOT IMPLEMENTED" });
+    EXPECT_EQ(parent.data("resources/a.png"), "shared");
+
+    SubArchive sameRoot(parent.url(), &parent, AbstractArchive::ReadWrite);
+    EXPECT_FALSE(sameRoot.mount());
+    SubArchive orphan(QUrl("memory:/project/sub"), nullptr, AbstractArchive::ReadWrite);
+    EXPECT_FALSE(orphan.mount());
+}
