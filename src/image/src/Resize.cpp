@@ -118,7 +118,7 @@ std::int32_t boxRow8Sse2(
     const std::int32_t steps = outWidth / perStep;
     const __m128i zero = _mm_setzero_si128();
     const __m128i one16 = _mm_set1_epi16(1);
-    const __m128i two32 = _mm_set1_epi32(2);
+    const __m128i one32 = _mm_set1_epi32(1);
     for (std::int32_t i = 0; i < steps; ++i) {
         __m128i packed[2];
         for (int half = 0; half < 2; ++half) {
@@ -129,8 +129,8 @@ std::int32_t boxRow8Sse2(
             const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero));
             if (channels == 1) {
                 // Adjacent lanes are horizontal neighbours: pairwise sums in 32 bits.
-                const __m128i a = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(lo, one16), two32), 2);
-                const __m128i c = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(hi, one16), two32), 2);
+                const __m128i a = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(lo, one16), one32), 2);
+                const __m128i c = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(hi, one16), one32), 2);
                 packed[half] = _mm_packs_epi32(a, c);
             } else {
                 // Four lanes per pixel: pixel 2k with pixel 2k + 1.
