@@ -1,0 +1,293 @@
+#include "oglutils/src/QGLManager_.h"
+
+#include "log/src/LogManager.h"
+#include "oglutils/src/ContextGuards.h"
+#include "oglutils/src/OffscreenContext.h"
+#include "oglutils/src/OglCapabilities.h"
+#include "oglutils/src/OglContextData.h"
+#include "platform/src/GpuInfo.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMutex>
+#include <QThread>
+#include <QThreadStorage>
+#include <QVector>
+#include <atomic>
+#include <stdexcept>
+
+namespace Qvx {
+
+namespace {
+
+const LogChannel& channel()
+{
+    static const LogChannel name = QStringLiteral("OpenGL Helpers");
+    return name;
+}
+
+const char* const kNoContextMessage = "Can't render OpenGL from the current thread";
+
+// One thread's context and its data. Owned by the pending map until its thread claims it, then by that
+// thread's slot, which destroys it when the thread ends.
+struct Record
+{
+    const void* owner = nullptr;
+    std::unique_ptr<OffscreenContext> context;
+    std::unique_ptr<OglUtils::OglContextData> data;
+
+    ~Record()
+    {
+        if (!QCoreApplication::instance()) {
+            // The process is ending after the application object: nothing can be released safely any more.
+            (void)data.release();
+            (void)context.release();
+            return;
+        }
+        if (context && context->isValid() && (context->isCurrent() || context->makeCurrent()))
+            data.reset();
+        else
+            (void)data.release(); // its GL objects cannot be reached without the context
+        context.reset();
+    }
+};
+
+QThreadStorage<Record*>& threadSlot()
+{
+    static QThreadStorage<Record*> slot;
+    return slot;
+}
+
+std::atomic<QGLManager_*> g_instance { nullptr };
+
+} // namespace
+
+struct QGLManager_::Impl_
+{
+    QVector<void (*)()> cleanupFunctions;
+    bool failed = false;
+    QString errorMessage;
+    QHash<QThread*, Record*> pending;
+    mutable QMutex mutex;
+    QThread* glThread = nullptr;
+
+    ~Impl_()
+    {
+        // Records still waiting for another thread are left alone: their contexts belong to that thread.
+        const auto it = pending.find(QThread::currentThread());
+        if (it != pending.end()) {
+            delete it.value();
+            pending.erase(it);
+        }
+    }
+
+    std::unique_ptr<Record> buildRecord(std::unique_ptr<OffscreenContext> context)
+    {
+        auto record = std::make_unique<Record>();
+        record->owner = this;
+        {
+            const CurrentContextRestorer restorer;
+            if (!context->isCurrent())
+                context->makeCurrent();
+            record->data = std::make_unique<OglUtils::OglContextData>();
+        }
+        record->context = std::move(context);
+        return record;
+    }
+
+    Record* ownRecordOfThisThread() const
+    {
+        QThreadStorage<Record*>& slot = threadSlot();
+        if (!slot.hasLocalData())
+            return nullptr;
+        Record* record = slot.localData();
+        return record && record->owner == this ? record : nullptr;
+    }
+
+    Record* claim()
+    {
+        if (Record* record = ownRecordOfThisThread())
+            return record;
+        QMutexLocker lock(&mutex);
+        const auto it = pending.find(QThread::currentThread());
+        if (it == pending.end()) {
+            logError(channel(), QString::fromLatin1(kNoContextMessage));
+            return nullptr;
+        }
+        Record* record = it.value();
+        pending.erase(it);
+        // Replaces (and so releases) a record a previous manager left on this thread.
+        threadSlot().setLocalData(record);
+        return record;
+    }
+
+    static void makeCurrent(Record& record)
+    {
+        if (!record.context->isCurrent())
+            record.context->makeCurrent();
+    }
+
+    void fail(const char* message)
+    {
+        errorMessage = QCoreApplication::translate("OpenGlManager", message);
+        logDebugError(channel()).noquote() << errorMessage;
+        failed = true;
+    }
+
+    bool start()
+    {
+        auto context = std::make_unique<OffscreenContext>(true);
+        if (!context->isValid()) {
+            fail("Couldn't create a gl context");
+            return false;
+        }
+        if (!context->isCurrent())
+            context->makeCurrent();
+        const Platform::GpuInfo gpu = Platform::GpuInfo::query();
+        logInfo(channel(), QStringLiteral("glVendor: ") + gpu.vendor);
+        logInfo(channel(), QStringLiteral("glRenderer: ") + gpu.renderer);
+        logInfo(channel(), QStringLiteral("glVersion: ") + gpu.version);
+        logInfo(channel(), QStringLiteral("glslVersion: ") + gpu.glslVersion);
+        logInfo(channel(), QStringLiteral("vram: %1").arg(gpu.videoMemory.bytes));
+        if (!OglUtils::initializeGl()) {
+            fail("OpenGL initialization failed");
+            return false;
+        }
+        const int version = OglUtils::glVersion();
+        logDebugInfo(channel()).noquote()
+            << QStringLiteral("OpenGL max version %1.%2").arg(version / 100).arg(version % 100);
+        if (version < 330) {
+            fail("Non OpenGL 3.3 capable hardware");
+            return false;
+        }
+        logDebugInfo(channel()).noquote()
+            << QStringLiteral("Max texture image units %1").arg(OglUtils::maxTextureImageUnits());
+        logDebugInfo(channel()).noquote() << QStringLiteral("GLSL max version %1").arg(OglUtils::glslVersion());
+        if (OglUtils::hasBindlessTextures())
+            logDebugInfo(channel()).noquote() << QStringLiteral("Feature: Bindless textures");
+        std::unique_ptr<Record> record = buildRecord(std::move(context));
+        QMutexLocker lock(&mutex);
+        pending.insert(QThread::currentThread(), record.release());
+        return true;
+    }
+};
+
+QGLManager_::QGLManager_()
+    : impl_(std::make_unique<Impl_>())
+{
+    impl_->start();
+    g_instance.store(this);
+}
+
+QGLManager_::~QGLManager_()
+{
+    QGLManager_* self = this;
+    g_instance.compare_exchange_strong(self, nullptr);
+    Record* record = impl_->ownRecordOfThisThread();
+    if (record && record->context->isValid()) {
+        Impl_::makeCurrent(*record);
+        while (!impl_->cleanupFunctions.isEmpty())
+            impl_->cleanupFunctions.takeLast()();
+    }
+    // This thread's context ends with its manager, so that a later manager starts from a clean slot.
+    if (record)
+        threadSlot().setLocalData(nullptr);
+}
+
+QGLManager_* QGLManager_::instance()
+{
+    return g_instance.load();
+}
+
+bool QGLManager_::isInitialized(QString* message) const
+{
+    if (message)
+        *message = impl_->errorMessage;
+    return !impl_->failed;
+}
+
+void QGLManager_::createThreadContext(QThread* thread, bool makeGlThread)
+{
+    QMutexLocker lock(&impl_->mutex);
+    if (!impl_->pending.contains(thread)) {
+        std::unique_ptr<Record> record = impl_->buildRecord(std::make_unique<OffscreenContext>(true));
+        record->context->moveToThread(thread);
+        impl_->pending.insert(thread, record.release());
+    }
+    if (makeGlThread)
+        impl_->glThread = thread;
+}
+
+void QGLManager_::runInContext(const std::function<void()>& task)
+{
+    const std::function<void()> copy = task;
+    Record* record = impl_->claim();
+    if (!record)
+        return;
+    Impl_::makeCurrent(*record);
+    copy();
+}
+
+void QGLManager_::runWithContextData(const std::function<void(OglUtils::OglContextData&)>& task)
+{
+    const std::function<void(OglUtils::OglContextData&)> copy = task;
+    Record* record = impl_->claim();
+    if (!record)
+        return;
+    Impl_::makeCurrent(*record);
+    copy(*record->data);
+}
+
+QGLManager_::ThreadContext QGLManager_::currentThreadContext()
+{
+    Record* record = impl_->claim();
+    if (!record)
+        return {};
+    return { record->context.get(), record->data.get() };
+}
+
+QThread* QGLManager_::glThread() const
+{
+    QMutexLocker lock(&impl_->mutex);
+    return impl_->glThread;
+}
+
+std::future<void> QGLManager_::runOnGlThread(const std::function<void(OglUtils::OglContextData&)>& task)
+{
+    auto promise = std::make_shared<std::promise<void>>();
+    std::future<void> future = promise->get_future();
+    QThread* thread = glThread();
+    if (!thread) {
+        logError(channel(), QStringLiteral("No GL task thread to run the task on"));
+        promise->set_exception(std::make_exception_ptr(std::runtime_error("no GL task thread")));
+        return future;
+    }
+    // A messenger living on the GL thread; it deletes itself once the task ran.
+    QObject* worker = std::make_unique<QObject>().release();
+    worker->moveToThread(thread);
+    Impl_* impl = impl_.get();
+    QMetaObject::invokeMethod(
+        worker,
+        [impl, task, promise, worker]() {
+            try {
+                Record* record = impl->claim();
+                if (!record)
+                    throw std::runtime_error(kNoContextMessage);
+                Impl_::makeCurrent(*record);
+                task(*record->data);
+                promise->set_value();
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+            worker->deleteLater();
+        },
+        Qt::AutoConnection);
+    return future;
+}
+
+void QGLManager_::addCleanupFunction(void (*function)())
+{
+    impl_->cleanupFunctions.append(function);
+}
+
+} // namespace Qvx
