@@ -1,0 +1,57 @@
+#pragma once
+
+#include "archive/src/AbstractArchive.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace Qvx {
+
+// A whole archive in one HDF5 file (the project file): every entry is a byte dataset in groups following
+// its path, with a MurmurHash3 checksum checked on every read. The root attribute "sanity_flags" marks a
+// file open for writing (1) and one found not closed cleanly (2). Entries are handed out as in-memory
+// buffers; a buffer opened for writing is stored when it is handed back to close().
+//
+// Every HDF5 call of the process is made under one mutex (hdf5Mutex()).
+class Hdf5Archive : public AbstractArchive
+{
+public:
+    enum SanityFlag : quint8
+    {
+        OpenForWriting = 0x1,
+        PotentiallyCorrupted = 0x2,
+    };
+    static constexpr std::uint32_t ChecksumSeed = 0xf13a0239u;
+    static constexpr qint64 ContiguousLimit = 32768;
+    static constexpr qint64 ChunkSize = 65536;
+
+    Hdf5Archive(const QUrl& fileUrl, AccessMode mode);
+    ~Hdf5Archive() override;
+
+    // The checksum stored beside each dataset: {0, 0} for no bytes.
+    static std::array<std::uint64_t, 2> checksum(const QByteArray& bytes);
+    // A file whose HDF5 signature was damaged by a line-ending conversion.
+    static bool looksTextMangled(const QString& path);
+    static QMutex& hdf5Mutex();
+
+protected:
+    bool initialize_() override;
+    bool exists_(const QUrl& url) const override;
+    QIODevice* open_(const QUrl& url, QIODevice::OpenMode mode) const override;
+    void close_(QIODevice* device) const override;
+    void clear_() override;
+    bool isReadOnly_(const QUrl& url) const override;
+    bool isCorrupted_() const override;
+    void accessModeChanged_(bool readOnly) override;
+
+private:
+    QString entryPath(const QUrl& url) const;
+
+    struct Impl_;
+    std::unique_ptr<Impl_> impl_;
+};
+
+} // namespace Qvx

@@ -1,0 +1,301 @@
+#include "archive/src/Hdf5Archive.h"
+
+#include "archive/src/SubArchive.h"
+#include "archive/tests/ArchiveTestSupport.h"
+#include "archive/tests/ContainerInspector.h"
+#include "log/tests/RecordingDelegate.h"
+#include "testsupport/src/GlTestContext.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qvx;
+
+namespace {
+class Hdf5ArchiveTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir { testTempDir() + "/hdf5-XXXXXX" };
+    QString path(const QString& name = "project.tlp") const { return dir.filePath(name); }
+    QUrl fileUrl(const QString& name = "project.tlp") const { return QUrl::fromLocalFile(path(name)); }
+
+    std::unique_ptr<Hdf5Archive> mounted(AbstractArchive::AccessMode mode, const QString& name = "project.tlp")
+    {
+        auto archive = std::make_unique<Hdf5Archive>(fileUrl(name), mode);
+        return archive->mount() ? std::move(archive) : nullptr;
+    }
+    QJsonObject inspect(const QString& name = "project.tlp") const
+    {
+        return inspectContainer({ "inspect", path(name) });
+    }
+    int storedFlags(const QString& name = "project.tlp") const { return inspect(name).value("sanity_flags").toInt(-1); }
+
+    // A copy of the container as it is on disk right now, as if the process had crashed here.
+    void snapshot(const QString& to) const { ASSERT_TRUE(QFile::copy(path(), path(to))); }
+};
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131) ^ (i >> 8));
+    return bytes;
+}
+} // namespace
+
+TEST_F(Hdf5ArchiveTest, LayoutSeenByAnIndependentReader)
+{
+    {
+        auto archive = mounted(AbstractArchive::ReadWrite, "sub/folder/project.tlp");
+        ASSERT_TRUE(archive);
+        const struct
+        {
+            const char* entry;
+            int size;
+        } entries[]
+            = { { "abc", 0 }, { "a/b/c", 3 }, { "a/empty", 0 }, { "maps/base color.png", 32768 }, { "big", 32769 } };
+        for (const auto& e : entries) {
+            const QByteArray bytes = QString(e.entry) == "a/b/c" ? QByteArray("abc") : pattern(e.size);
+            ASSERT_TRUE(writeEntry(*archive, QUrl(e.entry), bytes)) << e.entry;
+            EXPECT_EQ(readEntry(*archive, QUrl(e.entry)), bytes) << e.entry;
+        }
+        EXPECT_EQ(storedFlags("sub/folder/project.tlp"), 1); // open for writing
+    }
+    const QJsonObject file = inspect("sub/folder/project.tlp");
+    ASSERT_TRUE(file.value("murmur_verified").toBool()) << file.value("error").toString().toStdString();
+    EXPECT_EQ(file.value("sanity_flags").toInt(), 0);
+    EXPECT_EQ(file.value("sanity_dtype").toString(), "|u1");
+    const QJsonObject datasets = file.value("datasets").toObject();
+    EXPECT_EQ(datasets.keys(), (QStringList { "a/b/c", "a/empty", "abc", "big", "maps/base color.png" }));
+    EXPECT_EQ(file.value("groups").toArray().toVariantList(), (QVariantList { "a", "a/b", "maps" }));
+
+    const QJsonObject abc = datasets.value("a/b/c").toObject();
+    EXPECT_EQ(abc.value("bytes").toString(), "616263");
+    EXPECT_EQ(
+        abc.value("checksum").toArray().toVariantList(), (QVariantList { "feab9a29490b2886", "e2a1de61d85e02ac" }));
+    EXPECT_EQ(abc.value("checksum_dtype").toString(), ">u8");
+    for (const QString& name : datasets.keys()) {
+        const QJsonObject d = datasets.value(name).toObject();
+        EXPECT_TRUE(d.value("checksum_ok").toBool()) << name.toStdString();
+        EXPECT_EQ(d.value("dtype").toString(), "|u1") << name.toStdString();
+        EXPECT_TRUE(d.value("compression").isNull()) << name.toStdString();
+    }
+    const QJsonObject empty = datasets.value("a/empty").toObject();
+    EXPECT_EQ(
+        empty.value("checksum").toArray().toVariantList(), (QVariantList { "0000000000000000", "0000000000000000" }));
+    const QJsonObject contiguous = datasets.value("maps/base color.png").toObject();
+    EXPECT_EQ(contiguous.value("maxshape").toInt(), 32768);
+    EXPECT_TRUE(contiguous.value("chunks").isNull());
+    const QJsonObject chunked = datasets.value("big").toObject();
+    EXPECT_TRUE(chunked.value("maxshape").isNull()); // unlimited
+    EXPECT_EQ(chunked.value("chunks").toInt(), 65536);
+
+    auto reopened = mounted(AbstractArchive::ReadOnly, "sub/folder/project.tlp");
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(readEntry(*reopened, QUrl("a/empty")), ""); // empty, not null
+    EXPECT_EQ(readEntry(*reopened, QUrl("big")), pattern(32769));
+}
+
+TEST_F(Hdf5ArchiveTest, MissingFilesAndModes)
+{
+    EXPECT_FALSE(mounted(AbstractArchive::ReadOnly));
+    EXPECT_FALSE(mounted(AbstractArchive::ReadWriteSuspended));
+    EXPECT_FALSE(QFile::exists(path()));
+    EXPECT_FALSE(Hdf5Archive(QUrl("qt:///x.tlp"), AbstractArchive::ReadWrite).mount());
+    QDir().mkpath(path("folder.tlp"));
+    EXPECT_FALSE(mounted(AbstractArchive::ReadWrite, "folder.tlp"));
+
+    auto archive = mounted(AbstractArchive::ReadWrite);
+    ASSERT_TRUE(archive);
+    ASSERT_TRUE(writeEntry(*archive, QUrl("e"), "v"));
+    ASSERT_TRUE(archive->setAccessMode(AbstractArchive::ReadWriteSuspended));
+    EXPECT_EQ(storedFlags(), 0); // reopened read-only after a clean close
+    EXPECT_TRUE(archive->isWritable(QUrl("e")));
+    EXPECT_EQ(archive->open(QUrl("e"), QIODevice::WriteOnly), nullptr);
+    EXPECT_EQ(readEntry(*archive, QUrl("e")), "v");
+    ASSERT_TRUE(archive->setAccessMode(AbstractArchive::ReadWrite));
+    EXPECT_EQ(storedFlags(), 1);
+    EXPECT_TRUE(writeEntry(*archive, QUrl("e"), "w"));
+    EXPECT_EQ(readEntry(*archive, QUrl("e")), "w");
+}
+
+TEST_F(Hdf5ArchiveTest, FileLeftOpenIsRecognised)
+{
+    GlobalRecorder global;
+    ScopedMessageHandler handler;
+    auto archive = mounted(AbstractArchive::ReadWrite);
+    ASSERT_TRUE(archive);
+    ASSERT_TRUE(writeEntry(*archive, QUrl("doc"), "content"));
+    snapshot("crashed.tlp");
+    snapshot("crashed-ro.tlp");
+    archive.reset();
+    ASSERT_EQ(storedFlags("crashed.tlp"), 1);
+    global.recorder->taken();
+
+    const QString notClosed = "Archive '%1' was not closed properly and is potentially corrupted";
+    {
+        auto readOnly = mounted(AbstractArchive::ReadOnly, "crashed-ro.tlp");
+        ASSERT_TRUE(readOnly);
+        EXPECT_EQ(global.recorder->taken(),
+            (std::vector<Recorded> { { LogSeverity::Warning, "Hdf5Archive", notClosed.arg(path("crashed-ro.tlp")) } }));
+        EXPECT_EQ(readEntry(*readOnly, QUrl("doc")), "content");
+    }
+    EXPECT_EQ(storedFlags("crashed-ro.tlp"), 1); // a read-only open changes nothing
+    {
+        auto readWrite = mounted(AbstractArchive::ReadWrite, "crashed.tlp");
+        ASSERT_TRUE(readWrite);
+        EXPECT_EQ(global.recorder->taken(),
+            (std::vector<Recorded> { { LogSeverity::Warning, "Hdf5Archive", notClosed.arg(path("crashed.tlp")) } }));
+        EXPECT_EQ(storedFlags("crashed.tlp"), 3);
+    }
+    EXPECT_EQ(storedFlags("crashed.tlp"), 2);
+    auto again = mounted(AbstractArchive::ReadWrite, "crashed.tlp");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(global.recorder->taken(),
+        (std::vector<Recorded> { { LogSeverity::DebugWarning, "Qt",
+            QString("\"[DBG WARNING][Hdf5Archive]\" \"Archive '%1' is potentially corrupted\"")
+                .arg(path("crashed.tlp")) } }));
+}
+
+TEST_F(Hdf5ArchiveTest, DamagedFilesFailToMount)
+{
+    GlobalRecorder global;
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+        bool textMangled;
+    } cases[] = {
+        { "mangled.tlp", QByteArray("\x89HDF\n\x1a\n\0", 8) + QByteArray(600, 'x'), true },
+        { "other.tlp", QByteArray("PK\x03\x04 not hdf5 at all"), false },
+        { "short.tlp", QByteArray("\x89HDF"), false },
+    };
+    for (const auto& c : cases) {
+        QFile file(path(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        EXPECT_EQ(Hdf5Archive::looksTextMangled(path(c.name)), c.textMangled) << c.name;
+        EXPECT_FALSE(mounted(AbstractArchive::ReadWrite, c.name)) << c.name;
+        std::vector<Recorded> expected;
+        if (c.textMangled)
+            expected.push_back({ LogSeverity::Error, "Hdf5Archive",
+                QString("Archive '%1' appears to have been processed as a text file and is "
+                        "irremediably corrupted.")
+                    .arg(path(c.name)) });
+        EXPECT_EQ(global.recorder->taken(), expected) << c.name;
+    }
+}
+
+TEST_F(Hdf5ArchiveTest, FlippedByteIsDetected)
+{
+    const QByteArray original = pattern(100);
+    {
+        auto archive = mounted(AbstractArchive::ReadWrite);
+        ASSERT_TRUE(archive);
+        ASSERT_TRUE(writeEntry(*archive, QUrl("paint/layer.bin"), original));
+    }
+    const qint64 offset
+        = inspectContainer({ "offset", path(), "paint/layer.bin" }).value("offset").toVariant().toLongLong();
+    ASSERT_GT(offset, 0);
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(offset + 10);
+    QByteArray damaged = original;
+    damaged[10] = static_cast<char>(damaged[10] ^ 0x40);
+    file.write(damaged.mid(10, 1));
+    file.close();
+
+    GlobalRecorder global;
+    ScopedMessageHandler handler;
+    auto archive = mounted(AbstractArchive::ReadOnly);
+    ASSERT_TRUE(archive);
+    EXPECT_FALSE(archive->isCorrupted());
+    EXPECT_EQ(readEntry(*archive, QUrl("paint/layer.bin")), damaged); // still handed out
+    EXPECT_TRUE(archive->isCorrupted());
+    EXPECT_EQ(global.recorder->taken(),
+        (std::vector<Recorded> { { LogSeverity::DebugError, "Qt", "\"[DBG ERROR][Hdf5Archive]\" invalid checksum" },
+            { LogSeverity::Error, "Hdf5Archive",
+                QString("Archive '%1' appears to be corrupted. Cannot read 'paint/layer.bin'")
+                    .arg(fileUrl().toString()) } }));
+}
+
+TEST_F(Hdf5ArchiveTest, EntriesGroupsAndWriteModes)
+{
+    auto archive = mounted(AbstractArchive::ReadWrite);
+    ASSERT_TRUE(archive);
+    ASSERT_TRUE(writeEntry(*archive, QUrl("a/b/x"), "1"));
+    EXPECT_TRUE(archive->exists(QUrl("a/b")));
+    EXPECT_FALSE(archive->exists(QUrl("a/b/c")));
+    EXPECT_EQ(readEntry(*archive, QUrl("a/b/c")), "<null>");
+
+    ASSERT_TRUE(writeEntry(*archive, QUrl("e"), "old"));
+    ASSERT_TRUE(writeEntry(*archive, QUrl("e"), "+tail", QIODevice::Append));
+    EXPECT_EQ(readEntry(*archive, QUrl("e")), "old+tail");
+    ASSERT_TRUE(writeEntry(*archive, QUrl("e"), "", QIODevice::WriteOnly)); // write-only, nothing written
+    EXPECT_TRUE(archive->exists(QUrl("e")));
+    EXPECT_EQ(readEntry(*archive, QUrl("e")), "");
+
+    // The buffer is stored only when handed back.
+    QIODevice* device = archive->open(QUrl("pending"), QIODevice::WriteOnly);
+    ASSERT_NE(device, nullptr);
+    device->write("later");
+    EXPECT_FALSE(archive->exists(QUrl("pending")));
+    archive->close(device);
+    EXPECT_EQ(readEntry(*archive, QUrl("pending")), "later");
+    EXPECT_TRUE(inspect().value("datasets").toObject().value("pending").toObject().value("checksum_ok").toBool());
+
+    archive->clear();
+    EXPECT_FALSE(archive->exists(QUrl("e")));
+    EXPECT_EQ(storedFlags(), 1);
+    EXPECT_TRUE(inspect().value("datasets").toObject().isEmpty());
+}
+
+TEST_F(Hdf5ArchiveTest, FailedWriteBackKeepsTheStoredEntry)
+{
+    GlobalRecorder global;
+    auto archive = mounted(AbstractArchive::ReadWrite);
+    ASSERT_TRUE(archive);
+    ASSERT_TRUE(writeEntry(*archive, QUrl("folder/inner"), "inner"));
+    ASSERT_TRUE(writeEntry(*archive, QUrl("e"), "kept"));
+
+    // An entry over a folder would take the folder's entries with it: refused.
+    ASSERT_TRUE(writeEntry(*archive, QUrl("folder"), "clobber"));
+    EXPECT_EQ(readEntry(*archive, QUrl("folder/inner")), "inner");
+    // Below an entry there can be no folder.
+    ASSERT_TRUE(writeEntry(*archive, QUrl("e/sub"), "x"));
+    EXPECT_EQ(readEntry(*archive, QUrl("e")), "kept");
+
+    // The file becomes read-only while a device is open: the write-back cannot happen.
+    QIODevice* device = archive->open(QUrl("e"), QIODevice::WriteOnly);
+    ASSERT_NE(device, nullptr);
+    device->write("lost");
+    ASSERT_TRUE(archive->setAccessMode(AbstractArchive::ReadWriteSuspended));
+    archive->close(device);
+    EXPECT_EQ(readEntry(*archive, QUrl("e")), "kept");
+
+    QStringList errors;
+    for (const Recorded& r : global.recorder->taken())
+        if (r.severity == LogSeverity::Error && r.channel == "Hdf5Archive")
+            errors << r.message;
+    ASSERT_EQ(errors.size(), 3);
+    EXPECT_TRUE(errors[0].contains("cannot store 'folder'")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains("cannot store 'e/sub'")) << errors[1].toStdString();
+    EXPECT_TRUE(errors[2].contains("cannot store 'e'")) << errors[2].toStdString();
+}
+
+TEST_F(Hdf5ArchiveTest, PresetAsSubFolderOfTheContainer)
+{
+    auto container = mounted(AbstractArchive::ReadWrite);
+    ASSERT_TRUE(container);
+    SubArchive preset(container->absoluteUrl(QUrl("presets/p1")), container.get(), AbstractArchive::ReadWrite);
+    ASSERT_TRUE(preset.mount());
+    preset.addLink("resources");
+    ASSERT_TRUE(writeEntry(preset, QUrl("resources/r.png"), "r"));
+    ASSERT_TRUE(writeEntry(preset, QUrl("doc.bin"), "d"));
+    const QJsonObject datasets = inspect().value("datasets").toObject();
+    EXPECT_TRUE(datasets.contains("resources/r.png"));
+    EXPECT_TRUE(datasets.contains("presets/p1/doc.bin"));
+}

@@ -1,0 +1,43 @@
+#include "archive/src/MurmurHash3.h"
+
+#include "archive/src/Hdf5Archive.h"
+#include "archive/tests/ContainerInspector.h"
+
+#include <QByteArray>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace Qvx;
+
+TEST(MurmurHash3, PublishedVerificationValue)
+{
+    // Hash keys {}, {0}, {0,1}, ... {0..254} with seeds 256..1, then the concatenated results with seed 0.
+    std::vector<std::uint8_t> key(256), hashes(16 * 256);
+    for (int i = 0; i < 256; ++i) {
+        key[i] = static_cast<std::uint8_t>(i);
+        const auto h = murmurHash3_x64_128(key.data(), i, 256 - i);
+        for (int b = 0; b < 8; ++b) {
+            hashes[16 * i + b] = static_cast<std::uint8_t>(h[0] >> (8 * b));
+            hashes[16 * i + 8 + b] = static_cast<std::uint8_t>(h[1] >> (8 * b));
+        }
+    }
+    const auto final = murmurHash3_x64_128(hashes.data(), hashes.size(), 0);
+    EXPECT_EQ(static_cast<std::uint32_t>(final[0]), 0x6384BA69u);
+}
+
+TEST(MurmurHash3, AgreesWithAnIndependentImplementationAtEveryTailLength)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes.append(static_cast<char>(i * 37 + 11));
+    for (int length : { 0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 40 }) {
+        const QByteArray part = bytes.left(length);
+        const QJsonObject reference = inspectContainer({ "murmur", "0xf13a0239", QString::fromLatin1(part.toHex()) });
+        ASSERT_TRUE(reference.value("verified").toBool()) << reference.value("error").toString().toStdString();
+        const auto h = murmurHash3_x64_128(part.constData(), part.size(), Hdf5Archive::ChecksumSeed);
+        EXPECT_EQ(QString::number(h[0], 16).rightJustified(16, '0'), reference.value("h1").toString()) << length;
+        EXPECT_EQ(QString::number(h[1], 16).rightJustified(16, '0'), reference.value("h2").toString()) << length;
+    }
+    EXPECT_EQ(Hdf5Archive::checksum(QByteArray()), (std::array<std::uint64_t, 2> { 0, 0 }));
+}
