@@ -1,0 +1,355 @@
+#include "oglutils/src/OglInclude.h"
+#include "shaders/tests/GlslHarness.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using Qvx::ShadersTest::GlslHarness;
+using Qvx::ShadersTest::Vec4;
+
+namespace {
+
+class GlslLibraryValues : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!harness.unavailableReason().isEmpty())
+            FAIL() << "no GL context: " << harness.unavailableReason().toStdString();
+    }
+
+    // Compares every output with the reference of its input, component by component.
+    void expectValues(const std::vector<Vec4>& inputs, const std::vector<Vec4>& outputs,
+        const std::function<Vec4(const Vec4&)>& reference, float tolerance = 1e-5f)
+    {
+        ASSERT_EQ(outputs.size(), inputs.size());
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            const Vec4 expected = reference(inputs[i]);
+            for (size_t c = 0; c < 4; ++c) {
+                const float allowed = tolerance * std::max(1.0f, std::fabs(expected[c]));
+                EXPECT_NEAR(outputs[i][c], expected[c], allowed)
+                    << "input " << i << " (" << inputs[i][0] << ", " << inputs[i][1] << ", " << inputs[i][2] << ", "
+                    << inputs[i][3] << ") component " << c;
+            }
+        }
+    }
+
+    GlslHarness harness;
+};
+
+float srgbToLinear(float x)
+{
+    return x <= 0.04045f ? x / 12.92f : std::pow((x + 0.055f) / 1.055f, 2.4f);
+}
+
+float linearToSrgb(float x)
+{
+    return x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow(x, 1.0f / 2.4f) - 0.055f;
+}
+
+TEST_F(GlslLibraryValues, SrgbCurves)
+{
+    std::vector<Vec4> inputs;
+    for (float x : { 0.0f, 0.001f, 0.0031308f, 0.0032f, 0.01f, 0.04045f, 0.0405f, 0.2f, 0.5f, 0.735f, 1.0f })
+        inputs.push_back({ x, 0, 0, 0 });
+    const auto outputs = harness.run({ "lib-utils.glsl" }, R"(
+vec4 evaluate(vec4 x)
+{
+  vec4 keepsAlpha = linear2sRGB(vec4(x.x, x.x, x.x, 0.25));
+  return vec4(sRGB2linear(x.x), linear2sRGB(x.x), sRGB2linear(vec3(x.x)).g, keepsAlpha.a);
+})",
+        inputs);
+    // The library's exponent 0.41666 stands for 1 / 2.4.
+    expectValues(
+        inputs, outputs,
+        [](const Vec4& x) {
+            return Vec4 { srgbToLinear(x[0]), linearToSrgb(x[0]), srgbToLinear(x[0]), 0.25f };
+        },
+        2e-5f);
+    // The linear segment ends exactly at the threshold.
+    ASSERT_FALSE(outputs.empty());
+    EXPECT_FLOAT_EQ(outputs[2][1], 12.92f * 0.0031308f);
+}
+
+TEST_F(GlslLibraryValues, BayerMatrix)
+{
+    static const int bayer[8][8] = {
+        { 0, 32, 8, 40, 2, 34, 10, 42 },
+        { 48, 16, 56, 24, 50, 18, 58, 26 },
+        { 12, 44, 4, 36, 14, 46, 6, 38 },
+        { 60, 28, 52, 20, 62, 30, 54, 22 },
+        { 3, 35, 11, 43, 1, 33, 9, 41 },
+        { 51, 19, 59, 27, 49, 17, 57, 25 },
+        { 15, 47, 7, 39, 13, 45, 5, 37 },
+        { 63, 31, 55, 23, 61, 29, 53, 21 },
+    };
+    std::vector<Vec4> inputs;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            inputs.push_back({ float(x), float(y), 0, 0 });
+    const auto outputs = harness.run({ "lib-bayer.glsl", "lib-utils.glsl" }, R"(
+vec4 evaluate(vec4 x)
+{
+  uvec2 p = uvec2(x.xy);
+  return vec4(bayerMatrix8(p), bayerMatrix8(p + uvec2(8u, 16u)), getDitherThreshold(p), 0.0);
+})",
+        inputs);
+    expectValues(inputs, outputs, [](const Vec4& p) {
+        const float v = (float(bayer[int(p[1])][int(p[0])]) + 0.5f) / 64.0f;
+        return Vec4 { v, v, v, 0 };
+    });
+}
+
+struct Vec3
+{
+    float x, y, z;
+};
+
+Vec3 normalized(Vec3 v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return { v.x / length, v.y / length, v.z / length };
+}
+
+Vec3 unpackNormal(const Vec4& texel, float yCoefficient)
+{
+    if (texel[3] == 0.0f || (texel[0] == 0.0f && texel[1] == 0.0f && texel[2] == 0.0f))
+        return { 0, 0, 1 };
+    Vec3 n { texel[0] / texel[3] * 2 - 1, (texel[1] / texel[3] * 2 - 1) * yCoefficient, texel[2] / texel[3] * 2 - 1 };
+    n.z = std::max(1e-3f, n.z);
+    n = normalized(n);
+    // Flatten: the angle to the vertical scales with the coverage.
+    if (texel[3] < 1.0f && n.z < 1.0f) {
+        const float phi = texel[3] * std::acos(n.z);
+        const float scale = std::sin(phi) / std::sqrt(1.0f - n.z * n.z);
+        n = { n.x * scale, n.y * scale, std::cos(phi) };
+    }
+    return n;
+}
+
+TEST_F(GlslLibraryValues, NormalUnpacking)
+{
+    const std::vector<Vec4> inputs = {
+        { 0.3f, 0.6f, 0.9f, 0.0f }, // no coverage
+        { 0.0f, 0.0f, 0.0f, 1.0f }, // no data
+        { 0.5f, 0.5f, 1.0f, 1.0f }, // flat
+        { 0.75f, 0.6f, 0.9f, 1.0f },
+        { 1.0f, 0.5f, 0.5f, 1.0f }, // horizontal: z kept just above 0
+        { 0.5f, 0.25f, 0.25f, 0.5f }, // the same at half coverage
+        { 0.2f, 0.35f, 0.4f, 0.5f },
+    };
+    const auto outputs = harness.run({ "lib-normal.glsl" }, R"(
+vec4 evaluate(vec4 x)
+{
+  vec3 n = normalUnpack(x);
+  vec3 flippedY = normalUnpack(x, -1.0);
+  return vec4(n.xy, flippedY.y, n.z);
+})",
+        inputs);
+    expectValues(
+        inputs, outputs,
+        [](const Vec4& texel) {
+            const Vec3 n = unpackNormal(texel, 1.0f);
+            return Vec4 { n.x, n.y, unpackNormal(texel, -1.0f).y, n.z };
+        },
+        1e-4f);
+    ASSERT_EQ(outputs.size(), inputs.size());
+    // Half coverage halves the angle: 90 degrees become 45.
+    EXPECT_NEAR(outputs[5][0], std::sqrt(0.5f), 1e-3f);
+    EXPECT_NEAR(outputs[5][3], std::sqrt(0.5f), 1e-3f);
+}
+
+float ggx(float ndh, float roughness)
+{
+    const float alpha = roughness * roughness;
+    const float t = alpha / std::max(1e-8f, ndh * ndh * (alpha * alpha - 1) + 1);
+    return t * t * 0.31830988f;
+}
+
+float schlick(float vdh, float f0)
+{
+    return f0 + (1 - f0) * std::exp2((-5.55473f * vdh - 6.98316f) * vdh);
+}
+
+float smithVisibility(float ndl, float ndv, float roughness)
+{
+    const float k = std::max(roughness * roughness * 0.5f, 1e-5f);
+    const auto g1 = [k](float ndw) { return 1.0f / (ndw * (1 - k) + k); };
+    return g1(ndl) * g1(ndv);
+}
+
+TEST_F(GlslLibraryValues, MicrofacetTerms)
+{
+    // x: a cosine, y: roughness, z: F0, w: horizon fade factor.
+    const std::vector<Vec4> inputs = {
+        { 1.0f, 0.5f, 0.04f, 1.3f },
+        { 0.0f, 0.5f, 0.04f, 1.3f },
+        { 0.7f, 0.2f, 0.5f, 0.0f },
+        { 0.9f, 0.05f, 0.04f, 2.0f },
+        { 0.3f, 1.0f, 0.9f, 1.3f },
+        { 0.99f, 0.01f, 0.04f, 1.3f },
+    };
+    const auto outputs = harness.run({ "lib-pbr.glsl" }, R"(
+vec4 evaluate(vec4 x)
+{
+  return vec4(fresnel(x.x, vec3(x.z)).g, normal_distrib(x.x, x.y), visibility(x.x, 0.5, x.y),
+      horizonFading(x.x - 0.8, x.w));
+})",
+        inputs);
+    expectValues(
+        inputs, outputs,
+        [](const Vec4& x) {
+            const float fade = std::clamp(1 + x[3] * (x[0] - 0.8f), 0.0f, 1.0f);
+            return Vec4 { schlick(x[0], x[2]), ggx(x[0], x[1]), smithVisibility(x[0], 0.5f, x[1]), fade * fade };
+        },
+        1e-4f);
+    ASSERT_EQ(outputs.size(), inputs.size());
+    // Normal incidence reflects F0, grazing incidence everything; GGX peaks at 1 / (pi alpha^2).
+    EXPECT_NEAR(outputs[0][0], 0.04f, 2e-4f);
+    EXPECT_NEAR(outputs[1][0], 1.0f, 1e-6f);
+    EXPECT_NEAR(outputs[0][1], 1.0f / (3.14159265f * std::pow(0.25f, 2.0f)), 1e-3f);
+}
+
+TEST_F(GlslLibraryValues, ChannelGettersFallBackToDefaults)
+{
+    const std::vector<Vec4> inputs = {
+        { 0.0f, 0.0f, 0.0f, 0.0f }, // unpainted
+        { 0.8f, 1.0f, 0.2f, 1.0f }, // fully painted
+        { 0.25f, 0.5f, 0.1f, 0.5f }, // half coverage, premultiplied
+    };
+    const auto outputs = harness.run({ "lib-sampler.glsl" }, R"(
+vec4 evaluate(vec4 x)
+{
+  return vec4(getRoughness(x), getMetallic(x) + getOpacity(x) * 10.0, getBaseColor(x).b, getSpecularLevel(x));
+})",
+        inputs);
+    expectValues(inputs, outputs, [](const Vec4& x) {
+        const float coverage = x[1];
+        return Vec4 { x[0] + 0.3f * (1 - coverage), x[0] + (x[0] + (1 - coverage)) * 10.0f, x[2] + 0.5f * (1 - x[3]),
+            x[0] + 0.5f * (1 - coverage) };
+    });
+    ASSERT_EQ(outputs.size(), inputs.size());
+    EXPECT_FLOAT_EQ(outputs[0][0], 0.3f); // roughness
+    EXPECT_FLOAT_EQ(outputs[0][1], 10.0f); // metallic 0, opacity 1
+    EXPECT_FLOAT_EQ(outputs[0][2], 0.5f); // base colour
+}
+
+TEST_F(GlslLibraryValues, FixedLevelOfPartiallyLoadedTextures)
+{
+    // x: loaded-level mask, y: requested level.
+    const std::vector<Vec4> inputs = {
+        { 8, 1.5f, 0, 0 }, // only level 3: the finest loaded level
+        { 6, 1.5f, 0, 0 }, // levels 1 and 2 around the request
+        { 6, 2.0f, 0, 0 },
+        { 1, -1.0f, 0, 0 },
+        { 0, 4.0f, 0, 0 },
+        { 0xF0, 4.25f, 0, 0 },
+        { 0xF0, 3.5f, 0, 0 },
+    };
+    const auto outputs = harness.run({ "lib-sparse.glsl" }, R"(
+uniform SamplerSparse probe;
+vec4 evaluate(vec4 x)
+{
+  return vec4(getFixedLod(uint(x.x), x.y), float(getTextureLodMask(probe, uint(x.x) << 4u)), 0.0, 0.0);
+})",
+        inputs, [](unsigned program) {
+            glUniform3ui(glGetUniformLocation(program, "probe.lod_mask_select"), 4u, 0xFu, 0x10u);
+        });
+    const float expected[] = { 3, 1.5f, 2, 0, 0, 4.25f, 4 };
+    ASSERT_EQ(outputs.size(), inputs.size());
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        EXPECT_FLOAT_EQ(outputs[i][0], expected[i]) << "mask " << inputs[i][0] << " level " << inputs[i][1];
+        // Shifted back, masked to four bits, with bit 4 forced.
+        EXPECT_EQ(unsigned(outputs[i][1]), (unsigned(inputs[i][0]) & 0xFu) | 0x10u);
+    }
+}
+
+TEST_F(GlslLibraryValues, AlphaKillThresholds)
+{
+    const std::vector<Vec4> inputs
+        = { { 0.33f, 0, 0, 0 }, { 0.329f, 0, 0, 0 }, { 1.0f, 0, 0, 0 }, { 0.0f, 0, 0, 0 }, { 0.5f, 0, 0, 0 } };
+    const auto outputs = harness.run({ "lib-alpha.glsl" }, R"(
+vec4 evaluate(vec4 x)
+{
+  alphaKill(x.x);
+  return vec4(1.0);
+})",
+        inputs, [](unsigned program) {
+            glUniform1f(glGetUniformLocation(program, "alpha_threshold"), 0.33f);
+            glUniform1i(glGetUniformLocation(program, "alpha_dither"), 0);
+        });
+    const bool kept[] = { true, false, true, false, true };
+    ASSERT_EQ(outputs.size(), inputs.size());
+    for (size_t i = 0; i < inputs.size(); ++i)
+        EXPECT_EQ(outputs[i][0], kept[i] ? 1.0f : GlslHarness::discarded) << "alpha " << inputs[i][0];
+}
+
+TEST_F(GlslLibraryValues, ColourAndShadingHelpers)
+{
+    const std::vector<Vec4> inputs = { { 0.0f, 0.5f, 0.2f, 0.8f }, { 0.18f, 0.3f, 0.9f, 0.1f },
+        { 1.0f, 1.0f, 0.5f, 0.5f }, { 0.6f, 0.1f, 0.0f, 0.3f } };
+    const auto outputs = harness.run({ "lib-utils.glsl", "lib-sampler.glsl" }, R"(
+vec4 evaluate(vec4 x)
+{
+  return vec4(RGB2Gray(x.xyz), specularOcclusionCorrection(x.x, x.y, x.z),
+      tonemapSCurve(x.w, 0.5, 2.0), generateSpecularColor(x.y, vec3(x.x), x.z).r);
+})",
+        inputs);
+    expectValues(
+        inputs, outputs,
+        [](const Vec4& x) {
+            const float weight = x[1] * (1 - x[2]) * (1 - x[2]);
+            const float curve = x[3] * x[3] / (x[3] * x[3] + 0.25f);
+            const float dielectric = 0.08f * x[1];
+            return Vec4 { 0.299f * x[0] + 0.587f * x[1] + 0.114f * x[2], x[0] + (1 - x[0]) * weight, curve,
+                dielectric + (x[0] - dielectric) * x[2] };
+        },
+        1e-5f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GlslLibraryValues, AnisotropyAngleFiltersAcrossTheWrap)
+{
+    // Two texels side by side: 0.99 and 0.01 of a turn, fully covered.
+    // Unit 3: the harness binds its render target on unit 0.
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const float texels[] = { 0.99f, 1.0f, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f, 1.0f };
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 2, 1, 0, GL_RGBA, GL_FLOAT, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glActiveTexture(GL_TEXTURE0);
+
+    // x: u on the texture; halfway between the texel centres, and on each centre.
+    const std::vector<Vec4> inputs = { { 0.5f, 0.5f, 0, 0 }, { 0.25f, 0.5f, 0, 0 }, { 0.75f, 0.5f, 0, 0 } };
+    const auto outputs = harness.run({ "lib-sampler.glsl" }, R"(
+uniform SamplerSparse angles;
+vec4 evaluate(vec4 x)
+{
+  SparseCoord coord = getSparseCoordLod0(x.xy);
+  return vec4(getAnisotropyAngle(angles, coord), getAnisotropyAngle(texture(angles.tex, x.xy)), 0.0, 0.0);
+})",
+        inputs, [](unsigned program) {
+            glUniform1i(glGetUniformLocation(program, "angles.tex"), 3);
+            glUniform1i(glGetUniformLocation(program, "angles.is_set"), 1);
+            glUniform4f(glGetUniformLocation(program, "angles.size"), 2, 1, 0.5f, 1);
+        });
+    glDeleteTextures(1, &texture);
+
+    const float turn = 2.0f * 3.14159265f;
+    ASSERT_EQ(outputs.size(), inputs.size());
+    const float between = outputs[0][0];
+    EXPECT_TRUE(between < 0.02f * turn || between > 0.98f * turn) << between;
+    // The hardware filter alone lands on the opposite direction.
+    EXPECT_NEAR(outputs[0][1], 0.5f * turn, 1e-3f);
+    EXPECT_NEAR(outputs[1][0], 0.99f * turn, 1e-3f);
+    EXPECT_NEAR(outputs[2][0], 0.01f * turn, 1e-3f);
+}
+
+} // namespace
