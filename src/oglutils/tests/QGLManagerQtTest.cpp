@@ -1,0 +1,70 @@
+// The manager's Qt side: where its Qt objects die, and its failed start-ups. No GL header here.
+#include "ManagerFixture.h"
+
+#include <QOpenGLContext>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Qvx {
+const bool kDefaultFormatSet = (OGLHelpers::setDefaultSurfaceFormat(), true);
+} // namespace Qvx
+
+using namespace Qvx;
+
+TEST_F(ManagerTest, FinishedThreadsGiveTheirQtObjectsBackToTheGuiThread)
+{
+    manager_ = std::make_unique<QGLManager_>();
+    QThread* worker = startThread("Worker");
+    manager_->createThreadContext(worker, false);
+    QThread* destroyedOn = nullptr;
+    runOn(worker, [&] {
+        auto* context = static_cast<OffscreenContext*>(manager_->currentThreadContext().context);
+        QObject::connect(
+            context->context(), &QObject::destroyed, [&destroyedOn] { destroyedOn = QThread::currentThread(); });
+    });
+    worker->quit();
+    worker->wait();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(destroyedOn, QThread::currentThread());
+}
+
+// The failed start-ups run in child processes with a driver or format that cannot pass.
+TEST(ManagerChild, FailedStartUpsKeepTheReason)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case
+    {
+        const char* name;
+        const char* variable;
+        const char* value;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "GL 3.2 driver", "MESA_GL_VERSION_OVERRIDE", "3.2", "Non OpenGL 3.3 capable hardware" },
+        // Qt's X11 platform without its GL integration cannot make any context.
+        { "no GL at all", "QT_XCB_GL_INTEGRATION", "none", "Couldn't create a gl context" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray saved = qgetenv(c.variable);
+        qputenv(c.variable, c.value);
+        EXPECT_EXIT(
+            {
+                QGLManager_ manager;
+                QString message;
+                const bool ok = manager.isInitialized(&message);
+                const bool nullOk = manager.isInitialized(nullptr);
+                int calls = 0;
+                manager.runInContext([&] { ++calls; });
+                std::fprintf(
+                    stderr, "ok=%d null=%d calls=%d message=%s\n", int(ok), int(nullOk), calls, qPrintable(message));
+                std::fflush(stderr);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), std::string("ok=0 null=0 calls=0 message=") + c.message);
+        if (saved.isNull())
+            qunsetenv(c.variable);
+        else
+            qputenv(c.variable, saved);
+    }
+}
