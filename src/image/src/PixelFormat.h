@@ -53,4 +53,34 @@ inline PixelFormat componentFormat(PixelFormat format)
     return componentType(format);
 }
 
+inline bool isColorFormat(PixelFormat format)
+{
+    return isColor(format);
+}
+inline bool isLuminanceFormat(PixelFormat format)
+{
+    return isGrey(format);
+}
+
+// Names used by the layered-file writer and the bakers.
+constexpr PixelFormat PF_UNKNOWN = UNKNOWN;
+constexpr PixelFormat PF_LUM8 = LUM8;
+constexpr PixelFormat PF_LUMALPHA8 = LUMA8;
+constexpr PixelFormat PF_RGB8 = RGB8;
+constexpr PixelFormat PF_BGR8 = BGR8;
+constexpr PixelFormat PF_RGBA8 = RGBA8;
+constexpr PixelFormat PF_BGRA8 = BGRA8;
+constexpr PixelFormat PF_LUM16 = LUM16;
+constexpr PixelFormat PF_LUMALPHA16 = LUMA16;
+constexpr PixelFormat PF_RGB16 = RGB16;
+constexpr PixelFormat PF_RGBA16 = RGBA16;
+constexpr PixelFormat PF_LUM16F = LUM16F;
+constexpr PixelFormat PF_LUMALPHA16F = LUMA16F;
+constexpr PixelFormat PF_RGB16F = RGB16F;
+constexpr PixelFormat PF_RGBA16F = RGBA16F;
+constexpr PixelFormat PF_LUM32F = LUM32F;
+constexpr PixelFormat PF_LUMALPHA32F = LUMA32F;
+constexpr PixelFormat PF_RGB32F = RGB32F;
+constexpr PixelFormat PF_RGBA32F = RGBA32F;
+
 } // namespace Qvx::Image

@@ -159,6 +159,19 @@ public:
         Surface& destination, std::uint32_t maxWidth, std::uint32_t maxHeight, ResizeFilter filter = Bilinear) const;
     bool resizeToFit(Surface& destination, const QSize& maxSize, ResizeFilter filter = Bilinear) const;
 
+    // Names used by the paint engine, the viewport, the bakers and the layered-file writer.
+    std::int64_t stride() const { return pitch(); }
+    Surface region(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) const { return view(x, y, w, h); }
+    Surface copyRegion(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) const
+    {
+        return cropCopy(x, y, w, h);
+    }
+    void pasteInto(Surface& destination, std::uint32_t x, std::uint32_t y) const { paste(destination, x, y); }
+    bool resample(Surface& destination, std::int32_t w, std::int32_t h, ResizeFilter filter = Bilinear) const
+    {
+        return resize(destination, w, h, filter);
+    }
+
 private:
     void release();
 
