@@ -1,0 +1,98 @@
+#include "gpgpu/src/Context.h"
+
+#include "log/src/LogManager.h"
+#include "oglutils/src/OglContextData.h"
+#include "oglutils/src/OglInclude.h"
+
+#include <vector>
+
+namespace Qvx::GpGpu {
+
+namespace {
+
+const OglUtils::VertexAttributeDesc kTriangleLayout[] = {
+    { OglUtils::Position, 3, 0, 0 },
+    { OglUtils::Uv0, 2, 3 * sizeof(float), 0 },
+    {},
+};
+
+const OglUtils::VertexAttributeDesc kPointLayout[] = {
+    { OglUtils::Position, 1, 0, 0 },
+    {},
+};
+
+const OglUtils::OglAttributeEntry kFullScreenAttributes[] = {
+    { OglUtils::Position, "in_position" },
+    { OglUtils::Uv0, "in_uv0" },
+    {},
+};
+
+const OglUtils::OglAttributeEntry kPointAttributes[] = {
+    { OglUtils::Position, "in_position" },
+    {},
+};
+
+} // namespace
+
+Context::Context(OglUtils::OglContextData& data, bool profile)
+    : fullScreenTriangle(3, kTriangleLayout, 5 * sizeof(float))
+    , indexPoints(kIndexPointCount, kPointLayout, sizeof(float))
+    , glData(&data)
+    , profiling(profile)
+{
+    // One triangle twice the viewport's size: its uv reaches 1 exactly at the viewport's far edges.
+    const float triangle[] = {
+        -1.f, -1.f, 0.f, 0.f, 0.f, //
+        3.f, -1.f, 0.f, 2.f, 0.f, //
+        -1.f, 3.f, 0.f, 0.f, 2.f, //
+    };
+    fullScreenTriangle.upload(triangle, GL_STATIC_DRAW);
+    std::vector<float> indices(kIndexPointCount);
+    for (uint32_t i = 0; i < kIndexPointCount; ++i)
+        indices[i] = float(i);
+    indexPoints.upload(indices.data(), GL_STATIC_DRAW);
+}
+
+std::shared_ptr<Context> createContext(OglUtils::OglContextData& glData, bool profiling)
+{
+    return std::make_shared<Context>(glData, profiling);
+}
+
+const OglUtils::OglAttributeEntry* fullScreenAttributes()
+{
+    return kFullScreenAttributes;
+}
+
+const OglUtils::OglAttributeEntry* pointAttributes()
+{
+    return kPointAttributes;
+}
+
+void logPassTime(const Context& context, const QString& label, double milliseconds)
+{
+    if (context.profiling)
+        logDebugInfo(QStringLiteral("GPGPU")) << label << " took " << milliseconds << " ms";
+}
+
+PassTimer::PassTimer(const Context& context, QString label)
+    : context_(context)
+    , label_(std::move(label))
+{
+    if (!context_.profiling)
+        return;
+    glGenQueries(1, &query_);
+    glBeginQuery(GL_TIME_ELAPSED, query_);
+}
+
+PassTimer::~PassTimer()
+{
+    if (query_ == 0)
+        return;
+    glEndQuery(GL_TIME_ELAPSED);
+    GLuint64 nanoseconds = 0;
+    glGetQueryObjectui64v(query_, GL_QUERY_RESULT, &nanoseconds);
+    glDeleteQueries(1, &query_);
+    logPassTime(context_, label_, double(nanoseconds) / 1.0e6);
+}
+
+} // namespace Qvx::GpGpu
