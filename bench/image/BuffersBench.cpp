@@ -36,7 +36,7 @@ const Qvx::AlignedBuffer& lz4Data()
     return data;
 }
 
-void BM_ParallelMemcpy(benchmark::State& state)
+template <void (*Copy)(void*, const void*, std::size_t)> void copyBench(benchmark::State& state)
 {
     const std::size_t bytes = 256u << 20;
     Qvx::AlignedBuffer source, target;
@@ -45,25 +45,15 @@ void BM_ParallelMemcpy(benchmark::State& state)
     std::memset(source.data(), 1, bytes);
     std::memset(target.data(), 0, bytes);
     for (auto _ : state) {
-        Qvx::parallelMemcpy(target.data(), source.data(), bytes);
+        Copy(target.data(), source.data(), bytes);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
-void BM_SingleMemcpy(benchmark::State& state)
+void singleMemcpy(void* destination, const void* source, std::size_t bytes)
 {
-    const std::size_t bytes = 256u << 20;
-    Qvx::AlignedBuffer source, target;
-    source.resize(bytes, 64);
-    target.resize(bytes, 64);
-    std::memset(source.data(), 1, bytes);
-    std::memset(target.data(), 0, bytes);
-    for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), bytes);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+    std::memcpy(destination, source, bytes);
 }
 
 void BM_Pack(benchmark::State& state)
@@ -97,8 +87,11 @@ void BM_Unpack(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ParallelMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SingleMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(copyBench, Qvx::parallelMemcpy)
+    ->Name("parallelMemcpy_256MiB")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_TEMPLATE(copyBench, singleMemcpy)->Name("memcpy_256MiB")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Pack)->Arg(Qvx::PackedModeLz4)->Arg(Qvx::PackedModeLz4Hc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Unpack)->Arg(Qvx::PackedModeLz4)->Arg(Qvx::PackedModeLz4Hc)->Unit(benchmark::kMillisecond);
 
