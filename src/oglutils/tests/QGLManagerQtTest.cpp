@@ -1,5 +1,6 @@
 // The manager's Qt side: where its Qt objects die, and its failed start-ups. No GL header here.
 #include "ManagerFixture.h"
+#include "oglutils/src/ContextGuards.h"
 
 #include <QOpenGLContext>
 #include <cstdio>
@@ -67,4 +68,58 @@ TEST(ManagerChild, FailedStartUpsKeepTheReason)
         else
             qputenv(c.variable, saved);
     }
+}
+
+TEST(OffscreenContextTest, DestructionLeavesTheRightContextCurrent)
+{
+    ASSERT_TRUE(kDefaultFormatSet);
+    {
+        OffscreenContext a;
+        ASSERT_TRUE(a.isValid());
+        ASSERT_TRUE(a.makeCurrent());
+        EXPECT_TRUE(a.isCurrent());
+        EXPECT_EQ(a.context()->shareContext(), QOpenGLContext::globalShareContext());
+    }
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
+
+    OffscreenContext keep;
+    ASSERT_TRUE(keep.makeCurrent());
+    {
+        OffscreenContext other;
+        ASSERT_TRUE(other.makeCurrent());
+        EXPECT_TRUE(other.isCurrent());
+        keep.makeCurrent();
+    }
+    EXPECT_TRUE(keep.isCurrent());
+    {
+        // Destroying another, not current context leaves the current one alone.
+        OffscreenContext idle;
+        keep.makeCurrent();
+    }
+    EXPECT_TRUE(keep.isCurrent());
+    keep.doneCurrent();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(OffscreenContextTest, GuardsAndRestorer)
+{
+    OffscreenContext a, b;
+    {
+        const CurrentContextRestorer restorer;
+        OffscreenContextGuard guard(a);
+        EXPECT_TRUE(a.isCurrent());
+    }
+    // Nothing was current before: nothing is current after.
+    EXPECT_FALSE(hasCurrentQtContext());
+    a.makeCurrent();
+    {
+        const CurrentContextRestorer restorer;
+        OffscreenContextGuard guard(b);
+        EXPECT_TRUE(b.isCurrent());
+    }
+    EXPECT_TRUE(a.isCurrent());
+    releaseCurrentContext();
+    EXPECT_FALSE(hasCurrentQtContext());
+    releaseCurrentContext(); // harmless without a context
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

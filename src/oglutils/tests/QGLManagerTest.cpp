@@ -7,8 +7,10 @@
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglInclude.h"
+#include "oglutils/src/OglMesh.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "oglutils/src/QGLManager_.h"
+#include "oglutils/src/ScreenQuad.h"
 
 #include <QThread>
 #include <cstdio>
@@ -220,4 +222,49 @@ TEST_F(ManagerTest, CleanupFunctionsRunLastFirstWithAContext)
     EXPECT_TRUE(g_cleanupHadContext);
     EXPECT_EQ(QGLManager_::instance(), nullptr);
     EXPECT_FALSE(OpenGlManager::isInitialized());
+}
+
+TEST_F(ManagerTest, ScreenQuadIsSharedAndEndsWithTheManager)
+{
+    manager_ = std::make_unique<QGLManager_>();
+    GLuint indexBuffer = 0;
+    std::array<int, 4> drawn {};
+    manager_->runWithContextData([&](OglContextData& data) {
+        OglUtils::OglMesh* quad = OGLHelpers::screenQuad();
+        EXPECT_EQ(OGLHelpers::screenQuad(), quad);
+        EXPECT_EQ(quad->indexCount(), 6u);
+        EXPECT_EQ(quad->vertices().stride(), 20);
+        indexBuffer = quad->indexBuffer();
+
+        // The quad covers the target, uv (0, 0) at the bottom left.
+        OglUtils::OglAutoTexture target
+            = OglUtils::OglAutoTexture::create({ 4, 4, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 });
+        data.framebufferBinder.attachTextures(target.texture(), 0, OglUtils::OglTexture {});
+        OglUtils::OglStates states;
+        data.framebuffer.setupStates(states);
+        data.setStates(states);
+        OglUtils::OglProgram* program
+            = data.programCache.program("#version 330 core\nin vec3 in_position;\nin vec2 in_uv0;\nout vec2 uv;\n"
+                                        "void main() { uv = in_uv0; gl_Position = vec4(in_position, 1.0); }\n",
+                "#version 330 core\nin vec2 uv;\nout vec4 c;\nvoid main() { c = vec4(uv, 0.0, 1.0); }\n",
+                OglUtils::defaultVertexAttributes());
+        {
+            OglUtils::OglProgram::Binder binder(*program);
+            OglUtils::OglMesh::Binder mesh(*quad, program->attributeLocations());
+            mesh.drawElements(GL_TRIANGLES);
+        }
+        uint8_t p[4];
+        glReadPixels(3, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        drawn = { p[0], p[1], p[2], p[3] };
+        data.framebufferBinder.attachTextures(OglUtils::OglTexture {}, 0, OglUtils::OglTexture {});
+    });
+    EXPECT_GT(drawn[0], 200); // right edge: u near 1
+    EXPECT_LT(drawn[1], 50); // bottom row: v near 0
+    manager_.reset();
+
+    manager_ = std::make_unique<QGLManager_>();
+    manager_->runInContext([&] {
+        EXPECT_FALSE(glIsBuffer(indexBuffer));
+        EXPECT_NE(OGLHelpers::screenQuad(), nullptr);
+    });
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace Qvx::OglUtils {
+class OglMesh;
+}
+
+namespace Qvx::OGLHelpers {
+
+// The shared full-screen quad: 4 vertices (position, uv0) and 6 indices, two counter-clockwise triangles
+// covering clip space with uv (0, 0) at the bottom left. Made on first use with a context current; released
+// when the OpenGL manager ends. The first call must not race with another.
+OglUtils::OglMesh* screenQuad();
+
+} // namespace Qvx::OGLHelpers
