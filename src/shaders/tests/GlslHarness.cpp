@@ -4,10 +4,6 @@
 #include "shaders/src/ShaderResources.h"
 #include "testsupport/src/GlTestContext.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace Qvx::ShadersTest {
@@ -86,24 +82,6 @@ QString assembleFragment(
     return preprocessor.process(text, &all, QStringLiteral("harness.frag.glsl"));
 }
 
-QString glslangRejection(const QString& text, const QString& stage)
-{
-    QTemporaryDir dir(QDir(testTempDir()).filePath(QStringLiteral("glslang-XXXXXX")));
-    const QString path = dir.filePath(QStringLiteral("stage.") + stage);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
-        return QStringLiteral("cannot write ") + path;
-    file.close();
-    QProcess validator;
-    validator.start(QStringLiteral("glslangValidator"), { path });
-    if (!validator.waitForFinished(60000))
-        return QStringLiteral("glslangValidator did not run: ") + validator.errorString();
-    const QString output = QString::fromUtf8(validator.readAllStandardOutput() + validator.readAllStandardError());
-    if (validator.exitStatus() != QProcess::NormalExit || validator.exitCode() != 0)
-        return output.isEmpty() ? QStringLiteral("glslangValidator failed") : output;
-    return QString();
-}
-
 struct GlslHarness::Impl_
 {
     GlTestContext context;
@@ -138,7 +116,7 @@ std::vector<Vec4> GlslHarness::run(const QStringList& imports, const QString& bo
 {
     const int count = int(inputs.size());
     const QString text = assembleFragment(imports, body, count, defines);
-    const QString rejection = glslangRejection(text, QStringLiteral("frag"));
+    const QString rejection = AssemblyTest::glslangRejection(text, QStringLiteral("frag"));
     EXPECT_TRUE(rejection.isEmpty()) << rejection.toStdString();
 
     const GLuint fragment = compileStage(GL_FRAGMENT_SHADER, text.toUtf8());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oglutils/src/GlslPreprocessor.h"
+#include "oglutils/tests/annotations/GlslangValidator.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,8 +42,6 @@ private:
 QString assembleFragment(
     const QStringList& imports, const QString& body, int inputCount, const OGLHelpers::ShaderDefines& defines);
 
-// Runs glslangValidator on `text` as the given stage ("vert", "frag", ...). Returns its output when it
-// rejects the text, an empty string when it accepts it.
-QString glslangRejection(const QString& text, const QString& stage);
+using AssemblyTest::glslangRejection;
 
 } // namespace Qvx::ShadersTest

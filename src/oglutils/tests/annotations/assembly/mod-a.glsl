@@ -1,0 +1,2 @@
+// module a
+float fromA() { return 0.25; }

@@ -1,0 +1,1 @@
+float userValue() { return 1.0; }
