@@ -69,6 +69,19 @@ void BM_Pack(benchmark::State& state)
     state.counters["ratio"] = double(data.size()) / double(packed.data().size());
 }
 
+// The tile compressor's way: one block reused, so its buffer is not faulted in again for every block.
+void BM_Lz4BlockReused(benchmark::State& state)
+{
+    const auto mode = static_cast<std::uint32_t>(state.range(0));
+    const Qvx::AlignedBuffer& data = lz4Data();
+    Qvx::Lz4Block block;
+    for (auto _ : state) {
+        block.compress(data.data(), data.size(), mode);
+        benchmark::DoNotOptimize(block.buffer.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
+}
+
 void BM_Unpack(benchmark::State& state)
 {
     const auto mode = static_cast<std::uint32_t>(state.range(0));
@@ -93,6 +106,7 @@ BENCHMARK_TEMPLATE(copyBench, Qvx::parallelMemcpy)
     ->UseRealTime();
 BENCHMARK_TEMPLATE(copyBench, singleMemcpy)->Name("memcpy_256MiB")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Pack)->Arg(Qvx::PackedModeLz4)->Arg(Qvx::PackedModeLz4Hc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lz4BlockReused)->Arg(Qvx::PackedModeLz4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Unpack)->Arg(Qvx::PackedModeLz4)->Arg(Qvx::PackedModeLz4Hc)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

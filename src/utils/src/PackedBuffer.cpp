@@ -2,6 +2,7 @@
 
 #include "utils/src/ParallelMemcpy.h"
 
+#include <algorithm>
 #include <climits>
 #include <lz4.h>
 #include <lz4hc.h>
@@ -19,13 +20,15 @@ bool Lz4Block::compress(const void* source, std::size_t length, std::uint32_t bl
     const std::size_t c = capacity ? capacity : length;
     if (buffer.size() < c)
         buffer.resize(c, 64);
-    if (buffer.size() < c || c > static_cast<std::size_t>(INT_MAX))
+    if (buffer.size() < c)
         return false;
     const auto* src = static_cast<const char*>(source);
     auto* dst = reinterpret_cast<char*>(buffer.data());
     const int n = static_cast<int>(length);
-    const int result = blockMode == PackedModeLz4Hc ? LZ4_compress_HC(src, dst, n, static_cast<int>(c), Lz4HcLevel)
-                                                    : LZ4_compress_default(src, dst, n, static_cast<int>(c));
+    // LZ4 counts in int; a larger capacity than it can address changes nothing.
+    const int capacityBytes = static_cast<int>(std::min<std::size_t>(c, INT_MAX));
+    const int result = blockMode == PackedModeLz4Hc ? LZ4_compress_HC(src, dst, n, capacityBytes, Lz4HcLevel)
+                                                    : LZ4_compress_default(src, dst, n, capacityBytes);
     if (result <= 0)
         return false;
     compressedSize = static_cast<std::size_t>(result);
