@@ -1,5 +1,7 @@
 #include "data/src/DataTypeRegistry.h"
 
+#include "data/src/Object.h"
+
 #include <mutex>
 
 namespace Qvx {
@@ -41,7 +43,12 @@ void DataTypeRegistry::destroyInstance()
     }
 }
 
-DataTypeRegistry::DataTypeRegistry() = default;
+DataTypeRegistry::DataTypeRegistry()
+{
+    // Queued signals and variants carry object handles under this name.
+    static const int objectType = qRegisterMetaType<Object>("Object");
+    (void)objectType;
+}
 DataTypeRegistry::~DataTypeRegistry() = default;
 
 void DataTypeRegistry::registerClass(const ClassDescriptor* descriptor, FactoryMaker makeFactory)
