@@ -5,6 +5,7 @@
 
 #include <boost/functional/hash.hpp>
 #include <boost/unordered_map.hpp>
+#include <cstring>
 
 namespace Qvx::OglUtils {
 
@@ -27,16 +28,62 @@ size_t hash_value(const ShaderKey& k)
 }
 
 constexpr uint64_t kM = 0xC6A4A7935BD1E995ull;
+constexpr int kR = 47;
 
-inline void mix(uint64_t& h, char c)
+// MurmurHash64A over the stage's bytes taken eight at a time, streamed so that a list of strings hashes
+// exactly like their concatenation. Eight bytes a step keep a hit on a large assembled stage cheap.
+class SourceHasher
 {
-    uint64_t k = uint64_t(int64_t(static_cast<signed char>(c))) * kM;
-    k ^= k >> 47;
-    k *= kM;
-    h ^= k;
-    h *= kM;
-    h += 0xE6546B64ull;
-}
+public:
+    void feed(const char* p, size_t n)
+    {
+        total_ += n;
+        while (filled_ != 0 && n != 0) {
+            pending_ |= uint64_t(uint8_t(*p++)) << (8 * filled_);
+            --n;
+            if (++filled_ == 8) {
+                mix(pending_);
+                pending_ = 0;
+                filled_ = 0;
+            }
+        }
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t k;
+            std::memcpy(&k, p, 8);
+            mix(k);
+        }
+        for (size_t i = 0; i < n; ++i)
+            pending_ |= uint64_t(uint8_t(p[i])) << (8 * filled_++);
+    }
+
+    uint64_t finish() const
+    {
+        uint64_t h = h_ ^ (total_ * kM);
+        if (filled_ != 0) {
+            h ^= pending_;
+            h *= kM;
+        }
+        h ^= h >> kR;
+        h *= kM;
+        h ^= h >> kR;
+        return h;
+    }
+
+private:
+    void mix(uint64_t k)
+    {
+        k *= kM;
+        k ^= k >> kR;
+        k *= kM;
+        h_ ^= k;
+        h_ *= kM;
+    }
+
+    uint64_t h_ = 0;
+    uint64_t pending_ = 0;
+    uint64_t total_ = 0;
+    int filled_ = 0;
+};
 
 std::array<OglShaderSource, 5> twoStages(const OglShaderSource& vertex, const OglShaderSource& fragment)
 {
@@ -50,16 +97,15 @@ std::array<OglShaderSource, 5> twoStages(const OglShaderSource& vertex, const Og
 
 uint64_t shaderSourceHash(const OglShaderSource& source)
 {
-    uint64_t h = 0;
+    SourceHasher hasher;
     if (source.strings) {
         for (int32_t i = 0; i < source.count; ++i)
-            for (const char* p = source.strings[i]; p && *p; ++p)
-                mix(h, *p);
-    } else {
-        for (int32_t i = 0; i < source.length; ++i)
-            mix(h, source.text[i]);
+            if (source.strings[i])
+                hasher.feed(source.strings[i], std::strlen(source.strings[i]));
+    } else if (source.text) {
+        hasher.feed(source.text, size_t(source.length));
     }
-    return h;
+    return hasher.finish();
 }
 
 GLuint compileShader(GLenum stage, const char* const* strings, int count, std::string* sink)

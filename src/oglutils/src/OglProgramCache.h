@@ -42,7 +42,7 @@ struct OglShaderSource
     bool isPresent() const { return length != 0 || count > 0; }
 };
 
-// The boost hash_range of the stage's characters (signed bytes), over every string of a list in order.
+// A 64-bit hash of the stage's characters; a list of strings hashes like their concatenation.
 uint64_t shaderSourceHash(const OglShaderSource& source);
 
 // Compiles one stage from `count` strings joined. A non-empty log goes to the sink when given, else to the

@@ -101,9 +101,15 @@ TEST_F(ProgramCacheTest, StringListHashesAndCompilesLikeTheJoinedText)
 {
     const char* parts[] = { "ab", "c" };
     EXPECT_EQ(shaderSourceHash(OglShaderSource(parts, 2)), shaderSourceHash(OglShaderSource("abc")));
-    const std::string abc = "abc";
-    EXPECT_EQ(shaderSourceHash(OglShaderSource("abc")), uint64_t(boost::hash_range(abc.begin(), abc.end())));
-    EXPECT_EQ(shaderSourceHash(OglShaderSource()), 0u);
+    EXPECT_NE(shaderSourceHash(OglShaderSource("abc")), shaderSourceHash(OglShaderSource("abd")));
+    EXPECT_NE(shaderSourceHash(OglShaderSource("abc")), shaderSourceHash(OglShaderSource("abc ")));
+    // Splits at every position, across the eight-byte steps, hash like the whole.
+    const std::string long_ = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (size_t cut = 0; cut <= long_.size(); ++cut) {
+        const std::string a = long_.substr(0, cut), b = long_.substr(cut);
+        const char* pieces[] = { a.c_str(), "", b.c_str() };
+        EXPECT_EQ(shaderSourceHash(OglShaderSource(pieces, 3)), shaderSourceHash(OglShaderSource(long_))) << cut;
+    }
 
     const std::string text = kRedFragment;
     const std::string head = text.substr(0, 20), tail = text.substr(20);
