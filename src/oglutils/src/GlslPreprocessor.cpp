@@ -90,9 +90,12 @@ QString GlslPreprocessor::process(const QString& input, const ShaderDefines* def
     int n = 0;
     for (QString& line : lines) {
         ++n;
-        for (const DeprecatedFunction* f = deprecatedFunctions(); f->message; ++f) {
-            if (f->pattern.match(line).hasMatch())
-                logWarning(shaderHelpersChannel, tr(f->message).arg(n + lineOffset_));
+        // The patterns only run on the rare lines that can match them.
+        if (line.contains(QLatin1String("texture2D"))) {
+            for (const DeprecatedFunction* f = deprecatedFunctions(); f->message; ++f) {
+                if (f->pattern.match(line).hasMatch())
+                    logWarning(shaderHelpersChannel, tr(f->message).arg(n + lineOffset_));
+            }
         }
 
         if (line.startsWith(importPrefix)) {
