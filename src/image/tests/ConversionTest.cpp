@@ -294,6 +294,60 @@ TEST(Conversion, DitheringSpreadsTheErrorOfTheNamedChannelsOnly)
     EXPECT_EQ(counts[3] + counts[4], w * h);
 }
 
+struct VectorPairs
+{
+    PixelFormat from;
+    PixelFormat to;
+};
+
+// The six dithered pairs against a component-by-component implementation of the diffusion in numpy, for two
+// sets of channels (all, and red plus blue, which on a two-channel format is luminance only).
+TEST(Conversion, DitheringMatchesTheNumpyReference)
+{
+    const QString python = ImageTest::pythonExecutable();
+    QString error;
+    if (python.isEmpty()
+        || ImageTest::runProgram(python, { QStringLiteral("-c"), QStringLiteral("import numpy") }, &error) != 0)
+        GTEST_SKIP() << "no python3 with numpy";
+    const ScalarOnly scalar;
+    const std::int32_t width = 9, height = 7;
+    const QDir dir(Qvx::testTempDir());
+    const VectorPairs pairs[] = { { RGBA16, RGBA8 }, { RGBA16F, RGBA8 }, { RGBA32F, RGBA8 }, { LUMA32F, LUMA16 },
+        { RGB16, RGB16F }, { RGBA32F, RGBA16F } };
+    const struct
+    {
+        int mask;
+        DitherChannels channels;
+    } sets[] = { { 0xF, DitherChannels { 0, 1, 2, 3 } }, { 0x5, DitherChannels { 0, 2 } } };
+    for (const auto& set : sets) {
+        QStringList arguments { QStringLiteral(LIMNEX_TEST_DATA_DIR "/dither_reference.py"), dir.path(),
+            QString::number(width), QString::number(height), QString::number(set.mask) };
+        std::vector<Surface> converted;
+        std::uint32_t seed = 100;
+        for (const auto& pair : pairs) {
+            const QString name = QStringLiteral("%1_%2").arg(pair.from).arg(pair.to);
+            const Surface source = ImageTest::randomSurface(SurfaceDescriptor(width, height, pair.from), ++seed);
+            QFile file(dir.filePath(QStringLiteral("dsrc_") + name + QStringLiteral(".bin")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            const auto bytes = ImageTest::rowBytes(source);
+            file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+            converted.emplace_back();
+            ASSERT_TRUE(source.convert(converted.back(), pair.to, set.channels));
+            arguments << name;
+        }
+        ASSERT_EQ(ImageTest::runProgram(python, arguments, &error), 0) << error.toStdString();
+        for (std::size_t i = 0; i < converted.size(); ++i) {
+            QFile file(dir.filePath(QStringLiteral("dref_%1_%2.bin").arg(pairs[i].from).arg(pairs[i].to)));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray expected = file.readAll();
+            std::string where;
+            EXPECT_TRUE(sameComponents(ImageTest::rowBytes(converted[i]),
+                std::vector<std::uint8_t>(expected.begin(), expected.end()), pairs[i].to, &where))
+                << pairs[i].from << " to " << pairs[i].to << " mask " << set.mask << ": " << where;
+        }
+    }
+}
+
 struct VectorPair
 {
     PixelFormat from;
