@@ -294,7 +294,7 @@ TEST(Conversion, DitheringSpreadsTheErrorOfTheNamedChannelsOnly)
     EXPECT_EQ(counts[3] + counts[4], w * h);
 }
 
-struct VectorPairs
+struct FormatPair
 {
     PixelFormat from;
     PixelFormat to;
@@ -312,7 +312,7 @@ TEST(Conversion, DitheringMatchesTheNumpyReference)
     const ScalarOnly scalar;
     const std::int32_t width = 9, height = 7;
     const QDir dir(Qvx::testTempDir());
-    const VectorPairs pairs[] = { { RGBA16, RGBA8 }, { RGBA16F, RGBA8 }, { RGBA32F, RGBA8 }, { LUMA32F, LUMA16 },
+    const FormatPair pairs[] = { { RGBA16, RGBA8 }, { RGBA16F, RGBA8 }, { RGBA32F, RGBA8 }, { LUMA32F, LUMA16 },
         { RGB16, RGB16F }, { RGBA32F, RGBA16F } };
     const struct
     {
@@ -348,12 +348,6 @@ TEST(Conversion, DitheringMatchesTheNumpyReference)
     }
 }
 
-struct VectorPair
-{
-    PixelFormat from;
-    PixelFormat to;
-};
-
 // The vectorised paths give the scalar bytes, except float to half, where the processor rounds exact ties to
 // even. Widths with and without a final partial group, padded and bottom-up rows.
 TEST(Conversion, VectorPathsMatchTheScalarPath)
@@ -361,7 +355,7 @@ TEST(Conversion, VectorPathsMatchTheScalarPath)
     const std::uint32_t features = Qvx::cpuFeatures();
     if (!(features & Qvx::CpuFeatureSse2))
         GTEST_SKIP() << "no SSE2";
-    const VectorPair pairs[]
+    const FormatPair pairs[]
         = { { RGBA8, RGBA16 }, { RGBA16, RGBA8 }, { RGBA8, RGBA32F }, { LUM16, LUM32F }, { RGBA32F, RGBA8 },
               { RGB32F, RGB16 }, { RGBA16F, RGBA32F }, { RGBA32F, RGBA16F }, { LUMA16, LUMA32F }, { LUM32F, LUM8 } };
     const std::int32_t widths[] = { 1, 3, 16, 37, 64 };
