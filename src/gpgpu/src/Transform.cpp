@@ -35,7 +35,7 @@ Target setUpTarget(const Context& context, const OglUtils::OglTextureDesc& desc)
 void applyTransform(const Context& context, const OglUtils::OglTexture& source,
     const std::shared_ptr<Transform>& transform, SamplerParams samplerParams)
 {
-    PassTimer timer(context, QStringLiteral("level(%1%x%2%)").arg(source.desc.width).arg(source.desc.height));
+    PassTimer timer(context, QStringLiteral("level(%1x%2)").arg(source.desc.width).arg(source.desc.height));
     const OglUtils::OglProgram* program = context.glData->programCache.program(
         transform->vertexShader(), transform->fragmentShader(), fullScreenAttributes());
     OglUtils::OglProgram::Binder binder(*program);
