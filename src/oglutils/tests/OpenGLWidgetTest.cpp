@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace Qvx;
 
@@ -71,4 +73,29 @@ TEST_F(ManagerTest, PreviewWidgetShowsWhatItsSubclassDrew)
     EXPECT_EQ(at(image, 0.1, 0.9), qRgb(255, 0, 0));
     EXPECT_EQ(at(image, 0.9, 0.1), qRgb(0, 0, 255));
     widget.hide();
+}
+
+TEST(PreviewWidgetChild, RendersInDevicePixels)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QByteArray saved = qgetenv("QT_SCALE_FACTOR");
+    qputenv("QT_SCALE_FACTOR", "2");
+    EXPECT_EXIT(
+        {
+            QGLManager_ manager;
+            HalfRedWidget widget;
+            widget.resize(300, 200);
+            widget.show();
+            for (int i = 0; i < 20 && widget.renders == 0; ++i)
+                QApplication::processEvents();
+            std::fprintf(
+                stderr, "ratio=%d target=%dx%d\n", widget.devicePixelRatio(), widget.lastWidth, widget.lastHeight);
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "ratio=2 target=600x400");
+    if (saved.isNull())
+        qunsetenv("QT_SCALE_FACTOR");
+    else
+        qputenv("QT_SCALE_FACTOR", saved);
 }
