@@ -353,3 +353,134 @@ vec4 evaluate(vec4 x)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GlslLibraryValues, LocalFrameOnBackFaces)
+{
+    // The camera looks along (0.6, 0, -0.8), so the eye vector is (-0.6, 0, 0.8); the shading normal is +z.
+    const QString body = R"(
+vec4 evaluate(vec4 x)
+{
+  V2F inputs;
+  fillV2F(inputs);
+  LocalVectors v = computeLocalFrame(inputs, vec3(0.0, 0.0, 1.0), 0.0);
+  return vec4(v.normal.z, v.vertexNormal.z, v.eye.x, v.eye.z);
+})";
+    const auto frame = [&](int facing) {
+        const auto pixels = harness.run({ "lib-vectors.glsl" }, body, { { 0, 0, 0, 0 } }, [facing](unsigned program) {
+            glUniform1i(glGetUniformLocation(program, "facing"), facing);
+            glUniform3f(glGetUniformLocation(program, "camera_dir"), 0.6f, 0.0f, -0.8f);
+        });
+        return pixels.empty() ? Vec4 {} : pixels[0];
+    };
+    const Vec4 front = frame(1);
+    const Vec4 back = frame(-1);
+    const Vec4 expectedFront { 1, 1, -0.6f, 0.8f };
+    // Both normals flip, and the eye, now behind the normal, is reflected to its near side.
+    const Vec4 expectedBack { -1, -1, -0.6f, -0.8f };
+    for (size_t c = 0; c < 4; ++c) {
+        EXPECT_NEAR(front[c], expectedFront[c], 1e-5f) << c;
+        EXPECT_NEAR(back[c], expectedBack[c], 1e-5f) << c;
+    }
+}
+
+TEST_F(GlslLibraryValues, SubsurfaceScatteringCoefficients)
+{
+    // x: scattering, yzw: albedo.
+    const std::vector<Vec4> inputs
+        = { { 0.0f, 0.5f, 0.5f, 0.5f }, { 1.0f, 0.8f, 0.2f, 0.9f }, { 0.5f, 0.1f, 0.6f, 1.0f } };
+    const auto run = [&](int type) {
+        return harness.run({ "lib-sss.glsl" }, R"(
+vec4 evaluate(vec4 x)
+{
+  vec4 c = getSSSCoefficients(x.x);
+  return vec4(qvx_convertSSSCoefficients(x.yzw, c).xy, c.x, c.a);
+})",
+            inputs, [type](unsigned program) {
+                glUniform1i(glGetUniformLocation(program, "sssEnabled"), 1);
+                glUniform1i(glGetUniformLocation(program, "sssType"), type);
+                glUniform1f(glGetUniformLocation(program, "sssScale"), 0.5f);
+                glUniform1f(glGetUniformLocation(program, "sssSceneScale"), 2.0f);
+                glUniform3f(glGetUniformLocation(program, "sssColor"), 0.701f, 0.301f, 0.305f);
+            });
+    };
+    const auto divisor = [](int type, float albedo) {
+        if (type == 0)
+            return 7 * std::pow(std::fabs(albedo - 0.8f), 3.0f) - albedo + 1.85f;
+        return (3.5f * albedo - 3.8f) * albedo + 2.54f;
+    };
+    for (int type : { 0, 1 }) {
+        SCOPED_TRACE(type);
+        expectValues(
+            inputs, run(type),
+            [&](const Vec4& x) {
+                const float r = 0.5f / 2.0f * x[0] * 0.701f;
+                const float g = 0.5f / 2.0f * x[0] * 0.301f;
+                // No scattering gives alpha 0, which the composite pass leaves unconvolved.
+                return Vec4 { r / divisor(type, x[1]), g / divisor(type, x[2]), r, x[0] == 0 ? 0.0f : 1.0f };
+            },
+            1e-5f);
+    }
+}
+
+TEST_F(GlslLibraryValues, VisibilityEncodingOfTiles)
+{
+    // A reference texture whose level 0 has one texel per pixel of the target: the reference level is 0.
+    GLuint reference = 0;
+    glGenTextures(1, &reference);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, reference);
+    glTexStorage2D(GL_TEXTURE_2D, 11, GL_R8, 1024, 1024);
+    glActiveTexture(GL_TEXTURE0);
+
+    std::vector<Vec4> inputs(130, Vec4 { 0, 0, 0, 0 });
+    const auto outputs = harness.run({ "lib-visibility.glsl" }, R"(
+vec4 evaluate(vec4 x)
+{
+  return vec4(visibilityUVOfFragment(gl_FragCoord.xy / 1024.0));
+})",
+        inputs, [](unsigned program) {
+            glUniform1i(glGetUniformLocation(program, "uvtile_reference_sampler"), 3);
+            glUniform2f(glGetUniformLocation(program, "uvtile_size"), 1024, 1024);
+            glUniform2f(glGetUniformLocation(program, "uvtile_inverse_size"), 1.0f / 1024, 1.0f / 1024);
+            glUniform1ui(glGetUniformLocation(program, "qvx_uvtile_index"), 0x123u);
+            glUniform2ui(glGetUniformLocation(program, "qvx_visibility_size_log2"), 4u, 4u);
+            glUniform2i(glGetUniformLocation(program, "qvx_uvtile_indices"), 2147483647, 0);
+        });
+    glDeleteTextures(1, &reference);
+
+    ASSERT_EQ(outputs.size(), inputs.size());
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        // 16 cells of 64 texels per axis; the first texel of a cell is on its border.
+        const unsigned cell = unsigned(i) / 64;
+        const unsigned border = i % 64 == 0 ? 0x80u : 0u;
+        EXPECT_EQ(unsigned(outputs[i][0]), border | cell) << i;
+        EXPECT_EQ(unsigned(outputs[i][1]), 0x80u) << i; // row 0 starts a cell
+        EXPECT_EQ(unsigned(outputs[i][2]), 0x30u) << i; // tile index low nibble 3, level 0
+        EXPECT_EQ(unsigned(outputs[i][3]), 0x12u) << i;
+    }
+}
+
+TEST_F(GlslLibraryValues, OutputMacrosAndTheirSwitches)
+{
+    const QString body = R"(
+vec4 evaluate(vec4 x)
+{
+  fillDefaultOutputs();
+  vec4 defaults = vec4(outputs_.alpha, outputs_.albedo.g, outputs_.emissiveColor.r, outputs_.sssCoefficients.a);
+  alphaOutput(x.x);
+  albedoOutput(vec3(x.y));
+  return vec4(outputs_.alpha, outputs_.albedo.g, defaults.x + defaults.y, defaults.z + defaults.w);
+})";
+    const std::vector<Vec4> inputs = { { 0.25f, 0.75f, 0, 0 } };
+    const auto written = harness.run({}, body, inputs);
+    // The switches come before the shared declarations, as in the skeletons.
+    const auto optimized = harness.run({}, body, inputs, {}, { { "FEATURES", "#define OPTIMIZE_ALPHA_OUT\n" } });
+    ASSERT_EQ(written.size(), 1u);
+    ASSERT_EQ(optimized.size(), 1u);
+    EXPECT_EQ(written[0], (Vec4 { 0.25f, 0.75f, 2.0f, 0.0f }));
+    EXPECT_EQ(optimized[0], (Vec4 { 1.0f, 0.75f, 2.0f, 0.0f }));
+}
+
+} // namespace
