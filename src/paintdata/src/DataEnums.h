@@ -74,6 +74,24 @@ template <typename E> std::optional<E> enumeratorFromName(std::string_view name)
 #define QVX_DATA_VIEW_TYPE_(X, E) X(E, 2D) X(E, 3D)
 #define QVX_DATA_SOURCE_MODE_(X, E) X(E, UNKNOWN) X(E, MATERIAL) X(E, SINGLE_CHANNEL)
 #define QVX_DATA_ALPHA_MATTE_(X, E) X(E, Passthru) X(E, ExtractAlpha) X(E, MatteWithDefaultColor)
+#define QVX_DATA_NORMAL_MAP_SYSCOORD_(X, E) X(E, RightHanded) X(E, LeftHanded)
+#define QVX_DATA_TANGENT_SPACE_MODE_(X, E) X(E, PerVertex) X(E, PerFragment)
+#define QVX_DATA_PADDING_MODE_(X, E) X(E, DilationUV) X(E, Dilation3D)
+#define QVX_DATA_ADDITIONAL_MAP_USAGE_(X, E) \
+    X(E, ID) X(E, AO) X(E, Curvature) X(E, Normal_WS) X(E, Position) X(E, Thickness)
+#define QVX_DATA_LAYER_COLOR_TAG_(X, E) \
+    X(E, None) X(E, Red) X(E, Orange) X(E, Yellow) X(E, Olive) X(E, Green) X(E, Blue) X(E, Purple)
+#define QVX_DATA_PROJECTION_(X, E) \
+    X(E, UV) X(E, 3D_Planar) X(E, 3D_Cube) X(E, 3D_Spherical) X(E, 3D_Cylindrical) X(E, 3D_Cylindrical_Caps) \
+    X(E, Identity)
+#define QVX_DATA_PROJECTION_3D_WRAP_(X, E) X(E, None) X(E, Repeat)
+#define QVX_DATA_IMAGE_FILTERING_(X, E) X(E, BilinearFastSharp) X(E, Nearest) X(E, BilinearHQ)
+#define QVX_DATA_SAMPLING_WRAP_(X, E) \
+    X(E, UClamp0VClamp0) X(E, URepeatVClamp0) X(E, UClamp0VRepeat) X(E, URepeatVRepeat)
+#define QVX_DATA_COMPARE_OPERAND_(X, E) X(E, LayerDestination) X(E, LayerSource) X(E, Value) X(E, Destination)
+#define QVX_DATA_COMPARE_OPERATION_(X, E) X(E, CloseTo) X(E, Lower) X(E, Greater)
+#define QVX_DATA_ERASER_MODE_(X, E) X(E, SetAlphaTo0) X(E, ComposePasstrhu)
+#define QVX_DATA_DECAL_GRANULARITY_(X, E) X(E, Polygon) X(E, Triangle) X(E, Element) X(E, UVChunk)
 // clang-format on
 
 // Texture format of a channel (`format` of a channel). L: one component, RGB: three; the number is the bits
@@ -97,6 +115,27 @@ QVX_PAINTDATA_ENUM(DataViewType, QVX_DATA_VIEW_TYPE_)
 QVX_PAINTDATA_ENUM(DataSourceMode, QVX_DATA_SOURCE_MODE_)
 // What a reference source does with the referenced alpha.
 QVX_PAINTDATA_ENUM(DataAlphaMatte, QVX_DATA_ALPHA_MATTE_)
+// Coordinate convention of the tangent-space normal maps: right-handed ("OpenGL") or left-handed ("DirectX").
+QVX_PAINTDATA_ENUM(DataNormalMapSyscoord, QVX_DATA_NORMAL_MAP_SYSCOORD_)
+QVX_PAINTDATA_ENUM(DataTangentSpaceMode, QVX_DATA_TANGENT_SPACE_MODE_)
+// How texture content is padded past the UV islands.
+QVX_PAINTDATA_ENUM(DataPaddingMode, QVX_DATA_PADDING_MODE_)
+// Which mesh map an additional map of a texture set is (the tangent-space normal map has its own member).
+QVX_PAINTDATA_ENUM(DataAdditionalMapUsage, QVX_DATA_ADDITIONAL_MAP_USAGE_)
+// Colour tag of a layer in the layer stack.
+QVX_PAINTDATA_ENUM(DataLayerColorTag, QVX_DATA_LAYER_COLOR_TAG_)
+// How the sources of a fill are mapped onto the mesh.
+QVX_PAINTDATA_ENUM(DataProjection, QVX_DATA_PROJECTION_)
+// Whether a 3D projection is cropped to its shape (None) or extends outside it (Repeat).
+QVX_PAINTDATA_ENUM(DataProjection3DWrap, QVX_DATA_PROJECTION_3D_WRAP_)
+QVX_PAINTDATA_ENUM(DataImageFiltering, QVX_DATA_IMAGE_FILTERING_)
+// Repetition of images in U and V.
+QVX_PAINTDATA_ENUM(DataSamplingWrap, QVX_DATA_SAMPLING_WRAP_)
+QVX_PAINTDATA_ENUM(DataCompareOperand, QVX_DATA_COMPARE_OPERAND_)
+QVX_PAINTDATA_ENUM(DataCompareOperation, QVX_DATA_COMPARE_OPERATION_)
+QVX_PAINTDATA_ENUM(DataEraserMode, QVX_DATA_ERASER_MODE_)
+// What one hit of a geometry fill selects.
+QVX_PAINTDATA_ENUM(DataDecalGranularity, QVX_DATA_DECAL_GRANULARITY_)
 
 // Bit-flag enumerations keep one entry per bit, in the order in which their names are joined.
 struct DataFlagName
@@ -168,6 +207,20 @@ inline constexpr DataFlagName proceduralWireNames[] = {
     { DataProceduralWire_RandomPerStroke, "DataProceduralWire_RandomPerStroke" },
     { DataProceduralWire_OutputSize, "DataProceduralWire_OutputSize" },
     { DataProceduralWire_IndexStartRand, "DataProceduralWire_IndexStartRand" },
+};
+
+// Bits of the UInt `tags` of an action.
+enum DataActionTag : std::int32_t
+{
+    DataActionTag_PostEffect = 1,
+    DataActionTag_PreEffect = 2,
+    DataActionTag_Generator = 4,
+};
+
+inline constexpr DataFlagName actionTagNames[] = {
+    { DataActionTag_PostEffect, "DataActionTag_PostEffect" },
+    { DataActionTag_PreEffect, "DataActionTag_PreEffect" },
+    { DataActionTag_Generator, "DataActionTag_Generator" },
 };
 
 // Label and four-letter code of a blending mode, as source texts of the translation context "BlendingMode"
