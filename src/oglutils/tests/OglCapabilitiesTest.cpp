@@ -98,6 +98,22 @@ TEST(GlStartChild, FailedGlewStartKeepsDefaultsAndLogsTheReason)
         "ok=0 gl=110 glsl=0 unpack=4 pack=4 units=16\nseverity=2 GLEW initialization failed: 'Missing GL version'");
 }
 
+TEST(GlStartChild, ErrorLeftByTheDriverStartIsReportedAndIgnored)
+{
+    inChild(
+        nullptr,
+        [] {
+            Qvx::GlTestContext gl;
+            Qvx::OglTest::GlLogCapture log;
+            glEnable(0xFFFF); // GL_INVALID_ENUM, still pending when the layer starts
+            const bool ok = initializeGl();
+            std::fprintf(stderr, "ok=%d gl=%d\n", int(ok), glVersion());
+            for (const auto& line : log.lines)
+                std::fprintf(stderr, "severity=%d %s\n", line.first, line.second.c_str());
+        },
+        "ok=1 gl=450\nseverity=1 GLEW init generate an OpenGL error\\(1280\\)");
+}
+
 TEST(GlStartChild, OldVersionsFollowTheLadder)
 {
     inChild(
@@ -126,7 +142,8 @@ TEST(GlStartChild, BelowTwoOneKeepsTheDefaults)
                 return;
             }
             glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            std::fprintf(stderr, "ok=%d ", int(initializeGl()));
+            const bool ok = initializeGl();
+            std::fprintf(stderr, "ok=%d ", int(ok));
             printState();
         },
         "ok=1 gl=110 glsl=0 unpack=4 pack=4 units=16");
