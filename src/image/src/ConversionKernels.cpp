@@ -79,10 +79,12 @@ void u16ToF32Sse2(const u8* src, u8* dst, std::size_t n)
     }
 }
 
-// clamp(x, 0, 1) x scale + 0.5, truncated; max(x, 0) answers its second operand for NaN, so NaN gives 0.
+// min(1, x) x scale + 0.5, truncated. The lower clamp is left to the unsigned saturating packs: a negative x
+// gives at most 0.5 before truncation, and NaN (which min passes through as its second operand) and -infinity
+// truncate to INT_MIN; both end at 0 as in the scalar rule.
 inline __m128i quantize(__m128 x, __m128 scale)
 {
-    const __m128 c = _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128 c = _mm_min_ps(_mm_set1_ps(1.0f), x);
     return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, scale), _mm_set1_ps(0.5f)));
 }
 
