@@ -1,12 +1,22 @@
 #include "data/src/BinaryCodec.h"
 
+#include "data/src/DataArray.h"
+#include "data/src/DataClassType.h"
+#include "data/src/DataContext.h"
 #include "data/src/DataException.h"
+#include "data/src/DataPointer.h"
+#include "data/src/DataPointerArray.h"
+#include "data/src/DataTypeRegistry.h"
 #include "data/src/DynamicValue.h"
+#include "data/src/Object.h"
 #include "data/src/Primitive.h"
+#include "data/src/Struct.h"
+#include "data/src/Translation.h"
 
 #include <QtGlobal>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -171,6 +181,145 @@ void BinaryEncoder::writePrimitive(const Primitive& primitive)
         writeBytes(primitive.data(), primitive.dataSize());
         break;
     }
+}
+
+// The writer walks the reflected instances directly, through the class's member map (ascending names) and the
+// member offsets, so that no handle is made per object or struct and no value is copied before it is written.
+
+const DataClassType& BinaryEncoder::classOf(const PaintData::ClassDescriptor* descriptor)
+{
+    auto [it, inserted] = classes_.try_emplace(descriptor, nullptr);
+    if (inserted && descriptor && descriptor->name)
+        it->second = DataTypeRegistry::instance().findClass(descriptor->name);
+    if (!it->second)
+        throw DataException("Cannot write the unregistered class '%1%'")
+            .arg(descriptor && descriptor->name ? descriptor->name : "");
+    return *it->second;
+}
+
+void BinaryEncoder::writeField(int dataType, const void* address)
+{
+    using namespace PaintData;
+    writeScalar<uint8_t>(static_cast<uint8_t>(dataType));
+    switch (dataType) {
+    case DataType_Enum:
+        writeScalar<uint64_t>(*static_cast<const uint32_t*>(address));
+        break;
+    case DataType_Bool:
+        writeBool(*static_cast<const bool*>(address));
+        break;
+    case DataType_ByteArray:
+        writeString(*static_cast<const std::string*>(address));
+        break;
+    default:
+        writeBytes(address, static_cast<std::size_t>(dataTypeSize(dataType)));
+        break;
+    }
+}
+
+void BinaryEncoder::writeStructFields(const void* base, const DataClassType& type)
+{
+    const auto& members = type.members();
+    if (members.size() > 0xFFFF)
+        throw DataException("The class '%1%' has too many members to be written").arg(type.name());
+    writeString(type.name());
+    writeScalar<uint16_t>(static_cast<uint16_t>(members.size()));
+    for (const auto& [name, member] : members) {
+        writeString(name);
+        if (member.kind == MemberKind_Primitive)
+            writeField(member.dataType(), static_cast<const char*>(base) + member.offset());
+    }
+}
+
+void BinaryEncoder::writeObjectInstance(const PaintData::DataContentBase* instance)
+{
+    using namespace PaintData;
+    writeScalar<uint8_t>(DataType_Pointer);
+    writeBool(instance == nullptr);
+    if (!instance)
+        return;
+    const uint64_t patch = beginPatch();
+    const DataClassType& type = classOf(instance->descriptor());
+    const auto& members = type.members();
+    if (members.size() > 0xFFFF)
+        throw DataException("The class '%1%' has too many members to be written").arg(type.name());
+    writeString(type.name());
+    writeScalar<uint16_t>(static_cast<uint16_t>(members.size()));
+    const char* base = reinterpret_cast<const char*>(instance);
+    for (const auto& [name, member] : members) {
+        writeString(name);
+        const char* field = base + member.offset();
+        switch (member.kind) {
+        case MemberKind_Primitive:
+            writeField(member.dataType(), field);
+            break;
+        case MemberKind_Object:
+            writeObjectInstance(reinterpret_cast<const DataPointerBase*>(field)->getBase());
+            break;
+        case MemberKind_Struct: {
+            writeScalar<uint8_t>(DataType_Struct);
+            writeBool(false);
+            const uint64_t structPatch = beginPatch();
+            writeStructFields(field, classOf(member.nested()));
+            endPatch(structPatch);
+            break;
+        }
+        case MemberKind_ObjectArray: {
+            const auto* array = reinterpret_cast<const DataPointerArrayBase*>(field);
+            writeScalar<uint8_t>(DataType_PointerArray);
+            const uint64_t arrayPatch = beginPatch();
+            writeScalar<uint32_t>(static_cast<uint32_t>(array->size()));
+            for (std::size_t i = 0; i < array->size(); ++i)
+                writeObjectInstance(array->at(i));
+            endPatch(arrayPatch);
+            break;
+        }
+        case MemberKind_StructArray: {
+            const auto* array = reinterpret_cast<const DataArrayBase*>(field);
+            const DataClassType& elementType = classOf(member.nested());
+            writeScalar<uint8_t>(DataType_Array);
+            const uint64_t arrayPatch = beginPatch();
+            const std::size_t count = array->size();
+            writeScalar<uint32_t>(static_cast<uint32_t>(count));
+            for (std::size_t i = 0; i < count; ++i) {
+                writeScalar<uint8_t>(DataType_Struct);
+                writeBool(false);
+                const uint64_t structPatch = beginPatch();
+                writeStructFields(array->elementAddress(i), elementType);
+                endPatch(structPatch);
+            }
+            endPatch(arrayPatch);
+            break;
+        }
+        }
+    }
+    endPatch(patch);
+}
+
+void BinaryEncoder::writeObject(const Object& object)
+{
+    writeObjectInstance(object.isNull() ? nullptr : object.instance());
+}
+
+void BinaryEncoder::writeStruct(const Struct& value)
+{
+    writeScalar<uint8_t>(PaintData::DataType_Struct);
+    writeBool(value.isNull());
+    if (value.isNull())
+        return;
+    const uint64_t patch = beginPatch();
+    const DataClassType* type = value.classType();
+    if (!type)
+        throw DataException("Cannot write the unregistered class '%1%'").arg(value.typeName());
+    const auto& members = type->members();
+    writeString(type->name());
+    writeScalar<uint16_t>(static_cast<uint16_t>(members.size()));
+    for (const auto& [name, member] : members) {
+        writeString(name);
+        if (member.kind == MemberKind_Primitive)
+            writeField(member.dataType(), value.memberAddress(&member));
+    }
+    endPatch(patch);
 }
 
 // ---- decoder ----
@@ -353,6 +502,76 @@ DynamicValue binaryDecodeValue(std::istream& in, uint32_t supportedVersion, uint
         cannotDecode();
     }
     return root;
+}
+
+std::optional<IDataSerializer::ReadData> binaryDecodeStream(
+    std::istream& in, uint32_t supportedVersion, const BinaryUpdateCallback& update)
+{
+    uint32_t version = 0;
+    DynamicValue root = binaryDecodeValue(in, supportedVersion, &version);
+    if (!update)
+        throw std::bad_function_call();
+    const bool updated = update(root, version);
+    auto [value, context] = translateToData(root);
+    if (!context || !context->root().isValid())
+        return std::nullopt;
+    return IDataSerializer::ReadData(std::move(context), updated);
+}
+
+// ---- the codec members of serializers ----
+
+IDataSerializer::ReadData::ReadData() = default;
+IDataSerializer::ReadData::ReadData(std::unique_ptr<DataContext> c, bool u)
+    : context(std::move(c))
+    , updated(u)
+{
+}
+IDataSerializer::ReadData::ReadData(ReadData&&) noexcept = default;
+IDataSerializer::ReadData& IDataSerializer::ReadData::operator=(ReadData&&) noexcept = default;
+IDataSerializer::ReadData::~ReadData() = default;
+
+void IDataSerializer::binaryEncode(std::ostream& out, const TranslatedValue& value) const
+{
+    binaryEncode(out, value, version());
+}
+
+void IDataSerializer::binaryEncode(std::ostream& out, const TranslatedValue& value, uint32_t dataVersion)
+{
+    if (!value.object() && !value.structValue() && !value.primitive())
+        throw DataException("'%1%' can only encode Object, Struct or Primitive")
+            .arg("Qvx::IDataSerializer::binaryEncode");
+    BinaryEncoder encoder(out);
+    encoder.writeHeader(dataVersion);
+    if (const Object* object = value.object())
+        encoder.writeObject(*object);
+    else if (const Struct* s = value.structValue())
+        encoder.writeStruct(*s);
+    else
+        encoder.writePrimitive(*value.primitive());
+    encoder.finish();
+}
+
+std::optional<IDataSerializer::ReadData> IDataSerializer::binaryDecode(
+    std::istream& in, DataSerializerUserData* userData) const
+{
+    return binaryDecodeStream(in, version(),
+        [this, userData](DynamicValue& tree, uint64_t stored) { return updateData(tree, stored, userData); });
+}
+
+bool IDataSerializer::isOutdated(std::istream& in, uint32_t* storedOut, uint32_t* currentOut) const
+{
+    const uint32_t current = version();
+    if (currentOut)
+        *currentOut = current;
+    const uint32_t stored = readBinaryDataVersion(in, false);
+    if (storedOut)
+        *storedOut = stored;
+    return stored < current;
+}
+
+uint32_t IDataSerializer::storedVersion(std::istream& in) const
+{
+    return readBinaryDataVersion(in, false);
 }
 
 } // namespace Qvx

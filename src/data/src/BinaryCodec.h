@@ -7,10 +7,17 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Qvx {
 
+namespace PaintData {
+class DataContentBase;
+struct ClassDescriptor;
+} // namespace PaintData
+
+class DataClassType;
 class DynamicValue;
 class Object;
 class Primitive;
@@ -57,6 +64,10 @@ private:
     template <typename T> void writeScalar(T value) { writeBytes(&value, sizeof(T)); }
     uint64_t beginPatch();
     void endPatch(uint64_t notedPosition);
+    void writeField(int dataType, const void* address);
+    void writeObjectInstance(const PaintData::DataContentBase* instance);
+    void writeStructFields(const void* base, const DataClassType& type);
+    const DataClassType& classOf(const PaintData::ClassDescriptor* descriptor);
     void flushWindow();
     [[noreturn]] void fail();
 
@@ -64,6 +75,7 @@ private:
     std::streambuf* buffer_;
     uint64_t start_ = 0; // stream position of window_[0]
     std::vector<char> window_;
+    std::unordered_map<const PaintData::ClassDescriptor*, const DataClassType*> classes_;
 };
 
 // Reads records into a schema-free tree. Every length and count is bounded by the bytes the stream still holds

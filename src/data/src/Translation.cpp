@@ -1,0 +1,252 @@
+#include "data/src/Translation.h"
+
+#include "data/src/DataContext.h"
+#include "data/src/DataException.h"
+#include "data/src/DataTypeRegistry.h"
+#include "data/src/DynamicValue.h"
+#include "data/src/ObjectWalk.h"
+#include "data/src/UidIndex.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace Qvx {
+
+namespace {
+
+// The name ids of a class's members on this thread, in member-map order, and the same ids sorted: names are
+// hashed once per class and thread instead of once per stored member.
+struct MemberIds
+{
+    std::vector<uint32_t> inMapOrder;
+    std::vector<uint32_t> sorted;
+};
+
+const MemberIds& memberIds(const std::map<std::string, DataMemberType>& members)
+{
+    thread_local std::unordered_map<const void*, MemberIds> cache;
+    auto [it, inserted] = cache.try_emplace(&members);
+    if (inserted) {
+        for (const auto& entry : members)
+            it->second.inMapOrder.push_back(DynamicValueNames::idOf(entry.first));
+        it->second.sorted = it->second.inMapOrder;
+        std::sort(it->second.sorted.begin(), it->second.sorted.end());
+    }
+    return it->second;
+}
+
+[[noreturn]] void fail(const char* message, const std::string& className, const std::string& member)
+{
+    throw DataException(message).arg(className).arg(member);
+}
+
+// The stored value of an array member must be an array: anything else is a damaged or mis-migrated document.
+const DynamicValue::Array& storedArray(
+    const DynamicValue& stored, const std::string& className, const std::string& member)
+{
+    if (!stored.isArray())
+        fail("[TRANSLATION] Bad array affectation in '%1%.%2%' : not an array", className, member);
+    return *stored.array();
+}
+
+} // namespace
+
+TranslatedValue translateDictionary(const DynamicValue& value, DataContext& context)
+{
+    if (value.isEmpty())
+        return TranslatedValue();
+    if (!value.isDictionary())
+        throw DataException("[TRANSLATION] Not a dict");
+    if (!value.hasTypeName())
+        throw DataException("[TRANSLATION] Invalid dict : no DynamicValue type");
+    const std::string& typeName = DynamicValueNames::nameOf(value.typeNameId());
+    const DataClassType* type = DataTypeRegistry::instance().findClass(typeName);
+    if (!type)
+        throw DataException("[TRANSLATION] Invalid dict type : not available in this schema");
+    if (type->isObjectClass()) {
+        Object object = context.createObjectNoUid(typeName);
+        ObjectAdapter adapter(object);
+        translateMembers(value, adapter, context);
+        return object;
+    }
+    if (type->isStructClass()) {
+        Struct created = context.createStruct(typeName);
+        StructAdapter adapter(created);
+        translateMembers(value, adapter, context);
+        return created;
+    }
+    return TranslatedValue();
+}
+
+TranslatedValue translateArray(const DynamicValue& value, DataContext& context)
+{
+    const DynamicValue::Array* elements = value.array();
+    if (!elements)
+        return TranslatedValue();
+    TranslatedValue::Array result;
+    result.reserve(elements->size());
+    for (const DynamicValue& element : *elements)
+        result.push_back(translateDictionary(element, context));
+    return TranslatedValue(std::move(result));
+}
+
+TranslatedValue translateValue(const DynamicValue& value, DataContext& context)
+{
+    switch (value.kind()) {
+    case DynamicValue::Kind_Primitive:
+        return *value.primitive();
+    case DynamicValue::Kind_Array:
+        throw DataException("[TRANSLATION] Cannot translate arrays");
+    case DynamicValue::Kind_Dictionary:
+        return translateDictionary(value, context);
+    default:
+        return TranslatedValue();
+    }
+}
+
+void translateMembers(const DynamicValue& dictionary, IDataAdapter& adapter, DataContext& context)
+{
+    const std::map<std::string, DataMemberType>& members = adapter.memberTypes();
+    const MemberIds& ids = memberIds(members);
+    const DynamicValue::MemberMap& stored = dictionary.dictionary().members;
+
+    // Every stored member must be declared before anything is written.
+    for (const auto& entry : stored) {
+        if (!std::binary_search(ids.sorted.begin(), ids.sorted.end(), entry.first))
+            fail("[TRANSLATION] A value has been defined for a NON-EXISTING member '%1%.%2%'", adapter.typeName(),
+                DynamicValueNames::nameOf(entry.first));
+    }
+
+    std::size_t index = 0;
+    for (const auto& [name, member] : members) {
+        const auto found = stored.find(ids.inMapOrder[index++]);
+        if (found == stored.end()) {
+            if (name == "uid")
+                continue; // completed once the tree is built
+            fail("[TRANSLATION] No value defined for '%1%.%2%' member", adapter.typeName(), name);
+        }
+        const DynamicValue& value = found->second;
+        const std::string& required = member.typeName;
+        switch (member.kind) {
+        case MemberKind_Primitive: {
+            const Primitive* primitive = value.primitive();
+            const int declared = member.dataType();
+            if (!primitive)
+                throw DataException("[TRANSLATION] Bad primitive affectation in '%1%.%2%' : non-primitive --> %3%")
+                    .arg(adapter.typeName())
+                    .arg(name)
+                    .arg(declared);
+            if (primitive->type() != declared)
+                throw DataException("[TRANSLATION] Bad primitive affectation in '%1%.%2%' : %3% --> %4%")
+                    .arg(adapter.typeName())
+                    .arg(name)
+                    .arg(static_cast<int>(primitive->type()))
+                    .arg(declared);
+            adapter.setPrimitive(name, *primitive);
+            break;
+        }
+        case MemberKind_Object: {
+            const TranslatedValue child = translateDictionary(value, context);
+            if (const Object* object = child.object()) {
+                if (!object->type()->inherits(required))
+                    throw DataException(
+                        "[TRANSLATION] Bad object affectation in '%1%.%2%' : %3% does not inherit from %4%")
+                        .arg(adapter.typeName())
+                        .arg(name)
+                        .arg(object->typeName())
+                        .arg(required);
+                adapter.setObject(name, *object);
+            }
+            break;
+        }
+        case MemberKind_Struct: {
+            const TranslatedValue child = translateDictionary(value, context);
+            const Struct* created = child.structValue();
+            if (!created)
+                fail("[TRANSLATION] Bad struct affectation in '%1%.%2%'", adapter.typeName(), name);
+            if (created->typeName() != required)
+                throw DataException("[TRANSLATION] Bad struct affectation in '%1%.%2%' : %3% --> %4%")
+                    .arg(adapter.typeName())
+                    .arg(name)
+                    .arg(created->typeName())
+                    .arg(required);
+            adapter.setStruct(name, *created);
+            break;
+        }
+        case MemberKind_ObjectArray: {
+            const DynamicValue::Array& elements = storedArray(value, adapter.typeName(), name);
+            adapter.reserveArray(name, elements.size());
+            for (const DynamicValue& element : elements) {
+                const TranslatedValue child = translateDictionary(element, context);
+                const Object* object = child.object();
+                if (!object)
+                    continue; // an empty element or a struct is dropped
+                if (!object->type()->inherits(required))
+                    throw DataException(
+                        "[TRANSLATION] Bad array of object affectation in '%1%.%2%' : %3% does not inherit from %4%")
+                        .arg(adapter.typeName())
+                        .arg(name)
+                        .arg(object->typeName())
+                        .arg(required);
+                adapter.appendObject(name, *object);
+            }
+            break;
+        }
+        case MemberKind_StructArray: {
+            const DynamicValue::Array& elements = storedArray(value, adapter.typeName(), name);
+            adapter.reserveArray(name, elements.size());
+            for (const DynamicValue& element : elements) {
+                const TranslatedValue child = translateDictionary(element, context);
+                const Struct* created = child.structValue();
+                if (!created)
+                    fail("[TRANSLATION] Bad array of struct affectation in '%1%.%2%'", adapter.typeName(), name);
+                if (created->typeName() != required)
+                    throw DataException("[TRANSLATION] Bad array of struct affectation in '%1%.%2%' : %3% --> %4%")
+                        .arg(adapter.typeName())
+                        .arg(name)
+                        .arg(created->typeName())
+                        .arg(required);
+                adapter.appendStruct(name, *created);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void assignMissingUids(const Object& root)
+{
+    if (!root.isValid())
+        return;
+    UidIndex& index = root.context()->uidIndex();
+    auto give = [&index](PaintData::DataObjectBase* object) {
+        if (object && object->uid == 0) {
+            object->uid = index.allocateUid();
+            index.registerObject(object);
+        }
+    };
+    PaintData::DataObjectBase* instance = root.instance();
+    give(instance);
+    PaintData::walkObjects(instance,
+        [&give](PaintData::DataContentBase* object, PaintData::DataContentBase*, const PaintData::FieldDescriptor*) {
+            give(dynamic_cast<PaintData::DataObjectBase*>(object));
+        });
+}
+
+std::pair<TranslatedValue, std::unique_ptr<DataContext>> translateToData(const DynamicValue& value)
+{
+    auto context = std::make_unique<DataContext>(nullptr);
+    TranslatedValue result = translateValue(value, *context);
+    if (const Object* object = result.object()) {
+        assignMissingUids(*object);
+        context->setRoot(*object);
+    } else if (!result.structValue()) {
+        context.reset();
+    }
+    return { std::move(result), std::move(context) };
+}
+
+} // namespace Qvx
