@@ -48,6 +48,14 @@ Surface allocateLike(const Surface& like, PixelFormat format)
     return Surface::allocate(descriptor, 64);
 }
 
+// The descriptor of `like`, pitch included, with another format (the red-blue swap keeps the row layout).
+Surface allocateSamePitch(const Surface& like, PixelFormat format)
+{
+    SurfaceDescriptor descriptor = like.descriptor();
+    descriptor.format = format;
+    return Surface::allocate(descriptor, 64);
+}
+
 bool vectorRowsAllowed(const Surface& in, const Surface& out, int inGroupBytes, int outGroupBytes)
 {
     const auto aligned = [](const Surface& s, int groupBytes) {
@@ -440,14 +448,7 @@ bool convertPixels(const Surface& source, Surface& destination, DitherChannels d
             output = input == &temporaries[0] ? &temporaries[1] : &temporaries[0];
             output->reset();
             const PixelFormat f = stepOutputFormat(step, input->format(), target);
-            *output = step == SwapFirst ? Surface::allocate(
-                          [&] {
-                              SurfaceDescriptor d = input->descriptor();
-                              d.format = f;
-                              return d;
-                          }(),
-                          64)
-                                        : allocateLike(*input, f);
+            *output = step == SwapFirst ? allocateSamePitch(*input, f) : allocateLike(*input, f);
             if (!output->hasData())
                 return false;
         }
@@ -465,11 +466,8 @@ bool swapRedBlue(const Surface& source, Surface& destination)
     const PixelFormat partner = partnerFormat(source.format());
     if (partner == UNKNOWN)
         return false;
-    if (destination.isEmpty()) {
-        SurfaceDescriptor descriptor = source.descriptor();
-        descriptor.format = partner;
-        destination = Surface::allocate(descriptor, 64);
-    }
+    if (destination.isEmpty())
+        destination = allocateSamePitch(source, partner);
     return destination.hasData() && swapStep(source, destination);
 }
 
