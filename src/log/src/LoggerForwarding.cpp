@@ -68,4 +68,18 @@ void forwardLoggerMessageAsDebug(
     logStdMessage(module, mapped, source, message);
 }
 
+Logger::Callback loggerForwarder(const std::string& module)
+{
+    return [module](Logger::LogSeverity severity, std::string source, std::string message) {
+        forwardLoggerMessage(module, severity, source, message);
+    };
+}
+
+Logger::Callback loggerForwarderAsDebug(const std::string& module)
+{
+    return [module](Logger::LogSeverity severity, std::string source, std::string message) {
+        forwardLoggerMessageAsDebug(module, severity, source, message);
+    };
+}
+
 } // namespace Qvx

@@ -20,4 +20,9 @@ void forwardLoggerMessage(
 void forwardLoggerMessageAsDebug(
     const std::string& module, Logger::LogSeverity severity, const std::string& source, const std::string& message);
 
+// Callbacks to install on a library's logger: they fix the module ("Baking", "NetUtils", ...) and pick
+// the forwarder, so `logger.setCallback(loggerForwarder("Baking"))` is all start-up has to do.
+Logger::Callback loggerForwarder(const std::string& module);
+Logger::Callback loggerForwarderAsDebug(const std::string& module);
+
 } // namespace Qvx
