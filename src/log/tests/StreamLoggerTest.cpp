@@ -109,10 +109,13 @@ TEST(LoggerForwarding, LibraryLoggerReachesManagerBeforeStatementEnds)
 {
     GlobalRecorder global;
     Logger logger;
-    logger.setCallback([](Logger::LogSeverity s, std::string source, std::string message) {
-        forwardLoggerMessage("Baking", s, source, message);
-    });
+    logger.setCallback(loggerForwarder("Baking"));
     logger.warning("normals") << "ray " << 3 << " missed";
     EXPECT_EQ(global.recorder->taken(),
         (std::vector<Recorded> { { LogSeverity::Warning, "Baking/normals", "ray 3 missed" } }));
+    ScopedMessageHandler handler;
+    logger.setCallback(loggerForwarderAsDebug("NetUtils"));
+    logger.error() << "refused";
+    EXPECT_EQ(global.recorder->taken(),
+        (std::vector<Recorded> { { LogSeverity::DebugError, "Qt", "\"[DBG ERROR][NetUtils]\" refused" } }));
 }
