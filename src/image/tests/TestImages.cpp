@@ -109,6 +109,10 @@ QString pythonExecutable()
 int runProgram(const QString& program, const QStringList& arguments, QString* errorOutput)
 {
     QProcess process;
+    // The reference scripts import each other; keep python from writing byte code into the source tree.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForFinished(120000))
         return -1;
