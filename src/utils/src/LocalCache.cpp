@@ -159,11 +159,11 @@ bool LocalCache::put(const QByteArray& key, const QByteArray& data)
     QMutexLocker locker(&impl_->mutex);
     const Entry& entry = impl_->touch(key);
     const QString path = impl_->filePath(key);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside and renamed over the old file, so a reader never sees half a blob.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    const bool written = file.write(data) == data.size() && file.flush();
-    file.close();
+    const bool written = file.write(data) == data.size() && file.commit();
     impl_->recount(entry, static_cast<std::uint64_t>(QFileInfo(path).size()));
     impl_->evict();
     return written;
