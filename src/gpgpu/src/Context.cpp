@@ -32,6 +32,14 @@ const OglUtils::OglAttributeEntry kPointAttributes[] = {
     {},
 };
 
+const OglUtils::OglSamplerParam kNearestRepeat[] = {
+    { GL_TEXTURE_WRAP_S, GL_REPEAT, {} },
+    { GL_TEXTURE_WRAP_T, GL_REPEAT, {} },
+    { GL_TEXTURE_MIN_FILTER, GL_NEAREST, {} },
+    { GL_TEXTURE_MAG_FILTER, GL_NEAREST, {} },
+    {},
+};
+
 } // namespace
 
 Context::Context(OglUtils::OglContextData& data, bool profile)
@@ -66,6 +74,11 @@ const OglUtils::OglAttributeEntry* fullScreenAttributes()
 const OglUtils::OglAttributeEntry* pointAttributes()
 {
     return kPointAttributes;
+}
+
+const OglUtils::OglSamplerParam* nearestRepeatSampling()
+{
+    return kNearestRepeat;
 }
 
 void logPassTime(const Context& context, const QString& label, double milliseconds)

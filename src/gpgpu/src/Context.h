@@ -2,6 +2,7 @@
 
 #include "oglutils/src/OglMesh.h"
 #include "oglutils/src/OglProgram.h"
+#include "oglutils/src/OglSampler.h"
 
 #include <QString>
 #include <memory>
@@ -36,6 +37,9 @@ std::shared_ptr<Context> createContext(OglUtils::OglContextData& glData, bool pr
 const OglUtils::OglAttributeEntry* fullScreenAttributes();
 // "in_position" to position only.
 const OglUtils::OglAttributeEntry* pointAttributes();
+
+// Wrap GL_REPEAT in S and T, GL_NEAREST filters: the sampling of the measuring passes, ended by name 0.
+const OglUtils::OglSamplerParam* nearestRepeatSampling();
 
 // "<label> took <ms> ms" on "GPGPU" when the context profiles.
 void logPassTime(const Context& context, const QString& label, double milliseconds);

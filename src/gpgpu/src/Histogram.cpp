@@ -70,7 +70,7 @@ void histogram(const Context& context, GLuint texture, const OglUtils::OglTextur
         return;
     PassTimer timer(context, QStringLiteral("histogram(%1x%2)").arg(desc.width).arg(desc.height));
 
-    const uint32_t components = OglUtils::internalFormatInfo(desc.internalFormat).count;
+    const uint32_t components = sampledComponents(texture, desc.internalFormat);
     const int colourComponents = int(components % 2 == 0 ? components - 1 : components);
     if (colourComponents <= 0)
         return;
@@ -101,11 +101,7 @@ void histogram(const Context& context, GLuint texture, const OglUtils::OglTextur
     OglUtils::setVec4(binder.uniform("transform"), transform);
     OglUtils::setInt(binder.uniform("alpha_channel"), components % 2 == 0 ? GLint(components) - 1 : -1);
     OglUtils::setInt(binder.uniform("src_width"), GLint(desc.width));
-    OglUtils::OglSamplerParam params[5];
-    params[0] = { GL_TEXTURE_WRAP_S, GL_REPEAT, {} };
-    params[1] = { GL_TEXTURE_WRAP_T, GL_REPEAT, {} };
-    params[2] = { GL_TEXTURE_MIN_FILTER, GL_NEAREST, {} };
-    params[3] = { GL_TEXTURE_MAG_FILTER, GL_NEAREST, {} };
+    const OglUtils::OglSamplerParam* params = nearestRepeatSampling();
     OglUtils::OglProgram::TextureBinding source(binder, "src0", texture, params, nullptr);
     OglUtils::OglVertexAttribBinder attributes(context.indexPoints, program->attributeLocations());
     std::vector<float> readBack(size_t(kColumns) * bins);

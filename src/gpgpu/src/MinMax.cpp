@@ -184,7 +184,7 @@ MinMax minMax(const Context& context, const OglUtils::OglTexture& texture)
 {
     const int32_t width = int32_t(texture.desc.width);
     const int32_t height = int32_t(texture.desc.height);
-    const uint32_t components = OglUtils::internalFormatInfo(texture.desc.internalFormat).count;
+    const uint32_t components = sampledComponents(texture.id, texture.desc.internalFormat);
     if (width <= 0 || height <= 0 || components == 0)
         return {};
 
@@ -217,11 +217,7 @@ MinMax minMax(const Context& context, const OglUtils::OglTexture& texture)
         = context.glData->programCache.program(kReduceVertexShader, kReduceFragmentShader, fullScreenAttributes());
     OglUtils::OglProgram::Binder binder(*program);
     OglUtils::OglVertexAttribBinder attributes(context.fullScreenTriangle, program->attributeLocations());
-    OglUtils::OglSamplerParam params[5];
-    params[0] = { GL_TEXTURE_WRAP_S, GL_REPEAT, {} };
-    params[1] = { GL_TEXTURE_WRAP_T, GL_REPEAT, {} };
-    params[2] = { GL_TEXTURE_MIN_FILTER, GL_NEAREST, {} };
-    params[3] = { GL_TEXTURE_MAG_FILTER, GL_NEAREST, {} };
+    const OglUtils::OglSamplerParam* params = nearestRepeatSampling();
     OglUtils::OglProgram::TextureBinding maxima(binder, "src0", texture.id, params, nullptr);
     OglUtils::OglProgram::TextureBinding minima(binder, "src1", texture.id, params, nullptr);
     const GLenum twoBuffers[] = { GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1 };

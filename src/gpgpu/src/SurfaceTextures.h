@@ -12,6 +12,11 @@ GLenum internalFormatForSurface(Image::PixelFormat format);
 // The surface pixel format a texture of the internal format reads back into; UNKNOWN for formats without one.
 Image::PixelFormat pixelFormatForTexture(GLenum internalFormat);
 
+// The components a float sampler reads from a texture: its format's count, or for formats the layer's table
+// does not list (three-channel ones, for example) the sizes GL reports for level 0. 0 for integer formats,
+// which a float sampler cannot read.
+uint32_t sampledComponents(GLuint texture, GLenum internalFormat);
+
 // A new texture (owned by the caller) holding the surface's pixels. With `flip` the surface's last row
 // becomes GL row 0, so that the image stands upright in GL's bottom-up texture space. Three-channel surfaces
 // are stored as four channels with alpha 1 and blue-first ones in red-first order. A surface without data

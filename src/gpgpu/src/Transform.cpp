@@ -60,7 +60,9 @@ OglUtils::OglTexture transformTexture(const Context& context, const OglUtils::Og
 OglUtils::OglTexture composeTransforms(const Context& context, const std::list<TransformInput>& inputs,
     GLenum internalFormat, std::pair<int32_t, int32_t> sizeExponents, SamplerParams samplerParams)
 {
-    if (inputs.empty())
+    // Beyond 2^30 a side cannot be shifted, let alone allocated.
+    if (inputs.empty() || sizeExponents.first < 0 || sizeExponents.second < 0 || sizeExponents.first > 30
+        || sizeExponents.second > 30)
         return {};
     OglUtils::OglTextureDesc desc;
     desc.width = 1u << sizeExponents.first;
