@@ -32,7 +32,7 @@ const char* const kNoContextMessage = "Can't render OpenGL from the current thre
 // thread's slot, which destroys it when the thread ends.
 struct Record
 {
-    const void* owner = nullptr;
+    uint64_t owner = 0; // the generation of the manager that made it
     std::unique_ptr<OffscreenContext> context;
     std::unique_ptr<OglUtils::OglContextData> data;
 
@@ -59,11 +59,14 @@ QThreadStorage<Record*>& threadSlot()
 }
 
 std::atomic<QGLManager_*> g_instance { nullptr };
+// Managers are told apart by generation, not address: a later one may reuse an earlier one's memory.
+std::atomic<uint64_t> g_generation { 0 };
 
 } // namespace
 
 struct QGLManager_::Impl_
 {
+    const uint64_t generation = ++g_generation;
     QVector<void (*)()> cleanupFunctions;
     bool failed = false;
     QString errorMessage;
@@ -84,7 +87,7 @@ struct QGLManager_::Impl_
     std::unique_ptr<Record> buildRecord(std::unique_ptr<OffscreenContext> context)
     {
         auto record = std::make_unique<Record>();
-        record->owner = this;
+        record->owner = generation;
         {
             const CurrentContextRestorer restorer;
             if (!context->isCurrent())
@@ -101,7 +104,7 @@ struct QGLManager_::Impl_
         if (!slot.hasLocalData())
             return nullptr;
         Record* record = slot.localData();
-        return record && record->owner == this ? record : nullptr;
+        return record && record->owner == generation ? record : nullptr;
     }
 
     Record* claim()
