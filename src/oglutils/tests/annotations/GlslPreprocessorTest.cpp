@@ -69,6 +69,20 @@ TEST(GlslPreprocessor, ModuleThatImportsItselfIsSplicedOnce)
     EXPECT_EQ(out.count("fromCycle"), 1);
 }
 
+TEST(GlslPreprocessor, ImportsByAbsoluteUrl)
+{
+    // A define names the user's own file, wherever it lives.
+    const QString url
+        = QUrl::fromLocalFile(QStringLiteral(LIMNEX_SOURCE_DIR "/src/oglutils/tests/annotations/assembly/user.glsl"))
+              .toString();
+    const ShaderDefines defines { { "USER_FRAG", url.toStdString() } };
+    GlslPreprocessor preprocessor;
+    const QString out = preprocessor.process("import %{USER_FRAG}\n", &defines, "main.frag.glsl");
+    EXPECT_EQ(preprocessor.files(), (QStringList { "main.frag.glsl", "user.glsl" }));
+    EXPECT_TRUE(out.contains("float userValue()"));
+    EXPECT_TRUE(preprocessor.importedModules().contains(url));
+}
+
 TEST(GlslPreprocessor, MissingModuleIsLoggedAndSkipped)
 {
     LogCapture log(shaderHelpersChannel);

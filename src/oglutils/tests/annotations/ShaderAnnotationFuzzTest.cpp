@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 
 using namespace Qvx::OGLHelpers;
 
@@ -115,6 +116,31 @@ TEST(ShaderAnnotationFuzz, EveryPrefixOfAnAnnotatedSource)
             return;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShaderAnnotationFuzz, ConcurrentCallsAgree)
+{
+    QFile file(QStringLiteral(LIMNEX_SOURCE_DIR "/src/oglutils/tests/annotations/data/annotated.frag.glsl"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString source = QString::fromUtf8(file.readAll());
+    const int expected = parseShaderAnnotations(source).params().size();
+    // Eight threads, eight parses each; every parse must see what the single-threaded one saw.
+    std::vector<std::vector<int>> counts(8);
+    std::vector<std::thread> threads;
+    for (std::vector<int>& mine : counts) {
+        threads.emplace_back([&source, &mine] {
+            for (int round = 0; round < 8; ++round)
+                mine.push_back(int(parseShaderAnnotations(source).params().size()));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::vector<int>& mine : counts)
+        EXPECT_EQ(mine, std::vector<int>(8, expected));
 }
 
 } // namespace
