@@ -61,6 +61,8 @@ void checkFeatureIndex(int index)
 
 QString readTextFile(const QString& path)
 {
+    if (path.isEmpty())
+        return QString();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
