@@ -145,6 +145,19 @@ struct OglProgramCache::Impl_
     boost::unordered_map<ShaderKey, GLuint, boost::hash<ShaderKey>> shaders;
     boost::unordered_map<ProgramKey, std::unique_ptr<OglProgram>, boost::hash<ProgramKey>> programs;
 
+    OglProgram* find(const ProgramKey& key) const
+    {
+        const auto found = programs.find(key);
+        return found == programs.end() ? nullptr : found->second.get();
+    }
+
+    OglProgram* keep(const ProgramKey& key, std::unique_ptr<OglProgram> program)
+    {
+        OglProgram* kept = program.get();
+        programs.emplace(key, std::move(program));
+        return kept;
+    }
+
     ProgramKey keyOf(OglProgramCache& cache, const std::array<OglShaderSource, 5>& stages, OglProgramErrors* errors)
     {
         ProgramKey key {};
@@ -207,12 +220,9 @@ OglProgram* OglProgramCache::program(const std::array<OglShaderSource, 5>& stage
     const OglFragmentOutput* outputsBegin, const OglFragmentOutput* outputsEnd)
 {
     const ProgramKey key = impl_->keyOf(*this, stages, nullptr);
-    const auto found = impl_->programs.find(key);
-    if (found != impl_->programs.end())
-        return found->second.get();
-    auto created = std::make_unique<OglProgram>(impl_->samplers.get());
-    OglProgram* program = created.get();
-    impl_->programs.emplace(key, std::move(created));
+    if (OglProgram* found = impl_->find(key))
+        return found;
+    OglProgram* program = impl_->keep(key, std::make_unique<OglProgram>(impl_->samplers.get()));
     // Kept whatever the outcome: a broken program draws nothing, and its log went to the GL logger.
     program->attachAndLink(key, attributes, outputsBegin, outputsEnd, nullptr);
     return program;
@@ -224,17 +234,14 @@ OglProgram* OglProgramCache::program(const std::array<OglShaderSource, 5>& stage
     if (!errors)
         return program(stages, attributes, outputsBegin, outputsEnd);
     const ProgramKey key = impl_->keyOf(*this, stages, errors);
-    const auto found = impl_->programs.find(key);
     if (errors->status != OglProgramErrors::NoFailure)
         return nullptr;
-    if (found != impl_->programs.end())
-        return found->second.get();
+    if (OglProgram* found = impl_->find(key))
+        return found;
     auto created = std::make_unique<OglProgram>(impl_->samplers.get());
     if (!created->attachAndLink(key, attributes, outputsBegin, outputsEnd, errors))
-        return nullptr;
-    OglProgram* program = created.get();
-    impl_->programs.emplace(key, std::move(created));
-    return program;
+        return nullptr; // a failed link is not kept; its shaders stay cached
+    return impl_->keep(key, std::move(created));
 }
 
 OglProgram* OglProgramCache::program(const OglShaderSource& vertex, const OglShaderSource& fragment,
@@ -247,12 +254,9 @@ OglProgram* OglProgramCache::program(const OglShaderSource& vertex, const OglSha
 OglProgram* OglProgramCache::computeProgram(const OglShaderSource& source)
 {
     const ProgramKey key { shader(GL_COMPUTE_SHADER, source, nullptr), 0, 0, 0, 0 };
-    const auto found = impl_->programs.find(key);
-    if (found != impl_->programs.end())
-        return found->second.get();
-    auto created = std::make_unique<OglProgram>(impl_->samplers.get());
-    OglProgram* program = created.get();
-    impl_->programs.emplace(key, std::move(created));
+    if (OglProgram* found = impl_->find(key))
+        return found;
+    OglProgram* program = impl_->keep(key, std::make_unique<OglProgram>(impl_->samplers.get()));
     program->attachComputeAndLink(key[0], nullptr);
     return program;
 }
