@@ -116,35 +116,32 @@ TEST(GlStartChild, ErrorLeftByTheDriverStartIsReportedAndIgnored)
 
 TEST(GlStartChild, OldVersionsFollowTheLadder)
 {
-    inChild(
-        "3.2",
-        [] {
-            Qvx::GlTestContext gl(3, 2);
-            if (!gl.isValid()) {
-                std::fprintf(stderr, "no context: %s\n", qPrintable(gl.error()));
-                return;
-            }
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            initializeGl();
-            printState();
-        },
-        "gl=320 glsl=150 unpack=4 pack=1");
-}
-
-TEST(GlStartChild, BelowTwoOneKeepsTheDefaults)
-{
-    inChild(
-        "2.0",
-        [] {
-            Qvx::GlTestContext gl(2, 0);
-            if (!gl.isValid()) {
-                std::fprintf(stderr, "no context: %s\n", qPrintable(gl.error()));
-                return;
-            }
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            const bool ok = initializeGl();
-            std::fprintf(stderr, "ok=%d ", int(ok));
-            printState();
-        },
-        "ok=1 gl=110 glsl=0 unpack=4 pack=4 units=16");
+    const struct
+    {
+        const char* driver;
+        int major, minor;
+        const char* expected;
+    } cases[] = {
+        // The limits are read on the ladder's versions...
+        { "3.2", 3, 2, "ok=1 gl=320 glsl=150 unpack=4 pack=1" },
+        // ...and below 2.1 everything keeps its default.
+        { "2.0", 2, 0, "ok=1 gl=110 glsl=0 unpack=4 pack=4 units=16" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        inChild(
+            c.driver,
+            [&c] {
+                Qvx::GlTestContext gl(c.major, c.minor);
+                if (!gl.isValid()) {
+                    std::fprintf(stderr, "no context: %s\n", qPrintable(gl.error()));
+                    return;
+                }
+                glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                const bool ok = initializeGl();
+                std::fprintf(stderr, "ok=%d ", int(ok));
+                printState();
+            },
+            c.expected);
+    }
 }
