@@ -484,3 +484,107 @@ vec4 evaluate(vec4 x)
 }
 
 } // namespace
+
+namespace {
+
+// An RGBA32F texture with the given levels on texture unit `unit`, deleted with the object.
+class UnitTexture
+{
+public:
+    UnitTexture(GLenum unit, const std::vector<std::vector<float>>& levels, int width, int height)
+    {
+        glGenTextures(1, &name_);
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, name_);
+        for (size_t level = 0; level < levels.size(); ++level) {
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA32F, std::max(1, width >> level),
+                std::max(1, height >> level), 0, GL_RGBA, GL_FLOAT, levels[level].data());
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels.size()) - 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    ~UnitTexture() { glDeleteTextures(1, &name_); }
+    UnitTexture(const UnitTexture&) = delete;
+    UnitTexture& operator=(const UnitTexture&) = delete;
+
+private:
+    GLuint name_ = 0;
+};
+
+TEST_F(GlslLibraryValues, SmoothSpecularSamplesTheSharpestLevel)
+{
+    // A panorama that is white on level 0 and black on level 1.
+    const UnitTexture panorama(4, { std::vector<float>(4 * 4 * 2, 1.0f), std::vector<float>(4 * 2, 0.0f) }, 4, 2);
+    // x: roughness; the eye looks straight down the normal.
+    const std::vector<Vec4> inputs = { { 0.005f, 0, 0, 0 }, { 0.5f, 0, 0, 0 } };
+    const auto outputs = harness.run({ "lib-pbr.glsl" }, R"(
+vec4 evaluate(vec4 x)
+{
+  LocalVectors v;
+  v.vertexNormal = vec3(0.0, 0.0, 1.0);
+  v.normal = vec3(0.0, 0.0, 1.0);
+  v.tangent = vec3(1.0, 0.0, 0.0);
+  v.bitangent = vec3(0.0, 1.0, 0.0);
+  v.eye = vec3(0.0, 0.0, 1.0);
+  return vec4(pbrComputeSpecular(v, vec3(0.04), x.x), 1.0);
+})",
+        inputs, [](unsigned program) {
+            glUniform1i(glGetUniformLocation(program, "environment_texture"), 4);
+            glUniform1f(glGetUniformLocation(program, "environment_exposure"), 1.0f);
+            glUniform1f(glGetUniformLocation(program, "maxLod"), 10.0f);
+            glUniform1i(glGetUniformLocation(program, "nbSamples"), 16);
+            glUniform1f(glGetUniformLocation(program, "horizonFade"), 1.3f);
+        });
+    ASSERT_EQ(outputs.size(), 2u);
+    // Every sample reflects the eye on level 0: the result is the reflectance at normal incidence.
+    EXPECT_NEAR(outputs[0][0], 0.04f, 1e-3f);
+    EXPECT_NEAR(outputs[0][2], 0.04f, 1e-3f);
+    // A rough surface reads the blurred levels only.
+    EXPECT_EQ(outputs[1][0], 0.0f);
+}
+
+TEST_F(GlslLibraryValues, AmbientOcclusionBlending)
+{
+    // Baked AO 0.5 (alpha 1); AO channel 0.2 premultiplied by coverage 0.5 (red 0.1, green 0.5).
+    const UnitTexture baked(5, { { 0.5f, 0.0f, 0.0f, 1.0f } }, 1, 1);
+    const UnitTexture channel(6, { { 0.1f, 0.5f, 0.0f, 1.0f } }, 1, 1);
+    const float channelAO = 0.1f + 1.0f * (1 - 0.5f); // premultiplied value + default x (1 - coverage)
+    const float rawChannelAO = 0.1f * 0.5f + 1.0f * (1 - 0.5f); // the same texel read as not premultiplied
+    const struct
+    {
+        int mode;
+        float intensity;
+        float expected;
+        float expectedRaw;
+    } cases[] = {
+        { 1, 1.0f, channelAO, rawChannelAO }, // replace
+        { 4, 1.0f, 0.5f * channelAO, 0.5f * rawChannelAO }, // multiply
+        { 2, 1.0f, 0.5f, 0.5f }, // other modes keep the baked value
+        { 4, 0.5f, 1.0f + (0.5f * channelAO - 1.0f) * 0.5f, 1.0f + (0.5f * rawChannelAO - 1.0f) * 0.5f },
+        { 4, 0.0f, 1.0f, 1.0f },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const auto outputs = harness.run({ "lib-sampler.glsl" }, R"(
+vec4 evaluate(vec4 x)
+{
+  SparseCoord coord = getSparseCoordLod0(vec2(0.5));
+  return vec4(getAO(coord), getAO(coord, false), 0.0, 0.0);
+})",
+            { { 0, 0, 0, 0 } }, [&c](unsigned program) {
+                glUniform1i(glGetUniformLocation(program, "base_ao_tex.tex"), 5);
+                glUniform1i(glGetUniformLocation(program, "base_ao_tex.is_set"), 1);
+                glUniform1i(glGetUniformLocation(program, "ao_tex.tex"), 6);
+                glUniform1i(glGetUniformLocation(program, "ao_tex.is_set"), 1);
+                glUniform1i(glGetUniformLocation(program, "ao_blending_mode"), c.mode);
+                glUniform1f(glGetUniformLocation(program, "ao_intensity"), c.intensity);
+            });
+        ASSERT_EQ(outputs.size(), 1u);
+        EXPECT_NEAR(outputs[0][0], c.expected, 1e-5f);
+        EXPECT_NEAR(outputs[0][1], c.expectedRaw, 1e-5f);
+    }
+}
+
+} // namespace
