@@ -154,6 +154,168 @@ DataProceduralOutput : DataProceduralIOBase
 DataProceduralInputsSource : DataObjectBase
     inputs Array DataProceduralInput
     source Pointer DataSourceBase
+DataObjectBase
+    uid UInt64
+DataDocument : DataObjectBase
+    materials PointerArray DataMaterial
+    normalMapSyscoord Enum
+    tangentSpaceMode Enum
+    useUVTilesDefault Bool
+DataMaterial : DataObjectBase
+    sceneMaterialUID UInt64
+    sceneMaterialName ByteArray
+    normalMapBitmap Pointer DataBitmap
+    resolutionLog2 Int2
+    stacks PointerArray DataMaterialStack
+    additionalMaps Array DataAdditionalMap
+    additionalNormalMapBlending Enum
+    additionalAmbientOcclusionMapBlending Enum
+    shaderId UInt64
+    description ByteArray
+    paddingMode Enum
+    useUVTiles Bool
+    uvTiles Array DataUVTile
+DataUVTile
+    active Bool
+    indices Int2
+    resolutionOverridden Bool
+    resolutionLog2 Int2
+    label ByteArray
+DataAdditionalMap
+    usage Enum
+    urlToBitmapRes ByteArray url
+DataMaterialStack : DataObjectBase
+    label ByteArray
+    channels PointerArray DataChannel
+    stack Pointer DataStackLayers
+    selections PointerArray DataSelectionNode
+DataChannel : DataObjectBase
+    type Enum
+    userName ByteArray
+    format Enum
+DataSelectionNode : DataObjectBase
+    actions Pointer DataStackActions
+    children PointerArray DataSelectionNode
+    maskInitial Enum
+DataStackLayers : DataObjectBase
+    items PointerArray DataLayerBase
+DataStackActions : DataObjectBase
+    items PointerArray DataActionBase
+DataLayerBase : DataObjectBase
+    enabled Bool
+    enabledUVTileDefault Bool
+    enabledUVTileList Array DataInt2Box
+    label ByteArray
+    maskInitial Enum
+    maskActions Pointer DataStackActions
+    maskEnabled Bool
+    perChannelBlending Array DataBlending
+    colorTag Enum
+DataLayerPaintBase : DataLayerBase
+    actions Pointer DataStackActions
+DataLayerColor : DataLayerPaintBase
+DataLayerGroup : DataLayerBase
+    subStack Pointer DataStackLayers
+    GUIcollapsedState Bool
+DataLayerInstance : DataLayerBase
+    model WeakRef DataLayerBase
+DataLayersPreset : DataObjectBase
+    layerGroup Pointer DataLayerGroup
+    preset_dataversion UInt
+    uuid ByteArray
+DataSmartMask : DataObjectBase
+    actionsStack Pointer DataStackActions
+    preset_dataversion UInt
+    uuid ByteArray
+DataActionBase : DataObjectBase
+    enabled Bool
+    channelTypes UInt
+    selection WeakRef DataSelectionNode
+    tags UInt
+DataActionSeparator : DataActionBase
+    label ByteArray
+DataActionAnchor : DataActionSeparator
+DataActionFill : DataActionSeparator
+    sources PointerArray DataSourceBase
+    projection Enum
+    uvTransformation0 Struct Data2DTransformation
+    uvTransformation1 Struct Data2DTransformation
+    dddPosition Float3
+    dddEulerAngles Float3
+    dddSize Float3
+    dddWrap Enum
+    filtering Enum
+    uvSamplingWrap Enum
+    sideHardness Float
+    perChannelBlending Array DataBlending
+    depthCulling Bool
+    depthCullingHardness Float
+    backfaceCulling Bool
+    backfaceCullingAngle Float
+    backfaceCullingHardness Float
+Data2DTransformation
+    translation Float2
+    rotation Float
+    scale Float2
+    GUIPivot Float2
+    GUIScaleRatioLocked Bool
+DataActionGroup : DataActionSeparator
+    subStack Pointer DataStackActions
+    perChannelBlending Array DataBlending
+DataActionDecal : DataActionBase
+    hits PointerArray DataDecalHitBase
+DataDecalHitBase : DataObjectBase
+    color Float3
+    granularity Enum
+    viewType Enum
+    projViewInvMatrix Matrix4
+    duplicateCount UInt
+    duplicateMatrix Matrix4
+DataDecalHitPunctual : DataDecalHitBase
+    position Float2
+DataDecalHitRect : DataDecalHitBase
+    position0 Float2
+    position1 Float2
+DataActionFilterBase : DataActionSeparator
+DataActionFilterColorSelection : DataActionFilterBase
+    outputColor Float3
+    sourceBitmap Pointer DataBitmap
+    selectedColors Array DataColor
+    tolerance Float
+    hardness Float
+DataActionFilterCompareOp : DataActionFilterBase
+    operandLeft Enum
+    operandRight Enum
+    operation Enum
+    tolerance Float
+    hardness Float
+    constantValue Float
+    layerChannel Enum
+    perChannelBlending Array DataBlending
+DataActionFilterLevels : DataActionFilterBase
+    levels Pointer DataLevels
+DataActionFilterProcedural : DataActionFilterBase
+    procedural Pointer DataProcedural
+    inputs Array DataProceduralInput
+    inputMask ByteArray
+DataActionBrushBase : DataActionBase
+    opacity Float
+    sourceTransparent PointerArray DataSourceBase
+    sourceStencil Pointer DataSourceBase
+    brush Pointer DataBrush
+    projMatrix Matrix3
+    projSamplingWrap Enum
+    projDuplicates Bool
+    stencilPostBlending Bool
+    strokes PointerArray DataStroke
+DataActionClone : DataActionBrushBase
+DataActionEraser : DataActionBrushBase
+    eraseMode Enum
+DataActionSmudge : DataActionBrushBase
+DataActionPaintBase : DataActionBrushBase
+    sourceColor PointerArray DataSourceBase
+DataActionPaint : DataActionPaintBase
+DataActionPaintProj : DataActionPaintBase
 )";
 
 struct ExpectedMember
@@ -285,8 +447,9 @@ TEST(MemberTables, ResourceUrlMembers)
         }
     }
     EXPECT_EQ(flagged,
-        (std::set<std::string> { "DataBitmap.urlToBitmapRes", "DataEmitterPhysics.urlEmitter",
-            "DataEmitterPhysics.urlReceiver", "DataProcedural.urlToTvsRes", "DataTweakResourceUrl.value" }));
+        (std::set<std::string> { "DataAdditionalMap.urlToBitmapRes", "DataBitmap.urlToBitmapRes",
+            "DataEmitterPhysics.urlEmitter", "DataEmitterPhysics.urlReceiver", "DataProcedural.urlToTvsRes",
+            "DataTweakResourceUrl.value" }));
 }
 
 TEST(MemberTables, WhichClassesHoldObjects)

@@ -225,9 +225,13 @@ TEST(ObjectModel, DefaultObjectsAreZeroEmptyAndNull)
             case DataType_Array:
                 EXPECT_TRUE(arrayAt(object.get(), f).empty());
                 break;
-            default:
-                EXPECT_EQ(Primitive::fromMemory(f->type, at(object.get(), f)), Primitive(f->type));
+            default: {
+                // The one default that is not zero: a new preset records the paint-data version it is written with.
+                const bool version = std::string(f->name) == "preset_dataversion";
+                EXPECT_EQ(Primitive::fromMemory(f->type, at(object.get(), f)),
+                    version ? Primitive(std::uint32_t(51)) : Primitive(f->type));
                 break;
+            }
             }
         }
     }

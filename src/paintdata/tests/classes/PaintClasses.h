@@ -2,11 +2,7 @@
 
 // The classes these tests walk, and small reflection helpers shared by them.
 
-#include "paintdata/src/DataBrushes.h"
-#include "paintdata/src/DataSharedValues.h"
-#include "paintdata/src/DataSources.h"
-#include "paintdata/src/DataStrokes.h"
-#include "paintdata/src/DataTweaks.h"
+#include "paintdata/src/PaintDataClasses.h"
 
 #include <cstddef>
 #include <functional>
@@ -30,20 +26,14 @@ template <typename... T> std::vector<ClassInfo> classInfos()
     return { ClassInfo { T::staticDescriptor(), sizeof(T), [] { return static_cast<DataContentBase*>(new T()); } }... };
 }
 
+#define QVX_PAINT_CLASS_INFO_(Class)                                                                                   \
+    ClassInfo { Class::staticDescriptor(), sizeof(Class), [] { return static_cast<DataContentBase*>(new Class()); } },
+
+// The 74 document classes and the two preset roots.
 inline const std::vector<ClassInfo>& paintClasses()
 {
-    static const std::vector<ClassInfo> infos = classInfos<
-        // shared values
-        DataColor, DataInt2Box, DataBlending, DataBitmap, DataLevels,
-        // tweaks
-        DataTweakBase, DataTweakBool, DataTweakByteArray, DataTweakFloat, DataTweakFloat2, DataTweakFloat3,
-        DataTweakFloat4, DataTweakInt, DataTweakInt2, DataTweakInt3, DataTweakInt4, DataTweakResourceUrl,
-        // strokes, brushes, emitters
-        DataBrush, DataEmitterBase, DataEmitterPhysics, DataEmitterStroke, DataStroke, DataStrokeKey, DataTimelineKey,
-        // sources and procedurals
-        DataSourceBase, DataSourceBitmap, DataSourceProcedural, DataSourceReference, DataSourceUniform,
-        DataSourceUniformJitter, DataReference, DataReferenceBinding, DataProcedural, DataProceduralIOBase,
-        DataProceduralInput, DataProceduralOutput, DataProceduralInputsSource>();
+    static const std::vector<ClassInfo> infos
+        = { QVX_PAINTDATA_CLASSES_(QVX_PAINT_CLASS_INFO_) QVX_PAINTDATA_PRESET_CLASSES_(QVX_PAINT_CLASS_INFO_) };
     return infos;
 }
 

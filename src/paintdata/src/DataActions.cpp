@@ -1,0 +1,22 @@
+#include "paintdata/src/DataActions.h"
+
+namespace Qvx {
+namespace PaintData {
+
+QVX_PAINTDATA_DESCRIPTOR(DataStackActions, DataObjectBase, QVX_DATA_STACK_ACTIONS_FIELDS_)
+QVX_PAINTDATA_DESCRIPTOR(DataSelectionNode, DataObjectBase, QVX_DATA_SELECTION_NODE_FIELDS_)
+QVX_PAINTDATA_DESCRIPTOR(DataActionBase, DataObjectBase, QVX_DATA_ACTION_BASE_FIELDS_)
+QVX_PAINTDATA_DESCRIPTOR(DataActionSeparator, DataActionBase, QVX_DATA_ACTION_SEPARATOR_FIELDS_)
+QVX_PAINTDATA_DESCRIPTOR_NO_FIELDS(DataActionAnchor, DataActionSeparator)
+QVX_PAINTDATA_DESCRIPTOR(Data2DTransformation, DataContentBase, QVX_DATA_2D_TRANSFORMATION_FIELDS_)
+QVX_PAINTDATA_DESCRIPTOR(DataActionFill, DataActionSeparator, QVX_DATA_ACTION_FILL_FIELDS_)
+QVX_PAINTDATA_DESCRIPTOR(DataActionGroup, DataActionSeparator, QVX_DATA_ACTION_GROUP_FIELDS_)
+QVX_PAINTDATA_DESCRIPTOR_NO_FIELDS(DataActionFilterBase, DataActionSeparator)
+QVX_PAINTDATA_DESCRIPTOR(
+    DataActionFilterColorSelection, DataActionFilterBase, QVX_DATA_ACTION_FILTER_COLOR_SELECTION_FIELDS_)
+QVX_PAINTDATA_DESCRIPTOR(DataActionFilterCompareOp, DataActionFilterBase, QVX_DATA_ACTION_FILTER_COMPARE_OP_FIELDS_)
+QVX_PAINTDATA_DESCRIPTOR(DataActionFilterLevels, DataActionFilterBase, QVX_DATA_ACTION_FILTER_LEVELS_FIELDS_)
+QVX_PAINTDATA_DESCRIPTOR(DataActionFilterProcedural, DataActionFilterBase, QVX_DATA_ACTION_FILTER_PROCEDURAL_FIELDS_)
+
+} // namespace PaintData
+} // namespace Qvx

@@ -1,0 +1,19 @@
+#include "paintdata/src/DataBrushActions.h"
+
+namespace Qvx {
+namespace PaintData {
+
+QVX_PAINTDATA_DESCRIPTOR(DataActionBrushBase, DataActionBase, QVX_DATA_ACTION_BRUSH_BASE_FIELDS_)
+QVX_PAINTDATA_DESCRIPTOR(DataActionPaintBase, DataActionBrushBase, QVX_DATA_ACTION_PAINT_BASE_FIELDS_)
+QVX_PAINTDATA_DESCRIPTOR_NO_FIELDS(DataActionPaint, DataActionPaintBase)
+QVX_PAINTDATA_DESCRIPTOR_NO_FIELDS(DataActionPaintProj, DataActionPaintBase)
+QVX_PAINTDATA_DESCRIPTOR(DataActionEraser, DataActionBrushBase, QVX_DATA_ACTION_ERASER_FIELDS_)
+QVX_PAINTDATA_DESCRIPTOR_NO_FIELDS(DataActionClone, DataActionBrushBase)
+QVX_PAINTDATA_DESCRIPTOR_NO_FIELDS(DataActionSmudge, DataActionBrushBase)
+QVX_PAINTDATA_DESCRIPTOR(DataDecalHitBase, DataObjectBase, QVX_DATA_DECAL_HIT_BASE_FIELDS_)
+QVX_PAINTDATA_DESCRIPTOR(DataDecalHitPunctual, DataDecalHitBase, QVX_DATA_DECAL_HIT_PUNCTUAL_FIELDS_)
+QVX_PAINTDATA_DESCRIPTOR(DataDecalHitRect, DataDecalHitBase, QVX_DATA_DECAL_HIT_RECT_FIELDS_)
+QVX_PAINTDATA_DESCRIPTOR(DataActionDecal, DataActionBase, QVX_DATA_ACTION_DECAL_FIELDS_)
+
+} // namespace PaintData
+} // namespace Qvx
