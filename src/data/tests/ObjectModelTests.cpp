@@ -48,8 +48,8 @@ TEST(ObjectModel, AllocationIsZeroFilledAndAligned)
         EXPECT_TRUE(zero) << size;
         FixObject::operator delete(memory);
     }
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's allocator stops the program instead of failing
     EXPECT_EQ(FixObject::operator new(SIZE_MAX - 64, std::nothrow), nullptr);
-#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_THROW(FixObject::operator new(SIZE_MAX - 64), std::bad_alloc);
 #endif
 }
