@@ -81,9 +81,15 @@ function(limnex_tests)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
+    # Under the sanitizers, list the tests when ctest runs (inside xvfb-run): listing them at build time without
+    # a display loads Qt's offscreen platform, whose leaks at exit fail the listing.
+    set(discovery)
+    if(LIMNEX_ASAN)
+        set(discovery DISCOVERY_MODE PRE_TEST)
+    endif()
     gtest_discover_tests(${T_NAME}_tests
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        DISCOVERY_TIMEOUT 60
+        DISCOVERY_TIMEOUT 60 ${discovery}
         PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${T_MODULE})
 endfunction()
 
