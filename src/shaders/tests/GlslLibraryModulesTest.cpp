@@ -69,6 +69,34 @@ TEST(GlslLibraryModules, EveryModuleCompiles)
     }
 }
 
+// The modules the tessellation and vertex stages read (sparse sampling at level 0, getters, colour helpers)
+// compile without the fragment-only parts.
+TEST(GlslLibraryModules, SamplingModulesCompileOutsideTheFragmentStage)
+{
+    Qvx::initShaderResources();
+    const QString text = "#version 450 core\n"
+                         "import lib-normal.glsl\n"
+                         "import lib-sampler.glsl\n"
+                         "import lib-emissive.glsl\n"
+                         "import lib-env.glsl\n"
+                         "import lib-utils.glsl\n"
+                         "import lib-sss.glsl\n"
+                         "import lib-pom.glsl\n"
+                         "import lib-alpha.glsl\n"
+                         "import lib-visibility.glsl\n"
+                         "uniform SamplerSparse displacement;\n"
+                         "void main()\n"
+                         "{\n"
+                         "  SparseCoord coord = getSparseCoordLod0(vec2(0.5));\n"
+                         "  float h = getDisplacement(displacement, coord) + getAO(coord);\n"
+                         "  gl_Position = vec4(linear2sRGB(envSampleLOD(vec3(0.0, 1.0, 0.0), 0.0)) * h, 1.0);\n"
+                         "}\n";
+    GlslPreprocessor preprocessor;
+    const QString stage = preprocessor.process(text, nullptr, QStringLiteral("probe.vert.glsl"));
+    for (const QString& kind : { QStringLiteral("vert"), QStringLiteral("tese") })
+        EXPECT_EQ(glslangRejection(stage, kind).toStdString(), "") << kind.toStdString();
+}
+
 // Modules import each other; importing them all in any order splices each once.
 TEST(GlslLibraryModules, AllModulesTogether)
 {
