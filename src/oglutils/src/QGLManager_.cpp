@@ -5,7 +5,7 @@
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglContextData.h"
-#include "platform/src/GpuInfo.h"
+#include "utils/src/SystemInfo.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -146,12 +146,8 @@ struct QGLManager_::Impl_
         }
         if (!context->isCurrent())
             context->makeCurrent();
-        const Platform::GpuInfo gpu = Platform::GpuInfo::query();
-        logInfo(channel(), QStringLiteral("glVendor: ") + gpu.vendor);
-        logInfo(channel(), QStringLiteral("glRenderer: ") + gpu.renderer);
-        logInfo(channel(), QStringLiteral("glVersion: ") + gpu.version);
-        logInfo(channel(), QStringLiteral("glslVersion: ") + gpu.glslVersion);
-        logInfo(channel(), QStringLiteral("vram: %1").arg(gpu.videoMemory.bytes));
+        SystemInfo::logOpenGlInfo();
+        SystemInfo::logGpuDevices(SystemInfo::gpuDevices());
         if (!OglUtils::initializeGl()) {
             fail("OpenGL initialization failed");
             return false;

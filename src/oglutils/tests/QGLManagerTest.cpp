@@ -77,7 +77,10 @@ TEST_F(ManagerTest, StartsLogsAndRunsOnTheGuiThread)
     EXPECT_EQ(log_->count(QStringLiteral("Max texture image units %1").arg(OglUtils::maxTextureImageUnits())), 1);
     EXPECT_EQ(log_->count(QStringLiteral("GLSL max version 450")), 1);
     EXPECT_EQ(log_->count(QStringLiteral("Feature: Bindless textures")), 0);
-    EXPECT_EQ(log_->count(QStringLiteral("glRenderer: llvmpipe")), 1);
+    // The system report of the driver and the adapters comes first.
+    EXPECT_EQ(log_->count(QStringLiteral("glRenderer:")), 1);
+    EXPECT_GE(log_->count(QStringLiteral("llvmpipe")), 1);
+    EXPECT_EQ(log_->count(QStringLiteral("Number of detected GPU devices")), 1);
 
     OglContextData* seen = nullptr;
     bool current = false;
