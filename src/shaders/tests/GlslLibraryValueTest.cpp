@@ -588,3 +588,42 @@ vec4 evaluate(vec4 x)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GlslLibraryValues, SparseDerivativesSelectTheLoadedLevel)
+{
+    // x: the coordinate's reference level, y: the material mask (this texture's levels in bits 4 to 7).
+    const std::vector<Vec4> inputs = {
+        { 1.5f, float(0x8u << 4), 0, 0 }, // only level 3 loaded: derivatives of level 3
+        { 1.5f, float(0x6u << 4), 0, 0 }, // levels 1 and 2 loaded: the coordinate's own derivatives
+    };
+    const auto outputs = harness.run({ "lib-sparse.glsl" }, R"(
+uniform SamplerSparse probe;
+vec4 evaluate(vec4 x)
+{
+  SparseCoord coord;
+  coord.tex_coord = vec2(0.5);
+  coord.dfdx = vec2(0.001, 0.0005);
+  coord.dfdy = vec2(0.0002, 0.003);
+  coord.lod = x.x;
+  coord.material_lod_mask = uint(x.y);
+  vec2 dfdx, dfdy;
+  textureSparseQueryGrad(dfdx, dfdy, probe, coord);
+  return vec4(dfdx, dfdy);
+})",
+        inputs,
+        [](unsigned program) {
+            glUniform1i(glGetUniformLocation(program, "material_lod_check_needed"), 1);
+            glUniform3ui(glGetUniformLocation(program, "probe.lod_mask_select"), 4u, 0xFu, 0u);
+            glUniform2f(glGetUniformLocation(program, "uvtile_inverse_size"), 1.0f / 1024, 1.0f / 512);
+            glUniform1f(glGetUniformLocation(program, "uvtile_lod_bias"), 1.0f);
+        },
+        { { "FEATURES", "#define FEATURE_SPARSE_TEXTURE\n" } });
+    ASSERT_EQ(outputs.size(), 2u);
+    // 2^(3 - bias) texels of the tile, one axis each: no anisotropy on a substituted level.
+    EXPECT_EQ(outputs[0], (Vec4 { 4.0f / 1024, 0.0f, 0.0f, 4.0f / 512 }));
+    EXPECT_EQ(outputs[1], (Vec4 { 0.001f, 0.0005f, 0.0002f, 0.003f }));
+}
+
+} // namespace
