@@ -5,6 +5,7 @@
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglContextData.h"
+#include "utils/src/Concurrent.h"
 #include "utils/src/SystemInfo.h"
 
 #include <QCoreApplication>
@@ -253,35 +254,19 @@ QThread* QGLManager_::glThread() const
 
 std::future<void> QGLManager_::runOnGlThread(const std::function<void(OglUtils::OglContextData&)>& task)
 {
-    auto promise = std::make_shared<std::promise<void>>();
-    std::future<void> future = promise->get_future();
     QThread* thread = glThread();
-    if (!thread) {
+    if (!thread)
         logError(channel(), QStringLiteral("No GL task thread to run the task on"));
-        promise->set_exception(std::make_exception_ptr(std::runtime_error("no GL task thread")));
-        return future;
-    }
-    // A messenger living on the GL thread; it deletes itself once the task ran.
-    QObject* worker = std::make_unique<QObject>().release();
-    worker->moveToThread(thread);
     Impl_* impl = impl_.get();
-    QMetaObject::invokeMethod(
-        worker,
-        [impl, task, promise, worker]() {
-            try {
-                Record* record = impl->claim();
-                if (!record)
-                    throw std::runtime_error(kNoContextMessage);
-                Impl_::makeCurrent(*record);
-                task(*record->data);
-                promise->set_value();
-            } catch (...) {
-                promise->set_exception(std::current_exception());
-            }
-            worker->deleteLater();
-        },
-        Qt::AutoConnection);
-    return future;
+    // Without a thread the future holds std::invalid_argument; a task that throws completes it with its
+    // exception, and so does a GL thread without a context, which would otherwise leave the caller waiting.
+    return Concurrent::run(thread, [impl, task]() {
+        Record* record = impl->claim();
+        if (!record)
+            throw std::runtime_error(kNoContextMessage);
+        Impl_::makeCurrent(*record);
+        task(*record->data);
+    });
 }
 
 void QGLManager_::addCleanupFunction(void (*function)())

@@ -171,7 +171,7 @@ TEST_F(ManagerTest, GlThreadFuturesCarryResultsAndExceptions)
 {
     manager_ = std::make_unique<QGLManager_>();
     // Before any GL thread exists the future fails at once.
-    EXPECT_THROW(manager_->runOnGlThread([](OglContextData&) {}).get(), std::runtime_error);
+    EXPECT_THROW(manager_->runOnGlThread([](OglContextData&) {}).get(), std::invalid_argument);
 
     QThread* glThread = startThread("Material Sampling Thread");
     manager_->createThreadContext(glThread, true);
