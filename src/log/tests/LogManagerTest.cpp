@@ -162,13 +162,16 @@ TEST(LogManager, InvokableLogAndSignalDelegateAcrossThreads)
     manager.stopBuffering();
     auto signal = QSharedPointer<LogToSignal>::create();
     manager.addDelegate(signal);
-    QSignalSpy spy(signal.data(), &LogToSignal::messageAdded);
+    {
+        // QSignalSpy records without a lock: used on this thread only.
+        QSignalSpy spy(signal.data(), &LogToSignal::messageAdded);
 
-    ASSERT_TRUE(QMetaObject::invokeMethod(&manager, "log", Q_ARG(Qvx::LogSeverity, LogSeverity::Error),
-        Q_ARG(Qvx::LogChannel, QString("Script")), Q_ARG(QString, "hello")));
-    ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).value<LogSeverity>(), LogSeverity::Error);
-    EXPECT_EQ(spy.at(0).at(1).toString(), "Script");
+        ASSERT_TRUE(QMetaObject::invokeMethod(&manager, "log", Q_ARG(Qvx::LogSeverity, LogSeverity::Error),
+            Q_ARG(Qvx::LogChannel, QString("Script")), Q_ARG(QString, "hello")));
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_EQ(spy.at(0).at(0).value<LogSeverity>(), LogSeverity::Error);
+        EXPECT_EQ(spy.at(0).at(1).toString(), "Script");
+    }
 
     // A meta-object cast by interface name answers with the delegate part.
     EXPECT_EQ(qobject_cast<ILogDelegate*>(signal.data()), static_cast<ILogDelegate*>(signal.data()));
@@ -204,4 +207,31 @@ TEST(LogManager, BackupFilePath)
     };
     for (const auto& c : cases)
         EXPECT_EQ(backupFilePath(c.path), QString(c.backup)) << c.path;
+}
+
+// The usual way a delegate re-enters: a Qt warning raised while it writes, routed back by the handler.
+class WarningDelegate : public ILogDelegate
+{
+public:
+    void log(LogSeverity, const LogChannel& channel, const QString& message) override
+    {
+        seen.push_back(channel + ":" + message);
+        if (channel != "Qt")
+            qWarning("sink trouble");
+    }
+    QStringList seen;
+};
+
+TEST(LogManager, QtWarningFromADelegateDuringReplayIsDeliveredAfterwards)
+{
+    ScopedMessageHandler handler;
+    LogManager_* manager = LogManager_::createInstance();
+    manager->log(LogSeverity::Info, "Start", "early");
+    auto delegate = QSharedPointer<WarningDelegate>::create();
+    manager->addDelegate(delegate);
+    manager->log(LogSeverity::Info, "Run", "late");
+    manager->removeDelegate(delegate);
+    EXPECT_TRUE(delegate->seen.contains("Start:early") || !manager->isBuffering());
+    EXPECT_EQ(delegate->seen.count("Qt:sink trouble"), delegate->seen.size() / 2);
+    EXPECT_TRUE(delegate->seen.contains("Run:late"));
 }
