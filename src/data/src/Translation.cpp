@@ -50,6 +50,74 @@ const DynamicValue::Array& storedArray(
     return *stored.array();
 }
 
+// An element of a struct array, filled in place: primitives are written straight into its fields.
+class ElementAdapter : public IDataAdapter
+{
+public:
+    ElementAdapter(void* element, const DataClassType& type)
+        : element_(static_cast<char*>(element))
+        , type_(type)
+    {
+    }
+    std::string typeName() const override { return type_.name(); }
+    bool isValid() const override { return true; }
+    const std::map<std::string, DataMemberType>& memberTypes() const override { return type_.members(); }
+    void reserveArray(const std::string&, std::size_t) override { }
+    void setStruct(const std::string&, const Struct&) override { }
+    void setObject(const std::string&, const Object&) override { }
+    void setPrimitive(const std::string& member, const Primitive& value) override
+    {
+        if (const DataMemberType* m = type_.member(member))
+            setPrimitiveMember(*m, value);
+    }
+    void setPrimitiveMember(const DataMemberType& member, const Primitive& value) override
+    {
+        value.writeTo(element_ + member.offset());
+    }
+    void appendStruct(const std::string&, const Struct&) override { }
+    void appendObject(const std::string&, const Object&) override { }
+
+private:
+    char* element_;
+    const DataClassType& type_;
+};
+
+// Fills a struct-array member in place, with the checks translateDictionary and the struct-array rules make.
+void translateStructArrayInPlace(const DynamicValue::Array& elements, PaintData::DataArrayBase& array,
+    const std::string& className, const std::string& member, const std::string& required, DataContext& context)
+{
+    array.reserve(array.size() + elements.size());
+    const DataClassType* elementType = nullptr;
+    uint32_t elementTypeId = 0;
+    for (const DynamicValue& element : elements) {
+        if (element.isEmpty())
+            fail("[TRANSLATION] Bad array of struct affectation in '%1%.%2%'", className, member);
+        if (!element.isDictionary())
+            throw DataException("[TRANSLATION] Not a dict");
+        if (!element.hasTypeName())
+            throw DataException("[TRANSLATION] Invalid dict : no DynamicValue type");
+        if (!elementType || element.typeNameId() != elementTypeId) {
+            const std::string& typeName = DynamicValueNames::nameOf(element.typeNameId());
+            const DataClassType* type = DataTypeRegistry::instance().findClass(typeName);
+            if (!type)
+                throw DataException("[TRANSLATION] Invalid dict type : not available in this schema");
+            if (!type->isStructClass())
+                fail("[TRANSLATION] Bad array of struct affectation in '%1%.%2%'", className, member);
+            if (typeName != required)
+                throw DataException("[TRANSLATION] Bad array of struct affectation in '%1%.%2%' : %3% --> %4%")
+                    .arg(className)
+                    .arg(member)
+                    .arg(typeName)
+                    .arg(required);
+            elementType = type;
+            elementTypeId = element.typeNameId();
+        }
+        array.resize(array.size() + 1);
+        ElementAdapter adapter(array.at(array.size() - 1), *elementType);
+        translateMembers(element, adapter, context);
+    }
+}
+
 } // namespace
 
 TranslatedValue translateDictionary(const DynamicValue& value, DataContext& context)
@@ -143,7 +211,7 @@ void translateMembers(const DynamicValue& dictionary, IDataAdapter& adapter, Dat
                     .arg(name)
                     .arg(static_cast<int>(primitive->type()))
                     .arg(declared);
-            adapter.setPrimitive(name, *primitive);
+            adapter.setPrimitiveMember(member, *primitive);
             break;
         }
         case MemberKind_Object: {
@@ -195,6 +263,10 @@ void translateMembers(const DynamicValue& dictionary, IDataAdapter& adapter, Dat
         }
         case MemberKind_StructArray: {
             const DynamicValue::Array& elements = storedArray(value, adapter.typeName(), name);
+            if (PaintData::DataArrayBase* array = adapter.structArray(member)) {
+                translateStructArrayInPlace(elements, *array, adapter.typeName(), name, required, context);
+                break;
+            }
             adapter.reserveArray(name, elements.size());
             for (const DynamicValue& element : elements) {
                 const TranslatedValue child = translateDictionary(element, context);

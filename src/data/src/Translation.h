@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/src/DataArray.h"
 #include "data/src/TranslatedValue.h"
 
 #include <map>
@@ -26,6 +27,14 @@ public:
     virtual void setPrimitive(const std::string& member, const Primitive& value) = 0;
     virtual void appendStruct(const std::string& member, const Struct& value) = 0;
     virtual void appendObject(const std::string& member, const Object& value) = 0;
+
+    // Shortcuts for translation into a new context (no listeners): a primitive by its member record, and direct
+    // access to a struct-array member so that its elements are filled in place instead of through handles.
+    virtual void setPrimitiveMember(const DataMemberType& member, const Primitive& value)
+    {
+        setPrimitive(member.name, value);
+    }
+    virtual PaintData::DataArrayBase* structArray(const DataMemberType& /*member*/) { return nullptr; }
 };
 
 class ObjectAdapter : public IDataAdapter
@@ -47,6 +56,12 @@ public:
     }
     void appendStruct(const std::string& member, const Struct& value) override { object_.appendStruct(member, value); }
     void appendObject(const std::string& member, const Object& value) override { object_.appendObject(member, value); }
+    PaintData::DataArrayBase* structArray(const DataMemberType& member) override
+    {
+        return member.kind == MemberKind_StructArray
+            ? static_cast<PaintData::DataArrayBase*>(object_.memberAddress(&member))
+            : nullptr;
+    }
 
 private:
     Object object_;
