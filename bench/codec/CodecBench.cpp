@@ -142,31 +142,34 @@ void BM_EncodeIntoQBuffer(benchmark::State& state)
 }
 BENCHMARK(BM_EncodeIntoQBuffer)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeAndTranslate(benchmark::State& state)
+// Runs `read` on a fresh stream over the encoded document per iteration.
+template <typename Read> void readEncoded(benchmark::State& state, Read read)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
         QBuffer buffer(&f.encoded);
         buffer.open(QIODevice::ReadOnly);
         Stream::QIODeviceStream in { Stream::details::QIODevice_Device(&buffer) };
-        auto read = binaryDecodeStream(in, 0, [](DynamicValue&, uint64_t) { return false; });
-        benchmark::DoNotOptimize(read);
+        read(in);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * f.encoded.size());
+}
+
+void BM_DecodeAndTranslate(benchmark::State& state)
+{
+    readEncoded(state, [](std::istream& in) {
+        auto read = binaryDecodeStream(in, 0, [](DynamicValue&, uint64_t) { return false; });
+        benchmark::DoNotOptimize(read);
+    });
 }
 BENCHMARK(BM_DecodeAndTranslate)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeOnly(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        QBuffer buffer(&f.encoded);
-        buffer.open(QIODevice::ReadOnly);
-        Stream::QIODeviceStream in { Stream::details::QIODevice_Device(&buffer) };
+    readEncoded(state, [](std::istream& in) {
         DynamicValue tree = binaryDecodeValue(in, 0);
         benchmark::DoNotOptimize(tree);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * f.encoded.size());
+    });
 }
 BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond);
 
