@@ -34,41 +34,6 @@ const std::set<std::string> structClasses = { "Data2DTransformation", "DataAddit
     "DataInt2Box", "DataProceduralIOBase", "DataProceduralInput", "DataProceduralOutput", "DataReferenceBinding",
     "DataStrokeKey", "DataTimelineKey", "DataUVTile" };
 
-// The names of the dynamic classes of every object and struct value reachable from an instance.
-void collectClasses(const void* instance, const ClassDescriptor* d, std::set<std::string>& names)
-{
-    names.insert(d->name);
-    for (const FieldDescriptor* f : allFields(d)) {
-        const char* member = static_cast<const char*>(instance) + f->offset;
-        switch (f->type) {
-        case DataType_Pointer:
-            if (const DataContentBase* child = reinterpret_cast<const DataPointerBase*>(member)->getBase()) {
-                collectClasses(child, child->descriptor(), names);
-            }
-            break;
-        case DataType_PointerArray: {
-            const auto& list = *reinterpret_cast<const DataPointerArrayBase*>(member);
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                collectClasses(list.at(i), list.at(i)->descriptor(), names);
-            }
-            break;
-        }
-        case DataType_Array: {
-            const auto& array = *reinterpret_cast<const DataArrayBase*>(member);
-            for (std::size_t i = 0; i < array.size(); ++i) {
-                collectClasses(array.constAt(i), array.elementDescriptor(), names);
-            }
-            break;
-        }
-        case DataType_Struct:
-            collectClasses(member, f->nested, names);
-            break;
-        default:
-            break;
-        }
-    }
-}
-
 // Builds a document that holds an object of every class that a document can hold, each created by class name.
 class DocumentBuilder
 {

@@ -13,40 +13,6 @@ using Qvx::Primitive;
 
 namespace {
 
-const char* at(const void* object, const FieldDescriptor* f)
-{
-    return static_cast<const char*>(object) + f->offset;
-}
-char* at(void* object, const FieldDescriptor* f)
-{
-    return static_cast<char*>(object) + f->offset;
-}
-
-DataPointerBase& pointerAt(void* object, const FieldDescriptor* f)
-{
-    return *reinterpret_cast<DataPointerBase*>(at(object, f));
-}
-const DataPointerBase& pointerAt(const void* object, const FieldDescriptor* f)
-{
-    return *reinterpret_cast<const DataPointerBase*>(at(object, f));
-}
-DataPointerArrayBase& listAt(void* object, const FieldDescriptor* f)
-{
-    return *reinterpret_cast<DataPointerArrayBase*>(at(object, f));
-}
-const DataPointerArrayBase& listAt(const void* object, const FieldDescriptor* f)
-{
-    return *reinterpret_cast<const DataPointerArrayBase*>(at(object, f));
-}
-DataArrayBase& arrayAt(void* object, const FieldDescriptor* f)
-{
-    return *reinterpret_cast<DataArrayBase*>(at(object, f));
-}
-const DataArrayBase& arrayAt(const void* object, const FieldDescriptor* f)
-{
-    return *reinterpret_cast<const DataArrayBase*>(at(object, f));
-}
-
 bool derivesFrom(const ClassDescriptor* d, const ClassDescriptor* base)
 {
     for (; d; d = d->base) {
@@ -55,49 +21,6 @@ bool derivesFrom(const ClassDescriptor* d, const ClassDescriptor* base)
         }
     }
     return false;
-}
-
-// A non-zero value of each primitive kind, different for each seed.
-Primitive sample(DataType type, int seed)
-{
-    const float f = static_cast<float>(seed) + 0.5f;
-    switch (type) {
-    case DataType_Float:
-        return Primitive(f);
-    case DataType_Float2:
-        return Primitive(Float2(f, f + 1));
-    case DataType_Float3:
-        return Primitive(Float3(f, f + 1, f + 2));
-    case DataType_Float4:
-        return Primitive(Float4(f, f + 1, f + 2, f + 3));
-    case DataType_Int:
-        return Primitive(std::int32_t(seed));
-    case DataType_Int2:
-        return Primitive(Int2(seed, -seed));
-    case DataType_Int3:
-        return Primitive(Int3(seed, -seed, seed + 1));
-    case DataType_Int4:
-        return Primitive(Int4(seed, -seed, seed + 1, seed + 2));
-    case DataType_Enum:
-        return Primitive(EnumBase(seed % 3 + 1));
-    case DataType_Bool:
-        return Primitive(true);
-    case DataType_UInt:
-        return Primitive(std::uint32_t(seed) * 3u);
-    case DataType_UInt64:
-        return Primitive(std::uint64_t(seed) << 33);
-    case DataType_Matrix3:
-        return Primitive(Matrix3(Matrix3::Constant(f)));
-    case DataType_Matrix4:
-        return Primitive(Matrix4(Matrix4::Constant(f)));
-    case DataType_WeakRef:
-        return Primitive(DataWeakRefBase(std::uint64_t(seed) + 1000));
-    case DataType_ByteArray:
-        // Longer than a short-string buffer, so copies own separate storage.
-        return Primitive("value number " + std::to_string(seed) + " of a byte-array member");
-    default:
-        return Primitive();
-    }
 }
 
 // Creates a default object of one of the paint classes deriving from `base`; the seed picks which, so that
@@ -149,52 +72,6 @@ void fill(void* object, const ClassDescriptor* d, int& seed, int depth = 0)
             break;
         default:
             sample(f->type, seed).writeTo(at(object, f));
-            break;
-        }
-    }
-}
-
-// Every member of `copy` equals that of `source`; owned children and array storage are separate objects.
-void expectDeepCopy(const void* source, const void* copy, const ClassDescriptor* d)
-{
-    ASSERT_NE(source, copy);
-    for (const FieldDescriptor* f : allFields(d)) {
-        SCOPED_TRACE(std::string(d->name) + "." + f->name);
-        switch (f->type) {
-        case DataType_Pointer: {
-            const DataContentBase* a = pointerAt(source, f).getBase();
-            const DataContentBase* b = pointerAt(copy, f).getBase();
-            ASSERT_EQ(a == nullptr, b == nullptr);
-            if (a) {
-                ASSERT_EQ(a->descriptor(), b->descriptor());
-                expectDeepCopy(a, b, a->descriptor());
-            }
-            break;
-        }
-        case DataType_PointerArray: {
-            const DataPointerArrayBase& a = listAt(source, f);
-            const DataPointerArrayBase& b = listAt(copy, f);
-            ASSERT_EQ(a.size(), b.size());
-            for (std::size_t i = 0; i < a.size(); ++i) {
-                ASSERT_EQ(a.at(i)->descriptor(), b.at(i)->descriptor());
-                expectDeepCopy(a.at(i), b.at(i), a.at(i)->descriptor());
-            }
-            break;
-        }
-        case DataType_Array: {
-            const DataArrayBase& a = arrayAt(source, f);
-            const DataArrayBase& b = arrayAt(copy, f);
-            ASSERT_EQ(a.size(), b.size());
-            for (std::size_t i = 0; i < a.size(); ++i) {
-                expectDeepCopy(a.constAt(i), b.constAt(i), a.elementDescriptor());
-            }
-            break;
-        }
-        case DataType_Struct:
-            expectDeepCopy(at(source, f), at(copy, f), f->nested);
-            break;
-        default:
-            EXPECT_EQ(Primitive::fromMemory(f->type, at(source, f)), Primitive::fromMemory(f->type, at(copy, f)));
             break;
         }
     }
