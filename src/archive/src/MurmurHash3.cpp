@@ -10,6 +10,19 @@ inline std::uint64_t rotl64(std::uint64_t x, int r)
     return (x << r) | (x >> (64 - r));
 }
 
+constexpr std::uint64_t c1 = 0x87c37b91114253d5ULL;
+constexpr std::uint64_t c2 = 0x4cf5ad432745937fULL;
+
+inline std::uint64_t mixK1(std::uint64_t k)
+{
+    return rotl64(k * c1, 31) * c2;
+}
+
+inline std::uint64_t mixK2(std::uint64_t k)
+{
+    return rotl64(k * c2, 33) * c1;
+}
+
 inline std::uint64_t fmix64(std::uint64_t k)
 {
     k ^= k >> 33;
@@ -41,23 +54,15 @@ std::array<std::uint64_t, 2> murmurHash3_x64_128(const void* data, std::size_t l
     const std::size_t blockCount = length / 16;
     std::uint64_t h1 = seed;
     std::uint64_t h2 = seed;
-    constexpr std::uint64_t c1 = 0x87c37b91114253d5ULL;
-    constexpr std::uint64_t c2 = 0x4cf5ad432745937fULL;
 
     for (std::size_t i = 0; i < blockCount; ++i) {
-        std::uint64_t k1 = loadLittleEndian64(bytes + i * 16);
-        std::uint64_t k2 = loadLittleEndian64(bytes + i * 16 + 8);
-        k1 *= c1;
-        k1 = rotl64(k1, 31);
-        k1 *= c2;
-        h1 ^= k1;
+        const std::uint64_t k1 = loadLittleEndian64(bytes + i * 16);
+        const std::uint64_t k2 = loadLittleEndian64(bytes + i * 16 + 8);
+        h1 ^= mixK1(k1);
         h1 = rotl64(h1, 27);
         h1 += h2;
         h1 = h1 * 5 + 0x52dce729;
-        k2 *= c2;
-        k2 = rotl64(k2, 33);
-        k2 *= c1;
-        h2 ^= k2;
+        h2 ^= mixK2(k2);
         h2 = rotl64(h2, 31);
         h2 += h1;
         h2 = h2 * 5 + 0x38495ab5;
@@ -69,20 +74,12 @@ std::array<std::uint64_t, 2> murmurHash3_x64_128(const void* data, std::size_t l
     std::uint64_t k2 = 0;
     for (std::size_t i = rest; i > 8; --i)
         k2 ^= std::uint64_t(tail[i - 1]) << ((i - 9) * 8);
-    if (rest > 8) {
-        k2 *= c2;
-        k2 = rotl64(k2, 33);
-        k2 *= c1;
-        h2 ^= k2;
-    }
+    if (rest > 8)
+        h2 ^= mixK2(k2);
     for (std::size_t i = rest < 8 ? rest : 8; i > 0; --i)
         k1 ^= std::uint64_t(tail[i - 1]) << ((i - 1) * 8);
-    if (rest > 0) {
-        k1 *= c1;
-        k1 = rotl64(k1, 31);
-        k1 *= c2;
-        h1 ^= k1;
-    }
+    if (rest > 0)
+        h1 ^= mixK1(k1);
 
     h1 ^= length;
     h2 ^= length;

@@ -46,26 +46,27 @@ void logStdMessage(
     }
 }
 
+namespace {
+LogSeverity mapLibrarySeverity(Logger::LogSeverity severity, bool asDebug)
+{
+    if (severity == Logger::Warning)
+        return asDebug ? LogSeverity::DebugWarning : LogSeverity::Warning;
+    if (severity == Logger::Error)
+        return asDebug ? LogSeverity::DebugError : LogSeverity::Error;
+    return LogSeverity::DebugInfo;
+}
+} // namespace
+
 void forwardLoggerMessage(
     const std::string& module, Logger::LogSeverity severity, const std::string& source, const std::string& message)
 {
-    LogSeverity mapped = LogSeverity::DebugInfo;
-    if (severity == Logger::Warning)
-        mapped = LogSeverity::Warning;
-    else if (severity == Logger::Error)
-        mapped = LogSeverity::Error;
-    logStdMessage(module, mapped, source, message);
+    logStdMessage(module, mapLibrarySeverity(severity, false), source, message);
 }
 
 void forwardLoggerMessageAsDebug(
     const std::string& module, Logger::LogSeverity severity, const std::string& source, const std::string& message)
 {
-    LogSeverity mapped = LogSeverity::DebugInfo;
-    if (severity == Logger::Warning)
-        mapped = LogSeverity::DebugWarning;
-    else if (severity == Logger::Error)
-        mapped = LogSeverity::DebugError;
-    logStdMessage(module, mapped, source, message);
+    logStdMessage(module, mapLibrarySeverity(severity, true), source, message);
 }
 
 Logger::Callback loggerForwarder(const std::string& module)

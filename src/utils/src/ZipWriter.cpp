@@ -41,6 +41,19 @@ struct Record
     quint32 offset = 0;
     QByteArray name;
 };
+// The fields the local header and the central record share, from "version needed" to the name length.
+void putSharedFields(QByteArray& out, const Record& record)
+{
+    put16(out, 20); // version needed to extract
+    put16(out, record.flags);
+    put16(out, 8); // deflate
+    put16(out, 0); // time
+    put16(out, 0); // date
+    put32(out, record.crc);
+    put32(out, record.compressedSize);
+    put32(out, record.uncompressedSize);
+    put16(out, static_cast<quint16>(record.name.size()));
+}
 } // namespace
 
 struct ZipWriter::Impl_
@@ -136,15 +149,7 @@ bool ZipWriter::addFile(const QString& name, QIODevice* source)
 
     QByteArray header;
     put32(header, 0x04034b50);
-    put16(header, 20); // version needed to extract
-    put16(header, record.flags);
-    put16(header, 8); // deflate
-    put16(header, 0); // time
-    put16(header, 0); // date
-    put32(header, record.crc);
-    put32(header, record.compressedSize);
-    put32(header, record.uncompressedSize);
-    put16(header, static_cast<quint16>(nameBytes.size()));
+    putSharedFields(header, record);
     put16(header, 0); // extra field length
     header += nameBytes;
     if (!impl_->write(header) || !impl_->write(deflated))
@@ -165,15 +170,7 @@ bool ZipWriter::finish()
         QByteArray central;
         put32(central, 0x02014b50);
         put16(central, 0); // version made by
-        put16(central, 20); // version needed to extract
-        put16(central, record.flags);
-        put16(central, 8); // deflate
-        put16(central, 0); // time
-        put16(central, 0); // date
-        put32(central, record.crc);
-        put32(central, record.compressedSize);
-        put32(central, record.uncompressedSize);
-        put16(central, static_cast<quint16>(record.name.size()));
+        putSharedFields(central, record);
         put16(central, 0); // extra field length
         put16(central, 0); // comment length
         put16(central, 0); // disk number start
