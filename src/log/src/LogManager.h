@@ -26,8 +26,9 @@ enum class LogSeverity : qint32
 // Channels are free text naming the module that speaks; nothing registers or validates them.
 using LogChannel = QString;
 
-// A sink of log messages. `log` may be called from several threads at once and must not log itself
-// (a nested message is deferred by the manager, see LogManager_::log).
+// A sink of log messages. `log` may be called from several threads at once. A message it logs itself
+// (directly or through a Qt warning) is held back and delivered once the current delivery is over; it
+// must not add or remove delegates from inside `log`.
 class ILogDelegate
 {
 public:
