@@ -254,10 +254,13 @@ TEST(DynamicValue, CopiesAreDeepAndAssignmentReplacesContent)
     EXPECT_TRUE(five == source);
     EXPECT_EQ(five.size(), 3u);
 
-    // A matrix replaced by an array, and a value replaced by one of its own members.
+    // A matrix replaced by an array (its pool node goes back), and a value replaced by one of its own members.
     const float m[16] = {};
+    const std::size_t nodes = Qvx::matrix4Pool().nodesInUse();
     DynamicValue v = DynamicValue::fromMatrix4(m);
+    EXPECT_EQ(Qvx::matrix4Pool().nodesInUse(), nodes + 1);
     v = source.memberAt("materials");
+    EXPECT_EQ(Qvx::matrix4Pool().nodesInUse(), nodes);
     EXPECT_TRUE(v.isArray());
     EXPECT_EQ(v.size(), 3u);
     v = v.elementAt(2);

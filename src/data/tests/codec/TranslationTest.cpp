@@ -81,6 +81,27 @@ TEST(Translation, TopLevelValues)
     EXPECT_EQ(context->root(), *object.object());
 }
 
+TEST(Translation, TranslatedValuesShareHandlesAndReleaseThem)
+{
+    registerClasses();
+    DataContext context;
+    uint64_t uid = 0;
+    {
+        TranslatedValue held(context.createObject("CodecItem"));
+        uid = held.object()->uid();
+        TranslatedValue copy = held; // shares the handle
+        EXPECT_EQ(*copy.object(), *held.object());
+        TranslatedValue array(TranslatedValue::Array { held, TranslatedValue(Primitive(1.f)) });
+        TranslatedValue arrayCopy = array; // deep copy of the array, shared handles inside
+        ASSERT_EQ(arrayCopy.array()->size(), 2u);
+        EXPECT_NE(arrayCopy.array(), array.array());
+        EXPECT_EQ(*arrayCopy.array()->at(0).object(), *held.object());
+        EXPECT_TRUE(context.findObject(uid).isValid());
+    }
+    // The last handle went with the values: the parentless object is gone.
+    EXPECT_FALSE(context.findObject(uid).isValid());
+}
+
 TEST(Translation, StrictChecksReportTheirMessages)
 {
     registerClasses();
