@@ -104,6 +104,14 @@ class DataMaterialStack : public DataObjectBase
     QVX_PAINTDATA_MEMBERS(QVX_DATA_MATERIAL_STACK_FIELDS_)
 };
 
+// The first channel of the stack whose type has a bit in common with the mask; null when none has.
+const DataChannel* findChannel(const DataMaterialStack& stack, std::uint32_t channelTypes);
+
+// Whether that channel's format is a colour (RGB) format, and whether it is a floating-point one; false when
+// no channel matches.
+bool isColorChannel(const DataMaterialStack& stack, std::uint32_t channelTypes);
+bool isFloatChannel(const DataMaterialStack& stack, std::uint32_t channelTypes);
+
 // One texture set, bound to a mesh material by `sceneMaterialUID`; `resolutionLog2` holds base-2 logarithms
 // (10, 10 is 1024 x 1024 pixels).
 class DataMaterial : public DataObjectBase

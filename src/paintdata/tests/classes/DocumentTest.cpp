@@ -208,3 +208,44 @@ TEST(Reflection, KindOfByClassKey)
     }
     EXPECT_EQ(classNameHash("DataMaterial"), 0x8DBA7BB7u);
 }
+
+TEST(TextureSets, ChannelFormatQueriesTakeTheFirstMatchingChannel)
+{
+    DataMaterialStack stack;
+    auto addChannel = [&stack](DataChannelType type, DataChannelFormat format) {
+        auto channel = std::make_unique<DataChannel>();
+        channel->type = type;
+        channel->format = format;
+        stack.channels.pushBack(std::move(channel));
+    };
+    EXPECT_EQ(findChannel(stack, allChannelTypes), nullptr);
+    EXPECT_FALSE(isColorChannel(stack, allChannelTypes));
+
+    addChannel(DataChannelType_Height, DataChannelFormat_L16F);
+    addChannel(DataChannelType_BaseColor, DataChannelFormat_sRGB8);
+    addChannel(DataChannelType_Normal, DataChannelFormat_RGB16F);
+
+    struct Case
+    {
+        std::uint32_t mask;
+        DataChannelType found;
+        bool color;
+        bool floating;
+    };
+    const Case cases[] = {
+        { DataChannelType_BaseColor, DataChannelType_BaseColor, true, false },
+        { DataChannelType_Normal, DataChannelType_Normal, true, true },
+        // A mask takes the first channel of the stack that it names, in stack order.
+        { DataChannelType_BaseColor | DataChannelType_Height, DataChannelType_Height, false, true },
+        { allChannelTypes, DataChannelType_Height, false, true },
+    };
+    for (const Case& c : cases) {
+        const DataChannel* channel = findChannel(stack, c.mask);
+        ASSERT_NE(channel, nullptr) << c.mask;
+        EXPECT_EQ(channel->type, c.found);
+        EXPECT_EQ(isColorChannel(stack, c.mask), c.color) << c.mask;
+        EXPECT_EQ(isFloatChannel(stack, c.mask), c.floating) << c.mask;
+    }
+    EXPECT_EQ(findChannel(stack, DataChannelType_Roughness), nullptr);
+    EXPECT_FALSE(isFloatChannel(stack, DataChannelType_Roughness));
+}
