@@ -154,6 +154,7 @@ ObjectStorageRef DataContext::Private::storageForInstance(DataObjectBase* target
     if (auto existing = findObjectStorage(target))
         return existing;
     // Every attached object lies below a parentless one that has a storage (the root, or a standalone object).
+    // Storages are made for the whole subtree walked, parents first, so that later lookups find them at once.
     std::vector<ObjectStorageRef> tops;
     for (const auto& [address, weak] : objectIndex) {
         auto s = weak.lock();
@@ -161,28 +162,14 @@ ObjectStorageRef DataContext::Private::storageForInstance(DataObjectBase* target
             tops.push_back(std::move(s));
     }
     for (const ObjectStorageRef& top : tops) {
-        std::unordered_map<DataContentBase*, std::pair<DataContentBase*, const FieldDescriptor*>> parents;
-        bool found = false;
-        walkObjects(top->instance, [&](DataContentBase* object, DataContentBase* enclosing, const FieldDescriptor* f) {
-            if (found)
-                return false;
-            parents[object] = { enclosing, f };
-            found = object == target;
-            return !found;
-        });
-        if (!found)
-            continue;
-        std::vector<DataContentBase*> path { target };
-        while (parents.count(path.back()) && path.back() != top->instance)
-            path.push_back(parents[path.back()].first);
-        ObjectStorageRef storage = top;
-        for (auto it = path.rbegin(); it != path.rend(); ++it) {
-            if (*it == top->instance)
-                continue;
-            auto* object = static_cast<DataObjectBase*>(*it);
-            storage = childStorage(object, storage, parents[object].second->name);
-        }
-        return storage;
+        walkObjects(
+            top->instance, [this](DataContentBase* object, DataContentBase* enclosing, const FieldDescriptor* f) {
+                ObjectStorageRef parent = findObjectStorage(enclosing);
+                if (parent)
+                    childStorage(static_cast<DataObjectBase*>(object), parent, f->name);
+            });
+        if (auto found = findObjectStorage(target))
+            return found;
     }
     return nullptr;
 }
@@ -192,13 +179,9 @@ void DataContext::Private::detachObject(ObjectStorage& storage, PendingRelease& 
     storage.parent.reset();
     storage.attached = false;
     storage.memberName.clear();
-    for (auto it = attachedObjects.begin(); it != attachedObjects.end(); ++it) {
-        if (it->get() == &storage) {
-            pending.objects.push_back(*it);
-            attachedObjects.erase(it);
-            break;
-        }
-    }
+    ObjectStorageRef self = storage.shared_from_this();
+    if (attachedObjects.erase(self))
+        pending.objects.push_back(std::move(self));
 }
 
 void DataContext::Private::detachStruct(const void* fieldBlock, PendingRelease& pending)

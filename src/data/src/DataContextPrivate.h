@@ -17,7 +17,7 @@ namespace Qvx {
 
 // Shared by every handle of one object instance. A storage that is not attached owns its instance and, when it
 // goes, deletes it with its subtree after cutting loose whatever is still held below.
-class ObjectStorage
+class ObjectStorage : public std::enable_shared_from_this<ObjectStorage>
 {
 public:
     ObjectStorage(DataContext::Private* context, PaintData::DataObjectBase* instance,
