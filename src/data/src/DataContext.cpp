@@ -520,6 +520,34 @@ void DataContext::changeUid(DataObjectBase* instance, uint64_t uid)
     Qvx::changeUid(*d_, instance, uid);
 }
 
+Struct DataContext::structForField(DataContentBase* fieldBlock, const Object& parent, const std::string& memberName)
+{
+    return Struct(d_->structStorageFor(fieldBlock, parent.storage(), memberName));
+}
+
+void DataContext::detachObject(const DataObjectBase* instance)
+{
+    PendingRelease pending;
+    if (ObjectStorageRef storage = d_->findObjectStorage(instance))
+        d_->detachObject(*storage, pending);
+}
+
+void DataContext::detachStruct(const void* fieldBlock)
+{
+    PendingRelease pending;
+    d_->detachStruct(fieldBlock, pending);
+}
+
+void DataContext::relocateStructs(const std::vector<std::pair<const void*, void*>>& moves)
+{
+    d_->relocateStructs(moves);
+}
+
+void DataContext::relocateStruct(const void* from, void* to)
+{
+    d_->relocateStruct(from, to);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // BaseListener
 

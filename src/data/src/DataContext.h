@@ -77,6 +77,17 @@ public:
     // Moves one object in the uid index to a new uid.
     void changeUid(PaintData::DataObjectBase* instance, uint64_t uid);
 
+    // Storage bookkeeping for code that builds or edits instances directly (decoders, typed copies).
+    // The handle of the struct at `fieldBlock`, held by `parent`'s member; made when it has none.
+    Struct structForField(PaintData::DataContentBase* fieldBlock, const Object& parent, const std::string& memberName);
+    // Cuts the object at `instance` loose from its parent; it goes at once when no handle holds it.
+    void detachObject(const PaintData::DataObjectBase* instance);
+    // Gives the struct handle at `fieldBlock` (if any) a private copy of its value and cuts it loose.
+    void detachStruct(const void* fieldBlock);
+    // Struct handles follow their elements after the elements moved in memory.
+    void relocateStructs(const std::vector<std::pair<const void*, void*>>& moves);
+    void relocateStruct(const void* from, void* to);
+
     Private& privatePart() const { return *d_; }
 
 private:

@@ -241,3 +241,31 @@ TEST_F(ContextTest, AcceptWalksMembersInNameOrder)
     ASSERT_NE(childAt, calls.end());
     EXPECT_EQ(*(childAt + 1), "{null"); // an empty Object member is visited as a null object
 }
+
+TEST_F(ContextTest, StructAcceptEndsWhatItBegins)
+{
+    Struct item = newItem("x");
+    Trace all;
+    item.accept(all);
+    EXPECT_EQ(
+        all.calls, (std::vector<std::string> { "[", "<cell", "cell>", "<label", "label>", "<value", "value>", "]" }));
+    Trace skipping;
+    skipping.skipMembers = true;
+    item.accept(skipping);
+    EXPECT_EQ(skipping.calls, all.calls); // endMember follows a refused beginMember too
+    Trace none;
+    Struct().accept(none);
+    EXPECT_EQ(none.calls, (std::vector<std::string> { "[", "]" }));
+}
+
+TEST_F(ContextTest, ListenerWithoutContextHearsNothingUntilAdded)
+{
+    Recorder listener(nullptr);
+    root.setPrimitive("opacity", Primitive(0.1f));
+    EXPECT_TRUE(listener.log.empty());
+    context.addListener(&listener);
+    context.addListener(&listener); // once only
+    root.setPrimitive("opacity", Primitive(0.2f));
+    EXPECT_EQ(listener.log, (std::vector<std::string> { "128:opacity" }));
+    EXPECT_EQ(listener.context(), &context);
+}
