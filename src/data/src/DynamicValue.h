@@ -161,6 +161,8 @@ public:
     uint32_t typeNameId() const;
     bool hasTypeName() const;
     static std::vector<std::string> memberNames(const Dictionary& dictionary);
+    // The calling thread's id of a member or class name (DynamicValueNames::idOf).
+    static uint32_t nameId(const std::string& name) { return DynamicValueNames::idOf(name); }
 
     // Array operations. std::out_of_range "invalid vector<T> subscript" for an index at or past the end.
     DynamicValue& elementAt(uint64_t index);

@@ -141,6 +141,7 @@ TEST(DynamicValue, NameIdsAreIssuedInSequencePerThread)
         EXPECT_EQ(DynamicValueNames::idOf("D"), 5u);
         // A name and its id address the same member.
         EXPECT_EQ(d.member(DynamicValueNames::idOf("A")).value<int32_t>(), 1);
+        EXPECT_EQ(d.member(DynamicValue::nameId("B")).value<int32_t>(), 2);
     });
     onFreshThread([] { EXPECT_EQ(DynamicValueNames::idOf("zzz"), 1u); });
 }
