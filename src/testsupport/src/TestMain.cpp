@@ -25,10 +25,13 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
 
-    // Settings and standard paths of tests never touch the user's own.
+    // Settings and standard paths of tests never touch the user's own, nor those of test executables
+    // running at the same time. Test mode puts Qt's locations under $HOME/.qttest whatever the XDG
+    // variables say, so HOME moves into the run folder too.
     g_tempDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/limnex-test-XXXXXX"));
     const QByteArray home = (g_tempDir->path() + QStringLiteral("/home")).toLocal8Bit();
     QDir().mkpath(QString::fromLocal8Bit(home));
+    qputenv("HOME", home);
     qputenv("XDG_CONFIG_HOME", home + "/config");
     qputenv("XDG_DATA_HOME", home + "/data");
     qputenv("XDG_CACHE_HOME", home + "/cache");
