@@ -1,0 +1,97 @@
+#include "paintdata/src/PaintDataMigrationEdits.h"
+
+#include "data/src/DataException.h"
+#include "data/src/TypeNameMatcher.h"
+
+namespace Qvx {
+namespace PaintDataMigration {
+
+void addTypeRules(DynamicValueVisitor& visitor, std::initializer_list<const char*> typeNames,
+    const DynamicValueVisitor::Action& action)
+{
+    for (const char* name : typeNames)
+        visitor.addRule(TypeNameMatcher(name), action);
+}
+
+void visitTypes(
+    DynamicValue& root, std::initializer_list<const char*> typeNames, const DynamicValueVisitor::Action& action)
+{
+    DynamicValueVisitor visitor;
+    addTypeRules(visitor, typeNames, action);
+    visitor.visit(root);
+}
+
+DynamicValue newDictionary(const char* typeName)
+{
+    DynamicValue value = DynamicValue::emptyDictionary();
+    value.setTypeName(typeName);
+    return value;
+}
+
+DynamicValue blendingEntry(std::uint32_t channel, std::int32_t mode)
+{
+    DynamicValue entry = newDictionary("DataBlending");
+    entry.member("blendingMode") = DynamicValue::fromEnum(mode);
+    entry.member("channelTypes") = DynamicValue::fromUInt(channel);
+    entry.member("opacity") = DynamicValue::fromFloat(1.0f);
+    return entry;
+}
+
+DynamicValue neutralTransformation()
+{
+    DynamicValue transformation = newDictionary("Data2DTransformation");
+    transformation.member("translation") = DynamicValue::fromFloat2(0.0f, 0.0f);
+    transformation.member("rotation") = DynamicValue::fromFloat(0.0f);
+    transformation.member("scale") = DynamicValue::fromFloat2(1.0f, 1.0f);
+    transformation.member("GUIScaleRatioLocked") = DynamicValue::fromBool(true);
+    return transformation;
+}
+
+void setMember(DynamicValue& dictionary, const char* name, const DynamicValue& value)
+{
+    dictionary.member(name) = value;
+}
+
+void copyMember(DynamicValue& dictionary, const char* from, const char* to)
+{
+    // Map nodes are stable, so the source reference survives the insertion of the target.
+    const DynamicValue& source = dictionary.member(from);
+    dictionary.member(to) = source;
+}
+
+void renameMember(DynamicValue& dictionary, const char* from, const char* to)
+{
+    copyMember(dictionary, from, to);
+    dictionary.removeMember(from);
+}
+
+void appendToMember(DynamicValue& dictionary, const char* name, const DynamicValue& value)
+{
+    DynamicValue& target = dictionary.member(name);
+    if (!target.isEmpty() && !target.isArray())
+        throw DataException("Member %1% of %2% is not an array").arg(name).arg(dictionary.typeName());
+    target.append(value);
+}
+
+std::int32_t readEnum(DynamicValue& dictionary, const char* name)
+{
+    return dictionary.member(name).value<PaintData::EnumBase>().value;
+}
+
+std::uint32_t readUInt(DynamicValue& dictionary, const char* name)
+{
+    return dictionary.member(name).value<std::uint32_t>();
+}
+
+std::uint64_t readUInt64(DynamicValue& dictionary, const char* name)
+{
+    return dictionary.member(name).value<std::uint64_t>();
+}
+
+bool hasTypeName(const DynamicValue& value, const char* typeName)
+{
+    return value.isDictionary() && value.hasTypeName() && value.typeName() == typeName;
+}
+
+} // namespace PaintDataMigration
+} // namespace Qvx

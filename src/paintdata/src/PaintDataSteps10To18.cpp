@@ -1,0 +1,91 @@
+// Paint-data steps 10 to 15 and 18; steps 16 and 17 have units of their own.
+
+#include "paintdata/src/PaintDataMigrationEdits.h"
+#include "paintdata/src/PaintDataMigrationSteps.h"
+
+namespace Qvx {
+
+using namespace PaintDataMigration;
+
+namespace {
+
+constexpr std::uint32_t firstChannelBit = 0x1;
+constexpr std::uint32_t lastPaintedChannelBit = 0x400000; // normal, the last of the 23 channel types of then
+constexpr std::int32_t blendNormal = 2;
+
+} // namespace
+
+// Fills gain a normal blending entry for each of the 23 channel types they could paint at the time.
+void _PaintDataSerializer_10::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataActionFill" }, [](DynamicValue& fill) {
+        for (std::uint32_t bit = firstChannelBit; bit <= lastPaintedChannelBit; bit <<= 1)
+            appendToMember(fill, "perChannelBlending", blendingEntry(bit, blendNormal));
+    });
+}
+
+// A colour selection without a picked bitmap now names the selection's identifier map.
+void _PaintDataSerializer_11::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataActionFilterColorSelection" }, [](DynamicValue& filter) {
+        // Only a real bitmap is edited: reading into a null bitmap would turn it into a typeless dictionary
+        // that no class can bind, and the whole document would fail to load.
+        DynamicValue* bitmap = filter.findMember("sourceBitmap");
+        if (!bitmap || !bitmap->isDictionary())
+            return;
+        DynamicValue& url = bitmap->member("urlToBitmapRes");
+        if (url.holds<PaintData::ByteArray>() && url.byteArray().empty())
+            url = DynamicValue::fromByteArray("resourcealias:ID");
+    });
+}
+
+void _PaintDataSerializer_12::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataLayerGroup" },
+        [](DynamicValue& group) { setMember(group, "GUIcollapsedState", DynamicValue::fromBool(true)); });
+}
+
+// The normal-map coordinate system moves from the texture sets to the document; the first texture set's
+// value is the one kept.
+void _PaintDataSerializer_13::update(DynamicValue& root, DataSerializerUserData*)
+{
+    if (!hasTypeName(root, "DataDocument"))
+        return;
+    // A document without texture sets gets the default system.
+    DynamicValue* materials = root.findMember("materials");
+    DynamicValue::Array* list = materials ? materials->array() : nullptr;
+    std::int32_t syscoord = 0;
+    if (list && !list->empty() && list->front().isDictionary())
+        syscoord = readEnum(list->front(), "normalMapSyscoord");
+    setMember(root, "normalMapSyscoord", DynamicValue::fromEnum(syscoord));
+    if (list) {
+        for (DynamicValue& material : *list) {
+            if (material.isDictionary())
+                material.removeMember("normalMapSyscoord");
+        }
+    }
+    setMember(root, "tangentSpaceMode", DynamicValue::fromEnum(0));
+}
+
+void _PaintDataSerializer_14::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataActionFill" }, [](DynamicValue& fill) {
+        const PaintData::Float2& scale = fill.member("uvScale").value<PaintData::Float2>();
+        setMember(fill, "GUIUvScaleRatioLocked", DynamicValue::fromBool(scale.x() == scale.y()));
+    });
+}
+
+void _PaintDataSerializer_15::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root,
+        { "DataActionFill", "DataActionFilterColorSelection", "DataActionFilterLevels", "DataActionFilterProcedural" },
+        [](DynamicValue& action) { setMember(action, "label", DynamicValue::fromByteArray("")); });
+}
+
+void _PaintDataSerializer_18::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataActionEraser", "DataActionSmudge", "DataActionPaint", "DataActionPaintProj" },
+        [](DynamicValue& action) { setMember(action, "projDuplicates", DynamicValue::fromBool(false)); });
+}
+
+} // namespace Qvx

@@ -1,0 +1,95 @@
+// Paint-data steps 19 to 26: default user-channel names cleared, material stacks, and members with fixed
+// starting values.
+
+#include "paintdata/src/PaintDataMigrationEdits.h"
+#include "paintdata/src/PaintDataMigrationSteps.h"
+
+#include <map>
+
+namespace Qvx {
+
+using namespace PaintDataMigration;
+
+namespace {
+
+constexpr std::int32_t blendNormal = 2;
+constexpr std::uint32_t channelDiffuse = 0x1000000;
+constexpr std::uint32_t channelSpecularLevel = 0x2000000;
+
+// The name each user channel type was given when created.
+const std::map<std::int32_t, std::string> defaultUserChannelNames = {
+    { 0x4000, "User0" },
+    { 0x8000, "User1" },
+    { 0x10000, "User2" },
+    { 0x20000, "User3" },
+    { 0x40000, "User4" },
+    { 0x80000, "User5" },
+    { 0x100000, "User6" },
+    { 0x200000, "User7" },
+};
+
+} // namespace
+
+// Only names a user chose survive: a default user-channel name, and any name on a channel that is not a user
+// channel, become empty.
+void _PaintDataSerializer_19::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataChannel" }, [](DynamicValue& channel) {
+        const std::string name = channel.member("userName").byteArray();
+        const auto entry = defaultUserChannelNames.find(readEnum(channel, "type"));
+        if (entry != defaultUserChannelNames.end() && entry->second != name)
+            return;
+        setMember(channel, "userName", DynamicValue::fromByteArray(""));
+    });
+}
+
+void _PaintDataSerializer_20::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataMaterial" },
+        [](DynamicValue& material) { setMember(material, "shaderId", DynamicValue::fromUInt64(0)); });
+}
+
+// A texture set's channels, layers and selections move into a material stack of their own.
+void _PaintDataSerializer_21::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataMaterial" }, [](DynamicValue& material) {
+        DynamicValue stack = newDictionary("DataMaterialStack");
+        stack.member("label") = DynamicValue::fromByteArray("");
+        for (const char* name : { "channels", "stack", "selections" })
+            stack.member(name).swap(material.member(name));
+        appendToMember(material, "stacks", stack);
+        for (const char* name : { "channels", "stack", "selections" })
+            material.removeMember(name);
+    });
+}
+
+void _PaintDataSerializer_22::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(
+        root, { "DataBrush" }, [](DynamicValue& brush) { setMember(brush, "filtering", DynamicValue::fromEnum(1)); });
+}
+
+void _PaintDataSerializer_23::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataActionEraser" },
+        [](DynamicValue& eraser) { setMember(eraser, "eraseMode", DynamicValue::fromEnum(0)); });
+}
+
+void _PaintDataSerializer_24::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataStroke" },
+        [](DynamicValue& stroke) { setMember(stroke, "cloneTranslation", DynamicValue::fromFloat2(0.0f, 0.0f)); });
+}
+
+// Version 26 stores the same layout as version 25.
+void _PaintDataSerializer_25::update(DynamicValue&, DataSerializerUserData*) { }
+
+void _PaintDataSerializer_26::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataActionGroup", "DataActionFill", "DataLayer.*" }, [](DynamicValue& node) {
+        appendToMember(node, "perChannelBlending", blendingEntry(channelDiffuse, blendNormal));
+        appendToMember(node, "perChannelBlending", blendingEntry(channelSpecularLevel, blendNormal));
+    });
+}
+
+} // namespace Qvx

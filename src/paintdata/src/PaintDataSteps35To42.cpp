@@ -1,0 +1,96 @@
+// Paint-data steps 35 to 42: new members with fixed values, the UV placement of fills as 2D transformations,
+// and a blending entry for every channel bit.
+
+#include "paintdata/src/PaintDataMigrationEdits.h"
+#include "paintdata/src/PaintDataMigrationSteps.h"
+
+namespace Qvx {
+
+using namespace PaintDataMigration;
+
+namespace {
+
+constexpr std::int32_t blendNormal = 2;
+
+} // namespace
+
+// Version 36 stores the same layout as version 35.
+void _PaintDataSerializer_35::update(DynamicValue&, DataSerializerUserData*) { }
+
+void _PaintDataSerializer_36::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root,
+        { "DataActionEraser", "DataActionSmudge", "DataActionClone", "DataActionPaint", "DataActionPaintProj" },
+        [](DynamicValue& action) { setMember(action, "stencilPostBlending", DynamicValue::fromBool(false)); });
+}
+
+void _PaintDataSerializer_37::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataSourceReference", "DataSourceProcedural" },
+        [](DynamicValue& source) { setMember(source, "mode", DynamicValue::fromEnum(0)); });
+}
+
+void _PaintDataSerializer_38::update(DynamicValue& root, DataSerializerUserData*)
+{
+    // Padding from neighbours in 3D space.
+    visitTypes(root, { "DataMaterial" },
+        [](DynamicValue& material) { setMember(material, "paddingMode", DynamicValue::fromEnum(1)); });
+}
+
+void _PaintDataSerializer_39::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataActionFill" }, [](DynamicValue& fill) {
+        static const char* const renamed[][2] = {
+            { "uvPosition", "translation" },
+            { "uvRotation", "rotation" },
+            { "uvScale", "scale" },
+            { "GUIUvScaleRatioLocked", "GUIScaleRatioLocked" },
+        };
+        DynamicValue placement = newDictionary("Data2DTransformation");
+        for (const auto& names : renamed)
+            placement.member(names[1]) = fill.member(names[0]);
+        for (const auto& names : renamed)
+            fill.removeMember(names[0]);
+        setMember(fill, "uvTransformation", placement);
+        const DynamicValue neutral = neutralTransformation();
+        for (const char* name : { "uvTransformationSub0", "uvTransformationSub1", "uvTransformationSub2" })
+            setMember(fill, name, neutral);
+    });
+}
+
+void _PaintDataSerializer_40::update(DynamicValue& root, DataSerializerUserData*)
+{
+    // Sampling of the projected source repeats in both directions.
+    visitTypes(root,
+        { "DataActionEraser", "DataActionSmudge", "DataActionClone", "DataActionPaint", "DataActionPaintProj" },
+        [](DynamicValue& action) { setMember(action, "projSamplingWrap", DynamicValue::fromEnum(3)); });
+}
+
+void _PaintDataSerializer_41::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "Data2DTransformation" }, [](DynamicValue& transformation) {
+        setMember(transformation, "GUIPivot", DynamicValue::fromFloat2(0.5f, 0.5f));
+    });
+}
+
+// Every one of the 32 channel bits gets an entry; existing entries keep their order and their modes.
+void _PaintDataSerializer_42::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataActionGroup", "DataActionFill", "DataLayer.*" }, [](DynamicValue& node) {
+        std::uint32_t covered = 0;
+        DynamicValue& list = node.member("perChannelBlending");
+        if (DynamicValue::Array* entries = list.array()) {
+            for (DynamicValue& entry : *entries) {
+                if (entry.isDictionary())
+                    covered |= readUInt(entry, "channelTypes");
+            }
+        }
+        for (std::uint32_t bit = 0; bit < 32; ++bit) {
+            const std::uint32_t channel = 1u << bit;
+            if (!(covered & channel))
+                appendToMember(node, "perChannelBlending", blendingEntry(channel, blendNormal));
+        }
+    });
+}
+
+} // namespace Qvx

@@ -1,0 +1,92 @@
+// Paint-data steps 43 to 50: UV tiles, separate UV and 3D wrap modes of fills, depth and back-face culling, and
+// new members of procedural sources.
+
+#include "paintdata/src/PaintDataMigrationEdits.h"
+#include "paintdata/src/PaintDataMigrationSteps.h"
+
+namespace Qvx {
+
+using namespace PaintDataMigration;
+
+void _PaintDataSerializer_43::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(
+        root, { "DataLayer.*" }, [](DynamicValue& layer) { setMember(layer, "colorTag", DynamicValue::fromEnum(0)); });
+}
+
+void _PaintDataSerializer_44::update(DynamicValue& root, DataSerializerUserData*)
+{
+    DynamicValueVisitor visitor;
+    addTypeRules(visitor, { "DataLayer.*" }, [](DynamicValue& layer) {
+        setMember(layer, "enabledUVTileDefault", DynamicValue::fromBool(true));
+        setMember(layer, "enabledUVTileList", DynamicValue::emptyArray());
+    });
+    addTypeRules(visitor, { "DataMaterial" }, [](DynamicValue& material) {
+        setMember(material, "useUVTiles", DynamicValue::fromBool(false));
+        setMember(material, "uvTiles", DynamicValue::emptyArray());
+    });
+    visitor.visit(root);
+    // Only a document root has the document-wide default; a preset's action root does not.
+    if (hasTypeName(root, "DataDocument"))
+        setMember(root, "useUVTilesDefault", DynamicValue::fromBool(false));
+}
+
+// Version 46 stores the same layout as version 45.
+void _PaintDataSerializer_45::update(DynamicValue&, DataSerializerUserData*) { }
+
+void _PaintDataSerializer_46::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataActionFill" }, [](DynamicValue& fill) {
+        const bool repeated = readEnum(fill, "addressing") != 0;
+        setMember(fill, "uvSamplingWrap", DynamicValue::fromEnum(repeated ? 3 : 0));
+        // The projection extends outside the shape.
+        setMember(fill, "dddWrap", DynamicValue::fromEnum(1));
+        copyMember(fill, "uvTransformation", "uvTransformation0");
+        DynamicValue neutral = neutralTransformation();
+        neutral.member("GUIPivot") = DynamicValue::fromFloat2(0.5f, 0.5f);
+        setMember(fill, "uvTransformation1", neutral);
+        for (const char* name : { "addressing", "uvTransformation", "uvTransformationSub0", "uvTransformationSub1",
+                 "uvTransformationSub2" })
+            fill.removeMember(name);
+    });
+}
+
+// Depth culling was a projection mode of its own; it becomes a flag of the planar projection.
+void _PaintDataSerializer_47::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataActionFill" }, [](DynamicValue& fill) {
+        setMember(fill, "depthCulling", DynamicValue::fromBool(false));
+        std::int32_t projection = readEnum(fill, "projection");
+        if (projection == 6) {
+            setMember(fill, "depthCulling", DynamicValue::fromBool(true));
+            projection = 1;
+        } else if (projection == 7) {
+            projection = 6;
+        }
+        setMember(fill, "projection", DynamicValue::fromEnum(projection));
+    });
+}
+
+void _PaintDataSerializer_48::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataActionFill" }, [](DynamicValue& fill) {
+        copyMember(fill, "sideHardness", "depthCullingHardness");
+        setMember(fill, "backfaceCulling", DynamicValue::fromBool(false));
+        setMember(fill, "backfaceCullingAngle", DynamicValue::fromFloat(0.5f));
+        setMember(fill, "backfaceCullingHardness", DynamicValue::fromFloat(0.5f));
+    });
+}
+
+void _PaintDataSerializer_49::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataSourceProcedural" },
+        [](DynamicValue& source) { setMember(source, "stampCycleCount", DynamicValue::fromUInt(0)); });
+}
+
+void _PaintDataSerializer_50::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataProcedural" },
+        [](DynamicValue& procedural) { setMember(procedural, "monoChannelOutputIndex", DynamicValue::fromUInt(0)); });
+}
+
+} // namespace Qvx
