@@ -1,0 +1,271 @@
+// Paint-data steps 1 to 9: members that did not exist yet, the stencil action turned projection paint, the
+// engine parameters of procedurals, the split parameters of physics emitters, the UV and 3D placement of fills
+// and the normal-channel blending of layers.
+
+#include "data/src/DataException.h"
+#include "data/src/DynamicValue.h"
+#include "data/src/DynamicValueVisitor.h"
+#include "data/src/TypeNameMatcher.h"
+#include "paintdata/src/PaintDataEarlySteps.h"
+#include "paintdata/src/PaintDataSerializer.h"
+
+#include <cmath>
+#include <initializer_list>
+
+// Until the unit holding step 10 takes its place in the chain, this unit holds the newest steps.
+QVX_PAINTDATA_LAST_STEP_UNIT(1)
+
+namespace Qvx {
+
+QVX_REGISTER_PAINTDATA_STEP(1);
+QVX_REGISTER_PAINTDATA_STEP(2);
+QVX_REGISTER_PAINTDATA_STEP(3);
+QVX_REGISTER_PAINTDATA_STEP(4);
+QVX_REGISTER_PAINTDATA_STEP(5);
+QVX_REGISTER_PAINTDATA_STEP(6);
+QVX_REGISTER_PAINTDATA_STEP(7);
+QVX_REGISTER_PAINTDATA_STEP(8);
+QVX_REGISTER_PAINTDATA_STEP(9);
+
+namespace PaintData {
+namespace EarlySteps {
+
+bool hasTypeName(const DynamicValue& value, const char* typeName)
+{
+    return value.isDictionary() && value.hasTypeName() && value.typeName() == typeName;
+}
+
+std::vector<DynamicValue>& arrayMember(DynamicValue& dictionary, const char* name)
+{
+    DynamicValue& value = dictionary.member(name);
+    if (value.isEmpty())
+        value.makeArray();
+    if (!value.isArray())
+        throw DataException::literal(
+            std::string("Member '") + name + "' of " + dictionary.typeName() + " is not an array");
+    return *value.array();
+}
+
+DynamicValue identityMatrix3()
+{
+    const float identity[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
+    return DynamicValue::fromMatrix3(identity);
+}
+
+DynamicValue newDictionary(const char* typeName)
+{
+    DynamicValue dictionary = DynamicValue::emptyDictionary();
+    dictionary.setTypeName(typeName);
+    return dictionary;
+}
+
+} // namespace EarlySteps
+} // namespace PaintData
+
+namespace {
+
+using PaintData::EarlySteps::arrayMember;
+using PaintData::EarlySteps::hasTypeName;
+using PaintData::EarlySteps::identityMatrix3;
+using PaintData::EarlySteps::newDictionary;
+
+// One visitor whose rules, one per class name (a plain name or a whole-name expression), share one action.
+void visitTypes(
+    DynamicValue& root, std::initializer_list<const char*> typeNames, const DynamicValueVisitor::Action& action)
+{
+    DynamicValueVisitor visitor;
+    for (const char* name : typeNames)
+        visitor.addRule(TypeNameMatcher(name), action);
+    visitor.visit(root);
+}
+
+void set(DynamicValue& dictionary, const char* name, DynamicValue value)
+{
+    dictionary.member(name) = std::move(value);
+}
+
+DynamicValue identityMatrix4()
+{
+    float identity[16] = {};
+    for (int i = 0; i < 4; ++i)
+        identity[i * 5] = 1.0f;
+    return DynamicValue::fromMatrix4(identity);
+}
+
+// Procedural sources of a paint action's colour sources get the given stroke wiring.
+void setProceduralStrokeWires(DynamicValue& action, const char* sourcesMember, std::uint32_t wires)
+{
+    for (DynamicValue& source : arrayMember(action, sourcesMember)) {
+        if (hasTypeName(source, "DataSourceProcedural"))
+            set(source, "strokeWires", DynamicValue::fromUInt(wires));
+    }
+}
+
+// The engine parameters every procedural of version 5 carries, added when missing.
+void addEngineTweaks(DynamicValue& procedural)
+{
+    struct Row
+    {
+        const char* typeName;
+        const char* identifier;
+        DynamicValue value;
+    };
+    const Row rows[] = {
+        { "DataTweakInt", "$randomseed", DynamicValue::fromInt(0) },
+        { "DataTweakInt2", "$outputsize", DynamicValue::fromInt2(8, 8) },
+        { "DataTweakFloat2", "$pixelsize", DynamicValue::fromFloat2(1.0f, 1.0f) },
+        { "DataTweakFloat", "$time", DynamicValue::fromFloat(0.0f) },
+    };
+    std::vector<DynamicValue>& tweaks = arrayMember(procedural, "tweaks");
+    for (const Row& row : rows) {
+        DynamicValue tweak = newDictionary(row.typeName);
+        set(tweak, "identifier", DynamicValue::fromByteArray(row.identifier));
+        set(tweak, "value", row.value);
+        bool present = false;
+        for (const DynamicValue& existing : tweaks) {
+            // A stored tweak always names its parameter: one without an identifier is damaged data.
+            if (existing.memberAt("identifier") == tweak.memberAt("identifier")) {
+                present = true;
+                break;
+            }
+        }
+        if (!present)
+            tweaks.push_back(std::move(tweak));
+    }
+}
+
+void splitPhysicsTweaks(DynamicValue& emitter)
+{
+    arrayMember(emitter, "tweaks");
+    emitter.member("tweaksEmitter") = emitter.member("tweaks");
+    emitter.member("tweaksReceiver") = emitter.member("tweaks");
+    for (DynamicValue& tweak : arrayMember(emitter, "tweaksReceiver")) {
+        if (tweak.isDictionary())
+            tweak.removeMember("uid");
+    }
+    emitter.removeMember("tweaks");
+}
+
+// The UV offset that kept a fill's texture centred at a scale: 0 at scale 1. A zero scale, which no stored
+// fill can have meant, gets the position of scale 1 rather than an infinite one.
+float uvPositionOfScale(float scale)
+{
+    if (scale == 0.0f)
+        return 0.0f;
+    return (1.0f / std::fabs(scale)) * 0.5f - 0.5f;
+}
+
+void splitFillPlacement(DynamicValue& fill)
+{
+    const PaintData::Matrix3& matrix = fill.member("matrix").value<PaintData::Matrix3>();
+    const float a = matrix.data()[0];
+    const float b = matrix.data()[4];
+    set(fill, "uvPosition", DynamicValue::fromFloat2(uvPositionOfScale(a), uvPositionOfScale(b)));
+    set(fill, "uvRotation", DynamicValue::fromFloat(0.0f));
+    set(fill, "uvScale", DynamicValue::fromFloat2(a, b));
+    set(fill, "dddPosition", DynamicValue::fromFloat3(0.0f, 0.0f, 0.0f));
+    set(fill, "dddEulerAngles", DynamicValue::fromFloat3(0.0f, 0.0f, 0.0f));
+    set(fill, "dddSize", DynamicValue::fromFloat3(1.0f, 1.0f, 1.0f));
+    fill.removeMember("matrix");
+    set(fill, "projection", DynamicValue::fromEnum(0));
+    set(fill, "sideHardness", DynamicValue::fromFloat(0.5f));
+}
+
+constexpr std::uint32_t kNormalChannel = 0x400000;
+constexpr std::int32_t kBlendNormalMapDetail = 27;
+constexpr std::int32_t kBrushAlignedToPath = 2;
+
+} // namespace
+
+void _PaintDataSerializer_1::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataStroke", "DataDecalHit.*" }, [](DynamicValue& node) {
+        set(node, "duplicateCount", DynamicValue::fromUInt(0));
+        set(node, "duplicateMatrix", identityMatrix4());
+    });
+}
+
+void _PaintDataSerializer_2::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataMaterial" },
+        [](DynamicValue& material) { set(material, "additionalMaps", DynamicValue::emptyArray()); });
+}
+
+// The stencil action becomes a projection-paint action whose projection is its former stencil matrix.
+void _PaintDataSerializer_3::update(DynamicValue& root, DataSerializerUserData*)
+{
+    DynamicValueVisitor visitor;
+    const auto addProjection = [](DynamicValue& action) {
+        set(action, "sourceStencil", DynamicValue());
+        set(action, "projMatrix", identityMatrix3());
+    };
+    visitor.addRule(TypeNameMatcher("DataActionPaint"), addProjection);
+    visitor.addRule(TypeNameMatcher("DataActionEraser"), addProjection);
+    visitor.addRule(TypeNameMatcher("DataActionStencil"), [](DynamicValue& action) {
+        set(action, "sourceStencil", DynamicValue());
+        action.member("projMatrix") = action.member("stencilMatrix");
+        action.removeMember("stencilMatrix");
+        action.setTypeName("DataActionPaintProj");
+    });
+    visitor.visit(root);
+}
+
+void _PaintDataSerializer_4::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataProcedural" }, addEngineTweaks);
+}
+
+// Physics emitters get separate emitter and receiver parameters; procedural colour sources of paint actions
+// lose their stroke wiring.
+void _PaintDataSerializer_5::update(DynamicValue& root, DataSerializerUserData*)
+{
+    DynamicValueVisitor visitor;
+    visitor.addRule(TypeNameMatcher("DataEmitterPhysics"), splitPhysicsTweaks);
+    const auto unwire = [](DynamicValue& action) { setProceduralStrokeWires(action, "sourceColor", 0); };
+    visitor.addRule(TypeNameMatcher("DataActionPaint"), unwire);
+    visitor.addRule(TypeNameMatcher("DataActionPaintProj"), unwire);
+    visitor.visit(root);
+}
+
+// Brush stamp rotation changed its sense for brushes not aligned to the path; brushes gain culling and
+// strokes a lazy distance.
+void _PaintDataSerializer_6::update(DynamicValue& root, DataSerializerUserData*)
+{
+    DynamicValueVisitor visitor;
+    visitor.addRule(TypeNameMatcher("DataBrush"), [](DynamicValue& brush) {
+        if (brush.member("alignment").value<PaintData::EnumBase>().value != kBrushAlignedToPath) {
+            DynamicValue& emitter = brush.member("stampsEmitter");
+            if (hasTypeName(emitter, "DataEmitterStroke")) {
+                const float rotation = emitter.member("rotation").value<float>();
+                set(emitter, "rotation", DynamicValue::fromFloat(-rotation));
+            }
+        }
+        set(brush, "cullingEnabled", DynamicValue::fromBool(false));
+        set(brush, "cullingAngle", DynamicValue::fromFloat(0.5f));
+    });
+    visitor.addRule(TypeNameMatcher("DataStroke"),
+        [](DynamicValue& stroke) { set(stroke, "lazyDistance", DynamicValue::fromFloat(0.0f)); });
+    visitor.visit(root);
+}
+
+// Version 8 changed nothing in the stored layout.
+void _PaintDataSerializer_7::update(DynamicValue&, DataSerializerUserData*) { }
+
+void _PaintDataSerializer_8::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataActionFill" }, splitFillPlacement);
+}
+
+// Every layer blends its normal channel with the normal-map detail mode at full opacity.
+void _PaintDataSerializer_9::update(DynamicValue& root, DataSerializerUserData*)
+{
+    visitTypes(root, { "DataLayer.*" }, [](DynamicValue& layer) {
+        DynamicValue entry = newDictionary("DataBlending");
+        set(entry, "blendingMode", DynamicValue::fromEnum(kBlendNormalMapDetail));
+        set(entry, "channelTypes", DynamicValue::fromUInt(kNormalChannel));
+        set(entry, "opacity", DynamicValue::fromFloat(1.0f));
+        arrayMember(layer, "perChannelBlending").push_back(std::move(entry));
+    });
+}
+
+} // namespace Qvx
