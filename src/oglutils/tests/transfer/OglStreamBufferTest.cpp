@@ -198,7 +198,8 @@ TEST_F(StreamFenceTest, FencesAreSpacedDroppedAndCapped)
     const GLsync oldest = stream.pendingFence(0).sync;
     EXPECT_TRUE(glIsSync(oldest));
     stream.fence(2000);
-    EXPECT_FALSE(glIsSync(oldest));
+    // The driver may hand the freed handle straight to the new fence.
+    EXPECT_TRUE(!glIsSync(oldest) || oldest == stream.pendingFence(15).sync);
     EXPECT_EQ(stream.pendingFence(0).position, 500u);
     EXPECT_EQ(stream.pendingFence(15).position, 2000u);
 
