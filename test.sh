@@ -12,6 +12,7 @@ extra=()
 if [ "${LIMNEX_ASAN:-0}" = "1" ]; then
   build_dir=${LIMNEX_BUILD_DIR:-build-asan}
   extra+=(-DLIMNEX_ASAN=ON)
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
