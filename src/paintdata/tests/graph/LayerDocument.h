@@ -88,25 +88,16 @@ public:
     // A reference source naming `anchor` (0: unbound), appended to the fill.
     DataReference& referTo(DataActionFill& fill, uint64_t anchor)
     {
-        auto source = make<DataSourceReference>();
-        source->reference.reset(make<DataReference>());
-        source->reference->source.uid = anchor;
-        DataReference& made = *source->reference;
-        fill.sources.pushBack(std::move(source));
-        return made;
+        DataReference* made = nullptr;
+        fill.sources.pushBack(referenceSource(anchor, made));
+        return *made;
     }
     // A procedural source of the fill whose single image input is fed by a reference naming `anchor`.
     DataReference& referThroughProcedural(DataActionFill& fill, uint64_t anchor)
     {
         auto procedural = make<DataSourceProcedural>();
         procedural->procedural.reset(make<DataProcedural>());
-        auto input = make<DataProceduralInputsSource>();
-        auto reference = make<DataSourceReference>();
-        reference->reference.reset(make<DataReference>());
-        reference->reference->source.uid = anchor;
-        DataReference& made = *reference->reference;
-        input->source.reset(std::move(reference));
-        procedural->procedural->sourcesInputs.pushBack(std::move(input));
+        DataReference& made = referFrom(*procedural->procedural, anchor);
         fill.sources.pushBack(std::move(procedural));
         return made;
     }
@@ -114,14 +105,7 @@ public:
     {
         if (!filter.procedural)
             filter.procedural.reset(make<DataProcedural>());
-        auto input = make<DataProceduralInputsSource>();
-        auto reference = make<DataSourceReference>();
-        reference->reference.reset(make<DataReference>());
-        reference->reference->source.uid = anchor;
-        DataReference& made = *reference->reference;
-        input->source.reset(std::move(reference));
-        filter.procedural->sourcesInputs.pushBack(std::move(input));
-        return made;
+        return referFrom(*filter.procedural, anchor);
     }
 
     template <typename T> std::unique_ptr<T> make()
@@ -135,6 +119,23 @@ public:
     std::unique_ptr<DataDocument> document;
 
 private:
+    std::unique_ptr<DataSourceReference> referenceSource(uint64_t anchor, DataReference*& made)
+    {
+        auto source = make<DataSourceReference>();
+        source->reference.reset(make<DataReference>());
+        source->reference->source.uid = anchor;
+        made = source->reference.get();
+        return source;
+    }
+    DataReference& referFrom(DataProcedural& procedural, uint64_t anchor)
+    {
+        auto input = make<DataProceduralInputsSource>();
+        DataReference* made = nullptr;
+        input->source.reset(referenceSource(anchor, made));
+        procedural.sourcesInputs.pushBack(std::move(input));
+        return *made;
+    }
+
     uint64_t nextUid_ = 1;
 };
 
