@@ -65,6 +65,13 @@ public:
     void notify(uint32_t flags, const Object& object, const DataMemberType* member);
     // Resolves the member by name (none for a null object, an empty name or an unknown member) and notifies.
     void notifyMemberByName(uint32_t flags, const Object& object, const std::string& memberName);
+    // The same on a given context; nothing for a null context.
+    static void notifyMemberByName(
+        DataContext* context, uint32_t flags, const Object& object, const std::string& memberName)
+    {
+        if (context)
+            context->notifyMemberByName(flags, object, memberName);
+    }
 
     enum UidMode
     {

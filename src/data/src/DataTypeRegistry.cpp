@@ -1,5 +1,6 @@
 #include "data/src/DataTypeRegistry.h"
 
+#include "data/src/DataValueMetaTypes.h"
 #include "data/src/Object.h"
 
 #include <mutex>
@@ -48,6 +49,7 @@ DataTypeRegistry::DataTypeRegistry()
     // Queued signals and variants carry object handles under this name.
     static const int objectType = qRegisterMetaType<Object>("Object");
     (void)objectType;
+    registerDataValueMetaTypes();
 }
 DataTypeRegistry::~DataTypeRegistry() = default;
 

@@ -1,5 +1,8 @@
 #include "Fixtures.h"
+#include "data/src/DataValueMetaTypes.h"
+#include "data/src/Object.h"
 
+#include <QVariant>
 #include <gtest/gtest.h>
 
 using namespace Fixture;
@@ -150,4 +153,15 @@ TEST_F(Registry, FirstRegistrationOfANameWins)
     EXPECT_NE(type->member("a"), nullptr);
     auto instance = registry.createInstance("Twin");
     EXPECT_NE(dynamic_cast<first::Twin*>(instance.get()), nullptr);
+}
+
+TEST_F(Registry, ValueTypesAndHandlesTravelInVariants)
+{
+    for (const char* name : { "Object", "Qvx::PaintData::Float3", "Qvx::PaintData::Matrix4",
+             "Qvx::PaintData::ByteArray", "Qvx::PaintData::EnumBase", "Qvx::PaintData::DataWeakRefBase" })
+        EXPECT_NE(QMetaType::type(name), int(QMetaType::UnknownType)) << name;
+    const QVariant colour = QVariant::fromValue(Float3(1, 2, 3));
+    EXPECT_EQ(colour.value<Float3>(), Float3(1, 2, 3));
+    const QVariant weak = QVariant::fromValue(DataWeakRefBase(9));
+    EXPECT_EQ(weak.value<DataWeakRefBase>().uid, 9u);
 }
