@@ -70,7 +70,7 @@ const QRegularExpression& graphUrlPattern()
 QUrl resourceUrl(const QRegularExpressionMatch& match, const QString& text)
 {
     if (match.captured(1) != QLatin1String("/"))
-        return QUrl(text, QUrl::StrictMode);
+        return QUrl(text);
     QUrl url;
     url.setScheme(QStringLiteral("resource"));
     url.setHost(QStringLiteral("qvx"));
@@ -139,7 +139,7 @@ std::optional<QString> rewriteProceduralGraphUrl(const QString& text)
     const QUrl url = resourceUrl(match, text);
     if (!isResourceUrl(url))
         return std::nullopt;
-    const QString path = url.path().mid(1);
+    const QString path = url.path(QUrl::FullyDecoded).mid(1);
     const QByteArray version = QUrlQuery(url).queryItemValue(QStringLiteral("version"), QUrl::FullyDecoded).toUtf8();
 
     QString name = labelCache().find(path, version);
