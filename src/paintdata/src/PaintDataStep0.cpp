@@ -174,19 +174,27 @@ void mergeBitmapFills(DynamicValue& stack)
     fill.member("selection") = DynamicValue::fromWeakRef(0);
     DynamicValue& sources = fill.member("sources");
     const DynamicValue emptyUrl = DynamicValue::fromByteArray("");
-    for (DynamicValue& action : items) {
-        if (!action.isDictionary() && !action.isEmpty())
-            throw DataException::literal("An action of a stored action stack is not an object");
-        const bool uniform = action.member("bitmap").member("urlToBitmapRes") == emptyUrl;
+    for (const DynamicValue& action : items) {
+        // Read without creating members: an action after the first one need not be a bitmap fill, and a
+        // typeless bitmap or an empty mask made from it would keep the whole document from binding. What is
+        // absent takes its version-1 default when the new source is conformed.
+        const DynamicValue* bitmap = action.findMember("bitmap");
+        const DynamicValue* url = bitmap ? bitmap->findMember("urlToBitmapRes") : nullptr;
+        const bool uniform = url && *url == emptyUrl;
         DynamicValue source = DynamicValue::emptyDictionary();
-        source.member("channelTypes") = action.member("channelTypes");
+        const DynamicValue* channelTypes = action.findMember("channelTypes");
+        if (channelTypes && !channelTypes->isEmpty())
+            source.member("channelTypes") = *channelTypes;
         if (uniform) {
-            const PaintData::Float4& c = action.member("backgroundColor").value<PaintData::Float4>();
+            const DynamicValue* background = action.findMember("backgroundColor");
+            const PaintData::Float4& c
+                = background ? background->value<PaintData::Float4>() : DynamicValue().value<PaintData::Float4>();
             source.setTypeName("DataSourceUniform");
             source.member("color") = DynamicValue::fromFloat3(c.x() * c.w(), c.y() * c.w(), c.z() * c.w());
         } else {
             source.setTypeName("DataSourceBitmap");
-            source.member("bitmap") = action.member("bitmap");
+            if (bitmap && !bitmap->isEmpty())
+                source.member("bitmap") = *bitmap;
         }
         source.member("opacity") = DynamicValue::fromFloat(1.0f);
         sources.append(std::move(source));
