@@ -2,6 +2,7 @@
 
 #include "log/src/LogManager.h"
 #include "oglutils/src/OglCapabilities.h"
+#include "oglutils/src/PixelPackGuard.h"
 
 #include <algorithm>
 #include <array>
@@ -82,37 +83,6 @@ struct Texture2DBinding
     ~Texture2DBinding() { glBindTexture(GL_TEXTURE_2D, 0); }
     Texture2DBinding(const Texture2DBinding&) = delete;
     Texture2DBinding& operator=(const Texture2DBinding&) = delete;
-};
-
-// Reads into client memory with the given row layout, whatever pack state and pack buffer are in force, and
-// puts them back afterwards: rows are never padded beyond what the destination holds.
-class PackLayout
-{
-public:
-    PackLayout(GLint alignment, GLint rowLength)
-    {
-        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment_);
-        glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength_);
-        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer_);
-        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-        glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
-        if (packBuffer_ != 0)
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    }
-    ~PackLayout()
-    {
-        glPixelStorei(GL_PACK_ALIGNMENT, alignment_);
-        glPixelStorei(GL_PACK_ROW_LENGTH, rowLength_);
-        if (packBuffer_ != 0)
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBuffer_));
-    }
-    PackLayout(const PackLayout&) = delete;
-    PackLayout& operator=(const PackLayout&) = delete;
-
-private:
-    GLint alignment_ = 4;
-    GLint rowLength_ = 0;
-    GLint packBuffer_ = 0;
 };
 
 } // namespace
@@ -261,7 +231,7 @@ bool surfaceFromGLTexture(const OglTexture& texture, Surface& surface, int level
         return false;
     {
         // The stride above is padded to the cached alignment; read with exactly that one.
-        PackLayout layout(GLint(alignment), 0);
+        OglUtils::PixelPackGuard layout(GLint(alignment), 0);
         glActiveTexture(GL_TEXTURE0);
         Texture2DBinding binding(texture.id);
         glGetTexImage(GL_TEXTURE_2D, level, OglUtils::pixelFormat(info), info.type, result.data());
@@ -306,7 +276,7 @@ bool readFromTexture(Surface& surface, GLuint texture)
     const int64_t pixel = bytesPerPixel(surface.format());
     const int64_t pitch = std::abs(surface.pitch());
     if (pitch % pixel == 0) {
-        PackLayout layout(1, pitch == pixel * width ? 0 : GLint(pitch / pixel));
+        OglUtils::PixelPackGuard layout(1, pitch == pixel * width ? 0 : GLint(pitch / pixel));
         glGetTexImage(GL_TEXTURE_2D, 0, format, type, lowestRow(surface));
         return true;
     }
@@ -317,7 +287,7 @@ bool readFromTexture(Surface& surface, GLuint texture)
     if (!staging.hasData())
         return false;
     {
-        PackLayout layout(1, 0);
+        OglUtils::PixelPackGuard layout(1, 0);
         glGetTexImage(GL_TEXTURE_2D, 0, format, type, lowestRow(staging));
     }
     staging.copyTo(surface);
