@@ -3,8 +3,13 @@
 
 #include "paintdata/src/PaintDataMigrationEdits.h"
 #include "paintdata/src/PaintDataMigrationSteps.h"
+#include "paintdata/src/PaintDataSerializer.h"
+
+QVX_PAINTDATA_STEP_UNIT(16, 17)
 
 namespace Qvx {
+
+QVX_REGISTER_PAINTDATA_STEP(16);
 
 using namespace PaintDataMigration;
 

@@ -3,10 +3,15 @@
 #include "data/src/TypeNameMatcher.h"
 #include "paintdata/src/PaintDataMigrationEdits.h"
 #include "paintdata/src/PaintDataMigrationSteps.h"
+#include "paintdata/src/PaintDataSerializer.h"
 
 #include <vector>
 
+QVX_PAINTDATA_STEP_UNIT(17, 19)
+
 namespace Qvx {
+
+QVX_REGISTER_PAINTDATA_STEP(17);
 
 using namespace PaintDataMigration;
 

@@ -5,12 +5,17 @@
 #include "data/src/TypeNameMatcher.h"
 #include "paintdata/src/PaintDataMigrationEdits.h"
 #include "paintdata/src/PaintDataMigrationSteps.h"
+#include "paintdata/src/PaintDataSerializer.h"
 
 #include <map>
 #include <unordered_map>
 #include <vector>
 
+QVX_PAINTDATA_STEP_UNIT(28, 32)
+
 namespace Qvx {
+
+QVX_REGISTER_PAINTDATA_STEP(28);
 
 using namespace PaintDataMigration;
 

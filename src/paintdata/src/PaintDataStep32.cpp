@@ -5,6 +5,7 @@
 #include "data/src/DynamicValueVisitor.h"
 #include "log/src/LogManager.h"
 #include "paintdata/src/PaintDataMigrationSteps.h"
+#include "paintdata/src/PaintDataSerializer.h"
 #include "paintdata/src/ProceduralPackageLookup.h"
 
 #include <QRegularExpression>
@@ -13,7 +14,11 @@
 #include <mutex>
 #include <utility>
 
+QVX_PAINTDATA_STEP_UNIT(32, 35)
+
 namespace Qvx {
+
+QVX_REGISTER_PAINTDATA_STEP(32);
 namespace PaintDataMigration {
 
 namespace {

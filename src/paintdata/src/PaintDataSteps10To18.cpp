@@ -2,8 +2,19 @@
 
 #include "paintdata/src/PaintDataMigrationEdits.h"
 #include "paintdata/src/PaintDataMigrationSteps.h"
+#include "paintdata/src/PaintDataSerializer.h"
+
+QVX_PAINTDATA_STEP_UNIT(10, 16)
 
 namespace Qvx {
+
+QVX_REGISTER_PAINTDATA_STEP(10);
+QVX_REGISTER_PAINTDATA_STEP(11);
+QVX_REGISTER_PAINTDATA_STEP(12);
+QVX_REGISTER_PAINTDATA_STEP(13);
+QVX_REGISTER_PAINTDATA_STEP(14);
+QVX_REGISTER_PAINTDATA_STEP(15);
+QVX_REGISTER_PAINTDATA_STEP(18);
 
 using namespace PaintDataMigration;
 

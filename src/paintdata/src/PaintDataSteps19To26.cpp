@@ -3,10 +3,22 @@
 
 #include "paintdata/src/PaintDataMigrationEdits.h"
 #include "paintdata/src/PaintDataMigrationSteps.h"
+#include "paintdata/src/PaintDataSerializer.h"
 
 #include <map>
 
+QVX_PAINTDATA_STEP_UNIT(19, 27)
+
 namespace Qvx {
+
+QVX_REGISTER_PAINTDATA_STEP(19);
+QVX_REGISTER_PAINTDATA_STEP(20);
+QVX_REGISTER_PAINTDATA_STEP(21);
+QVX_REGISTER_PAINTDATA_STEP(22);
+QVX_REGISTER_PAINTDATA_STEP(23);
+QVX_REGISTER_PAINTDATA_STEP(24);
+QVX_REGISTER_PAINTDATA_STEP(25);
+QVX_REGISTER_PAINTDATA_STEP(26);
 
 using namespace PaintDataMigration;
 

@@ -2,8 +2,18 @@
 
 #include "paintdata/src/PaintDataMigrationEdits.h"
 #include "paintdata/src/PaintDataMigrationSteps.h"
+#include "paintdata/src/PaintDataSerializer.h"
+
+QVX_PAINTDATA_STEP_UNIT(27, 28)
 
 namespace Qvx {
+
+QVX_REGISTER_PAINTDATA_STEP(27);
+QVX_REGISTER_PAINTDATA_STEP(29);
+QVX_REGISTER_PAINTDATA_STEP(30);
+QVX_REGISTER_PAINTDATA_STEP(31);
+QVX_REGISTER_PAINTDATA_STEP(33);
+QVX_REGISTER_PAINTDATA_STEP(34);
 
 using namespace PaintDataMigration;
 

@@ -3,8 +3,20 @@
 
 #include "paintdata/src/PaintDataMigrationEdits.h"
 #include "paintdata/src/PaintDataMigrationSteps.h"
+#include "paintdata/src/PaintDataSerializer.h"
+
+QVX_PAINTDATA_STEP_UNIT(35, 43)
 
 namespace Qvx {
+
+QVX_REGISTER_PAINTDATA_STEP(35);
+QVX_REGISTER_PAINTDATA_STEP(36);
+QVX_REGISTER_PAINTDATA_STEP(37);
+QVX_REGISTER_PAINTDATA_STEP(38);
+QVX_REGISTER_PAINTDATA_STEP(39);
+QVX_REGISTER_PAINTDATA_STEP(40);
+QVX_REGISTER_PAINTDATA_STEP(41);
+QVX_REGISTER_PAINTDATA_STEP(42);
 
 using namespace PaintDataMigration;
 

@@ -3,8 +3,28 @@
 
 #include "paintdata/src/PaintDataMigrationEdits.h"
 #include "paintdata/src/PaintDataMigrationSteps.h"
+#include "paintdata/src/PaintDataSerializer.h"
+
+// The newest steps: the chain of unit links ends here.
+namespace Qvx {
+namespace PaintData {
+namespace {
+int noFurtherStepUnit = 0;
+} // namespace
+int stepUnitLink43 = noFurtherStepUnit + 1;
+} // namespace PaintData
+} // namespace Qvx
 
 namespace Qvx {
+
+QVX_REGISTER_PAINTDATA_STEP(43);
+QVX_REGISTER_PAINTDATA_STEP(44);
+QVX_REGISTER_PAINTDATA_STEP(45);
+QVX_REGISTER_PAINTDATA_STEP(46);
+QVX_REGISTER_PAINTDATA_STEP(47);
+QVX_REGISTER_PAINTDATA_STEP(48);
+QVX_REGISTER_PAINTDATA_STEP(49);
+QVX_REGISTER_PAINTDATA_STEP(50);
 
 using namespace PaintDataMigration;
 

@@ -1,6 +1,6 @@
 #include "StoredTrees.h"
 
-#include "paintdata/src/PaintDataMigrationSteps.h"
+#include "paintdata/src/PaintDataSerializer.h"
 
 #include <map>
 #include <sstream>
@@ -143,71 +143,13 @@ std::string dump(const DynamicValue& value)
                                          << dump(expected);
 }
 
-namespace {
-
-template <typename Step> std::unique_ptr<Qvx::IDataUpdater> make()
-{
-    return std::make_unique<Step>();
-}
-
-} // namespace
-
 Qvx::IDataUpdater& step(std::uint32_t sourceVersion)
 {
-    using Factory = std::unique_ptr<Qvx::IDataUpdater> (*)();
-    static const Factory factories[] = {
-        make<Qvx::_PaintDataSerializer_10>,
-        make<Qvx::_PaintDataSerializer_11>,
-        make<Qvx::_PaintDataSerializer_12>,
-        make<Qvx::_PaintDataSerializer_13>,
-        make<Qvx::_PaintDataSerializer_14>,
-        make<Qvx::_PaintDataSerializer_15>,
-        make<Qvx::_PaintDataSerializer_16>,
-        make<Qvx::_PaintDataSerializer_17>,
-        make<Qvx::_PaintDataSerializer_18>,
-        make<Qvx::_PaintDataSerializer_19>,
-        make<Qvx::_PaintDataSerializer_20>,
-        make<Qvx::_PaintDataSerializer_21>,
-        make<Qvx::_PaintDataSerializer_22>,
-        make<Qvx::_PaintDataSerializer_23>,
-        make<Qvx::_PaintDataSerializer_24>,
-        make<Qvx::_PaintDataSerializer_25>,
-        make<Qvx::_PaintDataSerializer_26>,
-        make<Qvx::_PaintDataSerializer_27>,
-        make<Qvx::_PaintDataSerializer_28>,
-        make<Qvx::_PaintDataSerializer_29>,
-        make<Qvx::_PaintDataSerializer_30>,
-        make<Qvx::_PaintDataSerializer_31>,
-        make<Qvx::_PaintDataSerializer_32>,
-        make<Qvx::_PaintDataSerializer_33>,
-        make<Qvx::_PaintDataSerializer_34>,
-        make<Qvx::_PaintDataSerializer_35>,
-        make<Qvx::_PaintDataSerializer_36>,
-        make<Qvx::_PaintDataSerializer_37>,
-        make<Qvx::_PaintDataSerializer_38>,
-        make<Qvx::_PaintDataSerializer_39>,
-        make<Qvx::_PaintDataSerializer_40>,
-        make<Qvx::_PaintDataSerializer_41>,
-        make<Qvx::_PaintDataSerializer_42>,
-        make<Qvx::_PaintDataSerializer_43>,
-        make<Qvx::_PaintDataSerializer_44>,
-        make<Qvx::_PaintDataSerializer_45>,
-        make<Qvx::_PaintDataSerializer_46>,
-        make<Qvx::_PaintDataSerializer_47>,
-        make<Qvx::_PaintDataSerializer_48>,
-        make<Qvx::_PaintDataSerializer_49>,
-        make<Qvx::_PaintDataSerializer_50>,
-    };
-    static std::map<std::uint32_t, std::unique_ptr<Qvx::IDataUpdater>> steps = [] {
-        std::map<std::uint32_t, std::unique_ptr<Qvx::IDataUpdater>> table;
-        for (Factory factory : factories) {
-            std::unique_ptr<Qvx::IDataUpdater> made = factory();
-            const std::uint32_t version = made->sourceVersion();
-            table.emplace(version, std::move(made));
-        }
-        return table;
-    }();
-    return *steps.at(sourceVersion);
+    for (const auto& registered : Qvx::PaintDataSerializer::instance().updaters()) {
+        if (registered->sourceVersion() == sourceVersion)
+            return *registered;
+    }
+    throw std::out_of_range("no registered step from version " + std::to_string(sourceVersion));
 }
 
 void runStep(std::uint32_t sourceVersion, DynamicValue& root)
