@@ -117,19 +117,21 @@ bool OglStreamBuffer::isLive(const OglStreamRange& range) const
     return range.begin >= retired_ && range.end <= end();
 }
 
-void OglStreamBuffer::copyPiece(uint64_t offset, uint64_t size, const uint8_t* source)
+template <typename Fill>
+void OglStreamBuffer::fillPiece(uint64_t offset, uint64_t done, uint64_t count, const Fill& fill)
 {
     if (mapped_) {
-        std::memcpy(mapped_ + offset, source, size);
+        fill(mapped_ + offset, done, count);
         return;
     }
-    void* destination = glMapBufferRange(target_, GLintptr(offset), GLsizeiptr(size), kPieceFlags);
+    void* destination = glMapBufferRange(target_, GLintptr(offset), GLsizeiptr(count), kPieceFlags);
     if (destination)
-        std::memcpy(destination, source, size);
+        fill(static_cast<uint8_t*>(destination), done, count);
     glUnmapBuffer(target_);
 }
 
-bool OglStreamBuffer::write(uint64_t size, const void* source)
+// Refuses a write the ring cannot hold, and otherwise retires what the GPU is done with until it fits.
+bool OglStreamBuffer::makeRoom(uint64_t size)
 {
     if (size > capacity_) {
         // Would run past the end of the mapping and over data the GPU has not read yet.
@@ -137,34 +139,54 @@ bool OglStreamBuffer::write(uint64_t size, const void* source)
                            << " bytes; nothing written";
         return false;
     }
+    if (size <= capacity_ - inFlight_)
+        return true;
+    const uint64_t need = retired_ + inFlight_ + size - capacity_;
+    while (fenceCount_ > 0 && oldest().position < need)
+        dropOldest();
+    if (fenceCount_ == 0) {
+        fences_[fenceFirst_] = OglStreamFence(need);
+        fenceCount_ = 1;
+    }
+    oldest().wait();
+    const uint64_t reached = oldest().position;
+    dropOldest();
+    const uint64_t d = reached - retired_;
+    tail_ += d;
+    if (tail_ >= capacity_)
+        tail_ -= capacity_;
+    inFlight_ -= d;
+    retired_ = reached;
+    return true;
+}
+
+// One piece up to the ring's end and, when the write runs past it, a second one at offset 0.
+template <typename Fill> bool OglStreamBuffer::writePieces(uint64_t size, const Fill& fill)
+{
+    if (!makeRoom(size))
+        return false;
     if (size == 0)
         return true;
-    if (size > capacity_ - inFlight_) {
-        const uint64_t need = retired_ + inFlight_ + size - capacity_;
-        while (fenceCount_ > 0 && oldest().position < need)
-            dropOldest();
-        if (fenceCount_ == 0) {
-            fences_[fenceFirst_] = OglStreamFence(need);
-            fenceCount_ = 1;
-        }
-        oldest().wait();
-        const uint64_t reached = oldest().position;
-        dropOldest();
-        const uint64_t d = reached - retired_;
-        tail_ += d;
-        if (tail_ >= capacity_)
-            tail_ -= capacity_;
-        inFlight_ -= d;
-        retired_ = reached;
-    }
     const uint64_t offset = offsetOf(tail_, inFlight_);
     const uint64_t first = std::min(capacity_ - offset, size);
-    const auto* bytes = static_cast<const uint8_t*>(source);
-    copyPiece(offset, first, bytes);
+    fillPiece(offset, 0, first, fill);
     if (first < size)
-        copyPiece(0, size - first, bytes + first);
+        fillPiece(0, first, size - first, fill);
     inFlight_ += size;
     return true;
+}
+
+bool OglStreamBuffer::write(uint64_t size, const Producer& produce)
+{
+    return writePieces(size, produce);
+}
+
+bool OglStreamBuffer::write(uint64_t size, const void* source)
+{
+    const auto* bytes = static_cast<const uint8_t*>(source);
+    return writePieces(size, [bytes](uint8_t* destination, uint64_t done, uint64_t count) {
+        std::memcpy(destination, bytes + done, count);
+    });
 }
 
 void OglStreamBuffer::fence(uint64_t position)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace Qvx::OglUtils {
 
@@ -60,6 +61,10 @@ public:
     // Appends size bytes at the stream end. A write larger than the capacity would overrun the ring: it is
     // refused (false, nothing written, an error line on the GL library's logger).
     bool write(uint64_t size, const void* source);
+    // The same for a writer that fills the ring itself: `produce(destination, done, count)` writes the count
+    // bytes that follow the first `done` bytes of this write; it is called once, or twice across the ring's end.
+    using Producer = std::function<void(uint8_t* destination, uint64_t done, uint64_t count)>;
+    bool write(uint64_t size, const Producer& produce);
     // Marks a stream position after the draws that read the data before it.
     void fence(uint64_t position);
 
@@ -87,7 +92,9 @@ private:
     OglStreamFence& newest() { return fences_[(fenceFirst_ + fenceCount_ - 1) % kMaxFences]; }
     void dropOldest();
     void dropNewest();
-    void copyPiece(uint64_t offset, uint64_t size, const uint8_t* source);
+    bool makeRoom(uint64_t size);
+    template <typename Fill> bool writePieces(uint64_t size, const Fill& fill);
+    template <typename Fill> void fillPiece(uint64_t offset, uint64_t done, uint64_t count, const Fill& fill);
 
     GLenum target_;
     uint64_t capacity_;

@@ -155,6 +155,26 @@ TEST_P(StreamBufferTest, WriteSplitsAtTheRingEndAfterWaitingForTheOldestFence)
     EXPECT_FALSE(stream.isLive({ 110, 211 }));
 }
 
+TEST_P(StreamBufferTest, ProducerFillsBothPiecesOfAWrappingWrite)
+{
+    OglStreamBuffer stream(GL_ARRAY_BUFFER, 100, GetParam());
+    OglUtils::OglBufferBinder bind({ stream.buffer(), stream.target() });
+    const std::vector<uint8_t> first(70, 1);
+    ASSERT_TRUE(stream.write(70, first.data()));
+    stream.fence(70);
+    std::vector<std::pair<uint64_t, uint64_t>> calls;
+    ASSERT_TRUE(stream.write(50, [&](uint8_t* destination, uint64_t done, uint64_t count) {
+        calls.emplace_back(done, count);
+        for (uint64_t i = 0; i < count; ++i)
+            destination[i] = uint8_t(100 + done + i);
+    }));
+    EXPECT_EQ(calls, (std::vector<std::pair<uint64_t, uint64_t>> { { 0, 30 }, { 30, 20 } }));
+    bind.release();
+    const std::vector<uint8_t> bytes = bufferBytes(stream.buffer(), GL_ARRAY_BUFFER, 100);
+    for (uint64_t i = 0; i < 50; ++i)
+        EXPECT_EQ(bytes[size_t((70 + i) % 100)], uint8_t(100 + i)) << i;
+}
+
 TEST_P(StreamBufferTest, WriteLargerThanTheRingIsRefused)
 {
     GlLogCapture log;
