@@ -36,19 +36,11 @@ public:
     }
     void source(const DataSourceBase& s)
     {
-        if (const auto* reference = dynamic_cast<const DataSourceReference*>(&s)) {
-            if (reference->reference)
-                references.push_back(reference->reference.get());
-        } else if (const auto* p = dynamic_cast<const DataSourceProcedural*>(&s)) {
-            if (p->procedural)
-                procedural(*p->procedural);
-        }
+        forEachReference(s, [this](const DataReference& r) { references.push_back(&r); });
     }
     void procedural(const DataProcedural& p)
     {
-        for (const DataProceduralInputsSource* input : p.sourcesInputs)
-            if (input->source)
-                source(*input->source);
+        forEachReference(p, [this](const DataReference& r) { references.push_back(&r); });
     }
     void actions(const DataStackActions& list)
     {
@@ -133,6 +125,24 @@ template <typename Walk> ReferencesInfo queryAlone(Walk walk)
 }
 
 } // namespace
+
+void forEachReference(const DataSourceBase& source, const std::function<void(const DataReference&)>& callback)
+{
+    if (const auto* reference = dynamic_cast<const DataSourceReference*>(&source)) {
+        if (reference->reference)
+            callback(*reference->reference);
+    } else if (const auto* p = dynamic_cast<const DataSourceProcedural*>(&source)) {
+        if (p->procedural)
+            forEachReference(*p->procedural, callback);
+    }
+}
+
+void forEachReference(const DataProcedural& procedural, const std::function<void(const DataReference&)>& callback)
+{
+    for (const DataProceduralInputsSource* input : procedural.sourcesInputs)
+        if (input->source)
+            forEachReference(*input->source, callback);
+}
 
 ReferencesInfo referencesInfo(const DataActionBase& action, const DataMaterialStack& stack, ReferencesInfoState& state)
 {

@@ -8,12 +8,15 @@
 
 #include <boost/container/small_vector.hpp>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Qvx {
 namespace PaintData {
 
 class DataActionBase;
+class DataProcedural;
+class DataSourceBase;
 class DataLayerBase;
 class DataMaterialStack;
 class DataReference;
@@ -52,6 +55,12 @@ ReferencesInfo referencesInfo(const DataStackActions& actions);
 std::vector<const DataReference*> collectReferences(const DataLayerBase& layer);
 std::vector<const DataReference*> collectReferences(const DataMaterialStack& stack);
 std::vector<const DataReference*> collectReferences(const DataStackLayers& layers);
+
+// Every reference a source reads: its own, or those of the image inputs of a procedural source (recursively),
+// first to last.
+void forEachReference(const DataSourceBase& source, const std::function<void(const DataReference&)>& callback);
+// Those of the sources of a procedural's image inputs.
+void forEachReference(const DataProcedural& procedural, const std::function<void(const DataReference&)>& callback);
 
 } // namespace PaintData
 } // namespace Qvx
