@@ -21,11 +21,34 @@ void copyWords(void* destination, const void* source, std::size_t bytes)
     std::memmove(destination, source, bytes);
 }
 
-uint64_t uidOf(const DataContentBase* child)
+// The uid of a child, 0 for a child that is not an object. Children of one array are mostly of one class, so
+// the last class found to be an object is remembered; the reflection records answer the rest without RTTI.
+class UidReader
 {
-    const auto* object = dynamic_cast<const DataObjectBase*>(child);
-    return object ? object->uid : 0;
-}
+public:
+    uint64_t operator()(const DataContentBase* child)
+    {
+        const ClassDescriptor* d = child->descriptor();
+        if (d != lastObjectClass_) {
+            if (!isObjectClass(d))
+                return 0;
+            lastObjectClass_ = d;
+        }
+        return static_cast<const DataObjectBase*>(child)->uid;
+    }
+
+private:
+    static bool isObjectClass(const ClassDescriptor* d)
+    {
+        const ClassDescriptor* object = DataObjectBase::staticDescriptor();
+        for (; d; d = d->base)
+            if (d == object)
+                return true;
+        return false;
+    }
+
+    const ClassDescriptor* lastObjectClass_ = nullptr;
+};
 
 } // namespace
 
@@ -107,51 +130,56 @@ void assignByUid(DataPointerArrayBase& target, const DataPointerArrayBase& sourc
 {
     const std::size_t sourceCount = source.size();
     const std::size_t targetCount = target.size();
+    UidReader uidOf;
 
-    std::vector<uint64_t> sourceUids;
-    sourceUids.reserve(sourceCount);
-    for (std::size_t i = 0; i < sourceCount; ++i)
-        sourceUids.push_back(uidOf(source.at(i)));
-    std::sort(sourceUids.begin(), sourceUids.end());
-
-    // The children of the target that the source still names, ordered by uid and then by address.
-    struct Kept
+    // Both sides ordered by uid (the source's ties by position, the target's by address), then matched in one
+    // merge: within a uid, the k-th source element takes the k-th target child, so that a child is placed at
+    // most once even when uids repeat.
+    struct SourceSlot
+    {
+        uint64_t uid;
+        std::size_t position;
+    };
+    std::vector<SourceSlot> sourceSlots;
+    sourceSlots.reserve(sourceCount);
+    for (std::size_t j = 0; j < sourceCount; ++j)
+        sourceSlots.push_back({ uidOf(source.at(j)), j });
+    std::sort(sourceSlots.begin(), sourceSlots.end(), [](const SourceSlot& a, const SourceSlot& b) {
+        return a.uid != b.uid ? a.uid < b.uid : a.position < b.position;
+    });
+    struct TargetSlot
     {
         uint64_t uid;
         DataContentBase* child;
-        std::size_t index; // position in the target
-        std::size_t taken; // on the first pair of a uid: how many pairs of that uid are placed already
+        std::size_t index;
     };
-    std::vector<Kept> kept;
-    for (std::size_t i = 0; i < targetCount; ++i) {
-        DataContentBase* child = target.at(i);
-        const uint64_t uid = uidOf(child);
-        if (std::binary_search(sourceUids.begin(), sourceUids.end(), uid))
-            kept.push_back({ uid, child, i, 0 });
-    }
-    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+    std::vector<TargetSlot> targetSlots;
+    targetSlots.reserve(targetCount);
+    for (std::size_t i = 0; i < targetCount; ++i)
+        targetSlots.push_back({ uidOf(target.at(i)), target.at(i), i });
+    std::sort(targetSlots.begin(), targetSlots.end(), [](const TargetSlot& a, const TargetSlot& b) {
         return a.uid != b.uid ? a.uid < b.uid : std::less<const DataContentBase*>()(a.child, b.child);
     });
-    const auto byUid = [](const Kept& k, uint64_t uid) { return k.uid < uid; };
 
-    // Plan the result and make every clone before the target changes, so that a failure leaves it intact.
     std::vector<DataContentBase*> placed(sourceCount, nullptr);
     std::vector<bool> reused(targetCount, false);
+    for (std::size_t a = 0, b = 0; a < sourceCount && b < targetCount;) {
+        if (sourceSlots[a].uid < targetSlots[b].uid) {
+            ++a;
+        } else if (targetSlots[b].uid < sourceSlots[a].uid) {
+            ++b;
+        } else {
+            placed[sourceSlots[a++].position] = targetSlots[b].child;
+            reused[targetSlots[b++].index] = true;
+        }
+    }
+
+    // Every clone is made before the target changes, so that a failure leaves it intact.
     std::vector<std::unique_ptr<DataContentBase>> clones;
     for (std::size_t j = 0; j < sourceCount; ++j) {
-        const DataContentBase* element = source.at(j);
-        const uint64_t uid = uidOf(element);
-        const auto first = std::lower_bound(kept.begin(), kept.end(), uid, byUid);
-        if (first != kept.end() && first->uid == uid) {
-            const auto next = first + static_cast<std::ptrdiff_t>(first->taken);
-            if (next != kept.end() && next->uid == uid) {
-                ++first->taken;
-                placed[j] = next->child;
-                reused[next->index] = true;
-                continue;
-            }
-        }
-        std::unique_ptr<DataContentBase> copy(element->clone());
+        if (placed[j])
+            continue;
+        std::unique_ptr<DataContentBase> copy(source.at(j)->clone());
         if (!copy)
             throw boost::bad_pointer("Null pointer in 'push_back()'");
         placed[j] = copy.get();
