@@ -162,3 +162,19 @@ TEST_F(ContextTest, ObjectArrayIterator)
     }
     EXPECT_EQ(unused.distanceTo(first), -3);
 }
+
+TEST_F(ContextTest, SwappedElementsKeepTheirHandles)
+{
+    root.appendStruct("items", newItem("first"));
+    root.appendStruct("items", newItem("second"));
+    Struct first = root.getStructAt("items", 0);
+    Struct second = root.getStructAt("items", 1);
+    auto& items = root.as<FixObject>()->items;
+    std::swap(items[0].label, items[1].label); // the values trade places in memory...
+    void* a = &items[0];
+    void* b = &items[1];
+    context.relocateStructs({ { a, b }, { b, a } }); // ...and so are reported, in one call
+    EXPECT_EQ(first.getPrimitive("label").stringValue(), "first");
+    EXPECT_EQ(second.getPrimitive("label").stringValue(), "second");
+    EXPECT_EQ(root.indexOfStruct("items", first), 1);
+}
