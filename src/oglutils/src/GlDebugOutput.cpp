@@ -3,7 +3,7 @@
 #include "log/src/Logger.h"
 #include "oglutils/src/GlStateQuery.h"
 #include "oglutils/src/OglTexture.h"
-#include "oglutils/src/PixelPackGuard.h"
+#include "oglutils/src/PixelStoreGuard.h"
 
 #include <algorithm>
 #include <array>
@@ -269,7 +269,7 @@ void dumpGlStates(const char* path)
 void dumpTextureDds(GLuint texture, const char* path, int level)
 {
     // Tight rows of any size, into client memory even when a pack buffer is bound.
-    const PixelPackGuard pack(1, 0);
+    const PixelStoreGuard pack(PixelStoreGuard::Pack, 1, 0);
     const Texture2DRestore restore;
     glBindTexture(GL_TEXTURE_2D, texture);
     GLint w = 0, h = 0, internalFormat = 0;

@@ -2,7 +2,7 @@
 
 #include "log/src/LogManager.h"
 #include "oglutils/src/OglCapabilities.h"
-#include "oglutils/src/PixelPackGuard.h"
+#include "oglutils/src/PixelStoreGuard.h"
 
 #include <algorithm>
 #include <array>
@@ -173,12 +173,15 @@ OglTexture textureFromSurface(const Surface& surface, std::uint32_t flags)
     }
 
     const int64_t tightRow = int64_t(bytesPerPixel(surface.format())) * surface.width();
-    int64_t expected = roundUp(tightRow, OglUtils::unpackAlignment());
+    const int64_t alignment = std::max<int64_t>(OglUtils::unpackAlignment(), 1);
+    int64_t expected = roundUp(tightRow, alignment);
     if (flags & TFS_Flip)
         expected = -expected;
 
     texture.id = OglUtils::createTexture(GL_TEXTURE_2D);
     Texture2DBinding binding(texture.id);
+    // The expected stride assumes this alignment and tight rows from client memory.
+    const OglUtils::PixelStoreGuard layout(OglUtils::PixelStoreGuard::Unpack, GLint(alignment), 0);
     const GLenum format = clientFormat(surface.format());
     texture.desc.defineStorage(nullptr, format);
 
@@ -231,7 +234,7 @@ bool surfaceFromGLTexture(const OglTexture& texture, Surface& surface, int level
         return false;
     {
         // The stride above is padded to the cached alignment; read with exactly that one.
-        OglUtils::PixelPackGuard layout(GLint(alignment), 0);
+        OglUtils::PixelStoreGuard layout(OglUtils::PixelStoreGuard::Pack, GLint(alignment), 0);
         glActiveTexture(GL_TEXTURE0);
         Texture2DBinding binding(texture.id);
         glGetTexImage(GL_TEXTURE_2D, level, OglUtils::pixelFormat(info), info.type, result.data());
@@ -276,7 +279,8 @@ bool readFromTexture(Surface& surface, GLuint texture)
     const int64_t pixel = bytesPerPixel(surface.format());
     const int64_t pitch = std::abs(surface.pitch());
     if (pitch % pixel == 0) {
-        OglUtils::PixelPackGuard layout(1, pitch == pixel * width ? 0 : GLint(pitch / pixel));
+        OglUtils::PixelStoreGuard layout(
+            OglUtils::PixelStoreGuard::Pack, 1, pitch == pixel * width ? 0 : GLint(pitch / pixel));
         glGetTexImage(GL_TEXTURE_2D, 0, format, type, lowestRow(surface));
         return true;
     }
@@ -287,7 +291,7 @@ bool readFromTexture(Surface& surface, GLuint texture)
     if (!staging.hasData())
         return false;
     {
-        OglUtils::PixelPackGuard layout(1, 0);
+        OglUtils::PixelStoreGuard layout(OglUtils::PixelStoreGuard::Pack, 1, 0);
         glGetTexImage(GL_TEXTURE_2D, 0, format, type, lowestRow(staging));
     }
     staging.copyTo(surface);

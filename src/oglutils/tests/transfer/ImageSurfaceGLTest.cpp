@@ -305,10 +305,28 @@ TEST_F(SurfaceGLTest, UnsupportedFormatsAreRefusedWithALogLine)
     EXPECT_EQ(messages.lines().size(), 3u);
 }
 
-TEST_F(SurfaceGLTest, ReadsIgnoreThePackStateInForce)
+TEST_F(SurfaceGLTest, TransfersIgnoreThePixelStateInForce)
 {
+    // Someone left odd unpack settings and an unpack buffer bound: the upload still reads the surface.
+    GLuint unpack = 0;
+    glGenBuffers(1, &unpack);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, unpack);
+    glBufferData(GL_PIXEL_UNPACK_BUFFER, 4, nullptr, GL_STREAM_DRAW);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 17);
     const Surface source = makeSurface(3, 2, LUM8);
     const OglTexture texture = textureFromSurface(source, TFS_Flip);
+    GLint unpackAlignment = 0, rowLength = 0, unpackBound = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBound);
+    EXPECT_EQ(unpackAlignment, 8);
+    EXPECT_EQ(rowLength, 17);
+    EXPECT_EQ(GLuint(unpackBound), unpack);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glDeleteBuffers(1, &unpack);
 
     // Someone left a pack alignment of 8 and a pack buffer bound: rows of 3 bytes must still land tight, in
     // client memory, and nothing past the surface may be touched.
