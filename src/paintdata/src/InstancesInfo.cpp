@@ -4,43 +4,73 @@
 #include "paintdata/src/DataLayers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
+#include <typeinfo>
 
 namespace Qvx {
 namespace PaintData {
 
 namespace {
 
-bool isInstance(const DataLayerBase& layer)
+enum class WalkKind
 {
-    return layer.descriptor() == DataLayerInstance::staticDescriptor();
-}
+    Instance,
+    Group,
+    Other,
+};
 
-const DataLayerGroup* asGroup(const DataLayerBase& layer)
+// Layer kinds by exact class. The signature walk runs before every query, so the few layer classes met are
+// remembered by their type information instead of asking every layer for its class record.
+class LayerClassifier
 {
-    return layer.descriptor() == DataLayerGroup::staticDescriptor() ? static_cast<const DataLayerGroup*>(&layer)
-                                                                    : nullptr;
-}
+public:
+    WalkKind operator()(const DataLayerBase& layer)
+    {
+        const std::type_info* type = &typeid(layer);
+        for (std::size_t k = 0; k < count_; ++k)
+            if (types_[k] == type)
+                return kinds_[k];
+        const ClassDescriptor* d = layer.descriptor();
+        const WalkKind kind = d == DataLayerInstance::staticDescriptor() ? WalkKind::Instance
+            : d == DataLayerGroup::staticDescriptor()                    ? WalkKind::Group
+                                                                         : WalkKind::Other;
+        if (count_ < types_.size()) {
+            types_[count_] = type;
+            kinds_[count_++] = kind;
+        }
+        return kind;
+    }
 
-// Every layer of the document in walk order: `enter` before a folder's sub-stack, `leave` after it.
-template <typename Enter, typename Leave> void walkLayers(const DataStackLayers& list, Enter& enter, Leave& leave)
+private:
+    std::array<const std::type_info*, 8> types_ {};
+    std::array<WalkKind, 8> kinds_ {};
+    std::size_t count_ = 0;
+};
+
+template <typename Enter, typename Leave>
+void walkLayers(const DataStackLayers& list, LayerClassifier& classify, Enter& enter, Leave& leave)
 {
     for (const DataLayerBase* layer : list.items) {
-        enter(*layer);
-        if (const DataLayerGroup* group = asGroup(*layer))
-            if (const DataStackLayers* sub = group->subStack.get())
-                walkLayers(*sub, enter, leave);
+        const WalkKind kind = classify(*layer);
+        enter(*layer, kind);
+        if (kind == WalkKind::Group)
+            if (const DataStackLayers* sub = static_cast<const DataLayerGroup*>(layer)->subStack.get())
+                walkLayers(*sub, classify, enter, leave);
         leave(*layer);
     }
 }
 
+// Every layer of the document in walk order: `enter` (with the layer's kind) before a folder's sub-stack,
+// `leave` after it.
 template <typename Enter, typename Leave> void walkLayers(const DataDocument& document, Enter&& enter, Leave&& leave)
 {
+    LayerClassifier classify;
     for (const DataMaterial* material : document.materials)
         for (const DataMaterialStack* stack : material->stacks)
             if (const DataStackLayers* list = stack->stack.get())
-                walkLayers(*list, enter, leave);
+                walkLayers(*list, classify, enter, leave);
 }
 
 constexpr uint64_t mixFactor = 0xc6a4a7935bd1e995ull;
@@ -68,9 +98,9 @@ Signatures computeSignatures(const DataDocument& document)
     bool hasInstance = false;
     walkLayers(
         document,
-        [&](const DataLayerBase& layer) {
+        [&](const DataLayerBase& layer, WalkKind kind) {
             h = mix(h, layer.uid);
-            if (isInstance(layer)) {
+            if (kind == WalkKind::Instance) {
                 hasInstance = true;
                 h = mix(h, static_cast<const DataLayerInstance&>(layer).model.uid);
             }
@@ -99,8 +129,8 @@ void InstancesInfo::CallGraph::build(const DataDocument& document)
     const auto noLeave = [](const DataLayerBase&) {};
     walkLayers(
         document,
-        [&](const DataLayerBase& layer) {
-            if (!isInstance(layer))
+        [&](const DataLayerBase& layer, WalkKind kind) {
+            if (kind != WalkKind::Instance)
                 return;
             const auto& instance = static_cast<const DataLayerInstance&>(layer);
             const auto n = static_cast<uint32_t>(instances.size());
@@ -117,14 +147,14 @@ void InstancesInfo::CallGraph::build(const DataDocument& document)
     boost::container::small_vector<uint64_t, 5> open; // sources being walked, outermost first
     walkLayers(
         document,
-        [&](const DataLayerBase& layer) {
+        [&](const DataLayerBase& layer, WalkKind kind) {
             const auto source = sourceIndex.find(layer.uid);
             if (source != sourceIndex.end()) {
                 open.push_back(layer.uid);
                 sources[source->second].found = true;
                 sources[source->second].layer = &layer;
             }
-            if (isInstance(layer)) {
+            if (kind == WalkKind::Instance) {
                 const uint32_t n = instanceIndex.find(layer.uid)->second;
                 for (uint64_t uid : open) {
                     const uint32_t k = sourceIndex.find(uid)->second;
