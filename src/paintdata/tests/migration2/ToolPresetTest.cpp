@@ -4,7 +4,6 @@
 #include "StoredTrees.h"
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
-#include "data/src/DataTypeRegistry.h"
 #include "data/src/TranslatedValue.h"
 #include "paintdata/src/DataToolPreset.h"
 #include "paintdata/src/DataToolsLibrarySerializer.h"
@@ -178,7 +177,6 @@ protected:
         Qvx::PaintData::registerPaintDataClasses();
         Qvx::PaintData::registerToolPresetClasses();
     }
-    void TearDown() override { Qvx::DataTypeRegistry::destroyInstance(); }
 
     // A preset file holding a default paint action saved at `actionVersion`, written as tools-library data of
     // `libraryVersion`.
