@@ -1,20 +1,45 @@
 // The main of every test executable: a QApplication first (GL and widget tests need one), then GoogleTest.
 #include "testsupport/src/GlTestContext.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <link.h>
 #include <memory>
 
 namespace {
 std::unique_ptr<QTemporaryDir> g_tempDir;
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's GLX unloads its driver when the display closes with the QApplication. What the driver still
+// holds in its own globals then looks leaked to the leak checker at exit, with frames it can no longer
+// name (so no suppression can match them). Marked as never to be unloaded, the driver stays mapped until
+// the process ends.
+int pinGlDriver(dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    const size_t length = name ? std::strlen(name) : 0;
+    if (length > 7 && std::strcmp(name + length - 7, "_dri.so") == 0)
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
 }
+#endif
+} // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Leaks inside system libraries, not ours: libdbus keeps buffers of the bus connections that Qt's
+// platform integration opens until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif
 
 QString Qvx::testTempDir()
 {
@@ -37,7 +62,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CACHE_HOME", home + "/cache");
     QDir().mkpath(QString::fromLocal8Bit(home + "/runtime"));
     QFile::setPermissions(QString::fromLocal8Bit(home + "/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", home + "/runtime");
     QStandardPaths::setTestModeEnabled(true);
 
@@ -50,6 +75,9 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Tavrel Limnex"));
     QApplication app(argc, argv);
     const int result = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(&pinGlDriver, nullptr);
+#endif
     g_tempDir.reset();
     return result;
 }
