@@ -73,21 +73,6 @@ void appendToMember(DynamicValue& dictionary, const char* name, const DynamicVal
     target.append(value);
 }
 
-std::int32_t readEnum(DynamicValue& dictionary, const char* name)
-{
-    return dictionary.member(name).value<PaintData::EnumBase>().value;
-}
-
-std::uint32_t readUInt(DynamicValue& dictionary, const char* name)
-{
-    return dictionary.member(name).value<std::uint32_t>();
-}
-
-std::uint64_t readUInt64(DynamicValue& dictionary, const char* name)
-{
-    return dictionary.member(name).value<std::uint64_t>();
-}
-
 bool hasTypeName(const DynamicValue& value, const char* typeName)
 {
     return value.isDictionary() && value.hasTypeName() && value.typeName() == typeName;

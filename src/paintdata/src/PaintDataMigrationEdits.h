@@ -47,11 +47,27 @@ void renameMember(DynamicValue& dictionary, const char* from, const char* to);
 // lifted faithfully, so the decode fails rather than binding a half-migrated tree.
 void appendToMember(DynamicValue& dictionary, const char* name, const DynamicValue& value);
 
-// Typed reads by member access (a missing member is created empty); the kind's zero when the member holds
-// anything but a primitive of that kind.
-std::int32_t readEnum(DynamicValue& dictionary, const char* name);
-std::uint32_t readUInt(DynamicValue& dictionary, const char* name);
-std::uint64_t readUInt64(DynamicValue& dictionary, const char* name);
+// Typed reads: the member's value when it is a primitive of that kind, the kind's zero otherwise (missing,
+// empty, another kind, or not a dictionary at all). A missing member is not created: an empty member left
+// behind would make the whole tree impossible to bind to its classes.
+template <typename T> T readMember(const DynamicValue& dictionary, const char* name)
+{
+    static const DynamicValue none;
+    const DynamicValue* member = dictionary.findMember(name);
+    return (member ? *member : none).value<T>();
+}
+inline std::int32_t readEnum(const DynamicValue& dictionary, const char* name)
+{
+    return readMember<PaintData::EnumBase>(dictionary, name).value;
+}
+inline std::uint32_t readUInt(const DynamicValue& dictionary, const char* name)
+{
+    return readMember<std::uint32_t>(dictionary, name);
+}
+inline std::uint64_t readUInt64(const DynamicValue& dictionary, const char* name)
+{
+    return readMember<std::uint64_t>(dictionary, name);
+}
 
 // Whether the value is a dictionary whose class name is exactly `typeName`.
 bool hasTypeName(const DynamicValue& value, const char* typeName);

@@ -92,8 +92,7 @@ std::string normalMapUrl(const DynamicValue& textureSet)
     const DynamicValue* bitmap = textureSet.findMember("normalMapBitmap");
     if (!bitmap || !bitmap->isDictionary())
         return std::string();
-    const DynamicValue* url = bitmap->findMember("urlToBitmapRes");
-    return url ? url->byteArray() : std::string();
+    return readMember<PaintData::ByteArray>(*bitmap, "urlToBitmapRes");
 }
 
 bool hasNormalChannel(const DynamicValue& textureSet)
@@ -145,8 +144,7 @@ void _PaintDataSerializer_16::update(DynamicValue& root, DataSerializerUserData*
     DynamicValue* materials = root.findMember("materials");
     if (!materials || !materials->isArray())
         return;
-    const DynamicValue* syscoordValue = root.findMember("normalMapSyscoord");
-    const std::int32_t syscoord = syscoordValue ? syscoordValue->value<PaintData::EnumBase>().value : 0;
+    const std::int32_t syscoord = readEnum(root, "normalMapSyscoord");
 
     for (DynamicValue& textureSet : *materials->array()) {
         if (!textureSet.isDictionary())

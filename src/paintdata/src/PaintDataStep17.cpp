@@ -21,12 +21,10 @@ constexpr std::uint32_t keepOutsideTag = 0x1;
 constexpr std::uint32_t groupedChannels = 0xFFFFFF;
 constexpr std::int32_t blendPassthrough = 25;
 
-// Tags of an action, read without creating the member (an empty one could not be bound); a null action slot
-// counts as unmarked and stays a null slot.
+// A null action slot counts as unmarked and stays a null slot.
 std::uint32_t tagsOf(const DynamicValue& action)
 {
-    const DynamicValue* tags = action.findMember("tags");
-    return tags ? tags->value<std::uint32_t>() : 0;
+    return readUInt(action, "tags");
 }
 
 bool isLayerActionStack(const TypeNameMatcher& layer, DynamicValue* parent, const DynamicValue& stack)

@@ -21,18 +21,14 @@ using namespace PaintDataMigration;
 
 namespace {
 
-// Reads that leave the tree alone: a missing member reads as 0 instead of being created empty, which would
-// make the tree impossible to bind.
 std::uint64_t uidOf(const DynamicValue& dictionary)
 {
-    const DynamicValue* uid = dictionary.findMember("uid");
-    return uid ? uid->value<std::uint64_t>() : 0;
+    return readUInt64(dictionary, "uid");
 }
 
 std::uint64_t selectionOf(const DynamicValue& action)
 {
-    const DynamicValue* selection = action.findMember("selection");
-    return selection ? selection->value<PaintData::DataWeakRefBase>().uid : 0;
+    return readMember<PaintData::DataWeakRefBase>(action, "selection").uid;
 }
 
 // The single child node of a node, null when "children" holds anything but one dictionary.

@@ -81,7 +81,7 @@ void _PaintDataSerializer_13::update(DynamicValue& root, DataSerializerUserData*
 void _PaintDataSerializer_14::update(DynamicValue& root, DataSerializerUserData*)
 {
     visitTypes(root, { "DataActionFill" }, [](DynamicValue& fill) {
-        const PaintData::Float2& scale = fill.member("uvScale").value<PaintData::Float2>();
+        const PaintData::Float2 scale = readMember<PaintData::Float2>(fill, "uvScale");
         setMember(fill, "GUIUvScaleRatioLocked", DynamicValue::fromBool(scale.x() == scale.y()));
     });
 }

@@ -47,7 +47,7 @@ const std::map<std::int32_t, std::string> defaultUserChannelNames = {
 void _PaintDataSerializer_19::update(DynamicValue& root, DataSerializerUserData*)
 {
     visitTypes(root, { "DataChannel" }, [](DynamicValue& channel) {
-        const std::string name = channel.member("userName").byteArray();
+        const std::string name = readMember<PaintData::ByteArray>(channel, "userName");
         const auto entry = defaultUserChannelNames.find(readEnum(channel, "type"));
         if (entry != defaultUserChannelNames.end() && entry->second != name)
             return;

@@ -92,10 +92,8 @@ void _PaintDataSerializer_42::update(DynamicValue& root, DataSerializerUserData*
         std::uint32_t covered = 0;
         DynamicValue& list = node.member("perChannelBlending");
         if (DynamicValue::Array* entries = list.array()) {
-            for (DynamicValue& entry : *entries) {
-                if (entry.isDictionary())
-                    covered |= readUInt(entry, "channelTypes");
-            }
+            for (const DynamicValue& entry : *entries)
+                covered |= readUInt(entry, "channelTypes");
         }
         for (std::uint32_t bit = 0; bit < 32; ++bit) {
             const std::uint32_t channel = 1u << bit;
