@@ -268,3 +268,24 @@ TEST(RestructuringSteps, BackfaceCullingStartsOffAndDepthHardnessFollowsTheSides
     EXPECT_TRUE(at(bare, "sideHardness").isEmpty());
     EXPECT_TRUE(at(bare, "depthCullingHardness").isEmpty());
 }
+
+TEST(RestructuringSteps, ReadingAMissingMemberDoesNotCreateIt)
+{
+    // An empty member left behind could not be bound to its class.
+    DynamicValue fill = dict("DataActionFill");
+    runStep(14, fill);
+    EXPECT_TRUE(sameTree(fill, dict("DataActionFill", { { "GUIUvScaleRatioLocked", b(true) } })));
+
+    DynamicValue channel = dict("DataChannel", { { "type", e(0x8000) } });
+    runStep(19, channel);
+    EXPECT_TRUE(sameTree(channel, dict("DataChannel", { { "type", e(0x8000) } })));
+
+    DynamicValue layer = dict("DataLayerColor", { { "perChannelBlending", list({ dict("DataBlending") }) } });
+    runStep(42, layer);
+    EXPECT_FALSE(at(layer, "perChannelBlending").elementAt(0).hasMember("channelTypes"));
+    EXPECT_EQ(at(layer, "perChannelBlending").size(), 33u);
+
+    DynamicValue unplaced = dict("DataActionFill");
+    runStep(47, unplaced);
+    EXPECT_TRUE(sameTree(unplaced, dict("DataActionFill", { { "depthCulling", b(false) }, { "projection", e(0) } })));
+}
