@@ -66,6 +66,27 @@ TEST(ToolPreset, TwentyTwoStepsOneForEachVersion)
     const Qvx::PaintData::DataToolPreset preset;
     EXPECT_EQ(preset.preset_dataversion, 51u);
     EXPECT_EQ(preset.type, 4u);
+
+    const Qvx::PaintData::ClassDescriptor* record = Qvx::PaintData::DataToolPreset::staticDescriptor();
+    EXPECT_STREQ(record->name, "DataToolPreset");
+    EXPECT_EQ(record->base, Qvx::PaintData::DataObjectBase::staticDescriptor());
+    const struct
+    {
+        const char* name;
+        Qvx::PaintData::DataType type;
+    } fields[] = {
+        { "preset", Qvx::PaintData::DataType_Pointer },
+        { "preset_dataversion", Qvx::PaintData::DataType_UInt },
+        { "uuid", Qvx::PaintData::DataType_ByteArray },
+        { "type", Qvx::PaintData::DataType_UInt },
+    };
+    ASSERT_EQ(record->fieldCount, 4u);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        EXPECT_STREQ(record->fields[i].name, fields[i].name);
+        EXPECT_EQ(record->fields[i].type, fields[i].type) << fields[i].name;
+        EXPECT_EQ(record->fields[i].flags, 0u) << fields[i].name;
+    }
+    EXPECT_STREQ(record->fields[0].nested->name, "DataActionBase");
 }
 
 TEST(ToolPreset, CurrentPresetIsLeftAsStored)
