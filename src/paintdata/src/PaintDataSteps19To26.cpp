@@ -11,15 +11,6 @@ QVX_PAINTDATA_STEP_UNIT(19, 27)
 
 namespace Qvx {
 
-QVX_REGISTER_PAINTDATA_STEP(19);
-QVX_REGISTER_PAINTDATA_STEP(20);
-QVX_REGISTER_PAINTDATA_STEP(21);
-QVX_REGISTER_PAINTDATA_STEP(22);
-QVX_REGISTER_PAINTDATA_STEP(23);
-QVX_REGISTER_PAINTDATA_STEP(24);
-QVX_REGISTER_PAINTDATA_STEP(25);
-QVX_REGISTER_PAINTDATA_STEP(26);
-
 using namespace PaintDataMigration;
 
 namespace {
@@ -41,6 +32,16 @@ const std::map<std::int32_t, std::string> defaultUserChannelNames = {
 };
 
 } // namespace
+
+// After the name table, which the steps read.
+QVX_REGISTER_PAINTDATA_STEP(19);
+QVX_REGISTER_PAINTDATA_STEP(20);
+QVX_REGISTER_PAINTDATA_STEP(21);
+QVX_REGISTER_PAINTDATA_STEP(22);
+QVX_REGISTER_PAINTDATA_STEP(23);
+QVX_REGISTER_PAINTDATA_STEP(24);
+QVX_REGISTER_PAINTDATA_STEP(25);
+QVX_REGISTER_PAINTDATA_STEP(26);
 
 // Only names a user chose survive: a default user-channel name, and any name on a channel that is not a user
 // channel, become empty.
