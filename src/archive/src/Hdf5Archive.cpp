@@ -13,7 +13,9 @@
 #include <QMutexLocker>
 #include <QStringList>
 #include <hdf5.h>
+#include <limits>
 #include <memory>
+#include <new>
 
 namespace Qvx {
 
@@ -35,6 +37,8 @@ const char* const kChecksumAttribute = "m3_x64_128";
 const char* const kWritePathProperty = "write_path";
 // Link name that keeps a replaced entry until its successor is in place.
 const char* const kReplacedSuffix = "\x01replaced";
+// The largest entry a QByteArray can hold.
+constexpr qint64 kMaxEntryBytes = std::numeric_limits<int>::max() - 64;
 
 // Closes an HDF5 identifier on every path out of a scope.
 class Hid
@@ -177,7 +181,17 @@ bool readEntry(hid_t file, const QString& path, QByteArray& bytes)
     const size_t typeSize = H5Tget_size(type.get());
     if (count < 0 || typeSize == 0)
         return false;
-    bytes.resize(static_cast<int>(count * static_cast<hssize_t>(typeSize)));
+    // A dataset written elsewhere may be larger than any byte array: refused rather than read past the end.
+    if (typeSize > static_cast<size_t>(kMaxEntryBytes) || count > kMaxEntryBytes / static_cast<qint64>(typeSize)) {
+        logDebugError(channel()) << QStringLiteral("entry '%1' is too large to read").arg(path);
+        return false;
+    }
+    try {
+        bytes.resize(static_cast<int>(count * static_cast<hssize_t>(typeSize)));
+    } catch (const std::bad_alloc&) {
+        logDebugError(channel()) << QStringLiteral("not enough memory to read entry '%1'").arg(path);
+        return false;
+    }
     if (count > 0 && H5Dread(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0)
         return false; // a failed read is as bad as a wrong checksum
     return verifyChecksum(dataset.get(), bytes);

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <hdf5.h>
 
 using namespace Qvx;
 
@@ -220,6 +221,36 @@ TEST_F(Hdf5ArchiveTest, FlippedByteIsDetected)
             { LogSeverity::Error, "Hdf5Archive",
                 QString("Archive '%1' appears to be corrupted. Cannot read 'paint/layer.bin'")
                     .arg(fileUrl().toString()) } }));
+}
+
+TEST_F(Hdf5ArchiveTest, EntryTooLargeForMemoryIsRefused)
+{
+    // Written by another program: a sparse 3 GiB dataset takes a few bytes on disk, but no buffer can take it.
+    {
+        const hid_t file = H5Fcreate(path().toUtf8().constData(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+        ASSERT_GE(file, 0);
+        const hsize_t size = hsize_t(3) << 30;
+        const hsize_t maximum = H5S_UNLIMITED;
+        const hsize_t chunk = 1 << 20;
+        const hid_t space = H5Screate_simple(1, &size, &maximum);
+        const hid_t properties = H5Pcreate(H5P_DATASET_CREATE);
+        H5Pset_chunk(properties, 1, &chunk);
+        const hid_t dataset = H5Dcreate2(file, "huge", H5T_STD_U8BE, space, H5P_DEFAULT, properties, H5P_DEFAULT);
+        ASSERT_GE(dataset, 0);
+        H5Dclose(dataset);
+        H5Pclose(properties);
+        H5Sclose(space);
+        H5Fclose(file);
+    }
+    GlobalRecorder global;
+    auto archive = mounted(AbstractArchive::ReadWrite);
+    ASSERT_TRUE(archive);
+    EXPECT_TRUE(archive->exists(QUrl("huge")));
+    EXPECT_EQ(archive->open(QUrl("huge"), QIODevice::ReadOnly), nullptr);
+    EXPECT_TRUE(archive->isCorrupted());
+    // The archive stays usable.
+    ASSERT_TRUE(writeEntry(*archive, QUrl("small"), "kept"));
+    EXPECT_EQ(readEntry(*archive, QUrl("small")), "kept");
 }
 
 TEST_F(Hdf5ArchiveTest, EntriesGroupsAndWriteModes)
