@@ -1,12 +1,16 @@
 // Stored documents of old versions lifted through the whole chain and bound to the current classes.
 
 #include "StoredTrees.h"
+#include "data/src/BinaryCodec.h"
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
 #include "data/src/DynamicValueVisitor.h"
+#include "data/src/TranslatedValue.h"
 #include "data/src/Translation.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "paintdata/src/PaintDataSerializer.h"
+
+#include <sstream>
 
 using namespace StoredTrees;
 
@@ -60,6 +64,69 @@ void shiftUids(DynamicValue& tree, std::uint64_t offset)
     });
     visitor.visit(tree);
 }
+
+// The stored bytes of a tree, as the program of that version wrote them: every dictionary as an object
+// record, every array as an object array.
+class StoredBytes
+{
+public:
+    std::string of(const DynamicValue& root, std::uint32_t version)
+    {
+        scalar(Qvx::BinaryMagic);
+        scalar(Qvx::BinaryFormatVersion);
+        scalar(version);
+        value(root);
+        return bytes_;
+    }
+
+private:
+    template <typename T> void scalar(T v) { bytes_.append(reinterpret_cast<const char*>(&v), sizeof v); }
+    void text(const std::string& t)
+    {
+        scalar(static_cast<std::uint32_t>(t.size()));
+        bytes_ += t;
+    }
+    // End positions are only used to skip records; the reader here never skips.
+    void value(const DynamicValue& v)
+    {
+        using namespace Qvx::PaintData;
+        if (v.isEmpty()) {
+            scalar<std::uint8_t>(DataType_Pointer);
+            scalar<std::uint8_t>(0xFF);
+        } else if (const DynamicValue::Array* elements = v.array()) {
+            scalar<std::uint8_t>(DataType_PointerArray);
+            scalar<std::uint32_t>(0);
+            scalar(static_cast<std::uint32_t>(elements->size()));
+            for (const DynamicValue& element : *elements)
+                value(element);
+        } else if (v.isDictionary()) {
+            scalar<std::uint8_t>(DataType_Pointer);
+            scalar<std::uint8_t>(0);
+            scalar<std::uint32_t>(0);
+            text(v.typeName());
+            scalar(static_cast<std::uint16_t>(v.size()));
+            for (const auto& [id, member] : v.dictionary().members) {
+                text(Qvx::DynamicValueNames::nameOf(id));
+                value(member);
+            }
+        } else {
+            const Qvx::Primitive& p = *v.primitive();
+            scalar(static_cast<std::uint8_t>(p.type()));
+            if (p.type() == DataType_Enum)
+                scalar(static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.enumValue().value)));
+            else if (p.type() == DataType_Bool)
+                scalar<std::uint8_t>(p.boolValue() ? 1 : 0);
+            else if (p.type() == DataType_WeakRef)
+                scalar(p.weakRefValue().uid);
+            else if (p.type() == DataType_ByteArray)
+                text(p.stringValue());
+            else
+                bytes_.append(static_cast<const char*>(p.data()), p.byteSize());
+        }
+    }
+
+    std::string bytes_;
+};
 
 class EndToEnd : public ::testing::Test
 {
@@ -216,4 +283,31 @@ TEST_F(EndToEnd, VersionTwentyEightForeignSelectionIsCopiedIntoTheSelectingStack
                                    .getObject("subStack")
                                    .getObjectAt("items", 0);
     EXPECT_EQ(action.getPrimitive("selection").weakRefValue().uid, copyUid);
+}
+
+TEST_F(EndToEnd, StoredVersionZeroFileIsReadAsACurrentDocument)
+{
+    std::istringstream in(StoredBytes().of(versionZeroDocument(), 0));
+    const Qvx::PaintDataSerializer& serializer = Qvx::PaintDataSerializer::instance();
+    std::uint32_t stored = 99;
+    EXPECT_TRUE(serializer.isOutdated(in, &stored));
+    EXPECT_EQ(stored, 0u);
+
+    auto read = serializer.binaryDecode(in, nullptr);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->updated);
+    const Qvx::Object document = read->context->root();
+    EXPECT_EQ(document.typeName(), "DataDocument");
+    const Qvx::Object layers = document.getObjectAt("materials", 0).getObjectAt("stacks", 0).getObject("stack");
+    ASSERT_EQ(layers.arraySize("items"), 2u);
+    EXPECT_EQ(layers.getObjectAt("items", 0).getPrimitive("label").stringValue(), "Layer 1");
+
+    // Written back, it is current data.
+    std::ostringstream out;
+    serializer.binaryEncode(out, Qvx::TranslatedValue(document));
+    std::istringstream again(out.str());
+    EXPECT_FALSE(serializer.isOutdated(again));
+    auto reread = serializer.binaryDecode(again, nullptr);
+    ASSERT_TRUE(reread);
+    EXPECT_FALSE(reread->updated);
 }
