@@ -5,6 +5,7 @@
 #include "utils/src/UrlConversion.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <atomic>
 
 namespace Qvx {
@@ -14,6 +15,18 @@ const LogChannel& channel()
 {
     static const LogChannel name = QStringLiteral("Archive");
     return name;
+}
+// An encoded "/" keeps ".." inside one segment of the URL, past the check on segments; file paths and entry
+// names are decoded, so the decoded path must stay inside the root as well.
+bool decodedInside(const QUrl& url, const QUrl& root, bool strict)
+{
+    const QString path = QDir::cleanPath(url.path(QUrl::FullyDecoded));
+    QString rootPath = QDir::cleanPath(root.path(QUrl::FullyDecoded));
+    if (!strict && path == rootPath)
+        return true;
+    if (!rootPath.endsWith(QLatin1Char('/')))
+        rootPath += QLatin1Char('/');
+    return path.startsWith(rootPath) && path.size() > rootPath.size();
 }
 } // namespace
 
@@ -97,7 +110,7 @@ QUrl AbstractArchive::resolve(const QUrl& url, bool strict) const
     // Dot segments are removed first, so that "a/../../x" or an absolute ".." cannot leave the root.
     const QUrl resolved = (url.isRelative() ? absoluteUrl(url) : url).adjusted(QUrl::NormalizePathSegments);
     const QUrl& root = impl_->url;
-    if (!root.isParentOf(resolved) && (strict || resolved != root)) {
+    if ((!root.isParentOf(resolved) && (strict || resolved != root)) || !decodedInside(resolved, root, strict)) {
         logDebugWarning(channel())
             << QStringLiteral("Url '%1' outside of archive url '%2'.").arg(resolved.toString(), root.toString());
         return QUrl();

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -65,6 +66,38 @@ TEST_F(FolderArchiveTest, SuspendedModeAndClear)
 
     FileSystemArchive notLocal(QUrl("qt:///x"), AbstractArchive::ReadOnly);
     EXPECT_FALSE(notLocal.mount());
+}
+
+TEST_F(FolderArchiveTest, EncodedSlashesCannotLeaveTheRoot)
+{
+    GlobalRecorder global;
+    ScopedMessageHandler handler;
+    QDir().mkpath(dir.filePath("root/a"));
+    QFile outside(dir.filePath("outside.txt"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write("theirs");
+    outside.close();
+    FileSystemArchive archive(url("root"), AbstractArchive::ReadWrite);
+    ASSERT_TRUE(archive.mount());
+
+    // "%2F" keeps ".." inside one segment of the URL, but the file path has it as a step of its own.
+    for (const char* escaping :
+        { "..%2Foutside.txt", "a/..%2F..%2Foutside.txt", "%2e%2e%2Foutside.txt", "a%2F..%2F..%2Fescaped.txt" }) {
+        const QUrl relative(QString::fromLatin1(escaping), QUrl::TolerantMode);
+        EXPECT_FALSE(archive.exists(relative)) << escaping;
+        EXPECT_EQ(readEntry(archive, relative), "<null>") << escaping;
+        EXPECT_FALSE(writeEntry(archive, relative, "ours")) << escaping;
+        EXPECT_FALSE(archive.isWritable(relative)) << escaping;
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("escaped.txt")));
+    ASSERT_TRUE(outside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(outside.readAll(), "theirs");
+
+    // Encoded characters that stay inside are plain file names.
+    ASSERT_TRUE(writeEntry(archive, QUrl("a/50%25 %2E%2E done.txt", QUrl::TolerantMode), "in"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("root/a/50% .. done.txt")));
+    ASSERT_TRUE(writeEntry(archive, QUrl("a%2Finner.txt", QUrl::TolerantMode), "in"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("root/a/inner.txt")));
 }
 
 TEST(QtResourceArchive, ReadsResourcesExactlyReadOnly)
