@@ -6,6 +6,7 @@
 #include "oglutils/src/OglInclude.h"
 #include "oglutils/src/OglMesh.h"
 #include "oglutils/src/OglProgram.h"
+#include "oglutils/src/PixelStoreGuard.h"
 
 #include <algorithm>
 
@@ -114,7 +115,10 @@ void histogram(const Context& context, GLuint texture, const OglUtils::OglTextur
             OglUtils::setInt(binder.uniform("vertex_offset"), GLint(offset));
             attributes.drawArrays(GL_POINTS, 0, GLsizei(std::min<int64_t>(texels - offset, Context::kIndexPointCount)));
         }
-        glReadPixels(0, 0, kColumns, GLsizei(bins), GL_RED, GL_FLOAT, readBack.data());
+        {
+            const OglUtils::PixelStoreGuard store(OglUtils::PixelStoreGuard::Pack, 4, 0);
+            glReadPixels(0, 0, kColumns, GLsizei(bins), GL_RED, GL_FLOAT, readBack.data());
+        }
         for (size_t k = 0; k < bins; ++k) {
             double sum = 0.0; // each column is exact; their sum may pass float's integer range
             for (int c = 0; c < kColumns; ++c)

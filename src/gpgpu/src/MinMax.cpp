@@ -6,6 +6,7 @@
 #include "oglutils/src/OglInclude.h"
 #include "oglutils/src/OglMesh.h"
 #include "oglutils/src/OglProgram.h"
+#include "oglutils/src/PixelStoreGuard.h"
 #include "utils/src/Half.h"
 
 #include <algorithm>
@@ -198,7 +199,10 @@ MinMax minMax(const Context& context, const OglUtils::OglTexture& texture)
         std::vector<float> pixels(size_t(width) * size_t(height) * 4);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture.id);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, pixels.data());
+        {
+            const OglUtils::PixelStoreGuard store(OglUtils::PixelStoreGuard::Pack, 4, 0);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, pixels.data());
+        }
         glBindTexture(GL_TEXTURE_2D, 0);
         result = minMaxOfPixels(pixels.data(), GL_RGBA32F, size_t(width) * size_t(height));
         keepComponents(result, components);
@@ -246,6 +250,7 @@ MinMax minMax(const Context& context, const OglUtils::OglTexture& texture)
     const int32_t finalHeight = halved(height, levels);
     const size_t count = size_t(finalWidth) * size_t(finalHeight);
     std::vector<float> pixels(count * 8);
+    const OglUtils::PixelStoreGuard store(OglUtils::PixelStoreGuard::Pack, 4, 0);
     glReadBuffer(GL_COLOR_ATTACHMENT1);
     glReadPixels(0, 0, finalWidth, finalHeight, GL_RGBA, GL_FLOAT, pixels.data());
     glReadBuffer(GL_COLOR_ATTACHMENT0);

@@ -1,6 +1,7 @@
 #include "gpgpu/src/SurfaceTextures.h"
 
 #include "oglutils/src/OglInclude.h"
+#include "oglutils/src/PixelStoreGuard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,34 +24,6 @@ GLenum glComponentType(Image::PixelFormat format)
         return GL_UNSIGNED_BYTE;
     }
 }
-
-// Pixel-store parameters for one transfer, restored afterwards.
-class PixelStore
-{
-public:
-    PixelStore(GLenum alignmentName, GLenum rowLengthName, GLint rowLength)
-        : alignmentName_(alignmentName)
-        , rowLengthName_(rowLengthName)
-    {
-        glGetIntegerv(alignmentName_, &alignment_);
-        glGetIntegerv(rowLengthName_, &rowLength_);
-        glPixelStorei(alignmentName_, 1);
-        glPixelStorei(rowLengthName_, rowLength);
-    }
-    ~PixelStore()
-    {
-        glPixelStorei(alignmentName_, alignment_);
-        glPixelStorei(rowLengthName_, rowLength_);
-    }
-    PixelStore(const PixelStore&) = delete;
-    PixelStore& operator=(const PixelStore&) = delete;
-
-private:
-    GLenum alignmentName_;
-    GLenum rowLengthName_;
-    GLint alignment_ = 4;
-    GLint rowLength_ = 0;
-};
 
 } // namespace
 
@@ -154,9 +127,10 @@ OglUtils::OglTexture uploadSurface(const Image::Surface& surface, bool flip)
 
     texture.id = OglUtils::createTexture(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture.id);
-    texture.desc.defineStorage(nullptr, uploadFormat);
     {
-        PixelStore store(GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, rowLength);
+        // Also keeps an unpack buffer bound elsewhere from supplying the storage or the pixels.
+        const OglUtils::PixelStoreGuard store(OglUtils::PixelStoreGuard::Unpack, 1, rowLength);
+        texture.desc.defineStorage(nullptr, uploadFormat);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, surface.width(), surface.height(), uploadFormat, type, first);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -180,7 +154,8 @@ bool readTexture(const OglUtils::OglTexture& texture, int level, Image::Surface&
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture.id);
     {
-        PixelStore store(GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GLint(surface.pitch() / Image::bytesPerPixel(format)));
+        const OglUtils::PixelStoreGuard store(
+            OglUtils::PixelStoreGuard::Pack, 1, GLint(surface.pitch() / Image::bytesPerPixel(format)));
         glGetTexImage(GL_TEXTURE_2D, level, OglUtils::pixelFormat(info), info.type, surface.data());
     }
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -4,6 +4,7 @@
 #include "gpgpu/src/Histogram.h"
 #include "gpgpu/src/MinMax.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Qvx::GpGpu {
@@ -64,6 +65,63 @@ TEST_F(GpGpuTest, SurfacesGoUpAndComeBackUpright)
     depth.desc.internalFormat = GL_DEPTH_COMPONENT32F;
     EXPECT_FALSE(readTexture(depth, 0, level));
     EXPECT_EQ(level.width(), 2); // untouched
+}
+
+TEST_F(GpGpuTest, PixelBuffersAndRowLengthsLeftBoundElsewhereAreNotUsed)
+{
+    // Another part of the application left pixel buffers and row lengths in place; each pass moves its pixels
+    // through client memory all the same, and leaves that state as it found it.
+    std::vector<uint8_t> junk(1 << 20, 0xAB);
+    GLuint buffers[2] = { 0, 0 };
+    glGenBuffers(2, buffers);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffers[0]);
+    glBufferData(GL_PIXEL_UNPACK_BUFFER, GLsizeiptr(junk.size()), junk.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers[1]);
+    glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(junk.size()), junk.data(), GL_STATIC_DRAW);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 7);
+
+    for (const int side : { 8, 100 }) { // minima and maxima read on the CPU and from the reduction
+        SCOPED_TRACE(side);
+        Image::Surface source = Image::Surface::allocate(Image::SurfaceDescriptor(side, side, Image::RGBA8));
+        int lowest = 255, highest = 0; // of the red channel
+        for (int y = 0; y < side; ++y)
+            for (int i = 0; i < side * 4; ++i) {
+                const int value = i % 4 == 3 ? 255 : (y + i) % 200 + 20;
+                source.row(y)[i] = uint8_t(value);
+                if (i % 4 == 0) {
+                    lowest = std::min(lowest, value);
+                    highest = std::max(highest, value);
+                }
+            }
+        OglUtils::OglAutoTexture uploaded(uploadSurface(source, true));
+        ASSERT_NE(uploaded.id(), 0u);
+        Image::Surface back;
+        ASSERT_TRUE(readTexture(uploaded.texture(), 0, back));
+        for (int y = 0; y < side; ++y)
+            EXPECT_EQ(0, std::memcmp(back.row(y), source.row(y), size_t(side) * 4)) << "row " << y;
+
+        const MinMax extremes = minMax(*context, uploaded.texture());
+        EXPECT_FLOAT_EQ(extremes.min[0], float(lowest) / 255.f);
+        EXPECT_FLOAT_EQ(extremes.max[0], float(highest) / 255.f);
+        HistogramResult counts;
+        histogram(*context, uploaded.id(), uploaded.desc(), counts, 256, { 0.f, 1.f });
+        float total = 0.f;
+        for (const float n : counts.meanCounts)
+            total += n;
+        EXPECT_EQ(total, float(side * side));
+    }
+
+    GLint unpack = 0, pack = 0, rowLength = 0;
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack);
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &pack);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    EXPECT_EQ(GLuint(unpack), buffers[0]);
+    EXPECT_EQ(GLuint(pack), buffers[1]);
+    EXPECT_EQ(rowLength, 7);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glDeleteBuffers(2, buffers);
 }
 
 TEST_F(GpGpuTest, FormatsOutsideTheTableAreMeasuredByWhatGlStores)
