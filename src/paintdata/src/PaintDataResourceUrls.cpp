@@ -4,8 +4,6 @@
 #include "data/src/Object.h"
 #include "paintdata/src/PaintDataClasses.h"
 
-#include <typeinfo>
-
 namespace Qvx {
 namespace PaintData {
 
@@ -23,24 +21,32 @@ public:
     {
     }
 
-    template <typename T> static bool is(const DataContentBase& object) { return typeid(object) == typeid(T); }
+    // The exact class, by class record: comparing type_info may compare names character by character.
+    template <typename T> static const ClassDescriptor* record()
+    {
+        static const ClassDescriptor* const descriptor = T::staticDescriptor();
+        return descriptor;
+    }
+    template <typename T> static bool is(const ClassDescriptor* d) { return d == record<T>(); }
 
     // ---- dispatch by declared class ----
 
     void source(DataSourceBase& s) const
     {
-        if (is<DataSourceProcedural>(s))
+        const ClassDescriptor* d = s.descriptor();
+        if (is<DataSourceProcedural>(d))
             walk(static_cast<DataSourceProcedural&>(s));
-        else if (is<DataSourceBitmap>(s))
+        else if (is<DataSourceBitmap>(d))
             walk(static_cast<DataSourceBitmap&>(s));
         // The uniform, jittered-uniform and reference sources and the base hold no resource URL.
     }
 
     void layer(DataLayerBase& l) const
     {
-        if (is<DataLayerGroup>(l))
+        const ClassDescriptor* d = l.descriptor();
+        if (is<DataLayerGroup>(d))
             walk(static_cast<DataLayerGroup&>(l));
-        else if (is<DataLayerColor>(l) || is<DataLayerPaintBase>(l))
+        else if (is<DataLayerColor>(d) || is<DataLayerPaintBase>(d))
             walk(static_cast<DataLayerPaintBase&>(l));
         else
             walk(l); // instance layers and any other layer: the mask only
@@ -48,58 +54,62 @@ public:
 
     void action(DataActionBase& a) const
     {
-        if (is<DataActionSmudge>(a) || is<DataActionEraser>(a) || is<DataActionClone>(a) || is<DataActionBrushBase>(a))
+        const ClassDescriptor* d = a.descriptor();
+        if (is<DataActionSmudge>(d) || is<DataActionEraser>(d) || is<DataActionClone>(d) || is<DataActionBrushBase>(d))
             walk(static_cast<DataActionBrushBase&>(a));
-        else if (is<DataActionPaintProj>(a) || is<DataActionPaint>(a) || is<DataActionPaintBase>(a))
+        else if (is<DataActionPaintProj>(d) || is<DataActionPaint>(d) || is<DataActionPaintBase>(d))
             walk(static_cast<DataActionPaintBase&>(a));
-        else if (is<DataActionGroup>(a))
+        else if (is<DataActionGroup>(d))
             walk(static_cast<DataActionGroup&>(a));
-        else if (is<DataActionFilterColorSelection>(a))
+        else if (is<DataActionFilterColorSelection>(d))
             walk(static_cast<DataActionFilterColorSelection&>(a));
-        else if (is<DataActionFilterProcedural>(a))
+        else if (is<DataActionFilterProcedural>(d))
             walk(static_cast<DataActionFilterProcedural&>(a));
-        else if (is<DataActionFill>(a))
+        else if (is<DataActionFill>(d))
             walk(static_cast<DataActionFill&>(a));
         // Separators, anchors, decals and the other filters hold no resource URL.
     }
 
     void emitter(DataEmitterBase& e) const
     {
-        if (is<DataEmitterPhysics>(e))
+        const ClassDescriptor* d = e.descriptor();
+        if (is<DataEmitterPhysics>(d))
             walk(static_cast<DataEmitterPhysics&>(e));
     }
 
     void tweak(DataTweakBase& t) const
     {
-        if (is<DataTweakResourceUrl>(t))
+        const ClassDescriptor* d = t.descriptor();
+        if (is<DataTweakResourceUrl>(d))
             url_(static_cast<DataTweakResourceUrl&>(t).value);
     }
 
     // The root: its exact class among the classes of the document.
     void root(DataObjectBase& o) const
     {
-        if (is<DataDocument>(o))
+        const ClassDescriptor* d = o.descriptor();
+        if (is<DataDocument>(d))
             walk(static_cast<DataDocument&>(o));
-        else if (is<DataMaterial>(o))
+        else if (is<DataMaterial>(d))
             walk(static_cast<DataMaterial&>(o));
-        else if (is<DataMaterialStack>(o))
+        else if (is<DataMaterialStack>(d))
             walk(static_cast<DataMaterialStack&>(o));
-        else if (is<DataStackLayers>(o))
+        else if (is<DataStackLayers>(d))
             walk(static_cast<DataStackLayers&>(o));
-        else if (is<DataStackActions>(o))
+        else if (is<DataStackActions>(d))
             walk(static_cast<DataStackActions&>(o));
-        else if (is<DataSelectionNode>(o))
+        else if (is<DataSelectionNode>(d))
             walk(static_cast<DataSelectionNode&>(o));
-        else if (is<DataBrush>(o))
+        else if (is<DataBrush>(d))
             walk(static_cast<DataBrush&>(o));
-        else if (is<DataBitmap>(o))
+        else if (is<DataBitmap>(d))
             walk(static_cast<DataBitmap&>(o));
-        else if (is<DataProcedural>(o))
+        else if (is<DataProcedural>(d))
             walk(static_cast<DataProcedural&>(o));
-        else if (is<DataProceduralInputsSource>(o))
+        else if (is<DataProceduralInputsSource>(d))
             walk(static_cast<DataProceduralInputsSource&>(o));
-        else if (is<DataLayerBase>(o) || is<DataLayerInstance>(o) || is<DataLayerPaintBase>(o) || is<DataLayerColor>(o)
-            || is<DataLayerGroup>(o))
+        else if (is<DataLayerBase>(d) || is<DataLayerInstance>(d) || is<DataLayerPaintBase>(d) || is<DataLayerColor>(d)
+            || is<DataLayerGroup>(d))
             layer(static_cast<DataLayerBase&>(o));
         else if (auto* a = dynamic_cast<DataActionBase*>(&o))
             action(*a); // exact classes only, as for an action in a stack

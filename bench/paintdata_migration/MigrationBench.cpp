@@ -1,0 +1,115 @@
+// The paint-data chain from version 0 (every registered step) on a stored tree of about 10k and 100k
+// dictionaries: the cost should grow linearly with the tree.
+
+#include "data/src/DynamicValue.h"
+#include "paintdata/src/PaintDataSerializer.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using Qvx::DynamicValue;
+
+DynamicValue dictionary(const char* typeName)
+{
+    DynamicValue d = DynamicValue::emptyDictionary();
+    d.setTypeName(typeName);
+    return d;
+}
+
+// A version-0 document whose stack holds `layers` colour layers of five actions, each action with a brush,
+// a stroke and a source: about 20 dictionaries per layer.
+DynamicValue versionZeroDocument(int layers)
+{
+    DynamicValue document = dictionary("DataDocument");
+    document.member("resolutionLog2") = DynamicValue::fromInt2(11, 11);
+    DynamicValue& stack = document.member("stack");
+    stack = dictionary("DataStackLayers");
+    DynamicValue& items = stack.member("items");
+    items = DynamicValue::emptyArray();
+    for (int l = 0; l < layers; ++l) {
+        DynamicValue layer = dictionary("DataLayerColor");
+        layer.member("label") = DynamicValue::fromByteArray("layer");
+        DynamicValue& actions = layer.member("actions");
+        actions = dictionary("DataStackActions");
+        DynamicValue& list = actions.member("items");
+        list = DynamicValue::emptyArray();
+        for (int a = 0; a < 5; ++a) {
+            DynamicValue paint = dictionary("DataActionPaint");
+            DynamicValue& brush = paint.member("brush");
+            brush = dictionary("DataBrush");
+            brush.member("stampsEmitter") = dictionary("DataEmitterStroke");
+            brush.member("stampsEmitter").member("rotation") = DynamicValue::fromFloat(15.0f);
+            DynamicValue stroke = dictionary("DataStroke");
+            stroke.member("randomSeed") = DynamicValue::fromUInt(7);
+            paint.member("strokes") = DynamicValue::emptyArray();
+            paint.member("strokes").append(stroke);
+            DynamicValue source = dictionary("DataSourceUniform");
+            source.member("color") = DynamicValue::fromFloat3(1, 0, 0);
+            paint.member("sourceColor") = DynamicValue::emptyArray();
+            paint.member("sourceColor").append(source);
+            list.append(paint);
+        }
+        items.append(layer);
+    }
+    return document;
+}
+
+void BM_ChainFromVersionZero(benchmark::State& state)
+{
+    const int layers = static_cast<int>(state.range(0));
+    const DynamicValue stored = versionZeroDocument(layers);
+    const Qvx::PaintDataSerializer& serializer = Qvx::PaintDataSerializer::instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        DynamicValue tree = stored;
+        state.ResumeTiming();
+        serializer.updateData(tree, 0, nullptr);
+        benchmark::DoNotOptimize(tree);
+        state.PauseTiming();
+        tree = DynamicValue();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(layers * 20);
+    state.counters["steps"] = serializer.version();
+}
+BENCHMARK(BM_ChainFromVersionZero)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// One step alone, on the tree of 5000 layers lifted to its source version.
+void BM_OneStep(benchmark::State& state)
+{
+    const uint32_t source = static_cast<uint32_t>(state.range(0));
+    const Qvx::PaintDataSerializer& serializer = Qvx::PaintDataSerializer::instance();
+    if (source >= serializer.version()) {
+        state.SkipWithError("no such step");
+        return;
+    }
+    DynamicValue lifted = versionZeroDocument(5000);
+    Qvx::IDataUpdater* step = nullptr;
+    for (const auto& candidate : serializer.updaters()) {
+        if (candidate->sourceVersion() < source)
+            candidate->update(lifted, nullptr);
+        else if (candidate->sourceVersion() == source)
+            step = candidate.get();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        DynamicValue tree = lifted;
+        state.ResumeTiming();
+        step->update(tree, nullptr);
+        state.PauseTiming();
+        tree = DynamicValue();
+        state.ResumeTiming();
+    }
+}
+// A fixed count: with the copy outside the timing, a step that does little would otherwise copy the tree for ever.
+BENCHMARK(BM_OneStep)->DenseRange(0, 9)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

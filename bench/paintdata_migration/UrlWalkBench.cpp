@@ -1,0 +1,119 @@
+// The resource-URL walk over a synthetic document of 1k material stacks, 10k layers and 100k actions; the
+// walk itself should allocate nothing ("allocations" counter per walk).
+
+#include "paintdata/src/PaintDataClasses.h"
+#include "paintdata/src/PaintDataRegistration.h"
+#include "paintdata/src/PaintDataResourceUrls.h"
+
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace {
+
+std::atomic<long> allocations { 0 };
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+using namespace Qvx::PaintData;
+
+template <typename T> T* add(DataPointerArray<T>& list, std::unique_ptr<T> child)
+{
+    T* raw = child.get();
+    list.pushBack(std::move(child));
+    return raw;
+}
+
+std::unique_ptr<DataBitmap> bitmap(const char* url)
+{
+    auto b = std::make_unique<DataBitmap>();
+    b->urlToBitmapRes = url;
+    return b;
+}
+
+// One texture set per 10 stacks; each stack has 10 layers of 10 actions: fills with a bitmap source, paint
+// actions with a procedural colour source and strokes, and levels filters that hold no URL.
+std::unique_ptr<DataDocument> syntheticDocument(int stacks)
+{
+    auto document = std::make_unique<DataDocument>();
+    DataMaterial* material = nullptr;
+    for (int s = 0; s < stacks; ++s) {
+        if (s % 10 == 0) {
+            material = add(document->materials, std::make_unique<DataMaterial>());
+            material->normalMapBitmap.reset(bitmap("resource://project/normal.png"));
+        }
+        DataMaterialStack* stack = add(material->stacks, std::make_unique<DataMaterialStack>());
+        stack->stack.reset(std::make_unique<DataStackLayers>());
+        for (int l = 0; l < 10; ++l) {
+            auto* layer = add<DataLayerBase>(stack->stack->items, std::make_unique<DataLayerColor>());
+            auto& actions = static_cast<DataLayerColor*>(layer)->actions;
+            actions.reset(std::make_unique<DataStackActions>());
+            for (int a = 0; a < 10; ++a) {
+                if (a % 3 == 0) {
+                    auto fill = std::make_unique<DataActionFill>();
+                    auto source = std::make_unique<DataSourceBitmap>();
+                    source->bitmap.reset(bitmap("resource://shelf/wood.png"));
+                    fill->sources.pushBack(std::move(source));
+                    actions->items.pushBack(std::move(fill));
+                } else if (a % 3 == 1) {
+                    auto paint = std::make_unique<DataActionPaint>();
+                    auto source = std::make_unique<DataSourceProcedural>();
+                    source->procedural.reset(std::make_unique<DataProcedural>());
+                    source->procedural->urlToTvsRes = "resource://shelf/noise.tvs";
+                    source->procedural->tweaks.pushBack(std::make_unique<DataTweakFloat>());
+                    paint->sourceColor.pushBack(std::move(source));
+                    paint->strokes.pushBack(std::make_unique<DataStroke>());
+                    actions->items.pushBack(std::move(paint));
+                } else {
+                    actions->items.pushBack(std::make_unique<DataActionFilterLevels>());
+                }
+            }
+        }
+    }
+    return document;
+}
+
+void BM_ResourceUrlWalk(benchmark::State& state)
+{
+    registerPaintDataClasses();
+    const std::unique_ptr<DataDocument> document = syntheticDocument(static_cast<int>(state.range(0)));
+    long urls = 0;
+    auto count = [&urls](ByteArray& url) { urls += static_cast<long>(url.size() > 0); };
+    long walkAllocations = 0;
+    for (auto _ : state) {
+        const long before = allocations.load(std::memory_order_relaxed);
+        visitResourceUrls(*document, count);
+        walkAllocations += allocations.load(std::memory_order_relaxed) - before;
+    }
+    benchmark::DoNotOptimize(urls);
+    state.counters["allocations"]
+        = benchmark::Counter(static_cast<double>(walkAllocations), benchmark::Counter::kAvgIterations);
+    state.counters["urlsPerWalk"] = benchmark::Counter(static_cast<double>(urls), benchmark::Counter::kAvgIterations);
+    if (walkAllocations != 0)
+        state.SkipWithError("the walk allocated");
+}
+BENCHMARK(BM_ResourceUrlWalk)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
