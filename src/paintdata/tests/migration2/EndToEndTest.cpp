@@ -11,6 +11,7 @@
 #include "paintdata/src/PaintDataSerializer.h"
 
 #include <sstream>
+#include <thread>
 
 using namespace StoredTrees;
 
@@ -310,4 +311,24 @@ TEST_F(EndToEnd, StoredVersionZeroFileIsReadAsACurrentDocument)
     auto reread = serializer.binaryDecode(again, nullptr);
     ASSERT_TRUE(reread);
     EXPECT_FALSE(reread->updated);
+}
+
+TEST_F(EndToEnd, DocumentsLiftedOnSeveralThreadsAtOnceAgree)
+{
+    // Stored trees belong to the thread that built them (member names are numbered per thread), so each thread
+    // builds its own.
+    const auto lifted = [] {
+        DynamicValue tree = versionZeroDocument();
+        Qvx::PaintDataSerializer::instance().updateData(tree, 0, nullptr);
+        return dump(tree);
+    };
+    const std::string expected = lifted();
+    std::vector<std::string> results(6);
+    std::vector<std::thread> threads;
+    for (std::string& result : results)
+        threads.emplace_back([&result, &lifted] { result = lifted(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::string& result : results)
+        EXPECT_EQ(result, expected);
 }

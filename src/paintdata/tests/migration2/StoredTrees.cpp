@@ -80,9 +80,13 @@ void dumpInto(std::ostream& out, const DynamicValue& value, int depth)
         }
     } else {
         out << (value.hasTypeName() ? value.typeName() : std::string("(no type)")) << "\n";
-        for (const auto& [id, member] : value.dictionary().members) {
-            out << indent << "  " << Qvx::DynamicValueNames::nameOf(id) << ": ";
-            dumpInto(out, member, depth + 1);
+        // By name, so that dumps made on different threads compare equal.
+        std::map<std::string, const DynamicValue*> byName;
+        for (const auto& [id, member] : value.dictionary().members)
+            byName.emplace(Qvx::DynamicValueNames::nameOf(id), &member);
+        for (const auto& [name, member] : byName) {
+            out << indent << "  " << name << ": ";
+            dumpInto(out, *member, depth + 1);
         }
     }
 }

@@ -62,7 +62,8 @@ inline DynamicValue bytes(const std::string& text)
     return DynamicValue::fromByteArray(text);
 }
 
-// A readable dump of a tree, one member per line, for failure messages.
+// A readable dump of a tree, one member per line in name order, for failure messages and comparisons across
+// threads.
 std::string dump(const DynamicValue& value);
 
 // Deep equality in which two empty values are equal; on a difference, the path of the first one.
