@@ -64,7 +64,9 @@ extern int stepUnitLink0;
 #define QVX_PAINTDATA_LAST_STEP_UNIT(first)                                                                            \
     namespace Qvx {                                                                                                    \
     namespace PaintData {                                                                                              \
+    namespace {                                                                                                        \
     int stepUnitLinkEnd = 0;                                                                                           \
+    }                                                                                                                  \
     int stepUnitLink##first = stepUnitLinkEnd + 1;                                                                     \
     }                                                                                                                  \
     }

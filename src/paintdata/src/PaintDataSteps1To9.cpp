@@ -12,8 +12,7 @@
 #include <cmath>
 #include <initializer_list>
 
-// Until the unit holding step 10 takes its place in the chain, this unit holds the newest steps.
-QVX_PAINTDATA_LAST_STEP_UNIT(1)
+QVX_PAINTDATA_STEP_UNIT(1, 10)
 
 namespace Qvx {
 
