@@ -143,4 +143,9 @@ uint64_t contentHash(const Object& object, const QStringList& patterns, int synt
     return visitor.result();
 }
 
+uint64_t Object::hash(const QStringList& patterns, int syntax) const
+{
+    return contentHash(*this, patterns, syntax);
+}
+
 } // namespace Qvx

@@ -7,6 +7,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <cstdint>
 #include <map>
@@ -119,6 +120,13 @@ public:
     // A new context whose root is a deep copy with the same uids; references leaving the copy become 0.
     // "Null object access" on a null handle.
     std::unique_ptr<DataContext> cloneAsContext() const;
+
+    // The 64-bit content hash of this object's tree, skipping members whose path matches one of `patterns`
+    // (syntax 1: wildcards, 0: regular expressions); contentHash in HashVisitor.h.
+    uint64_t hash(const QStringList& patterns, int syntax) const;
+    // Gives every object of this (freshly translated) tree that has no uid the next free uid of its context, in
+    // reflected pre-order; Qvx::assignMissingUids in Translation.h.
+    void assignMissingUids() const;
 
     const std::shared_ptr<ObjectStorage>& storage() const { return storage_; }
 

@@ -308,6 +308,11 @@ void assignMissingUids(const Object& root)
         });
 }
 
+void Object::assignMissingUids() const
+{
+    Qvx::assignMissingUids(*this);
+}
+
 std::pair<TranslatedValue, std::unique_ptr<DataContext>> translateToData(const DynamicValue& value)
 {
     auto context = std::make_unique<DataContext>(nullptr);

@@ -113,3 +113,19 @@ TEST(HashVisitor, ContentChangesChangeTheHashUidsDoNot)
     docC.getStructAt("tiles", 1).setPrimitive("weight", Primitive(0.75f));
     EXPECT_NE(contentHash(docC, noUids, 1), hashA);
 }
+
+TEST(HashVisitor, ObjectHashIsTheContentHash)
+{
+    DataContext context;
+    const Object document = makeDocument(context);
+    const Object item = document.getObjectAt("items", 0);
+    const QStringList filters[] = { QStringList(), noUids, { ".*/uid", "^/items" } };
+    for (int syntax : { 0, 1 }) {
+        for (const QStringList& patterns : filters) {
+            SCOPED_TRACE(patterns.join(",").toStdString() + " syntax " + std::to_string(syntax));
+            EXPECT_EQ(document.hash(patterns, syntax), contentHash(document, patterns, syntax));
+            EXPECT_EQ(item.hash(patterns, syntax), contentHash(item, patterns, syntax));
+        }
+    }
+    EXPECT_NE(document.hash(noUids, 1), item.hash(noUids, 1));
+}

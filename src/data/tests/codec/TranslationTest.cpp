@@ -206,3 +206,26 @@ TEST(Translation, MissingUidsAreNumberedInReflectedPreOrder)
     EXPECT_EQ(root2.getObject("child").uid(), 12u);
     EXPECT_EQ(root2.getObjectAt("items", 2).uid(), 15u);
 }
+
+TEST(Translation, ObjectAssignMissingUidsNumbersLikeTheFreeFunction)
+{
+    registerClasses();
+    DynamicValue bare = documentTree();
+    removeUids(bare);
+    bare.member("items").elementAt(1).member("uid") = DynamicValue::fromUInt64(10);
+    auto uidsAfter = [&bare](const std::function<void(const Object&)>& assign) {
+        DataContext context;
+        const Object root = *translateValue(bare, context).object();
+        EXPECT_EQ(root.uid(), 0u); // translation alone leaves the missing uids at 0
+        assign(root);
+        std::vector<uint64_t> uids = { root.uid(), root.getObject("child").uid() };
+        for (int i = 0; i < 3; ++i)
+            uids.push_back(root.getObjectAt("items", i).uid());
+        uids.push_back(root.getObjectAt("items", 0).getObject("sub").uid());
+        EXPECT_EQ(context.findObject(uids.back()), root.getObjectAt("items", 0).getObject("sub"));
+        return uids;
+    };
+    const std::vector<uint64_t> expected = uidsAfter([](const Object& root) { assignMissingUids(root); });
+    EXPECT_EQ(expected, (std::vector<uint64_t> { 11, 12, 13, 10, 15, 14 }));
+    EXPECT_EQ(uidsAfter([](const Object& root) { root.assignMissingUids(); }), expected);
+}
