@@ -446,4 +446,14 @@ bool DynamicValue::operator==(const DynamicValue& other) const
     }
 }
 
+const uint32_t& Primitive::memberUint32Value(const DynamicValue& v)
+{
+    return v.value<uint32_t>();
+}
+
+const float& Primitive::memberFloatValue(const DynamicValue& v)
+{
+    return v.value<float>();
+}
+
 } // namespace Qvx

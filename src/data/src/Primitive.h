@@ -10,6 +10,7 @@
 
 namespace Qvx {
 
+class DynamicValue;
 class IDataVisitor;
 
 namespace Private {
@@ -167,6 +168,11 @@ public:
     const PaintData::Matrix4& matrix4Value() const { return const_cast<Primitive*>(this)->matrix4Value(); }
     const PaintData::DataWeakRefBase& weakRefValue() const { return const_cast<Primitive*>(this)->weakRefValue(); }
     const PaintData::ByteArray& stringValue() const { return const_cast<Primitive*>(this)->stringValue(); }
+
+    // Reads of a dynamic value that never throw: the held UInt (Float), or a shared zero when the value is not a
+    // primitive of that kind (DynamicValue::value).
+    static const uint32_t& memberUint32Value(const DynamicValue& v);
+    static const float& memberFloatValue(const DynamicValue& v);
 
     bool isMatrix3() const { return type() == PaintData::DataType_Matrix3; }
     bool isMatrix4() const { return type() == PaintData::DataType_Matrix4; }

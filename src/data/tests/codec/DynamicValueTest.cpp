@@ -112,6 +112,34 @@ TEST(DynamicValue, TypedReadsFallBackToZeroWithoutThrowing)
     EXPECT_FALSE(DynamicValue::fromInt(7).holds<PD::EnumBase>());
 }
 
+TEST(DynamicValue, PrimitiveMemberReadsAreTheTypedReads)
+{
+    using Qvx::Primitive;
+    struct Case
+    {
+        const char* name;
+        DynamicValue value;
+        uint32_t uint;
+        float real;
+    };
+    const Case cases[] = {
+        { "empty", DynamicValue(), 0u, 0.f },
+        { "dictionary", sampleTree(), 0u, 0.f },
+        { "array", DynamicValue::emptyArray(), 0u, 0.f },
+        { "int 7", DynamicValue::fromInt(7), 0u, 0.f },
+        { "uint 7", DynamicValue::fromUInt(7), 7u, 0.f },
+        { "float 2.5", DynamicValue::fromFloat(2.5f), 0u, 2.5f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Primitive::memberUint32Value(c.value), c.uint);
+        EXPECT_EQ(Primitive::memberFloatValue(c.value), c.real);
+        // The same reference: the held value itself, or the shared zero.
+        EXPECT_EQ(&Primitive::memberUint32Value(c.value), &c.value.value<uint32_t>());
+        EXPECT_EQ(&Primitive::memberFloatValue(c.value), &c.value.value<float>());
+    }
+}
+
 TEST(DynamicValue, NameIdsAreIssuedInSequencePerThread)
 {
     onFreshThread([] {
