@@ -155,7 +155,7 @@ public:                                                                         
     }                                                                                                                  \
     void Class::buildDescriptor(::Qvx::PaintData::ClassDescriptor& record)                                             \
     {                                                                                                                  \
-        using Self = Class;                                                                                            \
+        using Self [[maybe_unused]] = Class;                                                                           \
         record.name = #Class;                                                                                          \
         _Pragma("GCC diagnostic push") _Pragma(                                                                        \
             "GCC diagnostic ignored \"-Winvalid-offsetof\"") static const ::Qvx::PaintData::FieldDescriptor fields[]   \

@@ -43,6 +43,14 @@ void expectTable(const ClassDescriptor* d, const char* name, const ClassDescript
     EXPECT_EQ(end.flags, 0u);
 }
 
+// A class that adds no member: its table is empty and compiles without warnings.
+class FixNoFields : public FixChild
+{
+public:
+    QVX_DATA_CLASS(FixNoFields)
+};
+QVX_DATA_DESCRIPTOR(FixNoFields, FixChild, )
+
 } // namespace
 
 TEST(Reflection, TablesFollowTheDeclaredMemberTypesAndRealOffsets)
@@ -74,6 +82,8 @@ TEST(Reflection, TablesFollowTheDeclaredMemberTypesAndRealOffsets)
     FixChildDerived c;
     expectTable(FixChildDerived::staticDescriptor(), "FixChildDerived", FixChild::staticDescriptor(), &c,
         { { "flag", DataType_Bool, nullptr, 0, &c.flag } });
+    FixNoFields empty;
+    expectTable(FixNoFields::staticDescriptor(), "FixNoFields", FixChild::staticDescriptor(), &empty, {});
 
     // The virtual accessor answers the most derived record through a base reference.
     const DataContentBase& asBase = c;
