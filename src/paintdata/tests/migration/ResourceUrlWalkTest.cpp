@@ -98,7 +98,6 @@ protected:
         registerPaintDataClasses();
         registerPaintPresetClasses();
     }
-    void TearDown() override { DataTypeRegistry::destroyInstance(); }
 
     static void setUrl(Object object, const char* member, const char* url)
     {

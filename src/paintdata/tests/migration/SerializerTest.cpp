@@ -42,7 +42,6 @@ class PaintDataSerializerTest : public ::testing::Test
 {
 protected:
     void SetUp() override { PaintData::registerPaintDataClasses(); }
-    void TearDown() override { DataTypeRegistry::destroyInstance(); }
 
     // A stored channel at the given data version.
     static std::string channelBytes(uint32_t dataVersion)
