@@ -240,7 +240,9 @@ PaintDataCreatedResource* loadNormalMapLink(PaintDataSerializerContext* context)
     const std::optional<QByteArray> text = project.readEntry(linkEntry);
     if (!text || !project.hasResourceContext())
         return nullptr;
-    std::unique_ptr<PaintDataCreatedResource> image = project.createImageResource(QUrl(QString::fromUtf8(*text)));
+    // Text editors end the file with a line break, which is no part of the URL.
+    std::unique_ptr<PaintDataCreatedResource> image
+        = project.createImageResource(QUrl(QString::fromUtf8(*text).trimmed()));
     if (!image)
         return nullptr;
     image->setUsage(16);

@@ -54,7 +54,7 @@ public:
         readEntries << path;
         if (!hasEntry(path) || !linkOpens)
             return std::nullopt;
-        return QByteArray("resource://project/normal.png?version=3");
+        return QByteArray("resource://project/normal.png?version=3\n");
     }
     bool hasResourceContext() const override { return hasContext; }
     std::unique_ptr<PaintDataCreatedResource> createImageResource(const QUrl& url) override
