@@ -43,7 +43,5 @@ template <typename T> T zeroValue()
 // In the source file, in the class's namespace.
 #define QVX_PAINTDATA_DESCRIPTOR(Class, Base, FIELDS) QVX_DATA_DESCRIPTOR(Class, Base, FIELDS(QVX_PAINTDATA_FIELD_))
 
-// For a class that adds no member. The table macro keeps a local alias that an empty table leaves unused.
-#define QVX_PAINTDATA_DESCRIPTOR_NO_FIELDS(Class, Base)                                                                \
-    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wunused-local-typedefs\"")                       \
-        QVX_DATA_DESCRIPTOR(Class, Base, ) _Pragma("GCC diagnostic pop")
+// For a class that adds no member.
+#define QVX_PAINTDATA_DESCRIPTOR_NO_FIELDS(Class, Base) QVX_DATA_DESCRIPTOR(Class, Base, )
