@@ -27,15 +27,11 @@ QVX_PAINTDATA_STEP_CLASS(9)
 
 namespace PaintData {
 namespace EarlySteps {
-// Whether the value is a dictionary whose class name is exactly `typeName`.
-bool hasTypeName(const DynamicValue& value, const char* typeName);
 // The array held by a member that must hold one: a missing or empty member becomes an empty array;
 // DataException for any other kind, so that damaged data fails the decode instead of binding half-lifted.
 std::vector<DynamicValue>& arrayMember(DynamicValue& dictionary, const char* name);
 // Matrix3 identity.
 DynamicValue identityMatrix3();
-// A dictionary of class `typeName` and no members.
-DynamicValue newDictionary(const char* typeName);
 } // namespace EarlySteps
 
 // The version-1 member set of every class that version-0 data could hold, for the calling thread: a

@@ -6,6 +6,7 @@
 #include "data/src/DynamicValueVisitor.h"
 #include "data/src/TypeNameMatcher.h"
 #include "paintdata/src/PaintDataEarlySteps.h"
+#include "paintdata/src/PaintDataMigrationEdits.h"
 #include "paintdata/src/PaintDataSerializer.h"
 #include "paintdata/src/PaintDataSerializerContext.h"
 
@@ -22,9 +23,9 @@ namespace {
 
 using PaintData::DataType;
 using PaintData::EarlySteps::arrayMember;
-using PaintData::EarlySteps::hasTypeName;
 using PaintData::EarlySteps::identityMatrix3;
-using PaintData::EarlySteps::newDictionary;
+using PaintDataMigration::hasTypeName;
+using PaintDataMigration::newDictionary;
 
 // The classes that version-1 data holds, with their members as "name:Kind"; Kind is a primitive kind, "object"
 // (a null object) or "array" (an empty array).

@@ -7,6 +7,7 @@
 #include "data/src/DynamicValueVisitor.h"
 #include "data/src/TypeNameMatcher.h"
 #include "paintdata/src/PaintDataEarlySteps.h"
+#include "paintdata/src/PaintDataMigrationEdits.h"
 #include "paintdata/src/PaintDataSerializer.h"
 
 #include <cmath>
@@ -29,11 +30,6 @@ QVX_REGISTER_PAINTDATA_STEP(9);
 namespace PaintData {
 namespace EarlySteps {
 
-bool hasTypeName(const DynamicValue& value, const char* typeName)
-{
-    return value.isDictionary() && value.hasTypeName() && value.typeName() == typeName;
-}
-
 std::vector<DynamicValue>& arrayMember(DynamicValue& dictionary, const char* name)
 {
     DynamicValue& value = dictionary.member(name);
@@ -51,37 +47,14 @@ DynamicValue identityMatrix3()
     return DynamicValue::fromMatrix3(identity);
 }
 
-DynamicValue newDictionary(const char* typeName)
-{
-    DynamicValue dictionary = DynamicValue::emptyDictionary();
-    dictionary.setTypeName(typeName);
-    return dictionary;
-}
-
 } // namespace EarlySteps
 } // namespace PaintData
 
 namespace {
 
+using namespace PaintDataMigration;
 using PaintData::EarlySteps::arrayMember;
-using PaintData::EarlySteps::hasTypeName;
 using PaintData::EarlySteps::identityMatrix3;
-using PaintData::EarlySteps::newDictionary;
-
-// One visitor whose rules, one per class name (a plain name or a whole-name expression), share one action.
-void visitTypes(
-    DynamicValue& root, std::initializer_list<const char*> typeNames, const DynamicValueVisitor::Action& action)
-{
-    DynamicValueVisitor visitor;
-    for (const char* name : typeNames)
-        visitor.addRule(TypeNameMatcher(name), action);
-    visitor.visit(root);
-}
-
-void set(DynamicValue& dictionary, const char* name, DynamicValue value)
-{
-    dictionary.member(name) = std::move(value);
-}
 
 DynamicValue identityMatrix4()
 {
@@ -96,7 +69,7 @@ void setProceduralStrokeWires(DynamicValue& action, const char* sourcesMember, s
 {
     for (DynamicValue& source : arrayMember(action, sourcesMember)) {
         if (hasTypeName(source, "DataSourceProcedural"))
-            set(source, "strokeWires", DynamicValue::fromUInt(wires));
+            setMember(source, "strokeWires", DynamicValue::fromUInt(wires));
     }
 }
 
@@ -118,8 +91,8 @@ void addEngineTweaks(DynamicValue& procedural)
     std::vector<DynamicValue>& tweaks = arrayMember(procedural, "tweaks");
     for (const Row& row : rows) {
         DynamicValue tweak = newDictionary(row.typeName);
-        set(tweak, "identifier", DynamicValue::fromByteArray(row.identifier));
-        set(tweak, "value", row.value);
+        setMember(tweak, "identifier", DynamicValue::fromByteArray(row.identifier));
+        setMember(tweak, "value", row.value);
         bool present = false;
         for (const DynamicValue& existing : tweaks) {
             // A stored tweak always names its parameter: one without an identifier is damaged data.
@@ -136,8 +109,8 @@ void addEngineTweaks(DynamicValue& procedural)
 void splitPhysicsTweaks(DynamicValue& emitter)
 {
     arrayMember(emitter, "tweaks");
-    emitter.member("tweaksEmitter") = emitter.member("tweaks");
-    emitter.member("tweaksReceiver") = emitter.member("tweaks");
+    copyMember(emitter, "tweaks", "tweaksEmitter");
+    copyMember(emitter, "tweaks", "tweaksReceiver");
     for (DynamicValue& tweak : arrayMember(emitter, "tweaksReceiver")) {
         if (tweak.isDictionary())
             tweak.removeMember("uid");
@@ -159,15 +132,15 @@ void splitFillPlacement(DynamicValue& fill)
     const PaintData::Matrix3& matrix = fill.member("matrix").value<PaintData::Matrix3>();
     const float a = matrix.data()[0];
     const float b = matrix.data()[4];
-    set(fill, "uvPosition", DynamicValue::fromFloat2(uvPositionOfScale(a), uvPositionOfScale(b)));
-    set(fill, "uvRotation", DynamicValue::fromFloat(0.0f));
-    set(fill, "uvScale", DynamicValue::fromFloat2(a, b));
-    set(fill, "dddPosition", DynamicValue::fromFloat3(0.0f, 0.0f, 0.0f));
-    set(fill, "dddEulerAngles", DynamicValue::fromFloat3(0.0f, 0.0f, 0.0f));
-    set(fill, "dddSize", DynamicValue::fromFloat3(1.0f, 1.0f, 1.0f));
+    setMember(fill, "uvPosition", DynamicValue::fromFloat2(uvPositionOfScale(a), uvPositionOfScale(b)));
+    setMember(fill, "uvRotation", DynamicValue::fromFloat(0.0f));
+    setMember(fill, "uvScale", DynamicValue::fromFloat2(a, b));
+    setMember(fill, "dddPosition", DynamicValue::fromFloat3(0.0f, 0.0f, 0.0f));
+    setMember(fill, "dddEulerAngles", DynamicValue::fromFloat3(0.0f, 0.0f, 0.0f));
+    setMember(fill, "dddSize", DynamicValue::fromFloat3(1.0f, 1.0f, 1.0f));
     fill.removeMember("matrix");
-    set(fill, "projection", DynamicValue::fromEnum(0));
-    set(fill, "sideHardness", DynamicValue::fromFloat(0.5f));
+    setMember(fill, "projection", DynamicValue::fromEnum(0));
+    setMember(fill, "sideHardness", DynamicValue::fromFloat(0.5f));
 }
 
 constexpr std::uint32_t kNormalChannel = 0x400000;
@@ -179,15 +152,15 @@ constexpr std::int32_t kBrushAlignedToPath = 2;
 void _PaintDataSerializer_1::update(DynamicValue& root, DataSerializerUserData*)
 {
     visitTypes(root, { "DataStroke", "DataDecalHit.*" }, [](DynamicValue& node) {
-        set(node, "duplicateCount", DynamicValue::fromUInt(0));
-        set(node, "duplicateMatrix", identityMatrix4());
+        setMember(node, "duplicateCount", DynamicValue::fromUInt(0));
+        setMember(node, "duplicateMatrix", identityMatrix4());
     });
 }
 
 void _PaintDataSerializer_2::update(DynamicValue& root, DataSerializerUserData*)
 {
     visitTypes(root, { "DataMaterial" },
-        [](DynamicValue& material) { set(material, "additionalMaps", DynamicValue::emptyArray()); });
+        [](DynamicValue& material) { setMember(material, "additionalMaps", DynamicValue::emptyArray()); });
 }
 
 // The stencil action becomes a projection-paint action whose projection is its former stencil matrix.
@@ -195,14 +168,13 @@ void _PaintDataSerializer_3::update(DynamicValue& root, DataSerializerUserData*)
 {
     DynamicValueVisitor visitor;
     const auto addProjection = [](DynamicValue& action) {
-        set(action, "sourceStencil", DynamicValue());
-        set(action, "projMatrix", identityMatrix3());
+        setMember(action, "sourceStencil", DynamicValue());
+        setMember(action, "projMatrix", identityMatrix3());
     };
-    visitor.addRule(TypeNameMatcher("DataActionPaint"), addProjection);
-    visitor.addRule(TypeNameMatcher("DataActionEraser"), addProjection);
+    addTypeRules(visitor, { "DataActionPaint", "DataActionEraser" }, addProjection);
     visitor.addRule(TypeNameMatcher("DataActionStencil"), [](DynamicValue& action) {
-        set(action, "sourceStencil", DynamicValue());
-        action.member("projMatrix") = action.member("stencilMatrix");
+        setMember(action, "sourceStencil", DynamicValue());
+        copyMember(action, "stencilMatrix", "projMatrix");
         action.removeMember("stencilMatrix");
         action.setTypeName("DataActionPaintProj");
     });
@@ -221,8 +193,7 @@ void _PaintDataSerializer_5::update(DynamicValue& root, DataSerializerUserData*)
     DynamicValueVisitor visitor;
     visitor.addRule(TypeNameMatcher("DataEmitterPhysics"), splitPhysicsTweaks);
     const auto unwire = [](DynamicValue& action) { setProceduralStrokeWires(action, "sourceColor", 0); };
-    visitor.addRule(TypeNameMatcher("DataActionPaint"), unwire);
-    visitor.addRule(TypeNameMatcher("DataActionPaintProj"), unwire);
+    addTypeRules(visitor, { "DataActionPaint", "DataActionPaintProj" }, unwire);
     visitor.visit(root);
 }
 
@@ -236,14 +207,14 @@ void _PaintDataSerializer_6::update(DynamicValue& root, DataSerializerUserData*)
             DynamicValue& emitter = brush.member("stampsEmitter");
             if (hasTypeName(emitter, "DataEmitterStroke")) {
                 const float rotation = emitter.member("rotation").value<float>();
-                set(emitter, "rotation", DynamicValue::fromFloat(-rotation));
+                setMember(emitter, "rotation", DynamicValue::fromFloat(-rotation));
             }
         }
-        set(brush, "cullingEnabled", DynamicValue::fromBool(false));
-        set(brush, "cullingAngle", DynamicValue::fromFloat(0.5f));
+        setMember(brush, "cullingEnabled", DynamicValue::fromBool(false));
+        setMember(brush, "cullingAngle", DynamicValue::fromFloat(0.5f));
     });
     visitor.addRule(TypeNameMatcher("DataStroke"),
-        [](DynamicValue& stroke) { set(stroke, "lazyDistance", DynamicValue::fromFloat(0.0f)); });
+        [](DynamicValue& stroke) { setMember(stroke, "lazyDistance", DynamicValue::fromFloat(0.0f)); });
     visitor.visit(root);
 }
 
@@ -259,11 +230,7 @@ void _PaintDataSerializer_8::update(DynamicValue& root, DataSerializerUserData*)
 void _PaintDataSerializer_9::update(DynamicValue& root, DataSerializerUserData*)
 {
     visitTypes(root, { "DataLayer.*" }, [](DynamicValue& layer) {
-        DynamicValue entry = newDictionary("DataBlending");
-        set(entry, "blendingMode", DynamicValue::fromEnum(kBlendNormalMapDetail));
-        set(entry, "channelTypes", DynamicValue::fromUInt(kNormalChannel));
-        set(entry, "opacity", DynamicValue::fromFloat(1.0f));
-        arrayMember(layer, "perChannelBlending").push_back(std::move(entry));
+        appendToMember(layer, "perChannelBlending", blendingEntry(kNormalChannel, kBlendNormalMapDetail));
     });
 }
 
