@@ -6,14 +6,7 @@
 #include "paintdata/src/PaintDataSerializer.h"
 
 // The newest steps: the chain of unit links ends here.
-namespace Qvx {
-namespace PaintData {
-namespace {
-int noFurtherStepUnit = 0;
-} // namespace
-int stepUnitLink43 = noFurtherStepUnit + 1;
-} // namespace PaintData
-} // namespace Qvx
+QVX_PAINTDATA_LAST_STEP_UNIT(43)
 
 namespace Qvx {
 

@@ -9,17 +9,9 @@
 
 using namespace StoredTrees;
 
-namespace Qvx {
-namespace PaintData {
-extern int stepUnitLink10;
-}
-} // namespace Qvx
-
 TEST(MigrationChain, FiftyOneStepsLiftEveryVersionOnce)
 {
-    // The unit links keep every step unit of the static library in the program.
-    EXPECT_GT(Qvx::PaintData::stepUnitLink10, 0);
-
+    // Nothing here names a step: the unit links alone keep every step unit of the static library linked.
     const Qvx::PaintDataSerializer& serializer = Qvx::PaintDataSerializer::instance();
     EXPECT_EQ(serializer.version(), 51u);
     EXPECT_EQ(serializer.version(), Qvx::PaintData::paintDataVersion);
