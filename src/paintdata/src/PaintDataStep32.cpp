@@ -23,7 +23,7 @@ namespace PaintDataMigration {
 
 namespace {
 
-const LogChannel logChannel = QStringLiteral("PaintData");
+const LogChannel logChannel = QStringLiteral("Paint data");
 
 struct LookupHolder
 {
