@@ -2,6 +2,7 @@
 
 #include "gpgpu/src/Context.h"
 #include "gpgpu/src/SurfaceTextures.h"
+#include "oglutils/src/ImageSurfaceGL.h"
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglInclude.h"
 #include "oglutils/src/OglMesh.h"
@@ -137,7 +138,7 @@ void histogram(const Context& context, GLuint texture, const OglUtils::OglTextur
 void histogram(const Context& context, const Image::Surface& surface, HistogramResult& result, size_t bins,
     std::pair<float, float> range)
 {
-    OglUtils::OglAutoTexture texture(uploadSurface(surface, false));
+    OglUtils::OglAutoTexture texture(Image::textureFromSurface(surface));
     if (texture.id() == 0) {
         resetResult(result, bins, range);
         return;

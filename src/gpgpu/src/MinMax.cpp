@@ -2,6 +2,7 @@
 
 #include "gpgpu/src/Context.h"
 #include "gpgpu/src/SurfaceTextures.h"
+#include "oglutils/src/ImageSurfaceGL.h"
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglInclude.h"
 #include "oglutils/src/OglMesh.h"
@@ -268,7 +269,7 @@ MinMax minMax(const Context& context, const Image::Surface& surface)
     const int channels = Image::channelCount(surface.format());
     if (surface.width() <= 32 || surface.height() <= 32)
         return measureSurface(surface);
-    OglUtils::OglAutoTexture texture(uploadSurface(surface, false));
+    OglUtils::OglAutoTexture texture(Image::textureFromSurface(surface));
     if (texture.id() == 0)
         return {};
     MinMax result = minMax(context, texture.texture());

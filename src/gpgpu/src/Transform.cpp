@@ -1,7 +1,7 @@
 #include "gpgpu/src/Transform.h"
 
 #include "gpgpu/src/Context.h"
-#include "gpgpu/src/SurfaceTextures.h"
+#include "oglutils/src/ImageSurfaceGL.h"
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglInclude.h"
 #include "oglutils/src/OglMesh.h"
@@ -82,17 +82,17 @@ void transformSurface(const Context& context, const Image::Surface& source, Imag
     const std::shared_ptr<Transform>& transform, uint32_t pixelFormat)
 {
     const auto format = Image::PixelFormat(pixelFormat != 0 ? pixelFormat : uint32_t(source.format()));
-    OglUtils::OglAutoTexture uploaded(uploadSurface(source, true));
+    OglUtils::OglAutoTexture uploaded(Image::textureFromSurface(source, Image::TFS_Flip));
     if (uploaded.id() == 0)
         return;
     OglUtils::OglTextureDesc desc = uploaded.desc();
     desc.flags &= ~uint32_t(OglUtils::OglTextureDesc::Mipmaps);
-    if (const GLenum internalFormat = internalFormatForSurface(format))
+    if (const GLenum internalFormat = Image::glInternalFormatFor(format))
         desc.internalFormat = internalFormat;
     const Target target = setUpTarget(context, desc);
     OglUtils::OglAutoTexture result(target.texture);
     applyTransform(context, uploaded.texture(), transform);
-    readTexture(result.texture(), 0, destination);
+    Image::surfaceFromGLTexture(result.texture(), destination);
 }
 
 } // namespace Qvx::GpGpu

@@ -3,6 +3,7 @@
 #include "GpGpuFixture.h"
 #include "gpgpu/src/Histogram.h"
 #include "gpgpu/src/MinMax.h"
+#include "oglutils/src/ImageSurfaceGL.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,20 +11,22 @@
 namespace Qvx::GpGpu {
 namespace {
 
-TEST(SurfaceTextures, FormatsMapBothWays)
+TEST(SurfaceTextures, FormatsOfThePassTextures)
 {
-    EXPECT_EQ(internalFormatForSurface(Image::LUM8), GLenum(GL_R8));
-    EXPECT_EQ(internalFormatForSurface(Image::LUMA16F), GLenum(GL_RG16F));
-    EXPECT_EQ(internalFormatForSurface(Image::RGBA16), GLenum(GL_RGBA16));
-    EXPECT_EQ(internalFormatForSurface(Image::BGRA8), GLenum(GL_RGBA8));
-    EXPECT_EQ(internalFormatForSurface(Image::RGB32F), 0u);
-    EXPECT_EQ(internalFormatForSurface(Image::UNKNOWN), 0u);
+    // The passes store surfaces and read results back in these formats; three-channel data as four channels.
+    EXPECT_EQ(Image::glInternalFormatFor(Image::LUM8), GLenum(GL_R8));
+    EXPECT_EQ(Image::glInternalFormatFor(Image::LUMA16F), GLenum(GL_RG16F));
+    EXPECT_EQ(Image::glInternalFormatFor(Image::RGBA16), GLenum(GL_RGBA16));
+    EXPECT_EQ(Image::glInternalFormatFor(Image::BGRA8), GLenum(GL_RGBA8));
+    EXPECT_EQ(Image::glInternalFormatFor(Image::RGB32F), GLenum(GL_RGBA32F));
+    EXPECT_EQ(Image::glInternalFormatFor(Image::UNKNOWN), 0u);
 
-    EXPECT_EQ(pixelFormatForTexture(GL_SRGB8_ALPHA8), Image::RGBA8);
-    EXPECT_EQ(pixelFormatForTexture(GL_R16F), Image::LUM16F);
-    EXPECT_EQ(pixelFormatForTexture(GL_RG32F), Image::LUMA32F);
-    for (GLenum unsupported : { GL_DEPTH_COMPONENT32F, GL_R8UI, GL_R11F_G11F_B10F, GL_RGB8 })
-        EXPECT_EQ(pixelFormatForTexture(unsupported), Image::UNKNOWN) << unsupported;
+    EXPECT_EQ(Image::pixelFormatForGlInternalFormat(GL_SRGB8_ALPHA8), Image::RGBA8);
+    EXPECT_EQ(Image::pixelFormatForGlInternalFormat(GL_R16F), Image::LUM16F);
+    EXPECT_EQ(Image::pixelFormatForGlInternalFormat(GL_RG32F), Image::LUMA32F);
+    EXPECT_EQ(Image::pixelFormatForGlInternalFormat(GL_RGB8), Image::RGBA8);
+    for (GLenum unsupported : { GL_DEPTH_COMPONENT32F, GL_R8UI, GL_R11F_G11F_B10F })
+        EXPECT_EQ(Image::pixelFormatForGlInternalFormat(unsupported), Image::UNKNOWN) << unsupported;
 }
 
 TEST_F(GpGpuTest, SurfacesGoUpAndComeBackUpright)
@@ -37,11 +40,11 @@ TEST_F(GpGpuTest, SurfacesGoUpAndComeBackUpright)
             reinterpret_cast<uint16_t*>(source.row(y))[i] = uint16_t(1000 * y + 10 * i);
     for (bool flip : { false, true }) {
         SCOPED_TRACE(flip);
-        OglUtils::OglAutoTexture texture(uploadSurface(source, flip));
+        OglUtils::OglAutoTexture texture(Image::textureFromSurface(source, flip ? uint32_t(Image::TFS_Flip) : 0u));
         ASSERT_NE(texture.id(), 0u);
         EXPECT_EQ(texture.desc().internalFormat, GLenum(GL_RGBA16));
         Image::Surface back;
-        ASSERT_TRUE(readTexture(texture.texture(), 0, back));
+        ASSERT_TRUE(Image::surfaceFromGLTexture(texture.texture(), back));
         EXPECT_EQ(back.format(), Image::RGBA16);
         EXPECT_EQ(back.colorSpace(), Image::Linear);
         // The read-back's row 0 is GL's top row: the source's row 0 exactly when it was uploaded flipped.
@@ -58,12 +61,12 @@ TEST_F(GpGpuTest, SurfacesGoUpAndComeBackUpright)
     glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
     Image::Surface level;
-    ASSERT_TRUE(readTexture(mipmapped.texture(), 1, level));
+    ASSERT_TRUE(Image::surfaceFromGLTexture(mipmapped.texture(), level, 1));
     EXPECT_EQ(level.width(), 2);
     EXPECT_EQ(level.height(), 1);
     OglUtils::OglTexture depth = mipmapped.texture();
     depth.desc.internalFormat = GL_DEPTH_COMPONENT32F;
-    EXPECT_FALSE(readTexture(depth, 0, level));
+    EXPECT_FALSE(Image::surfaceFromGLTexture(depth, level));
     EXPECT_EQ(level.width(), 2); // untouched
 }
 
@@ -93,10 +96,10 @@ TEST_F(GpGpuTest, PixelBuffersAndRowLengthsLeftBoundElsewhereAreNotUsed)
                     highest = std::max(highest, value);
                 }
             }
-        OglUtils::OglAutoTexture uploaded(uploadSurface(source, true));
+        OglUtils::OglAutoTexture uploaded(Image::textureFromSurface(source, Image::TFS_Flip));
         ASSERT_NE(uploaded.id(), 0u);
         Image::Surface back;
-        ASSERT_TRUE(readTexture(uploaded.texture(), 0, back));
+        ASSERT_TRUE(Image::surfaceFromGLTexture(uploaded.texture(), back));
         for (int y = 0; y < side; ++y)
             EXPECT_EQ(0, std::memcmp(back.row(y), source.row(y), size_t(side) * 4)) << "row " << y;
 

@@ -234,6 +234,17 @@ TEST_F(GpGpuTest, TransformSurfaceKeepsRowOrderAndChangesFormat)
     const uint8_t* p = rgba.row(0);
     EXPECT_EQ(std::vector<uint8_t>(p, p + 8), (std::vector<uint8_t> { 30, 20, 10, 255, 60, 50, 40, 255 }));
 
+    // A three-channel destination format keeps its component type: float results, not the source's bytes.
+    const uint8_t bytes[] = { 1, 2, 3, 255, 128, 64, 32, 255 };
+    const Image::Surface rgba8 = Image::Surface::wrap(const_cast<uint8_t*>(bytes), { 2, 1, Image::RGBA8 });
+    Image::Surface floats;
+    transformSurface(*context, rgba8, floats, expand, Image::RGB32F);
+    ASSERT_TRUE(floats.hasData());
+    EXPECT_EQ(floats.format(), Image::RGBA32F);
+    const float* f = reinterpret_cast<const float*>(floats.row(0));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(f[i], bytes[i] / 255.f, 1e-6) << i;
+
     Image::Surface untouched;
     transformSurface(*context, Image::Surface(), untouched, expand);
     EXPECT_FALSE(untouched.hasData());
