@@ -4,11 +4,11 @@
 #include "data/src/DataException.h"
 #include "data/src/DynamicValue.h"
 #include "data/src/DynamicValueVisitor.h"
-#include "data/src/TypeNameMatcher.h"
 #include "paintdata/src/PaintDataEarlySteps.h"
 #include "paintdata/src/PaintDataMigrationEdits.h"
 #include "paintdata/src/PaintDataSerializer.h"
 #include "paintdata/src/PaintDataSerializerContext.h"
+#include "paintdata/src/PaintDataTypeRule.h"
 
 #include <QStringList>
 #include <cstring>
@@ -257,14 +257,14 @@ void _PaintDataSerializer_0::update(DynamicValue& root, DataSerializerUserData* 
     DynamicValueVisitor visitor;
     visitor.addRule(ruleIsDictionary, ActionConformToSchema(&PaintData::versionOneSchema()));
     visitor.addRule(
-        TypeNameMatcher("DataDocument"), [context](DynamicValue& document) { splitMaterial(document, context); });
-    visitor.addRule(TypeNameMatcher("DataStackActions"), mergeBitmapFills);
-    visitor.addRule(TypeNameMatcher("DataActionFill"), setProceduralStrokeWires);
-    const TypeNameMatcher anyAction("DataAction.*");
+        PaintData::typeRule("DataDocument"), [context](DynamicValue& document) { splitMaterial(document, context); });
+    visitor.addRule(PaintData::typeRule("DataStackActions"), mergeBitmapFills);
+    visitor.addRule(PaintData::typeRule("DataActionFill"), setProceduralStrokeWires);
+    const DynamicValueVisitor::Predicate anyAction = PaintData::typeRule("DataAction.*");
     visitor.addRule(anyAction, [](DynamicValue& action) { action.member("enabled") = DynamicValue::fromBool(true); });
     visitor.addRule(anyAction, widenChannelTypes);
-    visitor.addRule(TypeNameMatcher("DataLayerEffect"), ruleClearValue);
-    visitor.addRule(TypeNameMatcher("DataLayer.*"),
+    visitor.addRule(PaintData::typeRule("DataLayerEffect"), ruleClearValue);
+    visitor.addRule(PaintData::typeRule("DataLayer.*"),
         [](DynamicValue& layer) { layer.member("maskEnabled") = DynamicValue::fromBool(true); });
     visitor.visit(root);
 }

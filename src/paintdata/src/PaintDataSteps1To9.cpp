@@ -9,6 +9,7 @@
 #include "paintdata/src/PaintDataEarlySteps.h"
 #include "paintdata/src/PaintDataMigrationEdits.h"
 #include "paintdata/src/PaintDataSerializer.h"
+#include "paintdata/src/PaintDataTypeRule.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -151,10 +152,14 @@ constexpr std::int32_t kBrushAlignedToPath = 2;
 
 void _PaintDataSerializer_1::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataStroke", "DataDecalHit.*" }, [](DynamicValue& node) {
+    const auto addDuplication = [](DynamicValue& node) {
         setMember(node, "duplicateCount", DynamicValue::fromUInt(0));
         setMember(node, "duplicateMatrix", identityMatrix4());
-    });
+    };
+    DynamicValueVisitor visitor;
+    visitor.addRule(PaintData::typeRule("DataStroke"), addDuplication);
+    visitor.addRule(PaintData::typeRule("DataDecalHit.*"), addDuplication);
+    visitor.visit(root);
 }
 
 void _PaintDataSerializer_2::update(DynamicValue& root, DataSerializerUserData*)
@@ -229,9 +234,11 @@ void _PaintDataSerializer_8::update(DynamicValue& root, DataSerializerUserData*)
 // Every layer blends its normal channel with the normal-map detail mode at full opacity.
 void _PaintDataSerializer_9::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataLayer.*" }, [](DynamicValue& layer) {
+    DynamicValueVisitor visitor;
+    visitor.addRule(PaintData::typeRule("DataLayer.*"), [](DynamicValue& layer) {
         appendToMember(layer, "perChannelBlending", blendingEntry(kNormalChannel, kBlendNormalMapDetail));
     });
+    visitor.visit(root);
 }
 
 } // namespace Qvx
