@@ -5,6 +5,9 @@
 #include "paintdata/src/PaintDataSerializer.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -80,35 +83,26 @@ BENCHMARK(BM_ChainFromVersionZero)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-// One step alone, on the tree of 5000 layers lifted to its source version.
-void BM_OneStep(benchmark::State& state)
+// Every step in turn on the tree of 5000 layers lifted to its source version, the time of each in a counter
+// ("step 7" in milliseconds), so that the costly steps show.
+void BM_EachStepInTurn(benchmark::State& state)
 {
-    const uint32_t source = static_cast<uint32_t>(state.range(0));
     const Qvx::PaintDataSerializer& serializer = Qvx::PaintDataSerializer::instance();
-    if (source >= serializer.version()) {
-        state.SkipWithError("no such step");
-        return;
-    }
-    DynamicValue lifted = versionZeroDocument(5000);
-    Qvx::IDataUpdater* step = nullptr;
-    for (const auto& candidate : serializer.updaters()) {
-        if (candidate->sourceVersion() < source)
-            candidate->update(lifted, nullptr);
-        else if (candidate->sourceVersion() == source)
-            step = candidate.get();
-    }
+    std::vector<Qvx::IDataUpdater*> steps(serializer.version(), nullptr);
+    for (const auto& step : serializer.updaters())
+        if (step->sourceVersion() < steps.size())
+            steps[step->sourceVersion()] = step.get();
     for (auto _ : state) {
-        state.PauseTiming();
-        DynamicValue tree = lifted;
-        state.ResumeTiming();
-        step->update(tree, nullptr);
-        state.PauseTiming();
-        tree = DynamicValue();
-        state.ResumeTiming();
+        DynamicValue tree = versionZeroDocument(5000);
+        for (std::size_t v = 0; v < steps.size(); ++v) {
+            const auto start = std::chrono::steady_clock::now();
+            steps[v]->update(tree, nullptr);
+            const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+            state.counters["step " + std::to_string(v)] = spent.count();
+        }
     }
 }
-// A fixed count: with the copy outside the timing, a step that does little would otherwise copy the tree for ever.
-BENCHMARK(BM_OneStep)->DenseRange(0, 9)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EachStepInTurn)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
