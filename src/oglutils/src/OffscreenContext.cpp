@@ -117,6 +117,24 @@ void OffscreenContext::moveToThread(QThread* thread)
         impl_->surface->moveToThread(thread);
 }
 
+bool OffscreenContext::livesInCurrentThread() const
+{
+    QThread* here = QThread::currentThread();
+    return impl_->thread() == here && impl_->context->thread() == here
+        && (!impl_->surface || impl_->surface->thread() == here);
+}
+
+bool OffscreenContext::adoptIfThreadless()
+{
+    QThread* here = QThread::currentThread();
+    QObject* objects[] = { impl_.get(), impl_->context.get(), impl_->surface.get() };
+    for (QObject* object : objects) {
+        if (object && !object->thread())
+            object->moveToThread(here);
+    }
+    return livesInCurrentThread();
+}
+
 void OGLHelpers::setDefaultSurfaceFormat()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);

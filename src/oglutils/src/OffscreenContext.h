@@ -26,6 +26,11 @@ public:
     bool isCurrent() const;
     // Hands the context and its surface to the thread that will use it.
     void moveToThread(QThread* thread);
+    // Whether the Qt objects live in the calling thread, the only one that may make the context current.
+    bool livesInCurrentThread() const;
+    // Brings the Qt objects to the calling thread when the QThread they lived in no longer exists (Qt lets
+    // objects without a thread be taken over); returns livesInCurrentThread().
+    bool adoptIfThreadless();
 
 private:
     class Impl_;

@@ -11,11 +11,13 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
+#include <QPointer>
 #include <QThread>
 #include <QThreadStorage>
 #include <QVector>
 #include <atomic>
 #include <stdexcept>
+#include <vector>
 
 namespace Qvx {
 
@@ -29,27 +31,70 @@ const LogChannel& channel()
 
 const char* const kNoContextMessage = "Can't render OpenGL from the current thread";
 
-// One thread's context and its data. Owned by the pending map until its thread claims it, then by that
+// One thread's context and its data. Owned by the pending records until its thread claims it, then by that
 // thread's slot, which destroys it when the thread ends.
 struct Record
 {
     uint64_t owner = 0; // the generation of the manager that made it
+    QPointer<QThread> thread; // the thread it was made for
     std::unique_ptr<OffscreenContext> context;
     std::unique_ptr<OglUtils::OglContextData> data;
+    // Releases the record on its thread when that thread ends before claiming it.
+    QMetaObject::Connection releaseAtThreadEnd;
 
     ~Record()
     {
+        QObject::disconnect(releaseAtThreadEnd);
         if (!QCoreApplication::instance()) {
             // The process is ending after the application object: nothing can be released safely any more.
             (void)data.release();
             (void)context.release();
             return;
         }
-        if (context && context->isValid() && (context->isCurrent() || context->makeCurrent()))
+        // Only the context's own thread may make it current (Qt aborts otherwise).
+        if (context && context->isValid() && context->livesInCurrentThread()
+            && (context->isCurrent() || context->makeCurrent()))
             data.reset();
         else
             (void)data.release(); // its GL objects cannot be reached without the context
         context.reset();
+    }
+};
+
+// Records made for threads that have not asked for them yet, and the GL task thread, under one mutex.
+// Shared with the records' thread-end hooks, which may run after the manager is gone.
+struct PendingRecords
+{
+    QMutex mutex;
+    QHash<QThread*, Record*> records;
+    QThread* glThread = nullptr;
+
+    ~PendingRecords()
+    {
+        // Left here only when the manager is gone and a record's QThread was destroyed without running again:
+        // its Qt objects may still be tied to that thread, and then what they hold cannot be released.
+        for (Record* record : qAsConst(records))
+            releaseAway(std::unique_ptr<Record>(record));
+    }
+
+    // Runs on `thread` as it finishes: a record it never claimed ends there, as a claimed one does.
+    void releaseAtThreadEnd(QThread* thread)
+    {
+        std::unique_ptr<Record> record;
+        {
+            QMutexLocker lock(&mutex);
+            record.reset(records.take(thread));
+        }
+    }
+
+    // Releases, on the calling thread, a record made for a thread that no longer exists: its Qt objects
+    // come to this thread first, and this thread's current context is kept.
+    static void releaseAway(std::unique_ptr<Record> record)
+    {
+        if (record->context)
+            record->context->adoptIfThreadless();
+        const CurrentContextRestorer restorer;
+        record.reset();
     }
 };
 
@@ -71,18 +116,29 @@ struct QGLManager_::Impl_
     QVector<void (*)()> cleanupFunctions;
     bool failed = false;
     QString errorMessage;
-    QHash<QThread*, Record*> pending;
-    mutable QMutex mutex;
-    QThread* glThread = nullptr;
+    std::shared_ptr<PendingRecords> pending = std::make_shared<PendingRecords>();
 
     ~Impl_()
     {
-        // Records still waiting for another thread are left alone: their contexts belong to that thread.
-        const auto it = pending.find(QThread::currentThread());
-        if (it != pending.end()) {
-            delete it.value();
-            pending.erase(it);
+        // This thread's record and those of QThreads that no longer exist end here. A record whose thread
+        // still exists belongs to that thread: its hook releases it there when the thread finishes.
+        std::unique_ptr<Record> own;
+        std::vector<std::unique_ptr<Record>> orphans;
+        {
+            QMutexLocker lock(&pending->mutex);
+            own.reset(pending->records.take(QThread::currentThread()));
+            for (auto it = pending->records.begin(); it != pending->records.end();) {
+                if (it.value()->thread.isNull()) {
+                    orphans.emplace_back(it.value());
+                    it = pending->records.erase(it);
+                } else {
+                    ++it;
+                }
+            }
         }
+        own.reset();
+        for (std::unique_ptr<Record>& record : orphans)
+            PendingRecords::releaseAway(std::move(record));
     }
 
     std::unique_ptr<Record> buildRecord(std::unique_ptr<OffscreenContext> context)
@@ -112,14 +168,13 @@ struct QGLManager_::Impl_
     {
         if (Record* record = ownRecordOfThisThread())
             return record;
-        QMutexLocker lock(&mutex);
-        const auto it = pending.find(QThread::currentThread());
-        if (it == pending.end()) {
+        QMutexLocker lock(&pending->mutex);
+        Record* record = pending->records.take(QThread::currentThread());
+        if (!record) {
             logError(channel(), QString::fromLatin1(kNoContextMessage));
             return nullptr;
         }
-        Record* record = it.value();
-        pending.erase(it);
+        QObject::disconnect(record->releaseAtThreadEnd);
         // Replaces (and so releases) a record a previous manager left on this thread.
         threadSlot().setLocalData(record);
         return record;
@@ -166,8 +221,9 @@ struct QGLManager_::Impl_
         if (OglUtils::hasBindlessTextures())
             logDebugInfo(channel()).noquote() << QStringLiteral("Feature: Bindless textures");
         std::unique_ptr<Record> record = buildRecord(std::move(context));
-        QMutexLocker lock(&mutex);
-        pending.insert(QThread::currentThread(), record.release());
+        record->thread = QThread::currentThread();
+        QMutexLocker lock(&pending->mutex);
+        pending->records.insert(QThread::currentThread(), record.release());
         return true;
     }
 };
@@ -208,14 +264,20 @@ bool QGLManager_::isInitialized(QString* message) const
 
 void QGLManager_::createThreadContext(QThread* thread, bool makeGlThread)
 {
-    QMutexLocker lock(&impl_->mutex);
-    if (!impl_->pending.contains(thread)) {
+    PendingRecords& pending = *impl_->pending;
+    QMutexLocker lock(&pending.mutex);
+    if (!pending.records.contains(thread)) {
         std::unique_ptr<Record> record = impl_->buildRecord(std::make_unique<OffscreenContext>(true));
+        record->thread = thread;
         record->context->moveToThread(thread);
-        impl_->pending.insert(thread, record.release());
+        // Direct: the hook runs on the finishing thread, the only one that may release the context. It keeps
+        // the pending records alive, so a thread that outlives the manager still releases its record.
+        record->releaseAtThreadEnd = QObject::connect(
+            thread, &QThread::finished, [state = impl_->pending, thread] { state->releaseAtThreadEnd(thread); });
+        pending.records.insert(thread, record.release());
     }
     if (makeGlThread)
-        impl_->glThread = thread;
+        pending.glThread = thread;
 }
 
 void QGLManager_::runInContext(const std::function<void()>& task)
@@ -248,8 +310,8 @@ QGLManager_::ThreadContext QGLManager_::currentThreadContext()
 
 QThread* QGLManager_::glThread() const
 {
-    QMutexLocker lock(&impl_->mutex);
-    return impl_->glThread;
+    QMutexLocker lock(&impl_->pending->mutex);
+    return impl_->pending->glThread;
 }
 
 std::future<void> QGLManager_::runOnGlThread(const std::function<void(OglUtils::OglContextData&)>& task)

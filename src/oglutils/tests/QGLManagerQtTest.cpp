@@ -29,6 +29,66 @@ TEST_F(ManagerTest, FinishedThreadsGiveTheirQtObjectsBackToTheGuiThread)
     EXPECT_EQ(destroyedOn, QThread::currentThread());
 }
 
+// A context made for a thread that never asks for it ends on that thread when it finishes, whether before or
+// after the manager; one whose QThread is gone ends with the manager. Each is counted in the share group.
+TEST_F(ManagerTest, UnclaimedThreadContextsAreReleased)
+{
+    enum class Order
+    {
+        ThreadEndsFirst,
+        ManagerEndsFirst,
+        ThreadObjectGone
+    };
+    const struct
+    {
+        const char* name;
+        Order order;
+    } cases[] = {
+        { "thread ends, then the manager", Order::ThreadEndsFirst },
+        { "manager ends while the thread runs", Order::ManagerEndsFirst },
+        { "thread finished and deleted before the manager ends", Order::ThreadObjectGone },
+    };
+    QOpenGLContextGroup* group = QOpenGLContext::globalShareContext()->shareGroup();
+    const auto liveContexts = [group] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return group->shares().size();
+    };
+    const int before = liveContexts();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager_ = std::make_unique<QGLManager_>();
+        auto thread = std::make_unique<QThread>();
+        thread->start();
+        if (c.order == Order::ThreadObjectGone) {
+            thread->quit();
+            thread->wait();
+        }
+        manager_->createThreadContext(thread.get(), false);
+        EXPECT_EQ(liveContexts(), before + 2); // the GUI thread's and the worker's
+        switch (c.order) {
+        case Order::ThreadEndsFirst:
+            thread->quit();
+            thread->wait();
+            EXPECT_EQ(liveContexts(), before + 1);
+            manager_.reset();
+            break;
+        case Order::ManagerEndsFirst:
+            manager_.reset();
+            EXPECT_EQ(liveContexts(), before + 1);
+            thread->quit();
+            thread->wait();
+            break;
+        case Order::ThreadObjectGone:
+            thread.reset();
+            EXPECT_EQ(liveContexts(), before + 2);
+            manager_.reset();
+            break;
+        }
+        EXPECT_EQ(liveContexts(), before);
+        EXPECT_EQ(log_->count(QStringLiteral("QObject::moveToThread")), 0) << log_->all().toStdString();
+    }
+}
+
 // The failed start-ups run in child processes with a driver or format that cannot pass.
 TEST(ManagerChild, FailedStartUpsKeepTheReason)
 {
