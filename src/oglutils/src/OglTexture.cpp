@@ -1,9 +1,11 @@
 #include "oglutils/src/OglTexture.h"
 
 #include "oglutils/src/OglCapabilities.h"
+#include "oglutils/src/PixelStoreGuard.h"
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace Qvx::OglUtils {
 
@@ -74,6 +76,11 @@ GLenum uploadFormat(const OglFormatInfo& info, GLenum given)
 
 void uploadLevel0(const OglTextureDesc& desc, const void* pixels, GLenum format)
 {
+    // Without pixels the bound unpack buffer is the source; given pixels are client memory even while a
+    // buffer is bound (GL would take the pointer for an offset into it).
+    std::optional<PixelStoreGuard> clientMemory;
+    if (pixels)
+        clientMemory.emplace(PixelStoreGuard::Unpack);
     const OglFormatInfo info = internalFormatInfo(desc.internalFormat);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(desc.width), GLsizei(desc.height), uploadFormat(info, format),
         info.type, pixels);
@@ -129,6 +136,8 @@ void OglTextureDesc::updateLevel0(const void* pixels, GLenum pixelFormat) const
 
 void OglTextureDesc::defineStorage(const void* pixels, GLenum givenFormat) const
 {
+    // Storage comes from client memory or from nothing, never from an unpack buffer another user left bound.
+    const PixelStoreGuard clientMemory(PixelStoreGuard::Unpack);
     const OglFormatInfo info = internalFormatInfo(internalFormat);
     const GLenum format = uploadFormat(info, givenFormat);
     const GLenum type = info.type;

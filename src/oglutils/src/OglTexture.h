@@ -28,9 +28,10 @@ struct OglTextureDesc
     bool isSparse() const { return (flags & Sparse) != 0; }
 
     // Defines the storage of the texture bound to GL_TEXTURE_2D; pixels may be null, a pixel format of 0
-    // is derived from the internal format. Mipmaps are not computed here.
+    // is derived from the internal format. Mipmaps are not computed here. A bound unpack buffer is set
+    // aside: pixels are client memory, and without them nothing is read.
     void defineStorage(const void* pixels = nullptr, GLenum pixelFormat = 0) const;
-    // Level 0 of the bound texture from pixels (or from the bound unpack buffer when null).
+    // Level 0 of the bound texture from client pixels (or from the bound unpack buffer when null).
     void updateLevel0(const void* pixels, GLenum pixelFormat = 0) const;
 
     bool operator==(const OglTextureDesc& o) const

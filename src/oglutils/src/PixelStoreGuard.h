@@ -16,6 +16,12 @@ public:
         Unpack, // writing to GL
     };
 
+    // Only sets the pixel buffer of that direction aside: the row layout in force stays.
+    explicit PixelStoreGuard(Direction direction)
+        : PixelStoreGuard(direction, kKeep, kKeep)
+    {
+    }
+
     PixelStoreGuard(Direction direction, GLint alignment, GLint rowLength)
         : alignmentName_(direction == Pack ? GL_PACK_ALIGNMENT : GL_UNPACK_ALIGNMENT)
         , rowLengthName_(direction == Pack ? GL_PACK_ROW_LENGTH : GL_UNPACK_ROW_LENGTH)
@@ -24,8 +30,10 @@ public:
         glGetIntegerv(alignmentName_, &alignment_);
         glGetIntegerv(rowLengthName_, &rowLength_);
         glGetIntegerv(direction == Pack ? GL_PIXEL_PACK_BUFFER_BINDING : GL_PIXEL_UNPACK_BUFFER_BINDING, &buffer_);
-        glPixelStorei(alignmentName_, alignment);
-        glPixelStorei(rowLengthName_, rowLength);
+        if (alignment != kKeep)
+            glPixelStorei(alignmentName_, alignment);
+        if (rowLength != kKeep)
+            glPixelStorei(rowLengthName_, rowLength);
         if (buffer_ != 0)
             glBindBuffer(bufferTarget_, 0);
     }
@@ -40,6 +48,8 @@ public:
     PixelStoreGuard& operator=(const PixelStoreGuard&) = delete;
 
 private:
+    static constexpr GLint kKeep = -1;
+
     GLenum alignmentName_;
     GLenum rowLengthName_;
     GLenum bufferTarget_;

@@ -224,6 +224,52 @@ TEST_F(TextureTest, UploadFromUnpackBuffer)
     glDeleteTextures(1, &texture.id);
 }
 
+// Creation and client uploads while another user left an unpack buffer bound: a creation without pixels reads
+// nothing (the buffer is too small for any of these textures, so reading it would fail in GL), given pixels
+// come from client memory, and the buffer stays bound afterwards.
+TEST_F(TextureTest, BoundUnpackBufferIsSetAsideForClientUploads)
+{
+    const uint8_t foreign[4] = { 9, 9, 9, 9 };
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
+    glBufferData(GL_PIXEL_UNPACK_BUFFER, sizeof foreign, foreign, GL_STATIC_DRAW);
+    std::vector<uint8_t> client(4 * 2 * 4);
+    for (size_t i = 0; i < client.size(); ++i)
+        client[i] = uint8_t(i * 7 + 1);
+    auto level0 = [](GLuint texture) {
+        std::vector<uint8_t> back(4 * 2 * 4);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return back;
+    };
+    const uint32_t kFlags[] = { 0u, OglTextureDesc::Mipmaps, OglTextureDesc::Immutable,
+        OglTextureDesc::Immutable | OglTextureDesc::Mipmaps };
+    for (uint32_t flags : kFlags) {
+        for (bool withPixels : { false, true }) {
+            SCOPED_TRACE(::testing::Message() << "flags " << flags << (withPixels ? " with pixels" : " without"));
+            const OglTexture texture { createTexture(GL_TEXTURE_2D), { 4, 2, flags, GL_RGBA8 } };
+            texture.setTextureData(withPixels ? client.data() : nullptr);
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+            GLint bound = 0;
+            glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &bound);
+            EXPECT_EQ(GLuint(bound), buffer);
+            if (withPixels) {
+                EXPECT_EQ(level0(texture.id), client);
+            } else {
+                // A later client upload replaces level 0 with the client's bytes.
+                texture.setData(client.data());
+                EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+                EXPECT_EQ(level0(texture.id), client);
+            }
+            glDeleteTextures(1, &texture.id);
+        }
+    }
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+}
+
 TEST_F(TextureTest, AutoTextureHandsOwnershipOver)
 {
     const OglTextureDesc desc { 4, 4, OglTextureDesc::Immutable, GL_RGBA8 };
