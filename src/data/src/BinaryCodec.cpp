@@ -58,6 +58,7 @@ bool readRaw(std::streambuf* buffer, void* target, std::size_t n)
 BinaryEncoder::BinaryEncoder(std::ostream& out)
     : out_(out)
     , buffer_(out.rdbuf())
+    , generation_(DataTypeRegistry::generation())
 {
     const std::streampos start = out_.tellp();
     if (!buffer_ || !out_ || start == std::streampos(-1))
@@ -188,6 +189,11 @@ void BinaryEncoder::writePrimitive(const Primitive& primitive)
 
 const DataClassType& BinaryEncoder::classOf(const PaintData::ClassDescriptor* descriptor)
 {
+    const uint64_t generation = DataTypeRegistry::generation();
+    if (generation != generation_) {
+        classes_.clear();
+        generation_ = generation;
+    }
     auto [it, inserted] = classes_.try_emplace(descriptor, nullptr);
     if (inserted && descriptor && descriptor->name)
         it->second = DataTypeRegistry::instance().findClass(descriptor->name);

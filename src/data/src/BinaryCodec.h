@@ -75,7 +75,10 @@ private:
     std::streambuf* buffer_;
     uint64_t start_ = 0; // stream position of window_[0]
     std::vector<char> window_;
+    // Registered classes by their static records, valid for the registry generation they were looked up in: an
+    // encoder kept while the registry is replaced looks its classes up again.
     std::unordered_map<const PaintData::ClassDescriptor*, const DataClassType*> classes_;
+    uint64_t generation_;
 };
 
 // Reads records into a schema-free tree. Every length and count is bounded by the bytes the stream still holds

@@ -2,6 +2,8 @@
 
 #include "data/src/DataTypeRegistry.h"
 
+#include <atomic>
+
 namespace Qvx {
 
 using namespace PaintData;
@@ -10,6 +12,12 @@ namespace {
 
 const std::string kContentBase = "DataContentBase";
 const std::string kObjectBase = "DataObjectBase";
+
+uint64_t nextSerial()
+{
+    static std::atomic<uint64_t> last { 0 };
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 } // namespace
 
@@ -56,6 +64,7 @@ void FieldVisitor::visitField(const FieldDescriptor* field)
 DataClassType::DataClassType()
     : name_(kContentBase)
     , builtIn_(true)
+    , serial_(nextSerial())
 {
 }
 
@@ -63,6 +72,7 @@ DataClassType::DataClassType(const ClassDescriptor* descriptor, bool builtIn)
     : name_(descriptor && descriptor->name ? descriptor->name : "")
     , builtIn_(builtIn)
     , descriptor_(descriptor)
+    , serial_(nextSerial())
 {
     FieldVisitor visitor;
     visitReflection(descriptor, visitor);

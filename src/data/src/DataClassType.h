@@ -75,6 +75,10 @@ public:
     const std::map<std::string, DataMemberType>& members() const { return members_; }
     const PaintData::ClassDescriptor* descriptor() const { return descriptor_; }
     bool hasWeakRefs() const { return hasWeakRefs_; }
+    // Tells built class types apart for the whole run of the process: never 0, never given out twice, so that
+    // what is remembered about one class cannot be applied to another one built later at the same address.
+    // A copy keeps the serial along with the (same) members.
+    uint64_t serial() const { return serial_; }
 
     // Null when the class has no member of that name.
     const DataMemberType* member(const std::string& name) const;
@@ -91,6 +95,7 @@ private:
     std::map<std::string, DataMemberType> members_;
     const PaintData::ClassDescriptor* descriptor_ = nullptr;
     bool hasWeakRefs_ = false;
+    uint64_t serial_;
 };
 
 // Collects the members of a class from the reflection walk.

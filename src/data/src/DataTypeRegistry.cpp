@@ -3,6 +3,7 @@
 #include "data/src/DataValueMetaTypes.h"
 #include "data/src/Object.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace Qvx {
@@ -23,6 +24,8 @@ std::mutex& holderMutex()
     static std::mutex mutex;
     return mutex;
 }
+
+std::atomic<uint64_t> destroyedRegistries { 0 };
 
 } // namespace
 
@@ -51,7 +54,15 @@ DataTypeRegistry::DataTypeRegistry()
     (void)objectType;
     registerDataValueMetaTypes();
 }
-DataTypeRegistry::~DataTypeRegistry() = default;
+DataTypeRegistry::~DataTypeRegistry()
+{
+    destroyedRegistries.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t DataTypeRegistry::generation()
+{
+    return destroyedRegistries.load(std::memory_order_acquire);
+}
 
 void DataTypeRegistry::registerClass(const ClassDescriptor* descriptor, FactoryMaker makeFactory)
 {

@@ -40,6 +40,9 @@ public:
     static DataTypeRegistry& instance();
     // Tear-down: destroys the registry and its entries; the next instance() starts an empty one.
     static void destroyInstance();
+    // Counts the registries destroyed so far (the application-wide one and any other): a change tells per-thread
+    // caches that the classes they remember may be gone. Cheap enough to read on every lookup.
+    static uint64_t generation();
 
     DataTypeRegistry();
     ~DataTypeRegistry();

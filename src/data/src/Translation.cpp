@@ -23,18 +23,60 @@ struct MemberIds
     std::vector<uint32_t> sorted;
 };
 
-const MemberIds& memberIds(const std::map<std::string, DataMemberType>& members)
+void collectIds(const std::map<std::string, DataMemberType>& members, MemberIds& ids)
 {
-    thread_local std::unordered_map<const void*, MemberIds> cache;
-    auto [it, inserted] = cache.try_emplace(&members);
-    if (inserted) {
-        for (const auto& entry : members)
-            it->second.inMapOrder.push_back(DynamicValueNames::idOf(entry.first));
-        it->second.sorted = it->second.inMapOrder;
-        std::sort(it->second.sorted.begin(), it->second.sorted.end());
+    ids.inMapOrder.reserve(members.size());
+    for (const auto& entry : members)
+        ids.inMapOrder.push_back(DynamicValueNames::idOf(entry.first));
+    ids.sorted = ids.inMapOrder;
+    std::sort(ids.sorted.begin(), ids.sorted.end());
+}
+
+// The ids of the classes met on this thread, by class serial: an address could be freed with its registry and
+// reused by another class, a serial is never handed out twice. Entries are dropped once a registry has gone and
+// no translation on this thread still holds one of them.
+struct MemberIdCache
+{
+    std::unordered_map<uint64_t, MemberIds> byClass;
+    uint64_t generation = DataTypeRegistry::generation();
+    int open = 0; // translateMembers calls under way on this thread
+};
+
+MemberIdCache& memberIdCache()
+{
+    thread_local MemberIdCache cache;
+    return cache;
+}
+
+const MemberIds& cachedIds(MemberIdCache& cache, const DataClassType& type)
+{
+    const uint64_t generation = DataTypeRegistry::generation();
+    if (generation != cache.generation && cache.open == 0) {
+        cache.byClass.clear();
+        cache.generation = generation;
     }
+    auto [it, inserted] = cache.byClass.try_emplace(type.serial());
+    if (inserted)
+        collectIds(type.members(), it->second);
     return it->second;
 }
+
+// Keeps the entries of the id cache in place while a translation reads them (nested translations included).
+class OpenTranslation
+{
+public:
+    explicit OpenTranslation(MemberIdCache& cache)
+        : cache_(cache)
+    {
+        ++cache_.open;
+    }
+    ~OpenTranslation() { --cache_.open; }
+    OpenTranslation(const OpenTranslation&) = delete;
+    OpenTranslation& operator=(const OpenTranslation&) = delete;
+
+private:
+    MemberIdCache& cache_;
+};
 
 [[noreturn]] void fail(const char* message, const std::string& className, const std::string& member)
 {
@@ -62,6 +104,7 @@ public:
     std::string typeName() const override { return type_.name(); }
     bool isValid() const override { return true; }
     const std::map<std::string, DataMemberType>& memberTypes() const override { return type_.members(); }
+    const DataClassType* classType() const override { return &type_; }
     void reserveArray(const std::string&, std::size_t) override { }
     void setStruct(const std::string&, const Struct&) override { }
     void setObject(const std::string&, const Object&) override { }
@@ -176,7 +219,15 @@ TranslatedValue translateValue(const DynamicValue& value, DataContext& context)
 void translateMembers(const DynamicValue& dictionary, IDataAdapter& adapter, DataContext& context)
 {
     const std::map<std::string, DataMemberType>& members = adapter.memberTypes();
-    const MemberIds& ids = memberIds(members);
+    MemberIdCache& cache = memberIdCache();
+    // An adapter that names no class, or a class other than its member map's, gets ids for this call only.
+    MemberIds uncached;
+    const DataClassType* type = adapter.classType();
+    const bool known = type && &type->members() == &members;
+    if (!known)
+        collectIds(members, uncached);
+    const MemberIds& ids = known ? cachedIds(cache, *type) : uncached;
+    const OpenTranslation open(cache);
     const DynamicValue::MemberMap& stored = dictionary.dictionary().members;
 
     // Every stored member must be declared before anything is written.

@@ -35,6 +35,9 @@ public:
         setPrimitive(member.name, value);
     }
     virtual PaintData::DataArrayBase* structArray(const DataMemberType& /*member*/) { return nullptr; }
+    // The registered class whose member map memberTypes() gives, when there is one: translation then reuses
+    // what it learnt about that class's members. Null makes it work from the member map alone.
+    virtual const DataClassType* classType() const { return nullptr; }
 };
 
 class ObjectAdapter : public IDataAdapter
@@ -47,6 +50,7 @@ public:
     std::string typeName() const override { return object_.typeName(); }
     bool isValid() const override { return object_.isValid(); }
     const std::map<std::string, DataMemberType>& memberTypes() const override { return object_.memberTypes(); }
+    const DataClassType* classType() const override { return object_.type(); }
     void reserveArray(const std::string& member, std::size_t count) override { object_.reserveArray(member, count); }
     void setStruct(const std::string& member, const Struct& value) override { object_.setStruct(member, value); }
     void setObject(const std::string& member, const Object& value) override { object_.setObject(member, value); }
@@ -78,6 +82,7 @@ public:
     std::string typeName() const override { return struct_.typeName(); }
     bool isValid() const override { return struct_.isValid(); }
     const std::map<std::string, DataMemberType>& memberTypes() const override { return struct_.memberTypes(); }
+    const DataClassType* classType() const override { return struct_.classType(); }
     void reserveArray(const std::string&, std::size_t) override { }
     void setStruct(const std::string&, const Struct&) override { }
     void setObject(const std::string&, const Object&) override { }
