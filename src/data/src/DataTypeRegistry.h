@@ -38,7 +38,8 @@ class DataTypeRegistry
 public:
     // Created on first use.
     static DataTypeRegistry& instance();
-    // Tear-down: destroys the registry and its entries; the next instance() starts an empty one.
+    // Tear-down: destroys the registry and its entries; the next instance() starts an empty one. Contexts and
+    // their handles point at the classes of the registry they were made with: none may be left when it goes.
     static void destroyInstance();
     // Counts the registries destroyed so far (the application-wide one and any other): a change tells per-thread
     // caches that the classes they remember may be gone. Cheap enough to read on every lookup.
