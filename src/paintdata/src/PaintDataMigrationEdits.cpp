@@ -1,7 +1,7 @@
 #include "paintdata/src/PaintDataMigrationEdits.h"
 
 #include "data/src/DataException.h"
-#include "data/src/TypeNameMatcher.h"
+#include "paintdata/src/PaintDataTypeRule.h"
 
 namespace Qvx {
 namespace PaintDataMigration {
@@ -10,7 +10,7 @@ void addTypeRules(DynamicValueVisitor& visitor, std::initializer_list<const char
     const DynamicValueVisitor::Action& action)
 {
     for (const char* name : typeNames)
-        visitor.addRule(TypeNameMatcher(name), action);
+        visitor.addRule(PaintData::typeRule(name), action);
 }
 
 void visitTypes(

@@ -1,9 +1,12 @@
 #include "paintdata/src/PaintDataTypeRule.h"
 
+#include "data/src/DynamicValue.h"
 #include "data/src/TypeNameMatcher.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Qvx {
@@ -23,13 +26,44 @@ struct PatternMemo
     std::vector<std::uint8_t> outcomes;
 };
 
+// The number of a plain class name, looked up in the calling thread's table without entering the name: until the
+// name is met, every name issued since the last look is compared once. Entering it would shift the numbers of
+// the names met after it, and with them the order of members.
+struct NameLookup
+{
+    explicit NameLookup(std::string text)
+        : name(std::move(text))
+    {
+    }
+    std::uint32_t id()
+    {
+        if (found != 0)
+            return found;
+        const std::size_t size = DynamicValueNames::size();
+        while (found == 0 && scanned < size) {
+            ++scanned;
+            if (DynamicValueNames::nameOf(static_cast<std::uint32_t>(scanned)) == name)
+                found = static_cast<std::uint32_t>(scanned);
+        }
+        return found;
+    }
+    std::string name;
+    std::uint32_t found = 0;
+    std::size_t scanned = 0;
+};
+
 } // namespace
 
 DynamicValueVisitor::Predicate typeRule(const std::string& name)
 {
     if (TypeNameMatcher::isIdentifier(name)) {
-        const std::uint32_t id = DynamicValue::nameId(name);
-        return [id](const DynamicValue& value) { return value.isDictionary() && value.dictionary().typeName == id; };
+        auto lookup = std::make_shared<NameLookup>(name);
+        return [lookup](const DynamicValue& value) {
+            if (!value.isDictionary())
+                return false;
+            const std::uint32_t id = value.dictionary().typeName;
+            return id != 0 && id == lookup->id();
+        };
     }
     auto memo = std::make_shared<PatternMemo>(name);
     return [memo](const DynamicValue& value) {
