@@ -4,6 +4,7 @@
 #include "paintdata/src/PaintDataMigrationEdits.h"
 #include "paintdata/src/PaintDataMigrationSteps.h"
 #include "paintdata/src/PaintDataSerializer.h"
+#include "paintdata/src/PaintDataTypeRule.h"
 
 #include <vector>
 
@@ -97,7 +98,7 @@ void _PaintDataSerializer_17::update(DynamicValue& root, DataSerializerUserData*
 {
     const TypeNameMatcher layer("DataLayer.*");
     DynamicValueVisitor visitor;
-    visitor.addRule(TypeNameMatcher("DataStackActions"),
+    visitor.addRule(PaintData::typeRule("DataStackActions"),
         [&visitor, &layer](DynamicValue& stack) { groupStack(stack, visitor.parent(), layer); });
     visitor.visit(root);
 }

@@ -2,10 +2,10 @@
 // actions select nodes of another stack receives its own copies of those nodes, with fresh uids, and its
 // actions are pointed at the copies. The selected nodes and their stack stay as they are.
 
-#include "data/src/TypeNameMatcher.h"
 #include "paintdata/src/PaintDataMigrationEdits.h"
 #include "paintdata/src/PaintDataMigrationSteps.h"
 #include "paintdata/src/PaintDataSerializer.h"
+#include "paintdata/src/PaintDataTypeRule.h"
 
 #include <map>
 #include <unordered_map>
@@ -78,7 +78,7 @@ private:
     std::unordered_map<std::uint64_t, std::size_t> nodes;
     bool sharedFound = false;
     std::uint64_t maxUid = 0;
-    TypeNameMatcher actionMatcher { "DataAction.*" };
+    DynamicValueVisitor::Predicate actionMatcher = PaintData::typeRule("DataAction.*");
 };
 
 void SharedNodeSelectionUpdater::run(DynamicValue& root)
@@ -112,8 +112,8 @@ void SharedNodeSelectionUpdater::registerStack(DynamicValue& stack)
         return;
     stacksByUid.emplace(stackUid, &stack);
     DynamicValueVisitor visitor;
-    visitor.addRule(
-        TypeNameMatcher("DataSelectionNode"), [this, stackUid](DynamicValue& node) { registerNode(node, stackUid); });
+    visitor.addRule(PaintData::typeRule("DataSelectionNode"),
+        [this, stackUid](DynamicValue& node) { registerNode(node, stackUid); });
     visitor.visit(stack);
 }
 

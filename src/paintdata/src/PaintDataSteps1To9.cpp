@@ -5,7 +5,6 @@
 #include "data/src/DataException.h"
 #include "data/src/DynamicValue.h"
 #include "data/src/DynamicValueVisitor.h"
-#include "data/src/TypeNameMatcher.h"
 #include "paintdata/src/PaintDataEarlySteps.h"
 #include "paintdata/src/PaintDataMigrationEdits.h"
 #include "paintdata/src/PaintDataSerializer.h"
@@ -177,7 +176,7 @@ void _PaintDataSerializer_3::update(DynamicValue& root, DataSerializerUserData*)
         setMember(action, "projMatrix", identityMatrix3());
     };
     addTypeRules(visitor, { "DataActionPaint", "DataActionEraser" }, addProjection);
-    visitor.addRule(TypeNameMatcher("DataActionStencil"), [](DynamicValue& action) {
+    visitor.addRule(PaintData::typeRule("DataActionStencil"), [](DynamicValue& action) {
         setMember(action, "sourceStencil", DynamicValue());
         copyMember(action, "stencilMatrix", "projMatrix");
         action.removeMember("stencilMatrix");
@@ -196,7 +195,7 @@ void _PaintDataSerializer_4::update(DynamicValue& root, DataSerializerUserData*)
 void _PaintDataSerializer_5::update(DynamicValue& root, DataSerializerUserData*)
 {
     DynamicValueVisitor visitor;
-    visitor.addRule(TypeNameMatcher("DataEmitterPhysics"), splitPhysicsTweaks);
+    visitor.addRule(PaintData::typeRule("DataEmitterPhysics"), splitPhysicsTweaks);
     const auto unwire = [](DynamicValue& action) { setProceduralStrokeWires(action, "sourceColor", 0); };
     addTypeRules(visitor, { "DataActionPaint", "DataActionPaintProj" }, unwire);
     visitor.visit(root);
@@ -207,7 +206,7 @@ void _PaintDataSerializer_5::update(DynamicValue& root, DataSerializerUserData*)
 void _PaintDataSerializer_6::update(DynamicValue& root, DataSerializerUserData*)
 {
     DynamicValueVisitor visitor;
-    visitor.addRule(TypeNameMatcher("DataBrush"), [](DynamicValue& brush) {
+    visitor.addRule(PaintData::typeRule("DataBrush"), [](DynamicValue& brush) {
         if (brush.member("alignment").value<PaintData::EnumBase>().value != kBrushAlignedToPath) {
             DynamicValue& emitter = brush.member("stampsEmitter");
             if (hasTypeName(emitter, "DataEmitterStroke")) {
@@ -218,7 +217,7 @@ void _PaintDataSerializer_6::update(DynamicValue& root, DataSerializerUserData*)
         setMember(brush, "cullingEnabled", DynamicValue::fromBool(false));
         setMember(brush, "cullingAngle", DynamicValue::fromFloat(0.5f));
     });
-    visitor.addRule(TypeNameMatcher("DataStroke"),
+    visitor.addRule(PaintData::typeRule("DataStroke"),
         [](DynamicValue& stroke) { setMember(stroke, "lazyDistance", DynamicValue::fromFloat(0.0f)); });
     visitor.visit(root);
 }
