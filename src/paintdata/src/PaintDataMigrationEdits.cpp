@@ -65,12 +65,30 @@ void renameMember(DynamicValue& dictionary, const char* from, const char* to)
     dictionary.removeMember(from);
 }
 
-void appendToMember(DynamicValue& dictionary, const char* name, const DynamicValue& value)
+namespace {
+
+DynamicValue& arrayMember(DynamicValue& dictionary, const char* name)
 {
     DynamicValue& target = dictionary.member(name);
     if (!target.isEmpty() && !target.isArray())
         throw DataException("Member %1% of %2% is not an array").arg(name).arg(dictionary.typeName());
-    target.append(value);
+    if (target.isEmpty())
+        target.makeArray();
+    return target;
+}
+
+} // namespace
+
+void appendToMember(DynamicValue& dictionary, const char* name, const DynamicValue& value)
+{
+    arrayMember(dictionary, name).append(value);
+}
+
+void appendToMember(DynamicValue& dictionary, const char* name, DynamicValue&& value)
+{
+    // Taken out first: the value may lie inside the dictionary.
+    DynamicValue taken(std::move(value));
+    arrayMember(dictionary, name).array()->push_back(std::move(taken));
 }
 
 bool hasTypeName(const DynamicValue& value, const char* typeName)

@@ -46,6 +46,8 @@ void renameMember(DynamicValue& dictionary, const char* from, const char* to);
 // empty array). DataException when M holds anything but an array or an empty value: such data cannot be
 // lifted faithfully, so the decode fails rather than binding a half-migrated tree.
 void appendToMember(DynamicValue& dictionary, const char* name, const DynamicValue& value);
+// The same, moving the value in instead of copying it (it is left empty), for large subtrees.
+void appendToMember(DynamicValue& dictionary, const char* name, DynamicValue&& value);
 
 // Typed reads: the member's value when it is a primitive of that kind, the kind's zero otherwise (missing,
 // empty, another kind, or not a dictionary at all). A missing member is not created: an empty member left

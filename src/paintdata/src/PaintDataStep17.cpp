@@ -6,6 +6,7 @@
 #include "paintdata/src/PaintDataSerializer.h"
 #include "paintdata/src/PaintDataTypeRule.h"
 
+#include <utility>
 #include <vector>
 
 QVX_PAINTDATA_STEP_UNIT(17, 19)
@@ -83,13 +84,14 @@ void groupStack(DynamicValue& stack, DynamicValue* parent, const TypeNameMatcher
         list.pop_back();
     }
 
+    // Moved rather than appended: the group holds the whole former stack.
     if (!keepFlat) {
         group.member("subStack").member("items").swap(items);
         items = DynamicValue::emptyArray();
-        items.append(group);
+        items.array()->push_back(std::move(group));
     }
     for (auto it = tail.rbegin(); it != tail.rend(); ++it)
-        items.append(*it);
+        items.array()->push_back(std::move(*it));
 }
 
 } // namespace

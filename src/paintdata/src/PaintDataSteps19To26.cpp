@@ -6,6 +6,7 @@
 #include "paintdata/src/PaintDataSerializer.h"
 
 #include <map>
+#include <utility>
 
 QVX_PAINTDATA_STEP_UNIT(19, 27)
 
@@ -70,7 +71,7 @@ void _PaintDataSerializer_21::update(DynamicValue& root, DataSerializerUserData*
         stack.member("label") = DynamicValue::fromByteArray("");
         for (const char* name : { "channels", "stack", "selections" })
             stack.member(name).swap(material.member(name));
-        appendToMember(material, "stacks", stack);
+        appendToMember(material, "stacks", std::move(stack));
         for (const char* name : { "channels", "stack", "selections" })
             material.removeMember(name);
     });
