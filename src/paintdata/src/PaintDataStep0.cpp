@@ -12,6 +12,8 @@
 
 #include <QStringList>
 #include <cstring>
+#include <string>
+#include <utility>
 
 QVX_PAINTDATA_STEP_UNIT(0, 1)
 
@@ -133,7 +135,18 @@ constexpr std::uint32_t kProceduralStrokeWires = 16;
 
 void splitMaterial(DynamicValue& document, PaintDataSerializerContext* context)
 {
-    DynamicValue material = document;
+    // The texture set starts as a copy of the document, except that the members the document gives up are moved
+    // over at the end instead of copied: they hold the whole layer stack.
+    const auto isMoved = [](std::uint32_t id) {
+        const std::string& name = DynamicValueNames::nameOf(id);
+        return name == "channels" || name == "resolutionLog2" || name == "selections" || name == "stack";
+    };
+    DynamicValue material = DynamicValue::emptyDictionary();
+    material.setTypeNameId(document.typeNameId());
+    for (const auto& [id, value] : document.dictionary().members) {
+        if (!isMoved(id))
+            material.dictionary().members.emplace(id, value);
+    }
     material.setTypeName("DataMaterial");
     material.member("normalMapBitmap") = DynamicValue();
     material.member("normalMapSyscoord") = DynamicValue::fromEnum(0);
@@ -151,11 +164,15 @@ void splitMaterial(DynamicValue& document, PaintDataSerializerContext* context)
     // The texture set takes over what the document held; a second copy in the document would not bind, and
     // the texture set gets a uid of its own when the tree is bound.
     material.removeMember("uid");
+    for (auto& [id, value] : document.dictionary().members) {
+        if (isMoved(id))
+            material.dictionary().members.emplace(id, std::move(value));
+    }
     for (const char* moved : { "channels", "resolutionLog2", "selections", "stack" })
         document.removeMember(moved);
     DynamicValue& materials = document.member("materials");
     materials = DynamicValue::emptyArray();
-    materials.append(std::move(material));
+    materials.array()->push_back(std::move(material));
 }
 
 // A stack that starts with a bitmap fill becomes one fill with one source per former action.

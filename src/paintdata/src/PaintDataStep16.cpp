@@ -5,6 +5,8 @@
 #include "paintdata/src/PaintDataMigrationSteps.h"
 #include "paintdata/src/PaintDataSerializer.h"
 
+#include <utility>
+
 QVX_PAINTDATA_STEP_UNIT(16, 17)
 
 namespace Qvx {
@@ -114,11 +116,12 @@ void installBaseNormal(DynamicValue& items, const std::string& url, std::int32_t
     DynamicValue group = newLayer("DataLayerGroup", "Group");
     group.member("GUIcollapsedState") = DynamicValue::fromBool(true);
     appendDefaultBlending(group);
+    // The layers are moved, not copied: they are most of the texture set.
     DynamicValue subStack = newDictionary("DataStackLayers");
-    subStack.member("items") = items;
+    subStack.member("items") = std::move(items);
     if (subStack.member("items").isEmpty())
         subStack.member("items") = DynamicValue::emptyArray();
-    group.member("subStack") = subStack;
+    group.member("subStack") = std::move(subStack);
 
     DynamicValue base = newLayer("DataLayerColor", "Base Normal");
     appendDefaultBlending(base);
@@ -128,8 +131,8 @@ void installBaseNormal(DynamicValue& items, const std::string& url, std::int32_t
     base.member("actions") = actions;
 
     items = DynamicValue::emptyArray();
-    items.append(base);
-    items.append(group);
+    items.array()->push_back(std::move(base));
+    items.array()->push_back(std::move(group));
 }
 
 } // namespace
