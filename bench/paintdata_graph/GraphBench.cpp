@@ -1,6 +1,7 @@
 // The paint engine's mirrors reconcile pointer arrays after every edit; the layer panels bring the instance
 // analysis up to date before every query; the anchor picker builds a data graph and filters the anchors.
 
+#include "../common/AllocationCounter.h"
 #include "paintdata/src/DataActions.h"
 #include "paintdata/src/DataDocument.h"
 #include "paintdata/src/DataGraph.h"
@@ -15,29 +16,6 @@
 #include <new>
 
 using namespace Qvx::PaintData;
-
-namespace {
-
-// Every allocation of the program, so that a benchmark can report how many its loop made.
-std::atomic<long long> allocations { 0 };
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -111,10 +89,10 @@ void BM_InstancesInfoUnchangedUpdate(benchmark::State& state)
 {
     const auto document = layeredDocument(static_cast<int>(state.range(0)));
     InstancesInfo info(*document);
-    const long long before = allocations.load();
+    const long long before = Qvx::Bench::allocationCount();
     for (auto _ : state)
         benchmark::DoNotOptimize(info.update(*document));
-    state.counters["allocations"] = static_cast<double>(allocations.load() - before);
+    state.counters["allocations"] = static_cast<double>(Qvx::Bench::allocationCount() - before);
     state.counters["instances"] = info.instanceCount();
 }
 BENCHMARK(BM_InstancesInfoUnchangedUpdate)->Arg(10000)->Unit(benchmark::kMicrosecond);

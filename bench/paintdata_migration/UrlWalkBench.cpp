@@ -1,6 +1,7 @@
 // The resource-URL walk over a synthetic document of 1k material stacks, 10k layers and 100k actions; the
 // walk itself should allocate nothing ("allocations" counter per walk).
 
+#include "../common/AllocationCounter.h"
 #include "paintdata/src/PaintDataClasses.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "paintdata/src/PaintDataResourceUrls.h"
@@ -10,28 +11,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-
-namespace {
-
-std::atomic<long> allocations { 0 };
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -101,9 +80,9 @@ void BM_ResourceUrlWalk(benchmark::State& state)
     auto count = [&urls](ByteArray& url) { urls += static_cast<long>(url.size() > 0); };
     long walkAllocations = 0;
     for (auto _ : state) {
-        const long before = allocations.load(std::memory_order_relaxed);
+        const long before = Qvx::Bench::allocationCount();
         visitResourceUrls(*document, count);
-        walkAllocations += allocations.load(std::memory_order_relaxed) - before;
+        walkAllocations += Qvx::Bench::allocationCount() - before;
     }
     benchmark::DoNotOptimize(urls);
     state.counters["allocations"]

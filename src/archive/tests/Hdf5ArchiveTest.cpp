@@ -2,7 +2,7 @@
 
 #include "archive/src/SubArchive.h"
 #include "archive/tests/ArchiveTestSupport.h"
-#include "archive/tests/ContainerInspector.h"
+#include "archive/tests/ContainerReader.h"
 #include "log/tests/RecordingDelegate.h"
 #include "testsupport/src/GlTestContext.h"
 

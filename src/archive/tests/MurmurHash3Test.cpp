@@ -1,7 +1,7 @@
 #include "archive/src/MurmurHash3.h"
 
 #include "archive/src/Hdf5Archive.h"
-#include "archive/tests/ContainerInspector.h"
+#include "archive/tests/ContainerReader.h"
 
 #include <QByteArray>
 #include <cstring>

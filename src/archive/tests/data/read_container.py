@@ -4,9 +4,9 @@
 The checksums are recomputed here with a MurmurHash3 (x64, 128-bit) of this script's own, which first
 proves itself against the algorithm's published verification value.
 
-  inspect_container.py inspect FILE   -> {"sanity_flags", "murmur_verified", "datasets": {path: {...}}, "groups"}
-  inspect_container.py offset FILE DATASET -> {"offset": byte offset of a contiguous dataset's data}
-  inspect_container.py murmur SEED HEX -> {"h1", "h2"} of the bytes given in hexadecimal
+  read_container.py inspect FILE   -> {"sanity_flags", "murmur_verified", "datasets": {path: {...}}, "groups"}
+  read_container.py offset FILE DATASET -> {"offset": byte offset of a contiguous dataset's data}
+  read_container.py murmur SEED HEX -> {"h1", "h2"} of the bytes given in hexadecimal
 """
 import json
 import os
