@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 build_dir=${LIMNEX_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+cmake --build "$build_dir" -j "${LIMNEX_JOBS:-$(nproc)}"
 
 app="$build_dir/src/k7paint/TavrelLimnex"
 if [ ! -x "$app" ]; then

@@ -2,6 +2,7 @@
 # Installs what is missing, builds everything and runs every test. Its exit code is the suite's.
 #   LIMNEX_BUILD_DIR   build tree (default: build)
 #   LIMNEX_ASAN=1      build and test with AddressSanitizer in build-asan
+#   LIMNEX_JOBS        parallel build and test jobs (default: nproc)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,7 +18,7 @@ fi
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
 
-jobs=$(nproc)
+jobs=${LIMNEX_JOBS:-$(nproc)}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLIMNEX_WERROR="$werror" "${extra[@]}" >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 
