@@ -107,9 +107,16 @@ void AbstractArchive::unmount()
 
 QUrl AbstractArchive::resolve(const QUrl& url, bool strict) const
 {
+    const QUrl& root = impl_->url;
+    if (url.isEmpty()) {
+        // The root taken as a folder: the archive as a whole. A root that already ends in "/" is that
+        // folder itself and goes through the checks below (only non-strict callers accept it).
+        const QUrl folder = absoluteUrl(QUrl());
+        if (folder != root && folder.isValid())
+            return folder;
+    }
     // Dot segments are removed first, so that "a/../../x" or an absolute ".." cannot leave the root.
     const QUrl resolved = (url.isRelative() ? absoluteUrl(url) : url).adjusted(QUrl::NormalizePathSegments);
-    const QUrl& root = impl_->url;
     if ((!root.isParentOf(resolved) && (strict || resolved != root)) || !decodedInside(resolved, root, strict)) {
         logDebugWarning(channel())
             << QStringLiteral("Url '%1' outside of archive url '%2'.").arg(resolved.toString(), root.toString());
@@ -136,10 +143,9 @@ QIODevice* AbstractArchive::open(const QUrl& url, QIODevice::OpenMode mode) cons
     return resolved.isEmpty() ? nullptr : open_(resolved, mode);
 }
 
-void AbstractArchive::close(QIODevice* device) const
+bool AbstractArchive::close(QIODevice* device) const
 {
-    if (device)
-        close_(device);
+    return device ? close_(device) : false;
 }
 
 void AbstractArchive::clear()
@@ -227,7 +233,7 @@ void AbstractArchive::writeMetaData(const QUrl& url, const QVariantMap& data)
         return;
     QDataStream stream(device);
     stream << data;
-    close_(device);
+    close_(device); // a failure is logged by the kind
 }
 
 bool AbstractArchive::initialize_()

@@ -21,7 +21,8 @@ protected:
 // A tree of entries under a root URL, read and written as Qt devices. Public operations resolve and
 // check URLs (relative ones are taken inside the root), then call the protected virtual of the same
 // name with a trailing underscore that each kind implements. Devices from `open` must be handed back to
-// `close` of the same archive: some kinds store their content only then.
+// `close` of the same archive: some kinds store their content only then, and `close` answers whether
+// they did. An empty URL names the root taken as a folder, that is the archive as a whole.
 //
 // Owners construct an archive, `mount` it (which registers it so that `archiveForUrl` finds it) and
 // delete it again when mounting fails; destruction unregisters it.
@@ -53,7 +54,9 @@ public:
 
     bool exists(const QUrl& url) const;
     QIODevice* open(const QUrl& url, QIODevice::OpenMode mode) const;
-    void close(QIODevice* device) const;
+    // Deletes the device. True when what was written through it is stored (always true for a device
+    // opened for reading only); a failure is logged as well.
+    bool close(QIODevice* device) const;
     void clear();
     // Can the URL be written, now or once the mode is ReadWrite. An empty URL asks about the archive.
     bool isWritable(const QUrl& url = QUrl()) const;
@@ -79,7 +82,7 @@ protected:
     virtual bool initialize_();
     virtual bool exists_(const QUrl& url) const = 0;
     virtual QIODevice* open_(const QUrl& url, QIODevice::OpenMode mode) const = 0;
-    virtual void close_(QIODevice* device) const = 0;
+    virtual bool close_(QIODevice* device) const = 0;
     virtual void clear_() = 0;
     virtual bool isReadOnly_(const QUrl& url) const = 0;
     virtual bool isCorrupted_() const;

@@ -39,12 +39,12 @@ ArchiveDevice::~ArchiveDevice()
     close();
 }
 
-void ArchiveDevice::close()
+bool ArchiveDevice::close()
 {
-    if (archive_)
-        archive_->close(device_);
+    const bool stored = archive_ && device_ ? archive_->close(device_) : false;
     device_ = nullptr;
     archive_ = nullptr;
+    return stored;
 }
 
 } // namespace Qvx

@@ -23,7 +23,8 @@ public:
 
     QIODevice* device() const { return device_; }
     bool isOpen() const { return device_ && device_->isOpen(); }
-    void close();
+    // Hands the device back to its archive: true when what was written is stored (see AbstractArchive::close).
+    bool close();
 
 private:
     QIODevice* device_ = nullptr;

@@ -40,26 +40,40 @@ QIODevice* FileSystemArchive::open_(const QUrl& url, QIODevice::OpenMode mode) c
             QDir().mkpath(folder);
     }
     const bool replaces = (mode & QIODevice::WriteOnly) && !(mode & (QIODevice::ReadOnly | QIODevice::Append));
-    std::unique_ptr<QFileDevice> file;
-    if (replaces)
-        file = std::make_unique<QSaveFile>(path);
-    else
-        file = std::make_unique<QFile>(path);
+    if (replaces) {
+        auto saveFile = std::make_unique<QSaveFile>(path);
+        if (saveFile->open(mode))
+            return saveFile.release(); // owned by the caller until close()
+        // A folder that takes no new file (no permission, or marked immutable) still lets an existing
+        // writable file be rewritten in place, as isWritable promised; only the crash safety of the
+        // rename is lost there.
+        if (!QFileInfo(path).isFile())
+            return nullptr;
+        mode |= QIODevice::Truncate;
+    }
+    auto file = std::make_unique<QFile>(path);
     if (!file->open(mode))
         return nullptr;
     return file.release(); // owned by the caller until close()
 }
 
-void FileSystemArchive::close_(QIODevice* device) const
+bool FileSystemArchive::close_(QIODevice* device) const
 {
     std::unique_ptr<QIODevice> owned(device);
+    auto* file = qobject_cast<QFileDevice*>(device);
+    bool stored = true;
     if (auto* saveFile = qobject_cast<QSaveFile*>(device)) {
-        if (!saveFile->commit())
-            logDebugError(QStringLiteral("Archive"))
-                << QStringLiteral("Cannot store '%1': %2").arg(saveFile->fileName(), saveFile->errorString());
-        return;
+        stored = saveFile->commit();
+    } else if (file && file->isWritable()) {
+        stored = file->flush() && file->error() == QFileDevice::NoError;
+        file->close();
+    } else {
+        device->close();
     }
-    device->close();
+    if (!stored)
+        logDebugError(QStringLiteral("Archive"))
+            << QStringLiteral("Cannot store '%1': %2").arg(file->fileName(), file->errorString());
+    return stored;
 }
 
 void FileSystemArchive::clear_()

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QStringList>
+#include <atomic>
 #include <hdf5.h>
 #include <limits>
 #include <memory>
@@ -39,6 +40,13 @@ const char* const kWritePathProperty = "write_path";
 const char* const kReplacedSuffix = "\x01replaced";
 // The largest entry a QByteArray can hold.
 constexpr qint64 kMaxEntryBytes = std::numeric_limits<int>::max() - 64;
+
+std::atomic<int> g_fault { static_cast<int>(detail::Hdf5Fault::None) };
+
+bool faultInjected(detail::Hdf5Fault fault)
+{
+    return g_fault.load(std::memory_order_relaxed) == static_cast<int>(fault);
+}
 
 // Closes an HDF5 identifier on every path out of a scope.
 class Hid
@@ -192,8 +200,12 @@ bool readEntry(hid_t file, const QString& path, QByteArray& bytes)
         logDebugError(channel()) << QStringLiteral("not enough memory to read entry '%1'").arg(path);
         return false;
     }
-    if (count > 0 && H5Dread(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0)
+    if (count > 0
+        && (faultInjected(detail::Hdf5Fault::ReadData)
+            || H5Dread(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0)) {
+        bytes.clear(); // nothing of it is known to be the entry's: never handed out
         return false; // a failed read is as bad as a wrong checksum
+    }
     return verifyChecksum(dataset.get(), bytes);
 }
 
@@ -285,7 +297,8 @@ bool writeEntry(hid_t file, const QString& path, const QByteArray& bytes, QStrin
         *reason = QStringLiteral("cannot move the old entry aside");
         return false;
     }
-    if (H5Olink(dataset.get(), file, name.constData(), H5P_DEFAULT, H5P_DEFAULT) < 0) {
+    if (faultInjected(detail::Hdf5Fault::LinkNewEntry)
+        || H5Olink(dataset.get(), file, name.constData(), H5P_DEFAULT, H5P_DEFAULT) < 0) {
         if (replacing)
             H5Lmove(file, aside.constData(), file, name.constData(), H5P_DEFAULT, H5P_DEFAULT);
         *reason = QStringLiteral("cannot link the new entry");
@@ -452,14 +465,14 @@ QIODevice* Hdf5Archive::open_(const QUrl& url, QIODevice::OpenMode mode) const
     return buffer.release(); // owned by the caller until close()
 }
 
-void Hdf5Archive::close_(QIODevice* device) const
+bool Hdf5Archive::close_(QIODevice* device) const
 {
     std::unique_ptr<QIODevice> owned(device);
     device->close();
     const QString path = device->property(kWritePathProperty).toString();
     auto* buffer = qobject_cast<QBuffer*>(device);
     if (path.isEmpty() || !buffer)
-        return;
+        return true; // opened for reading only
     QString reason;
     bool stored = false;
     {
@@ -471,6 +484,7 @@ void Hdf5Archive::close_(QIODevice* device) const
     }
     if (!stored)
         logError(channel(), translated("Archive '%1': cannot store '%2' (%3)").arg(url().toString(), path, reason));
+    return stored;
 }
 
 void Hdf5Archive::clear_()
@@ -506,6 +520,11 @@ void Hdf5Archive::accessModeChanged_(bool readOnly)
     Hdf5Lock lock;
     impl_->closeFile();
     impl_->fileId = impl_->openFile(readOnly);
+}
+
+void detail::injectHdf5Fault(Hdf5Fault fault)
+{
+    g_fault.store(static_cast<int>(fault), std::memory_order_relaxed);
 }
 
 } // namespace Qvx

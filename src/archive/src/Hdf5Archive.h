@@ -41,7 +41,7 @@ protected:
     bool initialize_() override;
     bool exists_(const QUrl& url) const override;
     QIODevice* open_(const QUrl& url, QIODevice::OpenMode mode) const override;
-    void close_(QIODevice* device) const override;
+    bool close_(QIODevice* device) const override;
     void clear_() override;
     bool isReadOnly_(const QUrl& url) const override;
     bool isCorrupted_() const override;
@@ -53,5 +53,17 @@ private:
     struct Impl_;
     std::unique_ptr<Impl_> impl_;
 };
+
+namespace detail {
+// Makes one step of storing or reading entries fail in every container of the process, as a full disk
+// or a damaged file would, so that tests reach the recovery paths. None in normal use.
+enum class Hdf5Fault : int
+{
+    None,
+    LinkNewEntry, // linking a fully written new dataset under the entry's name
+    ReadData, // reading an entry's bytes
+};
+void injectHdf5Fault(Hdf5Fault fault);
+} // namespace detail
 
 } // namespace Qvx

@@ -93,11 +93,12 @@ QIODevice* MemoryArchive::open_(const QUrl& url, QIODevice::OpenMode mode) const
     return buffer.release(); // owned by the caller until close()
 }
 
-void MemoryArchive::close_(QIODevice* device) const
+bool MemoryArchive::close_(QIODevice* device) const
 {
     QReadLocker locker(&impl_->lock);
     device->close();
     delete device;
+    return true; // the bytes were stored as they were written
 }
 
 void MemoryArchive::clear_()

@@ -22,7 +22,7 @@ public:
 protected:
     bool exists_(const QUrl& url) const override;
     QIODevice* open_(const QUrl& url, QIODevice::OpenMode mode) const override;
-    void close_(QIODevice* device) const override;
+    bool close_(QIODevice* device) const override;
     void clear_() override;
     bool isReadOnly_(const QUrl& url) const override;
 

@@ -43,10 +43,11 @@ QIODevice* QtResourceArchive::open_(const QUrl& url, QIODevice::OpenMode mode) c
     return file.release(); // owned by the caller until close()
 }
 
-void QtResourceArchive::close_(QIODevice* device) const
+bool QtResourceArchive::close_(QIODevice* device) const
 {
     device->close();
     delete device;
+    return true; // opened for reading only
 }
 
 void QtResourceArchive::clear_() { }

@@ -72,9 +72,9 @@ QIODevice* SubArchive::open_(const QUrl& url, QIODevice::OpenMode mode) const
     return impl_->parent->open(mapToParent(url), mode);
 }
 
-void SubArchive::close_(QIODevice* device) const
+bool SubArchive::close_(QIODevice* device) const
 {
-    impl_->parent->close(device);
+    return impl_->parent->close(device);
 }
 
 void SubArchive::clear_()

@@ -27,7 +27,7 @@ protected:
     bool initialize_() override;
     bool exists_(const QUrl& url) const override;
     QIODevice* open_(const QUrl& url, QIODevice::OpenMode mode) const override;
-    void close_(QIODevice* device) const override;
+    bool close_(QIODevice* device) const override;
     void clear_() override;
     bool isReadOnly_(const QUrl& url) const override;
     bool isCorrupted_() const override;

@@ -6,11 +6,15 @@
 #include "log/tests/RecordingDelegate.h"
 #include "testsupport/src/GlTestContext.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Qvx;
 
@@ -66,6 +70,91 @@ TEST_F(FolderArchiveTest, SuspendedModeAndClear)
 
     FileSystemArchive notLocal(QUrl("qt:///x"), AbstractArchive::ReadOnly);
     EXPECT_FALSE(notLocal.mount());
+}
+
+namespace {
+// In a folder that takes no new file: the existing file can still be rewritten (in place), a new one
+// cannot be made, and isWritable says so beforehand in both cases.
+void expectWritesAgreeWithIsWritable(const QString& folder)
+{
+    FileSystemArchive archive(QUrl::fromLocalFile(folder), AbstractArchive::ReadWrite);
+    ASSERT_TRUE(archive.mount());
+    EXPECT_TRUE(archive.isWritable(QUrl("kept.bin")));
+    EXPECT_TRUE(archive.isWritableNow(QUrl("kept.bin")));
+    EXPECT_TRUE(writeEntry(archive, QUrl("kept.bin"), "new"));
+    EXPECT_EQ(readEntry(archive, QUrl("kept.bin")), "new");
+
+    EXPECT_FALSE(archive.isWritable(QUrl("created.bin")));
+    EXPECT_FALSE(archive.isWritableNow(QUrl("created.bin")));
+    EXPECT_EQ(archive.open(QUrl("created.bin"), QIODevice::WriteOnly), nullptr);
+    EXPECT_FALSE(archive.isWritable(QUrl("sub/created.bin")));
+    EXPECT_EQ(archive.open(QUrl("sub/created.bin"), QIODevice::WriteOnly), nullptr);
+    EXPECT_EQ(
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList { "kept.bin" });
+}
+
+QString lockedFolderWithOneFile(const QTemporaryDir& dir)
+{
+    const QString folder = dir.filePath("locked");
+    QDir().mkpath(folder);
+    QFile file(folder + "/kept.bin");
+    if (file.open(QIODevice::WriteOnly))
+        file.write("old");
+    return folder;
+}
+
+int run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+} // namespace
+
+TEST_F(FolderArchiveTest, FolderWithoutWritePermission)
+{
+    if (geteuid() == 0) {
+        // Permissions do not stop root: the case runs again in a child of this program without them.
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "running as root, and setpriv is missing to drop the privileges";
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(setpriv,
+            { "--reuid=65534", "--regid=65534", "--clear-groups", QCoreApplication::applicationFilePath(),
+                QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name()) });
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+        EXPECT_FALSE(output.contains("SKIPPED")) << output.toStdString();
+        return;
+    }
+    const QString folder = lockedFolderWithOneFile(dir);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    expectWritesAgreeWithIsWritable(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(FolderArchiveTest, ImmutableFolder)
+{
+    // "Operation not permitted", even for root; the file inside stays writable.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "marking a folder immutable needs root";
+    const QString folder = lockedFolderWithOneFile(dir);
+    if (run("chattr", { "+i", folder }) != 0)
+        GTEST_SKIP() << "this file system cannot mark a folder immutable (chattr +i failed)";
+    struct Unlock
+    {
+        QString folder;
+        ~Unlock() { run("chattr", { "-i", folder }); }
+    } unlock { folder };
+    expectWritesAgreeWithIsWritable(folder);
 }
 
 TEST_F(FolderArchiveTest, EncodedSlashesCannotLeaveTheRoot)

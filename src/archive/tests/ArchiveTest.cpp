@@ -57,6 +57,21 @@ TEST(AbstractArchive, UrlsResolveInsideTheRootOnly)
         (QStringList {
             outsideWarning("memory:/work/p", "memory:/work/p"), outsideWarning("memory:/work/p", "memory:/work/p") }));
 
+    // An empty URL names the root taken as a folder: the archive as a whole, accepted by every operation.
+    EXPECT_FALSE(archive.exists(QUrl()));
+    EXPECT_EQ(archive.open(QUrl(), QIODevice::ReadOnly), nullptr);
+    EXPECT_TRUE(archive.isWritableNow(QUrl()));
+    EXPECT_TRUE(global.recorder->messages().isEmpty());
+    QTemporaryDir folder(testTempDir() + "/root-XXXXXX");
+    FileSystemArchive files(QUrl::fromLocalFile(folder.path()), AbstractArchive::ReadOnly);
+    EXPECT_TRUE(files.exists(QUrl()));
+    EXPECT_TRUE(global.recorder->messages().isEmpty());
+    // A root that ends in "/" is that folder already: an entry operation refuses it as it refuses the root.
+    MemoryArchive slashed("/work/q/");
+    EXPECT_FALSE(slashed.exists(QUrl()));
+    EXPECT_TRUE(slashed.isWritable(QUrl()));
+    EXPECT_EQ(global.recorder->messages(), QStringList { outsideWarning("memory:/work/q/", "memory:/work/q/") });
+
     // Neither another root nor ".." steps leave the archive.
     const struct
     {
@@ -66,6 +81,8 @@ TEST(AbstractArchive, UrlsResolveInsideTheRootOnly)
         { "memory:/work/other/x", "memory:/work/other/x" },
         { "../other/x", "memory:/work/other/x" },
         { "memory:/work/p/../other/x", "memory:/work/other/x" },
+        { "..", "memory:/work/" },
+        { "./..", "memory:/work/" },
         { "file:///work/p/x", "file:///work/p/x" },
     };
     for (const auto& c : outside) {

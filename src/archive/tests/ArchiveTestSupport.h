@@ -8,15 +8,15 @@
 
 namespace Qvx {
 
+// True when the bytes were written and the archive reports them stored.
 inline bool writeEntry(const AbstractArchive& archive, const QUrl& url, const QByteArray& bytes,
     QIODevice::OpenMode mode = QIODevice::WriteOnly)
 {
     QIODevice* device = archive.open(url, mode);
     if (!device)
         return false;
-    const bool ok = device->write(bytes) == bytes.size();
-    archive.close(device);
-    return ok;
+    const bool written = device->write(bytes) == bytes.size();
+    return archive.close(device) && written;
 }
 
 // The entry's bytes, or "<null>" when it cannot be opened.

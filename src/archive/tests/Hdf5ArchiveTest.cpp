@@ -293,10 +293,10 @@ TEST_F(Hdf5ArchiveTest, FailedWriteBackKeepsTheStoredEntry)
     ASSERT_TRUE(writeEntry(*archive, QUrl("e"), "kept"));
 
     // An entry over a folder would take the folder's entries with it: refused.
-    ASSERT_TRUE(writeEntry(*archive, QUrl("folder"), "clobber"));
+    EXPECT_FALSE(writeEntry(*archive, QUrl("folder"), "clobber"));
     EXPECT_EQ(readEntry(*archive, QUrl("folder/inner")), "inner");
     // Below an entry there can be no folder.
-    ASSERT_TRUE(writeEntry(*archive, QUrl("e/sub"), "x"));
+    EXPECT_FALSE(writeEntry(*archive, QUrl("e/sub"), "x"));
     EXPECT_EQ(readEntry(*archive, QUrl("e")), "kept");
 
     // The file becomes read-only while a device is open: the write-back cannot happen.
@@ -304,7 +304,7 @@ TEST_F(Hdf5ArchiveTest, FailedWriteBackKeepsTheStoredEntry)
     ASSERT_NE(device, nullptr);
     device->write("lost");
     ASSERT_TRUE(archive->setAccessMode(AbstractArchive::ReadWriteSuspended));
-    archive->close(device);
+    EXPECT_FALSE(archive->close(device));
     EXPECT_EQ(readEntry(*archive, QUrl("e")), "kept");
 
     QStringList errors;
@@ -315,6 +315,66 @@ TEST_F(Hdf5ArchiveTest, FailedWriteBackKeepsTheStoredEntry)
     EXPECT_TRUE(errors[0].contains("cannot store 'folder'")) << errors[0].toStdString();
     EXPECT_TRUE(errors[1].contains("cannot store 'e/sub'")) << errors[1].toStdString();
     EXPECT_TRUE(errors[2].contains("cannot store 'e'")) << errors[2].toStdString();
+}
+
+namespace {
+// Makes one storage step fail for as long as it lives.
+class InjectedFault
+{
+public:
+    explicit InjectedFault(detail::Hdf5Fault fault) { detail::injectHdf5Fault(fault); }
+    ~InjectedFault() { detail::injectHdf5Fault(detail::Hdf5Fault::None); }
+};
+} // namespace
+
+TEST_F(Hdf5ArchiveTest, FailedLinkOfTheNewDatasetKeepsTheOldEntry)
+{
+    GlobalRecorder global;
+    const QByteArray old = pattern(40000); // chunked, so its chunks must survive the failed replacement
+    {
+        auto archive = mounted(AbstractArchive::ReadWrite);
+        ASSERT_TRUE(archive);
+        ASSERT_TRUE(writeEntry(*archive, QUrl("maps/e"), old));
+        {
+            InjectedFault fault(detail::Hdf5Fault::LinkNewEntry);
+            EXPECT_FALSE(writeEntry(*archive, QUrl("maps/e"), "replacement"));
+            EXPECT_FALSE(writeEntry(*archive, QUrl("maps/new"), "never linked"));
+        }
+        EXPECT_EQ(readEntry(*archive, QUrl("maps/e")), old);
+        EXPECT_FALSE(archive->exists(QUrl("maps/new")));
+        EXPECT_FALSE(archive->isCorrupted());
+    }
+    QStringList errors;
+    for (const Recorded& r : global.recorder->taken())
+        if (r.severity == LogSeverity::Error)
+            errors << r.message;
+    EXPECT_EQ(errors,
+        (QStringList {
+            QString("Archive '%1': cannot store 'maps/e' (cannot link the new entry)").arg(fileUrl().toString()),
+            QString("Archive '%1': cannot store 'maps/new' (cannot link the new entry)").arg(fileUrl().toString()) }));
+    // Nothing of the attempt is left under another name either.
+    const QJsonObject file = inspect();
+    EXPECT_EQ(file.value("datasets").toObject().keys(), QStringList { "maps/e" });
+    EXPECT_TRUE(file.value("datasets").toObject().value("maps/e").toObject().value("checksum_ok").toBool());
+}
+
+TEST_F(Hdf5ArchiveTest, FailedReadIsReportedAsCorruption)
+{
+    GlobalRecorder global;
+    auto archive = mounted(AbstractArchive::ReadWrite);
+    ASSERT_TRUE(archive);
+    ASSERT_TRUE(writeEntry(*archive, QUrl("doc"), pattern(100)));
+    global.recorder->taken();
+    {
+        InjectedFault fault(detail::Hdf5Fault::ReadData);
+        // Nothing read is handed out: not the entry's bytes, and not a buffer of its size either.
+        EXPECT_EQ(archive->open(QUrl("doc"), QIODevice::ReadOnly), nullptr);
+    }
+    EXPECT_TRUE(archive->isCorrupted());
+    EXPECT_EQ(global.recorder->taken(),
+        (std::vector<Recorded> { { LogSeverity::Error, "Hdf5Archive",
+            QString("Archive '%1' appears to be corrupted. Cannot read 'doc'").arg(fileUrl().toString()) } }));
+    EXPECT_EQ(readEntry(*archive, QUrl("doc")), pattern(100)); // the stored entry itself is intact
 }
 
 TEST_F(Hdf5ArchiveTest, PresetAsSubFolderOfTheContainer)

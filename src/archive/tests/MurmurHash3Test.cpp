@@ -4,6 +4,7 @@
 #include "archive/tests/ContainerReader.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -31,13 +32,21 @@ TEST(MurmurHash3, AgreesWithAnIndependentImplementationAtEveryTailLength)
     QByteArray bytes;
     for (int i = 0; i < 40; ++i)
         bytes.append(static_cast<char>(i * 37 + 11));
-    for (int length : { 0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 40 }) {
-        const QByteArray part = bytes.left(length);
-        const QJsonObject reference = inspectContainer({ "murmur", "0xf13a0239", QString::fromLatin1(part.toHex()) });
-        ASSERT_TRUE(reference.value("verified").toBool()) << reference.value("error").toString().toStdString();
+    const std::vector<int> lengths { 0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 40 };
+    // One run of the reader for every length: it proves itself first, which takes a while.
+    QStringList arguments { "murmur", "0xf13a0239" };
+    for (int length : lengths)
+        arguments << (length ? QString::fromLatin1(bytes.left(length).toHex()) : QString("-"));
+    const QJsonObject reference = inspectContainer(arguments);
+    ASSERT_TRUE(reference.value("verified").toBool()) << reference.value("error").toString().toStdString();
+    const QJsonArray hashes = reference.value("hashes").toArray();
+    ASSERT_EQ(hashes.size(), static_cast<int>(lengths.size()));
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        const QByteArray part = bytes.left(lengths[i]);
+        const QJsonObject expected = hashes[static_cast<int>(i)].toObject();
         const auto h = murmurHash3_x64_128(part.constData(), part.size(), Hdf5Archive::ChecksumSeed);
-        EXPECT_EQ(QString::number(h[0], 16).rightJustified(16, '0'), reference.value("h1").toString()) << length;
-        EXPECT_EQ(QString::number(h[1], 16).rightJustified(16, '0'), reference.value("h2").toString()) << length;
+        EXPECT_EQ(QString::number(h[0], 16).rightJustified(16, '0'), expected.value("h1").toString()) << lengths[i];
+        EXPECT_EQ(QString::number(h[1], 16).rightJustified(16, '0'), expected.value("h2").toString()) << lengths[i];
     }
     EXPECT_EQ(Hdf5Archive::checksum(QByteArray()), (std::array<std::uint64_t, 2> { 0, 0 }));
 }

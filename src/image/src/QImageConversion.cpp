@@ -57,7 +57,9 @@ QImage qimageFromSurface(const Surface& surface)
     const Surface whole = surface.view();
     const Surface* pixels = &whole;
     if (target.convertTo != UNKNOWN) {
-        whole.convert(converted, target.convertTo);
+        // Without memory for the converted pixels the image would show whatever its buffer held.
+        if (!whole.convert(converted, target.convertTo) || !converted.hasData())
+            return QImage();
         pixels = &converted;
     }
     QImage image(pixels->width(), pixels->height(), target.format);

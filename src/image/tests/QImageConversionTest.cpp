@@ -1,5 +1,6 @@
 #include "image/src/QImageConversion.h"
 
+#include "FailingAllocation.h"
 #include "TestImages.h"
 #include "image/src/PixelOperations.h"
 #include "testsupport/src/GlTestContext.h"
@@ -58,6 +59,20 @@ TEST(QImageConversion, SurfaceFormatsChooseTheImageFormat)
     EXPECT_TRUE(qimageFromSurface(Surface::wrap(&byte, SurfaceDescriptor(1, 1, UNKNOWN))).isNull());
     EXPECT_TRUE(
         qimageFromSurface(Surface::wrap(&byte, SurfaceDescriptor(1, 1, static_cast<PixelFormat>(25)))).isNull());
+}
+
+TEST(QImageConversion, ConversionThatCannotAllocateGivesANullImage)
+{
+    Surface wide = Surface::allocate(SurfaceDescriptor(256, 64, RGBA16F));
+    fill(wide, 0.2f, 0.4f, 0.6f, 1.0f);
+    Surface grey = Surface::allocate(SurfaceDescriptor(256, 64, LUM32F));
+    fill(grey, 0.5f, 0.5f, 0.5f, 1.0f);
+    FailingAlignedAllocations outOfMemory(4096); // the converted pixels, not the image itself
+    EXPECT_TRUE(qimageFromSurface(wide).isNull());
+    EXPECT_TRUE(qimageFromSurface(grey).isNull());
+    // Formats that need no conversion still come through.
+    Surface bgra = Surface::wrap(wide.data(), SurfaceDescriptor(64, 64, BGRA8));
+    EXPECT_FALSE(qimageFromSurface(bgra).isNull());
 }
 
 TEST(QImageConversion, ImagesBecomeStraightBgraOrGreySurfacesWithTheirPitch)

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <atomic>
 #include <cstdio>
+#include <exception>
 #include <mutex>
 
 namespace Qvx {
@@ -42,6 +43,21 @@ void writeToStderr(LogSeverity severity, const LogChannel& channel, const QStrin
 {
     std::fprintf(stderr, "[log %d] <%s> %s\n", static_cast<int>(severity), channel.toLocal8Bit().constData(),
         message.toLocal8Bit().constData());
+}
+
+// A delegate that throws must neither take the caller down nor keep the manager's lock: the message is
+// skipped for that delegate, and stderr says so once per message.
+void deliver(ILogDelegate& delegate, LogSeverity severity, const LogChannel& channel, const QString& message)
+{
+    try {
+        delegate.log(severity, channel, message);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "[log] a delegate threw (%s); message of <%s> skipped for it\n", error.what(),
+            channel.toLocal8Bit().constData());
+    } catch (...) {
+        std::fprintf(
+            stderr, "[log] a delegate threw; message of <%s> skipped for it\n", channel.toLocal8Bit().constData());
+    }
 }
 
 class InsideScope
@@ -98,7 +114,7 @@ void LogBuffering::replayInto(ILogDelegate& target, const QString& excludedChann
     QMutexLocker locker(&mutex_);
     for (const Entry& entry : qAsConst(entries_)) {
         if (excludedChannelPrefix.isEmpty() || !entry.channel.startsWith(excludedChannelPrefix, Qt::CaseSensitive))
-            target.log(entry.severity, entry.channel, entry.message);
+            deliver(target, entry.severity, entry.channel, entry.message);
     }
     entries_.clear();
 }
@@ -140,8 +156,9 @@ LogManager_::LogManager_()
 LogManager_::~LogManager_()
 {
     // Let log calls in progress on other threads finish before the delegates go.
-    impl_->lock.lockForWrite();
-    impl_->lock.unlock();
+    {
+        QWriteLocker wait(&impl_->lock);
+    }
     LogManager_* self = this;
     g_instance.compare_exchange_strong(self, nullptr);
 }
@@ -186,13 +203,10 @@ void LogManager_::log(LogSeverity severity, const LogChannel& channel, const QSt
     }
     {
         InsideScope inside;
-        impl_->lock.lockForRead();
+        QReadLocker locker(&impl_->lock);
         const QVector<QSharedPointer<ILogDelegate>> delegates = impl_->delegates;
-        for (const QSharedPointer<ILogDelegate>& delegate : delegates) {
-            const QSharedPointer<ILogDelegate> keep = delegate;
-            keep->log(severity, channel, message);
-        }
-        impl_->lock.unlock();
+        for (const QSharedPointer<ILogDelegate>& delegate : delegates)
+            deliver(*delegate, severity, channel, message);
     }
     deliverPending();
 }
@@ -203,11 +217,10 @@ void LogManager_::addDelegate(const QSharedPointer<ILogDelegate>& delegate, cons
         return;
     {
         InsideScope inside;
-        impl_->lock.lockForWrite();
+        QWriteLocker locker(&impl_->lock);
         impl_->delegates.push_back(delegate);
         if (impl_->buffering)
             impl_->buffering->replayInto(*delegate, excludedChannelPrefix);
-        impl_->lock.unlock();
     }
     deliverPending();
 }
@@ -217,9 +230,8 @@ void LogManager_::removeDelegate(const QSharedPointer<ILogDelegate>& delegate)
     QSharedPointer<ILogDelegate> keep = delegate; // destroyed after the lock is released
     {
         InsideScope inside;
-        impl_->lock.lockForWrite();
+        QWriteLocker locker(&impl_->lock);
         impl_->delegates.removeAll(delegate);
-        impl_->lock.unlock();
     }
     keep.reset();
     deliverPending();
@@ -230,12 +242,11 @@ void LogManager_::stopBuffering()
     QSharedPointer<LogBuffering> buffering;
     {
         InsideScope inside;
-        impl_->lock.lockForWrite();
+        QWriteLocker locker(&impl_->lock);
         buffering = std::move(impl_->buffering);
         impl_->buffering.reset();
         if (buffering)
             impl_->delegates.removeAll(buffering.staticCast<ILogDelegate>());
-        impl_->lock.unlock();
     }
     buffering.reset();
     deliverPending();

@@ -28,7 +28,8 @@ using LogChannel = QString;
 
 // A sink of log messages. `log` may be called from several threads at once. A message it logs itself
 // (directly or through a Qt warning) is held back and delivered once the current delivery is over; it
-// must not add or remove delegates from inside `log`.
+// must not add or remove delegates from inside `log`. An exception thrown by `log` is caught: that
+// delegate misses the message, the others still get it, and one line on stderr tells.
 class ILogDelegate
 {
 public:

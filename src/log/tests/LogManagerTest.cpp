@@ -6,7 +6,10 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -222,16 +225,95 @@ public:
     QStringList seen;
 };
 
+// Qt messages reach the manager of the test that installs it, not the process-wide one, whose buffering
+// other tests may have stopped already.
+class OwnMessageHandler
+{
+public:
+    explicit OwnMessageHandler(LogManager_& manager)
+        : previous_(qInstallMessageHandler(&OwnMessageHandler::handle))
+    {
+        s_manager = &manager;
+    }
+    ~OwnMessageHandler()
+    {
+        qInstallMessageHandler(previous_);
+        s_manager = nullptr;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& text)
+    {
+        if (s_manager)
+            s_manager->log(LogSeverity::DebugWarning, "Qt", text);
+    }
+    static inline LogManager_* s_manager = nullptr;
+    QtMessageHandler previous_;
+};
+
 TEST(LogManager, QtWarningFromADelegateDuringReplayIsDeliveredAfterwards)
 {
-    ScopedMessageHandler handler;
-    LogManager_* manager = LogManager_::createInstance();
-    manager->log(LogSeverity::Info, "Start", "early");
+    LogManager_ manager;
+    OwnMessageHandler handler(manager);
+    ASSERT_TRUE(manager.isBuffering());
+    manager.log(LogSeverity::Info, "Start", "early");
     auto delegate = QSharedPointer<WarningDelegate>::create();
-    manager->addDelegate(delegate);
-    manager->log(LogSeverity::Info, "Run", "late");
-    manager->removeDelegate(delegate);
-    EXPECT_TRUE(delegate->seen.contains("Start:early") || !manager->isBuffering());
-    EXPECT_EQ(delegate->seen.count("Qt:sink trouble"), delegate->seen.size() / 2);
-    EXPECT_TRUE(delegate->seen.contains("Run:late"));
+    manager.addDelegate(delegate); // replays "early" under the write lock; the warning waits
+    manager.log(LogSeverity::Info, "Run", "late");
+    manager.removeDelegate(delegate);
+    EXPECT_EQ(delegate->seen, (QStringList { "Start:early", "Qt:sink trouble", "Run:late", "Qt:sink trouble" }));
+}
+
+class ThrowingDelegate : public ILogDelegate
+{
+public:
+    void log(LogSeverity, const LogChannel&, const QString& message) override
+    {
+        ++calls;
+        if (message != "quiet")
+            throw std::runtime_error("sink is gone");
+    }
+    std::atomic<int> calls { 0 };
+};
+
+TEST(LogManager, ThrowingDelegateIsSkippedAndReleasesTheLock)
+{
+    LogManager_ manager;
+    manager.log(LogSeverity::Info, "A", "buffered");
+    auto before = QSharedPointer<RecordingDelegate>::create();
+    auto thrower = QSharedPointer<ThrowingDelegate>::create();
+    auto after = QSharedPointer<RecordingDelegate>::create();
+    manager.addDelegate(before);
+    ::testing::internal::CaptureStderr();
+    manager.log(LogSeverity::Info, "A", "early");
+    manager.addDelegate(thrower); // its replay throws
+    manager.addDelegate(after);
+    manager.stopBuffering();
+    manager.log(LogSeverity::Error, "B", "live");
+    manager.log(LogSeverity::Info, "B", "quiet");
+
+    // Another thread can still take the write lock.
+    auto late = QSharedPointer<RecordingDelegate>::create();
+    std::promise<void> added;
+    std::future<void> done = added.get_future();
+    std::thread other([&] {
+        manager.addDelegate(late);
+        manager.removeDelegate(thrower);
+        added.set_value();
+    });
+    if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        other.detach(); // blocked for good: the lock was left held
+        FAIL() << "addDelegate on another thread did not complete";
+    }
+    other.join();
+    manager.log(LogSeverity::Info, "C", "last");
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(before->messages(), (QStringList { "buffered", "early", "live", "quiet", "last" }));
+    EXPECT_EQ(after->messages(), (QStringList { "live", "quiet", "last" }));
+    EXPECT_EQ(late->messages(), (QStringList { "last" }));
+    EXPECT_EQ(thrower->calls.load(), 3); // the replayed "early", "live", "quiet"
+    EXPECT_EQ(QString::fromStdString(errors).split('\n', Qt::SkipEmptyParts),
+        (QStringList { "[log] a delegate threw (sink is gone); message of <A> skipped for it",
+            "[log] a delegate threw (sink is gone); message of <B> skipped for it" }));
 }

@@ -8,8 +8,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 using namespace Qvx;
@@ -25,14 +28,69 @@ quint16 read16(const QByteArray& b, int at)
     return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
 }
 
-// Accepts `limit` bytes, then fails every write.
+// What Python's zipfile finds in the archive (see tests/data/read_zip.py).
+QJsonObject readZip(const QString& path, const QString& source = QString())
+{
+    QProcess python;
+    QStringList arguments { LIMNEX_TEST_DATA_DIR "/read_zip.py", path };
+    if (!source.isEmpty())
+        arguments << source;
+    python.start("/usr/bin/python3", arguments);
+    if (!python.waitForFinished(280000) || python.exitCode() != 0)
+        return QJsonObject { { "error", QString::fromUtf8(python.readAllStandardError()) } };
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+// `unzip` (Info-ZIP, a reader we did not write) tests the archive; its output when it fails.
+std::string unzipFailure(const QString& path, const char* option = "-t")
+{
+    QProcess unzip;
+    unzip.start("unzip", { option, path });
+    if (!unzip.waitForFinished(280000))
+        return "unzip did not finish";
+    return unzip.exitCode() == 0 ? std::string() : unzip.readAllStandardOutput().toStdString();
+}
+
+// Bytes that can only be read from the front and written at the end, like a pipe.
+class SequentialDevice : public QIODevice
+{
+public:
+    explicit SequentialDevice(OpenMode mode, QByteArray bytes = {})
+        : bytes_(std::move(bytes))
+    {
+        open(mode);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return bytes_.size() - read_ + QIODevice::bytesAvailable(); }
+    const QByteArray& bytes() const { return bytes_; }
+
+protected:
+    qint64 readData(char* data, qint64 length) override
+    {
+        const qint64 n = qMin<qint64>(length, bytes_.size() - read_);
+        std::memcpy(data, bytes_.constData() + read_, static_cast<size_t>(n));
+        read_ += n;
+        return n;
+    }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        bytes_.append(data, static_cast<int>(length));
+        return length;
+    }
+
+private:
+    QByteArray bytes_;
+    qint64 read_ = 0;
+};
+
+// Accepts `limit` bytes, then fails every write; every read fails.
 class FailingDevice : public QIODevice
 {
 public:
-    explicit FailingDevice(qint64 limit)
+    explicit FailingDevice(qint64 limit, OpenMode mode = QIODevice::WriteOnly)
         : limit_(limit)
     {
-        open(QIODevice::WriteOnly);
+        open(mode);
     }
 
 protected:
@@ -69,27 +127,9 @@ TEST(ZipWriter, ArchivesPassUnzipAndPythonZipfile)
         EXPECT_TRUE(writer.addFile(QString::fromUtf8("notes/\xc3\xa9t\xc3\xa9.txt"), QByteArray("summer")));
         EXPECT_TRUE(writer.finish());
     }
-    QProcess unzip;
-    unzip.start("unzip", { "-t", path });
-    ASSERT_TRUE(unzip.waitForFinished(60000));
-    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
-
-    const char* script = R"(
-import json, sys, zipfile, zlib
-z = zipfile.ZipFile(sys.argv[1])
-out = {"bad": z.testzip(), "entries": {}}
-for info in z.infolist():
-    data = z.read(info)
-    out["entries"][info.filename] = {"crc": zlib.crc32(data), "size": len(data), "flags": info.flag_bits,
-        "method": info.compress_type, "date": list(info.date_time), "data": data[:40].decode("utf-8", "replace")}
-print(json.dumps(out))
-)";
-    QProcess python;
-    python.start("/usr/bin/python3", { "-c", script, path });
-    ASSERT_TRUE(python.waitForFinished(60000));
-    const QJsonObject result = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-    ASSERT_TRUE(result.contains("bad")) << python.readAllStandardError().toStdString();
-    EXPECT_TRUE(result.value("bad").isNull());
+    EXPECT_EQ(unzipFailure(path), "");
+    const QJsonObject result = readZip(path);
+    EXPECT_TRUE(result.value("error").isNull()) << result.value("error").toString().toStdString();
     const QJsonObject entries = result.value("entries").toObject();
     EXPECT_EQ(entries.keys(),
         (QStringList {
@@ -158,13 +198,9 @@ TEST(ZipWriter, RefusesWhatItCannotWrite)
     EXPECT_EQ(output.size(), 0);
     EXPECT_FALSE(writer.addFile(QString(65536, 'n'), QByteArray("x")));
     EXPECT_EQ(output.size(), 0);
-    for (int i = 0; i < 65535; ++i)
-        ASSERT_TRUE(writer.addFile(QString::number(i), QByteArray()));
-    const qint64 before = output.size();
-    EXPECT_FALSE(writer.addFile("one too many", QByteArray()));
-    EXPECT_EQ(output.size(), before);
+    EXPECT_TRUE(writer.isOk()); // a refused name spoils nothing
     EXPECT_TRUE(writer.finish());
-    EXPECT_EQ(global.recorder->taken().size(), 2u);
+    EXPECT_EQ(global.recorder->taken().size(), 1u);
 
     FailingDevice failing(40);
     ZipWriter broken(&failing);
@@ -173,4 +209,125 @@ TEST(ZipWriter, RefusesWhatItCannotWrite)
     EXPECT_FALSE(broken.addFile("b", QByteArray("b")));
     EXPECT_FALSE(broken.finish());
     EXPECT_FALSE(global.recorder->taken().empty());
+
+    // A source that fails half way spoils the archive: its entry is already partly written.
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    ZipWriter reading(&sink);
+    FailingDevice unreadable(0, QIODevice::ReadOnly);
+    EXPECT_FALSE(reading.addFile("unreadable", &unreadable));
+    EXPECT_FALSE(reading.isOk());
+    EXPECT_FALSE(reading.finish());
+}
+
+TEST(ZipWriter, SequentialDevicesGetDataDescriptors)
+{
+    QTemporaryDir dir(testTempDir() + "/zip-XXXXXX");
+    QByteArray text;
+    for (int i = 0; i < 5000; ++i)
+        text += QByteArray::number(i) + ' ';
+    SequentialDevice output(QIODevice::WriteOnly);
+    {
+        ZipWriter writer(&output);
+        SequentialDevice source(QIODevice::ReadOnly, text);
+        EXPECT_TRUE(writer.addFile("streamed.txt", &source)); // length unknown beforehand: ZIP64 sizes
+        EXPECT_TRUE(writer.addFile("known.txt", QByteArray("known")));
+        EXPECT_TRUE(writer.finish());
+    }
+    QFile file(dir.filePath("stream.zip"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(output.bytes());
+    file.close();
+    EXPECT_EQ(unzipFailure(file.fileName()), "");
+    const QJsonObject result = readZip(file.fileName());
+    ASSERT_TRUE(result.value("error").isNull()) << result.value("error").toString().toStdString();
+    const QJsonObject entries = result.value("entries").toObject();
+    EXPECT_EQ(entries.value("streamed.txt").toObject().value("size").toInt(), text.size());
+    EXPECT_EQ(entries.value("streamed.txt").toObject().value("data").toString(), QString(text.left(40)));
+    EXPECT_EQ(entries.value("known.txt").toObject().value("data").toString(), "known");
+    for (const QString& name : entries.keys())
+        EXPECT_EQ(entries.value(name).toObject().value("flags").toInt(), 0x8) << name.toStdString();
+}
+
+TEST(ZipWriter, MoreThan65535EntriesGetZip64EndRecords)
+{
+    QTemporaryDir dir(testTempDir() + "/zip-XXXXXX");
+    const QString path = dir.filePath("many.zip");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ZipWriter writer(&file);
+        for (int i = 0; i < 65537; ++i)
+            ASSERT_TRUE(writer.addFile(QString::number(i), i == 65536 ? QByteArray("last") : QByteArray()));
+        EXPECT_TRUE(writer.finish());
+    }
+    const QJsonObject result = readZip(path);
+    EXPECT_TRUE(result.value("error").isNull()) << result.value("error").toString().toStdString();
+    EXPECT_EQ(result.value("count").toInt(), 65537);
+    EXPECT_EQ(unzipFailure(path, "-tq"), "");
+}
+
+namespace {
+// A sparse file of `size` zero bytes stored whole, then checked by unzip and by Python's zipfile against
+// the source file itself. The fastest level keeps the test short; the block loop is the same.
+void storeSparseFile(qint64 size)
+{
+    QTemporaryDir dir(testTempDir() + "/zip-XXXXXX");
+    const QString sourcePath = dir.filePath("sparse.bin");
+    {
+        QFile source(sourcePath);
+        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+        if (!source.resize(size))
+            GTEST_SKIP() << "cannot make a file of " << size << " bytes here";
+    }
+    struct stat info
+    {
+    };
+    ASSERT_EQ(stat(QFile::encodeName(sourcePath).constData(), &info), 0);
+    if (static_cast<qint64>(info.st_blocks) * 512 > size / 2)
+        GTEST_SKIP() << "this file system holds no sparse files";
+
+    const QString zipPath = dir.filePath("large.zip");
+    {
+        QFile output(zipPath);
+        ASSERT_TRUE(output.open(QIODevice::WriteOnly));
+        QFile source(sourcePath);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        ZipWriter writer(&output);
+        writer.setCompressionLevel(1);
+        EXPECT_TRUE(writer.addFile("small.txt", QByteArray("before")));
+        EXPECT_TRUE(writer.addFile("large.bin", &source));
+        EXPECT_TRUE(writer.addFile("after.txt", QByteArray("after")));
+        EXPECT_TRUE(writer.finish());
+        EXPECT_TRUE(writer.isOk());
+    }
+    QProcess unzip;
+    unzip.start("unzip", { "-l", zipPath });
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    const QString listing = QString::fromLocal8Bit(unzip.readAllStandardOutput());
+    EXPECT_EQ(unzip.exitCode(), 0) << listing.toStdString();
+    EXPECT_TRUE(QRegularExpression(QString("\\b%1\\s+\\S+\\s+\\S+\\s+large\\.bin").arg(size)).match(listing).hasMatch())
+        << listing.toStdString();
+
+    const QJsonObject result = readZip(zipPath, sourcePath);
+    ASSERT_TRUE(result.value("error").isNull()) << result.value("error").toString().toStdString();
+    const QJsonObject large = result.value("entries").toObject().value("large.bin").toObject();
+    const QJsonObject source = result.value("source").toObject();
+    EXPECT_EQ(source.value("size").toVariant().toLongLong(), size);
+    EXPECT_EQ(large.value("size").toVariant().toLongLong(), size);
+    EXPECT_EQ(large.value("stored_size").toVariant().toLongLong(), size);
+    EXPECT_EQ(large.value("crc").toVariant().toLongLong(), source.value("crc").toVariant().toLongLong());
+    EXPECT_EQ(large.value("stored_crc").toVariant().toLongLong(), source.value("crc").toVariant().toLongLong());
+    EXPECT_EQ(result.value("entries").toObject().value("after.txt").toObject().value("data").toString(), "after");
+}
+} // namespace
+
+TEST(ZipWriter, SparseFileJustAbove4GiBIsStoredWithZip64)
+{
+    storeSparseFile((qint64(4) << 30) + 1);
+}
+
+TEST(ZipWriter, SparseFileJustBelow2GiBIsStoredWhole)
+{
+    storeSparseFile((qint64(2) << 30) - 1);
 }

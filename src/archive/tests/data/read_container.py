@@ -6,7 +6,8 @@ proves itself against the algorithm's published verification value.
 
   read_container.py inspect FILE   -> {"sanity_flags", "murmur_verified", "datasets": {path: {...}}, "groups"}
   read_container.py offset FILE DATASET -> {"offset": byte offset of a contiguous dataset's data}
-  read_container.py murmur SEED HEX -> {"h1", "h2"} of the bytes given in hexadecimal
+  read_container.py murmur SEED HEX... -> {"verified", "hashes": [{"h1", "h2"}, ...]}, one per argument,
+                                          of the bytes given in hexadecimal ("-" for none)
 """
 import json
 import os
@@ -113,8 +114,12 @@ def main():
         with h5py.File(sys.argv[2], "r") as f:
             out = {"offset": f[sys.argv[3]].id.get_offset()}
     elif command == "murmur":
-        h1, h2 = murmur3_x64_128(bytes.fromhex(sys.argv[3]), int(sys.argv[2], 0))
-        out = {"h1": format(h1, "016x"), "h2": format(h2, "016x"), "verified": verification_value() == 0x6384BA69}
+        seed = int(sys.argv[2], 0)
+        hashes = []
+        for text in sys.argv[3:]:
+            h1, h2 = murmur3_x64_128(bytes.fromhex("" if text == "-" else text), seed)
+            hashes.append({"h1": format(h1, "016x"), "h2": format(h2, "016x")})
+        out = {"hashes": hashes, "verified": verification_value() == 0x6384BA69}
     else:
         raise SystemExit("unknown command " + command)
     print(json.dumps(out))
