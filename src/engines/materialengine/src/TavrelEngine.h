@@ -1,0 +1,66 @@
+#pragma once
+
+// The entry points of the procedural-material engine, in the order of the engine's entry table. The CPU
+// engine exports them under these names and is linked into the application; an engine library loaded at run
+// time exports the same names. Every call answers 0 on success unless told otherwise.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct TavrelContext_ TavrelContext;
+typedef struct TavrelHandle_ TavrelHandle;
+typedef uint32_t TavrelResult;
+// Callbacks are installed by kind; each kind has its own signature, cast to this one for the call.
+typedef void (*TavrelCallback)(void);
+
+// The version the engine reports: a 64-byte record; the 32-bit word at byte 56 is the engine's interface
+// version, the word at byte 52 the engine word handed back with textures.
+enum
+{
+    TAVREL_VERSION_RECORD_SIZE = 64,
+    TAVREL_VERSION_OFFSET = 56,
+    TAVREL_ENGINE_WORD_OFFSET = 52,
+    TAVREL_REQUEST_VERSION = 0x10008,
+    TAVREL_MINIMUM_VERSION = 0x10004,
+};
+
+TavrelResult tavrelGetCurrentVersionImpl(void* versionRecord, uint32_t requestVersion);
+TavrelResult tavrelContextInitImpl(
+    TavrelContext** context, void* platformData, uint32_t requestVersion, uint32_t engineWord);
+TavrelResult tavrelContextRelease(TavrelContext* context);
+TavrelResult tavrelContextSetCallback(TavrelContext* context, uint32_t kind, TavrelCallback callback);
+TavrelResult tavrelContextMemoryFree(TavrelContext* context, void* pointer);
+TavrelResult tavrelContextTextureRelease(TavrelContext* context, const void* textureDescriptor);
+TavrelResult tavrelContextRestoreStates(TavrelContext* context);
+TavrelResult tavrelHandleInit(TavrelHandle** handle, TavrelContext* context, const void* binaryData, size_t binarySize,
+    const void* hardwareResources);
+TavrelResult tavrelHandleRelease(TavrelHandle* handle);
+TavrelResult tavrelHandlePushOutputs(
+    TavrelHandle* handle, uint32_t options, const uint32_t* outputIndices, uint32_t count, void* userData);
+TavrelResult tavrelHandleFlush(TavrelHandle* handle);
+TavrelResult tavrelHandleStart(TavrelHandle* handle, uint32_t options);
+TavrelResult tavrelHandleGetState(TavrelHandle* handle, uint32_t options, uint32_t* state);
+TavrelResult tavrelHandleSwitchHard(
+    TavrelHandle* handle, uint32_t options, const void* hardwareResources, uint32_t reserved0, uint32_t reserved1);
+TavrelResult tavrelHandleStop(TavrelHandle* handle, uint32_t options);
+TavrelResult tavrelHandleGetOutputs(
+    TavrelHandle* handle, uint32_t flags, uint32_t outputIndex, uint32_t count, void* out);
+TavrelResult tavrelHandlePushSetInput(
+    TavrelHandle* handle, uint32_t options, uint32_t inputIndex, uint32_t inputType, const void* value, void* userData);
+TavrelResult tavrelHandleGetDesc(TavrelHandle* handle, uint32_t* outputCount, uint32_t* inputCount);
+TavrelResult tavrelHandleGetOutputDesc(TavrelHandle* handle, uint32_t outputIndex, uint32_t* uid);
+TavrelResult tavrelHandleGetInputDesc(TavrelHandle* handle, uint32_t inputIndex, uint32_t* uid);
+TavrelResult tavrelHandleSyncSetLabel(TavrelHandle* handle, uint32_t label);
+TavrelResult tavrelHandleSyncGetLabel(TavrelHandle* handle, uint32_t* label);
+TavrelResult tavrelHandleGetParentContext(TavrelHandle* handle, TavrelContext** context);
+TavrelResult tavrelHandleTransferCache(TavrelHandle* newHandle, TavrelHandle* oldHandle, uintptr_t cacheMapping);
+TavrelResult tavrelHandleSetUserData(TavrelHandle* handle, void* userData);
+TavrelResult tavrelHandleGetUserData(TavrelHandle* handle, void** userData);
+
+#ifdef __cplusplus
+}
+#endif
