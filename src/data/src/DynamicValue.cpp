@@ -2,6 +2,7 @@
 
 #include "data/src/DataException.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -30,7 +31,7 @@ uint32_t enterName(NameTable& table, std::string&& name)
     return it->second;
 }
 
-// Dictionary records come from one process-wide pool of fixed-size nodes; member nodes from the heap.
+// Dictionary records come from one process-wide pool of fixed-size nodes; each member block from the heap.
 FixedNodePool& dictionaryPool()
 {
     static FixedNodePool pool(sizeof(DynamicValue::Dictionary), 4096, 2);
@@ -78,6 +79,180 @@ uint32_t DynamicValueKey::id() const
     if (const uint32_t* id = std::get_if<uint32_t>(&key_))
         return *id;
     return DynamicValueNames::idOf(std::get<std::string>(key_));
+}
+
+// ---- member maps ----
+
+namespace {
+
+// Below this many members a forward scan beats halving: the addresses fit in a few cache lines.
+constexpr std::size_t LinearSearchLimit = 16;
+constexpr std::size_t SmallestBlock = 4;
+
+} // namespace
+
+// A block of entry slots; the slots follow the header.
+struct DynamicValue::MemberMap::Block
+{
+    Block* next;
+    std::size_t capacity;
+    std::size_t used;
+
+    static constexpr std::size_t headerSize()
+    {
+        return (sizeof(Block) + alignof(value_type) - 1) / alignof(value_type) * alignof(value_type);
+    }
+    void* slot(std::size_t i) { return reinterpret_cast<unsigned char*>(this) + headerSize() + i * sizeof(value_type); }
+
+    static Block* create(std::size_t capacity, Block* next)
+    {
+        void* raw = ::operator new(headerSize() + capacity * sizeof(value_type), std::align_val_t(alignof(value_type)));
+        return new (raw) Block { next, capacity, 0 };
+    }
+    static void destroy(Block* block) noexcept
+    {
+        block->~Block();
+        ::operator delete(block, std::align_val_t(alignof(value_type)));
+    }
+};
+
+DynamicValue::MemberMap::MemberMap(const MemberMap& other)
+{
+    reserve(other.size());
+    for (const value_type* entry : other.index_)
+        try_emplace(entry->first, entry->second); // ascending: each lands at the end
+}
+
+DynamicValue::MemberMap::MemberMap(MemberMap&& other) noexcept
+    : index_(std::move(other.index_))
+    , blocks_(other.blocks_)
+    , free_(other.free_)
+{
+    other.index_.clear();
+    other.blocks_ = nullptr;
+    other.free_ = nullptr;
+}
+
+DynamicValue::MemberMap& DynamicValue::MemberMap::operator=(const MemberMap& other)
+{
+    if (this != &other) {
+        MemberMap copy(other);
+        swap(copy);
+    }
+    return *this;
+}
+
+DynamicValue::MemberMap& DynamicValue::MemberMap::operator=(MemberMap&& other) noexcept
+{
+    if (this != &other) {
+        MemberMap taken(std::move(other));
+        swap(taken);
+    }
+    return *this;
+}
+
+DynamicValue::MemberMap::~MemberMap()
+{
+    release();
+}
+
+void DynamicValue::MemberMap::swap(MemberMap& other) noexcept
+{
+    index_.swap(other.index_);
+    std::swap(blocks_, other.blocks_);
+    std::swap(free_, other.free_);
+}
+
+void DynamicValue::MemberMap::release() noexcept
+{
+    for (value_type* entry : index_)
+        entry->~value_type();
+    index_.clear();
+    while (blocks_) {
+        Block* next = blocks_->next;
+        Block::destroy(blocks_);
+        blocks_ = next;
+    }
+    free_ = nullptr;
+}
+
+void DynamicValue::MemberMap::clear() noexcept
+{
+    // Taken out first: a member's destructor must not see a half-cleared map.
+    MemberMap gone(std::move(*this));
+}
+
+void DynamicValue::MemberMap::reserve(size_type n)
+{
+    if (n <= index_.size())
+        return;
+    index_.reserve(n);
+    const std::size_t spare = blocks_ ? blocks_->capacity - blocks_->used : 0;
+    const std::size_t missing = n - index_.size();
+    if (missing > spare)
+        blocks_ = Block::create(missing, blocks_); // the older block's few spare slots go unused
+}
+
+DynamicValue::MemberMap::size_type DynamicValue::MemberMap::searchIndex(uint32_t id, bool past) const
+{
+    const auto before = [id, past](const value_type* e) { return past ? e->first <= id : e->first < id; };
+    if (index_.size() <= LinearSearchLimit) {
+        size_type i = 0;
+        while (i < index_.size() && before(index_[i]))
+            ++i;
+        return i;
+    }
+    return static_cast<size_type>(std::partition_point(index_.begin(), index_.end(), before) - index_.begin());
+}
+
+void* DynamicValue::MemberMap::takeSlot()
+{
+    if (free_) {
+        void* slot = free_;
+        free_ = *static_cast<void**>(slot);
+        return slot;
+    }
+    if (!blocks_ || blocks_->used == blocks_->capacity) {
+        // A quarter of the present size more: a dictionary that gains a member late wastes little.
+        blocks_ = Block::create(std::max(SmallestBlock, index_.size() / 4), blocks_);
+    }
+    return blocks_->slot(blocks_->used++);
+}
+
+void DynamicValue::MemberMap::giveSlot(void* slot) noexcept
+{
+    *static_cast<void**>(slot) = free_;
+    free_ = slot;
+}
+
+DynamicValue::MemberMap::size_type DynamicValue::MemberMap::erase(uint32_t id)
+{
+    iterator it = find(id);
+    if (it == end())
+        return 0;
+    erase(it);
+    return 1;
+}
+
+DynamicValue::MemberMap::iterator DynamicValue::MemberMap::erase(const_iterator it)
+{
+    const std::ptrdiff_t i = it.at_ - index_.data();
+    value_type* entry = index_[static_cast<size_type>(i)];
+    index_.erase(index_.begin() + i);
+    entry->~value_type();
+    giveSlot(entry);
+    return iterator(index_.data() + i);
+}
+
+bool DynamicValue::MemberMap::operator==(const MemberMap& other) const
+{
+    if (size() != other.size())
+        return false;
+    for (size_type i = 0; i < size(); ++i) {
+        if (index_[i]->first != other.index_[i]->first || index_[i]->second != other.index_[i]->second)
+            return false;
+    }
+    return true;
 }
 
 // ---- construction, copy, exchange ----

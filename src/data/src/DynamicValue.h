@@ -2,10 +2,15 @@
 
 #include "data/src/Primitive.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -66,7 +71,7 @@ class DynamicValue
 public:
     using Array = std::vector<DynamicValue>;
     struct Dictionary;
-    using MemberMap = std::map<uint32_t, DynamicValue>;
+    class MemberMap;
 
     enum Kind
     {
@@ -205,6 +210,166 @@ private:
     }
 
     std::variant<std::monostate, Primitive, Array, DictionaryPtr> value_;
+};
+
+// The members of a dictionary, with the lookups of an ordered map keyed by name id. A decoded document holds
+// hundreds of thousands of small dictionaries: instead of one heap node per member, each dictionary keeps its
+// (name id, value) entries in a few blocks of its own and finds them through one sorted array of entry
+// addresses, so a dictionary costs two or three allocations and a walk reads memory in order.
+//
+// Entries never move while they are members: a reference to a member stays valid until that member is removed
+// or the dictionary goes, whatever else is added or removed.
+class DynamicValue::MemberMap
+{
+public:
+    using key_type = uint32_t;
+    using mapped_type = DynamicValue;
+    using value_type = std::pair<const uint32_t, DynamicValue>;
+    using size_type = std::size_t;
+
+    template <bool Const> class Iterator
+    {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = MemberMap::value_type;
+        using difference_type = std::ptrdiff_t;
+        using pointer = std::conditional_t<Const, const value_type*, value_type*>;
+        using reference = std::conditional_t<Const, const value_type&, value_type&>;
+
+        Iterator() = default;
+        // A mutable iterator converts to a constant one.
+        template <bool C = Const, typename = std::enable_if_t<C>>
+        Iterator(const Iterator<false>& other)
+            : at_(other.at_)
+        {
+        }
+        reference operator*() const { return **at_; }
+        pointer operator->() const { return *at_; }
+        Iterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator copy = *this;
+            ++at_;
+            return copy;
+        }
+        Iterator& operator--()
+        {
+            --at_;
+            return *this;
+        }
+        Iterator operator+(difference_type n) const { return Iterator(at_ + n); }
+        difference_type operator-(const Iterator& other) const { return at_ - other.at_; }
+        bool operator==(const Iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+    private:
+        friend class MemberMap;
+        friend class Iterator<true>;
+        explicit Iterator(value_type* const* at)
+            : at_(at)
+        {
+        }
+        value_type* const* at_ = nullptr;
+    };
+    using iterator = Iterator<false>;
+    using const_iterator = Iterator<true>;
+
+    MemberMap() = default;
+    MemberMap(const MemberMap& other);
+    MemberMap(MemberMap&& other) noexcept;
+    MemberMap& operator=(const MemberMap& other);
+    MemberMap& operator=(MemberMap&& other) noexcept;
+    ~MemberMap();
+    void swap(MemberMap& other) noexcept;
+
+    iterator begin() noexcept { return iterator(index_.data()); }
+    iterator end() noexcept { return iterator(index_.data() + index_.size()); }
+    const_iterator begin() const noexcept { return const_iterator(index_.data()); }
+    const_iterator end() const noexcept { return const_iterator(index_.data() + index_.size()); }
+    const_iterator cbegin() const noexcept { return begin(); }
+    const_iterator cend() const noexcept { return end(); }
+
+    size_type size() const noexcept { return index_.size(); }
+    bool empty() const noexcept { return index_.empty(); }
+    void clear() noexcept;
+    // Room for `n` members in all, so that filling a dictionary of known size allocates once.
+    void reserve(size_type n);
+    // The member at position `i` in id order (i < size()).
+    value_type& nth(size_type i) { return *index_[i]; }
+    const value_type& nth(size_type i) const { return *index_[i]; }
+
+    // The first member whose id is not less than (is greater than) `id`.
+    iterator lower_bound(uint32_t id) { return iterator(index_.data() + lowerIndex(id)); }
+    const_iterator lower_bound(uint32_t id) const { return const_iterator(index_.data() + lowerIndex(id)); }
+    iterator upper_bound(uint32_t id) { return iterator(index_.data() + upperIndex(id)); }
+    const_iterator upper_bound(uint32_t id) const { return const_iterator(index_.data() + upperIndex(id)); }
+    iterator find(uint32_t id)
+    {
+        const size_type i = lowerIndex(id);
+        return i < index_.size() && index_[i]->first == id ? iterator(index_.data() + i) : end();
+    }
+    const_iterator find(uint32_t id) const { return const_cast<MemberMap*>(this)->find(id); }
+    size_type count(uint32_t id) const { return find(id) == end() ? 0 : 1; }
+
+    // The member, inserted as an empty value when missing.
+    DynamicValue& operator[](uint32_t id) { return try_emplace(id).first->second; }
+    // Inserts a member built from the arguments when `id` is missing; leaves an existing one unchanged.
+    template <typename... Args> std::pair<iterator, bool> try_emplace(uint32_t id, Args&&... args)
+    {
+        const size_type i = lowerIndex(id);
+        if (i < index_.size() && index_[i]->first == id)
+            return { iterator(index_.data() + i), false };
+        void* slot = takeSlot();
+        value_type* entry;
+        try {
+            entry = new (slot) value_type(std::piecewise_construct, std::forward_as_tuple(id),
+                std::forward_as_tuple(std::forward<Args>(args)...));
+        } catch (...) {
+            giveSlot(slot);
+            throw;
+        }
+        try {
+            index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(i), entry);
+        } catch (...) {
+            entry->~value_type();
+            giveSlot(entry);
+            throw;
+        }
+        return { iterator(index_.data() + i), true };
+    }
+    template <typename... Args> std::pair<iterator, bool> emplace(uint32_t id, Args&&... args)
+    {
+        return try_emplace(id, std::forward<Args>(args)...);
+    }
+    size_type erase(uint32_t id);
+    iterator erase(const_iterator it);
+
+    bool operator==(const MemberMap& other) const;
+    bool operator!=(const MemberMap& other) const { return !(*this == other); }
+
+private:
+    struct Block;
+
+    size_type lowerIndex(uint32_t id) const
+    {
+        const size_type n = index_.size();
+        if (n == 0 || index_[n - 1]->first < id)
+            return n; // members mostly arrive in ascending order
+        return searchIndex(id, false);
+    }
+    size_type upperIndex(uint32_t id) const { return searchIndex(id, true); }
+    size_type searchIndex(uint32_t id, bool past) const;
+    void* takeSlot();
+    void giveSlot(void* slot) noexcept;
+    void release() noexcept;
+
+    std::vector<value_type*> index_; // ascending ids
+    Block* blocks_ = nullptr; // newest first
+    void* free_ = nullptr; // slots of removed members, linked through their first bytes
 };
 
 // The members of a dictionary value in ascending name-id order (the order in which the calling thread first met

@@ -19,6 +19,8 @@ class DynamicValueVisitor
 public:
     using Predicate = std::function<bool(const DynamicValue&)>;
     using Action = std::function<void(DynamicValue&)>;
+    // Whether a class, given by the calling thread's id of its name, is one a rule is for.
+    using ClassTest = std::function<bool(uint32_t classNameId)>;
 
     DynamicValueVisitor();
     DynamicValueVisitor(const DynamicValueVisitor&) = delete;
@@ -26,6 +28,9 @@ public:
     ~DynamicValueVisitor();
 
     void addRule(Predicate predicate, Action action);
+    // A rule for dictionaries with a class name only: the test is asked once per distinct class met in a visit,
+    // so a rule over a large tree costs a table look-up per dictionary. Ordered with the other rules.
+    void addClassRule(ClassTest test, Action action);
     // An empty predicate or action throws std::bad_function_call when reached.
     void visit(DynamicValue& root);
     // The dictionary whose member is being visited (for an array element, the dictionary holding the array);
@@ -35,6 +40,7 @@ public:
 private:
     struct Impl_;
     void walk(DynamicValue& node);
+    void descend(DynamicValue& node);
     std::unique_ptr<Impl_> d;
 };
 
@@ -54,7 +60,6 @@ public:
 
 private:
     const DynamicValue* schema_;
-    std::vector<uint32_t> scratch_;
 };
 
 } // namespace Qvx

@@ -10,7 +10,7 @@ void addTypeRules(DynamicValueVisitor& visitor, std::initializer_list<const char
     const DynamicValueVisitor::Action& action)
 {
     for (const char* name : typeNames)
-        visitor.addRule(PaintData::typeRule(name), action);
+        visitor.addClassRule(PaintData::classTest(name), action);
 }
 
 void visitTypes(
@@ -54,7 +54,7 @@ void setMember(DynamicValue& dictionary, const char* name, const DynamicValue& v
 
 void copyMember(DynamicValue& dictionary, const char* from, const char* to)
 {
-    // Map nodes are stable, so the source reference survives the insertion of the target.
+    // Members stay put, so the source reference survives the insertion of the target.
     const DynamicValue& source = dictionary.member(from);
     dictionary.member(to) = source;
 }

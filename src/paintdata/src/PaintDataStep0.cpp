@@ -275,13 +275,13 @@ void _PaintDataSerializer_0::update(DynamicValue& root, DataSerializerUserData* 
     visitor.addRule(ruleIsDictionary, ActionConformToSchema(&PaintData::versionOneSchema()));
     visitor.addRule(
         PaintData::typeRule("DataDocument"), [context](DynamicValue& document) { splitMaterial(document, context); });
-    visitor.addRule(PaintData::typeRule("DataStackActions"), mergeBitmapFills);
-    visitor.addRule(PaintData::typeRule("DataActionFill"), setProceduralStrokeWires);
+    visitor.addClassRule(PaintData::classTest("DataStackActions"), mergeBitmapFills);
+    visitor.addClassRule(PaintData::classTest("DataActionFill"), setProceduralStrokeWires);
     const DynamicValueVisitor::Predicate anyAction = PaintData::typeRule("DataAction.*");
     visitor.addRule(anyAction, [](DynamicValue& action) { action.member("enabled") = DynamicValue::fromBool(true); });
     visitor.addRule(anyAction, widenChannelTypes);
-    visitor.addRule(PaintData::typeRule("DataLayerEffect"), ruleClearValue);
-    visitor.addRule(PaintData::typeRule("DataLayer.*"),
+    visitor.addClassRule(PaintData::classTest("DataLayerEffect"), ruleClearValue);
+    visitor.addClassRule(PaintData::classTest("DataLayer.*"),
         [](DynamicValue& layer) { layer.member("maskEnabled") = DynamicValue::fromBool(true); });
     visitor.visit(root);
 }

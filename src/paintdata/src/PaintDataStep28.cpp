@@ -112,7 +112,7 @@ void SharedNodeSelectionUpdater::registerStack(DynamicValue& stack)
         return;
     stacksByUid.emplace(stackUid, &stack);
     DynamicValueVisitor visitor;
-    visitor.addRule(PaintData::typeRule("DataSelectionNode"),
+    visitor.addClassRule(PaintData::classTest("DataSelectionNode"),
         [this, stackUid](DynamicValue& node) { registerNode(node, stackUid); });
     visitor.visit(stack);
 }

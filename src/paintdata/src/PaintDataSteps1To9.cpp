@@ -156,8 +156,8 @@ void _PaintDataSerializer_1::update(DynamicValue& root, DataSerializerUserData*)
         setMember(node, "duplicateMatrix", identityMatrix4());
     };
     DynamicValueVisitor visitor;
-    visitor.addRule(PaintData::typeRule("DataStroke"), addDuplication);
-    visitor.addRule(PaintData::typeRule("DataDecalHit.*"), addDuplication);
+    visitor.addClassRule(PaintData::classTest("DataStroke"), addDuplication);
+    visitor.addClassRule(PaintData::classTest("DataDecalHit.*"), addDuplication);
     visitor.visit(root);
 }
 
@@ -176,7 +176,7 @@ void _PaintDataSerializer_3::update(DynamicValue& root, DataSerializerUserData*)
         setMember(action, "projMatrix", identityMatrix3());
     };
     addTypeRules(visitor, { "DataActionPaint", "DataActionEraser" }, addProjection);
-    visitor.addRule(PaintData::typeRule("DataActionStencil"), [](DynamicValue& action) {
+    visitor.addClassRule(PaintData::classTest("DataActionStencil"), [](DynamicValue& action) {
         setMember(action, "sourceStencil", DynamicValue());
         copyMember(action, "stencilMatrix", "projMatrix");
         action.removeMember("stencilMatrix");
@@ -195,7 +195,7 @@ void _PaintDataSerializer_4::update(DynamicValue& root, DataSerializerUserData*)
 void _PaintDataSerializer_5::update(DynamicValue& root, DataSerializerUserData*)
 {
     DynamicValueVisitor visitor;
-    visitor.addRule(PaintData::typeRule("DataEmitterPhysics"), splitPhysicsTweaks);
+    visitor.addClassRule(PaintData::classTest("DataEmitterPhysics"), splitPhysicsTweaks);
     const auto unwire = [](DynamicValue& action) { setProceduralStrokeWires(action, "sourceColor", 0); };
     addTypeRules(visitor, { "DataActionPaint", "DataActionPaintProj" }, unwire);
     visitor.visit(root);
@@ -206,7 +206,7 @@ void _PaintDataSerializer_5::update(DynamicValue& root, DataSerializerUserData*)
 void _PaintDataSerializer_6::update(DynamicValue& root, DataSerializerUserData*)
 {
     DynamicValueVisitor visitor;
-    visitor.addRule(PaintData::typeRule("DataBrush"), [](DynamicValue& brush) {
+    visitor.addClassRule(PaintData::classTest("DataBrush"), [](DynamicValue& brush) {
         if (brush.member("alignment").value<PaintData::EnumBase>().value != kBrushAlignedToPath) {
             DynamicValue& emitter = brush.member("stampsEmitter");
             if (hasTypeName(emitter, "DataEmitterStroke")) {
@@ -217,7 +217,7 @@ void _PaintDataSerializer_6::update(DynamicValue& root, DataSerializerUserData*)
         setMember(brush, "cullingEnabled", DynamicValue::fromBool(false));
         setMember(brush, "cullingAngle", DynamicValue::fromFloat(0.5f));
     });
-    visitor.addRule(PaintData::typeRule("DataStroke"),
+    visitor.addClassRule(PaintData::classTest("DataStroke"),
         [](DynamicValue& stroke) { setMember(stroke, "lazyDistance", DynamicValue::fromFloat(0.0f)); });
     visitor.visit(root);
 }
@@ -234,7 +234,7 @@ void _PaintDataSerializer_8::update(DynamicValue& root, DataSerializerUserData*)
 void _PaintDataSerializer_9::update(DynamicValue& root, DataSerializerUserData*)
 {
     DynamicValueVisitor visitor;
-    visitor.addRule(PaintData::typeRule("DataLayer.*"), [](DynamicValue& layer) {
+    visitor.addClassRule(PaintData::classTest("DataLayer.*"), [](DynamicValue& layer) {
         appendToMember(layer, "perChannelBlending", blendingEntry(kNormalChannel, kBlendNormalMapDetail));
     });
     visitor.visit(root);

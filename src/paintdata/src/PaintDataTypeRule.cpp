@@ -81,5 +81,19 @@ DynamicValueVisitor::Predicate typeRule(const std::string& name)
     };
 }
 
+DynamicValueVisitor::ClassTest classTest(const std::string& name)
+{
+    if (TypeNameMatcher::isIdentifier(name)) {
+        auto lookup = std::make_shared<NameLookup>(name);
+        return [lookup](std::uint32_t id) { return id == lookup->id(); };
+    }
+    const TypeNameMatcher matcher(name);
+    return [matcher](std::uint32_t id) {
+        DynamicValue probe = DynamicValue::emptyDictionary();
+        probe.setTypeNameId(id);
+        return matcher.matches(probe);
+    };
+}
+
 } // namespace PaintData
 } // namespace Qvx

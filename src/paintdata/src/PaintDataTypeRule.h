@@ -13,6 +13,8 @@ namespace PaintData {
 
 // Matches what TypeNameMatcher(name) matches: only dictionaries with a class name.
 DynamicValueVisitor::Predicate typeRule(const std::string& name);
+// The same rule as a class test for DynamicValueVisitor::addClassRule, which asks it once per class met.
+DynamicValueVisitor::ClassTest classTest(const std::string& name);
 
 } // namespace PaintData
 } // namespace Qvx

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <thread>
 
 using Qvx::DataException;
@@ -319,4 +320,58 @@ TEST(DynamicValue, EqualityFollowsPrimitiveRules)
     DynamicValue b = a;
     b.member("materials").elementAt(0).setTypeName("DataMaterialX");
     EXPECT_FALSE(a == b);
+}
+
+// Members kept in blocks behind a sorted index: the order, the look-ups and the reuse of removed slots must
+// match an ordered map through inserts in any order, removals and copies, on both sides of the size at which
+// look-ups stop scanning and start halving.
+TEST(DynamicValue, MemberMapBehavesAsAnOrderedMap)
+{
+    for (const uint32_t count : { 3u, 16u, 17u, 200u }) {
+        SCOPED_TRACE(count);
+        DynamicValue::MemberMap members;
+        std::map<uint32_t, int> expected;
+        // A fixed shuffle: ids 1..count inserted by a stride prime to the count.
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t id = 1 + (i * 7919u) % count;
+            members[id] = DynamicValue::fromInt(static_cast<int32_t>(id) * 10);
+            expected[id] = static_cast<int32_t>(id) * 10;
+        }
+        const DynamicValue* kept = &members.find(1)->second;
+        for (uint32_t id = 2; id <= count; id += 2) {
+            EXPECT_EQ(members.erase(id), 1u);
+            expected.erase(id);
+        }
+        EXPECT_EQ(members.erase(count + 5), 0u);
+        // Refilled slots of removed members, and new ids past the end.
+        for (uint32_t id = count + 1; id <= count + 4; ++id) {
+            EXPECT_TRUE(members.try_emplace(id, DynamicValue::fromInt(static_cast<int32_t>(id) * 10)).second);
+            expected[id] = static_cast<int32_t>(id) * 10;
+        }
+        EXPECT_FALSE(members.try_emplace(1, DynamicValue::fromInt(-1)).second);
+        EXPECT_EQ(&members.find(1)->second, kept); // members never move
+        const DynamicValue::MemberMap copy = members;
+        for (const DynamicValue::MemberMap* map : { static_cast<const DynamicValue::MemberMap*>(&members), &copy }) {
+            ASSERT_EQ(map->size(), expected.size());
+            auto want = expected.begin();
+            for (const auto& [id, value] : *map) {
+                EXPECT_EQ(id, want->first);
+                EXPECT_EQ(value.value<int32_t>(), want->second);
+                ++want;
+            }
+            for (uint32_t id = 0; id <= count + 6; ++id) {
+                EXPECT_EQ(map->count(id), expected.count(id)) << id;
+                const auto lower = map->lower_bound(id);
+                const auto wantLower = expected.lower_bound(id);
+                EXPECT_EQ(lower == map->end() ? 0u : lower->first, wantLower == expected.end() ? 0u : wantLower->first);
+                const auto upper = map->upper_bound(id);
+                const auto wantUpper = expected.upper_bound(id);
+                EXPECT_EQ(upper == map->end() ? 0u : upper->first, wantUpper == expected.end() ? 0u : wantUpper->first);
+            }
+        }
+        EXPECT_TRUE(copy == members);
+        members.clear();
+        EXPECT_TRUE(members.empty());
+        EXPECT_FALSE(copy == members);
+    }
 }

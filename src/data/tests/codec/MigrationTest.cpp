@@ -4,6 +4,7 @@
 #include "data/src/TypeNameMatcher.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace Qvx;
 
@@ -216,6 +217,41 @@ TEST(DynamicValueVisitor, RulesRunPreOrderAndSeeEarlierChanges)
     EXPECT_EQ(parents, (std::vector<DynamicValue*> { &root, &root }));
     EXPECT_EQ(visitor.parent(), nullptr);
     EXPECT_TRUE(root.memberAt("cleared").isEmpty()); // nothing below it was walked
+}
+
+// Class rules keep their place among the other rules, see classes renamed by an earlier rule, and ask their
+// test once per class however many dictionaries of it the tree holds.
+TEST(DynamicValueVisitor, ClassRulesAskOncePerClassAndKeepTheirOrder)
+{
+    DynamicValue root = dict("ClassRuleRoot");
+    DynamicValue& items = root.member("items");
+    for (int i = 0; i < 5; ++i)
+        items.append(dict(i % 2 ? "ClassRuleOdd" : "ClassRuleEven"));
+    root.member("count") = DynamicValue::fromInt(5);
+
+    std::map<std::string, int> asked;
+    std::vector<std::string> order;
+    DynamicValueVisitor visitor;
+    const auto test = [&asked](const char* wanted) {
+        return [&asked, wanted](uint32_t id) {
+            ++asked[DynamicValueNames::nameOf(id)];
+            return DynamicValueNames::nameOf(id) == wanted;
+        };
+    };
+    visitor.addClassRule(test("ClassRuleEven"), [&](DynamicValue& v) {
+        order.push_back("even");
+        v.setTypeName("ClassRuleOdd");
+    });
+    visitor.addRule(ruleIsDictionary, [&](DynamicValue&) { order.push_back("any"); });
+    visitor.addClassRule(test("ClassRuleOdd"), [&](DynamicValue&) { order.push_back("odd"); });
+    visitor.visit(root);
+
+    EXPECT_EQ(order,
+        (std::vector<std::string> {
+            "any", "even", "any", "odd", "any", "odd", "even", "any", "odd", "any", "odd", "even", "any", "odd" }));
+    // Each test met each class it saw once; the second never saw an even one, renamed before it looked.
+    EXPECT_EQ(
+        asked, (std::map<std::string, int> { { "ClassRuleRoot", 2 }, { "ClassRuleEven", 1 }, { "ClassRuleOdd", 2 } }));
 }
 
 TEST(DynamicValueVisitor, ActionsMayRemoveSiblingsThroughTheParent)
