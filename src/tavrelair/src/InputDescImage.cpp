@@ -1,5 +1,7 @@
 #include "tavrelair/src/InputDescImage.h"
 
+#include "tavrelair/src/InputInstanceImage.h"
+
 namespace TavrelAir {
 
 InputDescBase* InputDescImage::clone() const
@@ -7,10 +9,9 @@ InputDescBase* InputDescImage::clone() const
     return frameworkNew<InputDescImage>(*this);
 }
 
-InputInstanceBase* InputDescImage::instantiate(OutputInvalidation*) const
+InputInstanceBase* InputDescImage::instantiate(OutputInvalidation* graphInstance) const
 {
-    // Image values are held by image input instances, which do not exist yet.
-    return nullptr;
+    return frameworkNew<InputInstanceImage>(this, graphInstance);
 }
 
 } // namespace TavrelAir

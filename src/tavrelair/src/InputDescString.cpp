@@ -1,5 +1,7 @@
 #include "tavrelair/src/InputDescString.h"
 
+#include "tavrelair/src/InputInstanceString.h"
+
 namespace TavrelAir {
 
 InputDescBase* InputDescString::clone() const
@@ -7,10 +9,9 @@ InputDescBase* InputDescString::clone() const
     return frameworkNew<InputDescString>(*this);
 }
 
-InputInstanceBase* InputDescString::instantiate(OutputInvalidation*) const
+InputInstanceBase* InputDescString::instantiate(OutputInvalidation* graphInstance) const
 {
-    // Text values are held by string input instances, which do not exist yet.
-    return nullptr;
+    return frameworkNew<InputInstanceString>(this, graphInstance);
 }
 
 } // namespace TavrelAir

@@ -25,6 +25,10 @@ public:
     // value in place call it themselves.
     void postModification();
 
+    // Evaluates the description's visibility expression against the graph's current values; an empty or
+    // broken expression, or no evaluator installed, leaves the input visible.
+    bool isVisible() const;
+
     void restoreDefault() { reset(); }
     bool differsFromDefault() const { return isNonDefault(); }
 

@@ -260,6 +260,11 @@ bool PackageArchive::entryName(std::uint32_t index, std::u16string& name) const
     return true;
 }
 
+bool PackageArchive::isFolder(std::uint32_t index) const
+{
+    return index < impl_->entries.size() && impl_->entries[index].isFolder;
+}
+
 bool PackageArchive::findEntry(const std::u16string& name, std::uint32_t& index) const
 {
     for (std::uint32_t i = 0; i < impl_->entries.size(); ++i) {

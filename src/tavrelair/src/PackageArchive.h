@@ -38,6 +38,8 @@ public:
     bool entryName(std::uint32_t index, std::u16string& name) const;
     // The first entry, in index order, with exactly this name.
     bool findEntry(const std::u16string& name, std::uint32_t& index) const;
+    // Folders are entries too; they extract as one zero byte.
+    bool isFolder(std::uint32_t index) const;
     // Replaces `bytes` by the entry's bytes and one zero byte. False (bytes unchanged) for an index out of
     // range, an entry above `maxEntrySize`, a decoding error or data short of the declared size.
     bool extract(std::uint32_t index, std::vector<char>& bytes);

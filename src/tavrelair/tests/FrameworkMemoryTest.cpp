@@ -1,3 +1,4 @@
+#include "CountingCallbacks.h"
 #include "ReaderTestSupport.h"
 #include "RecordingInvalidation.h"
 #include "tavrelair/src/GlobalCallbacks.h"
@@ -6,44 +7,10 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
-#include <map>
-#include <mutex>
 
 using namespace TavrelAir;
 
 namespace {
-
-// A host allocator that remembers every live block and the alignment it was asked for.
-class CountingCallbacks : public GlobalCallbacks
-{
-public:
-    void* memoryAlloc(std::size_t size, std::size_t alignment) override
-    {
-        void* block = GlobalCallbacks::memoryAlloc(size, alignment);
-        std::lock_guard<std::mutex> guard(lock);
-        live[block] = alignment;
-        ++allocations;
-        return block;
-    }
-    void memoryFree(void* pointer) override
-    {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            EXPECT_EQ(live.erase(pointer), 1u) << "a block the hook did not hand out";
-        }
-        GlobalCallbacks::memoryFree(pointer);
-    }
-    std::mutex lock;
-    std::map<void*, std::size_t> live;
-    int allocations = 0;
-};
-
-class InstalledCallbacks
-{
-public:
-    explicit InstalledCallbacks(GlobalCallbacks* callbacks) { GlobalCallbacks::setInstance(callbacks); }
-    ~InstalledCallbacks() { GlobalCallbacks::setInstance(nullptr); }
-};
 
 TEST(FrameworkMemoryTest, DefaultBlocksAreAlignedAtLeastAtSixteen)
 {

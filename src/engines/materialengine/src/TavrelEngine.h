@@ -17,6 +17,41 @@ typedef uint32_t TavrelResult;
 // Callbacks are installed by kind; each kind has its own signature, cast to this one for the call.
 typedef void (*TavrelCallback)(void);
 
+// An engine texture: the pixels of an output, or of an image given to an input (32 bytes).
+typedef struct TavrelTexture
+{
+    void* buffer;
+    uint16_t width;
+    uint16_t height;
+    uint8_t pixelFormat;
+    uint8_t channelsOrder;
+    uint8_t mipmapCount;
+    uint8_t reserved0;
+    uint32_t reserved[4];
+} TavrelTexture;
+
+// What the engine reads for an image input: the texture and its level-0 size and format.
+typedef struct TavrelTextureInput
+{
+    TavrelTexture texture;
+    uint32_t level0Width;
+    uint32_t level0Height;
+    uint8_t pixelFormat;
+    uint8_t mipmapCount;
+    uint8_t reserved0[6];
+    uint32_t reserved[3];
+    uint32_t last;
+} TavrelTextureInput;
+
+// A computed output texture as the framework keeps it: the texture and the engine word of the engine that
+// made it (40 bytes).
+typedef struct TavrelTextureDescriptor
+{
+    TavrelTexture texture;
+    uint32_t engineWord;
+    uint32_t reserved;
+} TavrelTextureDescriptor;
+
 // The version the engine reports: a 64-byte record; the 32-bit word at byte 56 is the engine's interface
 // version, the word at byte 52 the engine word handed back with textures.
 enum

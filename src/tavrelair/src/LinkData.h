@@ -1,0 +1,19 @@
+#pragma once
+
+#include "tavrelair/src/FrameworkString.h"
+
+namespace TavrelAir {
+namespace Details {
+
+// What a graph state contributes to a link. Shared by every graph state that links it, without locks: it is
+// never changed after construction.
+class LinkData
+{
+public:
+    virtual ~LinkData() = default;
+    // The compiled assembly, or null for link data of another kind.
+    virtual const string* assemblyData() const { return nullptr; }
+};
+
+} // namespace Details
+} // namespace TavrelAir
