@@ -22,13 +22,17 @@ jobs=${LIMNEX_JOBS:-$(nproc)}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLIMNEX_WERROR="$werror" "${extra[@]}" >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 
-# GL and widget tests need a display: a private Xvfb server for the whole run.
+# GL and widget tests need a display: a private Xvfb server for the whole run, ctest and then one shuffled
+# whole-program run of every test program (scripts/run-suite.sh).
+suite="$PWD/scripts/run-suite.sh"
 cd "$build_dir"
 status=0
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --output-on-failure -j "$jobs" --timeout 600 2>&1 | tee ctest.log || status=$?
-# tee hides ctest's status behind the pipe; read it back from the log as well.
+xvfb-run -a -s "-screen 0 1920x1080x24" "$suite" "$jobs" 2>&1 | tee ctest.log || status=$?
+# Read the results back from the log as well, in case a pipe hid a status.
 if [ "$status" -eq 0 ] && ! grep -q "100% tests passed" ctest.log; then
+  status=1
+fi
+if [ "$status" -eq 0 ] && ! grep -q "Every test program passed its shuffled run." ctest.log; then
   status=1
 fi
 exit "$status"

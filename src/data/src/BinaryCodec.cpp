@@ -282,16 +282,17 @@ void BinaryEncoder::writeObjectInstance(const PaintData::DataContentBase* instan
         }
         case MemberKind_StructArray: {
             const auto* array = reinterpret_cast<const DataArrayBase*>(field);
-            const DataClassType& elementType = classOf(member.nested());
             writeScalar<uint8_t>(DataType_Array);
             const uint64_t arrayPatch = beginPatch();
             const std::size_t count = array->size();
             writeScalar<uint32_t>(static_cast<uint32_t>(count));
+            // An empty array writes no element class, so that class need not be registered.
+            const DataClassType* elementType = count != 0 ? &classOf(member.nested()) : nullptr;
             for (std::size_t i = 0; i < count; ++i) {
                 writeScalar<uint8_t>(DataType_Struct);
                 writeBool(false);
                 const uint64_t structPatch = beginPatch();
-                writeStructFields(array->elementAddress(i), elementType);
+                writeStructFields(array->elementAddress(i), *elementType);
                 endPatch(structPatch);
             }
             endPatch(arrayPatch);

@@ -48,11 +48,31 @@ bool IDataSerializer::updateData(DynamicValue& tree, uint64_t storedVersion, Dat
         // Without the step the tree would be translated half-lifted: refuse instead.
         if (!step)
             throw DataException("No migration step from data version %1%").arg(v);
-        step->update(tree, userData);
+        // Steps index lists and maps of stored data: a fault of the data may surface as any standard
+        // exception. Callers get one kind of "cannot load", naming where the lift stopped.
+        try {
+            step->update(tree, userData);
+        } catch (const DataException&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw DataException("Migration step %1% (data version %1% to %2%) failed: %3%")
+                .arg(v)
+                .arg(v + 1)
+                .arg(error.what());
+        }
     }
     bool hookChanged = false;
-    if (hook_)
-        hookChanged = hook_(tree);
+    if (hook_) {
+        try {
+            hookChanged = hook_(tree);
+        } catch (const DataException&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw DataException("The update after migration to data version %1% failed: %2%")
+                .arg(version())
+                .arg(error.what());
+        }
+    }
     return changed || hookChanged;
 }
 

@@ -55,7 +55,8 @@ public:
 
     // Lifts `tree` from `storedVersion` to version(), one step per version, then runs the hook. Answers whether
     // anything may have changed. A stored version above version() or a version without a registered step
-    // throws DataException (nothing is lifted past the gap); exceptions of the steps and the hook pass through.
+    // throws DataException (nothing is lifted past the gap). A DataException of a step or the hook passes
+    // through; any other std::exception becomes a DataException naming the step and the data version.
     bool updateData(DynamicValue& tree, uint64_t storedVersion, DataSerializerUserData* userData) const;
 
     // ---- binary codec ----

@@ -87,25 +87,22 @@ void logPassTime(const Context& context, const QString& label, double millisecon
         logDebugInfo(QStringLiteral("GPGPU")) << label << " took " << milliseconds << " ms";
 }
 
-PassTimer::PassTimer(const Context& context, QString label)
-    : context_(context)
-    , label_(std::move(label))
+void startPassTimer(const Context& context, OglUtils::OglTimer& timer)
 {
-    if (!context_.profiling)
-        return;
-    glGenQueries(1, &query_);
-    glBeginQuery(GL_TIME_ELAPSED, query_);
+    if (context.profiling)
+        timer.start();
 }
 
-PassTimer::~PassTimer()
+bool framebufferIsComplete(const Context& context, const QString& pass)
 {
-    if (query_ == 0)
-        return;
-    glEndQuery(GL_TIME_ELAPSED);
-    GLuint64 nanoseconds = 0;
-    glGetQueryObjectui64v(query_, GL_QUERY_RESULT, &nanoseconds);
-    glDeleteQueries(1, &query_);
-    logPassTime(context_, label_, double(nanoseconds) / 1.0e6);
+    const OglUtils::OglFramebuffer& framebuffer = context.glData->framebuffer;
+    if (framebuffer.isComplete())
+        return true;
+    logError(QStringLiteral("GPGPU"),
+        QStringLiteral("%1: the target framebuffer is incomplete (status 0x%2); nothing is drawn")
+            .arg(pass)
+            .arg(framebuffer.status(), 4, 16, QLatin1Char('0')));
+    return false;
 }
 
 } // namespace Qvx::GpGpu

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "oglutils/src/GpuTimer.h"
 #include "oglutils/src/OglMesh.h"
 #include "oglutils/src/OglProgram.h"
 #include "oglutils/src/OglSampler.h"
@@ -44,19 +45,11 @@ const OglUtils::OglSamplerParam* nearestRepeatSampling();
 // "<label> took <ms> ms" on "GPGPU" when the context profiles.
 void logPassTime(const Context& context, const QString& label, double milliseconds);
 
-// Times a pass with a GL time-elapsed query when the context profiles; logs when destroyed.
-class PassTimer
-{
-public:
-    PassTimer(const Context& context, QString label);
-    ~PassTimer();
-    PassTimer(const PassTimer&) = delete;
-    PassTimer& operator=(const PassTimer&) = delete;
+// Starts `timer` when the context profiles; a pass that gets to its end logs the time with logPassTime.
+void startPassTimer(const Context& context, OglUtils::OglTimer& timer);
 
-private:
-    const Context& context_;
-    QString label_;
-    unsigned int query_ = 0;
-};
+// Whether the context's framebuffer, as last attached, can be drawn into; if not, logs an error on "GPGPU"
+// naming the pass and the status. Passes refuse to draw into an incomplete target.
+bool framebufferIsComplete(const Context& context, const QString& pass);
 
 } // namespace Qvx::GpGpu

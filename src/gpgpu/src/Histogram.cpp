@@ -70,7 +70,8 @@ void histogram(const Context& context, GLuint texture, const OglUtils::OglTextur
     const auto [lower, upper] = range;
     if (bins < 2 || !(lower < upper) || desc.width == 0 || desc.height == 0)
         return;
-    PassTimer timer(context, QStringLiteral("histogram(%1x%2)").arg(desc.width).arg(desc.height));
+    OglUtils::OglTimer timer;
+    startPassTimer(context, timer);
 
     const uint32_t components = sampledComponents(texture, desc.internalFormat);
     const int colourComponents = int(components % 2 == 0 ? components - 1 : components);
@@ -83,6 +84,8 @@ void histogram(const Context& context, GLuint texture, const OglUtils::OglTextur
     targetDesc.internalFormat = GL_R32F;
     OglUtils::OglAutoTexture target = OglUtils::OglAutoTexture::create(targetDesc);
     context.glData->framebufferBinder.attachTextures(target.texture(), 0, OglUtils::OglTexture {});
+    if (!framebufferIsComplete(context, QStringLiteral("histogram")))
+        return; // the counts stay zero
     glReadBuffer(GL_COLOR_ATTACHMENT0);
 
     OglUtils::OglStates states;
@@ -133,6 +136,8 @@ void histogram(const Context& context, GLuint texture, const OglUtils::OglTextur
     }
     const GLint meanChannels[3] = { 0, 1 % colourComponents, 2 % colourComponents };
     countInto(meanChannels, [&](size_t k, float count) { result.meanCounts[k] = count; });
+    if (timer.isRunning())
+        logPassTime(context, QStringLiteral("histogram(%1x%2)").arg(desc.width).arg(desc.height), timer.elapsedMs());
 }
 
 void histogram(const Context& context, const Image::Surface& surface, HistogramResult& result, size_t bins,

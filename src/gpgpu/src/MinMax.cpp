@@ -211,7 +211,8 @@ MinMax minMax(const Context& context, const OglUtils::OglTexture& texture)
     }
 
     const int levels = highestBit - 5;
-    PassTimer timer(context, QStringLiteral("minmax(%1x%2)").arg(width).arg(height));
+    OglUtils::OglTimer timer;
+    startPassTimer(context, timer);
     // Ping-pong pairs, element 0 the maxima and element 1 the minima.
     OglUtils::OglAutoTexture pairs[2][2] = {
         { floatTarget(halved(width, 1), halved(height, 1)), floatTarget(halved(width, 1), halved(height, 1)) },
@@ -231,6 +232,8 @@ MinMax minMax(const Context& context, const OglUtils::OglTexture& texture)
         OglUtils::OglAutoTexture* destination = pairs[j % 2];
         const OglUtils::OglTexture colours[] = { destination[0].texture(), destination[1].texture() };
         context.glData->framebufferBinder.attachTextures(colours, colours + 2, OglUtils::OglTexture {});
+        if (!framebufferIsComplete(context, QStringLiteral("minmax")))
+            return {};
         glDrawBuffers(2, twoBuffers);
         if (j > 0) {
             OglUtils::OglAutoTexture* source = pairs[(j - 1) % 2];
@@ -259,6 +262,8 @@ MinMax minMax(const Context& context, const OglUtils::OglTexture& texture)
     // The maxima image gives the maximum and the minima image the minimum; neither can pass the other.
     result = minMaxOfPixels(pixels.data(), GL_RGBA32F, count * 2);
     keepComponents(result, components);
+    if (timer.isRunning())
+        logPassTime(context, QStringLiteral("minmax(%1x%2)").arg(width).arg(height), timer.elapsedMs());
     return result;
 }
 

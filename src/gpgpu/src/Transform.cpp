@@ -17,7 +17,7 @@ struct Target
 };
 
 // A new texture of the description as the only colour target, with default states (no blending) that
-// cover it applied.
+// cover it applied. Texture name 0 (and an error logged) when the format cannot be rendered to.
 Target setUpTarget(const Context& context, const OglUtils::OglTextureDesc& desc)
 {
     Target target;
@@ -25,6 +25,11 @@ Target setUpTarget(const Context& context, const OglUtils::OglTextureDesc& desc)
     target.texture.id = OglUtils::createTexture(GL_TEXTURE_2D);
     OglUtils::setTextureData(target.texture.id, desc);
     context.glData->framebufferBinder.attachTextures(target.texture, 0, OglUtils::OglTexture {});
+    if (!framebufferIsComplete(context, QStringLiteral("transform into format 0x%1").arg(desc.internalFormat, 0, 16))) {
+        context.glData->framebufferBinder.attachTextures(OglUtils::OglTexture {}, 0, OglUtils::OglTexture {});
+        OglUtils::OglAutoTexture dropped(target.texture);
+        return {};
+    }
     context.glData->framebuffer.setupStates(target.states);
     context.glData->setStates(target.states);
     return target;
@@ -32,10 +37,13 @@ Target setUpTarget(const Context& context, const OglUtils::OglTextureDesc& desc)
 
 } // namespace
 
-void applyTransform(const Context& context, const OglUtils::OglTexture& source,
+bool applyTransform(const Context& context, const OglUtils::OglTexture& source,
     const std::shared_ptr<Transform>& transform, SamplerParams samplerParams)
 {
-    PassTimer timer(context, QStringLiteral("level(%1x%2)").arg(source.desc.width).arg(source.desc.height));
+    if (!framebufferIsComplete(context, QStringLiteral("transform")))
+        return false;
+    OglUtils::OglTimer timer;
+    startPassTimer(context, timer);
     const OglUtils::OglProgram* program = context.glData->programCache.program(
         transform->vertexShader(), transform->fragmentShader(), fullScreenAttributes());
     OglUtils::OglProgram::Binder binder(*program);
@@ -43,6 +51,10 @@ void applyTransform(const Context& context, const OglUtils::OglTexture& source,
     OglUtils::OglProgram::TextureBinding texture(binder, "src0", source.id, samplerParams, nullptr);
     transform->setUniforms(binder, source);
     attributes.drawArrays(GL_TRIANGLES, 0, 3);
+    if (timer.isRunning())
+        logPassTime(
+            context, QStringLiteral("level(%1x%2)").arg(source.desc.width).arg(source.desc.height), timer.elapsedMs());
+    return true;
 }
 
 OglUtils::OglTexture transformTexture(const Context& context, const OglUtils::OglTexture& source,
@@ -53,6 +65,8 @@ OglUtils::OglTexture transformTexture(const Context& context, const OglUtils::Og
     if (internalFormat != 0)
         desc.internalFormat = internalFormat;
     const Target target = setUpTarget(context, desc);
+    if (target.texture.id == 0)
+        return {};
     applyTransform(context, source, transform, samplerParams);
     return target.texture;
 }
@@ -69,6 +83,8 @@ OglUtils::OglTexture composeTransforms(const Context& context, const std::list<T
     desc.height = 1u << sizeExponents.second;
     desc.internalFormat = internalFormat;
     Target target = setUpTarget(context, desc);
+    if (target.texture.id == 0)
+        return {};
     context.glData->clear({ 0.f, 0.f, 0.f, 1.f }, 1.f, GL_COLOR_BUFFER_BIT);
     for (const TransformInput& input : inputs) {
         target.states.colorMask = input.colourMask & 0xFu;
@@ -90,6 +106,10 @@ void transformSurface(const Context& context, const Image::Surface& source, Imag
     if (const GLenum internalFormat = Image::glInternalFormatFor(format))
         desc.internalFormat = internalFormat;
     const Target target = setUpTarget(context, desc);
+    if (target.texture.id == 0) {
+        destination = Image::Surface();
+        return;
+    }
     OglUtils::OglAutoTexture result(target.texture);
     applyTransform(context, uploaded.texture(), transform);
     Image::surfaceFromGLTexture(result.texture(), destination);

@@ -38,22 +38,25 @@ struct TransformInput
 // Sampler parameter lists end at an entry whose name is 0; null leaves nearest filtering and repeat wrapping.
 using SamplerParams = const OglUtils::OglSamplerParam*;
 
-// One pass of the transform from the source into the framebuffer and states the caller has set up.
-void applyTransform(const Context& context, const OglUtils::OglTexture& source,
+// One pass of the transform from the source into the framebuffer and states the caller has set up; false
+// (with an error logged) when that framebuffer is incomplete.
+bool applyTransform(const Context& context, const OglUtils::OglTexture& source,
     const std::shared_ptr<Transform>& transform, SamplerParams samplerParams = nullptr);
 
 // A new texture (the caller's) of the source's size and flags without mipmaps, in the given internal
-// format (0: the source's), holding the transformed source.
+// format (0: the source's), holding the transformed source. Name 0 when that format cannot be rendered to.
 OglUtils::OglTexture transformTexture(const Context& context, const OglUtils::OglTexture& source,
     const std::shared_ptr<Transform>& transform, GLenum internalFormat = 0, SamplerParams samplerParams = nullptr);
 
 // A new 2^a x 2^b texture (the caller's) cleared to (0, 0, 0, 1) into which every input is drawn in list
-// order, each writing only the components of its mask. An empty list gives texture name 0 and no GL work.
+// order, each writing only the components of its mask. An empty list gives texture name 0 and no GL work; a
+// format that cannot be rendered to gives name 0 too.
 OglUtils::OglTexture composeTransforms(const Context& context, const std::list<TransformInput>& inputs,
     GLenum internalFormat, std::pair<int32_t, int32_t> sizeExponents, SamplerParams samplerParams = nullptr);
 
 // From CPU surface to CPU surface: the destination becomes a bottom-up surface whose row 0 is the source's
-// row 0, in `pixelFormat` (0: the source's; three-channel formats come back with four channels).
+// row 0, in `pixelFormat` (0: the source's; three-channel formats come back with four channels). An empty
+// destination when that format cannot be rendered to.
 void transformSurface(const Context& context, const Image::Surface& source, Image::Surface& destination,
     const std::shared_ptr<Transform>& transform, uint32_t pixelFormat = 0);
 

@@ -1,7 +1,10 @@
 #include "GpGpuFixture.h"
 #include "gpgpu/src/SurfaceTextures.h"
 #include "gpgpu/src/TransformAffine.h"
+#include "log/src/LogManager.h"
 
+#include <QMutex>
+#include <QSharedPointer>
 #include <array>
 #include <cmath>
 
@@ -10,14 +13,16 @@ namespace {
 
 using Rgba = std::array<double, 4>;
 
+// The standard sRGB curves (IEC 61966-2-1), not the shader's approximation of them: the tolerance below holds
+// the approximation's error.
 double toSrgb(double x)
 {
-    return x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow(x, 0.41666) - 0.055;
+    return x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow(x, 1.0 / 2.4) - 0.055;
 }
 
 double toLinear(double x)
 {
-    return x <= 0.04045 ? x * 0.0773993808 : std::pow((x + 0.055) / 1.055, 2.4);
+    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
 }
 
 // What the affine transform should give for a source colour (already as the sampler reads it).
@@ -68,6 +73,9 @@ constexpr uint32_t kHeight = 2;
 
 TEST_F(GpGpuTest, AffineTransformsMatchTheirCpuReference)
 {
+    // The reference itself: mid grey is 0.5 linear at sRGB 0.735357, and 0.5 sRGB is 0.214041 linear.
+    EXPECT_NEAR(toSrgb(0.5), 0.735357, 1e-6);
+    EXPECT_NEAR(toLinear(0.5), 0.214041, 1e-6);
     const std::array<float, 16> swapAndScale { 0, 0, 2, 0, 0, 1, 0, 0, 0.5f, 0, 0, 0, 0, 0, 0, 1 };
     struct Case
     {
@@ -109,6 +117,49 @@ TEST_F(GpGpuTest, AffineTransformsMatchTheirCpuReference)
     }
     // One program for every pass: the transforms share their sources.
     EXPECT_EQ(data->programCache.programCount(), 1u);
+}
+
+// The errors logged on "GPGPU" while it lives.
+class GpGpuErrors : public ILogDelegate
+{
+public:
+    GpGpuErrors()
+    {
+        // While the manager buffers, a new delegate first gets every earlier message of the process.
+        LogManager_::instance()->stopBuffering();
+    }
+    void log(LogSeverity severity, const LogChannel& channel, const QString& message) override
+    {
+        QMutexLocker locker(&mutex);
+        if (severity == LogSeverity::Error && channel == QLatin1String("GPGPU"))
+            messages << message;
+    }
+    QMutex mutex;
+    QStringList messages;
+};
+
+TEST_F(GpGpuTest, TargetsThatCannotBeRenderedToAreRefused)
+{
+    auto errors = QSharedPointer<GpGpuErrors>::create();
+    LogManager_::instance()->addDelegate(errors);
+    const float pixels[] = { 0.25f, 0.5f, 0.75f, 1.f };
+    const auto source = texture(1, 1, GL_RGBA32F, pixels);
+    auto identity = makeAffineTransform(kIdentityMatrix, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, false, false);
+
+    // A shared-exponent format can be sampled but is not colour-renderable.
+    EXPECT_EQ(transformTexture(*context, source.texture(), identity, GL_RGB9_E5).id, 0u);
+    EXPECT_EQ(composeTransforms(*context, { { source.texture(), identity, 0xF } }, GL_RGB9_E5, { 2, 2 }).id, 0u);
+    EXPECT_FALSE(data->framebuffer.isComplete());
+
+    // A renderable format afterwards draws as before.
+    OglUtils::OglAutoTexture drawn(transformTexture(*context, source.texture(), identity, GL_RGBA32F));
+    ASSERT_NE(drawn.id(), 0u);
+    EXPECT_TRUE(data->framebuffer.isComplete());
+    expectNear(readRgba(drawn.texture()), { { 0.25, 0.5, 0.75, 1.0 } });
+    LogManager_::instance()->removeDelegate(errors);
+    ASSERT_EQ(errors->messages.size(), 2);
+    for (const QString& message : errors->messages)
+        EXPECT_TRUE(message.contains("incomplete")) << message.toStdString();
 }
 
 TEST_F(GpGpuTest, TransformTextureKeepsTheSourceFormatWithoutMipmaps)

@@ -1,5 +1,7 @@
 #include "oglutils/src/GlslPreprocessor.h"
 
+#include "archive/src/AbstractArchive.h"
+#include "archive/src/ArchiveRegistry.h"
 #include "log/src/LogManager.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglInclude.h"
@@ -146,19 +148,30 @@ int shaderVendorLineOffset()
 
 QString readShaderFile(const QUrl& url)
 {
-    QString path;
-    if (url.scheme() == QLatin1String("qt"))
-        path = QLatin1Char(':') + url.path(QUrl::FullyDecoded);
-    else if (url.isLocalFile())
-        path = url.toLocalFile();
-    else if (url.scheme().isEmpty() && QFileInfo(url.path()).isAbsolute())
-        path = url.path(QUrl::FullyDecoded);
-    if (path.isEmpty())
-        return QString();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    const ArchiveRegistry* registry = ArchiveRegistry::existingInstance();
+    if (AbstractArchive* archive = registry ? registry->archiveForUrl(url) : nullptr) {
+        QIODevice* device = archive->open(url, QIODevice::ReadOnly);
+        if (!device)
+            return QString();
+        bytes = device->readAll();
+        archive->close(device);
+    } else {
+        // Without a mounted archive: the Qt resources, "file:" URLs and absolute paths are still read directly.
+        QString path;
+        if (url.scheme() == QLatin1String("qt"))
+            path = QLatin1Char(':') + url.path(QUrl::FullyDecoded);
+        else if (url.isLocalFile())
+            path = url.toLocalFile();
+        else if (url.scheme().isEmpty() && QFileInfo(url.path()).isAbsolute())
+            path = url.path(QUrl::FullyDecoded);
+        if (path.isEmpty())
+            return QString();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        bytes = file.readAll();
+    }
     // An empty file is still a file: keep the difference with "cannot be read" visible.
     return bytes.isEmpty() ? QStringLiteral("") : QString::fromUtf8(bytes);
 }

@@ -43,8 +43,10 @@ private:
 // from the first context current on any thread that asks; 0 while none was seen.
 int shaderVendorLineOffset();
 
-// The whole content of a shader file, decoded as UTF-8: "qt:///path" from the Qt resources, "file:" URLs and
-// absolute paths from the file system. Null when nothing serves the URL or it cannot be opened.
+// The whole content of a shader file, decoded as UTF-8, read from the mounted archive that holds the URL
+// (memory, HDF5, sub-archives, folders...). Where no archive holds it, "qt:///path" comes from the Qt resources
+// and "file:" URLs and absolute paths from the file system. Null when nothing serves the URL or it cannot be
+// opened.
 QString readShaderFile(const QUrl& url);
 
 // Prefixes one line of a driver's compile or link log with "file:line | " when it names a source string

@@ -2,6 +2,15 @@
 
 namespace Qvx::OglUtils {
 
+GpuTimer::~GpuTimer()
+{
+    if (query == 0)
+        return;
+    // Nobody waits for the result: end the query so that the next timer may begin one, and free it.
+    glEndQuery(GL_TIME_ELAPSED);
+    glDeleteQueries(1, &query);
+}
+
 void GpuTimer::start()
 {
     glGenQueries(1, &query);

@@ -19,12 +19,36 @@ bool OglFramebuffer::attachColor(uint32_t index, const OglTexture& texture, int3
 {
     if (index >= kMaxColorAttachments)
         return false;
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_2D, texture.id, level);
-    colorAttachments_[index] = Attachment { texture, level };
+    sendColor(index, texture, level);
+    readStatus();
     return true;
 }
 
 void OglFramebuffer::detachColorsFrom(uint32_t start)
+{
+    sendDetachColorsFrom(start);
+    readStatus();
+}
+
+void OglFramebuffer::attachDepth(const OglTexture& texture, int32_t level)
+{
+    if (sendDepth(texture, level))
+        readStatus();
+}
+
+void OglFramebuffer::detachDepth()
+{
+    if (sendDetachDepth())
+        readStatus();
+}
+
+void OglFramebuffer::sendColor(uint32_t index, const OglTexture& texture, int32_t level)
+{
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_2D, texture.id, level);
+    colorAttachments_[index] = Attachment { texture, level };
+}
+
+void OglFramebuffer::sendDetachColorsFrom(uint32_t start)
 {
     for (uint32_t index = start; index < colorCount_; ++index) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_2D, 0, 0);
@@ -33,21 +57,28 @@ void OglFramebuffer::detachColorsFrom(uint32_t start)
     colorCount_ = std::min(colorCount_, start);
 }
 
-void OglFramebuffer::attachDepth(const OglTexture& texture, int32_t level)
+bool OglFramebuffer::sendDepth(const OglTexture& texture, int32_t level)
 {
     // Names only: a pass without depth after one with depth detaches once, later ones send nothing.
     if (texture.id == 0 && depthAttachment_.texture.id == 0)
-        return;
+        return false;
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture.id, level);
     depthAttachment_ = Attachment { texture, level };
+    return true;
 }
 
-void OglFramebuffer::detachDepth()
+bool OglFramebuffer::sendDetachDepth()
 {
     if (depthAttachment_.texture.id == 0)
-        return;
+        return false;
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
     depthAttachment_ = Attachment {};
+    return true;
+}
+
+void OglFramebuffer::readStatus()
+{
+    status_ = glCheckFramebufferStatus(GL_FRAMEBUFFER);
 }
 
 std::pair<int32_t, int32_t> OglFramebuffer::size() const
@@ -85,10 +116,11 @@ OglFramebuffer::Binder::~Binder()
 
 void OglFramebuffer::Binder::attachTextures(const OglTexture& color, int32_t level, const OglTexture& depth)
 {
-    framebuffer_->attachColor(0, color, level);
-    framebuffer_->detachColorsFrom(1);
+    framebuffer_->sendColor(0, color, level);
+    framebuffer_->sendDetachColorsFrom(1);
     framebuffer_->colorCount_ = 1;
-    framebuffer_->attachDepth(depth, 0);
+    framebuffer_->sendDepth(depth, 0);
+    framebuffer_->readStatus();
 }
 
 void OglFramebuffer::Binder::attachTextures(
@@ -96,22 +128,24 @@ void OglFramebuffer::Binder::attachTextures(
 {
     const uint32_t count = uint32_t(std::min<ptrdiff_t>(colorsEnd - colorsBegin, kMaxColorAttachments));
     for (uint32_t i = 0; i < count; ++i)
-        framebuffer_->attachColor(i, colorsBegin[i], 0);
-    framebuffer_->detachColorsFrom(count);
+        framebuffer_->sendColor(i, colorsBegin[i], 0);
+    framebuffer_->sendDetachColorsFrom(count);
     framebuffer_->colorCount_ = count;
-    framebuffer_->attachDepth(depth, 0);
+    framebuffer_->sendDepth(depth, 0);
+    framebuffer_->readStatus();
 }
 
 void OglFramebuffer::Binder::setDefaultSize(int32_t width, int32_t height)
 {
-    framebuffer_->detachColorsFrom(0);
-    framebuffer_->detachDepth();
+    framebuffer_->sendDetachColorsFrom(0);
+    framebuffer_->sendDetachDepth();
     framebuffer_->defaultWidth_ = width;
     framebuffer_->defaultHeight_ = height;
     if (width > 0 && height > 0) {
         glFramebufferParameteri(GL_FRAMEBUFFER, GL_FRAMEBUFFER_DEFAULT_WIDTH, width);
         glFramebufferParameteri(GL_FRAMEBUFFER, GL_FRAMEBUFFER_DEFAULT_HEIGHT, height);
     }
+    framebuffer_->readStatus();
 }
 
 } // namespace Qvx::OglUtils

@@ -12,7 +12,9 @@ namespace Qvx::OglUtils {
 
 // A framebuffer object that remembers what is attached, so a pass re-attaching the same layout issues few
 // calls and can derive its viewport and sRGB switch from the target. Does not own the attached textures.
-// Attachment calls work on GL_FRAMEBUFFER and need this framebuffer bound there.
+// Attachment calls work on GL_FRAMEBUFFER and need this framebuffer bound there. Every change of the
+// attachments reads the completeness back: passes check isComplete() before they draw, because an
+// incomplete target (a format that cannot be rendered to, sizes that do not fit) would draw nothing or garbage.
 class OglFramebuffer
 {
 public:
@@ -43,6 +45,11 @@ public:
     // Viewport (0, 0, size); with colour attachments, the sRGB switch from attachment 0's format.
     void setupStates(OglStates& states) const;
 
+    // glCheckFramebufferStatus after the last change made here; attachments made behind this object's back
+    // are seen only at its next change.
+    GLenum status() const { return status_; }
+    bool isComplete() const { return status_ == GL_FRAMEBUFFER_COMPLETE; }
+
     GLuint id() const { return id_; }
     uint32_t colorCount() const { return colorCount_; }
     const Attachment& colorAttachment(uint32_t index) const { return colorAttachments_[index]; }
@@ -50,7 +57,16 @@ public:
 
 private:
     friend class Binder;
+    // The attachment calls without the completeness read, for changes made in several steps.
+    void sendColor(uint32_t index, const OglTexture& texture, int32_t level);
+    void sendDetachColorsFrom(uint32_t start);
+    bool sendDepth(const OglTexture& texture, int32_t level);
+    bool sendDetachDepth();
+    void readStatus();
+
     GLuint id_ = 0;
+    // A new framebuffer has no attachment.
+    GLenum status_ = GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT;
     std::array<Attachment, kMaxColorAttachments> colorAttachments_ {};
     uint32_t colorCount_ = 0;
     Attachment depthAttachment_ {};

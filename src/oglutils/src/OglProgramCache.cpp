@@ -13,6 +13,9 @@ namespace {
 
 using ProgramKey = std::array<GLuint, 5>;
 
+// Marks a present stage without a shader in a program key; no shader name reaches it.
+constexpr GLuint kFailedStage = ~GLuint(0);
+
 struct ShaderKey
 {
     GLenum stage;
@@ -158,12 +161,20 @@ struct OglProgramCache::Impl_
         return kept;
     }
 
-    ProgramKey keyOf(OglProgramCache& cache, const std::array<OglShaderSource, 5>& stages, OglProgramErrors* errors)
+    // The shader of every present stage, 0 for absent ones and kFailedStage for present ones that did not
+    // compile, so that a program missing a stage never shares its key with one that lacks the stage by design.
+    ProgramKey keyOf(
+        OglProgramCache& cache, const std::array<OglShaderSource, 5>& stages, OglProgramErrors* errors, bool& complete)
     {
         ProgramKey key {};
-        for (int i = 0; i < 5; ++i)
-            key[size_t(i)]
-                = stages[size_t(i)].isPresent() ? cache.shader(shaderStageType(i), stages[size_t(i)], errors) : 0;
+        complete = true;
+        for (int i = 0; i < 5; ++i) {
+            if (!stages[size_t(i)].isPresent())
+                continue;
+            const GLuint name = cache.shader(shaderStageType(i), stages[size_t(i)], errors);
+            key[size_t(i)] = name != 0 ? name : kFailedStage;
+            complete = complete && name != 0;
+        }
         return key;
     }
 };
@@ -188,7 +199,9 @@ GLuint OglProgramCache::shader(GLenum stage, const OglShaderSource& source, OglP
     // Keyed by stage as well as text: one text asked for as two stages must give two shader objects.
     const ShaderKey key { stage, shaderSourceHash(source) };
     const auto found = impl_->shaders.find(key);
-    if (found != impl_->shaders.end())
+    // A remembered failure (0) came from a silent request; a reporting one compiles again below to get the
+    // log and the failed status.
+    if (found != impl_->shaders.end() && (found->second != 0 || !errors))
         return found->second;
 
     std::string* sink = nullptr;
@@ -206,7 +219,10 @@ GLuint OglProgramCache::shader(GLenum stage, const OglShaderSource& source, OglP
         errors->status = OglProgramErrors::CompileFailed;
         return 0;
     }
-    impl_->shaders.emplace(key, name);
+    if (found != impl_->shaders.end())
+        found->second = name; // the driver compiled now what it refused before
+    else
+        impl_->shaders.emplace(key, name);
     return name;
 }
 
@@ -219,12 +235,15 @@ OglProgram* OglProgramCache::program(const OglShaderSource& vertex, const OglSha
 OglProgram* OglProgramCache::program(const std::array<OglShaderSource, 5>& stages, const OglAttributeEntry* attributes,
     const OglFragmentOutput* outputsBegin, const OglFragmentOutput* outputsEnd)
 {
-    const ProgramKey key = impl_->keyOf(*this, stages, nullptr);
+    bool complete = true;
+    const ProgramKey key = impl_->keyOf(*this, stages, nullptr, complete);
     if (OglProgram* found = impl_->find(key))
         return found;
     OglProgram* program = impl_->keep(key, std::make_unique<OglProgram>(impl_->samplers.get()));
-    // Kept whatever the outcome: a broken program draws nothing, and its log went to the GL logger.
-    program->attachAndLink(key, attributes, outputsBegin, outputsEnd, nullptr);
+    // Kept whatever the outcome: a broken program draws nothing, and its log went to the GL logger. One whose
+    // stage failed stays unlinked: linked without that stage it would draw something else.
+    if (complete)
+        program->attachAndLink(key, attributes, outputsBegin, outputsEnd, nullptr);
     return program;
 }
 
@@ -233,9 +252,15 @@ OglProgram* OglProgramCache::program(const std::array<OglShaderSource, 5>& stage
 {
     if (!errors)
         return program(stages, attributes, outputsBegin, outputsEnd);
-    const ProgramKey key = impl_->keyOf(*this, stages, errors);
+    bool complete = true;
+    const ProgramKey key = impl_->keyOf(*this, stages, errors, complete);
     if (errors->status != OglProgramErrors::NoFailure)
         return nullptr;
+    if (!complete) {
+        // Every failed compile sets the status; this is the last guard against linking without a stage.
+        errors->status = OglProgramErrors::CompileFailed;
+        return nullptr;
+    }
     if (OglProgram* found = impl_->find(key))
         return found;
     auto created = std::make_unique<OglProgram>(impl_->samplers.get());
@@ -253,11 +278,13 @@ OglProgram* OglProgramCache::program(const OglShaderSource& vertex, const OglSha
 
 OglProgram* OglProgramCache::computeProgram(const OglShaderSource& source)
 {
-    const ProgramKey key { shader(GL_COMPUTE_SHADER, source, nullptr), 0, 0, 0, 0 };
+    const GLuint compute = shader(GL_COMPUTE_SHADER, source, nullptr);
+    const ProgramKey key { compute != 0 ? compute : kFailedStage, 0, 0, 0, 0 };
     if (OglProgram* found = impl_->find(key))
         return found;
     OglProgram* program = impl_->keep(key, std::make_unique<OglProgram>(impl_->samplers.get()));
-    program->attachComputeAndLink(key[0], nullptr);
+    if (compute != 0)
+        program->attachComputeAndLink(compute, nullptr);
     return program;
 }
 

@@ -62,10 +62,12 @@ public:
     OglProgramCache& operator=(const OglProgramCache&) = delete;
 
     // A cached or newly compiled shader, 0 on failure. With a record, a failure sets status 1, appends the
-    // log, and is not remembered (the next request compiles again); without one, 0 is remembered.
+    // log, and is not remembered (the next request compiles again); without one, 0 is remembered, and a later
+    // request with a record compiles that text again for its log and status.
     GLuint shader(GLenum stage, const OglShaderSource& source, OglProgramErrors* errors = nullptr);
 
-    // Never null; linked or not. Attributes and outputs are used only when the program is first linked.
+    // Never null; linked or not, and never linked when a present stage failed to compile. Attributes and
+    // outputs are used only when the program is first linked.
     OglProgram* program(const OglShaderSource& vertex, const OglShaderSource& fragment,
         const OglAttributeEntry* attributes = nullptr, const OglFragmentOutput* outputsBegin = nullptr,
         const OglFragmentOutput* outputsEnd = nullptr);
@@ -80,7 +82,7 @@ public:
         const OglAttributeEntry* attributes, const OglFragmentOutput* outputsBegin, const OglFragmentOutput* outputsEnd,
         OglProgramErrors* errors);
 
-    // Never null; linked or not.
+    // Never null; linked or not (not when the stage failed to compile).
     OglProgram* computeProgram(const OglShaderSource& source);
 
     OglSamplerCache& samplers();

@@ -4,6 +4,7 @@
 #include "oglutils/src/OglMesh.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace Qvx::OglUtils;
@@ -291,6 +292,49 @@ TEST_F(ContextDataTest, FramebufferSizesAndAttachmentRecords)
     }
     EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING), GLint(other.id()));
     glBindFramebuffer(GL_FRAMEBUFFER, fb.id());
+}
+
+TEST_F(ContextDataTest, FramebufferCompletenessFollowsItsAttachments)
+{
+    OglFramebuffer& fb = data_->framebuffer;
+    OglFramebuffer::Binder& binder = data_->framebufferBinder;
+    OglAutoTexture colour = OglAutoTexture::create({ 4, 4, OglTextureDesc::Immutable, GL_RGBA8 });
+    // Shared-exponent texels can be sampled, not rendered to: drivers answer "incomplete attachment" or, as
+    // llvmpipe does, "unsupported".
+    constexpr GLenum kRefusedFormat = 0;
+    OglAutoTexture shared = OglAutoTexture::create({ 4, 4, OglTextureDesc::Immutable, GL_RGB9_E5 });
+    OglAutoTexture depth = OglAutoTexture::create({ 8, 8, OglTextureDesc::Immutable, GL_DEPTH_COMPONENT32F });
+    const struct
+    {
+        const char* name;
+        std::function<void()> attach;
+        GLenum status;
+    } cases[] = {
+        { "colour", [&] { binder.attachTextures(colour.texture(), 0, OglTexture {}); }, GL_FRAMEBUFFER_COMPLETE },
+        { "not colour-renderable", [&] { binder.attachTextures(shared.texture(), 0, OglTexture {}); }, kRefusedFormat },
+        { "colour with a larger depth", [&] { binder.attachTextures(colour.texture(), 0, depth.texture()); },
+            GL_FRAMEBUFFER_COMPLETE },
+        { "one attachment changed alone", [&] { fb.attachColor(0, shared.texture(), 0); }, kRefusedFormat },
+        { "nothing attached", [&] { binder.attachTextures(OglTexture {}, 0, OglTexture {}); },
+            GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT },
+        { "no attachments with a default size", [&] { binder.setDefaultSize(16, 8); }, GL_FRAMEBUFFER_COMPLETE },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.attach();
+        if (c.status == kRefusedFormat) {
+            EXPECT_TRUE(
+                fb.status() == GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT || fb.status() == GL_FRAMEBUFFER_UNSUPPORTED)
+                << std::hex << fb.status();
+        } else {
+            EXPECT_EQ(fb.status(), c.status);
+        }
+        EXPECT_EQ(fb.isComplete(), c.status == GL_FRAMEBUFFER_COMPLETE);
+        EXPECT_EQ(fb.status(), glCheckFramebufferStatus(GL_FRAMEBUFFER));
+    }
+    binder.setDefaultSize(0, 0);
+    glFramebufferParameteri(GL_FRAMEBUFFER, GL_FRAMEBUFFER_DEFAULT_WIDTH, 0);
+    glFramebufferParameteri(GL_FRAMEBUFFER, GL_FRAMEBUFFER_DEFAULT_HEIGHT, 0);
 }
 
 TEST_F(ContextDataTest, VertexLayoutsAndAttributeBinding)

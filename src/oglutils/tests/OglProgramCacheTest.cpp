@@ -135,6 +135,7 @@ TEST_F(ProgramCacheTest, CompileFailureWithoutRecordIsRememberedAndLoggedOnce)
     debug_->clear();
     OglProgram* program = cache_->program(Qvx::OglTest::kQuadVertex, kBrokenFragment);
     ASSERT_NE(program, nullptr);
+    EXPECT_FALSE(program->isLinked());
     const size_t lines = log.lines.size();
     ASSERT_GE(lines, 1u);
     EXPECT_EQ(log.lines[0].first, int(Qvx::Logger::Warning));
@@ -178,6 +179,36 @@ TEST_F(ProgramCacheTest, ReportingFormReturnsNullWithStatusAndLogs)
     OglProgramErrors twice = again;
     cache_->program(Qvx::OglTest::kQuadVertex, kBrokenFragment, nullptr, nullptr, nullptr, &twice);
     EXPECT_EQ(twice.fragmentLog, again.fragmentLog + again.fragmentLog);
+    debug_->clear();
+}
+
+TEST_F(ProgramCacheTest, SilentFailureThenReportingRequestGetsTheLogAndNoProgram)
+{
+    debug_->clear();
+    GlLogCapture log;
+    // The silent request remembers the failed stage; its program stays unlinked rather than linking the
+    // vertex stage alone.
+    OglProgram* silent = cache_->program(Qvx::OglTest::kQuadVertex, kBrokenFragment);
+    ASSERT_NE(silent, nullptr);
+    EXPECT_FALSE(silent->isLinked());
+
+    OglProgramErrors errors;
+    EXPECT_EQ(cache_->program(Qvx::OglTest::kQuadVertex, kBrokenFragment, nullptr, nullptr, nullptr, &errors), nullptr);
+    EXPECT_EQ(errors.status, OglProgramErrors::CompileFailed);
+    EXPECT_NE(errors.fragmentLog.find("undefinedThing"), std::string::npos) << errors.fragmentLog;
+    EXPECT_TRUE(errors.vertexLog.empty()) << errors.vertexLog;
+
+    // A program that has no fragment stage by design is not the one whose fragment stage failed.
+    std::array<OglShaderSource, 5> vertexOnly;
+    vertexOnly[0] = Qvx::OglTest::kQuadVertex;
+    OglProgram* alone = cache_->program(vertexOnly);
+    EXPECT_NE(alone, silent);
+    EXPECT_TRUE(alone->isLinked());
+    EXPECT_EQ(cache_->program(Qvx::OglTest::kQuadVertex, kBrokenFragment), silent);
+
+    // A compute stage that fails gives an unlinked program, not a link of nothing.
+    EXPECT_FALSE(cache_->computeProgram("#version 430 core\nlayout(local_size_x = 1) in;\nvoid main() { nope(); }\n")
+                     ->isLinked());
     debug_->clear();
 }
 

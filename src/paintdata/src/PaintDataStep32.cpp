@@ -136,6 +136,13 @@ std::shared_ptr<IProceduralPackageLookup> proceduralPackageLookup()
     return holder.lookup;
 }
 
+void forgetProceduralGraphLabels()
+{
+    LabelCache& cache = labelCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.names.clear();
+}
+
 std::optional<QString> rewriteProceduralGraphUrl(const QString& text)
 {
     const QRegularExpressionMatch match = graphUrlPattern().match(text);

@@ -41,5 +41,9 @@ std::shared_ptr<IProceduralPackageLookup> proceduralPackageLookup();
 // when the text is not such a URL or the graph cannot be found. Results are remembered for the process.
 std::optional<QString> rewriteProceduralGraphUrl(const QString& text);
 
+// Forgets what the packages opened so far told, so that the next rewrites open them again: for a session that
+// starts over (and tests that must not see an earlier run's packages).
+void forgetProceduralGraphLabels();
+
 } // namespace PaintDataMigration
 } // namespace Qvx

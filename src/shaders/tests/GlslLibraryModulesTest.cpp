@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <cctype>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace Qvx::OGLHelpers;
 using Qvx::ShadersTest::assembleFragment;
@@ -49,25 +52,54 @@ TEST(GlslLibraryModules, ResourcesHoldEveryModule)
 }
 
 // Each module alone (with what it imports), with and without the sparse-texture feature, is accepted by the
-// reference compiler and by the driver.
-TEST(GlslLibraryModules, EveryModuleCompiles)
+// reference compiler and by the driver. One case per module and feature, so that ctest spreads them.
+struct ModuleCase
 {
+    const char* module;
+    bool sparse;
+};
+
+std::vector<ModuleCase> moduleCases()
+{
+    std::vector<ModuleCase> cases;
+    for (bool sparse : { false, true })
+        for (const char* module : modules)
+            cases.push_back({ module, sparse });
+    return cases;
+}
+
+class EveryModuleCompiles : public ::testing::TestWithParam<ModuleCase>
+{
+};
+
+TEST_P(EveryModuleCompiles, AloneAndWithItsImports)
+{
+    const ModuleCase& c = GetParam();
     GlslHarness harness;
     ASSERT_TRUE(harness.unavailableReason().isEmpty()) << harness.unavailableReason().toStdString();
-    for (const ShaderDefines& defines :
-        { ShaderDefines {}, ShaderDefines { { "FEATURES", "#define FEATURE_SPARSE_TEXTURE\n" } } }) {
-        for (const char* module : modules) {
-            SCOPED_TRACE(std::string(module) + (defines.empty() ? "" : " with sparse textures"));
-            // lib-pom.glsl takes HEIGHT_FACTOR from lib-normal.glsl, which a shader imports first.
-            const QStringList imports = QLatin1String(module) == QLatin1String("lib-pom.glsl")
-                ? QStringList { "lib-normal.glsl", module }
-                : QStringList { module };
-            const auto pixels = harness.run(imports, trivialBody, { { 0.25f, 0.5f, 0.75f, 1.0f } }, {}, defines);
-            ASSERT_EQ(pixels.size(), 1u);
-            EXPECT_EQ(pixels[0][2], 0.75f);
-        }
-    }
+    const ShaderDefines defines
+        = c.sparse ? ShaderDefines { { "FEATURES", "#define FEATURE_SPARSE_TEXTURE\n" } } : ShaderDefines {};
+    // lib-pom.glsl takes HEIGHT_FACTOR from lib-normal.glsl, which a shader imports first.
+    const QStringList imports = QLatin1String(c.module) == QLatin1String("lib-pom.glsl")
+        ? QStringList { "lib-normal.glsl", c.module }
+        : QStringList { c.module };
+    const auto pixels = harness.run(imports, trivialBody, { { 0.25f, 0.5f, 0.75f, 1.0f } }, {}, defines);
+    ASSERT_EQ(pixels.size(), 1u);
+    EXPECT_EQ(pixels[0][2], 0.75f);
 }
+
+// "lib_pbr_aniso" and "lib_pbr_aniso_sparse": test names take letters, digits and underscores only.
+std::string moduleCaseName(const ::testing::TestParamInfo<ModuleCase>& info)
+{
+    std::string name = info.param.module;
+    name = name.substr(0, name.size() - std::strlen(".glsl"));
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return info.param.sparse ? name + "_sparse" : name;
+}
+
+INSTANTIATE_TEST_SUITE_P(GlslLibraryModules, EveryModuleCompiles, ::testing::ValuesIn(moduleCases()), moduleCaseName);
 
 // The modules the tessellation and vertex stages read (sparse sampling at level 0, getters, colour helpers)
 // compile without the fragment-only parts.

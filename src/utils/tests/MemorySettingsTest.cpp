@@ -169,8 +169,11 @@ TEST(NumericHelpers, CameraAndSequences)
 
 TEST(NumericHelpers, QSizeHashKeysQtHashes)
 {
-    EXPECT_EQ(qHash(QSize(640, 480)), qHash(QSize(640, 480)));
-    EXPECT_NE(qHash(QSize(640, 480)), qHash(QSize(480, 640))); // order matters
+    // boost::hash_combine of the width then the height from seed 0, low 32 bits. On a 64-bit size_t that is
+    // the MurmurHash2 step: k *= m; k ^= k >> 47; k *= m; h ^= k; h *= m; h += 0xE6546B64, with
+    // m = 0xC6A4A7935BD1E995 (worked out by hand from that rule, not by the code under test).
+    EXPECT_EQ(qHash(QSize(640, 480)), 0xD99D282Du);
+    EXPECT_EQ(qHash(QSize(480, 640)), 0x7C1E5329u); // order matters
     QHash<QSize, int> cache;
     for (int w = 1; w <= 32; ++w)
         for (int h = 1; h <= 32; ++h)

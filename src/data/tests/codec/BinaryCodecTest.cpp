@@ -2,6 +2,7 @@
 
 #include "CodecFixtures.h"
 #include "data/src/DataException.h"
+#include "data/src/DataTypeRegistry.h"
 #include "data/src/DynamicValue.h"
 #include "data/src/DynamicValueVisitor.h"
 #include "data/src/StreamDevice.h"
@@ -253,6 +254,51 @@ TEST(BinaryCodec, EmptyObjectArrayRecord)
     std::memcpy(&count, bytes.data() + tag + 5, 4);
     EXPECT_EQ(end, tag + 9);
     EXPECT_EQ(count, 0u);
+}
+
+namespace CodecFixture {
+
+// A struct class that is never registered, and a registered holder of an array of it.
+class CodecUnregisteredTile : public DataContentBase
+{
+public:
+    QVX_DATA_CLASS(CodecUnregisteredTile)
+    float weight;
+};
+
+class CodecLooseTiles : public DataObjectBase
+{
+public:
+    QVX_DATA_CLASS(CodecLooseTiles)
+    DataArray<CodecUnregisteredTile> tiles;
+};
+
+QVX_DATA_DESCRIPTOR(CodecUnregisteredTile, DataContentBase, QVX_DATA_FIELD(weight))
+QVX_DATA_DESCRIPTOR(CodecLooseTiles, DataObjectBase, QVX_DATA_FIELD(tiles))
+
+} // namespace CodecFixture
+
+TEST(BinaryCodec, EmptyStructArrayOfAnUnregisteredClassIsWritten)
+{
+    DataTypeRegistry::registerClass<CodecLooseTiles>();
+    DataContext context;
+    Object holder = context.createObject("CodecLooseTiles");
+    const std::string bytes = encode(holder, 0);
+    const std::string key = std::string("\x05\0\0\0tiles", 9);
+    const std::size_t at = bytes.find(key);
+    ASSERT_NE(at, std::string::npos);
+    uint32_t count = 1;
+    std::memcpy(&count, bytes.data() + at + key.size() + 5, 4);
+    EXPECT_EQ(count, 0u);
+
+    // With an element the class has to be written, and cannot be.
+    holder.as<CodecLooseTiles>()->tiles.push_back(CodecUnregisteredTile());
+    try {
+        encode(holder, 0);
+        ADD_FAILURE() << "written";
+    } catch (const DataException& e) {
+        EXPECT_STREQ(e.what(), "Cannot write the unregistered class 'CodecUnregisteredTile'");
+    }
 }
 
 TEST(BinaryCodec, FailedWritesAreReported)

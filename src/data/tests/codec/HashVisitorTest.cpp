@@ -3,6 +3,7 @@
 #include "CodecFixtures.h"
 #include "data/src/DataClassType.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace Qvx;
@@ -20,11 +21,14 @@ DataMemberType memberNamed(const std::string& name, const std::string& typeName)
 
 const QStringList noUids = { "*/uid" };
 
+// The expected hashes below come from tests/data/hash_reference.py, which applies the mixing rules on its own.
+constexpr uint64_t kMemberMixHash = 0x9ba31b476ea7efa6ull;
+constexpr uint64_t kTweakDocumentHash = 0x413016de7a163d01ull;
+
 } // namespace
 
 TEST(HashVisitor, MixesMemberTypesAndValuesExactly)
 {
-    // Reference value computed independently from the mixing rules.
     HashVisitor visitor(QStringList(), 1);
     auto member = [&](const char* typeName) { EXPECT_TRUE(visitor.beginMember(memberNamed("m", typeName))); };
     auto end = [&] { visitor.endMember(memberNamed("m", "")); };
@@ -52,7 +56,20 @@ TEST(HashVisitor, MixesMemberTypesAndValuesExactly)
     member("DataType_UInt64");
     visitor.visitUInt64(1ull << 63);
     end();
-    EXPECT_EQ(visitor.result(), 0x9ba31b476ea7efa6ull);
+    EXPECT_EQ(visitor.result(), kMemberMixHash);
+}
+
+TEST(HashVisitor, ReferenceScriptDerivesTheExpectedHashes)
+{
+    QProcess script;
+    script.start("python3", { QString(LIMNEX_SOURCE_DIR) + "/src/data/tests/data/hash_reference.py" });
+    ASSERT_TRUE(script.waitForFinished(60000));
+    ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    const QString printed = QString::fromUtf8(script.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QString("member mix     0x%1").arg(kMemberMixHash, 16, 16, QChar('0'))))
+        << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QString("tweak document 0x%1").arg(kTweakDocumentHash, 16, 16, QChar('0'))))
+        << printed.toStdString();
 }
 
 TEST(HashVisitor, SkippedMembersAndNamesDoNotCount)
@@ -86,8 +103,8 @@ TEST(HashVisitor, DocumentHashFollowsTheFixedMixing)
     Object tweak = context.createObject("DataTweakBool");
     tweak.setPrimitive("identifier", Primitive(std::string("on")));
     tweak.setPrimitive("value", Primitive(true));
-    // Reference computed independently: the root class, then per member its type name and value; uid left out.
-    EXPECT_EQ(contentHash(tweak, noUids, 1), 0x413016de7a163d01ull);
+    // The root class, then per member its type name and value; uid left out.
+    EXPECT_EQ(contentHash(tweak, noUids, 1), kTweakDocumentHash);
     EXPECT_NE(contentHash(tweak, QStringList(), 1), contentHash(tweak, noUids, 1));
 }
 

@@ -99,6 +99,8 @@ TEST(XMLDocumentDumper, NullRootsEmptyArraysAndRepeatedDumps)
 
 TEST(XMLDocumentDumper, UnwritableDumpIsLoggedWithItsPath)
 {
+    // While the manager buffers, a new delegate first gets every earlier message of the process.
+    LogManager_::instance()->stopBuffering();
     auto capture = QSharedPointer<Capture>::create();
     LogManager_::instance()->addDelegate(capture);
     {

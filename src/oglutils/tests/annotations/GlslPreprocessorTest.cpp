@@ -1,5 +1,6 @@
 #include "oglutils/src/GlslPreprocessor.h"
 
+#include "archive/src/MemoryArchive.h"
 #include "oglutils/src/ShaderDescription.h"
 #include "oglutils/tests/annotations/LogCapture.h"
 
@@ -154,6 +155,29 @@ TEST(GlslPreprocessor, ReadShaderFile)
                     .contains("userValue"));
     const QString empty = readShaderFile(QUrl("qt:///assembly-test/empty.vert.glsl"));
     EXPECT_TRUE(empty.isEmpty() && !empty.isNull());
+}
+
+TEST(GlslPreprocessor, ReadsModulesFromMountedArchives)
+{
+    Qvx::MemoryArchive archive(QStringLiteral("shader-modules"));
+    archive.setData(QStringLiteral("lib/lib-memory.glsl"), "float memoryValue() { return 0.5; }\n");
+    archive.setData(QStringLiteral("lib/empty.glsl"), QByteArray());
+    ASSERT_TRUE(archive.mount());
+    const QString root = archive.url().toString();
+
+    EXPECT_EQ(readShaderFile(QUrl(root + "/lib/lib-memory.glsl")), "float memoryValue() { return 0.5; }\n");
+    EXPECT_TRUE(readShaderFile(QUrl(root + "/lib/absent.glsl")).isNull());
+    const QString empty = readShaderFile(QUrl(root + "/lib/empty.glsl"));
+    EXPECT_TRUE(empty.isEmpty() && !empty.isNull());
+
+    // An import by absolute URL splices the module the archive serves.
+    LogCapture log(shaderHelpersChannel);
+    GlslPreprocessor preprocessor;
+    const QString text = preprocessor.process(
+        "import " + root + "/lib/lib-memory.glsl\nvoid main() {}\n", nullptr, QStringLiteral("main.frag.glsl"));
+    EXPECT_TRUE(text.contains("float memoryValue()")) << text.toStdString();
+    EXPECT_EQ(preprocessor.files(), (QStringList { "main.frag.glsl", "lib-memory.glsl" }));
+    EXPECT_EQ(log.count(), 0);
 }
 
 TEST(GlslPreprocessor, AnnotateShaderLogLine)

@@ -168,6 +168,25 @@ TEST_F(ShaderProgramAssembly, FailuresAreLoggedUnlessTheCallerCollectsThem)
     }
 }
 
+TEST_F(ShaderProgramAssembly, StageThatFailedSilentlyBeforeIsReportedAndGivesNoProgram)
+{
+    ShaderDescriptions descriptions;
+    ASSERT_TRUE(loadShaderDescriptions(
+        ShaderStagePaths { { fillVertex, QString(), QString(), QString(), "qt:///assembly-test/broken.frag.glsl" } },
+        nullptr, descriptions));
+    // Another caller asked the cache for the same texts without a record: the failed stage is remembered.
+    const std::string vertex = descriptions[0].source.toStdString();
+    const std::string fragment = descriptions[4].source.toStdString();
+    cache->program(vertex, fragment, Qvx::OglUtils::defaultVertexAttributes());
+
+    LogCapture log(shaderHelpersChannel);
+    EXPECT_EQ(createProgram(descriptions, *cache, nullptr), nullptr);
+    const QStringList errors = log.messages(LogSeverity::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("Fragment Shader Compile error:")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("broken.frag.glsl:6 | ")) << errors[0].toStdString();
+}
+
 TEST_F(ShaderProgramAssembly, MissingOrEmptyStageGivesNoProgramSilently)
 {
     LogCapture log(shaderHelpersChannel);

@@ -353,9 +353,34 @@ TEST_F(GpuTimerTest, MeasuresMillisecondsAndReleasesItsQuery)
     EXPECT_GT(ms, 0.0);
     EXPECT_LE(ms, wallMs + 1.0);
 
-    timer.start();
-    EXPECT_TRUE(timer.isRunning());
-    EXPECT_GE(timer.stop(), 0.0);
+    // The name the GPU passes use measures the same way.
+    GL::OglTimer again;
+    again.start();
+    for (int i = 0; i < 20; ++i)
+        glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_GT(again.elapsedMs(), 0.0);
+    EXPECT_FALSE(again.isRunning());
+}
+
+TEST_F(GpuTimerTest, DroppedWhileRunningEndsAndFreesItsQuery)
+{
+    ColorTarget target(64, 64);
+    GLuint dropped = 0;
+    {
+        GL::GpuTimer timer;
+        timer.start();
+        dropped = timer.query;
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    EXPECT_FALSE(glIsQuery(dropped));
+    // The query was ended too: a new one can begin on the same target.
+    while (glGetError() != GL_NO_ERROR) { }
+    GL::GpuTimer next;
+    next.start();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glClear(GL_COLOR_BUFFER_BIT);
+    next.stop();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 } // namespace Qvx::TransferTest

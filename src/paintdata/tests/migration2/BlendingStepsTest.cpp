@@ -15,6 +15,23 @@ DynamicValue entry(std::uint32_t channel, std::int32_t mode)
         "DataBlending", { { "blendingMode", e(mode) }, { "channelTypes", u(channel) }, { "opacity", f(1.0f) } });
 }
 
+// Normal blending (mode 2) for the single bits first..last, in increasing order.
+Entries normalForBits(std::uint32_t first, std::uint32_t last)
+{
+    Entries entries;
+    for (std::uint32_t bit = first; bit <= last; ++bit)
+        entries.emplace_back(1u << bit, 2);
+    return entries;
+}
+
+Entries joined(std::initializer_list<Entries> parts)
+{
+    Entries all;
+    for (const Entries& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 } // namespace
 
 TEST(BlendingSteps, FillsGainNormalBlendingForTheTwentyThreeChannelsOfThen)
@@ -26,9 +43,7 @@ TEST(BlendingSteps, FillsGainNormalBlendingForTheTwentyThreeChannelsOfThen)
                     dict("DataActionPaint") }) } });
     runStep(10, root);
 
-    Entries expected;
-    for (std::uint32_t bit = 0; bit < 23; ++bit)
-        expected.emplace_back(1u << bit, 2);
+    const Entries expected = normalForBits(0, 22);
     const DynamicValue& items = at(root, "items");
     EXPECT_EQ(blendings(at(items.elementAt(0), "perChannelBlending")), expected);
     // Entries already there stay in front; duplicates are not looked for.
@@ -58,33 +73,26 @@ TEST(BlendingSteps, EveryChannelBitGetsAnEntryOnce)
     {
         const char* name;
         DynamicValue stored;
+        Entries expected;
     } cases[] = {
-        { "two bits covered by one entry", list({ entry(0x3, 10) }) },
-        { "empty list", list() },
-        { "all bits covered", list({ entry(0xFFFF, 2), entry(0xFFFF0000, 4) }) },
-        { "no list at all", empty() },
+        { "two bits covered by one entry", list({ entry(0x3, 10) }),
+            joined({ { { 0x3, 10 } }, normalForBits(2, 31) }) },
+        { "scattered bits", list({ entry(0x5, 4), entry(0x80000000, 7) }),
+            joined({ { { 0x5, 4 }, { 0x80000000, 7 } }, normalForBits(1, 1), normalForBits(3, 30) }) },
+        { "empty list", list(), normalForBits(0, 31) },
+        { "all bits covered", list({ entry(0xFFFF, 2), entry(0xFFFF0000, 4) }), { { 0xFFFF, 2 }, { 0xFFFF0000, 4 } } },
+        { "no list at all", empty(), normalForBits(0, 31) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DynamicValue root = dict("DataLayerGroup");
         if (!c.stored.isEmpty())
             root.member("perChannelBlending") = c.stored;
-        const Entries before = c.stored.isArray() ? blendings(c.stored) : Entries {};
-        std::uint32_t covered = 0;
-        for (const auto& [channel, mode] : before)
-            covered |= channel;
-
         runStep(42, root);
-
-        Entries expected = before;
-        for (std::uint32_t bit = 0; bit < 32; ++bit) {
-            if (!(covered & (1u << bit)))
-                expected.emplace_back(1u << bit, 2);
-        }
-        EXPECT_EQ(blendings(at(root, "perChannelBlending")), expected);
+        EXPECT_EQ(blendings(at(root, "perChannelBlending")), c.expected);
     }
 
-    // The one-entry case spelled out: bits 2 to 31 are appended, in increasing order.
+    // The one-entry case by position: bits 2 to 31 are appended, in increasing order.
     DynamicValue layer = dict("DataLayerColor", { { "perChannelBlending", list({ entry(0x3, 10) }) } });
     runStep(42, layer);
     const DynamicValue& list = at(layer, "perChannelBlending");

@@ -1,5 +1,5 @@
 // Step 32: graph URLs of procedural packages name the graph by its resource name. The label cache lives for the
-// process, so every test uses package names of its own.
+// process: every test uses package names of its own and starts from an empty cache.
 
 #include "StoredTrees.h"
 #include "log/src/LogManager.h"
@@ -60,6 +60,10 @@ protected:
     {
         packages = std::make_shared<FakePackages>();
         Qvx::PaintDataMigration::setProceduralPackageLookup(packages);
+        // A repeated run would otherwise find what the previous run's packages told.
+        Qvx::PaintDataMigration::forgetProceduralGraphLabels();
+        // While the manager buffers, a new delegate first gets every earlier message of the process.
+        Qvx::LogManager_::instance()->stopBuffering();
         warnings = QSharedPointer<Warnings>::create();
         Qvx::LogManager_::instance()->addDelegate(warnings);
     }

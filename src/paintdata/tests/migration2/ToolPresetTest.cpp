@@ -8,6 +8,7 @@
 #include "paintdata/src/DataToolPreset.h"
 #include "paintdata/src/DataToolsLibrarySerializer.h"
 #include "paintdata/src/PaintDataRegistration.h"
+#include "paintdata/src/PaintDataSerializer.h"
 
 #include <set>
 #include <sstream>
@@ -257,4 +258,28 @@ TEST_F(ToolPresetFile, NewerFilesAreRefused)
             EXPECT_STREQ(error.what(), c.message);
         }
     }
+}
+
+TEST(DecodeFailures, AStepsStandardExceptionBecomesADataExceptionNamingTheStep)
+{
+    // A parameter without identifier makes step 4's lookup throw std::out_of_range.
+    const auto procedural = [] { return dict("DataProcedural", { { "tweaks", list({ dict("DataTweakInt") }) } }); };
+    const std::string expected = "Migration step 4 (data version 4 to 5) failed: ";
+
+    DynamicValue paintData = procedural();
+    try {
+        Qvx::PaintDataSerializer::instance().updateData(paintData, 4, nullptr);
+        ADD_FAILURE() << "lifted";
+    } catch (const Qvx::DataException& error) {
+        EXPECT_EQ(std::string(error.what()).rfind(expected, 0), 0u) << error.what();
+    }
+
+    // The same action inside a tool preset is lifted by the preset's hook, with the same report.
+    DynamicValue preset = presetDocument(dict("DataActionFill", { { "procedural", procedural() } }), u(4));
+    const std::string error = errorOf(preset);
+    EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
+
+    // A step's own DataException keeps its text.
+    DynamicValue notAList = dict("DataActionFill", { { "perChannelBlending", u(3) } });
+    EXPECT_THROW(Qvx::PaintDataSerializer::instance().updateData(notAList, 10, nullptr), Qvx::DataException);
 }

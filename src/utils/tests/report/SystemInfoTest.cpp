@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QMutex>
 #include <QSharedPointer>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -405,30 +407,53 @@ TEST(SystemInfoReport, DeviceMachineAndVersionLines)
             "sourcesVersion:  \"" + version.sourcesVersion + "\"" }));
 }
 
-TEST(SystemInfoReport, OpenGlRecordIsTakenFromTheFirstCurrentContext)
+// The checks of the case below; what does not hold, one line each.
+std::string firstContactFailures()
 {
+    std::string failures;
+    const auto check = [&failures](bool holds, const std::string& what) {
+        if (!holds)
+            failures += what + "\n";
+    };
     const OpenGlInfo before = openGlInfo();
-    EXPECT_EQ(before.glVendor, "Unknown");
-    EXPECT_EQ(before.vram, "Unknown");
-    EXPECT_EQ(before.vramBytes, 0u);
-    EXPECT_EQ(vramBudgetBytes(), 0u);
+    check(before.glVendor == "Unknown", "vendor before any context: " + before.glVendor.toStdString());
+    check(before.vram == "Unknown", "video memory before any context: " + before.vram.toStdString());
+    check(before.vramBytes == 0u && vramBudgetBytes() == 0u, "a video memory budget before any context");
 
     OpenGlInfo filled;
     {
         GlTestContext gl;
-        ASSERT_TRUE(gl.isValid()) << gl.error().toStdString();
+        if (!gl.isValid())
+            return "no GL context: " + gl.error().toStdString() + "\n";
         filled = openGlInfo();
-        EXPECT_TRUE(filled.glRenderer.contains("llvmpipe"));
-        EXPECT_EQ(filled.vendorKind, Unknown); // "Mesa"
-        EXPECT_GT(filled.vramBytes, 0u); // llvmpipe reports system memory through GLX_MESA_query_renderer
-        EXPECT_EQ(filled.vram, QString("%1 MB").arg(filled.vramBytes / kMiB));
-        EXPECT_TRUE(filled.extra.isEmpty());
+        check(filled.glRenderer.contains("llvmpipe"), "renderer: " + filled.glRenderer.toStdString());
+        check(filled.vendorKind == Unknown, "Mesa taken for a known vendor");
+        // llvmpipe reports system memory through GLX_MESA_query_renderer.
+        check(filled.vramBytes > 0u, "no video memory from the context");
+        check(
+            filled.vram == QString("%1 MB").arg(filled.vramBytes / kMiB), "memory text: " + filled.vram.toStdString());
+        check(filled.extra.isEmpty(), "extra values");
     }
     // Cached: the record outlives the context.
     const OpenGlInfo after = openGlInfo();
-    EXPECT_EQ(after.glRenderer, filled.glRenderer);
-    EXPECT_EQ(after.vramBytes, filled.vramBytes);
-    EXPECT_EQ(vramBudgetBytes(), filled.vramBytes);
+    check(after.glRenderer == filled.glRenderer, "renderer after the context: " + after.glRenderer.toStdString());
+    check(after.vramBytes == filled.vramBytes && vramBudgetBytes() == filled.vramBytes, "memory after the context");
+    return failures;
+}
+
+// The record is taken once per process, so "before any context" holds only in a process where none was
+// current yet: the checks run in a fresh run of this program (a threadsafe death test runs it again with
+// only this case), whatever ran before in this one.
+TEST(SystemInfoReport, OpenGlRecordIsTakenFromTheFirstCurrentContext)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string failures = firstContactFailures();
+            std::fputs(failures.c_str(), stderr);
+            std::exit(failures.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The test run of ./test.sh, started from the build tree inside its display: ctest first, then every test
+# program once more, whole in one process, with its cases in shuffled order repeated three times. The second
+# part catches cases that only pass alone or after others (leftover state, a buffer that replays earlier
+# messages, a cache filled by an earlier case). Exit status 0 only when both parts pass.
+#   run-suite.sh JOBS
+set -uo pipefail
+jobs=${1:-1}
+
+status=0
+ctest --output-on-failure -j "$jobs" --timeout 600 || status=$?
+
+mkdir -p shuffled
+# Each program runs in its own build folder, the working directory ctest gives its cases.
+shuffled_run() {
+  local program=$1
+  local log
+  log="$PWD/shuffled/$(basename "$program").log"
+  if (cd "$(dirname "$program")" && timeout 900 "./$(basename "$program")" --gtest_shuffle --gtest_repeat=3) \
+    >"$log" 2>&1; then
+    echo "Shuffled run passed: $program"
+  else
+    echo "Shuffled run FAILED: $program (its seeds and failures in $log)"
+    grep -E "Randomizing tests' orders|^\[  FAILED  \]|Failure|error:" "$log" | head -40
+    return 1
+  fi
+}
+export -f shuffled_run
+find src -name '*_tests' -type f -perm -u+x | sort | xargs -P "$jobs" -I{} bash -c 'shuffled_run "$1"' _ {} || status=1
+if [ "$status" -eq 0 ]; then
+  echo "Every test program passed its shuffled run."
+fi
+exit "$status"
