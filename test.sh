@@ -2,6 +2,7 @@
 # Installs what is missing, builds everything and runs every test. Its exit code is the suite's.
 #   LIMNEX_BUILD_DIR   build tree (default: build)
 #   LIMNEX_ASAN=1      build and test with AddressSanitizer in build-asan
+#   LIMNEX_TSAN=1      build and test with ThreadSanitizer in build-tsan
 #   LIMNEX_JOBS        parallel build and test jobs (default: nproc)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,6 +15,11 @@ if [ "${LIMNEX_ASAN:-0}" = "1" ]; then
   build_dir=${LIMNEX_BUILD_DIR:-build-asan}
   extra+=(-DLIMNEX_ASAN=ON)
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+fi
+if [ "${LIMNEX_TSAN:-0}" = "1" ]; then
+  build_dir=${LIMNEX_BUILD_DIR:-build-tsan}
+  extra+=(-DLIMNEX_TSAN=ON)
+  export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp halt_on_error=1${TSAN_OPTIONS:+ $TSAN_OPTIONS}"
 fi
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi

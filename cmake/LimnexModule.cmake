@@ -84,7 +84,7 @@ function(limnex_tests)
     # Under the sanitizers, list the tests when ctest runs (inside xvfb-run): listing them at build time without
     # a display loads Qt's offscreen platform, whose leaks at exit fail the listing.
     set(discovery)
-    if(LIMNEX_ASAN)
+    if(LIMNEX_ASAN OR LIMNEX_TSAN)
         set(discovery DISCOVERY_MODE PRE_TEST)
     endif()
     gtest_discover_tests(${T_NAME}_tests

@@ -3,10 +3,10 @@
 #include "archive/src/AbstractArchive.h"
 
 #include <QList>
-#include <QReadWriteLock>
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <shared_mutex>
 
 namespace Qvx {
 
@@ -23,7 +23,8 @@ bool rootsEqual(const QUrl& a, const QUrl& b)
 struct ArchiveRegistry::Impl_
 {
     QList<AbstractArchive*> archives;
-    mutable QReadWriteLock lock { QReadWriteLock::NonRecursive };
+    // A standard lock, which thread checkers understand (Qt's slow paths are hidden from them).
+    mutable std::shared_mutex lock;
     mutable std::atomic<AbstractArchive*> lastFound { nullptr };
 };
 
@@ -77,7 +78,7 @@ bool ArchiveRegistry::lessThan(const QUrl& a, const QUrl& b)
 
 void ArchiveRegistry::insert(AbstractArchive* archive)
 {
-    QWriteLocker locker(&impl_->lock);
+    std::unique_lock<std::shared_mutex> locker(impl_->lock);
     const QUrl root = archive->url();
     auto it = std::upper_bound(impl_->archives.begin(), impl_->archives.end(), root,
         [](const QUrl& url, AbstractArchive* a) { return lessThan(url, a->url()); });
@@ -86,7 +87,7 @@ void ArchiveRegistry::insert(AbstractArchive* archive)
 
 void ArchiveRegistry::remove(AbstractArchive* archive)
 {
-    QWriteLocker locker(&impl_->lock);
+    std::unique_lock<std::shared_mutex> locker(impl_->lock);
     AbstractArchive* expected = archive;
     impl_->lastFound.compare_exchange_strong(expected, nullptr);
     // Removal is rare; a plain search keeps the order of the others untouched.
@@ -97,7 +98,7 @@ void ArchiveRegistry::remove(AbstractArchive* archive)
 
 AbstractArchive* ArchiveRegistry::archiveForUrl(const QUrl& url) const
 {
-    QReadLocker locker(&impl_->lock);
+    std::shared_lock<std::shared_mutex> locker(impl_->lock);
     const QList<AbstractArchive*>& archives = impl_->archives;
     auto it = std::lower_bound(
         archives.begin(), archives.end(), url, [](AbstractArchive* a, const QUrl& u) { return lessThan(a->url(), u); });
@@ -119,7 +120,7 @@ AbstractArchive* ArchiveRegistry::archiveForUrl(const QUrl& url) const
 
 AbstractArchive* ArchiveRegistry::mountedArchiveAt(const QUrl& url) const
 {
-    QReadLocker locker(&impl_->lock);
+    std::shared_lock<std::shared_mutex> locker(impl_->lock);
     const QList<AbstractArchive*>& archives = impl_->archives;
     auto it = std::lower_bound(
         archives.begin(), archives.end(), url, [](AbstractArchive* a, const QUrl& u) { return lessThan(a->url(), u); });
@@ -128,7 +129,7 @@ AbstractArchive* ArchiveRegistry::mountedArchiveAt(const QUrl& url) const
 
 AbstractArchive* ArchiveRegistry::archiveWithEntry(const QUrl& url) const
 {
-    QReadLocker locker(&impl_->lock);
+    std::shared_lock<std::shared_mutex> locker(impl_->lock);
     if (AbstractArchive* last = impl_->lastFound.load(); last && last->exists(url))
         return last;
     const QList<AbstractArchive*> archives = impl_->archives;

@@ -2,8 +2,9 @@
 
 #include <QBuffer>
 #include <QMap>
-#include <QReadWriteLock>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 
 namespace Qvx {
 
@@ -37,7 +38,8 @@ private:
 struct MemoryArchive::Impl_
 {
     QMap<QUrl, Storage> entries;
-    mutable QReadWriteLock lock { QReadWriteLock::NonRecursive };
+    // A standard lock, which thread checkers understand (Qt's slow paths are hidden from them).
+    mutable std::shared_mutex lock;
 };
 
 MemoryArchive::MemoryArchive(const QString& name)
@@ -50,14 +52,13 @@ MemoryArchive::~MemoryArchive()
 {
     unmount();
     // Wait for current users before the entries go.
-    impl_->lock.lockForWrite();
-    impl_->lock.unlock();
+    std::unique_lock<std::shared_mutex> wait(impl_->lock);
 }
 
 QByteArray MemoryArchive::data(const QString& path) const
 {
     const QUrl url = absoluteUrl(QUrl(path, QUrl::TolerantMode));
-    QReadLocker locker(&impl_->lock);
+    std::shared_lock<std::shared_mutex> locker(impl_->lock);
     const Storage storage = impl_->entries.value(url);
     return storage ? *storage : QByteArray();
 }
@@ -65,20 +66,20 @@ QByteArray MemoryArchive::data(const QString& path) const
 void MemoryArchive::setData(const QString& path, const QByteArray& bytes)
 {
     const QUrl url = absoluteUrl(QUrl(path, QUrl::TolerantMode));
-    QWriteLocker locker(&impl_->lock);
+    std::unique_lock<std::shared_mutex> locker(impl_->lock);
     // A fresh storage: devices still open on the old bytes keep them.
     impl_->entries.insert(url, std::make_shared<QByteArray>(bytes));
 }
 
 bool MemoryArchive::exists_(const QUrl& url) const
 {
-    QReadLocker locker(&impl_->lock);
+    std::shared_lock<std::shared_mutex> locker(impl_->lock);
     return impl_->entries.contains(url);
 }
 
 QIODevice* MemoryArchive::open_(const QUrl& url, QIODevice::OpenMode mode) const
 {
-    QWriteLocker locker(&impl_->lock);
+    std::unique_lock<std::shared_mutex> locker(impl_->lock);
     auto it = impl_->entries.find(url);
     if (it == impl_->entries.end()) {
         if (!(mode & QIODevice::WriteOnly))
@@ -95,7 +96,7 @@ QIODevice* MemoryArchive::open_(const QUrl& url, QIODevice::OpenMode mode) const
 
 bool MemoryArchive::close_(QIODevice* device) const
 {
-    QReadLocker locker(&impl_->lock);
+    std::shared_lock<std::shared_mutex> locker(impl_->lock);
     device->close();
     delete device;
     return true; // the bytes were stored as they were written
@@ -103,7 +104,7 @@ bool MemoryArchive::close_(QIODevice* device) const
 
 void MemoryArchive::clear_()
 {
-    QWriteLocker locker(&impl_->lock);
+    std::unique_lock<std::shared_mutex> locker(impl_->lock);
     impl_->entries.clear();
 }
 

@@ -7,7 +7,10 @@
 #include "testsupport/src/GlTestContext.h"
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace Qvx;
 
@@ -212,4 +215,48 @@ TEST(ArchiveDevice, ClosesThroughItsArchiveAndMoves)
     EXPECT_EQ(reader.device()->readAll(), "abc");
     ArchiveDevice missing(&archive, QUrl("nothing"), QIODevice::ReadOnly);
     EXPECT_FALSE(missing.isOpen());
+}
+
+TEST(ArchiveRegistry, LookupsFromManyThreadsWhileArchivesComeAndGo)
+{
+    // Archives outside the looked-up root answer "outside of archive url" warnings: kept off the console.
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    MemoryArchive permanent("hammer/permanent");
+    ASSERT_TRUE(permanent.mount());
+    permanent.setData("e", "x");
+    std::atomic<bool> stop { false };
+    std::atomic<int> wrong { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&, t] {
+            // Mount and drop archives beside, above and below the permanent one.
+            for (int i = 0; i < 300; ++i) {
+                const QString roots[] = { QString("hammer/other%1").arg(t), "hammer", "hammer/permanent/inner" };
+                MemoryArchive transient(roots[i % 3]);
+                if (!transient.mount())
+                    ++wrong;
+            }
+        });
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&] {
+            while (!stop.load()) {
+                // The nearest enclosing root stays the permanent one whatever comes and goes around it.
+                if (AbstractArchive::archiveForUrl(QUrl("memory:/hammer/permanent/e")) != &permanent)
+                    ++wrong;
+                if (AbstractArchive::mountedArchiveAt(QUrl("memory:/hammer/permanent")) != &permanent)
+                    ++wrong;
+                if (AbstractArchive::archiveWithEntry(QUrl("memory:/hammer/permanent/e")) != &permanent)
+                    ++wrong;
+            }
+        });
+    for (int t = 0; t < 3; ++t)
+        threads[t].join();
+    stop = true;
+    for (std::size_t t = 3; t < threads.size(); ++t)
+        threads[t].join();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(AbstractArchive::archiveForUrl(QUrl("memory:/hammer/permanent/e")), &permanent);
+    EXPECT_EQ(AbstractArchive::mountedArchiveAt(QUrl("memory:/hammer")), nullptr);
 }

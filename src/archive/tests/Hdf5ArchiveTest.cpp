@@ -9,8 +9,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <hdf5.h>
+#include <thread>
+#include <vector>
 
 using namespace Qvx;
 

@@ -5,13 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSaveFile>
 #include <boost/multi_index/hashed_index.hpp>
 #include <boost/multi_index/member.hpp>
 #include <boost/multi_index/sequenced_index.hpp>
 #include <boost/multi_index_container.hpp>
+#include <mutex>
 
 namespace Qvx {
 
@@ -41,7 +40,8 @@ struct LocalCache::Impl_
     std::uint64_t maxBytes = 0;
     std::uint64_t currentBytes = 0;
     Entries entries;
-    QMutex mutex;
+    // A standard lock, which thread checkers understand (Qt's slow paths are hidden from them).
+    mutable std::mutex mutex;
     int touchesSinceSave = 0;
 
     QString filePath(const QByteArray& key) const { return folder.filePath(QString::fromUtf8(key)); }
@@ -128,7 +128,7 @@ LocalCache::LocalCache(const QString& folder, std::uint64_t maxBytes)
 
 LocalCache::~LocalCache()
 {
-    QMutexLocker locker(&impl_->mutex);
+    std::lock_guard<std::mutex> locker(impl_->mutex);
     impl_->writeIndex();
 }
 
@@ -142,7 +142,7 @@ std::optional<QByteArray> LocalCache::get(const QByteArray& key)
 {
     if (!isValidKey(key))
         return std::nullopt;
-    QMutexLocker locker(&impl_->mutex);
+    std::lock_guard<std::mutex> locker(impl_->mutex);
     QFile file(impl_->filePath(key));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -156,7 +156,7 @@ bool LocalCache::put(const QByteArray& key, const QByteArray& data)
 {
     if (!isValidKey(key))
         return false;
-    QMutexLocker locker(&impl_->mutex);
+    std::lock_guard<std::mutex> locker(impl_->mutex);
     const Entry& entry = impl_->touch(key);
     const QString path = impl_->filePath(key);
     // Written beside and renamed over the old file, so a reader never sees half a blob.
@@ -171,7 +171,7 @@ bool LocalCache::put(const QByteArray& key, const QByteArray& data)
 
 void LocalCache::setMaxBytes(std::uint64_t maxBytes)
 {
-    QMutexLocker locker(&impl_->mutex);
+    std::lock_guard<std::mutex> locker(impl_->mutex);
     if (maxBytes == impl_->maxBytes)
         return;
     impl_->maxBytes = maxBytes;
@@ -180,19 +180,19 @@ void LocalCache::setMaxBytes(std::uint64_t maxBytes)
 
 std::uint64_t LocalCache::maxBytes() const
 {
-    QMutexLocker locker(&impl_->mutex);
+    std::lock_guard<std::mutex> locker(impl_->mutex);
     return impl_->maxBytes;
 }
 
 std::uint64_t LocalCache::currentBytes() const
 {
-    QMutexLocker locker(&impl_->mutex);
+    std::lock_guard<std::mutex> locker(impl_->mutex);
     return impl_->currentBytes;
 }
 
 void LocalCache::setFolder(const QString& folder)
 {
-    QMutexLocker locker(&impl_->mutex);
+    std::lock_guard<std::mutex> locker(impl_->mutex);
     if (folder == impl_->folder.absolutePath())
         return;
     impl_->folder.cd(folder);
@@ -201,13 +201,13 @@ void LocalCache::setFolder(const QString& folder)
 
 QString LocalCache::folder() const
 {
-    QMutexLocker locker(&impl_->mutex);
+    std::lock_guard<std::mutex> locker(impl_->mutex);
     return impl_->folder.absolutePath();
 }
 
 std::vector<QByteArray> LocalCache::keys() const
 {
-    QMutexLocker locker(&impl_->mutex);
+    std::lock_guard<std::mutex> locker(impl_->mutex);
     std::vector<QByteArray> keys;
     for (const Entry& entry : impl_->entries.get<0>())
         keys.push_back(entry.key);

@@ -5,8 +5,12 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace Qvx;
 
@@ -144,4 +148,81 @@ TEST_F(LocalCacheTest, TypedKeys)
     ASSERT_TRUE(cache.put(ResourceKey { 7 }, "preview"));
     EXPECT_EQ(cache.get(ResourceKey { 7 }), QByteArray("preview"));
     EXPECT_TRUE(QFile::exists(QDir(folder()).filePath("resource-7")));
+}
+
+TEST_F(LocalCacheTest, HostileOrTruncatedIndexIsTakenEntryByEntry)
+{
+    QDir().mkpath(folder());
+    writeFile("a", "1234");
+    writeFile("b", "12");
+    QFile outside(dir.filePath("outside"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write("not the cache's");
+    outside.close();
+    ASSERT_TRUE(QFile::link(dir.filePath("outside"), QDir(folder()).filePath("link")));
+    QDir().mkpath(QDir(folder()).filePath("sub"));
+    QFile inSub(QDir(folder()).filePath("sub/x"));
+    ASSERT_TRUE(inSub.open(QIODevice::WriteOnly));
+    inSub.close();
+    {
+        QFile index(QDir(folder()).filePath("cache_data"));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        QDataStream stream(&index);
+        for (const QByteArray& key : { QByteArray("../outside"), QByteArray("a"), QByteArray("sub/x"), QByteArray(".."),
+                 QByteArray("sub"), QByteArray(), QByteArray("cache_data"), QByteArray("a"), QByteArray("missing"),
+                 QByteArray("/abs"), QByteArray("b"), QByteArray("link") })
+            stream << key;
+        // An entry that claims more bytes than the file holds: the index ends there.
+        stream << quint32(0x7ffffff0);
+        index.write("short");
+    }
+    LocalCache cache(folder(), 100);
+    // A link inside the folder is a file of the cache; removing it leaves its target alone.
+    EXPECT_EQ(cache.keys(), (Keys { "a", "b", "link" }));
+    EXPECT_EQ(cache.currentBytes(), 6u + 15u);
+
+    // Evicting everything removes the indexed files only.
+    cache.setMaxBytes(0);
+    EXPECT_TRUE(cache.keys().empty());
+    EXPECT_FALSE(QFile::exists(QDir(folder()).filePath("a")));
+    EXPECT_FALSE(QFileInfo(QDir(folder()).filePath("link")).isSymLink());
+    EXPECT_TRUE(QFile::exists(dir.filePath("outside")));
+    EXPECT_TRUE(QFile::exists(QDir(folder()).filePath("sub/x")));
+}
+
+TEST_F(LocalCacheTest, ManyThreadsKeepTheCountExact)
+{
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 120;
+    LocalCache cache(folder(), 4000);
+    auto bytesFor = [](int key) { return QByteArray(10 + key % 90, static_cast<char>('a' + key % 26)); };
+    std::atomic<int> wrong { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                const int key = (t * 7 + i * 13) % 150;
+                const QByteArray name = "k" + QByteArray::number(key);
+                if (i % 3 == 0) {
+                    if (!cache.put(name, bytesFor(key)))
+                        ++wrong;
+                } else if (const std::optional<QByteArray> got = cache.get(name); got && *got != bytesFor(key)) {
+                    ++wrong; // never half a blob, never another key's
+                }
+                if (i % 50 == 0)
+                    cache.setMaxBytes(i % 100 == 0 ? 2000 : 4000);
+                if (cache.currentBytes() > 4000 + 100)
+                    ++wrong;
+                cache.keys();
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    // The count is the sum of the indexed files, as they are on disk.
+    std::uint64_t onDisk = 0;
+    for (const QByteArray& key : cache.keys())
+        onDisk += static_cast<std::uint64_t>(QFileInfo(QDir(folder()).filePath(QString::fromLatin1(key))).size());
+    EXPECT_EQ(cache.currentBytes(), onDisk);
+    EXPECT_LE(cache.currentBytes(), cache.maxBytes());
 }
