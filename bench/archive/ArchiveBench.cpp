@@ -1,5 +1,10 @@
-// The project container's hot paths: 1,000 entries of 64 KiB written and read back (every read checks
-// its checksum) against raw file writes and reads of the same bytes, and MurmurHash3 on one core.
+// The project container's hot paths against plain files holding the same bytes, timed in the same
+// iteration so that both see the same disk: entries written and read back (every read checks its
+// checksum), and every entry of an existing container rewritten (the save-over case). The "ratio"
+// counter is container time over plain-file time; MurmurHash3 on one core for reference.
+//
+//   BM_ContainerWriteAndReadBack/<entries>/<bytes>   aim: ratio <= 1.5
+//   BM_ContainerRewrite/<entries>/<bytes>            aim: ratio <= 2
 #include "archive/src/Hdf5Archive.h"
 #include "archive/src/MurmurHash3.h"
 
@@ -8,71 +13,141 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace {
 
 using namespace Qvx;
+using Clock = std::chrono::steady_clock;
 
-constexpr int kEntries = 1000;
-constexpr int kEntrySize = 64 * 1024;
-
-QByteArray payload(int seed)
+QByteArray payload(int size, int seed)
 {
-    QByteArray bytes(kEntrySize, Qt::Uninitialized);
-    for (int i = 0; i < kEntrySize; ++i)
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
         bytes[i] = static_cast<char>((i * 131 + seed * 7) ^ (i >> 9));
     return bytes;
 }
 
-void BM_ContainerWriteAndReadBack(benchmark::State& state)
+QString entryName(int i)
 {
-    const QByteArray bytes = payload(1);
+    return QStringLiteral("entries/%1").arg(i);
+}
+
+double seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+bool writeContainer(const QString& path, int entries, const QByteArray& bytes, bool readBack)
+{
+    Hdf5Archive archive(QUrl::fromLocalFile(path), AbstractArchive::ReadWrite);
+    if (!archive.mount())
+        return false;
+    for (int i = 0; i < entries; ++i) {
+        QIODevice* device = archive.open(QUrl(entryName(i)), QIODevice::WriteOnly);
+        if (!device)
+            return false;
+        device->write(bytes);
+        if (!archive.close(device))
+            return false;
+    }
+    qint64 read = 0;
+    for (int i = 0; readBack && i < entries; ++i) {
+        QIODevice* device = archive.open(QUrl(entryName(i)), QIODevice::ReadOnly);
+        if (!device)
+            return false;
+        read += device->readAll().size();
+        archive.close(device);
+    }
+    return !readBack || read == qint64(entries) * bytes.size();
+}
+
+bool writeFiles(const QString& folder, int entries, const QByteArray& bytes, bool readBack)
+{
+    QDir().mkpath(folder + QStringLiteral("/entries"));
+    for (int i = 0; i < entries; ++i) {
+        QFile file(folder + QLatin1Char('/') + entryName(i));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    qint64 read = 0;
+    for (int i = 0; readBack && i < entries; ++i) {
+        QFile file(folder + QLatin1Char('/') + entryName(i));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        read += file.readAll().size();
+    }
+    return !readBack || read == qint64(entries) * bytes.size();
+}
+
+// Times the container (the benchmark's own time) and plain files in every iteration; `rewrite` first
+// fills both with other bytes, untimed.
+void containerAgainstFiles(benchmark::State& state, bool rewrite)
+{
+    const int entries = static_cast<int>(state.range(0));
+    const QByteArray bytes = payload(static_cast<int>(state.range(1)), 1);
+    const QByteArray older = rewrite ? payload(static_cast<int>(state.range(1)), 2) : QByteArray();
+    double containerTotal = 0;
+    double filesTotal = 0;
+    int iteration = 0;
     for (auto _ : state) {
         QTemporaryDir dir;
-        Hdf5Archive archive(QUrl::fromLocalFile(dir.filePath(QStringLiteral("bench.tlp"))), AbstractArchive::ReadWrite);
-        if (!archive.mount()) {
-            state.SkipWithError("cannot create the container");
+        const QString container = dir.filePath(QStringLiteral("bench.tlp"));
+        const QString folder = dir.filePath(QStringLiteral("files"));
+        if (rewrite
+            && (!writeContainer(container, entries, older, false) || !writeFiles(folder, entries, older, false))) {
+            state.SkipWithError("cannot prepare the existing container");
             return;
         }
-        for (int i = 0; i < kEntries; ++i) {
-            QIODevice* device = archive.open(QUrl(QStringLiteral("entries/%1").arg(i)), QIODevice::WriteOnly);
-            device->write(bytes);
-            archive.close(device);
+        // Taking turns at going first, so that neither always meets the other's pages still being written out.
+        const bool readBack = !rewrite;
+        const bool filesFirst = iteration++ % 2 == 0;
+        bool filesOk = true;
+        bool containerOk = true;
+        double files = 0;
+        double elapsed = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const Clock::time_point start = Clock::now();
+            if ((turn == 0) == filesFirst) {
+                filesOk = writeFiles(folder, entries, bytes, readBack);
+                files = seconds(start);
+            } else {
+                containerOk = writeContainer(container, entries, bytes, readBack);
+                elapsed = seconds(start);
+            }
         }
-        qint64 read = 0;
-        for (int i = 0; i < kEntries; ++i) {
-            QIODevice* device = archive.open(QUrl(QStringLiteral("entries/%1").arg(i)), QIODevice::ReadOnly);
-            read += device->size();
-            archive.close(device);
+        if (!filesOk || !containerOk) {
+            state.SkipWithError("a write or read failed");
+            return;
         }
-        benchmark::DoNotOptimize(read);
+        state.SetIterationTime(elapsed);
+        containerTotal += elapsed;
+        filesTotal += files;
     }
-    state.SetBytesProcessed(state.iterations() * 2LL * kEntries * kEntrySize);
+    state.SetBytesProcessed(state.iterations() * (rewrite ? 1 : 2) * qint64(entries) * bytes.size());
+    state.counters["ratio"] = filesTotal > 0 ? containerTotal / filesTotal : 0;
+    state.counters["files_ms"] = 1000 * filesTotal / std::max<double>(1, static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_ContainerWriteAndReadBack)->Unit(benchmark::kMillisecond);
 
-void BM_RawFilesWriteAndReadBack(benchmark::State& state)
+void BM_ContainerWriteAndReadBack(benchmark::State& state)
 {
-    const QByteArray bytes = payload(1);
-    for (auto _ : state) {
-        QTemporaryDir dir;
-        QDir().mkpath(dir.filePath(QStringLiteral("entries")));
-        for (int i = 0; i < kEntries; ++i) {
-            QFile file(dir.filePath(QStringLiteral("entries/%1").arg(i)));
-            file.open(QIODevice::WriteOnly);
-            file.write(bytes);
-        }
-        qint64 read = 0;
-        for (int i = 0; i < kEntries; ++i) {
-            QFile file(dir.filePath(QStringLiteral("entries/%1").arg(i)));
-            file.open(QIODevice::ReadOnly);
-            read += file.readAll().size();
-        }
-        benchmark::DoNotOptimize(read);
-    }
-    state.SetBytesProcessed(state.iterations() * 2LL * kEntries * kEntrySize);
+    containerAgainstFiles(state, false);
 }
-BENCHMARK(BM_RawFilesWriteAndReadBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContainerWriteAndReadBack)
+    ->Args({ 1000, 64 << 10 })
+    ->Args({ 16, 64 << 20 })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ContainerRewrite(benchmark::State& state)
+{
+    containerAgainstFiles(state, true);
+}
+BENCHMARK(BM_ContainerRewrite)
+    ->Args({ 1000, 64 << 10 })
+    ->Args({ 16, 64 << 20 })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MurmurHash3(benchmark::State& state)
 {
@@ -81,7 +156,7 @@ void BM_MurmurHash3(benchmark::State& state)
         benchmark::DoNotOptimize(murmurHash3_x64_128(bytes.constData(), bytes.size(), Hdf5Archive::ChecksumSeed));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_MurmurHash3)->Arg(kEntrySize)->Arg(16 << 20);
+BENCHMARK(BM_MurmurHash3)->Arg(64 << 10)->Arg(16 << 20);
 
 } // namespace
 

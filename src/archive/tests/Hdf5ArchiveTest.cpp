@@ -380,6 +380,90 @@ TEST_F(Hdf5ArchiveTest, FailedReadIsReportedAsCorruption)
     EXPECT_EQ(readEntry(*archive, QUrl("doc")), pattern(100)); // the stored entry itself is intact
 }
 
+TEST_F(Hdf5ArchiveTest, ContainersUsedFromManyThreads)
+{
+    // HDF5 itself is built without thread safety: every call goes through the process lock.
+    constexpr int kThreads = 4;
+    constexpr int kEntries = 40;
+    auto shared = mounted(AbstractArchive::ReadWrite, "shared.tlp");
+    ASSERT_TRUE(shared);
+    std::vector<std::unique_ptr<Hdf5Archive>> own;
+    for (int t = 0; t < kThreads; ++t) {
+        own.push_back(mounted(AbstractArchive::ReadWrite, QString("own%1.tlp").arg(t)));
+        ASSERT_TRUE(own.back());
+    }
+    auto bytesFor = [](int t, int i) { return pattern(100 + 997 * i).append(static_cast<char>(t)); };
+    std::atomic<int> failures { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEntries; ++i) {
+                const QUrl url(QString("t%1/e%2").arg(t).arg(i));
+                for (Hdf5Archive* archive : { shared.get(), own[t].get() })
+                    if (!writeEntry(*archive, url, bytesFor(t, i)) || readEntry(*archive, url) != bytesFor(t, i))
+                        ++failures;
+                if (!shared->isWritable(url) || shared->isCorrupted())
+                    ++failures;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    shared.reset();
+    const QJsonObject file = inspect("shared.tlp");
+    const QJsonObject datasets = file.value("datasets").toObject();
+    EXPECT_EQ(datasets.size(), kThreads * kEntries);
+    for (const QString& name : datasets.keys())
+        EXPECT_TRUE(datasets.value(name).toObject().value("checksum_ok").toBool()) << name.toStdString();
+}
+
+// tests/data/container-v1.tlp was written by the container of the first release: small entries
+// contiguous, larger ones in 64 KiB chunks, "replaced" written twice, meta data beside "project.xml".
+TEST_F(Hdf5ArchiveTest, ContainerOfTheFirstLayoutReadsAndTakesNewEntries)
+{
+    ASSERT_TRUE(QFile::copy(LIMNEX_TEST_DATA_DIR "/container-v1.tlp", path()));
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    const struct
+    {
+        const char* entry;
+        QByteArray bytes;
+    } stored[] = {
+        { "project.xml", "<project version=\"1\"/>" },
+        { "a/b/c", "abc" },
+        { "empty", "" },
+        { "maps/base color.png", pattern(32768) },
+        { "maps/height.bin", pattern(40000) },
+        { "replaced", "second version" },
+    };
+    GlobalRecorder global;
+    {
+        auto archive = mounted(AbstractArchive::ReadOnly);
+        ASSERT_TRUE(archive);
+        for (const auto& e : stored)
+            EXPECT_EQ(readEntry(*archive, QUrl(e.entry)), e.bytes) << e.entry;
+        EXPECT_EQ(archive->readMetaData(QUrl("project.xml")), (QVariantMap { { "author", "fixture" } }));
+        EXPECT_TRUE(archive->exists(QUrl("a/b")));
+        EXPECT_FALSE(archive->isCorrupted());
+    }
+    {
+        auto archive = mounted(AbstractArchive::ReadWrite);
+        ASSERT_TRUE(archive);
+        ASSERT_TRUE(writeEntry(*archive, QUrl("maps/height.bin"), pattern(70000)));
+        ASSERT_TRUE(writeEntry(*archive, QUrl("maps/new.bin"), pattern(5)));
+    }
+    auto reopened = mounted(AbstractArchive::ReadOnly);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(readEntry(*reopened, QUrl("maps/height.bin")), pattern(70000));
+    EXPECT_EQ(readEntry(*reopened, QUrl("maps/new.bin")), pattern(5));
+    EXPECT_EQ(readEntry(*reopened, QUrl("replaced")), "second version");
+    EXPECT_TRUE(global.recorder->taken().empty());
+    const QJsonObject file = inspect();
+    EXPECT_EQ(file.value("sanity_flags").toInt(), 0);
+    for (const QString& name : file.value("datasets").toObject().keys())
+        EXPECT_TRUE(file.value("datasets").toObject().value(name).toObject().value("checksum_ok").toBool())
+            << name.toStdString();
+}
+
 TEST_F(Hdf5ArchiveTest, PresetAsSubFolderOfTheContainer)
 {
     auto container = mounted(AbstractArchive::ReadWrite);
