@@ -174,15 +174,12 @@ bool verifyChecksum(hid_t dataset, const QByteArray& bytes)
     return true;
 }
 
-// False when the dataset cannot be opened or read, or fails its checksum; `bytes` then holds what could
-// be read (possibly nothing).
-bool readEntry(hid_t file, const QString& path, QByteArray& bytes)
+// False when the dataset cannot be read or fails its checksum; `bytes` then holds what could be read
+// (possibly nothing).
+bool readDataset(hid_t dataset, const QString& path, QByteArray& bytes)
 {
-    Hid dataset(H5Dopen2(file, utf8(path).constData(), H5P_DEFAULT), H5Dclose);
-    if (!dataset.valid())
-        return false;
-    Hid type(H5Dget_type(dataset.get()), H5Tclose);
-    Hid space(H5Dget_space(dataset.get()), H5Sclose);
+    Hid type(H5Dget_type(dataset), H5Tclose);
+    Hid space(H5Dget_space(dataset), H5Sclose);
     if (!type.valid() || !space.valid())
         return false;
     const hssize_t count = H5Sget_simple_extent_npoints(space.get());
@@ -202,46 +199,58 @@ bool readEntry(hid_t file, const QString& path, QByteArray& bytes)
     }
     if (count > 0
         && (faultInjected(detail::Hdf5Fault::ReadData)
-            || H5Dread(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0)) {
+            || H5Dread(dataset, type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0)) {
         bytes.clear(); // nothing of it is known to be the entry's: never handed out
         return false; // a failed read is as bad as a wrong checksum
     }
-    return verifyChecksum(dataset.get(), bytes);
+    return verifyChecksum(dataset, bytes);
 }
 
-// Makes every folder group of `parts` (all but the last) exist.
-bool ensureGroups(hid_t file, const QStringList& parts)
+enum class ReadResult
 {
-    QString prefix;
-    for (int i = 0; i + 1 < parts.size(); ++i) {
-        prefix += (prefix.isEmpty() ? QString() : QStringLiteral("/")) + parts[i];
-        const QByteArray name = utf8(prefix);
-        if (H5Lexists(file, name.constData(), H5P_DEFAULT) == 1)
-            continue;
-        Hid group(H5Gcreate2(file, name.constData(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
-        if (!group.valid())
-            return false;
-    }
-    return true;
+    Missing,
+    Read,
+    Failed,
+};
+
+// Failed when the entry cannot be opened or read, or fails its checksum; `bytes` then holds what could
+// be read (possibly nothing). The dataset is opened first and the path only walked when that fails, to
+// tell a missing entry from a damaged one.
+ReadResult readEntry(hid_t file, const QString& path, QByteArray& bytes)
+{
+    if (pathParts(path).isEmpty())
+        return ReadResult::Missing; // the root folder is no entry
+    Hid dataset(H5Dopen2(file, utf8(path).constData(), H5P_DEFAULT), H5Dclose);
+    if (!dataset.valid())
+        return entryExists(file, path) ? ReadResult::Failed : ReadResult::Missing;
+    return readDataset(dataset.get(), path, bytes) ? ReadResult::Read : ReadResult::Failed;
 }
 
-// A new, not yet linked dataset holding `bytes` and their checksum.
+// The folder group that holds the entry `parts` (its last part), made where missing; -1 when a part on the
+// way is no folder or cannot be made. Later steps name the entry relative to it, so the path is walked once.
+hid_t openParentGroup(hid_t file, const QStringList& parts)
+{
+    hid_t group = H5Gopen2(file, "/", H5P_DEFAULT);
+    for (int i = 0; group >= 0 && i + 1 < parts.size(); ++i) {
+        Hid parent(group, H5Gclose);
+        const QByteArray name = utf8(parts[i]);
+        group = H5Lexists(parent.get(), name.constData(), H5P_DEFAULT) == 1
+            ? H5Gopen2(parent.get(), name.constData(), H5P_DEFAULT)
+            : H5Gcreate2(parent.get(), name.constData(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    }
+    return group;
+}
+
+// A new, not yet linked dataset holding `bytes` and their checksum. New entries are contiguous whatever
+// their size: written and read in one piece, with no chunk index to keep (containers of the first layout
+// chunked entries above 32 KiB; they read the same).
 hid_t createFilledDataset(hid_t file, const QByteArray& bytes)
 {
     const hsize_t size = static_cast<hsize_t>(bytes.size());
-    const bool chunked = bytes.size() > Hdf5Archive::ContiguousLimit;
-    const hsize_t maximum = chunked ? H5S_UNLIMITED : size;
-    Hid space(H5Screate_simple(1, &size, &maximum), H5Sclose);
+    Hid space(H5Screate_simple(1, &size, &size), H5Sclose);
     if (!space.valid())
         return -1;
-    Hid properties(chunked ? H5Pcreate(H5P_DATASET_CREATE) : -1, H5Pclose); // the default list is not closed
-    if (chunked) {
-        const hsize_t chunk = Hdf5Archive::ChunkSize;
-        if (!properties.valid() || H5Pset_chunk(properties.get(), 1, &chunk) < 0)
-            return -1;
-    }
-    const hid_t dataset
-        = H5Dcreate_anon(file, H5T_STD_U8BE, space.get(), chunked ? properties.get() : H5P_DEFAULT, H5P_DEFAULT);
+    const hid_t dataset = H5Dcreate_anon(file, H5T_STD_U8BE, space.get(), H5P_DEFAULT, H5P_DEFAULT);
     if (dataset < 0)
         return -1;
     Hid guard(dataset, H5Dclose);
@@ -254,8 +263,8 @@ hid_t createFilledDataset(hid_t file, const QByteArray& bytes)
     const std::array<std::uint64_t, 2> sum = Hdf5Archive::checksum(bytes);
     if (!attribute.valid() || H5Awrite(attribute.get(), H5T_NATIVE_UINT64, sum.data()) < 0)
         return -1;
-    H5Fflush(dataset, H5F_SCOPE_LOCAL);
-    if (size > 0 && H5Dwrite(dataset, H5T_NATIVE_UINT8, H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.constData()) < 0)
+    // Bytes in the file's own element type: no conversion pass (and no conversion buffer) on the way.
+    if (size > 0 && H5Dwrite(dataset, H5T_STD_U8BE, H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.constData()) < 0)
         return -1;
     // Handed to the caller: it owns the identifier from here.
     const hid_t result = dataset;
@@ -263,7 +272,8 @@ hid_t createFilledDataset(hid_t file, const QByteArray& bytes)
 }
 
 // Stores `bytes` as the entry `path`. The new dataset is complete before the old entry is touched, and
-// the old one is moved aside and only dropped once the new one is linked, so a failure keeps it.
+// the old one is moved aside and only dropped once the new one is linked, so a failure keeps it. The
+// caller flushes once afterwards, whatever the outcome.
 bool writeEntry(hid_t file, const QString& path, const QByteArray& bytes, QString* reason)
 {
     const QStringList parts = pathParts(path);
@@ -271,15 +281,16 @@ bool writeEntry(hid_t file, const QString& path, const QByteArray& bytes, QStrin
         *reason = QStringLiteral("empty entry path");
         return false;
     }
-    if (!ensureGroups(file, parts)) {
+    Hid group(openParentGroup(file, parts), H5Gclose);
+    if (!group.valid()) {
         *reason = QStringLiteral("cannot create its folders");
         return false;
     }
-    H5Fflush(file, H5F_SCOPE_GLOBAL);
-    const QByteArray name = utf8(parts.join(QLatin1Char('/')));
-    const bool replacing = entryExists(file, path);
+    const QByteArray name = utf8(parts.last());
+    const bool replacing = H5Lexists(group.get(), name.constData(), H5P_DEFAULT) == 1
+        && H5Oexists_by_name(group.get(), name.constData(), H5P_DEFAULT) > 0;
     if (replacing) {
-        Hid old(H5Dopen2(file, name.constData(), H5P_DEFAULT), H5Dclose);
+        Hid old(H5Dopen2(group.get(), name.constData(), H5P_DEFAULT), H5Dclose);
         if (!old.valid()) {
             *reason = QStringLiteral("a folder of that name exists");
             return false;
@@ -291,23 +302,36 @@ bool writeEntry(hid_t file, const QString& path, const QByteArray& bytes, QStrin
         return false;
     }
     const QByteArray aside = name + kReplacedSuffix;
-    if (H5Lexists(file, aside.constData(), H5P_DEFAULT) == 1)
-        H5Ldelete(file, aside.constData(), H5P_DEFAULT); // left by an earlier interrupted write
-    if (replacing && H5Lmove(file, name.constData(), file, aside.constData(), H5P_DEFAULT, H5P_DEFAULT) < 0) {
+    if (H5Lexists(group.get(), aside.constData(), H5P_DEFAULT) == 1)
+        H5Ldelete(group.get(), aside.constData(), H5P_DEFAULT); // left by an earlier interrupted write
+    if (replacing
+        && H5Lmove(group.get(), name.constData(), group.get(), aside.constData(), H5P_DEFAULT, H5P_DEFAULT) < 0) {
         *reason = QStringLiteral("cannot move the old entry aside");
         return false;
     }
     if (faultInjected(detail::Hdf5Fault::LinkNewEntry)
-        || H5Olink(dataset.get(), file, name.constData(), H5P_DEFAULT, H5P_DEFAULT) < 0) {
+        || H5Olink(dataset.get(), group.get(), name.constData(), H5P_DEFAULT, H5P_DEFAULT) < 0) {
         if (replacing)
-            H5Lmove(file, aside.constData(), file, name.constData(), H5P_DEFAULT, H5P_DEFAULT);
+            H5Lmove(group.get(), aside.constData(), group.get(), name.constData(), H5P_DEFAULT, H5P_DEFAULT);
         *reason = QStringLiteral("cannot link the new entry");
         return false;
     }
     if (replacing)
-        H5Ldelete(file, aside.constData(), H5P_DEFAULT);
-    H5Fflush(file, H5F_SCOPE_LOCAL);
+        H5Ldelete(group.get(), aside.constData(), H5P_DEFAULT);
     return true;
+}
+
+// The file access of every container: an object's metadata leaves the cache when the object is closed,
+// so that the cache, which every flush walks whole, stays as small as the open objects.
+hid_t fileAccess()
+{
+    static const hid_t list = [] {
+        const hid_t created = H5Pcreate(H5P_FILE_ACCESS);
+        if (created >= 0)
+            H5Pset_evict_on_close(created, 1);
+        return created;
+    }();
+    return list >= 0 ? list : H5P_DEFAULT;
 }
 
 } // namespace
@@ -330,7 +354,7 @@ hid_t Hdf5Archive::Impl_::openFile(bool readOnly) const
         if (!info.isFile())
             return -1;
         const unsigned access = (!readOnly && isWritablePath(path)) ? H5F_ACC_RDWR : H5F_ACC_RDONLY;
-        const hid_t file = H5Fopen(name.constData(), access, H5P_DEFAULT);
+        const hid_t file = H5Fopen(name.constData(), access, fileAccess());
         quint8 flags = file >= 0 ? readSanityFlags(file) : 0;
         if (flags & PotentiallyCorrupted)
             logDebugWarning(channel()) << QStringLiteral("Archive '%1' is potentially corrupted").arg(path);
@@ -351,7 +375,7 @@ hid_t Hdf5Archive::Impl_::openFile(bool readOnly) const
     if (readOnly)
         return -1;
     QDir().mkpath(info.absolutePath());
-    const hid_t file = H5Fcreate(name.constData(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+    const hid_t file = H5Fcreate(name.constData(), H5F_ACC_TRUNC, H5P_DEFAULT, fileAccess());
     if (file >= 0)
         writeSanityFlags(file, OpenForWriting);
     return file;
@@ -442,11 +466,11 @@ QIODevice* Hdf5Archive::open_(const QUrl& url, QIODevice::OpenMode mode) const
     }
     if (reading && !(mode & QIODevice::Truncate)) {
         Hdf5Lock lock;
-        if (impl_->fileId >= 0 && entryExists(impl_->fileId, path)) {
-            QByteArray bytes;
-            const bool ok = readEntry(impl_->fileId, path, bytes);
+        QByteArray bytes;
+        const ReadResult result = impl_->fileId >= 0 ? readEntry(impl_->fileId, path, bytes) : ReadResult::Missing;
+        if (result != ReadResult::Missing) {
             buffer->setData(bytes);
-            if (!ok) {
+            if (result == ReadResult::Failed) {
                 logError(channel(),
                     translated("Archive '%1' appears to be corrupted. Cannot read '%2'")
                         .arg(this->url().toString(), path));
@@ -481,6 +505,9 @@ bool Hdf5Archive::close_(QIODevice* device) const
             reason = QStringLiteral("the archive is not open for writing");
         else
             stored = writeEntry(impl_->fileId, path, buffer->data(), &reason);
+        // One flush a stored entry: what a crash leaves behind then holds every entry closed before it.
+        if (openForWriting(impl_->fileId))
+            H5Fflush(impl_->fileId, H5F_SCOPE_LOCAL);
     }
     if (!stored)
         logError(channel(), translated("Archive '%1': cannot store '%2' (%3)").arg(url().toString(), path, reason));

@@ -11,9 +11,11 @@
 namespace Qvx {
 
 // A whole archive in one HDF5 file (the project file): every entry is a byte dataset in groups following
-// its path, with a MurmurHash3 checksum checked on every read. The root attribute "sanity_flags" marks a
-// file open for writing (1) and one found not closed cleanly (2). Entries are handed out as in-memory
-// buffers; a buffer opened for writing is stored when it is handed back to close().
+// its path, with a MurmurHash3 checksum checked on every read. Entries are written contiguous, in the
+// file's own element type, one flush each; containers of the first layout (entries above 32 KiB in
+// 64 KiB chunks) read the same, and rewritten entries take the new layout. The root attribute
+// "sanity_flags" marks a file open for writing (1) and one found not closed cleanly (2). Entries are handed out as
+// in-memory buffers; a buffer opened for writing is stored when it is handed back to close().
 //
 // Every HDF5 call of the process is made under one mutex (hdf5Mutex()).
 class Hdf5Archive : public AbstractArchive
@@ -25,8 +27,6 @@ public:
         PotentiallyCorrupted = 0x2,
     };
     static constexpr std::uint32_t ChecksumSeed = 0xf13a0239u;
-    static constexpr qint64 ContiguousLimit = 32768;
-    static constexpr qint64 ChunkSize = 65536;
 
     Hdf5Archive(const QUrl& fileUrl, AccessMode mode);
     ~Hdf5Archive() override;

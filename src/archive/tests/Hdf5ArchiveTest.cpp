@@ -89,12 +89,12 @@ TEST_F(Hdf5ArchiveTest, LayoutSeenByAnIndependentReader)
     const QJsonObject empty = datasets.value("a/empty").toObject();
     EXPECT_EQ(
         empty.value("checksum").toArray().toVariantList(), (QVariantList { "0000000000000000", "0000000000000000" }));
-    const QJsonObject contiguous = datasets.value("maps/base color.png").toObject();
-    EXPECT_EQ(contiguous.value("maxshape").toInt(), 32768);
-    EXPECT_TRUE(contiguous.value("chunks").isNull());
-    const QJsonObject chunked = datasets.value("big").toObject();
-    EXPECT_TRUE(chunked.value("maxshape").isNull()); // unlimited
-    EXPECT_EQ(chunked.value("chunks").toInt(), 65536);
+    // Every entry is contiguous with a fixed size, large ones too (the first layout chunked those).
+    for (const char* name : { "maps/base color.png", "big" }) {
+        const QJsonObject contiguous = datasets.value(name).toObject();
+        EXPECT_EQ(contiguous.value("maxshape").toInt(), contiguous.value("size").toInt()) << name;
+        EXPECT_TRUE(contiguous.value("chunks").isNull()) << name;
+    }
 
     auto reopened = mounted(AbstractArchive::ReadOnly, "sub/folder/project.tlp");
     ASSERT_TRUE(reopened);
@@ -435,6 +435,8 @@ TEST_F(Hdf5ArchiveTest, ContainerOfTheFirstLayoutReadsAndTakesNewEntries)
         { "maps/height.bin", pattern(40000) },
         { "replaced", "second version" },
     };
+    ASSERT_EQ(
+        inspect().value("datasets").toObject().value("maps/height.bin").toObject().value("chunks").toInt(), 65536);
     GlobalRecorder global;
     {
         auto archive = mounted(AbstractArchive::ReadOnly);
@@ -459,6 +461,10 @@ TEST_F(Hdf5ArchiveTest, ContainerOfTheFirstLayoutReadsAndTakesNewEntries)
     EXPECT_TRUE(global.recorder->taken().empty());
     const QJsonObject file = inspect();
     EXPECT_EQ(file.value("sanity_flags").toInt(), 0);
+    // The chunked entry, rewritten, takes the contiguous layout.
+    const QJsonObject rewritten = file.value("datasets").toObject().value("maps/height.bin").toObject();
+    EXPECT_TRUE(rewritten.value("chunks").isNull());
+    EXPECT_EQ(rewritten.value("size").toInt(), 70000);
     for (const QString& name : file.value("datasets").toObject().keys())
         EXPECT_TRUE(file.value("datasets").toObject().value(name).toObject().value("checksum_ok").toBool())
             << name.toStdString();
