@@ -169,6 +169,31 @@ ByteArray Object::getByteArray(const std::string& member) const
     return value.stringValue();
 }
 
+uint32_t Object::getIntegerMember(const std::string& member) const
+{
+    const Primitive value = getPrimitive(member);
+    return value.uint32Value();
+}
+
+int32_t Object::getIntValue(const std::string& member) const
+{
+    const Primitive value = getPrimitive(member);
+    switch (value.type()) {
+    case DataType_Int:
+        return value.intValue();
+    case DataType_Enum:
+        return value.enumValue().value;
+    case DataType_UInt:
+        return static_cast<int32_t>(value.uint32Value());
+    case DataType_UInt64:
+        return static_cast<int32_t>(value.uint64Value());
+    case DataType_Bool:
+        return value.boolValue() ? 1 : 0;
+    default:
+        fail("DataPrimitive: type mismatch");
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Object and struct members
 

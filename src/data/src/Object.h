@@ -74,6 +74,14 @@ public:
     void setPrimitive(const std::string& member, const Primitive& value);
     bool getBool(const std::string& member) const;
     PaintData::ByteArray getByteArray(const std::string& member) const;
+    // A UInt member; "DataPrimitive: type mismatch" for any other kind, even one whose value would fit.
+    uint32_t getIntegerMember(const std::string& member) const;
+    // An integer-like member (Int, Enum, UInt, UInt64, Bool) converted to int; "DataPrimitive: type mismatch"
+    // for floats, vectors, matrices, references and byte arrays.
+    int32_t getIntValue(const std::string& member) const;
+
+    // Exact class test: false for a null or detached handle, and for a class derived from T.
+    template <typename T> bool is() const { return !isNull() && type()->name() == T::staticDescriptor()->name; }
 
     // An Object member's child, or the object a WeakRef member refers to (null for none).
     Object getObject(const std::string& member) const;
@@ -136,6 +144,16 @@ private:
 
     std::shared_ptr<ObjectStorage> storage_;
 };
+
+// The object itself when `predicate` holds for it, else its nearest ancestor for which it holds; null when none.
+template <typename Predicate> Object findAncestor(Object object, Predicate&& predicate)
+{
+    for (; object.isValid(); object = object.parent()) {
+        if (predicate(static_cast<const Object&>(object)))
+            return object;
+    }
+    return Object();
+}
 
 // Iterates the elements of an object-array member by index; the element count is taken when it is built.
 class ObjectArrayConstIterator

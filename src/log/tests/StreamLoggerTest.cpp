@@ -119,3 +119,32 @@ TEST(LoggerForwarding, LibraryLoggerReachesManagerBeforeStatementEnds)
     EXPECT_EQ(global.recorder->taken(),
         (std::vector<Recorded> { { LogSeverity::DebugError, "Qt", "\"[DBG ERROR][NetUtils]\" refused" } }));
 }
+
+TEST(LoggerForwarding, ModuleCallbacksMapSeveritiesWithSubChannels)
+{
+    GlobalRecorder global;
+    ScopedMessageHandler handler;
+    const Logger::Callback netUtils = loggerForwarderAsDebug("NetUtils");
+    const Logger::Callback baking = loggerForwarder("Baking");
+    const auto other = static_cast<Logger::LogSeverity>(7);
+    const struct
+    {
+        const Logger::Callback& callback;
+        Logger::LogSeverity severity;
+        const char* sub;
+        Recorded expected;
+    } cases[] = {
+        { netUtils, Logger::Warning, "", { LogSeverity::DebugWarning, "Qt", "\"[DBG WARNING][NetUtils]\" m" } },
+        { netUtils, Logger::Error, "http", { LogSeverity::DebugError, "Qt", "\"[DBG ERROR][NetUtils/http]\" m" } },
+        { netUtils, Logger::Info, "http", { LogSeverity::DebugInfo, "Qt", "\"[DBG INFO][NetUtils/http]\" m" } },
+        { netUtils, other, "", { LogSeverity::DebugInfo, "Qt", "\"[DBG INFO][NetUtils]\" m" } },
+        { baking, Logger::Warning, "ao", { LogSeverity::Warning, "Baking/ao", "m" } },
+        { baking, Logger::Error, "", { LogSeverity::Error, "Baking", "m" } },
+        { baking, Logger::Info, "", { LogSeverity::DebugInfo, "Qt", "\"[DBG INFO][Baking]\" m" } },
+        { baking, other, "curvature", { LogSeverity::DebugInfo, "Qt", "\"[DBG INFO][Baking/curvature]\" m" } },
+    };
+    for (const auto& c : cases) {
+        c.callback(c.severity, c.sub, "m");
+        EXPECT_EQ(global.recorder->taken(), std::vector<Recorded> { c.expected }) << c.sub;
+    }
+}

@@ -31,6 +31,18 @@ public:
     void start(std::unique_ptr<Service> service)
     {
         instance_ = std::move(service);
+        announceStarted();
+    }
+
+    void stop()
+    {
+        announceStopped();
+        instance_.reset();
+    }
+
+    // The same for a service owned elsewhere (a shared one): only the flag and the notifier change.
+    void announceStarted()
+    {
         running_ = true;
         if (notifier_) {
             emit notifier_->started();
@@ -39,14 +51,13 @@ public:
         }
     }
 
-    void stop()
+    void announceStopped()
     {
         running_ = false;
         if (notifier_) {
             emit notifier_->stopped();
             notifier_.reset();
         }
-        instance_.reset();
     }
 
     // Calls `callback` at once (true) when the service runs; otherwise when it starts (false). The wait
