@@ -1,0 +1,33 @@
+#pragma once
+
+#include "renderer/src/Camera.h"
+
+#include <cstdint>
+
+namespace Qvx {
+namespace ecs {
+class ScopedEntity;
+}
+
+namespace K7Renderer {
+
+// Makes the entity a 2D camera: a default Camera, Mask(bits) added or overwritten, Transform2D reset.
+void setupCamera2D(ecs::ScopedEntity& entity, std::uint32_t bits);
+// Makes the entity a 3D camera: a default Camera, Mask(bits) added or overwritten, Transform reset.
+void setupCamera3D(ecs::ScopedEntity& entity, std::uint32_t bits);
+
+inline void addCamera2D(ecs::ScopedEntity& entity, std::uint32_t bits)
+{
+    setupCamera2D(entity, bits);
+}
+inline void addCamera3D(ecs::ScopedEntity& entity, std::uint32_t bits)
+{
+    setupCamera3D(entity, bits);
+}
+
+// OpenGL perspective projection; fovY in radians (vertical). Width and height are those of the near plane.
+ecs::CameraProjection makePerspective(float fovY, float aspect, float zNear, float zFar);
+ecs::CameraProjection makeOrthographic(float left, float right, float bottom, float top, float zNear, float zFar);
+
+} // namespace K7Renderer
+} // namespace Qvx
