@@ -1,0 +1,186 @@
+// The collision trees of a painted mesh: building both spaces (positions and UV layout) and the queries that
+// picking and painting make of them, against Embree 3 on the same triangles in the same run.
+//
+// The meshes are height fields with UVs, tessellated to ~100k and ~1M triangles. Aims (1M triangles): both
+// spaces built in <= 1.5 s on 4 pool threads and within 5x of Embree's commit at medium quality; nearest-hit
+// camera rays on one thread within 5x of rtcIntersect1 and >= 2 M rays/s; UV point queries >= 5 M/s.
+#include "engines/collision/tests/EmbreeScene.h"
+#include "renderer/src/CollisionMesh.h"
+#include "renderer/src/MeshQueries.h"
+
+#include <QThreadPool>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <random>
+
+namespace {
+
+using namespace Qvx;
+
+// A grid of n x n quads over [0, 1]^2, lifted by a few waves; UVs follow the grid.
+MaterialGeometry heightField(unsigned n)
+{
+    MaterialGeometry g;
+    g.hasUv = true;
+    for (unsigned j = 0; j <= n; ++j) {
+        for (unsigned i = 0; i <= n; ++i) {
+            const float u = float(i) / float(n), v = float(j) / float(n);
+            const float h = 0.05f * std::sin(17.f * u) * std::cos(11.f * v) + 0.02f * std::sin(53.f * (u + v));
+            g.positions.push_back(Opcode::Point { u, v, h });
+            g.uvs.push_back(Opcode::Point { u, v, 0.f });
+        }
+    }
+    for (unsigned j = 0; j < n; ++j) {
+        for (unsigned i = 0; i < n; ++i) {
+            const std::uint32_t a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+            g.triangles.push_back(Opcode::IndexedTriangle { { a, b, c } });
+            g.triangles.push_back(Opcode::IndexedTriangle { { b, d, c } });
+        }
+    }
+    return g;
+}
+
+unsigned gridFor(benchmark::State& state)
+{
+    return unsigned(state.range(0));
+}
+
+// Meshes and their built trees, made once per size.
+struct Prepared
+{
+    explicit Prepared(unsigned n)
+        : geometry(heightField(n))
+        , mesh(std::make_unique<CollisionMesh>(std::vector<MaterialGeometry> { heightField(n) }))
+    {
+    }
+    MaterialGeometry geometry;
+    std::unique_ptr<CollisionMesh> mesh;
+};
+
+Prepared& prepared(unsigned n)
+{
+    static std::map<unsigned, std::unique_ptr<Prepared>> cache;
+    auto& entry = cache[n];
+    if (!entry)
+        entry = std::make_unique<Prepared>(n);
+    return *entry;
+}
+
+// Camera rays from above at a slant: through random points of the surface (arg 1 = 0), or the rays of a
+// 64 x 64 pixel patch in scan order, as a brush footprint or a picking drag casts them (arg 1 = 1).
+struct Rays
+{
+    Rays(std::size_t count, bool coherent)
+    {
+        std::mt19937 random(3);
+        std::uniform_real_distribution<float> at(0.02f, 0.98f);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Eigen::Vector3f target = coherent
+                ? Eigen::Vector3f(0.4f + 0.1f * float(i % 64) / 64.f, 0.4f + 0.1f * float(i / 64 % 64) / 64.f, 0.f)
+                : Eigen::Vector3f(at(random), at(random), 0.f);
+            const Eigen::Vector3f origin(0.5f, -0.5f, 1.5f);
+            origins.push_back(origin);
+            directions.push_back((target - origin).normalized());
+        }
+    }
+    std::vector<Eigen::Vector3f> origins, directions;
+};
+
+void BM_BuildBothSpaces(benchmark::State& state)
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(4);
+    const MaterialGeometry source = heightField(gridFor(state));
+    std::uint64_t estimate = 0, bytes = 0;
+    for (auto _ : state) {
+        std::vector<MaterialGeometry> input { source };
+        const auto start = std::chrono::steady_clock::now();
+        CollisionMesh mesh(std::move(input));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        estimate = mesh.memorySize();
+        bytes = mesh.materials()[0]->treeBytes();
+    }
+    state.counters["triangles"] = double(source.triangles.size());
+    state.counters["memoryEstimate"] = double(estimate);
+    state.counters["treeBytes"] = double(bytes);
+}
+BENCHMARK(BM_BuildBothSpaces)->Arg(224)->Arg(708)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_EmbreeCommitMedium(benchmark::State& state)
+{
+    const MaterialGeometry source = heightField(gridFor(state));
+    for (auto _ : state) {
+        // Four build threads, as the collision mesh gets.
+        EmbreeScene scene(source.positions.data(), unsigned(source.positions.size()), source.triangles.data(),
+            unsigned(source.triangles.size()), RTC_BUILD_QUALITY_MEDIUM, "threads=4");
+        const auto start = std::chrono::steady_clock::now();
+        scene.commit();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_EmbreeCommitMedium)->Arg(224)->Arg(708)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_NearestRay(benchmark::State& state)
+{
+    const MeshOptStruct& material = *prepared(gridFor(state)).mesh->materials()[0];
+    const Rays rays(4096, state.range(1) != 0);
+    MeshRayQuery query(material);
+    std::size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        const auto hit = query.query(rays.origins[i], rays.directions[i]);
+        hits += hit ? 1 : 0;
+        i = (i + 1) & 4095;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["hitRatio"] = double(hits) / double(state.iterations());
+}
+BENCHMARK(BM_NearestRay)->ArgsProduct({ { 224, 708 }, { 0, 1 } });
+
+void BM_EmbreeIntersect1(benchmark::State& state)
+{
+    const MaterialGeometry& source = prepared(gridFor(state)).geometry;
+    EmbreeScene scene(source.positions.data(), unsigned(source.positions.size()), source.triangles.data(),
+        unsigned(source.triangles.size()), RTC_BUILD_QUALITY_MEDIUM);
+    scene.commit();
+    const Rays rays(4096, state.range(1) != 0);
+    std::size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        const Opcode::Point o { rays.origins[i].x(), rays.origins[i].y(), rays.origins[i].z() };
+        const Opcode::Point d { rays.directions[i].x(), rays.directions[i].y(), rays.directions[i].z() };
+        hits += scene.intersect(o, d) ? 1 : 0;
+        i = (i + 1) & 4095;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["hitRatio"] = double(hits) / double(state.iterations());
+}
+BENCHMARK(BM_EmbreeIntersect1)->ArgsProduct({ { 224, 708 }, { 0, 1 } });
+
+void BM_UvPoint(benchmark::State& state)
+{
+    const MeshOptStruct& material = *prepared(gridFor(state)).mesh->materials()[0];
+    std::mt19937 random(4);
+    std::uniform_real_distribution<float> at(0.f, 1.f);
+    // Random points (arg 1 = 0), or the dabs of a stroke: a spiral in small steps (arg 1 = 1).
+    std::vector<Eigen::Vector2f> points;
+    for (int k = 0; k < 4096; ++k) {
+        const float a = 0.01f * float(k);
+        points.push_back(state.range(1)
+                ? Eigen::Vector2f(0.5f + 0.0001f * float(k) * std::cos(a), 0.5f + 0.0001f * float(k) * std::sin(a))
+                : Eigen::Vector2f(at(random), at(random)));
+    }
+    MeshUvPointQuery query(material);
+    std::size_t i = 0, found = 0;
+    for (auto _ : state) {
+        found += query.query(points[i]).size();
+        i = (i + 1) & 4095;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["recordsPerQuery"] = double(found) / double(state.iterations());
+}
+BENCHMARK(BM_UvPoint)->ArgsProduct({ { 224, 708 }, { 0, 1 } });
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,25 @@
+#include "engines/collision/src/Model.h"
+
+namespace Opcode {
+
+bool Model::build(const ModelCreate& create)
+{
+    meshInterface_ = create.meshInterface;
+    singleNode_ = false;
+    tree_ = AABBNoLeafTree();
+    original_ = AABBTree();
+    if (!meshInterface_ || !create.noLeaf || !meshInterface_->isValid())
+        return false;
+    if (meshInterface_->triangleCount() == 1) {
+        singleNode_ = true;
+        return true;
+    }
+    AABBTree plain;
+    if (!plain.build(*meshInterface_, 1) || !tree_.build(plain))
+        return false;
+    if (create.keepOriginal)
+        original_ = std::move(plain);
+    return true;
+}
+
+} // namespace Opcode

@@ -1,0 +1,157 @@
+#include "engines/collision/src/RayCollider.h"
+
+#include "utils/src/CpuFeatures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <smmintrin.h>
+
+namespace Opcode {
+
+namespace {
+
+constexpr float miss = std::numeric_limits<float>::infinity();
+
+bool processorHasSse41()
+{
+    static const bool has = (Qvx::cpuFeatures() & Qvx::CpuFeatureSse41) != 0;
+    return has;
+}
+
+} // namespace
+
+RayCollider::RayCollider()
+    : simd_(processorHasSse41())
+    , maxDistance_(std::numeric_limits<float>::max())
+{
+}
+
+bool RayCollider::collide(const Point& origin, const Point& direction, const Model* model)
+{
+    if (!setupModel(model))
+        return false;
+    clearStatus();
+    boxTests_ = 0;
+    primitiveTests_ = 0;
+    origin_ = origin;
+    direction_ = direction;
+    const float d[3] = { direction.x, direction.y, direction.z };
+    parallelAxes_ = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        // An axis the ray does not move along: the slab test reduces to "is the origin inside the slab".
+        if (d[axis] == 0.f) {
+            parallelAxes_ |= 1u << axis;
+            inverse_[axis] = 0.f;
+        } else {
+            inverse_[axis] = 1.f / d[axis];
+        }
+    }
+    inverse_[3] = 0.f;
+    nearest_ = maxDistance_;
+    face_ = CollisionFace();
+
+    if (model->hasSingleNode()) {
+        testTriangle(0);
+    } else if (!model->tree().empty()) {
+        if (entry(model->tree().node(0)) <= nearest_)
+            traverse(0);
+    }
+    return true;
+}
+
+void RayCollider::testTriangle(std::uint32_t triangle)
+{
+    ++primitiveTests_;
+    float distance, u, v;
+    if (!rayTriangle(origin_, direction_, mesh_->triangle(triangle), distance, u, v))
+        return;
+    // The nearest hit; of hits at one distance the first found stays.
+    if (distance < nearest_ || (!(flags_ & FlagContact) && distance <= nearest_)) {
+        nearest_ = distance;
+        face_ = CollisionFace { triangle, distance, u, v };
+        flags_ |= FlagContact;
+    }
+}
+
+float RayCollider::entry(const AABBNoLeafNode& node)
+{
+    ++boxTests_;
+    const float o[3] = { origin_.x, origin_.y, origin_.z };
+    for (int axis = 0; axis < 3; ++axis) {
+        if ((parallelAxes_ & (1u << axis)) && std::abs(o[axis] - node.center[axis]) > node.extents[axis])
+            return miss;
+    }
+    float enter = 0.f, leave = nearest_;
+    if (simd_) {
+        simdSlabs(node, enter, leave);
+    } else {
+        for (int axis = 0; axis < 3; ++axis) {
+            if (parallelAxes_ & (1u << axis))
+                continue;
+            const float lo = (node.center[axis] - node.extents[axis] - o[axis]) * inverse_[axis];
+            const float hi = (node.center[axis] + node.extents[axis] - o[axis]) * inverse_[axis];
+            enter = std::max(enter, std::min(lo, hi));
+            leave = std::min(leave, std::max(lo, hi));
+        }
+    }
+    return enter <= leave ? enter : miss;
+}
+
+__attribute__((target("sse4.1"))) void RayCollider::simdSlabs(
+    const AABBNoLeafNode& node, float& enter, float& leave) const
+{
+    const __m128 centre = _mm_loadu_ps(node.center);
+    const __m128 extents = _mm_loadu_ps(node.extents);
+    const __m128 origin = _mm_set_ps(0.f, origin_.z, origin_.y, origin_.x);
+    const __m128 inverse = _mm_loadu_ps(inverse_);
+    const __m128 lo = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(centre, extents), origin), inverse);
+    const __m128 hi = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(centre, extents), origin), inverse);
+    // Parallel axes (and the padding lane) must not limit the interval: -inf and +inf there.
+    const __m128 skip = _mm_castsi128_ps(
+        _mm_set_epi32(-1, (parallelAxes_ & 4) ? -1 : 0, (parallelAxes_ & 2) ? -1 : 0, (parallelAxes_ & 1) ? -1 : 0));
+    const __m128 tNear = _mm_blendv_ps(_mm_min_ps(lo, hi), _mm_set1_ps(-miss), skip);
+    const __m128 tFar = _mm_blendv_ps(_mm_max_ps(lo, hi), _mm_set1_ps(miss), skip);
+    // Horizontal max of the entries and min of the exits.
+    __m128 n = _mm_max_ps(tNear, _mm_shuffle_ps(tNear, tNear, _MM_SHUFFLE(2, 3, 0, 1)));
+    n = _mm_max_ps(n, _mm_shuffle_ps(n, n, _MM_SHUFFLE(1, 0, 3, 2)));
+    __m128 f = _mm_min_ps(tFar, _mm_shuffle_ps(tFar, tFar, _MM_SHUFFLE(2, 3, 0, 1)));
+    f = _mm_min_ps(f, _mm_shuffle_ps(f, f, _MM_SHUFFLE(1, 0, 3, 2)));
+    enter = std::max(enter, _mm_cvtss_f32(n));
+    leave = std::min(leave, _mm_cvtss_f32(f));
+}
+
+void RayCollider::traverse(std::uint32_t index)
+{
+    // The node's box is hit. Leaves first (they may shorten the ray), then the child nodes nearer first,
+    // each only while its entry lies before the nearest hit so far.
+    const AABBNoLeafTree& tree = model_->tree();
+    const AABBNoLeafNode& node = tree.node(index);
+    std::uint32_t children[2];
+    float entries[2];
+    int count = 0;
+    if (node.positiveIsLeaf()) {
+        testTriangle(node.positivePrimitive());
+    } else {
+        children[count] = node.positiveChild();
+        entries[count] = entry(tree.node(children[count]));
+        count += entries[count] <= nearest_ ? 1 : 0;
+    }
+    if (node.negativeIsLeaf()) {
+        testTriangle(node.negativePrimitive());
+    } else {
+        children[count] = node.negativeChild();
+        entries[count] = entry(tree.node(children[count]));
+        count += entries[count] <= nearest_ ? 1 : 0;
+    }
+    if (count == 2 && entries[1] < entries[0]) {
+        std::swap(children[0], children[1]);
+        std::swap(entries[0], entries[1]);
+    }
+    for (int k = 0; k < count; ++k) {
+        if (entries[k] <= nearest_)
+            traverse(children[k]);
+    }
+}
+
+} // namespace Opcode
