@@ -1,11 +1,15 @@
 // The paint-data chain from version 0 (every registered step) on a stored tree of about 10k and 100k
-// dictionaries: the cost should grow linearly with the tree.
+// dictionaries: the cost should grow linearly with the tree. Each run also times a bare walk over the lifted
+// tree, which every value of it once: the chain's cost in bare walks ("chainPerBareWalk") says how far the
+// steps are from touching the tree once each. The peak resident size of the process ("peakRssMiB", VmHWM)
+// covers the stored tree, its copy and the lift.
 
 #include "data/src/DynamicValue.h"
 #include "paintdata/src/PaintDataSerializer.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -58,23 +62,66 @@ DynamicValue versionZeroDocument(int layers)
     return document;
 }
 
+// Every value of the tree once, depth first: what one walk of a step costs at the least.
+std::size_t bareWalk(const DynamicValue& value)
+{
+    std::size_t dictionaries = 0;
+    if (const DynamicValue::Array* elements = value.array()) {
+        for (const DynamicValue& element : *elements)
+            dictionaries += bareWalk(element);
+    } else if (value.isDictionary()) {
+        ++dictionaries;
+        for (const auto& entry : value.dictionary().members)
+            dictionaries += bareWalk(entry.second);
+    } else if (const Qvx::Primitive* primitive = value.primitive()) {
+        benchmark::DoNotOptimize(primitive->type());
+    }
+    return dictionaries;
+}
+
+// The peak resident size of the process so far, in MiB (VmHWM of /proc/self/status); 0 when unreadable.
+double peakResidentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0; // in kB
+    }
+    return 0;
+}
+
 void BM_ChainFromVersionZero(benchmark::State& state)
 {
     const int layers = static_cast<int>(state.range(0));
     const DynamicValue stored = versionZeroDocument(layers);
     const Qvx::PaintDataSerializer& serializer = Qvx::PaintDataSerializer::instance();
+    double chainSeconds = 0;
+    double bareSeconds = 0;
+    std::size_t dictionaries = 0;
     for (auto _ : state) {
         state.PauseTiming();
         DynamicValue tree = stored;
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         serializer.updateData(tree, 0, nullptr);
+        const auto lifted = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(tree);
         state.PauseTiming();
+        const auto walkStart = std::chrono::steady_clock::now();
+        dictionaries = bareWalk(tree);
+        const auto walked = std::chrono::steady_clock::now();
+        chainSeconds += std::chrono::duration<double>(lifted - start).count();
+        bareSeconds += std::chrono::duration<double>(walked - walkStart).count();
         tree = DynamicValue();
         state.ResumeTiming();
     }
     state.SetComplexityN(layers * 20);
     state.counters["steps"] = serializer.version();
+    state.counters["liftedDictionaries"] = static_cast<double>(dictionaries);
+    state.counters["bareWalkMs"] = benchmark::Counter(bareSeconds * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["chainPerBareWalk"] = bareSeconds > 0 ? chainSeconds / bareSeconds : 0;
+    state.counters["peakRssMiB"] = peakResidentMiB();
 }
 BENCHMARK(BM_ChainFromVersionZero)
     ->Arg(500)

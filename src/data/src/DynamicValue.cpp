@@ -279,6 +279,10 @@ DynamicValue::DictionaryPtr DynamicValue::copyDictionary(const Dictionary& sourc
     DictionaryPtr copy = newDictionary();
     copy->members = source.members;
     copy->typeName = source.typeName;
+    copy->summaryEpoch = source.summaryEpoch;
+    copy->classesBelow[0] = source.classesBelow[0];
+    copy->classesBelow[1] = source.classesBelow[1];
+    copy->containerMembers = source.containerMembers;
     return copy;
 }
 
@@ -437,16 +441,25 @@ DynamicValue DynamicValue::fromByteArray(const char* bytes)
 
 // ---- dictionaries ----
 
+DynamicValue::Dictionary& DynamicValue::editedDictionary()
+{
+    Dictionary& d = *std::get<DictionaryPtr>(value_);
+    d.summaryEpoch = 0;
+    return d;
+}
+
 DynamicValue::Dictionary& DynamicValue::dictionary()
 {
-    if (DictionaryPtr* d = std::get_if<DictionaryPtr>(&value_))
-        return **d;
+    if (isDictionary())
+        return editedDictionary();
     wrongKind("dictionary", "a dictionary");
 }
 
 const DynamicValue::Dictionary& DynamicValue::dictionary() const
 {
-    return const_cast<DynamicValue*>(this)->dictionary();
+    if (const Dictionary* d = dictionaryIf())
+        return *d;
+    wrongKind("dictionary", "a dictionary");
 }
 
 void DynamicValue::makeDictionary()
@@ -465,22 +478,27 @@ DynamicValue& DynamicValue::member(const DynamicValueKey& key)
         makeDictionary();
     else if (!isDictionary())
         wrongKind("member", "empty or a dictionary");
-    return std::get<DictionaryPtr>(value_)->members[key.id()];
+    return editedDictionary().members[key.id()];
 }
 
 const DynamicValue* DynamicValue::findMember(const DynamicValueKey& key) const
 {
-    return const_cast<DynamicValue*>(this)->findMember(key);
+    const uint32_t id = key.id();
+    const Dictionary* d = dictionaryIf();
+    if (!d)
+        return nullptr;
+    auto it = d->members.find(id);
+    return it == d->members.end() ? nullptr : &it->second;
 }
 
 DynamicValue* DynamicValue::findMember(const DynamicValueKey& key)
 {
     const uint32_t id = key.id();
-    DictionaryPtr* d = std::get_if<DictionaryPtr>(&value_);
-    if (!d)
+    if (!isDictionary())
         return nullptr;
-    auto it = (*d)->members.find(id);
-    return it == (*d)->members.end() ? nullptr : &it->second;
+    Dictionary& d = editedDictionary();
+    auto it = d.members.find(id);
+    return it == d.members.end() ? nullptr : &it->second;
 }
 
 const DynamicValue& DynamicValue::memberAt(const DynamicValueKey& key) const
@@ -515,7 +533,7 @@ void DynamicValue::setTypeNameId(uint32_t id)
         makeDictionary();
     else if (!isDictionary())
         wrongKind("setTypeName", "empty or a dictionary");
-    std::get<DictionaryPtr>(value_)->typeName = id;
+    editedDictionary().typeName = id;
 }
 
 std::string DynamicValue::typeName() const
@@ -596,9 +614,10 @@ void DynamicValue::clear()
 {
     if (Array* a = array()) {
         a->clear();
-    } else if (DictionaryPtr* d = std::get_if<DictionaryPtr>(&value_)) {
-        (*d)->members.clear();
-        (*d)->typeName = 0;
+    } else if (isDictionary()) {
+        Dictionary& d = editedDictionary();
+        d.members.clear();
+        d.typeName = 0;
     }
 }
 

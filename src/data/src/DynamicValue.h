@@ -128,7 +128,7 @@ public:
     const Primitive* primitive() const { return std::get_if<Primitive>(&value_); }
     Array* array() { return std::get_if<Array>(&value_); }
     const Array* array() const { return std::get_if<Array>(&value_); }
-    // The held dictionary; throws DataException for another kind.
+    // The held dictionary; throws DataException for another kind. The non-constant access counts as an edit.
     Dictionary& dictionary();
     const Dictionary& dictionary() const;
 
@@ -187,6 +187,17 @@ public:
     bool operator!=(const DynamicValue& other) const { return !(*this == other); }
 
 private:
+    friend class DynamicValueVisitor;
+
+    // The held dictionary or null, without counting as an edit (for the visitor's own walk).
+    Dictionary* dictionaryIf() const
+    {
+        const DictionaryPtr* d = std::get_if<DictionaryPtr>(&value_);
+        return d ? d->get() : nullptr;
+    }
+    // An edit through this value: what was learnt of the classes below it may no longer hold.
+    Dictionary& editedDictionary();
+
     struct DictionaryDeleter
     {
         void operator()(Dictionary* dictionary) const noexcept;
@@ -378,6 +389,13 @@ struct DynamicValue::Dictionary
 {
     MemberMap members;
     uint32_t typeName = 0;
+    // What DynamicValueVisitor last learnt of the classes below this dictionary (its own class excluded): a set
+    // of class numbers of the thread that walked it. Trusted only while `summaryEpoch` is that thread's walk
+    // epoch; every edit made through this dictionary's value resets it to 0. Copies keep both.
+    uint32_t summaryEpoch = 0;
+    uint64_t classesBelow[2] = { 0, 0 };
+    // Which of the first 64 members held a dictionary or an array when that was learnt (bit i: position i).
+    uint64_t containerMembers = 0;
 };
 
 inline void swap(DynamicValue& a, DynamicValue& b) noexcept

@@ -1,8 +1,69 @@
 #include "data/src/DynamicValueVisitor.h"
 
+#include <atomic>
 #include <functional>
 
 namespace Qvx {
+
+namespace {
+
+// A set of class numbers: the first 127 classes a thread's walks meet get a number of their own, every later
+// class shares number 127, which every rule is taken to want.
+struct ClassSet
+{
+    uint64_t bits[2] = { 0, 0 };
+
+    static constexpr uint32_t Shared = 127;
+    void add(uint32_t number) { bits[number >> 6] |= uint64_t(1) << (number & 63); }
+    ClassSet& operator|=(const ClassSet& other)
+    {
+        bits[0] |= other.bits[0];
+        bits[1] |= other.bits[1];
+        return *this;
+    }
+    bool meets(const ClassSet& other) const { return (bits[0] & other.bits[0]) || (bits[1] & other.bits[1]); }
+};
+
+// The calling thread's class numbers and walk epoch. Epochs come from one process-wide count, so a summary
+// learnt on one thread is never trusted on another (class numbers differ between threads).
+struct ClassNumbers
+{
+    std::vector<uint8_t> numberOfName; // by class-name id: number + 1, 0 when not numbered yet
+    std::vector<uint32_t> nameOfNumber;
+    uint32_t epoch = 0;
+
+    ClassSet of(uint32_t nameId)
+    {
+        ClassSet set;
+        if (nameId == 0)
+            return set;
+        if (nameId >= numberOfName.size())
+            numberOfName.resize(nameId + 1, 0);
+        uint8_t& number = numberOfName[nameId];
+        if (number == 0) {
+            const auto next = static_cast<uint32_t>(nameOfNumber.size());
+            if (next < ClassSet::Shared) {
+                nameOfNumber.push_back(nameId);
+                number = static_cast<uint8_t>(next + 1);
+            } else {
+                number = ClassSet::Shared + 1;
+            }
+        }
+        set.add(number - 1u);
+        return set;
+    }
+};
+
+ClassNumbers& classNumbers()
+{
+    static std::atomic<uint32_t> epochs { 0 };
+    thread_local ClassNumbers numbers;
+    if (numbers.epoch == 0)
+        numbers.epoch = ++epochs;
+    return numbers;
+}
+
+} // namespace
 
 struct DynamicValueVisitor::Impl_
 {
@@ -14,13 +75,8 @@ struct DynamicValueVisitor::Impl_
         // The test's answer per class-name id: 0 not asked yet, 1 no, 2 yes.
         std::vector<uint8_t> answers;
 
-        bool matches(const DynamicValue& node)
+        bool wantsClass(uint32_t id)
         {
-            if (!test)
-                return predicate(node);
-            if (!node.isDictionary())
-                return false;
-            const uint32_t id = node.dictionary().typeName;
             if (id == 0)
                 return false;
             if (id >= answers.size())
@@ -30,11 +86,45 @@ struct DynamicValueVisitor::Impl_
                 answer = test(id) ? 2 : 1;
             return answer == 2;
         }
+        bool matches(const DynamicValue& node)
+        {
+            if (!test)
+                return predicate(node);
+            const DynamicValue::Dictionary* dictionary = dictionaryOf(const_cast<DynamicValue&>(node));
+            return dictionary && wantsClass(dictionary->typeName);
+        }
     };
+
+    // The classes some rule wants, among the numbered ones (and the shared number).
+    const ClassSet& wanted(ClassNumbers& numbers)
+    {
+        if (wantedCount != numbers.nameOfNumber.size() || wantedCount == 0) {
+            wantedSet = ClassSet();
+            wantedSet.add(ClassSet::Shared);
+            for (uint32_t n = 0; n < numbers.nameOfNumber.size(); ++n) {
+                for (Rule& rule : rules) {
+                    if (rule.wantsClass(numbers.nameOfNumber[n])) {
+                        wantedSet.add(n);
+                        break;
+                    }
+                }
+            }
+            wantedCount = numbers.nameOfNumber.size();
+        }
+        return wantedSet;
+    }
+
     std::vector<Rule> rules;
     // Whether some rule may match a node that is not a dictionary: only then are primitive members visited.
     bool anyValueRule = false;
+    bool localActions = false;
     DynamicValue* parent = nullptr;
+
+    ClassSet walk(DynamicValue& node);
+    // The dictionaries the walk is inside, outermost first.
+    std::vector<DynamicValue::Dictionary*> path;
+    ClassSet wantedSet;
+    std::size_t wantedCount = 0;
 };
 
 DynamicValueVisitor::DynamicValueVisitor()
@@ -55,6 +145,12 @@ void DynamicValueVisitor::addClassRule(ClassTest test, Action action)
     if (!test)
         test = [](uint32_t) -> bool { throw std::bad_function_call(); };
     d->rules.push_back({ Predicate(), std::move(action), std::move(test), {} });
+    d->wantedCount = 0;
+}
+
+void DynamicValueVisitor::setLocalActions(bool local)
+{
+    d->localActions = local;
 }
 
 DynamicValue* DynamicValueVisitor::parent() const
@@ -64,41 +160,84 @@ DynamicValue* DynamicValueVisitor::parent() const
 
 void DynamicValueVisitor::visit(DynamicValue& root)
 {
+    d->path.clear();
     try {
-        walk(root);
+        d->walk(root);
     } catch (...) {
+        // What the walk had learnt of the dictionaries it was inside no longer holds.
+        for (DynamicValue::Dictionary* dictionary : d->path)
+            dictionary->summaryEpoch = 0;
+        d->path.clear();
         d->parent = nullptr;
         throw;
     }
     d->parent = nullptr;
 }
 
-void DynamicValueVisitor::walk(DynamicValue& node)
+DynamicValue::Dictionary* DynamicValueVisitor::dictionaryOf(DynamicValue& value)
 {
-    DynamicValue* const saved = d->parent;
-    for (Impl_::Rule& rule : d->rules) {
-        if (rule.matches(node))
-            rule.action(node);
-    }
-    descend(node);
-    d->parent = saved;
+    return value.dictionaryIf();
 }
 
-void DynamicValueVisitor::descend(DynamicValue& node)
+// Returns the classes of the node and of everything below it (only used when the actions are local).
+ClassSet DynamicValueVisitor::Impl_::walk(DynamicValue& node)
 {
-    if (node.isDictionary()) {
+    Impl_* const d = this;
+    ClassNumbers& numbers = classNumbers();
+    const bool learn = d->localActions;
+    const bool skip = learn && !d->anyValueRule;
+    if (skip) {
+        const DynamicValue::Dictionary* dictionary = dictionaryOf(node);
+        if (dictionary && dictionary->summaryEpoch == numbers.epoch) {
+            ClassSet classes = numbers.of(dictionary->typeName);
+            classes |= ClassSet { { dictionary->classesBelow[0], dictionary->classesBelow[1] } };
+            if (!classes.meets(d->wanted(numbers)))
+                return classes; // no rule wants anything here or below
+        }
+    }
+
+    DynamicValue* const saved = d->parent;
+    for (Impl_::Rule& rule : d->rules) {
+        if (!rule.matches(node))
+            continue;
+        // The action may edit this node, or keep it and edit it later: nothing learnt of the dictionaries
+        // above it holds any longer, until a walk with local actions learns it again.
+        for (DynamicValue::Dictionary* above : d->path)
+            above->summaryEpoch = 0;
+        if (DynamicValue::Dictionary* dictionary = dictionaryOf(node))
+            dictionary->summaryEpoch = 0;
+        rule.action(node);
+    }
+
+    ClassSet classes;
+    if (DynamicValue::Dictionary* dictionary = dictionaryOf(node)) {
+        // A dictionary learnt and not edited since keeps its members where they were: only those that held a
+        // dictionary or an array need a look (the first 64; any later member is always looked at).
+        const bool known = skip && dictionary->summaryEpoch == numbers.epoch;
+        const std::size_t knownSize = dictionary->members.size();
+        uint64_t containers = known ? dictionary->containerMembers : ~uint64_t(0);
+        uint64_t seenContainers = 0;
+        d->path.push_back(dictionary);
+        ClassSet below;
         // Walk by id rather than by position alone, so that an action that removes or adds members of this
         // node through parent() neither skips nor repeats a member.
         std::size_t index = 0;
         uint32_t id = 0;
         bool first = true;
-        while (node.isDictionary()) {
-            DynamicValue::MemberMap& members = node.dictionary().members;
+        while (dictionaryOf(node) == dictionary) {
+            DynamicValue::MemberMap& members = dictionary->members;
             if (!first) {
                 if (index < members.size() && members.nth(index).first == id)
                     ++index;
                 else
                     index = static_cast<std::size_t>(members.upper_bound(id) - members.begin());
+            }
+            if (members.size() != knownSize)
+                containers = ~uint64_t(0);
+            if (index < 64 && !(containers >> index & 1)) {
+                // Known to hold no dictionary or array: on to the next member that may.
+                const uint64_t later = index + 1 < 64 ? containers & (~uint64_t(0) << (index + 1)) : 0;
+                index = later ? static_cast<std::size_t>(__builtin_ctzll(later)) : 64;
             }
             if (index >= members.size())
                 break;
@@ -108,17 +247,30 @@ void DynamicValueVisitor::descend(DynamicValue& node)
             const int kind = member.kind();
             if (!d->anyValueRule && kind != DynamicValue::Kind_Dictionary && kind != DynamicValue::Kind_Array)
                 continue; // no rule matches a primitive or an empty value, and nothing lies below it
+            if (index < 64)
+                seenContainers |= uint64_t(1) << index;
             d->parent = &node;
-            walk(member);
+            below |= walk(member);
         }
+        d->path.pop_back();
+        if (learn && dictionaryOf(node) == dictionary) {
+            dictionary->classesBelow[0] = below.bits[0];
+            dictionary->classesBelow[1] = below.bits[1];
+            dictionary->containerMembers = seenContainers;
+            dictionary->summaryEpoch = numbers.epoch;
+        }
+        classes = numbers.of(dictionary->typeName);
+        classes |= below;
     } else if (node.isArray()) {
         for (std::size_t i = 0; node.isArray() && i < node.array()->size(); ++i) {
             DynamicValue& element = (*node.array())[i];
             if (!d->anyValueRule && !element.isDictionary() && !element.isArray())
                 continue;
-            walk(element);
+            classes |= walk(element);
         }
     }
+    d->parent = saved;
+    return classes;
 }
 
 bool ruleIsDictionary(const DynamicValue& value)

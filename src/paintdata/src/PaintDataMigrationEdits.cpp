@@ -21,6 +21,15 @@ void visitTypes(
     visitor.visit(root);
 }
 
+void visitTypesLocally(
+    DynamicValue& root, std::initializer_list<const char*> typeNames, const DynamicValueVisitor::Action& action)
+{
+    DynamicValueVisitor visitor;
+    visitor.setLocalActions(true);
+    addTypeRules(visitor, typeNames, action);
+    visitor.visit(root);
+}
+
 DynamicValue newDictionary(const char* typeName)
 {
     DynamicValue value = DynamicValue::emptyDictionary();

@@ -22,6 +22,11 @@ void addTypeRules(DynamicValueVisitor& visitor, std::initializer_list<const char
 // One visitor with those rules, run once over the root.
 void visitTypes(
     DynamicValue& root, std::initializer_list<const char*> typeNames, const DynamicValueVisitor::Action& action);
+// The same for an action that edits only the dictionary it is given and what lies below it, and keeps no
+// reference into the tree (DynamicValueVisitor::setLocalActions): the walk passes over the parts of the tree
+// that hold none of the classes.
+void visitTypesLocally(
+    DynamicValue& root, std::initializer_list<const char*> typeNames, const DynamicValueVisitor::Action& action);
 
 // A dictionary of class `typeName` and no members.
 DynamicValue newDictionary(const char* typeName);

@@ -140,7 +140,7 @@ void installBaseNormal(DynamicValue& items, const std::string& url, std::int32_t
 void _PaintDataSerializer_16::update(DynamicValue& root, DataSerializerUserData*)
 {
     // Runs before the new layers exist: they carry the ambient-occlusion entry in their default blending.
-    visitTypes(root, { "DataActionFill", "DataLayer.*" }, [](DynamicValue& node) {
+    visitTypesLocally(root, { "DataActionFill", "DataLayer.*" }, [](DynamicValue& node) {
         appendToMember(node, "perChannelBlending", blendingEntry(channelAmbientOcclusion, blendMultiply));
     });
 

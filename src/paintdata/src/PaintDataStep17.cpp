@@ -100,6 +100,7 @@ void _PaintDataSerializer_17::update(DynamicValue& root, DataSerializerUserData*
 {
     const TypeNameMatcher layer("DataLayer.*");
     DynamicValueVisitor visitor;
+    visitor.setLocalActions(true);
     visitor.addClassRule(PaintData::classTest("DataStackActions"),
         [&visitor, &layer](DynamicValue& stack) { groupStack(stack, visitor.parent(), layer); });
     visitor.visit(root);

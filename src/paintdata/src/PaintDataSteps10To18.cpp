@@ -29,7 +29,7 @@ constexpr std::int32_t blendNormal = 2;
 // Fills gain a normal blending entry for each of the 23 channel types they could paint at the time.
 void _PaintDataSerializer_10::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataActionFill" }, [](DynamicValue& fill) {
+    visitTypesLocally(root, { "DataActionFill" }, [](DynamicValue& fill) {
         for (std::uint32_t bit = firstChannelBit; bit <= lastPaintedChannelBit; bit <<= 1)
             appendToMember(fill, "perChannelBlending", blendingEntry(bit, blendNormal));
     });
@@ -38,7 +38,7 @@ void _PaintDataSerializer_10::update(DynamicValue& root, DataSerializerUserData*
 // A colour selection without a picked bitmap now names the selection's identifier map.
 void _PaintDataSerializer_11::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataActionFilterColorSelection" }, [](DynamicValue& filter) {
+    visitTypesLocally(root, { "DataActionFilterColorSelection" }, [](DynamicValue& filter) {
         // Only a real bitmap is edited: reading into a null bitmap would turn it into a typeless dictionary
         // that no class can bind, and the whole document would fail to load.
         DynamicValue* bitmap = filter.findMember("sourceBitmap");
@@ -52,7 +52,7 @@ void _PaintDataSerializer_11::update(DynamicValue& root, DataSerializerUserData*
 
 void _PaintDataSerializer_12::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataLayerGroup" },
+    visitTypesLocally(root, { "DataLayerGroup" },
         [](DynamicValue& group) { setMember(group, "GUIcollapsedState", DynamicValue::fromBool(true)); });
 }
 
@@ -80,7 +80,7 @@ void _PaintDataSerializer_13::update(DynamicValue& root, DataSerializerUserData*
 
 void _PaintDataSerializer_14::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataActionFill" }, [](DynamicValue& fill) {
+    visitTypesLocally(root, { "DataActionFill" }, [](DynamicValue& fill) {
         const PaintData::Float2 scale = readMember<PaintData::Float2>(fill, "uvScale");
         setMember(fill, "GUIUvScaleRatioLocked", DynamicValue::fromBool(scale.x() == scale.y()));
     });
@@ -88,14 +88,14 @@ void _PaintDataSerializer_14::update(DynamicValue& root, DataSerializerUserData*
 
 void _PaintDataSerializer_15::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root,
+    visitTypesLocally(root,
         { "DataActionFill", "DataActionFilterColorSelection", "DataActionFilterLevels", "DataActionFilterProcedural" },
         [](DynamicValue& action) { setMember(action, "label", DynamicValue::fromByteArray("")); });
 }
 
 void _PaintDataSerializer_18::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataActionEraser", "DataActionSmudge", "DataActionPaint", "DataActionPaintProj" },
+    visitTypesLocally(root, { "DataActionEraser", "DataActionSmudge", "DataActionPaint", "DataActionPaintProj" },
         [](DynamicValue& action) { setMember(action, "projDuplicates", DynamicValue::fromBool(false)); });
 }
 

@@ -48,7 +48,7 @@ QVX_REGISTER_PAINTDATA_STEP(26);
 // channel, become empty.
 void _PaintDataSerializer_19::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataChannel" }, [](DynamicValue& channel) {
+    visitTypesLocally(root, { "DataChannel" }, [](DynamicValue& channel) {
         const std::string name = readMember<PaintData::ByteArray>(channel, "userName");
         const auto entry = defaultUserChannelNames.find(readEnum(channel, "type"));
         if (entry != defaultUserChannelNames.end() && entry->second != name)
@@ -59,14 +59,14 @@ void _PaintDataSerializer_19::update(DynamicValue& root, DataSerializerUserData*
 
 void _PaintDataSerializer_20::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataMaterial" },
+    visitTypesLocally(root, { "DataMaterial" },
         [](DynamicValue& material) { setMember(material, "shaderId", DynamicValue::fromUInt64(0)); });
 }
 
 // A texture set's channels, layers and selections move into a material stack of their own.
 void _PaintDataSerializer_21::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataMaterial" }, [](DynamicValue& material) {
+    visitTypesLocally(root, { "DataMaterial" }, [](DynamicValue& material) {
         DynamicValue stack = newDictionary("DataMaterialStack");
         stack.member("label") = DynamicValue::fromByteArray("");
         for (const char* name : { "channels", "stack", "selections" })
@@ -79,19 +79,19 @@ void _PaintDataSerializer_21::update(DynamicValue& root, DataSerializerUserData*
 
 void _PaintDataSerializer_22::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(
+    visitTypesLocally(
         root, { "DataBrush" }, [](DynamicValue& brush) { setMember(brush, "filtering", DynamicValue::fromEnum(1)); });
 }
 
 void _PaintDataSerializer_23::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataActionEraser" },
+    visitTypesLocally(root, { "DataActionEraser" },
         [](DynamicValue& eraser) { setMember(eraser, "eraseMode", DynamicValue::fromEnum(0)); });
 }
 
 void _PaintDataSerializer_24::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataStroke" },
+    visitTypesLocally(root, { "DataStroke" },
         [](DynamicValue& stroke) { setMember(stroke, "cloneTranslation", DynamicValue::fromFloat2(0.0f, 0.0f)); });
 }
 
@@ -100,7 +100,7 @@ void _PaintDataSerializer_25::update(DynamicValue&, DataSerializerUserData*) { }
 
 void _PaintDataSerializer_26::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataActionGroup", "DataActionFill", "DataLayer.*" }, [](DynamicValue& node) {
+    visitTypesLocally(root, { "DataActionGroup", "DataActionFill", "DataLayer.*" }, [](DynamicValue& node) {
         appendToMember(node, "perChannelBlending", blendingEntry(channelDiffuse, blendNormal));
         appendToMember(node, "perChannelBlending", blendingEntry(channelSpecularLevel, blendNormal));
     });

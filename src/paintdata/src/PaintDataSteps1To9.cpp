@@ -156,6 +156,7 @@ void _PaintDataSerializer_1::update(DynamicValue& root, DataSerializerUserData*)
         setMember(node, "duplicateMatrix", identityMatrix4());
     };
     DynamicValueVisitor visitor;
+    visitor.setLocalActions(true);
     visitor.addClassRule(PaintData::classTest("DataStroke"), addDuplication);
     visitor.addClassRule(PaintData::classTest("DataDecalHit.*"), addDuplication);
     visitor.visit(root);
@@ -163,7 +164,7 @@ void _PaintDataSerializer_1::update(DynamicValue& root, DataSerializerUserData*)
 
 void _PaintDataSerializer_2::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataMaterial" },
+    visitTypesLocally(root, { "DataMaterial" },
         [](DynamicValue& material) { setMember(material, "additionalMaps", DynamicValue::emptyArray()); });
 }
 
@@ -171,6 +172,7 @@ void _PaintDataSerializer_2::update(DynamicValue& root, DataSerializerUserData*)
 void _PaintDataSerializer_3::update(DynamicValue& root, DataSerializerUserData*)
 {
     DynamicValueVisitor visitor;
+    visitor.setLocalActions(true);
     const auto addProjection = [](DynamicValue& action) {
         setMember(action, "sourceStencil", DynamicValue());
         setMember(action, "projMatrix", identityMatrix3());
@@ -187,7 +189,7 @@ void _PaintDataSerializer_3::update(DynamicValue& root, DataSerializerUserData*)
 
 void _PaintDataSerializer_4::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataProcedural" }, addEngineTweaks);
+    visitTypesLocally(root, { "DataProcedural" }, addEngineTweaks);
 }
 
 // Physics emitters get separate emitter and receiver parameters; procedural colour sources of paint actions
@@ -195,6 +197,7 @@ void _PaintDataSerializer_4::update(DynamicValue& root, DataSerializerUserData*)
 void _PaintDataSerializer_5::update(DynamicValue& root, DataSerializerUserData*)
 {
     DynamicValueVisitor visitor;
+    visitor.setLocalActions(true);
     visitor.addClassRule(PaintData::classTest("DataEmitterPhysics"), splitPhysicsTweaks);
     const auto unwire = [](DynamicValue& action) { setProceduralStrokeWires(action, "sourceColor", 0); };
     addTypeRules(visitor, { "DataActionPaint", "DataActionPaintProj" }, unwire);
@@ -206,6 +209,7 @@ void _PaintDataSerializer_5::update(DynamicValue& root, DataSerializerUserData*)
 void _PaintDataSerializer_6::update(DynamicValue& root, DataSerializerUserData*)
 {
     DynamicValueVisitor visitor;
+    visitor.setLocalActions(true);
     visitor.addClassRule(PaintData::classTest("DataBrush"), [](DynamicValue& brush) {
         if (brush.member("alignment").value<PaintData::EnumBase>().value != kBrushAlignedToPath) {
             DynamicValue& emitter = brush.member("stampsEmitter");
@@ -227,13 +231,14 @@ void _PaintDataSerializer_7::update(DynamicValue&, DataSerializerUserData*) { }
 
 void _PaintDataSerializer_8::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataActionFill" }, splitFillPlacement);
+    visitTypesLocally(root, { "DataActionFill" }, splitFillPlacement);
 }
 
 // Every layer blends its normal channel with the normal-map detail mode at full opacity.
 void _PaintDataSerializer_9::update(DynamicValue& root, DataSerializerUserData*)
 {
     DynamicValueVisitor visitor;
+    visitor.setLocalActions(true);
     visitor.addClassRule(PaintData::classTest("DataLayer.*"), [](DynamicValue& layer) {
         appendToMember(layer, "perChannelBlending", blendingEntry(kNormalChannel, kBlendNormalMapDetail));
     });

@@ -25,7 +25,7 @@ constexpr std::int32_t blendReplace = 1;
 
 void _PaintDataSerializer_27::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataMaterial" }, [](DynamicValue& material) {
+    visitTypesLocally(root, { "DataMaterial" }, [](DynamicValue& material) {
         setMember(material, "additionalNormalMapBlending", DynamicValue::fromEnum(blendReplace));
         setMember(material, "additionalAmbientOcclusionMapBlending", DynamicValue::fromEnum(blendReplace));
     });
@@ -33,7 +33,7 @@ void _PaintDataSerializer_27::update(DynamicValue& root, DataSerializerUserData*
 
 void _PaintDataSerializer_29::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataEmitterPhysics" },
+    visitTypesLocally(root, { "DataEmitterPhysics" },
         [](DynamicValue& emitter) { setMember(emitter, "source", DynamicValue::fromEnum(0)); });
 }
 
@@ -41,6 +41,7 @@ void _PaintDataSerializer_29::update(DynamicValue& root, DataSerializerUserData*
 void _PaintDataSerializer_30::update(DynamicValue& root, DataSerializerUserData*)
 {
     DynamicValueVisitor visitor;
+    visitor.setLocalActions(true);
     addTypeRules(visitor,
         { "DataActionClone", "DataActionEraser", "DataActionSmudge", "DataActionPaint", "DataActionPaintProj" },
         [](DynamicValue& action) { setMember(action, "opacity", DynamicValue::fromFloat(1.0f)); });
@@ -57,7 +58,7 @@ void _PaintDataSerializer_30::update(DynamicValue& root, DataSerializerUserData*
 
 void _PaintDataSerializer_31::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataMaterial" }, [](DynamicValue& material) {
+    visitTypesLocally(root, { "DataMaterial" }, [](DynamicValue& material) {
         setMember(material, "description", DynamicValue::fromByteArray(""));
         setMember(material, "sceneMaterialUID", DynamicValue::fromUInt64(0));
     });
@@ -66,7 +67,7 @@ void _PaintDataSerializer_31::update(DynamicValue& root, DataSerializerUserData*
 // The levels parameters of the filter move into a nested "DataLevels".
 void _PaintDataSerializer_33::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataActionFilterLevels" }, [](DynamicValue& filter) {
+    visitTypesLocally(root, { "DataActionFilterLevels" }, [](DynamicValue& filter) {
         static const char* const moved[]
             = { "inputMinimum", "inputMaximum", "gamma", "outputMinimum", "outputMaximum", "clamp" };
         DynamicValue levels = newDictionary("DataLevels");
@@ -80,7 +81,7 @@ void _PaintDataSerializer_33::update(DynamicValue& root, DataSerializerUserData*
 
 void _PaintDataSerializer_34::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataSourceReference" },
+    visitTypesLocally(root, { "DataSourceReference" },
         [](DynamicValue& source) { setMember(source, "alphaMatte", DynamicValue::fromEnum(0)); });
 }
 

@@ -31,27 +31,27 @@ void _PaintDataSerializer_35::update(DynamicValue&, DataSerializerUserData*) { }
 
 void _PaintDataSerializer_36::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root,
+    visitTypesLocally(root,
         { "DataActionEraser", "DataActionSmudge", "DataActionClone", "DataActionPaint", "DataActionPaintProj" },
         [](DynamicValue& action) { setMember(action, "stencilPostBlending", DynamicValue::fromBool(false)); });
 }
 
 void _PaintDataSerializer_37::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataSourceReference", "DataSourceProcedural" },
+    visitTypesLocally(root, { "DataSourceReference", "DataSourceProcedural" },
         [](DynamicValue& source) { setMember(source, "mode", DynamicValue::fromEnum(0)); });
 }
 
 void _PaintDataSerializer_38::update(DynamicValue& root, DataSerializerUserData*)
 {
     // Padding from neighbours in 3D space.
-    visitTypes(root, { "DataMaterial" },
+    visitTypesLocally(root, { "DataMaterial" },
         [](DynamicValue& material) { setMember(material, "paddingMode", DynamicValue::fromEnum(1)); });
 }
 
 void _PaintDataSerializer_39::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataActionFill" }, [](DynamicValue& fill) {
+    visitTypesLocally(root, { "DataActionFill" }, [](DynamicValue& fill) {
         static const char* const renamed[][2] = {
             { "uvPosition", "translation" },
             { "uvRotation", "rotation" },
@@ -73,14 +73,14 @@ void _PaintDataSerializer_39::update(DynamicValue& root, DataSerializerUserData*
 void _PaintDataSerializer_40::update(DynamicValue& root, DataSerializerUserData*)
 {
     // Sampling of the projected source repeats in both directions.
-    visitTypes(root,
+    visitTypesLocally(root,
         { "DataActionEraser", "DataActionSmudge", "DataActionClone", "DataActionPaint", "DataActionPaintProj" },
         [](DynamicValue& action) { setMember(action, "projSamplingWrap", DynamicValue::fromEnum(3)); });
 }
 
 void _PaintDataSerializer_41::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "Data2DTransformation" }, [](DynamicValue& transformation) {
+    visitTypesLocally(root, { "Data2DTransformation" }, [](DynamicValue& transformation) {
         setMember(transformation, "GUIPivot", DynamicValue::fromFloat2(0.5f, 0.5f));
     });
 }
@@ -88,7 +88,7 @@ void _PaintDataSerializer_41::update(DynamicValue& root, DataSerializerUserData*
 // Every one of the 32 channel bits gets an entry; existing entries keep their order and their modes.
 void _PaintDataSerializer_42::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataActionGroup", "DataActionFill", "DataLayer.*" }, [](DynamicValue& node) {
+    visitTypesLocally(root, { "DataActionGroup", "DataActionFill", "DataLayer.*" }, [](DynamicValue& node) {
         std::uint32_t covered = 0;
         DynamicValue& list = node.member("perChannelBlending");
         if (DynamicValue::Array* entries = list.array()) {

@@ -23,13 +23,14 @@ using namespace PaintDataMigration;
 
 void _PaintDataSerializer_43::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(
+    visitTypesLocally(
         root, { "DataLayer.*" }, [](DynamicValue& layer) { setMember(layer, "colorTag", DynamicValue::fromEnum(0)); });
 }
 
 void _PaintDataSerializer_44::update(DynamicValue& root, DataSerializerUserData*)
 {
     DynamicValueVisitor visitor;
+    visitor.setLocalActions(true);
     addTypeRules(visitor, { "DataLayer.*" }, [](DynamicValue& layer) {
         setMember(layer, "enabledUVTileDefault", DynamicValue::fromBool(true));
         setMember(layer, "enabledUVTileList", DynamicValue::emptyArray());
@@ -49,7 +50,7 @@ void _PaintDataSerializer_45::update(DynamicValue&, DataSerializerUserData*) { }
 
 void _PaintDataSerializer_46::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataActionFill" }, [](DynamicValue& fill) {
+    visitTypesLocally(root, { "DataActionFill" }, [](DynamicValue& fill) {
         const bool repeated = readEnum(fill, "addressing") != 0;
         setMember(fill, "uvSamplingWrap", DynamicValue::fromEnum(repeated ? 3 : 0));
         // The projection extends outside the shape.
@@ -67,7 +68,7 @@ void _PaintDataSerializer_46::update(DynamicValue& root, DataSerializerUserData*
 // Depth culling was a projection mode of its own; it becomes a flag of the planar projection.
 void _PaintDataSerializer_47::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataActionFill" }, [](DynamicValue& fill) {
+    visitTypesLocally(root, { "DataActionFill" }, [](DynamicValue& fill) {
         setMember(fill, "depthCulling", DynamicValue::fromBool(false));
         std::int32_t projection = readEnum(fill, "projection");
         if (projection == 6) {
@@ -82,7 +83,7 @@ void _PaintDataSerializer_47::update(DynamicValue& root, DataSerializerUserData*
 
 void _PaintDataSerializer_48::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataActionFill" }, [](DynamicValue& fill) {
+    visitTypesLocally(root, { "DataActionFill" }, [](DynamicValue& fill) {
         copyMember(fill, "sideHardness", "depthCullingHardness");
         setMember(fill, "backfaceCulling", DynamicValue::fromBool(false));
         setMember(fill, "backfaceCullingAngle", DynamicValue::fromFloat(0.5f));
@@ -92,13 +93,13 @@ void _PaintDataSerializer_48::update(DynamicValue& root, DataSerializerUserData*
 
 void _PaintDataSerializer_49::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataSourceProcedural" },
+    visitTypesLocally(root, { "DataSourceProcedural" },
         [](DynamicValue& source) { setMember(source, "stampCycleCount", DynamicValue::fromUInt(0)); });
 }
 
 void _PaintDataSerializer_50::update(DynamicValue& root, DataSerializerUserData*)
 {
-    visitTypes(root, { "DataProcedural" },
+    visitTypesLocally(root, { "DataProcedural" },
         [](DynamicValue& procedural) { setMember(procedural, "monoChannelOutputIndex", DynamicValue::fromUInt(0)); });
 }
 

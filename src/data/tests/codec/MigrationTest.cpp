@@ -3,6 +3,7 @@
 #include "data/src/IDataSerializer.h"
 #include "data/src/TypeNameMatcher.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -303,4 +304,73 @@ TEST(DynamicValueVisitor, ConformToSchemaAddsAndRemovesMembers)
     EXPECT_FALSE(layer.hasMember("legacy"));
     EXPECT_TRUE(other.hasMember("legacy"));
     EXPECT_TRUE(anonymous.hasMember("legacy"));
+}
+
+// A visitor with local actions passes over what it learnt holds none of its classes. Every way of adding a
+// class deep in a learnt tree must make the next such visit look there again.
+TEST(DynamicValueVisitor, LocalVisitsFindClassesAddedByAnyKindOfEdit)
+{
+    struct Edit
+    {
+        const char* name;
+        std::function<void(DynamicValue& root)> apply;
+    };
+    // Each edit puts a "SkipTarget" two dictionaries below the root, under "branch" (an array of one "Mid").
+    const std::vector<Edit> edits = {
+        { "member assignment",
+            [](DynamicValue& r) { r.member("branch").elementAt(0).member("t") = dict("SkipTarget"); } },
+        { "rename in place",
+            [](DynamicValue& r) { r.member("branch").elementAt(0).member("leaf").setTypeName("SkipTarget"); } },
+        { "found member",
+            [](DynamicValue& r) { *r.findMember("branch")->elementAt(0).findMember("leaf") = dict("SkipTarget"); } },
+        { "raw member map",
+            [](DynamicValue& r) {
+                r.member("branch").elementAt(0).dictionary().members.emplace(
+                    DynamicValueNames::idOf("t"), dict("SkipTarget"));
+            } },
+        { "raw array", [](DynamicValue& r) { r.member("branch").array()->push_back(dict("SkipTarget")); } },
+        { "action of another visitor",
+            [](DynamicValue& r) {
+                DynamicValueVisitor other;
+                other.addRule(TypeNameMatcher("SkipLeaf"), [](DynamicValue& leaf) { leaf.setTypeName("SkipTarget"); });
+                other.visit(r);
+            } },
+        { "reference kept by another visitor",
+            [](DynamicValue& r) {
+                DynamicValue* kept = nullptr;
+                DynamicValueVisitor other;
+                other.addRule(TypeNameMatcher("SkipLeaf"), [&kept](DynamicValue& leaf) { kept = &leaf; });
+                other.visit(r);
+                kept->setTypeName("SkipTarget");
+            } },
+        { "copy of a learnt subtree",
+            [](DynamicValue& r) {
+                DynamicValue target = dict("SkipHolder");
+                target.member("inner") = dict("SkipTarget");
+                DynamicValueVisitor learn; // the copied subtree is learnt before it is copied in
+                learn.setLocalActions(true);
+                learn.addClassRule([](uint32_t) { return false; }, [](DynamicValue&) {});
+                learn.visit(target);
+                r.member("branch").elementAt(0).member("t") = target;
+            } },
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        DynamicValue root = dict("SkipRoot");
+        DynamicValue mid = dict("SkipMid");
+        mid.member("leaf") = dict("SkipLeaf");
+        root.member("branch").append(mid);
+        root.member("other") = dict("SkipMid");
+
+        int found = 0;
+        DynamicValueVisitor visitor;
+        visitor.setLocalActions(true);
+        const uint32_t target = DynamicValueNames::idOf("SkipTarget");
+        visitor.addClassRule([target](uint32_t id) { return id == target; }, [&found](DynamicValue&) { ++found; });
+        visitor.visit(root); // learns that no target lies anywhere
+        EXPECT_EQ(found, 0);
+        edit.apply(root);
+        visitor.visit(root);
+        EXPECT_EQ(found, 1);
+    }
 }
