@@ -1,5 +1,7 @@
 // The resource-URL walk over a synthetic document of 1k material stacks, 10k layers and 100k actions; the
-// walk itself should allocate nothing ("allocations" counter per walk).
+// walk itself should allocate nothing ("allocations" counter per walk). Beside it, a plain loop written for
+// this document's known shape touches the same objects in the same order without any dispatch: the floor
+// that memory sets for any walk.
 
 #include "../common/AllocationCounter.h"
 #include "paintdata/src/PaintDataClasses.h"
@@ -92,6 +94,62 @@ void BM_ResourceUrlWalk(benchmark::State& state)
         state.SkipWithError("the walk allocated");
 }
 BENCHMARK(BM_ResourceUrlWalk)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The objects the walk reaches, in its order, by the shape syntheticDocument() gives them. Objects the walk
+// only tells apart (filters, tweaks) are touched through their class record, as the walk touches them.
+template <typename F> void plainLoop(DataDocument& document, F& url)
+{
+    for (std::size_t m = 0; m < document.materials.size(); ++m) {
+        DataMaterial& material = *document.materials[m];
+        if (DataBitmap* normal = material.normalMapBitmap.get())
+            url(normal->urlToBitmapRes);
+        for (std::size_t s = 0; s < material.stacks.size(); ++s) {
+            DataMaterialStack& stack = *material.stacks[s];
+            DataStackLayers& layers = *stack.stack.get();
+            for (std::size_t l = 0; l < layers.items.size(); ++l) {
+                auto& layer = static_cast<DataLayerColor&>(*layers.items[l]);
+                benchmark::DoNotOptimize(layer.maskActions.get());
+                DataStackActions& actions = *layer.actions.get();
+                for (std::size_t a = 0; a < actions.items.size(); ++a) {
+                    DataActionBase* action = actions.items[a];
+                    if (a % 3 == 0) {
+                        auto& fill = static_cast<DataActionFill&>(*action);
+                        auto& source = static_cast<DataSourceBitmap&>(*fill.sources[0]);
+                        url(source.bitmap.get()->urlToBitmapRes);
+                    } else if (a % 3 == 1) {
+                        auto& paint = static_cast<DataActionPaint&>(*action);
+                        benchmark::DoNotOptimize(paint.sourceTransparent.size());
+                        benchmark::DoNotOptimize(paint.sourceStencil.get());
+                        benchmark::DoNotOptimize(paint.brush.get());
+                        auto& source = static_cast<DataSourceProcedural&>(*paint.sourceColor[0]);
+                        DataProcedural& procedural = *source.procedural.get();
+                        url(procedural.urlToTvsRes);
+                        benchmark::DoNotOptimize(procedural.tweaks[0]->descriptor());
+                        benchmark::DoNotOptimize(procedural.sourcesInputs.size());
+                    } else {
+                        benchmark::DoNotOptimize(action->descriptor());
+                    }
+                }
+            }
+            benchmark::DoNotOptimize(stack.selections.size());
+        }
+        for (DataAdditionalMap& map : material.additionalMaps)
+            url(map.urlToBitmapRes);
+    }
+}
+
+void BM_PlainLoopOverTheSameObjects(benchmark::State& state)
+{
+    registerPaintDataClasses();
+    const std::unique_ptr<DataDocument> document = syntheticDocument(static_cast<int>(state.range(0)));
+    long urls = 0;
+    auto count = [&urls](ByteArray& url) { urls += static_cast<long>(url.size() > 0); };
+    for (auto _ : state)
+        plainLoop(*document, count);
+    benchmark::DoNotOptimize(urls);
+    state.counters["urlsPerWalk"] = benchmark::Counter(static_cast<double>(urls), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PlainLoopOverTheSameObjects)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -87,7 +87,6 @@ namespace {
 
 // Below this many members a forward scan beats halving: the addresses fit in a few cache lines.
 constexpr std::size_t LinearSearchLimit = 16;
-constexpr std::size_t SmallestBlock = 4;
 
 } // namespace
 

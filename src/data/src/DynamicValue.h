@@ -334,6 +334,8 @@ public:
         const size_type i = lowerIndex(id);
         if (i < index_.size() && index_[i]->first == id)
             return { iterator(index_.data() + i), false };
+        if (index_.capacity() == 0)
+            index_.reserve(SmallestBlock); // rather than growing one, two, four
         void* slot = takeSlot();
         value_type* entry;
         try {
@@ -364,6 +366,7 @@ public:
 
 private:
     struct Block;
+    static constexpr size_type SmallestBlock = 4;
 
     size_type lowerIndex(uint32_t id) const
     {

@@ -185,7 +185,8 @@ ClassSet DynamicValueVisitor::Impl_::walk(DynamicValue& node)
     Impl_* const d = this;
     ClassNumbers& numbers = classNumbers();
     const bool learn = d->localActions;
-    const bool skip = learn && !d->anyValueRule;
+    // Passing over is sound for any visitor: an action runs only after the dictionaries above it are marked.
+    const bool skip = !d->anyValueRule;
     if (skip) {
         const DynamicValue::Dictionary* dictionary = dictionaryOf(node);
         if (dictionary && dictionary->summaryEpoch == numbers.epoch) {

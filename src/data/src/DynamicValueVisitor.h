@@ -29,15 +29,17 @@ public:
 
     void addRule(Predicate predicate, Action action);
     // A rule for dictionaries with a class name only: the test is asked once per distinct class met in a visit,
-    // so a rule over a large tree costs a table look-up per dictionary. Ordered with the other rules.
+    // so a rule over a large tree costs a table look-up per dictionary. Ordered with the other rules. When every
+    // rule is a class rule, the walk passes over a dictionary below which, by what earlier visits with local
+    // actions learnt, no rule's class occurs (a dictionary above a node is marked as edited before any action
+    // runs on the node, so what an action does is never passed over).
     void addClassRule(ClassTest test, Action action);
     // Declares that every action edits only the node it is given and what lies below it, reached from that node,
     // keeps no reference into the tree once it returns, and leaves the enclosing dictionary alone. The visitor
-    // then learns which classes each dictionary holds below it, and when all rules are class rules it passes
-    // over a dictionary below which, by what such walks learnt, no rule's class occurs. What was learnt holds
-    // until the next edit through the dictionary's value or through one above it, and it is never trusted on
-    // another thread; so code that holds a reference into the tree across such a visit must not edit through it
-    // afterwards (the visit may have learnt the part above it anew).
+    // then learns which classes each dictionary it walks holds below it. What was learnt holds until the next
+    // edit through the dictionary's value or through one above it, and it is never trusted on another thread;
+    // so code that holds a reference into the tree across such a visit must not edit through it afterwards (the
+    // visit may have learnt the part above it anew).
     void setLocalActions(bool local);
     // An empty predicate or action throws std::bad_function_call when reached.
     void visit(DynamicValue& root);

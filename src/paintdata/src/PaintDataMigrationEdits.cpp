@@ -39,10 +39,23 @@ DynamicValue newDictionary(const char* typeName)
 
 DynamicValue blendingEntry(std::uint32_t channel, std::int32_t mode)
 {
-    DynamicValue entry = newDictionary("DataBlending");
-    entry.member("blendingMode") = DynamicValue::fromEnum(mode);
-    entry.member("channelTypes") = DynamicValue::fromUInt(channel);
-    entry.member("opacity") = DynamicValue::fromFloat(1.0f);
+    // Made by the hundred thousand on a large document: the names are looked up once per thread, in the order
+    // in which building the first entry meets them, so that they get the same numbers as they would otherwise.
+    struct Names
+    {
+        std::uint32_t type = DynamicValueNames::idOf("DataBlending");
+        std::uint32_t blendingMode = DynamicValueNames::idOf("blendingMode");
+        std::uint32_t channelTypes = DynamicValueNames::idOf("channelTypes");
+        std::uint32_t opacity = DynamicValueNames::idOf("opacity");
+    };
+    thread_local const Names names;
+    DynamicValue entry = DynamicValue::emptyDictionary();
+    entry.setTypeNameId(names.type);
+    DynamicValue::MemberMap& members = entry.dictionary().members;
+    members.reserve(3);
+    members[names.blendingMode] = DynamicValue::fromEnum(mode);
+    members[names.channelTypes] = DynamicValue::fromUInt(channel);
+    members[names.opacity] = DynamicValue::fromFloat(1.0f);
     return entry;
 }
 

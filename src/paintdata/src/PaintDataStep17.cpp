@@ -46,8 +46,9 @@ DynamicValue newGroup(bool layerStack)
     group.member("selection") = DynamicValue::fromWeakRef(0);
     group.member("tags") = DynamicValue::fromUInt(0);
     group.member("perChannelBlending") = DynamicValue::emptyArray();
+    DynamicValue::Array& blending = *group.member("perChannelBlending").array();
     for (std::uint32_t bit = 1; bit <= groupedChannels; bit <<= 1)
-        group.member("perChannelBlending").append(blendingEntry(bit, blendPassthrough));
+        blending.push_back(blendingEntry(bit, blendPassthrough));
     DynamicValue subStack = newDictionary("DataStackActions");
     subStack.member("items") = DynamicValue::emptyArray();
     group.member("subStack") = subStack;

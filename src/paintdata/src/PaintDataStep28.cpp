@@ -78,7 +78,6 @@ private:
     std::unordered_map<std::uint64_t, std::size_t> nodes;
     bool sharedFound = false;
     std::uint64_t maxUid = 0;
-    DynamicValueVisitor::Predicate actionMatcher = PaintData::typeRule("DataAction.*");
 };
 
 void SharedNodeSelectionUpdater::run(DynamicValue& root)
@@ -137,7 +136,8 @@ void SharedNodeSelectionUpdater::visitStackActions(
         return;
     const std::uint64_t stackUid = uidOf(stack);
     DynamicValueVisitor visitor;
-    visitor.addRule(actionMatcher, [&action, stackUid](DynamicValue& node) { action(node, stackUid); });
+    visitor.addClassRule(
+        PaintData::classTest("DataAction.*"), [&action, stackUid](DynamicValue& node) { action(node, stackUid); });
     visitor.visit(*layers);
 }
 

@@ -354,23 +354,30 @@ TEST(DynamicValueVisitor, LocalVisitsFindClassesAddedByAnyKindOfEdit)
                 r.member("branch").elementAt(0).member("t") = target;
             } },
     };
-    for (const Edit& edit : edits) {
-        SCOPED_TRACE(edit.name);
-        DynamicValue root = dict("SkipRoot");
-        DynamicValue mid = dict("SkipMid");
-        mid.member("leaf") = dict("SkipLeaf");
-        root.member("branch").append(mid);
-        root.member("other") = dict("SkipMid");
+    for (const bool localCheck : { true, false }) {
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(std::string(edit.name) + (localCheck ? ", local check" : ", plain check"));
+            DynamicValue root = dict("SkipRoot");
+            DynamicValue mid = dict("SkipMid");
+            mid.member("leaf") = dict("SkipLeaf");
+            root.member("branch").append(mid);
+            root.member("other") = dict("SkipMid");
 
-        int found = 0;
-        DynamicValueVisitor visitor;
-        visitor.setLocalActions(true);
-        const uint32_t target = DynamicValueNames::idOf("SkipTarget");
-        visitor.addClassRule([target](uint32_t id) { return id == target; }, [&found](DynamicValue&) { ++found; });
-        visitor.visit(root); // learns that no target lies anywhere
-        EXPECT_EQ(found, 0);
-        edit.apply(root);
-        visitor.visit(root);
-        EXPECT_EQ(found, 1);
+            int found = 0;
+            const uint32_t target = DynamicValueNames::idOf("SkipTarget");
+            const auto isTarget = [target](uint32_t id) { return id == target; };
+            DynamicValueVisitor learner;
+            learner.setLocalActions(true);
+            learner.addClassRule(isTarget, [&found](DynamicValue&) { ++found; });
+            learner.visit(root); // learns that no target lies anywhere
+            EXPECT_EQ(found, 0);
+            edit.apply(root);
+            // Any visitor with class rules only passes over what was learnt; the edit must not be passed over.
+            DynamicValueVisitor check;
+            check.setLocalActions(localCheck);
+            check.addClassRule(isTarget, [&found](DynamicValue&) { ++found; });
+            check.visit(root);
+            EXPECT_EQ(found, 1);
+        }
     }
 }
