@@ -7,12 +7,13 @@ namespace Qvx {
 
 namespace {
 
-// A set of class numbers: the first 127 classes a thread's walks meet get a number of their own, every later
-// class shares number 127, which every rule is taken to want.
+// A set of class numbers: the first 126 classes a thread's walks meet get a number of their own, every later
+// class shares number 127, which every rule is taken to want; number 126 stands for byte-array values.
 struct ClassSet
 {
     uint64_t bits[2] = { 0, 0 };
 
+    static constexpr uint32_t Texts = 126;
     static constexpr uint32_t Shared = 127;
     void add(uint32_t number) { bits[number >> 6] |= uint64_t(1) << (number & 63); }
     ClassSet& operator|=(const ClassSet& other)
@@ -42,7 +43,7 @@ struct ClassNumbers
         uint8_t& number = numberOfName[nameId];
         if (number == 0) {
             const auto next = static_cast<uint32_t>(nameOfNumber.size());
-            if (next < ClassSet::Shared) {
+            if (next < ClassSet::Texts) {
                 nameOfNumber.push_back(nameId);
                 number = static_cast<uint8_t>(next + 1);
             } else {
@@ -69,11 +70,12 @@ struct DynamicValueVisitor::Impl_
 {
     struct Rule
     {
-        Predicate predicate; // empty for a class rule
+        Predicate predicate; // empty for a class rule and a byte-array rule
         Action action;
         ClassTest test;
         // The test's answer per class-name id: 0 not asked yet, 1 no, 2 yes.
         std::vector<uint8_t> answers;
+        bool texts = false; // a rule for byte-array values
 
         bool wantsClass(uint32_t id)
         {
@@ -88,6 +90,8 @@ struct DynamicValueVisitor::Impl_
         }
         bool matches(const DynamicValue& node)
         {
+            if (texts)
+                return node.holds<PaintData::ByteArray>();
             if (!test)
                 return predicate(node);
             const DynamicValue::Dictionary* dictionary = dictionaryOf(const_cast<DynamicValue&>(node));
@@ -101,9 +105,11 @@ struct DynamicValueVisitor::Impl_
         if (wantedCount != numbers.nameOfNumber.size() || wantedCount == 0) {
             wantedSet = ClassSet();
             wantedSet.add(ClassSet::Shared);
+            if (anyTextRule)
+                wantedSet.add(ClassSet::Texts);
             for (uint32_t n = 0; n < numbers.nameOfNumber.size(); ++n) {
                 for (Rule& rule : rules) {
-                    if (rule.wantsClass(numbers.nameOfNumber[n])) {
+                    if (rule.test && rule.wantsClass(numbers.nameOfNumber[n])) {
                         wantedSet.add(n);
                         break;
                     }
@@ -117,6 +123,8 @@ struct DynamicValueVisitor::Impl_
     std::vector<Rule> rules;
     // Whether some rule may match a node that is not a dictionary: only then are primitive members visited.
     bool anyValueRule = false;
+    // Whether some rule is for byte-array values: then the primitive members of a dictionary are looked at.
+    bool anyTextRule = false;
     bool localActions = false;
     DynamicValue* parent = nullptr;
 
@@ -136,7 +144,7 @@ DynamicValueVisitor::~DynamicValueVisitor() = default;
 
 void DynamicValueVisitor::addRule(Predicate predicate, Action action)
 {
-    d->rules.push_back({ std::move(predicate), std::move(action), ClassTest(), {} });
+    d->rules.push_back({ std::move(predicate), std::move(action), ClassTest(), {}, false });
     d->anyValueRule = true;
 }
 
@@ -144,7 +152,14 @@ void DynamicValueVisitor::addClassRule(ClassTest test, Action action)
 {
     if (!test)
         test = [](uint32_t) -> bool { throw std::bad_function_call(); };
-    d->rules.push_back({ Predicate(), std::move(action), std::move(test), {} });
+    d->rules.push_back({ Predicate(), std::move(action), std::move(test), {}, false });
+    d->wantedCount = 0;
+}
+
+void DynamicValueVisitor::addByteArrayRule(Action action)
+{
+    d->rules.push_back({ Predicate(), std::move(action), ClassTest(), {}, true });
+    d->anyTextRule = true;
     d->wantedCount = 0;
 }
 
@@ -216,10 +231,14 @@ ClassSet DynamicValueVisitor::Impl_::walk(DynamicValue& node)
         // dictionary or an array need a look (the first 64; any later member is always looked at).
         const bool known = skip && dictionary->summaryEpoch == numbers.epoch;
         const std::size_t knownSize = dictionary->members.size();
-        uint64_t containers = known ? dictionary->containerMembers : ~uint64_t(0);
+        const uint64_t containers = known && !d->anyTextRule ? dictionary->containerMembers : ~uint64_t(0);
         uint64_t seenContainers = 0;
+        bool reliable = true; // the member set kept its size, so positions still hold
         d->path.push_back(dictionary);
+        // What a known dictionary held below stays true of the members not looked at (its byte arrays).
         ClassSet below;
+        if (known)
+            below = ClassSet { { dictionary->classesBelow[0], dictionary->classesBelow[1] } };
         // Walk by id rather than by position alone, so that an action that removes or adds members of this
         // node through parent() neither skips nor repeats a member.
         std::size_t index = 0;
@@ -234,8 +253,8 @@ ClassSet DynamicValueVisitor::Impl_::walk(DynamicValue& node)
                     index = static_cast<std::size_t>(members.upper_bound(id) - members.begin());
             }
             if (members.size() != knownSize)
-                containers = ~uint64_t(0);
-            if (index < 64 && !(containers >> index & 1)) {
+                reliable = false;
+            if (reliable && index < 64 && !(containers >> index & 1)) {
                 // Known to hold no dictionary or array: on to the next member that may.
                 const uint64_t later = index + 1 < 64 ? containers & (~uint64_t(0) << (index + 1)) : 0;
                 index = later ? static_cast<std::size_t>(__builtin_ctzll(later)) : 64;
@@ -246,10 +265,17 @@ ClassSet DynamicValueVisitor::Impl_::walk(DynamicValue& node)
             id = members.nth(index).first;
             DynamicValue& member = members.nth(index).second;
             const int kind = member.kind();
-            if (!d->anyValueRule && kind != DynamicValue::Kind_Dictionary && kind != DynamicValue::Kind_Array)
-                continue; // no rule matches a primitive or an empty value, and nothing lies below it
-            if (index < 64)
+            if (kind != DynamicValue::Kind_Dictionary && kind != DynamicValue::Kind_Array) {
+                // Nothing lies below a primitive or an empty value, and no class rule matches it; a byte array
+                // is noted, and given to the byte-array rules.
+                const bool text = member.holds<PaintData::ByteArray>();
+                if (text)
+                    below.add(ClassSet::Texts);
+                if (!d->anyValueRule && !(text && d->anyTextRule))
+                    continue;
+            } else if (index < 64) {
                 seenContainers |= uint64_t(1) << index;
+            }
             d->parent = &node;
             below |= walk(member);
         }
@@ -258,15 +284,20 @@ ClassSet DynamicValueVisitor::Impl_::walk(DynamicValue& node)
             dictionary->classesBelow[0] = below.bits[0];
             dictionary->classesBelow[1] = below.bits[1];
             dictionary->containerMembers = seenContainers;
-            dictionary->summaryEpoch = numbers.epoch;
+            dictionary->summaryEpoch = reliable ? numbers.epoch : 0;
         }
         classes = numbers.of(dictionary->typeName);
         classes |= below;
     } else if (node.isArray()) {
         for (std::size_t i = 0; node.isArray() && i < node.array()->size(); ++i) {
             DynamicValue& element = (*node.array())[i];
-            if (!d->anyValueRule && !element.isDictionary() && !element.isArray())
-                continue;
+            if (!element.isDictionary() && !element.isArray()) {
+                const bool text = element.holds<PaintData::ByteArray>();
+                if (text)
+                    classes.add(ClassSet::Texts);
+                if (!d->anyValueRule && !(text && d->anyTextRule))
+                    continue;
+            }
             classes |= walk(element);
         }
     }

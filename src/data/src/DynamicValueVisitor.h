@@ -34,6 +34,9 @@ public:
     // actions learnt, no rule's class occurs (a dictionary above a node is marked as edited before any action
     // runs on the node, so what an action does is never passed over).
     void addClassRule(ClassTest test, Action action);
+    // A rule for byte-array values that passes over like a class rule: below a learnt dictionary under which no
+    // byte array was seen, the walk does not go.
+    void addByteArrayRule(Action action);
     // Declares that every action edits only the node it is given and what lies below it, reached from that node,
     // keeps no reference into the tree once it returns, and leaves the enclosing dictionary alone. The visitor
     // then learns which classes each dictionary it walks holds below it. What was learnt holds until the next

@@ -272,14 +272,18 @@ void _PaintDataSerializer_0::update(DynamicValue& root, DataSerializerUserData* 
 {
     auto* context = dynamic_cast<PaintDataSerializerContext*>(userData);
     DynamicValueVisitor visitor;
-    visitor.addRule(ruleIsDictionary, ActionConformToSchema(&PaintData::versionOneSchema()));
-    visitor.addRule(
-        PaintData::typeRule("DataDocument"), [context](DynamicValue& document) { splitMaterial(document, context); });
+    // Every action edits only the object it is given; the walk learns the classes below each object for the
+    // steps that follow. Conforming concerns objects with a class name only, so it is a rule for every class.
+    visitor.setLocalActions(true);
+    visitor.addClassRule([](std::uint32_t) { return true; }, ActionConformToSchema(&PaintData::versionOneSchema()));
+    visitor.addClassRule(
+        PaintData::classTest("DataDocument"), [context](DynamicValue& document) { splitMaterial(document, context); });
     visitor.addClassRule(PaintData::classTest("DataStackActions"), mergeBitmapFills);
     visitor.addClassRule(PaintData::classTest("DataActionFill"), setProceduralStrokeWires);
-    const DynamicValueVisitor::Predicate anyAction = PaintData::typeRule("DataAction.*");
-    visitor.addRule(anyAction, [](DynamicValue& action) { action.member("enabled") = DynamicValue::fromBool(true); });
-    visitor.addRule(anyAction, widenChannelTypes);
+    const DynamicValueVisitor::ClassTest anyAction = PaintData::classTest("DataAction.*");
+    visitor.addClassRule(
+        anyAction, [](DynamicValue& action) { action.member("enabled") = DynamicValue::fromBool(true); });
+    visitor.addClassRule(anyAction, widenChannelTypes);
     visitor.addClassRule(PaintData::classTest("DataLayerEffect"), ruleClearValue);
     visitor.addClassRule(PaintData::classTest("DataLayer.*"),
         [](DynamicValue& layer) { layer.member("maskEnabled") = DynamicValue::fromBool(true); });

@@ -167,13 +167,19 @@ std::optional<QString> rewriteProceduralGraphUrl(const QString& text)
 void _PaintDataSerializer_32::update(DynamicValue& root, DataSerializerUserData*)
 {
     DynamicValueVisitor visitor;
-    visitor.addRule([](const DynamicValue& value) { return value.holds<PaintData::ByteArray>(); },
-        [](DynamicValue& value) {
-            const std::optional<QString> rewritten = PaintDataMigration::rewriteProceduralGraphUrl(
-                QString::fromUtf8(value.byteArray().c_str(), static_cast<int>(value.byteArray().size())));
-            if (rewritten)
-                value = DynamicValue::fromByteArray(rewritten->toUtf8().toStdString());
-        });
+    // The action rewrites only the text it is given.
+    visitor.setLocalActions(true);
+    visitor.addByteArrayRule([](DynamicValue& value) {
+        // Most stored texts are labels: only one holding both literal parts of the graph URL pattern can match
+        // it, and the others need no conversion to a QString.
+        const std::string& bytes = value.byteArray();
+        if (bytes.find("?version=") == std::string::npos || bytes.find(".tvar") == std::string::npos)
+            return;
+        const std::optional<QString> rewritten = PaintDataMigration::rewriteProceduralGraphUrl(
+            QString::fromUtf8(bytes.c_str(), static_cast<int>(bytes.size())));
+        if (rewritten)
+            value = DynamicValue::fromByteArray(rewritten->toUtf8().toStdString());
+    });
     visitor.visit(root);
 }
 

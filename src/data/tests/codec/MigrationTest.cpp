@@ -3,6 +3,7 @@
 #include "data/src/IDataSerializer.h"
 #include "data/src/TypeNameMatcher.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -380,4 +381,46 @@ TEST(DynamicValueVisitor, LocalVisitsFindClassesAddedByAnyKindOfEdit)
             EXPECT_EQ(found, 1);
         }
     }
+}
+
+// A byte-array rule passes over like a class rule, so what was learnt must note every text, in members and in
+// arrays, and an edit that adds one must be seen.
+TEST(DynamicValueVisitor, ByteArrayRulesSeeEveryTextAfterLearning)
+{
+    DynamicValue root = dict("TextRoot");
+    root.member("a") = dict("TextHolder");
+    root.member("a").member("label") = DynamicValue::fromByteArray("x");
+    root.member("a").member("leaf") = dict("TextLeaf");
+    root.member("b") = dict("TextHolder");
+    root.member("b").member("count") = DynamicValue::fromInt(1);
+    root.member("list").append(DynamicValue::fromByteArray("y"));
+    root.member("list").append(DynamicValue::fromInt(3));
+    root.member("deep").append(dict("TextHolder"));
+    root.member("deep").elementAt(0).member("names").append(DynamicValue::fromByteArray("w"));
+
+    const auto texts = [](DynamicValue& tree) {
+        std::vector<std::string> seen;
+        DynamicValueVisitor visitor;
+        visitor.setLocalActions(true);
+        visitor.addByteArrayRule([&seen](DynamicValue& text) { seen.push_back(text.byteArray()); });
+        visitor.visit(tree);
+        std::sort(seen.begin(), seen.end()); // member order follows name ids, which earlier tests may have issued
+        return seen;
+    };
+    DynamicValueVisitor learner;
+    learner.setLocalActions(true);
+    learner.addClassRule([](uint32_t) { return false; }, [](DynamicValue&) {});
+    learner.visit(root);
+    // A visit for a class beside the text learns the holder again from what it knew: the text it does not look
+    // at must stay noted.
+    DynamicValueVisitor beside;
+    beside.setLocalActions(true);
+    const uint32_t leaf = DynamicValueNames::idOf("TextLeaf");
+    beside.addClassRule([leaf](uint32_t id) { return id == leaf; }, [](DynamicValue&) {});
+    beside.visit(root);
+    EXPECT_EQ(texts(root), (std::vector<std::string> { "w", "x", "y" }));
+    root.member("b").member("note") = DynamicValue::fromByteArray("z");
+    EXPECT_EQ(texts(root), (std::vector<std::string> { "w", "x", "y", "z" }));
+    learner.visit(root);
+    EXPECT_EQ(texts(root), (std::vector<std::string> { "w", "x", "y", "z" }));
 }
