@@ -1,0 +1,287 @@
+#include "datautils/src/DataHelpers.h"
+
+#include "data/src/Struct.h"
+#include "datautils/src/DataExceptionLog.h"
+#include "datautils/src/DataUtilsChannels.h"
+#include "paintdata/src/DataChannelType.h"
+#include "paintdata/src/DataDocument.h"
+#include "tavrelair/src/InputDescBase.h"
+
+#include <QRegularExpression>
+#include <map>
+
+namespace Qvx {
+
+namespace {
+
+const LogChannel& channel()
+{
+    return DataUtilsChannel::DataHelpers;
+}
+
+constexpr unsigned allChannelTypes = 0xFFFFFFFu;
+
+// The first channel of the stack whose type shares a bit with `types`; null when none does.
+Object firstChannelSharing(const Object& stack, int types)
+{
+    for (auto [it, end] = stack.objects("channels"); it != end; ++it) {
+        if (it->isValid() && (it->getIntValue("type") & types) != 0)
+            return *it;
+    }
+    return Object();
+}
+
+struct MeshMapNames
+{
+    MeshMapUsage usage;
+    const char* identifier;
+    const char* usageName; // in package descriptions
+};
+const MeshMapNames meshMapNames[] = {
+    { MeshMapUsage_ID, "id", "id" },
+    { MeshMapUsage_AmbientOcclusion, "ambient_occlusion", "ambientOcclusionBase" },
+    { MeshMapUsage_Curvature, "curvature", "curvature" },
+    { MeshMapUsage_NormalWorldSpace, "world_space_normals", "normalWS" },
+    { MeshMapUsage_Position, "position", "position" },
+    { MeshMapUsage_Thickness, "thickness", "thickness" },
+    { MeshMapUsage_Normal, "normal_base", "normalBase" },
+};
+// The order in which the usage names of an input are tried.
+const MeshMapUsage usageNameOrder[] = { MeshMapUsage_AmbientOcclusion, MeshMapUsage_ID, MeshMapUsage_Curvature,
+    MeshMapUsage_Normal, MeshMapUsage_NormalWorldSpace, MeshMapUsage_Position, MeshMapUsage_Thickness };
+
+const MeshMapNames* namesOf(MeshMapUsage usage)
+{
+    for (const MeshMapNames& names : meshMapNames) {
+        if (names.usage == usage)
+            return &names;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool isColorChannel(int type)
+{
+    switch (type) {
+    case 0x1:
+    case 0x4:
+    case 0x10:
+    case 0x400:
+    case 0x1000000:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isRgbChannel(int type)
+{
+    switch (type) {
+    case 0:
+    case 0x2:
+    case 0x8:
+    case 0x20:
+    case 0x40:
+    case 0x80:
+    case 0x100:
+    case 0x1000:
+    case 0x2000:
+    case 0x800000:
+    case 0x2000000:
+    case 0x4000000:
+    case 0x8000000:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool isHeightChannel(int type)
+{
+    return type == 0x2 || type == 0x20;
+}
+
+bool isRgbMeshMap(const MeshMapUsage& usage)
+{
+    return usage == MeshMapUsage_ID || usage == MeshMapUsage_NormalWorldSpace || usage == MeshMapUsage_Position
+        || usage == MeshMapUsage_Normal;
+}
+
+QList<Object> stackChannels(const Object& stack)
+{
+    QList<Object> out;
+    if (stack.isNull())
+        return out;
+    for (auto [it, end] = stack.objects("channels"); it != end; ++it) {
+        if (it->is<PaintData::DataChannel>())
+            out.append(*it);
+    }
+    return out;
+}
+
+unsigned stackChannelTypes(const Object& stack)
+{
+    unsigned types = 0;
+    for (const Object& channel : stackChannels(stack))
+        types |= static_cast<unsigned>(channel.as<PaintData::DataChannel>()->type);
+    return types;
+}
+
+unsigned missingChannelTypes(const Object& stack)
+{
+    return stackChannelTypes(stack) ^ allChannelTypes;
+}
+
+Object findChannel(const Object& stack, int type)
+{
+    return QVX_READ_OR(channel(), Object(), [&] {
+        if ((static_cast<unsigned>(type) & stackChannelTypes(stack)) == 0)
+            return Object();
+        for (auto [it, end] = stack.objects("channels"); it != end; ++it) {
+            if (it->isValid() && it->getIntValue("type") == type)
+                return *it;
+        }
+        return Object();
+    }());
+}
+
+bool isStackChannelRgb(const Object& stack, int types)
+{
+    if (!stack.isValid())
+        return false;
+    return QVX_READ_OR(channel(), false, [&] {
+        const Object found = firstChannelSharing(stack, types);
+        return found.isValid() && found.getIntValue("format") % 2 == 0;
+    }());
+}
+
+bool isStackChannelFloat(const Object& stack, int types)
+{
+    if (!stack.isValid())
+        return false;
+    return QVX_READ_OR(channel(), false, [&] {
+        const Object found = firstChannelSharing(stack, types);
+        if (!found.isValid())
+            return false;
+        const int format = found.getIntValue("format");
+        return format >= 5 && format <= 8;
+    }());
+}
+
+unsigned proceduralOutputsChannelTypes(const Object& procedural)
+{
+    unsigned types = 0;
+    QVX_RUN_LOGGED(channel(), {
+        const std::size_t count = procedural.arraySize("outputs");
+        for (std::size_t i = 0; i < count; ++i)
+            types |= procedural.getStructAt("outputs", static_cast<int32_t>(i))
+                         .getPrimitive("channelTypes")
+                         .uint32Value();
+    });
+    return types;
+}
+
+PaintData::Float3 defaultUniformColor(const UniformValue& key)
+{
+    static const std::map<UniformValue, PaintData::Float3> table = [] {
+        const auto grey = [](float v) { return PaintData::Float3(v, v, v); };
+        std::map<UniformValue, PaintData::Float3> t;
+        t[transparentSourceKey] = grey(1.f);
+        t[stencilSourceKey] = grey(1.f);
+        const std::pair<int, float> channels[] = { { 0x1, 0.5f }, { 0x2, 0.f }, { 0x4, 0.04f }, { 0x8, 1.f },
+            { 0x10, 0.f }, { 0x20, 0.f }, { 0x40, 0.7f }, { 0x80, 0.3f }, { 0x100, 0.f }, { 0x200, 0.f },
+            { 0x400, 0.f }, { 0x8000000, 0.f }, { 0x800, 0.f }, { 0x1000, 0.5f }, { 0x2000, 0.f }, { 0x800000, 1.f },
+            { 0x1000000, 0.5f }, { 0x2000000, 0.5f }, { 0x4000000, 0.f } };
+        for (const auto& [type, value] : channels)
+            t[UniformValue::channelDefault(type)] = grey(value);
+        t[UniformValue::channelDefault(0x400000)] = PaintData::Float3(0.5f, 0.5f, 1.f);
+        for (int user = 0; user < 8; ++user)
+            t[UniformValue::channelDefault(0x4000 << user)] = grey(1.f);
+        return t;
+    }();
+    const auto it = table.find(key);
+    return it == table.end() ? PaintData::Float3(0.f, 0.f, 0.f) : it->second;
+}
+
+PaintData::Float3 defaultChannelColor(int channelTypes)
+{
+    return defaultUniformColor(UniformValue::channelDefault(channelTypes));
+}
+
+std::optional<PaintData::Float3> parseDefaultColor(const TavrelAir::InputDescBase& input)
+{
+    // Each component stops at a comma or a parenthesis, so a later "(...)" entry of the tag cannot be swallowed.
+    static const QRegularExpression pattern(
+        QStringLiteral("^.*defaultcolor\\s*=\\s*\\(([^,()]+),([^,()]+),([^,()]+)\\).*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QString tag = QString::fromUtf8(input.userTag.c_str(), static_cast<int>(input.userTag.size()));
+    const QRegularExpressionMatch match = pattern.match(tag);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto isFloating = [](const QString& text) { return text.split(QLatin1Char('.')).size() == 2; };
+    const bool floating = isFloating(match.captured(1));
+    for (int i = 1; i < 3; ++i) {
+        if (isFloating(match.captured(i + 1)) != floating) {
+            logWarning(channel(),
+                QStringLiteral("Default color value of the input '%1' couldn't be decoded: it mixes both integer "
+                               "and floating values (%2)")
+                    .arg(QString::fromUtf8(input.label.c_str()), match.captured(0)));
+            return std::nullopt;
+        }
+    }
+    float rgb[3];
+    for (int i = 0; i < 3; ++i) {
+        const QString text = match.captured(i + 1);
+        bool ok = false;
+        rgb[i] = floating ? text.toFloat(&ok) : static_cast<float>(text.toInt(&ok, 10)) / 255.f;
+        if (!ok)
+            return std::nullopt;
+    }
+    return PaintData::Float3(rgb[0], rgb[1], rgb[2]);
+}
+
+QString meshMapUsageIdentifier(const MeshMapUsage& usage)
+{
+    const MeshMapNames* names = namesOf(usage);
+    return names ? QString::fromLatin1(names->identifier) : QString();
+}
+
+bool meshMapUsageFromIdentifier(const QString& identifier, MeshMapUsage& usage)
+{
+    for (const MeshMapNames& names : meshMapNames) {
+        if (identifier.compare(QLatin1String(names.identifier), Qt::CaseInsensitive) == 0) {
+            usage = names.usage;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool meshMapUsageOfInput(const TavrelAir::InputDescBase& input, MeshMapUsage& usage)
+{
+    const QString first = input.channelNames.empty() ? QStringLiteral("UNKNOWN")
+                                                     : QString::fromUtf8(input.channelNames.front().c_str());
+    for (const MeshMapUsage candidate : usageNameOrder) {
+        if (first.compare(QLatin1String(namesOf(candidate)->usageName), Qt::CaseInsensitive) == 0) {
+            usage = candidate;
+            return true;
+        }
+    }
+    return meshMapUsageFromIdentifier(QString::fromUtf8(input.identifier.c_str()), usage);
+}
+
+bool meshMapUsageOfPackageInput(
+    const std::vector<const TavrelAir::InputDescBase*>& inputs, const QString& inputIdentifier, MeshMapUsage& usage)
+{
+    for (const TavrelAir::InputDescBase* input : inputs) {
+        if (input && QString::fromUtf8(input->identifier.c_str()) == inputIdentifier) {
+            if (input->isImage())
+                return meshMapUsageOfInput(*input, usage);
+            break;
+        }
+    }
+    return meshMapUsageFromIdentifier(inputIdentifier, usage);
+}
+
+} // namespace Qvx

@@ -1,0 +1,65 @@
+#pragma once
+
+// Questions about channels, default colours and mesh maps that builders, panels, exporters and scripts ask:
+// which channel types a stack or a procedural holds, whether a channel is a colour or a three-component one,
+// what colour a new uniform source starts with, what default colour a procedural package asks for one of its
+// inputs, and which mesh map a procedural input stands for. The catching functions log on "Data helpers".
+// GUI thread only.
+
+#include "data/src/DataType.h"
+#include "data/src/Object.h"
+#include "datautils/src/MeshMapUsage.h"
+#include "datautils/src/UniformValue.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace TavrelAir {
+class InputDescBase;
+}
+
+namespace Qvx {
+
+class AbstractResource;
+
+// basecolor, specular, emissive, transmissive, diffuse.
+bool isColorChannel(int type);
+// Three-component channels, and any value that is no one-component channel.
+bool isRgbChannel(int type);
+// height or displacement.
+bool isHeightChannel(int type);
+// ID, world-space normal, position, normal.
+bool isRgbMeshMap(const MeshMapUsage& usage);
+
+// The DataChannel elements of the stack's "channels"; these three let the framework's failures through.
+QList<Object> stackChannels(const Object& stack);
+unsigned stackChannelTypes(const Object& stack);
+unsigned missingChannelTypes(const Object& stack);
+// The first channel whose type is exactly `type`; null for a mask of several bits or an absent type.
+Object findChannel(const Object& stack, int type);
+// Of the first channel sharing a bit with `types`: a three-component format, a floating-point format.
+bool isStackChannelRgb(const Object& stack, int types);
+bool isStackChannelFloat(const Object& stack, int types);
+// The channel types of a DataProcedural's outputs.
+unsigned proceduralOutputsChannelTypes(const Object& procedural);
+
+PaintData::Float3 defaultUniformColor(const UniformValue& key);
+PaintData::Float3 defaultChannelColor(int channelTypes);
+// The "defaultcolor=(r,g,b)" of an input's user tag: 0..255 integers or floating values, not mixed.
+std::optional<PaintData::Float3> parseDefaultColor(const TavrelAir::InputDescBase& input);
+
+// "id", "ambient_occlusion", "curvature", "world_space_normals", "position", "thickness", "normal_base".
+QString meshMapUsageIdentifier(const MeshMapUsage& usage);
+// Ignoring case.
+bool meshMapUsageFromIdentifier(const QString& identifier, MeshMapUsage& usage);
+// By the input's first usage name, else by its identifier.
+bool meshMapUsageOfInput(const TavrelAir::InputDescBase& input, MeshMapUsage& usage);
+// The graph inputs of a package, in order: the input with that identifier decides when it is an image input;
+// otherwise the identifier itself does.
+bool meshMapUsageOfPackageInput(
+    const std::vector<const TavrelAir::InputDescBase*>& inputs, const QString& inputIdentifier, MeshMapUsage& usage);
+
+} // namespace Qvx
