@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
+#include <QHash>
 #include <QStringList>
 #include <atomic>
 #include <hdf5.h>
@@ -79,7 +79,7 @@ class Hdf5Lock
 {
 public:
     Hdf5Lock()
-        : locker_(&Hdf5Archive::hdf5Mutex())
+        : locker_(Hdf5Archive::hdf5Mutex())
     {
         thread_local bool silenced = false;
         if (!silenced) {
@@ -89,7 +89,7 @@ public:
     }
 
 private:
-    QMutexLocker locker_;
+    std::lock_guard<std::mutex> locker_;
 };
 
 QByteArray utf8(const QString& text)
@@ -213,33 +213,85 @@ enum class ReadResult
     Failed,
 };
 
+// Folder groups kept open while their file is: their symbol tables and name heaps then stay in the
+// metadata cache instead of being evicted on close and read again for every entry. At most kMaxOpen;
+// closed before the file.
+class FolderGroups
+{
+public:
+    FolderGroups() = default;
+    FolderGroups(const FolderGroups&) = delete;
+    FolderGroups& operator=(const FolderGroups&) = delete;
+    ~FolderGroups() { closeAll(); }
+
+    // The group of the folder that holds the entry `parts` (its last part), owned here; its folders are
+    // made where missing when `create`. -1 when a part on the way is no folder, is missing, or cannot be
+    // made. Later steps name the entry relative to it, so the path is walked once.
+    hid_t parentOf(hid_t file, const QStringList& parts, bool create)
+    {
+        if (open_.size() >= kMaxOpen)
+            closeAll();
+        QString key;
+        hid_t group = cached(key, [&] { return H5Gopen2(file, "/", H5P_DEFAULT); });
+        for (int i = 0; group >= 0 && i + 1 < parts.size(); ++i) {
+            key += QLatin1Char('/') + parts[i];
+            const QByteArray name = utf8(parts[i]);
+            const hid_t parent = group;
+            group = cached(key, [&]() -> hid_t {
+                if (H5Lexists(parent, name.constData(), H5P_DEFAULT) == 1)
+                    return H5Gopen2(parent, name.constData(), H5P_DEFAULT);
+                return create ? H5Gcreate2(parent, name.constData(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT) : -1;
+            });
+        }
+        return group;
+    }
+
+    void closeAll()
+    {
+        for (const hid_t group : qAsConst(open_))
+            H5Gclose(group);
+        open_.clear();
+    }
+
+private:
+    static constexpr int kMaxOpen = 256;
+
+    template <typename Open> hid_t cached(const QString& key, Open&& open)
+    {
+        const auto found = open_.constFind(key);
+        if (found != open_.constEnd())
+            return found.value();
+        const hid_t group = open();
+        if (group >= 0)
+            open_.insert(key, group);
+        return group;
+    }
+
+    QHash<QString, hid_t> open_;
+};
+
 // Failed when the entry cannot be opened or read, or fails its checksum; `bytes` then holds what could
 // be read (possibly nothing). The dataset is opened first and the path only walked when that fails, to
 // tell a missing entry from a damaged one.
-ReadResult readEntry(hid_t file, const QString& path, QByteArray& bytes)
+ReadResult readEntry(hid_t file, FolderGroups& groups, const QString& path, QByteArray& bytes)
 {
-    if (pathParts(path).isEmpty())
+    const QStringList parts = pathParts(path);
+    if (parts.isEmpty())
         return ReadResult::Missing; // the root folder is no entry
-    Hid dataset(H5Dopen2(file, utf8(path).constData(), H5P_DEFAULT), H5Dclose);
+    const hid_t group = groups.parentOf(file, parts, false);
+    Hid dataset(group >= 0 ? H5Dopen2(group, utf8(parts.last()).constData(), H5P_DEFAULT) : -1, H5Dclose);
     if (!dataset.valid())
         return entryExists(file, path) ? ReadResult::Failed : ReadResult::Missing;
     return readDataset(dataset.get(), path, bytes) ? ReadResult::Read : ReadResult::Failed;
 }
 
-// The folder group that holds the entry `parts` (its last part), made where missing; -1 when a part on the
-// way is no folder or cannot be made. Later steps name the entry relative to it, so the path is walked once.
-hid_t openParentGroup(hid_t file, const QStringList& parts)
+// A group identifier owned elsewhere, named like an owned one in the steps below.
+struct GroupRef
 {
-    hid_t group = H5Gopen2(file, "/", H5P_DEFAULT);
-    for (int i = 0; group >= 0 && i + 1 < parts.size(); ++i) {
-        Hid parent(group, H5Gclose);
-        const QByteArray name = utf8(parts[i]);
-        group = H5Lexists(parent.get(), name.constData(), H5P_DEFAULT) == 1
-            ? H5Gopen2(parent.get(), name.constData(), H5P_DEFAULT)
-            : H5Gcreate2(parent.get(), name.constData(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
-    }
-    return group;
-}
+    hid_t id;
+    hid_t get() const { return id; }
+    bool valid() const { return id >= 0; }
+};
 
 // A new, not yet linked dataset holding `bytes` and their checksum. New entries are contiguous whatever
 // their size: written and read in one piece, with no chunk index to keep (containers of the first layout
@@ -274,14 +326,14 @@ hid_t createFilledDataset(hid_t file, const QByteArray& bytes)
 // Stores `bytes` as the entry `path`. The new dataset is complete before the old entry is touched, and
 // the old one is moved aside and only dropped once the new one is linked, so a failure keeps it. The
 // caller flushes once afterwards, whatever the outcome.
-bool writeEntry(hid_t file, const QString& path, const QByteArray& bytes, QString* reason)
+bool writeEntry(hid_t file, FolderGroups& groups, const QString& path, const QByteArray& bytes, QString* reason)
 {
     const QStringList parts = pathParts(path);
     if (parts.isEmpty()) {
         *reason = QStringLiteral("empty entry path");
         return false;
     }
-    Hid group(openParentGroup(file, parts), H5Gclose);
+    const GroupRef group { groups.parentOf(file, parts, true) };
     if (!group.valid()) {
         *reason = QStringLiteral("cannot create its folders");
         return false;
@@ -290,8 +342,10 @@ bool writeEntry(hid_t file, const QString& path, const QByteArray& bytes, QStrin
     const bool replacing = H5Lexists(group.get(), name.constData(), H5P_DEFAULT) == 1
         && H5Oexists_by_name(group.get(), name.constData(), H5P_DEFAULT) > 0;
     if (replacing) {
-        Hid old(H5Dopen2(group.get(), name.constData(), H5P_DEFAULT), H5Dclose);
-        if (!old.valid()) {
+        // Asked of the link, so that the old dataset is not opened (and its header read) just to be checked.
+        H5O_info_t info;
+        if (H5Oget_info_by_name2(group.get(), name.constData(), &info, H5O_INFO_BASIC, H5P_DEFAULT) < 0
+            || info.type != H5O_TYPE_DATASET) {
             *reason = QStringLiteral("a folder of that name exists");
             return false;
         }
@@ -341,6 +395,7 @@ struct Hdf5Archive::Impl_
     hid_t fileId = -1;
     bool corrupted = false;
     QString path;
+    FolderGroups groups; // of fileId
 
     hid_t openFile(bool readOnly) const;
     void closeFile();
@@ -383,6 +438,7 @@ hid_t Hdf5Archive::Impl_::openFile(bool readOnly) const
 
 void Hdf5Archive::Impl_::closeFile()
 {
+    groups.closeAll(); // an open group would keep the file open past H5Fclose
     if (fileId < 0)
         return;
     if (openForWriting(fileId))
@@ -405,9 +461,9 @@ Hdf5Archive::~Hdf5Archive()
     impl_->closeFile();
 }
 
-QMutex& Hdf5Archive::hdf5Mutex()
+std::mutex& Hdf5Archive::hdf5Mutex()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     return mutex;
 }
 
@@ -467,7 +523,8 @@ QIODevice* Hdf5Archive::open_(const QUrl& url, QIODevice::OpenMode mode) const
     if (reading && !(mode & QIODevice::Truncate)) {
         Hdf5Lock lock;
         QByteArray bytes;
-        const ReadResult result = impl_->fileId >= 0 ? readEntry(impl_->fileId, path, bytes) : ReadResult::Missing;
+        const ReadResult result
+            = impl_->fileId >= 0 ? readEntry(impl_->fileId, impl_->groups, path, bytes) : ReadResult::Missing;
         if (result != ReadResult::Missing) {
             buffer->setData(bytes);
             if (result == ReadResult::Failed) {
@@ -504,7 +561,7 @@ bool Hdf5Archive::close_(QIODevice* device) const
         if (!openForWriting(impl_->fileId))
             reason = QStringLiteral("the archive is not open for writing");
         else
-            stored = writeEntry(impl_->fileId, path, buffer->data(), &reason);
+            stored = writeEntry(impl_->fileId, impl_->groups, path, buffer->data(), &reason);
         // One flush a stored entry: what a crash leaves behind then holds every entry closed before it.
         if (openForWriting(impl_->fileId))
             H5Fflush(impl_->fileId, H5F_SCOPE_LOCAL);

@@ -3,10 +3,10 @@
 #include "archive/src/AbstractArchive.h"
 
 #include <QByteArray>
-#include <QMutex>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <mutex>
 
 namespace Qvx {
 
@@ -17,7 +17,8 @@ namespace Qvx {
 // "sanity_flags" marks a file open for writing (1) and one found not closed cleanly (2). Entries are handed out as
 // in-memory buffers; a buffer opened for writing is stored when it is handed back to close().
 //
-// Every HDF5 call of the process is made under one mutex (hdf5Mutex()).
+// Every HDF5 call of the process is made under one mutex (hdf5Mutex()), which also guards each
+// container's file identifier and its open folder groups. A standard mutex, which thread checkers see.
 class Hdf5Archive : public AbstractArchive
 {
 public:
@@ -35,7 +36,7 @@ public:
     static std::array<std::uint64_t, 2> checksum(const QByteArray& bytes);
     // A file whose HDF5 signature was damaged by a line-ending conversion.
     static bool looksTextMangled(const QString& path);
-    static QMutex& hdf5Mutex();
+    static std::mutex& hdf5Mutex();
 
 protected:
     bool initialize_() override;
