@@ -4,6 +4,7 @@
 #include "utils/src/RunningThread.h"
 #include "utils/src/ServiceHolder.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMetaObject>
@@ -71,10 +72,16 @@ TEST(RunningThread, NamedStartedAndRunningItsOwnLoop)
     // The system name is cut to 15 bytes.
     EXPECT_TRUE(systemThreadNames().contains("Material Sampli")) << systemThreadNames().join(",").toStdString();
 
-    worker.moveToThread(QThread::currentThread()); // pushed back from the thread before it ends
+    // Only the thread an object lives on may push it elsewhere: hand it back from there before it ends.
+    QThread* const testThread = QThread::currentThread();
     QMetaObject::invokeMethod(
-        &worker, [] {}, Qt::BlockingQueuedConnection);
+        &worker, [&] { worker.moveToThread(testThread); }, Qt::BlockingQueuedConnection);
+    EXPECT_EQ(worker.thread(), testThread);
     thread.reset(); // exits with 0 and joins
+    // The kernel drops the task a moment after the join returns.
+    QDeadlineTimer gone(10000);
+    while (systemThreadNames().contains("Material Sampli") && !gone.hasExpired())
+        QThread::msleep(5);
     EXPECT_FALSE(systemThreadNames().contains("Material Sampli"));
 }
 
