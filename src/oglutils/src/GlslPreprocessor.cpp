@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <atomic>
 #include <climits>
+#include <optional>
 
 namespace Qvx {
 namespace OGLHelpers {
@@ -146,34 +147,40 @@ int shaderVendorLineOffset()
     return value;
 }
 
-QString readShaderFile(const QUrl& url)
+std::optional<QByteArray> readUrlBytes(const QUrl& url)
 {
-    QByteArray bytes;
     const ArchiveRegistry* registry = ArchiveRegistry::existingInstance();
     if (AbstractArchive* archive = registry ? registry->archiveForUrl(url) : nullptr) {
         QIODevice* device = archive->open(url, QIODevice::ReadOnly);
         if (!device)
-            return QString();
-        bytes = device->readAll();
+            return std::nullopt;
+        QByteArray bytes = device->readAll();
         archive->close(device);
-    } else {
-        // Without a mounted archive: the Qt resources, "file:" URLs and absolute paths are still read directly.
-        QString path;
-        if (url.scheme() == QLatin1String("qt"))
-            path = QLatin1Char(':') + url.path(QUrl::FullyDecoded);
-        else if (url.isLocalFile())
-            path = url.toLocalFile();
-        else if (url.scheme().isEmpty() && QFileInfo(url.path()).isAbsolute())
-            path = url.path(QUrl::FullyDecoded);
-        if (path.isEmpty())
-            return QString();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        bytes = file.readAll();
+        return bytes;
     }
+    // Without a mounted archive: the Qt resources, "file:" URLs and absolute paths are still read directly.
+    QString path;
+    if (url.scheme() == QLatin1String("qt"))
+        path = QLatin1Char(':') + url.path(QUrl::FullyDecoded);
+    else if (url.isLocalFile())
+        path = url.toLocalFile();
+    else if (url.scheme().isEmpty() && QFileInfo(url.path()).isAbsolute())
+        path = url.path(QUrl::FullyDecoded);
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+QString readShaderFile(const QUrl& url)
+{
+    const std::optional<QByteArray> bytes = readUrlBytes(url);
+    if (!bytes)
+        return QString();
     // An empty file is still a file: keep the difference with "cannot be read" visible.
-    return bytes.isEmpty() ? QStringLiteral("") : QString::fromUtf8(bytes);
+    return bytes->isEmpty() ? QStringLiteral("") : QString::fromUtf8(*bytes);
 }
 
 void annotateShaderLogLine(QString& line, const QStringList& files)

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace Qvx {
@@ -42,6 +43,10 @@ private:
 // -1 when the GL vendor is NVIDIA (its compiler numbers the line after "#line N" as N + 1), else 0. Read
 // from the first context current on any thread that asks; 0 while none was seen.
 int shaderVendorLineOffset();
+
+// The whole content of the entry at the URL, read as readShaderFile reads (mounted archives first, then the Qt
+// resources, "file:" URLs and absolute paths); nothing when nothing serves the URL or it cannot be opened.
+std::optional<QByteArray> readUrlBytes(const QUrl& url);
 
 // The whole content of a shader file, decoded as UTF-8, read from the mounted archive that holds the URL
 // (memory, HDF5, sub-archives, folders...). Where no archive holds it, "qt:///path" comes from the Qt resources

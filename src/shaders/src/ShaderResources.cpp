@@ -1,7 +1,6 @@
 #include "shaders/src/ShaderResources.h"
 
 #include <QtGlobal>
-
 #include <mutex>
 
 // Q_INIT_RESOURCE must be used outside any namespace.

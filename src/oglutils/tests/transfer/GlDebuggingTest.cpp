@@ -96,10 +96,10 @@ TEST_F(GlStateListTest, ListsHaveTheirShapeAndPrintOneLineAnEntry)
     };
     for (const auto& [label, line] : lines)
         EXPECT_EQ(printed(entry(context, label)), line);
-    // Exactly two integers.
-    int a = 0, b = 0;
+    // Exactly two floats.
+    float a = 0, b = 0;
     char rest = 0;
-    EXPECT_EQ(std::sscanf(printed(entry(context, "VIEWPORT BOUNDS RANGE")).c_str(), "\tVIEWPORT BOUNDS RANGE: %d, %d%c",
+    EXPECT_EQ(std::sscanf(printed(entry(context, "VIEWPORT BOUNDS RANGE")).c_str(), "\tVIEWPORT BOUNDS RANGE: %f, %f%c",
                   &a, &b, &rest),
         3);
     EXPECT_EQ(rest, '\n');

@@ -1,0 +1,3 @@
+#version %{VERSION}
+%{SHADER_TYPE}
+import shader-common.vert.glsl

@@ -1,0 +1,2 @@
+#version 330
+import shader-common.vert.glsl
