@@ -3,6 +3,7 @@
 #include "tavrelair/src/FrameworkMemory.h"
 #include "tavrelair/src/GlobalCallbacks.h"
 #include "tavrelair/src/InputImageToken.h"
+#include "tavrelair/src/LinkData.h"
 #include "tavrelair/src/RenderCallbacks.h"
 #include "tavrelair/src/RenderResultImage.h"
 #include "tavrelair/src/RenderResultNumericalBase.h"
@@ -73,12 +74,21 @@ template <class Function> TavrelCallback asCallback(Function function)
     return reinterpret_cast<TavrelCallback>(function);
 }
 
-void linkReport(TavrelLinkerHandle*, int32_t, const void*, size_t)
-{
-    // Renames matter to the link records of issue-40 graph states; the binding has nothing to keep.
-}
-
 } // namespace
+
+// The linker renamed a uid of the state being pushed: its tables learn the new one.
+void linkReport(TavrelLinkerHandle* linker, int32_t report, const void* data, size_t size)
+{
+    void* userData = nullptr;
+    tavrelLinkerHandleGetUserData(linker, &userData);
+    auto* binding = static_cast<EngineBinding*>(userData);
+    if (!binding || !binding->currentContext_ || !data || size < 3 * sizeof(std::uint32_t))
+        return;
+    std::uint32_t words[3];
+    std::memcpy(words, data, sizeof words);
+    if (report == TAVREL_LINK_INPUT_RENAMED || report == TAVREL_LINK_OUTPUT_RENAMED)
+        assign(*binding->currentContext_, report == TAVREL_LINK_INPUT_RENAMED, words[1], words[2]);
+}
 
 EngineBinding::EngineBinding(const RendererOptions& options, QLibrary* module)
     : uid_((bindingCounter.fetch_add(1) + 1) | std::int32_t(0x80000000u))
@@ -151,9 +161,14 @@ bool EngineBinding::link(RenderCallbacks* callbacks, const std::vector<LinkableS
 {
     tavrelLinkerHandleSelectOutputs(linkerHandle_, 2, 0);
     for (LinkableState* state : states) {
-        currentState_ = state;
-        state->pushLinkData(linkerHandle_, state->stateUid());
-        for (LinkRecord::Output& output : state->linkRecord().outputs) {
+        LinkTables& tables = state->linkTables();
+        LinkContext context(linkerHandle_, tables, state->stateUid());
+        currentContext_ = &context;
+        tables.resetLinks();
+        // The link goes on whatever the push answers.
+        if (const LinkData* data = state->linkData())
+            data->push(context);
+        for (LinkTables::OutputRecord& output : tables.outputs) {
             output.changed = false;
             const OutputFormat& f = output.format;
             bool remapped = false;
@@ -164,13 +179,17 @@ bool EngineBinding::link(RenderCallbacks* callbacks, const std::vector<LinkableS
             }
             remapped = remapped && output.overridden;
             const bool plainParams = f.linkerParams[0] == 0 && f.linkerParams[1] == -1 && f.linkerParams[2] == -1;
-            const std::int32_t format = output.overridden && f.format != -1 ? f.format : output.defaultFormat;
-            const std::int32_t mipmaps = output.overridden && f.mipmaps != -1 ? f.mipmaps : output.defaultMipmaps;
+            const std::int32_t format
+                = output.overridden && f.format != -1 ? f.format : std::int32_t(output.defaultFormat);
+            const std::int32_t mipmaps
+                = output.overridden && f.mipmaps != -1 ? f.mipmaps : std::int32_t(output.defaultMipmaps);
+            // The linker knows the output by the uid the link gave it.
+            const std::uint32_t uid = output.translatedUid;
             if (!output.overridden || (plainParams && !remapped)) {
-                if (tavrelLinkerHandleSelectOutputs(linkerHandle_, 1, output.uid) != 0)
+                if (tavrelLinkerHandleSelectOutputs(linkerHandle_, 1, uid) != 0)
                     continue;
                 if (output.overridden || output.descriptionOverridden)
-                    tavrelLinkerHandleSetOutputFormat(linkerHandle_, output.uid, format, mipmaps);
+                    tavrelLinkerHandleSetOutputFormat(linkerHandle_, uid, format, mipmaps);
                 continue;
             }
             TavrelOutputFormatRecord record {};
@@ -178,21 +197,24 @@ bool EngineBinding::link(RenderCallbacks* callbacks, const std::vector<LinkableS
             record.mipmaps = mipmaps;
             std::copy(std::begin(f.linkerParams), std::end(f.linkerParams), record.linkerParams);
             record.remapped = remapped ? 1 : 0;
-            record.uid = output.uid;
+            record.uid = uid;
             for (int i = 0; i < 4; ++i) {
                 const auto& c = f.components[i];
-                record.components[i].sourceUid = c.sourceOutputUid == 0xFFFFFFFF
-                    ? output.uid
-                    : (c.sourceOutputUid == 0 ? 0 : state->linkedUid(c.sourceOutputUid));
+                std::uint32_t source = 0;
+                if (c.sourceOutputUid == 0xFFFFFFFF)
+                    source = uid;
+                else if (c.sourceOutputUid != 0)
+                    lookup(context, LinkOutput, c.sourceOutputUid, source);
+                record.components[i].sourceUid = source;
                 record.components[i].shuffleIndex = c.shuffleIndex;
                 record.components[i].rangeLow = c.rangeLow;
                 record.components[i].rangeHigh = c.rangeHigh;
             }
-            std::uint32_t uid = output.uid;
-            tavrelLinkerHandleCreateOutputEx(linkerHandle_, &uid, &record);
+            std::uint32_t created = uid;
+            tavrelLinkerHandleCreateOutputEx(linkerHandle_, &created, &record);
         }
     }
-    currentState_ = nullptr;
+    currentContext_ = nullptr;
 
     // Alternate buffers: the old handle's binary stays alive until the new handle has its cache.
     std::vector<char>& target = linkedBinaries_[0].empty() ? linkedBinaries_[0] : linkedBinaries_[1];
@@ -248,15 +270,16 @@ bool EngineBinding::link(RenderCallbacks* callbacks, const std::vector<LinkableS
     }
     std::sort(engineInputs.begin(), engineInputs.end());
     std::sort(engineOutputs.begin(), engineOutputs.end());
-    std::vector<std::pair<std::uint32_t, std::uint32_t*>> stateInputs, stateOutputs;
+    // By the uids the link gave them; the first record of a uid wins.
+    std::vector<std::pair<std::uint32_t, std::int32_t*>> stateInputs, stateOutputs;
     for (LinkableState* state : states) {
-        for (auto& input : state->linkRecord().inputs)
-            stateInputs.emplace_back(input.uid, &input.engineIndex);
-        for (auto& output : state->linkRecord().outputs)
-            stateOutputs.emplace_back(output.uid, &output.engineIndex);
-        state->linkRecord().relinked = true;
+        for (auto& input : state->linkTables().inputs)
+            stateInputs.emplace_back(input.translatedUid, &input.engineIndex);
+        for (auto& output : state->linkTables().outputs)
+            stateOutputs.emplace_back(output.translatedUid, &output.engineIndex);
+        state->linkTables().markLinked();
     }
-    const auto merge = [](std::vector<std::pair<std::uint32_t, std::uint32_t*>>& entries,
+    const auto merge = [](std::vector<std::pair<std::uint32_t, std::int32_t*>>& entries,
                            const std::vector<std::pair<std::uint32_t, std::uint32_t>>& engine) {
         std::stable_sort(
             entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -269,7 +292,7 @@ bool EngineBinding::link(RenderCallbacks* callbacks, const std::vector<LinkableS
             lastUid = uid;
             auto it = std::lower_bound(engine.begin(), engine.end(), std::make_pair(uid, std::uint32_t(0)));
             if (it != engine.end() && it->first == uid)
-                *index = it->second;
+                *index = std::int32_t(it->second);
         }
     };
     merge(stateInputs, engineInputs);

@@ -3,6 +3,7 @@
 #include "engines/materialengine/src/TavrelEngine.h"
 #include "engines/materialengine/src/TavrelLinker.h"
 #include "tavrelair/src/EngineApi.h"
+#include "tavrelair/src/LinkTables.h"
 #include "tavrelair/src/OutputFormat.h"
 #include "tavrelair/src/TextureReleaser.h"
 
@@ -31,45 +32,19 @@ struct RendererOptions
 namespace Details {
 
 class LinkData;
+class LinkTables;
+struct LinkContext;
 
-// The link records of one graph state: where each of its inputs and outputs lives in the linked binary.
-struct LinkRecord
-{
-    struct Input
-    {
-        std::int32_t unused = 0;
-        std::uint32_t uid = 0;
-        std::uint32_t engineIndex = 0;
-    };
-    struct Output
-    {
-        std::int32_t unused = 0;
-        std::uint32_t uid = 0;
-        std::uint32_t engineIndex = 0;
-        OutputFormat format;
-        bool overridden = false;
-        bool changed = false;
-        std::int32_t defaultFormat = 0;
-        std::int32_t defaultMipmaps = 0;
-        bool descriptionOverridden = false;
-    };
-    std::vector<Input> inputs;
-    std::vector<Output> outputs;
-    bool relinked = false;
-};
-
-// What the link step needs of a graph state: its uid, its link records, and the push of its link data into
-// the linker. The render worker's graph states implement it.
+// What the link step needs of a graph state: its uid, its link tables and its link data. The render worker's
+// graph states implement it.
 class LinkableState
 {
 public:
     virtual ~LinkableState() = default;
-    virtual std::int32_t stateUid() const = 0;
-    virtual LinkRecord& linkRecord() = 0;
-    // Pushes the state's link data into the linker handle; answers whether it was taken.
-    virtual bool pushLinkData(TavrelLinkerHandle* linker, std::int32_t stateUid) = 0;
-    // The uid the link gave a source output of this state (renames reported by the linker), or the uid itself.
-    virtual std::uint32_t linkedUid(std::uint32_t sourceUid) const { return sourceUid; }
+    virtual std::uint32_t stateUid() const = 0;
+    virtual LinkTables& linkTables() = 0;
+    // Null when the state has nothing to link.
+    virtual const LinkData* linkData() const = 0;
 };
 
 // What the engine's callbacks need of the run that pushed a batch: its binding, the type of each engine
@@ -107,7 +82,7 @@ public:
     void queueTextureRelease(const TavrelTextureDescriptor& texture) override;
 
     // Links every state, in order, into one binary and renders it on a new handle that inherits the old one's
-    // cache; fills each state's engine indexes. Answers true.
+    // cache; fills each state's translated uids and engine indexes and marks it linked. Answers true.
     bool link(RenderCallbacks* callbacks, const std::vector<LinkableState*>& states);
     // False when the engine cannot apply them (state bit 0x8); true without a handle.
     bool setRenderOptions(const RendererOptions& options);
@@ -149,11 +124,16 @@ private:
     TavrelLinkerContext* linkerContext_ = nullptr;
     TavrelLinkerHandle* linkerHandle_ = nullptr;
     HardwareResources hardware_ {};
-    LinkableState* currentState_ = nullptr;
+    // The state being pushed: the linker's rename reports go to its tables.
+    LinkContext* currentContext_ = nullptr;
+    friend void linkReport(TavrelLinkerHandle*, int32_t, const void*, size_t);
     std::deque<TavrelTextureDescriptor> textureReleaseQueue_;
     mutable std::mutex textureQueueLock_;
     std::atomic<bool> texturesPending_ { false };
 };
+
+// The name the render worker's pieces use.
+using EngineInstance = EngineBinding;
 
 } // namespace Details
 } // namespace TavrelAir

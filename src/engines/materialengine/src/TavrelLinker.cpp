@@ -27,6 +27,9 @@ struct TavrelLinkerHandle_
         std::uint32_t graphStateUid;
         std::string text;
         TavrelEngine::Graph graph;
+        // The uid each input and output has in the link (parallel to the graph's lists).
+        std::vector<std::uint32_t> inputUids;
+        std::vector<std::uint32_t> outputUids;
     };
     struct Selection
     {
@@ -36,7 +39,11 @@ struct TavrelLinkerHandle_
     TavrelLinkerContext* context = nullptr;
     void* userData = nullptr;
     std::vector<Pushed> pushed;
+    // Selected outputs by their uid in the link.
     std::map<std::uint32_t, Selection> selected;
+    std::set<std::uint32_t> inputUidsInUse;
+    std::set<std::uint32_t> outputUidsInUse;
+    std::uint32_t highestUid = 0;
     std::string binary;
 };
 
@@ -207,6 +214,26 @@ TavrelResult tavrelLinkerHandlePushAssemblyEx(TavrelLinkerHandle* handle, const 
     std::string error;
     if (!pushed.graph.parse(pushed.text, error))
         return 2;
+    // The first graph of a link to use a uid keeps it; a later one gets a fresh uid above every uid of the
+    // link, reported through kind 4 while the push runs.
+    for (const auto& input : pushed.graph.inputs)
+        handle->highestUid = std::max(handle->highestUid, input.uid);
+    for (const auto& output : pushed.graph.outputs)
+        handle->highestUid = std::max(handle->highestUid, output.uid);
+    const auto linked = [&](std::set<std::uint32_t>& used, std::uint32_t uid, int32_t report) {
+        if (used.insert(uid).second)
+            return uid;
+        const std::uint32_t renamed = ++handle->highestUid;
+        used.insert(renamed);
+        const std::uint32_t words[3] = { pushed.graphStateUid, uid, renamed };
+        if (handle->context->link)
+            handle->context->link(handle, report, words, sizeof words);
+        return renamed;
+    };
+    for (const auto& input : pushed.graph.inputs)
+        pushed.inputUids.push_back(linked(handle->inputUidsInUse, input.uid, TAVREL_LINK_INPUT_RENAMED));
+    for (const auto& output : pushed.graph.outputs)
+        pushed.outputUids.push_back(linked(handle->outputUidsInUse, output.uid, TAVREL_LINK_OUTPUT_RENAMED));
     handle->pushed.push_back(std::move(pushed));
     return 0;
 }
@@ -220,11 +247,9 @@ TavrelResult tavrelLinkerHandleSelectOutputs(TavrelLinkerHandle* handle, uint32_
         return 0;
     }
     for (const auto& pushed : handle->pushed) {
-        for (const auto& output : pushed.graph.outputs) {
-            if (output.uid == uid) {
-                handle->selected[uid];
-                return 0;
-            }
+        if (std::find(pushed.outputUids.begin(), pushed.outputUids.end(), uid) != pushed.outputUids.end()) {
+            handle->selected[uid];
+            return 0;
         }
     }
     return 2;
@@ -256,50 +281,34 @@ TavrelResult tavrelLinkerHandleLink(TavrelLinkerHandle* handle, const void** dat
 {
     if (!handle || !data || !size)
         return 1;
-    // Graph files one after the other, each followed by the uids its inputs and selected outputs get: the
-    // first graph to use a uid keeps it, later ones get fresh uids above every uid of the link.
-    std::uint32_t next = 0;
-    for (const auto& pushed : handle->pushed) {
-        for (const auto& input : pushed.graph.inputs)
-            next = std::max(next, input.uid);
-        for (const auto& output : pushed.graph.outputs)
-            next = std::max(next, output.uid);
-    }
-    std::set<std::uint32_t> inputUids, outputUids;
+    // Graph files one after the other, each followed by the uids its inputs and selected outputs have in the
+    // link.
     std::ostringstream binary;
     binary.imbue(std::locale::classic());
     binary << "tavrel-linked 1\n";
-    const auto linked = [&](std::set<std::uint32_t>& used, std::uint32_t uid, std::uint32_t state, int32_t report) {
-        if (used.insert(uid).second)
-            return uid;
-        const std::uint32_t renamed = ++next;
-        used.insert(renamed);
-        const std::uint32_t words[3] = { state, uid, renamed };
-        if (handle->context->link)
-            handle->context->link(handle, report, words, sizeof words);
-        return renamed;
-    };
     for (std::size_t g = 0; g < handle->pushed.size(); ++g) {
         const auto& pushed = handle->pushed[g];
         binary << "graph " << pushed.text.size() << "\n" << pushed.text << "\n";
-        for (const auto& input : pushed.graph.inputs)
-            binary << "input " << g << ' ' << input.uid << ' '
-                   << linked(inputUids, input.uid, pushed.graphStateUid, TAVREL_LINK_INPUT_RENAMED) << "\n";
-        for (const auto& output : pushed.graph.outputs) {
-            auto selection = handle->selected.find(output.uid);
+        for (std::size_t i = 0; i < pushed.graph.inputs.size(); ++i)
+            binary << "input " << g << ' ' << pushed.graph.inputs[i].uid << ' ' << pushed.inputUids[i] << "\n";
+        for (std::size_t o = 0; o < pushed.graph.outputs.size(); ++o) {
+            const auto& output = pushed.graph.outputs[o];
+            auto selection = handle->selected.find(pushed.outputUids[o]);
             if (selection == handle->selected.end())
                 continue;
             const std::int32_t format = selection->second.format >= 0 ? selection->second.format : output.format;
             const std::int32_t mipmaps
                 = selection->second.mipmaps >= 0 ? selection->second.mipmaps : std::int32_t(output.mipmaps);
-            binary << "output " << g << ' ' << output.uid << ' '
-                   << linked(outputUids, output.uid, pushed.graphStateUid, TAVREL_LINK_OUTPUT_RENAMED) << ' ' << format
-                   << ' ' << mipmaps << "\n";
+            binary << "output " << g << ' ' << output.uid << ' ' << pushed.outputUids[o] << ' ' << format << ' '
+                   << mipmaps << "\n";
         }
     }
     handle->binary = binary.str();
     handle->pushed.clear();
     handle->selected.clear();
+    handle->inputUidsInUse.clear();
+    handle->outputUidsInUse.clear();
+    handle->highestUid = 0;
     *data = handle->binary.data();
     *size = handle->binary.size();
     return 0;

@@ -78,7 +78,8 @@ TavrelResult tavrelLinkerHandlePushAssemblyMemory(TavrelLinkerHandle* handle, co
 TavrelResult tavrelLinkerHandleRelease(TavrelLinkerHandle* handle);
 
 TavrelResult tavrelLinkerContextSetOption(TavrelLinkerContext* context, uint32_t option, uint32_t value);
-// Pushes one graph state's assembly (a graph file) for the next link; 0 on success.
+// Pushes one graph state's assembly (a graph file) for the next link; 0 on success. A uid that an earlier
+// graph of the same link already uses is renamed, and reported through kind 4, before the push returns.
 TavrelResult tavrelLinkerHandlePushAssemblyEx(TavrelLinkerHandle* handle, const TavrelAssemblyRecord* record);
 // Mode 2: select no output (the start of a link); mode 1: select the output of this uid (non-zero when no
 // pushed graph has it). Only selected outputs are linked.
@@ -90,7 +91,7 @@ TavrelResult tavrelLinkerHandleSetOutputFormat(
 TavrelResult tavrelLinkerHandleCreateOutputEx(
     TavrelLinkerHandle* handle, uint32_t* uid, const TavrelOutputFormatRecord* format);
 // Links every graph pushed since the last link into one binary, owned by the handle until the next link.
-// A uid that an earlier graph of the same link already uses is renamed and reported through kind 4.
+// Outputs are selected and formatted by their uid in the link.
 TavrelResult tavrelLinkerHandleLink(TavrelLinkerHandle* handle, const void** data, size_t* size);
 // The mapping of the previous link's cache to the current one; this engine keeps no cache (0).
 TavrelResult tavrelLinkerHandleGetCacheMapping(

@@ -1,6 +1,7 @@
 #include "tavrelair/src/EngineBinding.h"
 
 #include "engines/materialengine/src/TvarWriter.h"
+#include "tavrelair/src/GraphInstance.h"
 #include "tavrelair/src/PackageDesc.h"
 #include "tavrelair/src/RenderResultImage.h"
 #include "tavrelair/src/RenderResultNumericalBase.h"
@@ -26,41 +27,27 @@ std::string shapeGraph()
     return text.str();
 }
 
-// Stands for a graph state until the render worker brings them: its link data pushes the package's assembly.
+// Stands for a graph state until the render worker brings them: link tables of a graph instance and the
+// package's assembly as link data.
 class ShapeState : public Details::LinkableState
 {
 public:
-    ShapeState(std::int32_t uid, const Details::LinkDataAssembly& assembly, const GraphDesc& graph)
+    ShapeState(std::uint32_t uid, const PackageDesc& package)
         : uid_(uid)
-        , assembly_(assembly)
+        , instance_(GraphInstance::create(&package.graphs[0]))
+        , tables_(*instance_)
+        , data_(package.linkData.get())
     {
-        for (const auto& input : graph.inputs)
-            record_.inputs.push_back({ 0, input->uid, 0xFFFFFFFF });
-        for (const auto& output : graph.outputs) {
-            Details::LinkRecord::Output entry;
-            entry.uid = output.uid;
-            entry.engineIndex = 0xFFFFFFFF;
-            entry.defaultFormat = output.defaultFormat;
-            entry.defaultMipmaps = std::int32_t(output.mipmaps);
-            record_.outputs.push_back(entry);
-        }
     }
-    std::int32_t stateUid() const override { return uid_; }
-    Details::LinkRecord& linkRecord() override { return record_; }
-    bool pushLinkData(TavrelLinkerHandle* linker, std::int32_t stateUid) override
-    {
-        TavrelAssemblyRecord record {};
-        record.data = assembly_.assembly.data();
-        record.size = assembly_.assembly.size();
-        record.graphStateUid = std::uint32_t(stateUid);
-        static_assert(sizeof(TavrelAssemblyRecord) == 32, "the linker's record is 32 bytes");
-        return tavrelLinkerHandlePushAssemblyEx(linker, &record) == 0;
-    }
+    std::uint32_t stateUid() const override { return uid_; }
+    Details::LinkTables& linkTables() override { return tables_; }
+    const Details::LinkData* linkData() const override { return data_; }
 
 private:
-    std::int32_t uid_;
-    const Details::LinkDataAssembly& assembly_;
-    Details::LinkRecord record_;
+    std::uint32_t uid_;
+    GraphInstance::SPtr instance_;
+    Details::LinkTables tables_;
+    const Details::LinkData* data_;
 };
 
 // Stands for a push batch: asks for outputs and keeps what the engine reports.
@@ -115,21 +102,21 @@ TEST(EngineBindingTest, RendersTheShapePackageAtEveryHardnessThroughTheBinding)
     ASSERT_EQ(package.desc->graphs.size(), 1u);
     ASSERT_NE(package.desc->linkData, nullptr);
     EngineBinding binding(RendererOptions { 0x10000000, 2 });
-    ShapeState state(0x80000001, *package.desc->linkData, package.desc->graphs[0]);
+    ShapeState state(0x80000001, *package.desc);
     ASSERT_TRUE(binding.link(nullptr, { &state }));
     ASSERT_NE(binding.engineHandle(), nullptr);
-    EXPECT_TRUE(state.linkRecord().relinked);
-    EXPECT_EQ(state.linkRecord().outputs[0].engineIndex, 0u);
-    EXPECT_EQ(state.linkRecord().inputs[0].engineIndex, 0u);
-    EXPECT_EQ(state.linkRecord().inputs[1].engineIndex, 1u);
+    EXPECT_TRUE(state.linkTables().linked);
+    EXPECT_EQ(state.linkTables().outputs[0].engineIndex, 0);
+    EXPECT_EQ(state.linkTables().inputs[0].engineIndex, 0);
+    EXPECT_EQ(state.linkTables().inputs[1].engineIndex, 1);
 
     const auto& api = binding.api();
     for (float hardness : { 0.f, 0.5f, 1.f }) {
         Batch batch(binding);
         batch.types[0] = Image;
         api.entryAs<decltype(&tavrelHandlePushSetInput)>(EngineApi::HandlePushSetInput)(
-            binding.engineHandle(), 0, state.linkRecord().inputs[0].engineIndex, 0, &hardness, &batch);
-        const std::uint32_t output = state.linkRecord().outputs[0].engineIndex;
+            binding.engineHandle(), 0, std::uint32_t(state.linkTables().inputs[0].engineIndex), 0, &hardness, &batch);
+        const std::uint32_t output = std::uint32_t(state.linkTables().outputs[0].engineIndex);
         api.entryAs<decltype(&tavrelHandlePushOutputs)>(EngineApi::HandlePushOutputs)(
             binding.engineHandle(), 0, &output, 1, &batch);
         api.entryAs<decltype(&tavrelHandleStart)>(EngineApi::HandleStart)(binding.engineHandle(), 0);
@@ -161,21 +148,30 @@ TEST(EngineBindingTest, RelinkingMakesANewHandleAndRenamesClashingUids)
 {
     ShapePackage package;
     EngineBinding binding(RendererOptions {});
-    ShapeState first(0x80000001, *package.desc->linkData, package.desc->graphs[0]);
-    ShapeState second(0x80000002, *package.desc->linkData, package.desc->graphs[0]);
+    ShapeState first(0x80000001, *package.desc);
+    ShapeState second(0x80000002, *package.desc);
     ASSERT_TRUE(binding.link(nullptr, { &first }));
     TavrelHandle* old = binding.engineHandle();
     ASSERT_TRUE(binding.link(nullptr, { &first, &second }));
     EXPECT_NE(binding.engineHandle(), old);
-    // Two graphs of the same uids: the first keeps them, the second is renamed, so its records keep their
-    // old indexes (first entry of a uid wins).
+    // Two graphs of the same uids: the first keeps them, the second's are renamed while it is pushed and its
+    // tables learn the new uids.
     std::uint32_t outputs = 0, inputs = 0;
     binding.api().entryAs<decltype(&tavrelHandleGetDesc)>(EngineApi::HandleGetDesc)(
         binding.engineHandle(), &outputs, &inputs);
     EXPECT_EQ(outputs, 2u);
     EXPECT_EQ(inputs, 4u);
-    EXPECT_EQ(first.linkRecord().outputs[0].engineIndex, 0u);
-    EXPECT_EQ(second.linkRecord().outputs[0].engineIndex, 0xFFFFFFFFu);
+    const auto& a = first.linkTables();
+    const auto& b = second.linkTables();
+    EXPECT_EQ(a.outputs[0].translatedUid, 3u);
+    EXPECT_GT(b.outputs[0].translatedUid, 3u);
+    EXPECT_GT(b.inputs[0].translatedUid, 2u);
+    EXPECT_EQ(a.outputs[0].engineIndex, 0);
+    EXPECT_EQ(b.outputs[0].engineIndex, 1);
+    EXPECT_EQ(a.inputs[1].engineIndex, 1);
+    EXPECT_EQ(b.inputs[0].engineIndex, 2);
+    EXPECT_EQ(b.inputs[1].engineIndex, 3);
+    EXPECT_TRUE(b.linked);
 }
 
 TEST(EngineBindingTest, HardwareRecordUidsOptionsAndTheTextureQueue)
@@ -199,7 +195,7 @@ TEST(EngineBindingTest, HardwareRecordUidsOptionsAndTheTextureQueue)
     EXPECT_TRUE(a.setRenderOptions(RendererOptions {}));
 
     ShapePackage package;
-    ShapeState state(0x80000001, *package.desc->linkData, package.desc->graphs[0]);
+    ShapeState state(0x80000001, *package.desc);
     a.link(nullptr, { &state });
     EXPECT_TRUE(a.setRenderOptions(RendererOptions { 0x1000, 1 }));
     // No memory at all is more than the engine can work with.
@@ -219,7 +215,7 @@ TEST(EngineBindingTest, AFailedLibrarySwitchKeepsRenderingOnThePreviousTable)
     ASSERT_TRUE(notAnEngine.load());
     EXPECT_FALSE(binding.switchEngineLibrary(&notAnEngine));
     ShapePackage package;
-    ShapeState state(0x80000001, *package.desc->linkData, package.desc->graphs[0]);
+    ShapeState state(0x80000001, *package.desc);
     ASSERT_TRUE(binding.link(nullptr, { &state }));
     Batch batch(binding);
     batch.types[0] = Image;

@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -91,8 +92,12 @@ public:
         return value[0];
     }
 
+    TavrelHandle* handle() const { return handle_; }
+
     TavrelResult initResult = 1;
     std::vector<std::string> events;
+    // Called on the render thread after the first output is reported.
+    std::function<void()> onFirstOutput;
     std::map<void*, std::size_t> allocations;
 
 private:
@@ -100,6 +105,11 @@ private:
     {
         current->events.push_back(
             "output " + std::to_string(index) + " " + std::to_string(reinterpret_cast<std::uintptr_t>(userData)));
+        if (current->onFirstOutput) {
+            auto once = std::move(current->onFirstOutput);
+            current->onFirstOutput = nullptr;
+            once();
+        }
     }
     static void onProcessed(TavrelHandle*, void* userData)
     {
@@ -297,6 +307,23 @@ TEST(EngineTest, CallbacksReportEachPushAndEachRequestInOrder)
     run.events.clear();
     run.start();
     EXPECT_TRUE(run.events.empty());
+}
+
+// A stop from another thread ends a start after the output being rendered.
+TEST(EngineTest, AStopFromAnotherThreadEndsTheStart)
+{
+    EngineRun run(
+        graphWith("node n shape @1", "output 10 a image n 0 1\noutput 11 b image n 0 1\noutput 12 c image n 0 1"));
+    ASSERT_EQ(run.initResult, 0u);
+    run.request({ 0, 1, 2 }, nullptr);
+    run.onFirstOutput = [&] {
+        std::thread stopper([&] { EXPECT_EQ(tavrelHandleStop(run.handle(), 1), 0u); });
+        stopper.join();
+    };
+    run.start();
+    EXPECT_EQ(run.events, std::vector<std::string> { "output 0 0" });
+    run.image(0);
+    EXPECT_TRUE(run.allocations.empty());
 }
 
 TEST(EngineTest, NotAGraphIsRefusedAndTheVersionIsReported)
