@@ -24,6 +24,9 @@ public:
     {
     }
 
+    // The assembly record {0, address, length, graph-state uid} to the linker; true when it answers 0. An
+    // empty assembly goes with length 0 and the linker decides.
+    bool push(LinkContext& context) const override;
     const string* assemblyData() const override { return &assembly; }
 
     string assembly;

@@ -1,0 +1,618 @@
+// The CPU material engine behind the 26 entry points: a handle renders the graphs of its binary (a graph
+// file, see FORMAT.md) on the calling thread of tavrelHandleStart, with as many worker threads as its
+// hardware record enables.
+#include "engines/materialengine/src/MaterialGraph.h"
+#include "engines/materialengine/src/PixelFormats.h"
+#include "engines/materialengine/src/TavrelEngine.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <locale>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using OutputComputed = void (*)(TavrelHandle*, uint32_t outputIndex, void* userData);
+using Processed = void (*)(TavrelHandle*, void* userData);
+using Allocate = void* (*)(size_t size, size_t alignment);
+using Free = void (*)(void* pointer);
+using ImageLock = void (*)(TavrelHandle*, uint32_t inputIndex, uint32_t reserved, const TavrelTextureInput** image);
+using ImageUnlock = void (*)(TavrelHandle*, uint32_t inputIndex, uint32_t reserved, const TavrelTextureInput* image);
+
+constexpr uint32_t engineVersion = 0x10008;
+constexpr uint32_t engineWord = 0x43505531; // "CPU1"
+constexpr uint32_t hintOption = 0x800;
+constexpr uint32_t stateOptionsRefused = 0x8;
+
+} // namespace
+
+struct TavrelContext_
+{
+    OutputComputed outputComputed = nullptr;
+    Processed processed = nullptr;
+    Allocate allocate = nullptr;
+    Free release = nullptr;
+    ImageLock lockImage = nullptr;
+    ImageUnlock unlockImage = nullptr;
+    TavrelCallback cache = nullptr;
+
+    void* allocateBlock(size_t size)
+    {
+        return allocate ? allocate(size, 16) : std::aligned_alloc(16, (size + 15) / 16 * 16);
+    }
+    void freeBlock(void* pointer)
+    {
+        if (release)
+            release(pointer);
+        else
+            std::free(pointer);
+    }
+};
+
+namespace {
+
+struct ValuePush
+{
+    uint32_t index;
+    uint32_t type;
+    std::array<uint32_t, 4> value {};
+    const TavrelTextureInput* image = nullptr;
+    void* userData;
+};
+
+struct OutputRequest
+{
+    std::vector<uint32_t> indices;
+    void* userData;
+};
+
+struct ComputedOutput
+{
+    bool present = false;
+    TavrelTexture texture {};
+    std::array<uint32_t, 4> value {};
+};
+
+} // namespace
+
+// An engine input or output of a handle: which graph, which of its inputs or outputs, and the uid the link
+// gave it.
+struct EngineInput
+{
+    std::size_t graph;
+    std::size_t input;
+    uint32_t uid;
+};
+
+struct EngineOutput
+{
+    std::size_t graph;
+    std::size_t output;
+    uint32_t uid;
+    int32_t format;
+    uint32_t mipmaps;
+};
+
+struct TavrelHandle_
+{
+    TavrelContext* context = nullptr;
+    std::vector<TavrelEngine::Graph> graphs;
+    std::vector<EngineInput> inputs;
+    std::vector<EngineOutput> outputs;
+    std::vector<TavrelEngine::RenderValues> values;
+    std::vector<const TavrelTextureInput*> images;
+    std::deque<ValuePush> valuePushes;
+    std::deque<OutputRequest> requests;
+    std::vector<ComputedOutput> computed;
+    unsigned threads = 1;
+    uint64_t memoryBudget = 0;
+    uint32_t state = 0;
+    uint32_t label = 0;
+    void* userData = nullptr;
+    std::atomic<bool> stopRequested { false };
+    std::mutex lock;
+
+    void applyHardware(const void* record)
+    {
+        const auto* bytes = static_cast<const uint8_t*>(record);
+        threads = 0;
+        for (int k = 0; k < 32; ++k)
+            threads += bytes[4 + k] == 0 ? 1 : 0;
+        threads = threads ? threads : 1;
+        std::memcpy(&memoryBudget, bytes + 72, 8);
+        memoryBudget &= ~uint64_t(0x4000);
+        state = memoryBudget == 0 ? stateOptionsRefused : 0;
+    }
+
+    bool load(const std::string& binary);
+
+    // The output size: the graph's "$outputsize" input (log2 width, log2 height), 256 x 256 without one.
+    void outputSize(std::size_t g, uint32_t& width, uint32_t& height) const
+    {
+        int32_t log2w = 8, log2h = 8;
+        for (const auto& input : graphs[g].inputs) {
+            if (input.identifier == "$outputsize" && input.type == 8) {
+                auto it = values[g].numbers.find(input.uid);
+                const auto& v = it != values[g].numbers.end() ? it->second : input.defaultValue;
+                std::memcpy(&log2w, &v[0], 4);
+                std::memcpy(&log2h, &v[1], 4);
+            }
+        }
+        width = 1u << std::min(std::max(log2w, 0), 14);
+        height = 1u << std::min(std::max(log2h, 0), 14);
+    }
+
+    void compute(uint32_t index)
+    {
+        const EngineOutput& entry = outputs[index];
+        const TavrelEngine::Graph& graph = graphs[entry.graph];
+        TavrelEngine::RenderValues& graphValues = values[entry.graph];
+        const TavrelEngine::GraphOutput& output = graph.outputs[entry.output];
+        ComputedOutput& slot = computed[index];
+        uint32_t width, height;
+        outputSize(entry.graph, width, height);
+        // Image inputs are read under their owners' locks; the engine reads RGBA8 (format 0) images.
+        graphValues.images.clear();
+        std::vector<std::pair<uint32_t, const TavrelTextureInput*>> locked;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            const TavrelTextureInput* image = images[i];
+            const auto& input = graphs[inputs[i].graph].inputs[inputs[i].input];
+            if (inputs[i].graph != entry.graph || input.type != 5 || !image)
+                continue;
+            if (context->lockImage)
+                context->lockImage(this, uint32_t(i), 0, &image);
+            locked.emplace_back(uint32_t(i), image);
+            if (image->texture.pixelFormat == 0)
+                graphValues.images[input.uid]
+                    = { static_cast<const uint8_t*>(image->texture.buffer), image->level0Width, image->level0Height };
+        }
+        if (slot.present && slot.texture.buffer)
+            context->freeBlock(slot.texture.buffer);
+        slot = ComputedOutput();
+        slot.present = true;
+        if (output.kind == TavrelEngine::GraphOutput::MeanOutput) {
+            const auto pixels = TavrelEngine::renderNode(graph, output.node, width, height, graphValues, threads);
+            double sum = 0;
+            for (const auto& p : pixels)
+                sum += p[0];
+            const float mean = pixels.empty() ? 0.f : float(sum / double(pixels.size()));
+            std::memcpy(&slot.value[0], &mean, 4);
+        } else {
+            const std::size_t pixelBytes = TavrelEngine::bytesPerPixel(entry.format);
+            auto* target
+                = static_cast<uint8_t*>(context->allocateBlock(std::max<std::size_t>(pixelBytes * width * height, 1)));
+            // Each worker renders bands of rows and stores them in the output's format at once.
+            const auto band = [&](uint32_t begin, uint32_t end) {
+                std::vector<TavrelEngine::Rgba> rows(std::size_t(width) * 16);
+                for (uint32_t y = begin; y < end; y += 16) {
+                    const uint32_t last = std::min(end, y + 16);
+                    TavrelEngine::renderRows(graph, output.node, width, height, graphValues, y, last, rows.data());
+                    TavrelEngine::encodePixels(rows.data(), std::size_t(last - y) * width, entry.format,
+                        target + std::size_t(y) * width * pixelBytes);
+                }
+            };
+            const unsigned workers = std::max(1u, std::min(threads, height));
+            std::vector<std::thread> others;
+            for (unsigned t = 1; t < workers; ++t)
+                others.emplace_back(band, height * t / workers, height * (t + 1) / workers);
+            band(0, height / workers);
+            for (auto& other : others)
+                other.join();
+            slot.texture.buffer = target;
+            slot.texture.width = uint16_t(width);
+            slot.texture.height = uint16_t(height);
+            slot.texture.pixelFormat = uint8_t(entry.format);
+            slot.texture.mipmapCount = uint8_t(std::max<uint32_t>(entry.mipmaps, 1));
+        }
+        for (const auto& [i, image] : locked) {
+            if (context->unlockImage)
+                context->unlockImage(this, i, 0, image);
+        }
+    }
+};
+
+// A binary is a graph file (every input and output, uids as written) or a linked binary of the linker
+// (FORMAT.md): graph files with the uids the link gave their inputs and outputs.
+bool TavrelHandle_::load(const std::string& binary)
+{
+    std::istringstream in(binary);
+    in.imbue(std::locale::classic());
+    std::string word;
+    in >> word;
+    std::string error;
+    if (word == "tavrel-graph") {
+        graphs.emplace_back();
+        if (!graphs.back().parse(binary, error))
+            return false;
+        for (std::size_t i = 0; i < graphs[0].inputs.size(); ++i)
+            inputs.push_back({ 0, i, graphs[0].inputs[i].uid });
+        for (std::size_t o = 0; o < graphs[0].outputs.size(); ++o) {
+            const auto& output = graphs[0].outputs[o];
+            outputs.push_back({ 0, o, output.uid, output.format, output.mipmaps });
+        }
+        return true;
+    }
+    int version = 0;
+    if (word != "tavrel-linked" || !(in >> version) || version != 1)
+        return false;
+    while (in >> word) {
+        if (word == "graph") {
+            std::size_t length = 0;
+            if (!(in >> length) || in.get() != '\n')
+                return false;
+            std::string text(length, '\0');
+            if (!in.read(&text[0], std::streamsize(length)))
+                return false;
+            graphs.emplace_back();
+            if (!graphs.back().parse(text, error))
+                return false;
+        } else if (word == "input" || word == "output") {
+            std::size_t g = 0;
+            uint32_t original = 0, linked = 0;
+            if (!(in >> g >> original >> linked) || g >= graphs.size())
+                return false;
+            const auto& graph = graphs[g];
+            if (word == "input") {
+                std::size_t i = 0;
+                while (i < graph.inputs.size() && graph.inputs[i].uid != original)
+                    ++i;
+                if (i == graph.inputs.size())
+                    return false;
+                inputs.push_back({ g, i, linked });
+            } else {
+                int32_t format = 0;
+                uint32_t mipmaps = 0;
+                if (!(in >> format >> mipmaps))
+                    return false;
+                std::size_t o = 0;
+                while (o < graph.outputs.size() && graph.outputs[o].uid != original)
+                    ++o;
+                if (o == graph.outputs.size())
+                    return false;
+                outputs.push_back({ g, o, linked, format, mipmaps });
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+extern "C" {
+
+TavrelResult tavrelGetCurrentVersionImpl(void* versionRecord, uint32_t)
+{
+    auto* bytes = static_cast<uint8_t*>(versionRecord);
+    std::memset(bytes, 0, TAVREL_VERSION_RECORD_SIZE);
+    std::memcpy(bytes + TAVREL_VERSION_OFFSET, &engineVersion, 4);
+    std::memcpy(bytes + TAVREL_ENGINE_WORD_OFFSET, &engineWord, 4);
+    return 0;
+}
+
+TavrelResult tavrelContextInitImpl(TavrelContext** context, void*, uint32_t, uint32_t)
+{
+    if (!context)
+        return 1;
+    *context = new TavrelContext_;
+    return 0;
+}
+
+TavrelResult tavrelContextRelease(TavrelContext* context)
+{
+    delete context;
+    return 0;
+}
+
+TavrelResult tavrelContextSetCallback(TavrelContext* context, uint32_t kind, TavrelCallback callback)
+{
+    if (!context)
+        return 1;
+    switch (kind) {
+    case 2:
+        context->outputComputed = reinterpret_cast<OutputComputed>(callback);
+        return 0;
+    case 4:
+        context->processed = reinterpret_cast<Processed>(callback);
+        return 0;
+    case 5:
+        context->allocate = reinterpret_cast<Allocate>(callback);
+        return 0;
+    case 6:
+        context->release = reinterpret_cast<Free>(callback);
+        return 0;
+    case 9:
+        context->lockImage = reinterpret_cast<ImageLock>(callback);
+        return 0;
+    case 10:
+        context->unlockImage = reinterpret_cast<ImageUnlock>(callback);
+        return 0;
+    case 11:
+        context->cache = callback;
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+TavrelResult tavrelContextMemoryFree(TavrelContext* context, void* pointer)
+{
+    if (!context)
+        return 1;
+    context->freeBlock(pointer);
+    return 0;
+}
+
+TavrelResult tavrelContextTextureRelease(TavrelContext* context, const void* textureDescriptor)
+{
+    if (!context || !textureDescriptor)
+        return 1;
+    const auto* descriptor = static_cast<const TavrelTextureDescriptor*>(textureDescriptor);
+    if (descriptor->texture.buffer)
+        context->freeBlock(descriptor->texture.buffer);
+    return 0;
+}
+
+TavrelResult tavrelContextRestoreStates(TavrelContext*)
+{
+    return 0;
+}
+
+TavrelResult tavrelHandleInit(TavrelHandle** handle, TavrelContext* context, const void* binaryData, size_t binarySize,
+    const void* hardwareResources)
+{
+    if (!handle || !context || (!binaryData && binarySize))
+        return 1;
+    auto created = std::make_unique<TavrelHandle_>();
+    created->context = context;
+    if (!created->load(std::string(static_cast<const char*>(binaryData), binarySize)))
+        return 2;
+    created->images.assign(created->inputs.size(), nullptr);
+    created->computed.resize(created->outputs.size());
+    created->values.resize(created->graphs.size());
+    for (std::size_t g = 0; g < created->graphs.size(); ++g) {
+        for (const auto& input : created->graphs[g].inputs)
+            created->values[g].numbers[input.uid] = input.defaultValue;
+    }
+    if (hardwareResources)
+        created->applyHardware(hardwareResources);
+    *handle = created.release();
+    return 0;
+}
+
+TavrelResult tavrelHandleRelease(TavrelHandle* handle)
+{
+    if (!handle)
+        return 1;
+    // Outputs computed and never taken go back with the handle.
+    for (auto& slot : handle->computed) {
+        if (slot.present && slot.texture.buffer)
+            handle->context->freeBlock(slot.texture.buffer);
+    }
+    delete handle;
+    return 0;
+}
+
+TavrelResult tavrelHandlePushOutputs(
+    TavrelHandle* handle, uint32_t options, const uint32_t* outputIndices, uint32_t count, void* userData)
+{
+    if (!handle || (count && !outputIndices))
+        return 1;
+    if (options & hintOption)
+        return 0;
+    OutputRequest request { std::vector<uint32_t>(outputIndices, outputIndices + count), userData };
+    for (uint32_t index : request.indices) {
+        if (index >= handle->outputs.size())
+            return 2;
+    }
+    std::lock_guard<std::mutex> guard(handle->lock);
+    handle->requests.push_back(std::move(request));
+    return 0;
+}
+
+TavrelResult tavrelHandleFlush(TavrelHandle* handle)
+{
+    if (!handle)
+        return 1;
+    std::lock_guard<std::mutex> guard(handle->lock);
+    handle->valuePushes.clear();
+    handle->requests.clear();
+    return 0;
+}
+
+TavrelResult tavrelHandleStart(TavrelHandle* handle, uint32_t)
+{
+    if (!handle)
+        return 1;
+    handle->stopRequested = false;
+    std::deque<ValuePush> pushes;
+    std::deque<OutputRequest> requests;
+    {
+        std::lock_guard<std::mutex> guard(handle->lock);
+        pushes.swap(handle->valuePushes);
+        requests.swap(handle->requests);
+    }
+    TavrelContext* context = handle->context;
+    for (const ValuePush& push : pushes) {
+        const EngineInput& entry = handle->inputs[push.index];
+        const auto& input = handle->graphs[entry.graph].inputs[entry.input];
+        if (input.type == 5)
+            handle->images[push.index] = push.image;
+        else
+            handle->values[entry.graph].numbers[input.uid] = push.value;
+        if (context->processed)
+            context->processed(handle, push.userData);
+    }
+    for (const OutputRequest& request : requests) {
+        for (uint32_t index : request.indices) {
+            if (handle->stopRequested)
+                return 0;
+            handle->compute(index);
+            if (context->outputComputed)
+                context->outputComputed(handle, index, request.userData);
+        }
+        if (context->processed)
+            context->processed(handle, request.userData);
+    }
+    return 0;
+}
+
+TavrelResult tavrelHandleGetState(TavrelHandle* handle, uint32_t, uint32_t* state)
+{
+    if (!handle || !state)
+        return 1;
+    *state = handle->state;
+    return 0;
+}
+
+TavrelResult tavrelHandleSwitchHard(TavrelHandle* handle, uint32_t, const void* hardwareResources, uint32_t, uint32_t)
+{
+    if (!handle || !hardwareResources)
+        return 1;
+    handle->applyHardware(hardwareResources);
+    return 0;
+}
+
+TavrelResult tavrelHandleStop(TavrelHandle* handle, uint32_t)
+{
+    if (!handle)
+        return 1;
+    handle->stopRequested = true;
+    return 0;
+}
+
+TavrelResult tavrelHandleGetOutputs(
+    TavrelHandle* handle, uint32_t flags, uint32_t outputIndex, uint32_t count, void* out)
+{
+    if (!handle || !out || count != 1 || outputIndex >= handle->computed.size())
+        return 1;
+    ComputedOutput& slot = handle->computed[outputIndex];
+    if (!slot.present)
+        return 2;
+    if (flags & 16) {
+        std::memcpy(out, slot.value.data(), 16);
+        return 0;
+    }
+    // The texture passes to the caller, who gives it back with tavrelContextTextureRelease.
+    auto* descriptor = static_cast<TavrelTextureDescriptor*>(out);
+    descriptor->texture = slot.texture;
+    slot.texture.buffer = nullptr;
+    slot.present = false;
+    return 0;
+}
+
+TavrelResult tavrelHandlePushSetInput(
+    TavrelHandle* handle, uint32_t options, uint32_t inputIndex, uint32_t inputType, const void* value, void* userData)
+{
+    if (!handle || inputIndex >= handle->inputs.size())
+        return 1;
+    if (options & hintOption)
+        return 0;
+    ValuePush push { inputIndex, inputType, {}, nullptr, userData };
+    const EngineInput& entry = handle->inputs[inputIndex];
+    const int32_t type = handle->graphs[entry.graph].inputs[entry.input].type;
+    if (type == 5) {
+        push.image = static_cast<const TavrelTextureInput*>(value);
+    } else if (value && type != 6) {
+        const std::size_t components
+            = type >= 0 && type <= 3 ? std::size_t(type) + 1 : (type >= 8 ? std::size_t(type) - 6 : 1);
+        std::memcpy(push.value.data(), value, 4 * std::min<std::size_t>(components, 4));
+    }
+    std::lock_guard<std::mutex> guard(handle->lock);
+    handle->valuePushes.push_back(push);
+    return 0;
+}
+
+TavrelResult tavrelHandleGetDesc(TavrelHandle* handle, uint32_t* outputCount, uint32_t* inputCount)
+{
+    if (!handle || !outputCount || !inputCount)
+        return 1;
+    *outputCount = uint32_t(handle->outputs.size());
+    *inputCount = uint32_t(handle->inputs.size());
+    return 0;
+}
+
+TavrelResult tavrelHandleGetOutputDesc(TavrelHandle* handle, uint32_t outputIndex, uint32_t* uid)
+{
+    if (!handle || !uid || outputIndex >= handle->outputs.size())
+        return 1;
+    *uid = handle->outputs[outputIndex].uid;
+    return 0;
+}
+
+TavrelResult tavrelHandleGetInputDesc(TavrelHandle* handle, uint32_t inputIndex, uint32_t* uid)
+{
+    if (!handle || !uid || inputIndex >= handle->inputs.size())
+        return 1;
+    *uid = handle->inputs[inputIndex].uid;
+    return 0;
+}
+
+TavrelResult tavrelHandleSyncSetLabel(TavrelHandle* handle, uint32_t label)
+{
+    if (!handle)
+        return 1;
+    handle->label = label;
+    return 0;
+}
+
+TavrelResult tavrelHandleSyncGetLabel(TavrelHandle* handle, uint32_t* label)
+{
+    if (!handle || !label)
+        return 1;
+    *label = handle->label;
+    return 0;
+}
+
+TavrelResult tavrelHandleGetParentContext(TavrelHandle* handle, TavrelContext** context)
+{
+    if (!handle || !context)
+        return 1;
+    *context = handle->context;
+    return 0;
+}
+
+TavrelResult tavrelHandleTransferCache(TavrelHandle* newHandle, TavrelHandle* oldHandle, uintptr_t)
+{
+    // Values pushed to the old handle carry over (by linked uid), so that the new one renders the same state.
+    if (!newHandle || !oldHandle)
+        return 1;
+    for (const EngineInput& old : oldHandle->inputs) {
+        for (const EngineInput& now : newHandle->inputs) {
+            if (now.uid != old.uid)
+                continue;
+            const uint32_t oldUid = oldHandle->graphs[old.graph].inputs[old.input].uid;
+            const uint32_t newUid = newHandle->graphs[now.graph].inputs[now.input].uid;
+            auto value = oldHandle->values[old.graph].numbers.find(oldUid);
+            if (value != oldHandle->values[old.graph].numbers.end())
+                newHandle->values[now.graph].numbers[newUid] = value->second;
+        }
+    }
+    return 0;
+}
+
+TavrelResult tavrelHandleSetUserData(TavrelHandle* handle, void* userData)
+{
+    if (!handle)
+        return 1;
+    handle->userData = userData;
+    return 0;
+}
+
+TavrelResult tavrelHandleGetUserData(TavrelHandle* handle, void** userData)
+{
+    if (!handle || !userData)
+        return 1;
+    *userData = handle->userData;
+    return 0;
+}
+
+} // extern "C"
