@@ -2,6 +2,7 @@
 
 #include <QThreadPool>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 
 namespace Qvx {
@@ -18,16 +19,24 @@ public:
 
     void run() override
     {
-        work_();
+        // A build that throws (out of memory) still finishes, so no waiter is left waiting for it.
+        std::exception_ptr failure;
+        try {
+            work_();
+        } catch (...) {
+            failure = std::current_exception();
+        }
         std::lock_guard<std::mutex> lock(mutex_);
+        failure_ = failure;
         done_ = true;
         finished_.notify_all();
     }
 
-    void wait()
+    std::exception_ptr wait()
     {
         std::unique_lock<std::mutex> lock(mutex_);
         finished_.wait(lock, [this] { return done_; });
+        return failure_;
     }
 
 private:
@@ -35,13 +44,18 @@ private:
     std::mutex mutex_;
     std::condition_variable finished_;
     bool done_ = false;
+    std::exception_ptr failure_;
 };
 
 TreeBuilds::TreeBuilds() = default;
 
 TreeBuilds::~TreeBuilds()
 {
-    waitForAll();
+    try {
+        waitForAll();
+    } catch (...) {
+        // Only reached when the owner did not wait itself; every build has finished by now.
+    }
 }
 
 void TreeBuilds::start(std::function<void()> work)
@@ -52,13 +66,16 @@ void TreeBuilds::start(std::function<void()> work)
 
 void TreeBuilds::waitForAll()
 {
+    std::exception_ptr failure;
     for (const std::unique_ptr<Task>& task : tasks_) {
         if (QThreadPool::globalInstance()->tryTake(task.get()))
             task->run(); // not started yet: build it here
-        else
-            task->wait();
+        if (std::exception_ptr own = task->wait(); own && !failure)
+            failure = own;
     }
     tasks_.clear();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace detail

@@ -2,6 +2,7 @@
 
 #include "renderer/src/MaterialMeshes.h"
 #include "renderer/src/MeshQueries.h"
+#include "renderer/src/TreeBuilds.h"
 #include "renderer/tests/MeshFixtures.h"
 
 #include <QSemaphore>
@@ -136,6 +137,19 @@ TEST(CollisionMeshTest, BuildsFinishWhenCalledFromASaturatedPool)
     pool->setMaxThreadCount(previous);
     ASSERT_TRUE(done);
     EXPECT_EQ(built.load(), 2);
+}
+
+TEST(CollisionMeshTest, AThrowingBuildStillFinishesAndItsErrorReachesTheWaiter)
+{
+    detail::TreeBuilds builds;
+    std::atomic<int> ran { 0 };
+    builds.start([] { throw std::runtime_error("no memory for the tree"); });
+    builds.start([&] { ++ran; });
+    EXPECT_THROW(builds.waitForAll(), std::runtime_error);
+    EXPECT_EQ(ran.load(), 1);
+    builds.start([&] { ++ran; }); // the object stays usable
+    builds.waitForAll();
+    EXPECT_EQ(ran.load(), 2);
 }
 
 TEST(CollisionMeshTest, SeveralContextsQueryOneMaterialFromSeveralThreads)
