@@ -219,51 +219,72 @@ EngineBlockBounds planPackedLayout(PackedLayoutMap& map, const uint32_t* flagWor
         return bounds;
     }
 
-    // Texel slots: texel t of slot (i, k); whole blocks after the slot area.
+    // Texel slots: texel t of slot (i, k); whole blocks after the slot area, from the first column that
+    // rows before q (r), row q (m) and rows below (0) leave free.
     uint32_t t = 2;
     uint32_t si = 0;
     uint32_t sk = 0;
-    const auto firstFree = [&](uint32_t row) { return row < q ? r : (row == q ? m : 0u); };
-    uint32_t bx = firstFree(0);
     uint32_t by = 0;
-    const auto normaliseBlockCursor = [&] {
-        while (bx >= W) {
-            ++by;
-            bx = firstFree(by);
-        }
-    };
-    normaliseBlockCursor();
-
+    uint32_t bx = q > 0 ? r : m;
+    while (bx >= W) {
+        ++by;
+        bx = by < q ? r : (by == q ? m : 0u);
+    }
+    const uint32_t slotMask = bs - 1;
+    // The next entries, kept as they advance; recomputed only at the end of a texel row or a block row.
+    uint32_t texelEntry = (t & slotMask) + (si << log2) + 256 * ((t >> log2) + (sk << log2));
+    uint32_t blockEntry = bx + 256 * by + 0x8000u;
     for (uint32_t y = 0; y < grid.rows(); ++y) {
         uint16_t* out = map.row(y);
         const uint32_t* row = flagWords + y * wpr;
-        uint32_t word = 0;
-        for (uint32_t x = 0; x < grid.columns(); ++x) {
-            if (x % 16 == 0)
-                word = row[x / 16];
-            const uint32_t flag = (word >> (2 * (x % 16))) & 3u;
-            if (flag == 0) {
-                out[x] = 0;
-                continue;
+        for (uint32_t w = 0; w < wpr; ++w) {
+            const uint32_t word = row[w];
+            const uint32_t x0 = w * 16;
+            const uint32_t n = std::min(16u, grid.columns() - x0);
+            // Zero and one blocks first, sixteen at a time; blocks of a single value and mixed blocks then
+            // take the next texel or block of their cursor, in grid order.
+            if (n == 16) {
+                for (uint32_t i = 0; i < 16; ++i)
+                    out[x0 + i] = uint16_t((word >> (2 * i)) & 1u);
+            } else {
+                for (uint32_t i = 0; i < n; ++i)
+                    out[x0 + i] = uint16_t((word >> (2 * i)) & 1u);
             }
-            bounds.add(x, y);
-            if (flag == 1) {
-                out[x] = 1;
-            } else if (flag == 2) {
-                const uint32_t ex = (t % bs) + si * bs;
-                const uint32_t ey = t / bs + sk * bs;
-                out[x] = uint16_t(ex + 256 * ey);
-                if (++t == slotTexels) {
-                    t = 0;
-                    if (++si == r) {
-                        si = 0;
-                        ++sk;
+            const uint32_t occupied = (word | (word >> 1)) & 0x55555555u;
+            if (occupied == 0)
+                continue;
+            bounds.x0 = std::min(bounds.x0, x0 + uint32_t(__builtin_ctz(occupied)) / 2);
+            bounds.x1 = std::max(bounds.x1, x0 + uint32_t(31 - __builtin_clz(occupied)) / 2 + 1);
+            bounds.y0 = std::min(bounds.y0, y);
+            bounds.y1 = std::max(bounds.y1, y + 1);
+            const uint32_t mixed = word & (word >> 1) & 0x55555555u;
+            for (uint32_t rest = (word >> 1) & 0x55555555u; rest != 0; rest &= rest - 1) {
+                const uint32_t bit = uint32_t(__builtin_ctz(rest));
+                if ((mixed >> bit) & 1u) {
+                    out[x0 + bit / 2] = uint16_t(blockEntry);
+                    ++blockEntry;
+                    if (++bx >= W) {
+                        while (bx >= W) {
+                            ++by;
+                            bx = by < q ? r : (by == q ? m : 0u);
+                        }
+                        blockEntry = bx + 256 * by + 0x8000u;
+                    }
+                } else {
+                    out[x0 + bit / 2] = uint16_t(texelEntry);
+                    ++texelEntry;
+                    if ((++t & slotMask) == 0) {
+                        // The end of a texel row of the slot, or of the slot itself.
+                        if (t == slotTexels) {
+                            t = 0;
+                            if (++si == r) {
+                                si = 0;
+                                ++sk;
+                            }
+                        }
+                        texelEntry = (t & slotMask) + (si << log2) + 256 * ((t >> log2) + (sk << log2));
                     }
                 }
-            } else {
-                out[x] = uint16_t(bx + 256 * by + 0x8000u);
-                ++bx;
-                normaliseBlockCursor();
             }
         }
     }
