@@ -1,8 +1,8 @@
 #include "datautils/src/MaterialStackPresenter.h"
 
 #include "datautils/src/ChannelTypes.h"
-#include "datautils/src/DataHelpers.h"
 #include "datautils/src/DataExceptionLog.h"
+#include "datautils/src/DataHelpers.h"
 #include "datautils/src/DataUtilsChannels.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "paintdata/src/DataDocument.h"

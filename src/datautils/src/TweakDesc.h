@@ -57,6 +57,9 @@ struct TweakDesc
 using TweakDescPtr = std::shared_ptr<TweakDesc>;
 using TweakWidgetKind = TweakDesc::Widget;
 
+// The name under which a widget kind is written ("NoWidget" ... "TextEdit"); a null string for any other number.
+QString widgetKindName(unsigned kind);
+
 } // namespace Qvx
 
 Q_DECLARE_METATYPE(Qvx::TweakDescPtr)

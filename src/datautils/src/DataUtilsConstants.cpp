@@ -1,0 +1,7 @@
+#include "datautils/src/DataUtilsConstants.h"
+
+namespace Qvx {
+
+const QString kSelectedKey = QStringLiteral("selected");
+
+} // namespace Qvx

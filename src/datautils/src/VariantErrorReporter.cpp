@@ -1,0 +1,23 @@
+#include "datautils/src/VariantErrorReporter.h"
+
+#include <QStringList>
+
+namespace Qvx {
+
+void VariantErrorReporter::report(const QString& message, int severity)
+{
+    reports_.append({ message, severity });
+}
+
+QString VariantErrorReporter::toString() const
+{
+    if (reports_.isEmpty())
+        return QString();
+    QStringList texts;
+    for (const Report& r : reports_)
+        texts << QStringLiteral("[%1] %2").arg(
+            r.severity == 1 ? QStringLiteral("ERROR") : QStringLiteral("WARN"), r.message);
+    return texts.join(QStringLiteral(". "));
+}
+
+} // namespace Qvx

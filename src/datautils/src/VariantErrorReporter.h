@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace Qvx {
+
+// Collects what variant walks and their modifiers find wrong, in the order reported. Whoever ran the walk
+// decides what the reports mean; `toString` is the text they put into their exception.
+class VariantErrorReporter
+{
+public:
+    struct Report
+    {
+        QString message;
+        int severity; // 1 an error, anything else a warning
+    };
+
+    void report(const QString& message, int severity);
+    void error(const QString& message) { report(message, 1); }
+    bool hasReports() const { return !reports_.isEmpty(); }
+    const QList<Report>& reports() const { return reports_; }
+    // "[ERROR] a. [WARN] b"; a null string when there is no report.
+    QString toString() const;
+
+private:
+    QList<Report> reports_;
+};
+
+} // namespace Qvx
