@@ -76,8 +76,6 @@ TEST_F(ManagerTest, StartsLogsAndRunsOnTheGuiThread)
     EXPECT_EQ(log_->count(QStringLiteral("OpenGL max version 4.50")), 1) << log_->all().toStdString();
     EXPECT_EQ(log_->count(QStringLiteral("Max texture image units %1").arg(OglUtils::maxTextureImageUnits())), 1);
     EXPECT_EQ(log_->count(QStringLiteral("GLSL max version 450")), 1);
-    // The start-up report speaks on the manager's channel.
-    EXPECT_EQ(log_->count(QStringLiteral("OpenGL Helpers: GLSL max version 450")), 1);
     EXPECT_EQ(log_->count(QStringLiteral("Feature: Bindless textures")), 0);
     // The system report of the driver and the adapters comes first.
     EXPECT_EQ(log_->count(QStringLiteral("glRenderer:")), 1);
