@@ -1,0 +1,28 @@
+#pragma once
+
+#include "resources/src/AbstractResource.h"
+#include "resources/src/Owner.h"
+
+namespace Qvx {
+
+// The owner of any resource, as the places that keep resources of every kind hold them.
+using ResourceHandle = Owner<AbstractResource>;
+// A running task that owns its resource; `cancel` releases it.
+using CancellableTask = Owner<AbstractResource>;
+
+// Owns and registers `resource` (see Owner(T*)); a null resource gives an empty owner.
+template <typename T> Owner<T> ownResource(T* resource)
+{
+    return Owner<T>(resource);
+}
+
+// `resource` when it reports itself valid, else it is deleted and null comes back.
+template <typename T> T* validOrDelete(T* resource)
+{
+    if (resource && resource->isValid())
+        return resource;
+    delete resource;
+    return nullptr;
+}
+
+} // namespace Qvx
