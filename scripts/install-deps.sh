@@ -18,7 +18,7 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri mesa-utils x11-utils
   # readers we did not write, used by tests to check our files
   python3 python3-h5py python3-numpy python3-pil python3-networkx python3-lz4 python3-pyqt5
-  imagemagick libxml2-utils unzip glslang-tools p7zip-full
+  imagemagick openexr libxml2-utils unzip glslang-tools p7zip-full
 )
 
 SUDO=""

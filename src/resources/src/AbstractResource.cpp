@@ -2,6 +2,8 @@
 
 #include "archive/src/ArchiveDevice.h"
 #include "resources/src/ResourceContext.h"
+#include "resources/src/ResourceErrors.h"
+#include "resources/src/ResourceSaveOptions.h"
 #include "resources/src/ResourcesLoader.h"
 #include "resources/src/ResourcesManager.h"
 
@@ -422,6 +424,126 @@ QByteArray AbstractResource::contentVersion(QIODevice* device)
 QByteArray AbstractResource::contentVersion(const ArchiveDevice& device)
 {
     return contentVersion(device.device());
+}
+
+namespace {
+// Writes the meta data to `target` when it can be written there.
+void writeMetaDataTo(AbstractResource* resource, const ResourceUrl& target, const QList<QRegularExpression>& excluded)
+{
+    ResourceMetaData* store = resource->metaData();
+    if (!store || !target.isResolvable() || !target.isWritable())
+        return;
+    store->save(target, excluded);
+}
+} // namespace
+
+ResourceUrl AbstractResource::saveAs(const ResourceUrl& url, const ResourceSaveOptions& options)
+{
+    readWriteLock()->lockForRead();
+    emitTouched();
+    ResourceUrl result = url;
+    bool readWriteEntered = false;
+    // Runs however the procedure ends, exceptions included.
+    struct ExitAction
+    {
+        AbstractResource* resource;
+        const ResourceUrl& result;
+        const bool& entered;
+        ~ExitAction()
+        {
+            if (entered)
+                resource->leaveReadWriteMode(result);
+            resource->unlock();
+        }
+    } exit { this, result, readWriteEntered };
+
+    if (!result.isResolvable())
+        throw save_resource_error("invalid file url");
+
+    const bool keepExisting = (options.flags & ResourceSaveOptions::KeepExistingContent)
+        && !(options.flags & ResourceSaveOptions::AppendSuffix) && result.exists();
+    if (!keepExisting) {
+        if (!isLoaded()) {
+            readWriteLock()->unlock();
+            readWriteLock()->lockForWrite();
+            emitTouched();
+            load(); // another thread may have loaded it meanwhile: load() tests again
+        }
+        QString typeName;
+        if (options.flags & ResourceSaveOptions::AppendSuffix) {
+            QString suffix;
+            fileType(suffix, typeName);
+            const QString target = result.toArchiveUrl().toString();
+            if (!suffix.isEmpty() && !target.endsWith(suffix))
+                result = ResourceUrl(QStringLiteral("%1.%2").arg(target, suffix), nullptr);
+        }
+        if (!enterReadWriteMode(result))
+            throw save_resource_error("can't enter readwrite mode for resource write");
+        readWriteEntered = true;
+        save(result, typeName);
+    }
+    if (!(options.flags & ResourceSaveOptions::SkipMetaData)) {
+        if (!readWriteEntered) {
+            if (!enterReadWriteMode(result))
+                throw save_resource_error("can't enter readwrite mode for meta data write");
+            readWriteEntered = true;
+        }
+        writeMetaDataTo(this, fileUrl(result), options.excludedMetaData);
+    }
+    return result;
+}
+
+ResourceUrl AbstractResource::saveAndRelocate(const ResourceUrl& url, const ResourceSaveOptions& options)
+{
+    const ResourceUrl written = saveAs(url, options);
+    relocateTo(written);
+    return written;
+}
+
+ResourceUrl AbstractResource::saveCopyToArchive(const AbstractArchive* archive, const ResourceSaveOptions& options)
+{
+    const ResourceUrl target = resourceUrl().versionDataUrl(archive);
+    if (!target.isResolvable())
+        return target;
+    ResourceSaveOptions keeping = options;
+    keeping.flags |= ResourceSaveOptions::KeepExistingContent;
+    return saveAs(target, keeping);
+}
+
+ResourceUrl AbstractResource::saveToArchive(const AbstractArchive* archive, const ResourceSaveOptions& options)
+{
+    const ResourceUrl written = saveCopyToArchive(archive, options);
+    relocateTo(written);
+    return written;
+}
+
+void AbstractResource::relocateTo(const ResourceUrl& url)
+{
+    if (!url.exists())
+        throw relocate_resource_error(url.toArchiveUrl().toString().toStdString());
+    relocate(url);
+}
+
+void AbstractResource::relocateToArchive(const AbstractArchive* archive)
+{
+    relocateTo(resourceUrl().versionDataUrl(archive));
+}
+
+void AbstractResource::saveMetaData(const QList<QRegularExpression>& excludedKeys)
+{
+    const ResourceUrl own;
+    if (!enterReadWriteMode(own))
+        return;
+    writeMetaDataTo(this, fileUrl(own), excludedKeys);
+    saveSubResourcesMetaData(excludedKeys);
+    leaveReadWriteMode(own);
+}
+
+QString AbstractResource::fileSuffix() const
+{
+    QString suffix, typeName;
+    fileType(suffix, typeName);
+    return suffix;
 }
 
 ResourceUrl AbstractResource::resourceUrl() const

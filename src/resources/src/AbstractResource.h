@@ -20,8 +20,10 @@ class QIODevice;
 
 namespace Qvx {
 
+class AbstractArchive;
 class AbstractResource;
 class ArchiveDevice;
+struct ResourceSaveOptions;
 class ResourceContext;
 class ResourceMetaData;
 
@@ -167,6 +169,20 @@ public:
     static QByteArray contentVersion(const QByteArray& bytes);
     static QByteArray contentVersion(QIODevice* device);
     static QByteArray contentVersion(const ArchiveDevice& device);
+
+    // --- saving and relocation; each throws save_resource_error or relocate_resource_error after logging ---
+    // Writes the content (loading it first when needed) and the meta data to `url`; returns the URL written
+    // (with the kind's suffix appended under ResourceSaveOptions::AppendSuffix). Leaves read-write mode and
+    // unlocks on every path.
+    ResourceUrl saveAs(const ResourceUrl& url, const ResourceSaveOptions& options);
+    ResourceUrl saveAndRelocate(const ResourceUrl& url, const ResourceSaveOptions& options);
+    // Into the archive's version-data entry "resources/<version>", keeping an existing one; then relocates.
+    ResourceUrl saveToArchive(const AbstractArchive* archive, const ResourceSaveOptions& options);
+    ResourceUrl saveCopyToArchive(const AbstractArchive* archive, const ResourceSaveOptions& options);
+    void relocateTo(const ResourceUrl& url);
+    void relocateToArchive(const AbstractArchive* archive);
+    void saveMetaData(const QList<QRegularExpression>& excludedKeys = {});
+    QString fileSuffix() const;
 
     // "/" + the percent-encoded name (a "/" in it becomes %2F), the context, and "?version=" when versioned.
     ResourceUrl resourceUrl() const;

@@ -1,6 +1,7 @@
 #include "resources/src/ResourceMetaData.h"
 
 #include "log/src/LogManager.h"
+#include "resources/src/ResourceLogChannels.h"
 #include "resources/src/ResourceUrl.h"
 
 #include <QImage>
@@ -12,7 +13,7 @@
 namespace Qvx {
 
 namespace {
-const QString kChannel = QStringLiteral("Meta Data");
+const QString& kChannel = ResourceLogChannels::kMetaData;
 const QString kVersionSuffix = QStringLiteral("_version");
 const QString kResourceVersion = QStringLiteral("resource_version");
 const QString kLocalUnversioned = QStringLiteral("local_unversioned_keys");
@@ -147,6 +148,21 @@ const ResourceMetaData::Key& resourceUsage()
 const ResourceMetaData::Key& originUrl()
 {
     static const ResourceMetaData::Key key(QStringLiteral("originUrl"), ResourceMetaData::Key::Unversioned);
+    return key;
+}
+const ResourceMetaData::Key& previews()
+{
+    static const ResourceMetaData::Key key(QStringLiteral("previews"), ResourceMetaData::Key::Versioned);
+    return key;
+}
+const ResourceMetaData::Key& isEmitterReceiver()
+{
+    static const ResourceMetaData::Key key(QStringLiteral("isEmitterReceiver"), ResourceMetaData::Key::Versioned);
+    return key;
+}
+const ResourceMetaData::Key& isGlobal()
+{
+    static const ResourceMetaData::Key key(QStringLiteral("isGlobal"), ResourceMetaData::Key::Versioned);
     return key;
 }
 } // namespace MetaDataKeys

@@ -105,6 +105,9 @@ const ResourceMetaData::Key& resourceKeywords();
 const ResourceMetaData::Key& relativeShelfPath();
 const ResourceMetaData::Key& resourceUsage();
 const ResourceMetaData::Key& originUrl();
+const ResourceMetaData::Key& previews();
+const ResourceMetaData::Key& isEmitterReceiver();
+const ResourceMetaData::Key& isGlobal();
 } // namespace MetaDataKeys
 
 uint qHash(const ResourceMetaData::Key& key, uint seed = 0);

@@ -3,6 +3,7 @@
 #include "archive/src/AbstractArchive.h"
 #include "log/src/LogManager.h"
 #include "resources/src/ResourceContext.h"
+#include "resources/src/ResourceLogChannels.h"
 
 #include <QUrlQuery>
 #include <cstring>
@@ -13,7 +14,7 @@ namespace {
 const QString kScheme = QStringLiteral("resource");
 const QString kAliasScheme = QStringLiteral("resourcealias");
 const QString kVersionItem = QStringLiteral("version");
-const QString kChannel = QStringLiteral("Url Helpers");
+const QString& kChannel = ResourceLogChannels::kUrlHelpers;
 
 QString decodedPath(const QUrl& url)
 {

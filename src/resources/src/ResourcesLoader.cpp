@@ -2,6 +2,7 @@
 
 #include "log/src/LogManager.h"
 #include "resources/src/ResourceLockGuard.h"
+#include "resources/src/ResourceLogChannels.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -10,7 +11,7 @@
 namespace Qvx {
 
 namespace {
-const QString kChannel = QStringLiteral("Resources Loader");
+const QString& kChannel = ResourceLogChannels::kResourcesLoader;
 
 // Whether a completion queued to the current thread will ever be delivered. The GUI thread counts even
 // before its event loop starts; other threads only while they run one.

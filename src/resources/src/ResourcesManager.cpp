@@ -3,6 +3,7 @@
 #include "log/src/LogManager.h"
 #include "resources/src/MemoryManager.h"
 #include "resources/src/ResourceContext.h"
+#include "resources/src/ResourceLogChannels.h"
 #include "resources/src/ResourcesLoader.h"
 
 #include <QReadWriteLock>
@@ -200,7 +201,7 @@ AbstractResource* ResourcesManager_::findResourceByUrl(const ResourceUrl& url, i
 {
     const QList<AbstractResource*> found = findResourcesByUrl(url, mode);
     if (found.size() > 1)
-        logWarning(QStringLiteral("Find Resource"), QStringLiteral("findResourceByUrl has more than one result"));
+        logWarning(ResourceLogChannels::kFindResource, QStringLiteral("findResourceByUrl has more than one result"));
     return found.isEmpty() ? nullptr : found.first();
 }
 
