@@ -44,6 +44,10 @@ uniform ivec2 utexsize;
 shared int sisuniform[16];
 shared QVX_CHTYPE svalue[16];
 shared uint sresult;
+QVX_CHTYPE fetchTexel(ivec2 p)
+{
+    return texelFetch(usrcsmp, p, 0).QVX_SWIZZLE;
+}
 QVX_CHTYPE fetchPixel(ivec2 p)
 {
 #ifdef QVX_SL_OUTOFBOUNDFETCH
@@ -51,7 +55,7 @@ QVX_CHTYPE fetchPixel(ivec2 p)
     if (p.x < 0 || p.y < 0 || p.x >= utexsize.x || p.y >= utexsize.y)
         return QVX_CHTYPE(0.0);
 #endif
-    return texelFetch(usrcsmp, p, 0).QVX_SWIZZLE;
+    return fetchTexel(p);
 }
 QVX_CHTYPE fetchReference(ivec2 p)
 {
@@ -60,7 +64,7 @@ QVX_CHTYPE fetchReference(ivec2 p)
     if (p.x >= utexsize.x || p.y >= utexsize.y)
         return QVX_CHTYPE(0.0);
 #endif
-    return texelFetch(usrcsmp, p, 0).QVX_SWIZZLE;
+    return fetchTexel(p);
 }
 void main()
 {

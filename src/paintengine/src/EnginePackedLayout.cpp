@@ -234,36 +234,50 @@ EngineBlockBounds planPackedLayout(PackedLayoutMap& map, const uint32_t* flagWor
     };
     normaliseBlockCursor();
 
+    const uint32_t slotMask = bs - 1;
     for (uint32_t y = 0; y < grid.rows(); ++y) {
         uint16_t* out = map.row(y);
         const uint32_t* row = flagWords + y * wpr;
-        uint32_t word = 0;
-        for (uint32_t x = 0; x < grid.columns(); ++x) {
-            if (x % 16 == 0)
-                word = row[x / 16];
-            const uint32_t flag = (word >> (2 * (x % 16))) & 3u;
-            if (flag == 0) {
-                out[x] = 0;
+        for (uint32_t w = 0; w < wpr; ++w) {
+            uint32_t word = row[w];
+            const uint32_t x0 = w * 16;
+            const uint32_t n = std::min(16u, grid.columns() - x0);
+            if (word == 0) {
+                std::fill(out + x0, out + x0 + n, uint16_t(0));
                 continue;
             }
-            bounds.add(x, y);
-            if (flag == 1) {
-                out[x] = 1;
-            } else if (flag == 2) {
-                const uint32_t ex = (t % bs) + si * bs;
-                const uint32_t ey = t / bs + sk * bs;
-                out[x] = uint16_t(ex + 256 * ey);
-                if (++t == slotTexels) {
+            // Branch-free per block: the flags of a real surface are too irregular to predict.
+            uint32_t minX = bounds.x0;
+            uint32_t maxX = bounds.x1;
+            bool any = false;
+            for (uint32_t i = 0; i < n; ++i, word >>= 2) {
+                const uint32_t flag = word & 3u;
+                const uint32_t x = x0 + i;
+                const uint32_t texelEntry = (t & slotMask) + (si << log2) + 256 * ((t >> log2) + (sk << log2));
+                const uint32_t blockEntry = bx + 256 * by + 0x8000u;
+                const uint16_t candidates[4] = { 0, 1, uint16_t(texelEntry), uint16_t(blockEntry) };
+                out[x] = candidates[flag];
+                const bool occupied = flag != 0;
+                any |= occupied;
+                minX = occupied && x < minX ? x : minX;
+                maxX = occupied && x + 1 > maxX ? x + 1 : maxX;
+                t += flag == 2 ? 1u : 0u;
+                bx += flag == 3 ? 1u : 0u;
+                if (t == slotTexels) {
                     t = 0;
                     if (++si == r) {
                         si = 0;
                         ++sk;
                     }
                 }
-            } else {
-                out[x] = uint16_t(bx + 256 * by + 0x8000u);
-                ++bx;
-                normaliseBlockCursor();
+                if (bx >= W)
+                    normaliseBlockCursor();
+            }
+            if (any) {
+                bounds.x0 = minX;
+                bounds.x1 = maxX;
+                bounds.y0 = std::min(bounds.y0, y);
+                bounds.y1 = std::max(bounds.y1, y + 1);
             }
         }
     }

@@ -78,7 +78,8 @@ void EngineTileMap::fill(uint32_t state)
         if (wpr > 0)
             row[wpr - 1] = last;
     }
-    fillUniformLayout(layout_, *this, state == 0 ? 0 : (state == 1 ? 1 : 2));
+    if (hasLayout())
+        fillUniformLayout(layout_, *this, state == 0 ? 0 : (state == 1 ? 1 : 2));
 }
 
 void EngineTileMap::blitStates(const EngineRect& destination, const uint32_t* source, const EngineRect& sourceRect)
@@ -118,20 +119,31 @@ std::pair<int32_t, int32_t> EngineTileMap::findFirstStates(const EngineRect& r) 
     const uint32_t x0 = uint32_t(r.x0);
     const uint32_t x1 = uint32_t(r.x1);
     const int32_t width = r.width();
+    const uint32_t firstWord = x0 / 16;
+    const uint32_t lastWord = (x1 - 1) / 16;
+    // Tiles outside the rectangle read as detail, which neither search looks for.
+    uint32_t firstMask = ~fieldMask(x0 % 16, firstWord == lastWord ? x1 - firstWord * 16 : 16);
+    const uint32_t lastMask = firstWord == lastWord ? 0u : ~fieldMask(0, x1 - lastWord * 16);
     for (int32_t y = r.y0; y < r.y1; ++y) {
         const uint32_t* row = states_.data() + size_t(y) * wpr;
-        for (uint32_t w = x0 / 16; w * 16 < x1; ++w) {
-            const uint32_t f0 = std::max(x0, w * 16) - w * 16;
-            const uint32_t f1 = std::min(x1, w * 16 + 16) - w * 16;
-            // Tiles outside the rectangle read as detail, which neither search looks for.
-            const uint32_t v = row[w] | ~fieldMask(f0, f1);
+        const int32_t rowBase = (y - r.y0) * width - r.x0;
+        for (uint32_t w = firstWord; w <= lastWord; ++w) {
+            uint32_t v = row[w];
+            if (w == firstWord)
+                v |= firstMask;
+            else if (w == lastWord)
+                v |= lastMask;
+            if (v == 0xFFFFFFFFu)
+                continue;
+            const int32_t base = rowBase + int32_t(w * 16);
             const uint32_t zeros = ~(v | (v >> 1)) & 0x55555555u;
-            const uint32_t ones = v & ~(v >> 1) & 0x55555555u;
-            const int32_t base = (y - r.y0) * width + int32_t(w * 16) - r.x0;
-            if (first0 < 0 && zeros != 0)
+            if (first0 < 0 && zeros != 0) {
                 first0 = base + int32_t(__builtin_ctz(zeros) / 2);
-            else if (first1 < 0 && ones != 0)
-                first1 = base + int32_t(__builtin_ctz(ones) / 2);
+            } else if (first1 < 0) {
+                const uint32_t ones = v & ~(v >> 1) & 0x55555555u;
+                if (ones != 0)
+                    first1 = base + int32_t(__builtin_ctz(ones) / 2);
+            }
             if (first0 >= 0 && first1 >= 0)
                 return { first0, first1 };
         }

@@ -99,7 +99,8 @@ TEST(EngineTileMapTest, FillWritesWholePatternsAndMasksTheLastWord)
         EXPECT_EQ(map->states()[y * 2], 0x55555555u);
         EXPECT_EQ(map->states()[y * 2 + 1], 0x55u);
     }
-    map->fill(2);
+    fillUniformLayout(map->layout(), *map, 0);
+    map->fill(2); // the layout follows
     EXPECT_EQ(map->states()[0], 0xAAAAAAAAu);
     EXPECT_EQ(map->states()[1], 0xAAu);
     EXPECT_EQ(map->layout().slotCount(), 1u);

@@ -7,10 +7,12 @@
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglInclude.h"
 #include "oglutils/src/OglTexturePool.h"
+#include "oglutils/src/QGLManager_.h"
 #include "paintengine/src/EngineRenderContext.h"
 #include "paintengine/src/EngineResourceOwner.h"
 #include "testsupport/src/GlTestContext.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -33,13 +35,27 @@ class PaintEngineGlTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        gl = std::make_unique<GlTestContext>();
-        ASSERT_TRUE(gl->isValid()) << gl->error().toStdString();
-        ASSERT_TRUE(OglUtils::initializeGl());
-        data = std::make_unique<OglUtils::OglContextData>();
+        OglUtils::OglContextData* glData = nullptr;
+        if (useManagerContext) {
+            // A context of the OpenGL manager, in the share group of the contexts it gives other threads.
+            manager = std::make_unique<QGLManager_>();
+            QString message;
+            ASSERT_TRUE(manager->isInitialized(&message)) << message.toStdString();
+            manager->createThreadContext(QThread::currentThread(), false);
+            manager->runInContext([] {});
+            ASSERT_TRUE(OglUtils::initializeGl());
+            glData = manager->currentThreadContext().data;
+            ASSERT_NE(glData, nullptr);
+        } else {
+            gl = std::make_unique<GlTestContext>();
+            ASSERT_TRUE(gl->isValid()) << gl->error().toStdString();
+            ASSERT_TRUE(OglUtils::initializeGl());
+            data = std::make_unique<OglUtils::OglContextData>();
+            glData = data.get();
+        }
         owner = std::make_unique<TestResourceOwner>();
         context = std::make_unique<EngineRenderContext>(owner.get(), "TEST", 1u << 20);
-        context->bindFrameState(data.get());
+        context->bindFrameState(glData);
     }
     void TearDown() override
     {
@@ -47,6 +63,7 @@ protected:
         owner.reset();
         data.reset();
         gl.reset();
+        manager.reset();
     }
 
     // A pool texture made from tightly packed pixels of the format's own type.
@@ -86,6 +103,8 @@ protected:
         return readPixels<uint8_t>(t, GL_RGBA, GL_UNSIGNED_BYTE, 4);
     }
 
+    bool useManagerContext = false;
+    std::unique_ptr<QGLManager_> manager;
     std::unique_ptr<GlTestContext> gl;
     std::unique_ptr<OglUtils::OglContextData> data;
     std::unique_ptr<TestResourceOwner> owner;

@@ -1,0 +1,140 @@
+#include "paintengine/src/EngineReadbackJobEvict.h"
+
+#include "oglutils/src/OglTexture.h"
+#include "paintengine/src/EngineSurface.h"
+#include "paintengine/src/EngineTileMap.h"
+
+#include <QThreadPool>
+
+namespace Qvx::PaintEngine {
+
+using namespace OglUtils;
+
+namespace {
+
+EngineTexture& sourceOf(EngineSurface* surface, bool fromPacked)
+{
+    return fromPacked ? surface->tileMap()->atlasTexture() : surface->texture();
+}
+
+} // namespace
+
+EngineReadbackJobEvict::EngineReadbackJobEvict(EngineSurface* surface)
+    : EngineReadbackJobBase(surface)
+{
+    setAutoDelete(false);
+    EngineTileMap* map = surface->tileMap();
+    fromPacked_ = map && map->atlasTexture().name() != 0;
+    if (fromPacked_)
+        map->setAtlasEvicted(true);
+    setReadBytes(uint32_t(textureByteSize(sourceOf(surface, fromPacked_).desc())));
+}
+
+EngineReadbackJobEvict::~EngineReadbackJobEvict()
+{
+    compressed_.reset();
+    rawCopy_.clear();
+}
+
+void EngineReadbackJobEvict::issueReadback(EngineReadbackWorker::BoundBuffer& bound)
+{
+    EngineTexture& source = sourceOf(surface_, fromPacked_);
+    const OglTextureDesc& d = source.desc();
+    readTextureInto(bound, source.name(), d.internalFormat, d.width, d.height);
+    // GL runs the queued read before anything that reuses the name, so it can go back to the pool at once.
+    source.release();
+}
+
+void EngineReadbackJobEvict::copyFromMapped(const void* source)
+{
+    rawCopy_.assign(source, readBytes_);
+}
+
+bool EngineReadbackJobEvict::runCpuStage(int32_t previous)
+{
+    if (previous == Copied) {
+        QThreadPool::globalInstance()->start(this, 0);
+        return false;
+    }
+    if (previous == Forced) {
+        worker_->lockOwner();
+        state_.exchange(Done);
+        worker_->notifyOwner();
+        worker_->unlockOwner();
+    }
+    return true;
+}
+
+void EngineReadbackJobEvict::run()
+{
+    if (state_.load() == CpuStage) {
+        compressed_.compress(rawCopy_.data(), rawCopy_.size(), PackedModeLz4, 0);
+        state_.exchange(Done);
+    }
+    returnToOwner();
+}
+
+void EngineReadbackJobEvict::storeRaw()
+{
+    surface_->ramCopy().adopt(std::move(rawCopy_));
+    surface_->chargeRamCopy();
+    detach();
+}
+
+void EngineReadbackJobEvict::complete()
+{
+    if (!surface_)
+        return;
+    if (compressed_.compressedSize != 0)
+        surface_->ramCopy().assignCompressed(compressed_);
+    else
+        surface_->ramCopy().adopt(std::move(rawCopy_));
+    surface_->chargeRamCopy();
+    detach();
+}
+
+void EngineReadbackJobEvict::finishNow()
+{
+    const int32_t previous = state_.exchange(Forced);
+    switch (previous) {
+    case Issued:
+    case Waiting:
+        if (usesStaging()) {
+            if (fenceValid_)
+                glClientWaitSync(fence_, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+            else
+                glFinish();
+        }
+        copyToRam();
+        releaseResources();
+        storeRaw();
+        break;
+    case Copied:
+        if (!worker_->cpuOnlyWorker()) {
+            worker_->lockOwner();
+            while (state_.load() != Done)
+                worker_->waitOwner();
+            worker_->unlockOwner();
+        }
+        storeRaw();
+        break;
+    case CpuStage:
+        // The compression still reads the raw bytes: the RAM copy gets its own.
+        surface_->ramCopy().assignRaw(rawCopy_.data(), rawCopy_.size());
+        surface_->chargeRamCopy();
+        detach();
+        break;
+    case Created:
+        releaseResources();
+        detach();
+        break;
+    case Done:
+        storeRaw();
+        break;
+    default:
+        detach();
+        break;
+    }
+}
+
+} // namespace Qvx::PaintEngine

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "paintengine/src/EngineReadbackJobBase.h"
+#include "utils/src/AlignedBuffer.h"
+#include "utils/src/PackedBuffer.h"
+
+#include <QRunnable>
+
+namespace Qvx::PaintEngine {
+
+// Reads the texture that holds a surface's content completely, gives that texture back to the pool as soon
+// as the read is issued, copies the bytes to RAM, compresses them with LZ4 on the global thread pool and
+// stores the result (or the raw bytes, when they do not shrink) as the surface's RAM copy. The thread pool
+// never deletes it (auto-delete off).
+class EngineReadbackJobEvict : public EngineReadbackJobBase, public QRunnable
+{
+public:
+    explicit EngineReadbackJobEvict(EngineSurface* surface);
+    ~EngineReadbackJobEvict() override;
+
+    void issueReadback(EngineReadbackWorker::BoundBuffer& bound) override;
+    void complete() override;
+    void finishNow() override;
+    bool runCpuStage(int32_t previous) override;
+    void copyFromMapped(const void* source) override;
+    void run() override;
+
+    bool fromPacked() const { return fromPacked_; }
+    const AlignedBuffer& rawCopy() const { return rawCopy_; }
+
+private:
+    void storeRaw();
+
+    AlignedBuffer rawCopy_;
+    Lz4Block compressed_;
+    bool fromPacked_ = false;
+};
+
+} // namespace Qvx::PaintEngine
