@@ -219,50 +219,50 @@ EngineBlockBounds planPackedLayout(PackedLayoutMap& map, const uint32_t* flagWor
         return bounds;
     }
 
-    // Texel slots: texel t of slot (i, k); whole blocks after the slot area.
+    // Texel slots: texel t of slot (i, k); whole blocks after the slot area, from the first column that
+    // rows before q (r), row q (m) and rows below (0) leave free.
     uint32_t t = 2;
     uint32_t si = 0;
     uint32_t sk = 0;
-    const auto firstFree = [&](uint32_t row) { return row < q ? r : (row == q ? m : 0u); };
-    uint32_t bx = firstFree(0);
     uint32_t by = 0;
-    const auto normaliseBlockCursor = [&] {
-        while (bx >= W) {
-            ++by;
-            bx = firstFree(by);
-        }
-    };
-    normaliseBlockCursor();
-
+    uint32_t bx = q > 0 ? r : m;
+    while (bx >= W) {
+        ++by;
+        bx = by < q ? r : (by == q ? m : 0u);
+    }
     const uint32_t slotMask = bs - 1;
     for (uint32_t y = 0; y < grid.rows(); ++y) {
         uint16_t* out = map.row(y);
         const uint32_t* row = flagWords + y * wpr;
         for (uint32_t w = 0; w < wpr; ++w) {
-            uint32_t word = row[w];
+            const uint32_t word = row[w];
             const uint32_t x0 = w * 16;
             const uint32_t n = std::min(16u, grid.columns() - x0);
-            if (word == 0) {
-                std::fill(out + x0, out + x0 + n, uint16_t(0));
-                continue;
+            // Zero and one blocks first, sixteen at a time; blocks of a single value and mixed blocks then
+            // take the next texel or block of their cursor, in grid order.
+            if (n == 16) {
+                for (uint32_t i = 0; i < 16; ++i)
+                    out[x0 + i] = uint16_t((word >> (2 * i)) & 1u);
+            } else {
+                for (uint32_t i = 0; i < n; ++i)
+                    out[x0 + i] = uint16_t((word >> (2 * i)) & 1u);
             }
-            // Branch-free per block: the flags of a real surface are too irregular to predict.
-            uint32_t minX = bounds.x0;
-            uint32_t maxX = bounds.x1;
-            bool any = false;
-            for (uint32_t i = 0; i < n; ++i, word >>= 2) {
-                const uint32_t flag = word & 3u;
-                const uint32_t x = x0 + i;
+            const uint32_t occupied = (word | (word >> 1)) & 0x55555555u;
+            if (occupied == 0)
+                continue;
+            bounds.x0 = std::min(bounds.x0, x0 + uint32_t(__builtin_ctz(occupied)) / 2);
+            bounds.x1 = std::max(bounds.x1, x0 + uint32_t(31 - __builtin_clz(occupied)) / 2 + 1);
+            bounds.y0 = std::min(bounds.y0, y);
+            bounds.y1 = std::max(bounds.y1, y + 1);
+            const uint32_t mixed = word & (word >> 1) & 0x55555555u;
+            for (uint32_t rest = (word >> 1) & 0x55555555u; rest != 0; rest &= rest - 1) {
+                const uint32_t bit = uint32_t(__builtin_ctz(rest));
+                const bool isBlock = ((mixed >> bit) & 1u) != 0;
                 const uint32_t texelEntry = (t & slotMask) + (si << log2) + 256 * ((t >> log2) + (sk << log2));
                 const uint32_t blockEntry = bx + 256 * by + 0x8000u;
-                const uint16_t candidates[4] = { 0, 1, uint16_t(texelEntry), uint16_t(blockEntry) };
-                out[x] = candidates[flag];
-                const bool occupied = flag != 0;
-                any |= occupied;
-                minX = occupied && x < minX ? x : minX;
-                maxX = occupied && x + 1 > maxX ? x + 1 : maxX;
-                t += flag == 2 ? 1u : 0u;
-                bx += flag == 3 ? 1u : 0u;
+                out[x0 + bit / 2] = uint16_t(isBlock ? blockEntry : texelEntry);
+                t += isBlock ? 0u : 1u;
+                bx += isBlock ? 1u : 0u;
                 if (t == slotTexels) {
                     t = 0;
                     if (++si == r) {
@@ -270,14 +270,10 @@ EngineBlockBounds planPackedLayout(PackedLayoutMap& map, const uint32_t* flagWor
                         ++sk;
                     }
                 }
-                if (bx >= W)
-                    normaliseBlockCursor();
-            }
-            if (any) {
-                bounds.x0 = minX;
-                bounds.x1 = maxX;
-                bounds.y0 = std::min(bounds.y0, y);
-                bounds.y1 = std::max(bounds.y1, y + 1);
+                while (bx >= W) {
+                    ++by;
+                    bx = by < q ? r : (by == q ? m : 0u);
+                }
             }
         }
     }

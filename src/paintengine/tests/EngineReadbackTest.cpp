@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <atomic>
 
 namespace Qvx::PaintEngine {
 namespace {
@@ -327,6 +328,41 @@ TEST_P(EngineReadbackTest, DestructionWaitsForRunningCompressions)
     pool.reset();
     worker.reset(); // joins, waits for the thread pool's compressions, frees its GL objects
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_P(EngineReadbackTest, NeverMoreThan128JobsInFlight)
+{
+    std::vector<EngineSurfaceRef> surfaces(140);
+    uint32_t most = 0;
+    for (size_t i = 0; i < surfaces.size(); ++i) {
+        evictJob(surfaces[i], 32, 32, uint32_t(i));
+        most = std::max(most, worker->queuedCount());
+    }
+    EXPECT_LE(most, 128u);
+    drain();
+    for (EngineSurfaceRef& s : surfaces)
+        EXPECT_FALSE(s->ramCopy().data().empty());
+}
+
+TEST_P(EngineReadbackTest, CallbackRunsAfterEachJobUnlessSuspended)
+{
+    std::atomic<int> calls { 0 };
+    pool.reset();
+    worker = std::make_unique<EngineReadbackWorker>(
+        "TEST", [&calls] { ++calls; }, uint64_t(512) << 20);
+    worker->prepareStaging();
+    pool = std::make_unique<EngineSurfacePool>(context.get(), uint64_t(1) << 30, worker.get());
+    {
+        const EngineReadbackWorker::CallbackSuspension suspended(*worker);
+        EngineSurfaceRef s;
+        evictJob(s, 64, 64, 1);
+        settle(s.get());
+        EXPECT_EQ(calls.load(), 0);
+    }
+    EngineSurfaceRef t;
+    evictJob(t, 64, 64, 2);
+    settle(t.get());
+    EXPECT_GE(calls.load(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EngineReadbackTest,

@@ -1,0 +1,244 @@
+// The readback paths on a real context (run under xvfb-run): evicting 256 MiB of 1024 x 1024 RGBA8 surfaces
+// (half flat, half noise) against single-thread LZ4 on the same bytes (aim: at least 0.7 times LZ4 per
+// compressing thread); one restore against an LZ4 decode plus glTexSubImage2D (aim: at most 1.5 times);
+// the pack decision of a 4096 x 4096 surface against a glGetTexImage of it (aim: at most 3 times).
+#include "oglutils/src/OffscreenContext.h"
+#include "oglutils/src/OglCapabilities.h"
+#include "oglutils/src/OglContextData.h"
+#include "oglutils/src/OglInclude.h"
+#include "oglutils/src/OglTexturePool.h"
+#include "oglutils/src/PixelStoreGuard.h"
+#include "paintengine/src/EngineConfiguration.h"
+#include "paintengine/src/EngineReadbackWorker.h"
+#include "paintengine/src/EngineRenderContext.h"
+#include "paintengine/src/EngineResourceOwner.h"
+#include "paintengine/src/EngineSurface.h"
+#include "paintengine/src/EngineSurfacePin.h"
+#include "paintengine/src/EngineSurfacePool.h"
+#include "utils/src/PackedBuffer.h"
+
+#include <QGuiApplication>
+#include <QThread>
+#include <QThreadPool>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace Qvx;
+using namespace Qvx::PaintEngine;
+using namespace Qvx::OglUtils;
+
+namespace {
+
+constexpr uint32_t kSide = 1024;
+constexpr size_t kSurfaceBytes = size_t(kSide) * kSide * 4;
+constexpr int kSurfaces = 64; // 256 MiB
+
+struct Owner : EngineResourceOwner
+{
+    OglTexturePool pool { uint64_t(1) << 31 };
+    OglTexturePool& texturePool() override { return pool; }
+};
+
+// The engine's pieces on the benchmark's context.
+struct Engine
+{
+    Engine()
+    {
+        context.bindFrameState(&data);
+        worker.prepareStaging();
+    }
+    ~Engine()
+    {
+        {
+            EngineSurfacePool::PurgeScope purge(pool);
+        }
+    }
+    OglContextData data;
+    Owner owner;
+    EngineRenderContext context { &owner, "BENCH", 1u << 20 };
+    EngineReadbackWorker worker { "BENCH", nullptr, uint64_t(512) << 20 };
+    EngineSurfacePool pool { &context, uint64_t(1) << 40, &worker };
+
+    void settle(EngineSurface* s)
+    {
+        while (s->pendingJob()) {
+            worker.flushBatch();
+            pool.pumpReadback();
+            if (s->pendingJob())
+                QThread::usleep(50);
+        }
+    }
+};
+
+std::vector<uint8_t> content(bool flat, uint32_t seed)
+{
+    std::vector<uint8_t> v(kSurfaceBytes, 0x5A);
+    if (!flat) {
+        std::mt19937 rng(seed);
+        for (uint8_t& b : v)
+            b = uint8_t(rng());
+    }
+    return v;
+}
+
+EngineSurfaceRef makeSurface(Engine& e, const std::vector<uint8_t>& pixels, uint32_t side = kSide)
+{
+    EngineSurfaceRef s = e.pool.createSurface();
+    s->resetWithFormat({ side, side, 0, GL_RGBA8 });
+    const PixelStoreGuard rows(PixelStoreGuard::Unpack, 1, 0);
+    s->texture().texture().setData(pixels.data());
+    return s;
+}
+
+void BM_Evict256MiB(benchmark::State& state)
+{
+    Engine e;
+    const std::vector<uint8_t> flat = content(true, 0);
+    const std::vector<uint8_t> noisy = content(false, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<EngineSurfaceRef> surfaces;
+        for (int i = 0; i < kSurfaces; ++i)
+            surfaces.push_back(makeSurface(e, i % 2 ? noisy : flat));
+        glFinish();
+        state.ResumeTiming();
+        for (EngineSurfaceRef& s : surfaces)
+            s->evict();
+        for (EngineSurfaceRef& s : surfaces)
+            e.settle(s.get());
+        state.PauseTiming();
+        {
+            EngineSurfacePool::PurgeScope purge(e.pool);
+            surfaces.clear();
+        }
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kSurfaces * int64_t(kSurfaceBytes));
+    state.counters["threads"] = QThreadPool::globalInstance()->maxThreadCount();
+}
+
+void BM_Lz4SingleThread(benchmark::State& state)
+{
+    const std::vector<uint8_t> flat = content(true, 0);
+    const std::vector<uint8_t> noisy = content(false, 1);
+    Lz4Block block;
+    for (auto _ : state)
+        for (int i = 0; i < kSurfaces; ++i) {
+            const std::vector<uint8_t>& src = i % 2 ? noisy : flat;
+            benchmark::DoNotOptimize(block.compress(src.data(), src.size(), PackedModeLz4, 0));
+        }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kSurfaces * int64_t(kSurfaceBytes));
+}
+
+void BM_RestoreFromLz4(benchmark::State& state)
+{
+    Engine e;
+    const std::vector<uint8_t> flat = content(true, 0);
+    EngineSurfaceRef s = makeSurface(e, flat);
+    for (auto _ : state) {
+        state.PauseTiming();
+        s->evict();
+        e.settle(s.get());
+        if (s->ramCopy().mode() != PackedModeLz4)
+            state.SkipWithError("not compressed");
+        state.ResumeTiming();
+        s->pin();
+        glFinish();
+        s->unpin();
+    }
+}
+
+void BM_Lz4DecodeAndUpload(benchmark::State& state)
+{
+    Engine e;
+    const std::vector<uint8_t> flat = content(true, 0);
+    PackedBuffer copy;
+    copy.pack(flat.data(), flat.size(), PackedModeLz4);
+    AlignedBuffer staging;
+    staging.resize(flat.size(), 64);
+    const OglTexture t = e.context.acquireTexture({ kSide, kSide, 0, GL_RGBA8 });
+    for (auto _ : state) {
+        copy.unpack(staging.data());
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, staging.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glFinish();
+    }
+    e.context.releaseTexture(t);
+}
+
+// 4096 x 4096 with a few detailed blocks: the decision reads back only the flag words.
+std::vector<uint8_t> sparseContent(uint32_t side)
+{
+    std::vector<uint8_t> v(size_t(side) * side * 4, 0);
+    std::mt19937 rng(5);
+    for (uint32_t y = 100; y < 400; ++y)
+        for (uint32_t x = 1000; x < 1300; ++x)
+            for (int c = 0; c < 4; ++c)
+                v[(size_t(y) * side + x) * 4 + c] = uint8_t(rng());
+    return v;
+}
+
+void BM_PackDecision4096(benchmark::State& state)
+{
+    Engine e;
+    const std::vector<uint8_t> pixels = sparseContent(4096);
+    EngineSurfaceRef s = makeSurface(e, pixels, 4096);
+    for (auto _ : state) {
+        state.PauseTiming();
+        s->discardPacked();
+        if (s->isPacked()) {
+            s->pin();
+            s->unpin();
+        }
+        glFinish();
+        state.ResumeTiming();
+        s->requestPack();
+        e.settle(s.get());
+        glFinish();
+    }
+}
+
+void BM_GetTexImage4096(benchmark::State& state)
+{
+    Engine e;
+    const std::vector<uint8_t> pixels = sparseContent(4096);
+    EngineSurfaceRef s = makeSurface(e, pixels, 4096);
+    std::vector<uint8_t> back(pixels.size());
+    for (auto _ : state) {
+        const PixelStoreGuard rows(PixelStoreGuard::Pack, 1, 0);
+        glBindTexture(GL_TEXTURE_2D, s->texture().name());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        benchmark::DoNotOptimize(back.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Evict256MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Lz4SingleThread)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RestoreFromLz4)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_Lz4DecodeAndUpload)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_PackDecision4096)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_GetTexImage4096)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    OGLHelpers::setDefaultSurfaceFormat();
+    QGuiApplication app(argc, argv);
+    OffscreenContext context(false);
+    if (!context.isValid() || !context.makeCurrent() || !initializeGl()) {
+        std::fprintf(stderr, "no OpenGL context: run under xvfb-run\n");
+        return 1;
+    }
+    initEngineConfiguration(SystemInfo::OpenGlInfo {}, {}, 0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    context.doneCurrent();
+    return 0;
+}
