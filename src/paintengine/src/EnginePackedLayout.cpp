@@ -231,6 +231,9 @@ EngineBlockBounds planPackedLayout(PackedLayoutMap& map, const uint32_t* flagWor
         bx = by < q ? r : (by == q ? m : 0u);
     }
     const uint32_t slotMask = bs - 1;
+    // The next entries, kept as they advance; recomputed only at the end of a texel row or a block row.
+    uint32_t texelEntry = (t & slotMask) + (si << log2) + 256 * ((t >> log2) + (sk << log2));
+    uint32_t blockEntry = bx + 256 * by + 0x8000u;
     for (uint32_t y = 0; y < grid.rows(); ++y) {
         uint16_t* out = map.row(y);
         const uint32_t* row = flagWords + y * wpr;
@@ -257,22 +260,30 @@ EngineBlockBounds planPackedLayout(PackedLayoutMap& map, const uint32_t* flagWor
             const uint32_t mixed = word & (word >> 1) & 0x55555555u;
             for (uint32_t rest = (word >> 1) & 0x55555555u; rest != 0; rest &= rest - 1) {
                 const uint32_t bit = uint32_t(__builtin_ctz(rest));
-                const bool isBlock = ((mixed >> bit) & 1u) != 0;
-                const uint32_t texelEntry = (t & slotMask) + (si << log2) + 256 * ((t >> log2) + (sk << log2));
-                const uint32_t blockEntry = bx + 256 * by + 0x8000u;
-                out[x0 + bit / 2] = uint16_t(isBlock ? blockEntry : texelEntry);
-                t += isBlock ? 0u : 1u;
-                bx += isBlock ? 1u : 0u;
-                if (t == slotTexels) {
-                    t = 0;
-                    if (++si == r) {
-                        si = 0;
-                        ++sk;
+                if ((mixed >> bit) & 1u) {
+                    out[x0 + bit / 2] = uint16_t(blockEntry);
+                    ++blockEntry;
+                    if (++bx >= W) {
+                        while (bx >= W) {
+                            ++by;
+                            bx = by < q ? r : (by == q ? m : 0u);
+                        }
+                        blockEntry = bx + 256 * by + 0x8000u;
                     }
-                }
-                while (bx >= W) {
-                    ++by;
-                    bx = by < q ? r : (by == q ? m : 0u);
+                } else {
+                    out[x0 + bit / 2] = uint16_t(texelEntry);
+                    ++texelEntry;
+                    if ((++t & slotMask) == 0) {
+                        // The end of a texel row of the slot, or of the slot itself.
+                        if (t == slotTexels) {
+                            t = 0;
+                            if (++si == r) {
+                                si = 0;
+                                ++sk;
+                            }
+                        }
+                        texelEntry = (t & slotMask) + (si << log2) + 256 * ((t >> log2) + (sk << log2));
+                    }
                 }
             }
         }
