@@ -362,6 +362,9 @@ TEST_P(EngineReadbackTest, CallbackRunsAfterEachJobUnlessSuspended)
     EngineSurfaceRef t;
     evictJob(t, 64, 64, 2);
     settle(t.get());
+    // The worker calls back after it hands the job over, so the call may trail the finished job a little.
+    for (int i = 0; i < 20000 && calls.load() == 0; ++i)
+        QThread::usleep(100);
     EXPECT_GE(calls.load(), 1);
 }
 
