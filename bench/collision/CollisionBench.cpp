@@ -9,6 +9,7 @@
 #include "renderer/src/MeshQueries.h"
 
 #include <QThreadPool>
+#include <assimp/mesh.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
@@ -20,27 +21,45 @@ namespace {
 
 using namespace Qvx;
 
-// A grid of n x n quads over [0, 1]^2, lifted by a few waves; UVs follow the grid.
-MaterialGeometry heightField(unsigned n)
+// A grid of n x n quads over [0, 1]^2, lifted by a few waves, as an imported mesh; UVs follow the grid.
+std::unique_ptr<aiMesh> heightField(unsigned n)
 {
-    MaterialGeometry g;
-    g.hasUv = true;
+    auto mesh = std::make_unique<aiMesh>();
+    mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+    mesh->mNumVertices = (n + 1) * (n + 1);
+    mesh->mVertices = new aiVector3D[mesh->mNumVertices];
+    mesh->mTextureCoords[0] = new aiVector3D[mesh->mNumVertices];
+    mesh->mNumUVComponents[0] = 2;
     for (unsigned j = 0; j <= n; ++j) {
         for (unsigned i = 0; i <= n; ++i) {
             const float u = float(i) / float(n), v = float(j) / float(n);
             const float h = 0.05f * std::sin(17.f * u) * std::cos(11.f * v) + 0.02f * std::sin(53.f * (u + v));
-            g.positions.push_back(Opcode::Point { u, v, h });
-            g.uvs.push_back(Opcode::Point { u, v, 0.f });
+            mesh->mVertices[j * (n + 1) + i] = aiVector3D(u, v, h);
+            mesh->mTextureCoords[0][j * (n + 1) + i] = aiVector3D(u, v, 0.f);
         }
     }
+    mesh->mNumFaces = 2 * n * n;
+    mesh->mFaces = new aiFace[mesh->mNumFaces];
+    unsigned f = 0;
+    auto add = [&](unsigned a, unsigned b, unsigned c) {
+        mesh->mFaces[f].mNumIndices = 3;
+        mesh->mFaces[f++].mIndices = new unsigned[3] { a, b, c };
+    };
     for (unsigned j = 0; j < n; ++j) {
         for (unsigned i = 0; i < n; ++i) {
-            const std::uint32_t a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
-            g.triangles.push_back(Opcode::IndexedTriangle { { a, b, c } });
-            g.triangles.push_back(Opcode::IndexedTriangle { { b, d, c } });
+            const unsigned a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+            add(a, b, c);
+            add(b, d, c);
         }
     }
-    return g;
+    return mesh;
+}
+
+QList<MaterialInfo> materialsOf(const aiMesh* mesh)
+{
+    MaterialInfo material;
+    material.meshes.append(mesh);
+    return { material };
 }
 
 unsigned gridFor(benchmark::State& state)
@@ -52,11 +71,14 @@ unsigned gridFor(benchmark::State& state)
 struct Prepared
 {
     explicit Prepared(unsigned n)
-        : geometry(heightField(n))
-        , mesh(std::make_unique<CollisionMesh>(std::vector<MaterialGeometry> { heightField(n) }))
+        : source(heightField(n))
+        , mesh(std::make_unique<CollisionMesh>(materialsOf(source.get())))
     {
     }
-    MaterialGeometry geometry;
+    // The triangles and positions the trees were built over, which Embree gets too.
+    const MeshOptStruct& material() const { return *mesh->materials()[0]; }
+
+    std::unique_ptr<aiMesh> source;
     std::unique_ptr<CollisionMesh> mesh;
 };
 
@@ -67,6 +89,12 @@ Prepared& prepared(unsigned n)
     if (!entry)
         entry = std::make_unique<Prepared>(n);
     return *entry;
+}
+
+std::unique_ptr<EmbreeScene> embreeOver(const MeshOptStruct& material, const char* config = nullptr)
+{
+    return std::make_unique<EmbreeScene>(material.space3D.vertices.data(), unsigned(material.space3D.vertices.size()),
+        material.triangles.data(), unsigned(material.triangles.size()), RTC_BUILD_QUALITY_MEDIUM, config);
 }
 
 // Camera rays from above at a slant: through random points of the surface (arg 1 = 0), or the rays of a
@@ -92,17 +120,17 @@ struct Rays
 void BM_BuildBothSpaces(benchmark::State& state)
 {
     QThreadPool::globalInstance()->setMaxThreadCount(4);
-    const MaterialGeometry source = heightField(gridFor(state));
+    const std::unique_ptr<aiMesh> source = heightField(gridFor(state));
     std::uint64_t estimate = 0, bytes = 0;
     for (auto _ : state) {
-        std::vector<MaterialGeometry> input { source };
+        // Includes copying the triangles and vertices out of the imported mesh, as every build does.
         const auto start = std::chrono::steady_clock::now();
-        CollisionMesh mesh(std::move(input));
+        CollisionMesh mesh(materialsOf(source.get()));
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         estimate = mesh.memorySize();
         bytes = mesh.materials()[0]->treeBytes();
     }
-    state.counters["triangles"] = double(source.triangles.size());
+    state.counters["triangles"] = double(source->mNumFaces);
     state.counters["memoryEstimate"] = double(estimate);
     state.counters["treeBytes"] = double(bytes);
 }
@@ -110,13 +138,12 @@ BENCHMARK(BM_BuildBothSpaces)->Arg(224)->Arg(708)->Unit(benchmark::kMillisecond)
 
 void BM_EmbreeCommitMedium(benchmark::State& state)
 {
-    const MaterialGeometry source = heightField(gridFor(state));
+    const MeshOptStruct& material = prepared(gridFor(state)).material();
     for (auto _ : state) {
         // Four build threads, as the collision mesh gets.
-        EmbreeScene scene(source.positions.data(), unsigned(source.positions.size()), source.triangles.data(),
-            unsigned(source.triangles.size()), RTC_BUILD_QUALITY_MEDIUM, "threads=4");
+        const auto scene = embreeOver(material, "threads=4");
         const auto start = std::chrono::steady_clock::now();
-        scene.commit();
+        scene->commit();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
@@ -124,7 +151,7 @@ BENCHMARK(BM_EmbreeCommitMedium)->Arg(224)->Arg(708)->Unit(benchmark::kMilliseco
 
 void BM_NearestRay(benchmark::State& state)
 {
-    const MeshOptStruct& material = *prepared(gridFor(state)).mesh->materials()[0];
+    const MeshOptStruct& material = prepared(gridFor(state)).material();
     const Rays rays(4096, state.range(1) != 0);
     MeshRayQuery query(material);
     std::size_t i = 0, hits = 0;
@@ -140,16 +167,14 @@ BENCHMARK(BM_NearestRay)->ArgsProduct({ { 224, 708 }, { 0, 1 } });
 
 void BM_EmbreeIntersect1(benchmark::State& state)
 {
-    const MaterialGeometry& source = prepared(gridFor(state)).geometry;
-    EmbreeScene scene(source.positions.data(), unsigned(source.positions.size()), source.triangles.data(),
-        unsigned(source.triangles.size()), RTC_BUILD_QUALITY_MEDIUM);
-    scene.commit();
+    const auto scene = embreeOver(prepared(gridFor(state)).material());
+    scene->commit();
     const Rays rays(4096, state.range(1) != 0);
     std::size_t i = 0, hits = 0;
     for (auto _ : state) {
         const Opcode::Point o { rays.origins[i].x(), rays.origins[i].y(), rays.origins[i].z() };
         const Opcode::Point d { rays.directions[i].x(), rays.directions[i].y(), rays.directions[i].z() };
-        hits += scene.intersect(o, d) ? 1 : 0;
+        hits += scene->intersect(o, d) ? 1 : 0;
         i = (i + 1) & 4095;
     }
     state.SetItemsProcessed(state.iterations());
@@ -159,7 +184,7 @@ BENCHMARK(BM_EmbreeIntersect1)->ArgsProduct({ { 224, 708 }, { 0, 1 } });
 
 void BM_UvPoint(benchmark::State& state)
 {
-    const MeshOptStruct& material = *prepared(gridFor(state)).mesh->materials()[0];
+    const MeshOptStruct& material = prepared(gridFor(state)).material();
     std::mt19937 random(4);
     std::uniform_real_distribution<float> at(0.f, 1.f);
     // Random points (arg 1 = 0), or the dabs of a stroke: a spiral in small steps (arg 1 = 1).

@@ -1,20 +1,24 @@
 #pragma once
 
 #include "renderer/src/MeshOptStruct.h"
+#include "resources/src/ResourceScene.h"
 
+#include <QList>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace Qvx {
 
-// The collision trees of a mesh scene: one MeshOptStruct per material, in the order of the materials given.
-// The constructor builds every tree concurrently on the global thread pool and returns when all are done;
-// afterwards the whole is read-only and may be queried from several threads at once.
+// The collision trees of a mesh scene: one MeshOptStruct per material, in the order of the materials given
+// (entry i of `materials` belongs to entry i of the scene's materialInfos). The constructor copies what it
+// needs from the meshes, builds every tree concurrently on the global thread pool and returns when all are
+// done; afterwards the whole is read-only and may be queried from several threads at once.
 class CollisionMesh
 {
 public:
-    explicit CollisionMesh(std::vector<MaterialGeometry> materials);
+    // The caller holds the scene's read lock while this runs (the meshes are read here only).
+    explicit CollisionMesh(const QList<MaterialInfo>& materials);
     CollisionMesh(const CollisionMesh&) = delete;
     CollisionMesh& operator=(const CollisionMesh&) = delete;
 

@@ -1,24 +1,52 @@
 #include "renderer/src/CollisionShapeMesh.h"
 
 #include "renderer/src/MeshQueries.h"
+#include "resources/src/MeshBuffers.h"
+
+#include <assimp/mesh.h>
 
 namespace Qvx {
 
-CollisionShapeMesh::CollisionShapeMesh(
-    std::uint64_t materialUid, std::vector<const aiMesh*> meshes, const MeshOptStruct* collisionData)
-    : materialUid_(materialUid)
-    , meshes_(std::move(meshes))
+namespace {
+Eigen::Vector3f toEigen(const Vec3& v)
+{
+    return Eigen::Vector3f(v[0], v[1], v[2]);
+}
+} // namespace
+
+CollisionShapeMesh::CollisionShapeMesh(const MaterialInfo& material, const MeshOptStruct* collisionData)
+    : material_(material)
     , collisionData_(collisionData)
 {
+}
+
+CollisionSystem::SurfaceHit CollisionShapeMesh::surfaceAt(const MeshFace& face, float w0, float w1, float w2)
+{
+    CollisionSystem::SurfaceHit hit;
+    hit.normal = Eigen::Vector3f(0, 0, 1);
+    hit.tangent = Eigen::Vector3f(1, 0, 0);
+    hit.bitangent = Eigen::Vector3f(0, 1, 0);
+    if (!face.mesh || face.face >= face.mesh->mNumFaces || face.mesh->mNumVertices == 0)
+        return hit;
+    const Vec3 w { w0, w1, w2 };
+    hit.position = toEigen(face.interpolatedPosition(w));
+    hit.normal = toEigen(face.normalAt(w));
+    hit.tangent = toEigen(face.tangentAt(w));
+    hit.bitangent = toEigen(face.bitangentAt(w));
+    const Vec2 uv = face.uvAt(w, 0);
+    hit.uv = Eigen::Vector2f(uv[0], uv[1]);
+    return hit;
 }
 
 CollisionSystem::SurfaceHit CollisionShapeMesh::surfaceOf(std::uint32_t triangle, float w0, float w1, float w2) const
 {
     // The lookup costs one entry per mesh; made per call so the shape stays free of mutable state.
-    const MaterialMeshes lookup(meshes_);
-    const ImportedMeshFace face = lookup.face(triangle);
-    CollisionSystem::SurfaceHit hit = MaterialMeshes::surfaceAt(face, w0, w1, w2);
-    hit.materialUid = materialUid_;
+    MeshBuffers lookup;
+    for (const aiMesh* mesh : material_.meshes)
+        lookup.addMesh(mesh);
+    const MeshFace face = lookup.face(triangle);
+    CollisionSystem::SurfaceHit hit = surfaceAt(face, w0, w1, w2);
+    hit.materialUid = material_.uid;
     hit.face = FaceDetail { triangle, w0, w1, w2, face };
     return hit;
 }

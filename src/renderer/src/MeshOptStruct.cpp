@@ -1,18 +1,33 @@
 #include "renderer/src/MeshOptStruct.h"
 
 #include "renderer/src/TreeBuilds.h"
+#include "resources/src/MeshBuffers.h"
 
 namespace Qvx {
 
-MeshOptStruct::MeshOptStruct(MaterialGeometry geometry, detail::TreeBuilds& builds)
-    : triangles(std::move(geometry.triangles))
+static_assert(sizeof(Opcode::IndexedTriangle) == 3 * sizeof(std::uint32_t), "triangles are filled as index triples");
+static_assert(sizeof(Opcode::Point) == 3 * sizeof(float), "vertices are filled as float triples");
+
+MeshOptStruct::MeshOptStruct(const MeshBuffers& meshes, detail::TreeBuilds& builds)
+    : triangles(meshes.faceCount())
 {
-    space3D.vertices = std::move(geometry.positions);
-    builds.start([this] { buildSpace(space3D, triangles); });
-    if (geometry.hasUv) {
-        spaceUV.vertices = std::move(geometry.uvs);
-        builds.start([this] { buildSpace(spaceUV, triangles); });
+    // Every array is filled before the first build starts, so a failed allocation leaves no build running
+    // over a half-made object.
+    if (!triangles.empty())
+        meshes.fillIndices(triangles.front().v);
+    space3D.vertices.resize(meshes.vertexCount());
+    if (!space3D.vertices.empty())
+        meshes.fillVertices(space3D.vertices.data(), MeshBuffers::POSITION, sizeof(Opcode::Point));
+    const bool withUv = meshes.hasTextureCoords(0);
+    if (withUv) {
+        // Two floats per vertex at a stride of three: the third stays the 0 it was made with.
+        spaceUV.vertices.assign(meshes.vertexCount(), Opcode::Point { 0.f, 0.f, 0.f });
+        if (!spaceUV.vertices.empty())
+            meshes.fillVertices(spaceUV.vertices.data(), MeshBuffers::UV, sizeof(Opcode::Point));
     }
+    builds.start([this] { buildSpace(space3D, triangles); });
+    if (withUv)
+        builds.start([this] { buildSpace(spaceUV, triangles); });
 }
 
 void MeshOptStruct::buildSpace(PerSpace& space, const std::vector<Opcode::IndexedTriangle>& triangles)

@@ -9,6 +9,8 @@
 
 namespace Qvx {
 
+class MeshBuffers;
+
 namespace detail {
 class TreeBuilds;
 }
@@ -22,25 +24,15 @@ struct PerSpace
     Opcode::Model model;
 };
 
-// The triangles and vertex attributes of one material's meshes taken together, as a collision mesh is built
-// from them: triangle indices into the concatenated vertices, positions, and texture coordinates of set 0
-// (present only when every mesh of the material has that set).
-struct MaterialGeometry
-{
-    std::vector<Opcode::IndexedTriangle> triangles;
-    std::vector<Opcode::Point> positions;
-    bool hasUv = true;
-    std::vector<Opcode::Point> uvs; // (u, v, 0) per vertex when hasUv
-};
-
 // The collision data of one material: its triangle list and two models, over the positions and over the UV
 // layout laid flat (left empty when the material lacks texture coordinates). Read-only once built; several
 // query contexts may read it from several threads at once.
 class MeshOptStruct
 {
 public:
-    // Takes the geometry and starts both trees' builds in `builds`; the trees are usable after its wait.
-    MeshOptStruct(MaterialGeometry geometry, detail::TreeBuilds& builds);
+    // Copies the meshes' triangles, positions and (when every mesh has them) UV set 0 laid flat, then starts
+    // both trees' builds in `builds`; the trees are usable after its wait. The meshes are not read later.
+    MeshOptStruct(const MeshBuffers& meshes, detail::TreeBuilds& builds);
     MeshOptStruct(const MeshOptStruct&) = delete;
     MeshOptStruct& operator=(const MeshOptStruct&) = delete;
 

@@ -1,19 +1,12 @@
 #pragma once
 
+#include "resources/src/MeshFace.h"
+
 #include <Eigen/Core>
 #include <cstdint>
 #include <optional>
 
-struct aiMesh;
-
 namespace Qvx {
-
-// One triangle of an imported mesh: the mesh and the triangle's index inside it.
-struct ImportedMeshFace
-{
-    const aiMesh* mesh = nullptr;
-    std::uint32_t face = 0;
-};
 
 // The triangle a mesh hit lies on.
 struct FaceDetail
@@ -22,7 +15,7 @@ struct FaceDetail
     float w0 = 1.f; // barycentric weights of corners 0, 1, 2; w0 = 1 - w1 - w2
     float w1 = 0.f;
     float w2 = 0.f;
-    ImportedMeshFace meshFace;
+    MeshFace meshFace; // the imported mesh holding the triangle and its index there
 };
 
 namespace CollisionSystem {

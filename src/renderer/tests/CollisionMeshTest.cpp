@@ -1,6 +1,5 @@
 #include "renderer/src/CollisionMesh.h"
 
-#include "renderer/src/MaterialMeshes.h"
 #include "renderer/src/MeshQueries.h"
 #include "renderer/src/TreeBuilds.h"
 #include "renderer/tests/MeshFixtures.h"
@@ -22,11 +21,6 @@ std::set<std::uint32_t> asSet(const TriangleRange& range)
     return std::set<std::uint32_t>(range.begin(), range.end());
 }
 
-MaterialGeometry geometryOf(const std::vector<const aiMesh*>& meshes)
-{
-    return MaterialMeshes(meshes).geometry();
-}
-
 TEST(CollisionMeshTest, MemoryEstimateCountsTrianglesAndBothSpaces)
 {
     const auto quad = makeMesh(strip(2, 0.f, true)); // 2 triangles, 6 vertices (one column unused)
@@ -34,13 +28,13 @@ TEST(CollisionMeshTest, MemoryEstimateCountsTrianglesAndBothSpaces)
     four.positions.resize(4);
     four.uvs.resize(4);
     const auto tight = makeMesh(four);
-    const CollisionMesh mesh({ geometryOf({ tight.get() }) });
+    const CollisionMesh mesh({ materialOf({ tight.get() }) });
     ASSERT_EQ(mesh.materials().size(), 1u);
     EXPECT_EQ(mesh.materials()[0]->memoryEstimate(), 125u);
     EXPECT_EQ(mesh.memorySize(), 125u);
 
     const auto noUv = makeMesh(strip(2, 0.f, false));
-    const CollisionMesh two({ geometryOf({ tight.get() }), geometryOf({ noUv.get() }) });
+    const CollisionMesh two({ materialOf({ tight.get() }), materialOf({ noUv.get() }) });
     EXPECT_EQ(two.memorySize(), 125u + (20 / 4 + 12 * (2 + 6)));
 }
 
@@ -51,7 +45,7 @@ TEST(CollisionMeshTest, MaterialsInOrderAndAMaterialWithoutUvsPicksIn3DOnly)
     const auto b = makeMesh(strip(4, 1.f, true));
     const auto c = makeMesh(strip(6, 1.f, false));
     const auto d = makeMesh(strip(2, 2.f, true));
-    const CollisionMesh mesh({ geometryOf({ a.get() }), geometryOf({ b.get(), c.get() }), geometryOf({ d.get() }) });
+    const CollisionMesh mesh({ materialOf({ a.get() }), materialOf({ b.get(), c.get() }), materialOf({ d.get() }) });
     ASSERT_EQ(mesh.materials().size(), 3u);
     EXPECT_EQ(mesh.materials()[0]->triangles.size(), 4u);
     EXPECT_EQ(mesh.materials()[1]->triangles.size(), 10u);
@@ -80,7 +74,7 @@ TEST(CollisionMeshTest, MaterialsInOrderAndAMaterialWithoutUvsPicksIn3DOnly)
 TEST(CollisionMeshTest, VolumeQueries)
 {
     const auto a = makeMesh(strip(8, 0.f, true)); // x 0..4, y 0..1
-    const CollisionMesh mesh({ geometryOf({ a.get() }) });
+    const CollisionMesh mesh({ materialOf({ a.get() }) });
     const MeshOptStruct& material = *mesh.materials()[0];
 
     // Planes x <= 1.5 (not normalised: 2x - 3 <= 0) and x >= 0.5.
@@ -104,8 +98,8 @@ TEST(CollisionMeshTest, VolumeQueries)
 TEST(CollisionMeshTest, RebuildingGivesIdenticalTrees)
 {
     const auto a = makeMesh(strip(500, 0.f, true));
-    const CollisionMesh first({ geometryOf({ a.get() }) });
-    const CollisionMesh second({ geometryOf({ a.get() }) });
+    const CollisionMesh first({ materialOf({ a.get() }) });
+    const CollisionMesh second({ materialOf({ a.get() }) });
     for (auto space : { &MeshOptStruct::space3D, &MeshOptStruct::spaceUV }) {
         const Opcode::AABBNoLeafTree& x = ((*first.materials()[0]).*space).model.tree();
         const Opcode::AABBNoLeafTree& y = ((*second.materials()[0]).*space).model.tree();
@@ -127,7 +121,7 @@ TEST(CollisionMeshTest, BuildsFinishWhenCalledFromASaturatedPool)
     // Both pool threads build a collision mesh, whose own tree builds can find no free thread.
     for (int i = 0; i < 2; ++i) {
         pool->start([&] {
-            const CollisionMesh mesh({ geometryOf({ a.get() }), geometryOf({ b.get() }) });
+            const CollisionMesh mesh({ materialOf({ a.get() }), materialOf({ b.get() }) });
             if (mesh.materials().size() == 2 && mesh.materials()[1]->space3D.model.isBuilt())
                 ++built;
             finished.release();
@@ -155,7 +149,7 @@ TEST(CollisionMeshTest, AThrowingBuildStillFinishesAndItsErrorReachesTheWaiter)
 TEST(CollisionMeshTest, SeveralContextsQueryOneMaterialFromSeveralThreads)
 {
     const auto a = makeMesh(strip(20000, 0.f, true));
-    const CollisionMesh mesh({ geometryOf({ a.get() }) });
+    const CollisionMesh mesh({ materialOf({ a.get() }) });
     const MeshOptStruct& material = *mesh.materials()[0];
     // Each thread casts its own rays and UV points and checks them against the strip's layout.
     std::atomic<int> wrong { 0 };

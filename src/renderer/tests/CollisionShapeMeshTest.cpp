@@ -1,6 +1,5 @@
 #include "renderer/src/CollisionShapeMesh.h"
 
-#include "engines/collision/tests/EmbreeScene.h"
 #include "renderer/src/CameraSetup.h"
 #include "renderer/src/CollisionMesh.h"
 #include "renderer/src/CollisionSystem.h"
@@ -11,17 +10,10 @@
 #include "renderer/src/Transform.h"
 #include "renderer/src/Transform2D.h"
 #include "renderer/tests/MeshFixtures.h"
+#include "resources/src/MeshBuffers.h"
 
 #include <Eigen/Geometry>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <assimp/Importer.hpp>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
 #include <gtest/gtest.h>
-#include <random>
 
 using namespace Qvx;
 
@@ -30,16 +22,35 @@ namespace {
 TEST(CollisionShapeMeshTest, FaceLookupSpansTheMaterialsMeshes)
 {
     const auto ten = makeMesh(strip(10, 0.f, true));
+    const auto empty = makeMesh(MeshSpec {});
     const auto five = makeMesh(strip(5, 0.f, true));
-    const MaterialMeshes meshes({ ten.get(), five.get() });
-    EXPECT_EQ(meshes.triangleCount(), 15u);
-    const ImportedMeshFace face = meshes.face(12);
+    MeshBuffers meshes;
+    meshes.addMesh(ten.get());
+    meshes.addMesh(empty.get()); // no faces: never the mesh of a face
+    meshes.addMesh(five.get());
+    EXPECT_EQ(meshes.faceCount(), 15u);
+    const MeshFace face = meshes.face(12);
     EXPECT_EQ(face.mesh, five.get());
     EXPECT_EQ(face.face, 2u);
     EXPECT_EQ(meshes.face(9).mesh, ten.get());
+    EXPECT_EQ(meshes.face(9).face, 9u);
     EXPECT_EQ(meshes.face(10).mesh, five.get());
     EXPECT_EQ(meshes.face(10).face, 0u);
     EXPECT_EQ(meshes.face(0).face, 0u);
+    EXPECT_EQ(meshes.face(15).mesh, nullptr);
+
+    // The shape reports the same mesh and local face for a hit on the second mesh's triangle 2.
+    MeshSpec shifted = strip(5, 0.f, true);
+    for (Eigen::Vector3f& p : shifted.positions)
+        p.z() = 1.f; // above the first mesh: the nearer one from above
+    const auto top = makeMesh(shifted);
+    const CollisionMesh collision({ materialOf({ ten.get(), top.get() }) });
+    const CollisionShapeMesh shape(materialOf({ ten.get(), top.get() }, 4), collision.materials()[0].get());
+    const auto hit = shape.intersect(Ray { Eigen::Vector3f(1.25f, 0.2f, 5.f), Eigen::Vector3f(0, 0, -1) });
+    ASSERT_TRUE(hit && hit->face);
+    EXPECT_EQ(hit->face->faceIndex, 12u);
+    EXPECT_EQ(hit->face->meshFace.mesh, top.get());
+    EXPECT_EQ(hit->face->meshFace.face, 2u);
 }
 
 TEST(CollisionShapeMeshTest, SurfaceBlendsWhatTheMeshHasAndDefaultsTheRest)
@@ -55,10 +66,9 @@ TEST(CollisionShapeMeshTest, SurfaceBlendsWhatTheMeshHasAndDefaultsTheRest)
     full.uvs = { { 0, 0 }, { 1, 0 }, { 0, 1 } };
     const auto rich = makeMesh(full);
 
-    const CollisionMesh collision(
-        { MaterialMeshes({ plain.get() }).geometry(), MaterialMeshes({ rich.get() }).geometry() });
-    const CollisionShapeMesh bareShape(7, { plain.get() }, collision.materials()[0].get());
-    const CollisionShapeMesh fullShape(9, { rich.get() }, collision.materials()[1].get());
+    const CollisionMesh collision({ materialOf({ plain.get() }), materialOf({ rich.get() }) });
+    const CollisionShapeMesh bareShape(materialOf({ plain.get() }, 7), collision.materials()[0].get());
+    const CollisionShapeMesh fullShape(materialOf({ rich.get() }, 9), collision.materials()[1].get());
     const Ray down { Eigen::Vector3f(0.5f, 1.f, 3.f), Eigen::Vector3f(0, 0, -1) };
 
     const auto a = bareShape.intersect(down);
@@ -99,11 +109,11 @@ TEST(CollisionShapeMeshTest, OverlappingUvIslandsGiveTheFirstListed)
     spec.uvs = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 0, 0 }, { 1, 0 }, { 0, 1 } };
     spec.faces = { { 0, 1, 2 }, { 3, 4, 5 } };
     const auto mesh = makeMesh(spec);
-    const CollisionMesh collision({ MaterialMeshes({ mesh.get() }).geometry() });
+    const CollisionMesh collision({ materialOf({ mesh.get() }) });
     MeshUvPointQuery query(*collision.materials()[0]);
     const auto records = query.query(Eigen::Vector2f(0.2f, 0.2f));
     ASSERT_EQ(records.size(), 2u);
-    const CollisionShapeMesh shape(1, { mesh.get() }, collision.materials()[0].get());
+    const CollisionShapeMesh shape(materialOf({ mesh.get() }, 1), collision.materials()[0].get());
     const auto hit = shape.intersect(Eigen::Vector2f(0.2f, 0.2f));
     ASSERT_TRUE(hit && hit->surface && hit->surface->face);
     EXPECT_EQ(hit->surface->face->faceIndex, records[0].faceIndex);
@@ -112,9 +122,8 @@ TEST(CollisionShapeMeshTest, OverlappingUvIslandsGiveTheFirstListed)
 TEST(CollisionShapeMeshTest, MeshEntityIsPickedIn3DAndInTheUvView)
 {
     const auto mesh = makeMesh(strip(8, 0.f, true)); // x 0..4, y 0..1; u = x / 8
-    const CollisionMesh collision({ MaterialMeshes({ mesh.get() }).geometry() });
-    auto shape = std::make_shared<CollisionShapeMesh>(
-        3, std::vector<const aiMesh*> { mesh.get() }, collision.materials()[0].get());
+    const CollisionMesh collision({ materialOf({ mesh.get() }) });
+    auto shape = std::make_shared<CollisionShapeMesh>(materialOf({ mesh.get() }, 3), collision.materials()[0].get());
 
     ecs::World world;
     ecs::ScopedEntity painted(world);
@@ -147,128 +156,6 @@ TEST(CollisionShapeMeshTest, MeshEntityIsPickedIn3DAndInTheUvView)
     EXPECT_TRUE(hit2D->hit.surface->position.isApprox(Eigen::Vector3f(2.4f, 0.6f, 0.f)));
     EXPECT_FALSE(
         CollisionSystem::queryPointNearest(world, Eigen::Vector3f(1.3f, 0.6f, 1.f), CollisionSystem::MaskFilter()));
-}
-
-// Three materials, one without UVs, written as OBJ and read back through Assimp.
-const char* const threeMaterialsObj = R"(mtllib three.mtl
-v 0 0 0
-v 1 0 0
-v 0 1 0
-v 1 1 0
-v 0 0 1
-v 1 0 1
-v 0 1 1
-v 0.2 0.3 0.5
-vt 0 0
-vt 1 0
-vt 0 1
-vt 1 1
-usemtl Wood
-f 1/1 2/2 3/3
-f 2/2 4/4 3/3
-usemtl Metal
-f 5/1 6/2 7/3
-usemtl Bare
-f 1 5 2
-f 2 5 6
-f 8 2 7
-)";
-const char* const threeMaterialsMtl = "newmtl Wood\nKd 1 0 0\nnewmtl Metal\nKd 0 1 0\nnewmtl Bare\nKd 0 0 1\n";
-
-TEST(CollisionShapeMeshTest, ObjWithThreeMaterialsAgreesWithAssimpInfoAndEmbree)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString objPath = dir.filePath("three.obj");
-    for (const auto& [name, text] : { std::pair<QString, const char*> { objPath, threeMaterialsObj },
-             std::pair<QString, const char*> { dir.filePath("three.mtl"), threeMaterialsMtl } }) {
-        QFile file(name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-
-    QProcess info;
-    info.start("assimp", { "info", objPath });
-    ASSERT_TRUE(info.waitForFinished(60000));
-    const QString report = QString::fromUtf8(info.readAllStandardOutput());
-    auto count = [&](const QString& key) {
-        const auto match
-            = QRegularExpression("^" + key + ":\\s+(\\d+)", QRegularExpression::MultilineOption).match(report);
-        return match.hasMatch() ? match.captured(1).toInt() : -1;
-    };
-
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(objPath.toStdString(), aiProcess_RemoveRedundantMaterials);
-    ASSERT_NE(scene, nullptr) << importer.GetErrorString();
-    std::vector<std::vector<const aiMesh*>> byMaterial(scene->mNumMaterials);
-    std::uint32_t faces = 0;
-    for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
-        byMaterial[scene->mMeshes[m]->mMaterialIndex].push_back(scene->mMeshes[m]);
-        faces += scene->mMeshes[m]->mNumFaces;
-    }
-    std::vector<std::vector<const aiMesh*>> used;
-    for (auto& meshes : byMaterial) {
-        if (!meshes.empty())
-            used.push_back(meshes);
-    }
-    ASSERT_EQ(used.size(), 3u);
-    EXPECT_EQ(count("Materials"), 3);
-    EXPECT_EQ(count("Meshes"), int(scene->mNumMeshes));
-    EXPECT_EQ(count("Faces"), int(faces));
-    EXPECT_EQ(faces, 6u);
-
-    std::vector<MaterialGeometry> geometries;
-    for (const auto& meshes : used)
-        geometries.push_back(MaterialMeshes(meshes).geometry());
-    const CollisionMesh collision(std::move(geometries));
-    int withoutUv = 0;
-    for (std::size_t i = 0; i < used.size(); ++i) {
-        if (!MaterialMeshes(used[i]).hasTextureCoords(0)) {
-            ++withoutUv;
-            EXPECT_TRUE(collision.materials()[i]->spaceUV.vertices.empty());
-        }
-    }
-    EXPECT_EQ(withoutUv, 1);
-
-    // All the scene's triangles in one Embree scene, the nearest over the three materials' rays against it.
-    std::vector<Opcode::Point> vertices;
-    std::vector<Opcode::IndexedTriangle> triangles;
-    std::vector<std::pair<std::size_t, std::uint32_t>> owner; // (material, triangle) of each Embree triangle
-    for (std::size_t i = 0; i < used.size(); ++i) {
-        const MaterialGeometry g = MaterialMeshes(used[i]).geometry();
-        const std::uint32_t base = std::uint32_t(vertices.size());
-        vertices.insert(vertices.end(), g.positions.begin(), g.positions.end());
-        for (std::uint32_t t = 0; t < g.triangles.size(); ++t) {
-            const auto& v = g.triangles[t].v;
-            triangles.push_back(Opcode::IndexedTriangle { { base + v[0], base + v[1], base + v[2] } });
-            owner.emplace_back(i, t);
-        }
-    }
-    EmbreeScene embree(vertices.data(), unsigned(vertices.size()), triangles.data(), unsigned(triangles.size()));
-    embree.commit();
-    std::mt19937 random(2);
-    std::uniform_real_distribution<float> coordinate(-0.5f, 1.5f);
-    int hits = 0;
-    for (int q = 0; q < 500; ++q) {
-        const Eigen::Vector3f origin(coordinate(random), coordinate(random), coordinate(random) + 2.f);
-        const Eigen::Vector3f target(
-            coordinate(random) * 0.6f + 0.2f, coordinate(random) * 0.6f + 0.2f, coordinate(random) * 0.5f);
-        const Eigen::Vector3f direction = target - origin;
-        std::optional<std::pair<float, std::size_t>> best;
-        for (std::size_t i = 0; i < used.size(); ++i) {
-            MeshRayQuery ray(*collision.materials()[i]);
-            if (const auto hit = ray.query(origin, direction); hit && (!best || hit->distance < best->first))
-                best = std::make_pair(hit->distance, i);
-        }
-        const auto oracle = embree.intersect(Opcode::Point { origin.x(), origin.y(), origin.z() },
-            Opcode::Point { direction.x(), direction.y(), direction.z() });
-        ASSERT_EQ(bool(best), bool(oracle)) << "ray " << q;
-        if (!oracle)
-            continue;
-        ++hits;
-        EXPECT_NEAR(best->first, oracle->distance, 1e-4f) << "ray " << q;
-    }
-    EXPECT_GT(hits, 50);
 }
 
 } // namespace

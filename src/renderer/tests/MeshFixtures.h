@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resources/src/ResourceScene.h"
+
 #include <Eigen/Core>
 #include <assimp/mesh.h>
 #include <memory>
@@ -46,6 +48,16 @@ inline std::unique_ptr<aiMesh> makeMesh(const MeshSpec& spec)
         mesh->mFaces[f].mIndices = new unsigned[3] { spec.faces[f][0], spec.faces[f][1], spec.faces[f][2] };
     }
     return mesh;
+}
+
+// One material of a scene made in code: its meshes in order.
+inline Qvx::MaterialInfo materialOf(const std::vector<const aiMesh*>& meshes, std::uint64_t uid = 0)
+{
+    Qvx::MaterialInfo material;
+    material.uid = uid;
+    for (const aiMesh* mesh : meshes)
+        material.meshes.append(mesh);
+    return material;
 }
 
 // A strip of `count` triangles along x at height z, with UVs (u = x / count, v = y) when asked.

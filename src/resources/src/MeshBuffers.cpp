@@ -27,9 +27,10 @@ void MeshBuffers::fillIndices(uint32_t* out) const
     uint32_t base = 0;
     for (const aiMesh* mesh : meshes_) {
         for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-            const aiFace& face = mesh->mFaces[f];
-            for (unsigned c = 0; c < 3; ++c)
-                *out++ = (c < face.mNumIndices ? face.mIndices[c] : 0) + base;
+            uint32_t corners[3];
+            faceCorners(mesh->mFaces[f], corners);
+            for (uint32_t corner : corners)
+                *out++ = corner + base;
         }
         base += mesh->mNumVertices;
     }
@@ -60,6 +61,15 @@ void MeshBuffers::fillVertices(void* out, uint32_t attributes, uint32_t stride) 
             bytes = slot ? bytes + slot : reinterpret_cast<uint8_t*>(floats);
         }
     }
+}
+
+MeshFace MeshBuffers::face(uint32_t face) const
+{
+    if (face >= faceCount_)
+        return MeshFace();
+    const size_t m
+        = size_t(std::upper_bound(faceOffsets_.begin(), faceOffsets_.end(), face) - faceOffsets_.begin()) - 1;
+    return MeshFace { meshes_[m], face - faceOffsets_[m] };
 }
 
 bool MeshBuffers::hasTextureCoords(uint32_t channel) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resources/src/MeshFace.h"
+
 #include <QVector>
 #include <array>
 #include <cstdint>
@@ -29,8 +31,13 @@ public:
     void addMesh(const aiMesh* mesh, const QVector<uint8_t>& polygonStarts = {});
     uint32_t faceCount() const { return faceCount_; }
     uint32_t vertexCount() const { return vertexCount_; }
+    const std::vector<const aiMesh*>& meshes() const { return meshes_; }
 
-    // 3 × faceCount indices, offset by the vertices of the earlier meshes.
+    // The mesh holding global face `face` (the last one whose first face is not after it) and its index
+    // there; a face past the end gives a face without mesh.
+    MeshFace face(uint32_t face) const;
+
+    // 3 × faceCount indices (faceCorners of each face), offset by the vertices of the earlier meshes.
     void fillIndices(uint32_t* out) const;
     // Position, uv, normal, tangent, bitangent (those asked for, in this order); a stride below 4 packs.
     void fillVertices(void* out, uint32_t attributes, uint32_t stride) const;

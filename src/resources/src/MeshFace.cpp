@@ -12,14 +12,22 @@ Vec3 toVec(const aiVector3D& v)
 
 Vec3 blend(const aiVector3D* values, const aiFace& face, const Vec3& w)
 {
+    uint32_t corners[3];
+    faceCorners(face, corners);
     Vec3 out { 0, 0, 0 };
     for (unsigned c = 0; c < 3; ++c) {
-        const aiVector3D& v = values[face.mIndices[c]];
+        const aiVector3D& v = values[corners[c]];
         out[0] += w[c] * v.x, out[1] += w[c] * v.y, out[2] += w[c] * v.z;
     }
     return out;
 }
 } // namespace
+
+void faceCorners(const aiFace& face, uint32_t (&corners)[3])
+{
+    for (unsigned c = 0; c < 3; ++c)
+        corners[c] = face.mNumIndices == 0 ? 0 : face.mIndices[face.mNumIndices >= 3 ? c : 0];
+}
 
 Vec3 MeshVertex::position() const
 {
@@ -44,7 +52,9 @@ Vec3 MeshVertex::uv(uint32_t channel) const
 
 MeshVertex MeshFace::vertexIndex(uint32_t corner) const
 {
-    return { mesh, mesh->mFaces[face].mIndices[corner] };
+    uint32_t corners[3];
+    faceCorners(mesh->mFaces[face], corners);
+    return { mesh, corners[corner < 3 ? corner : 0] };
 }
 Vec3 MeshFace::interpolatedPosition(const Vec3& w) const
 {

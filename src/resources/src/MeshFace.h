@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+struct aiFace;
 struct aiMesh;
 
 namespace Qvx {
@@ -23,6 +24,10 @@ struct MeshVertex
     Vec3 uv(uint32_t channel) const;
 };
 
+// The three corner vertex indices of a face: its first three; a point or a line (fewer than three) repeats
+// its first index, so it stays a degenerate triangle in its place and the face numbering stays aligned.
+void faceCorners(const aiFace& face, uint32_t (&corners)[3]);
+
 // One triangle of an Assimp mesh, with barycentric interpolation (w0·a0 + w1·a1 + w2·a2, not normalised).
 struct MeshFace
 {
@@ -30,7 +35,7 @@ struct MeshFace
     uint32_t face = 0;
 
     MeshVertex vertexIndex(uint32_t corner) const;
-    // Unchecked: the mesh must have the attribute.
+    // Unchecked: the mesh must have the attribute (positions: at least one vertex).
     Vec3 interpolatedPosition(const Vec3& weights) const;
     Vec3 interpolatedNormal(const Vec3& weights) const;
     Vec3 interpolatedTangent(const Vec3& weights) const;

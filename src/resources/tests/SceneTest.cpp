@@ -473,6 +473,38 @@ TEST(MeshBuffers, IndicesAndVerticesInOneNumbering)
     two.buffers.fillVertices(uvOnly.data(), MeshBuffers::UV, 12);
     EXPECT_EQ(std::vector<float>(uvOnly.begin(), uvOnly.begin() + 3), std::vector<float>({ 0, 0.25f, -1 }));
     EXPECT_EQ(two.buffers.polygonFaces(1), std::make_pair(1u, 2u)); // a lone triangle
+
+    // The face lookup: the last mesh starting at or before the face, and the face's index there.
+    EXPECT_EQ(two.buffers.face(1).mesh, &two.meshes[1]);
+    EXPECT_EQ(two.buffers.face(1).face, 0u);
+    EXPECT_EQ(two.buffers.face(0).mesh, &two.meshes[0]);
+    EXPECT_EQ(two.buffers.face(2).mesh, nullptr);
+}
+
+TEST(MeshBuffers, ALineOrAPointStaysADegenerateTriangleInItsPlace)
+{
+    TwoMeshes two;
+    aiFace* faces = new aiFace[3];
+    faces[0].mNumIndices = 2;
+    faces[0].mIndices = new unsigned[2] { 3, 1 };
+    faces[1].mNumIndices = 1;
+    faces[1].mIndices = new unsigned[1] { 2 };
+    faces[2].mNumIndices = 3;
+    faces[2].mIndices = new unsigned[3] { 1, 2, 3 };
+    delete[] two.meshes[1].mFaces;
+    two.meshes[1].mFaces = faces;
+    two.meshes[1].mNumFaces = 3;
+    MeshBuffers buffers;
+    buffers.addMesh(&two.meshes[0]);
+    buffers.addMesh(&two.meshes[1]);
+    uint32_t indices[12];
+    buffers.fillIndices(indices);
+    EXPECT_EQ(
+        std::vector<uint32_t>(indices, indices + 12), std::vector<uint32_t>({ 0, 1, 2, 7, 7, 7, 6, 6, 6, 5, 6, 7 }));
+    // Blending on a line reads its first vertex only, never past its two indices.
+    const MeshFace line = buffers.face(1);
+    EXPECT_EQ(line.interpolatedPosition({ 0.2f, 0.3f, 0.5f }), Vec3({ 3, 10, 1 }));
+    EXPECT_EQ(line.vertexIndex(2).index, 3u);
 }
 
 TEST(MeshFace, InterpolationAndDefaults)
