@@ -2,6 +2,7 @@
 
 #include "data/src/DataValueMetaTypes.h"
 #include "data/src/Object.h"
+#include "datautils/src/ToolPresenter.h"
 #include "datautils/src/TweakDesc.h"
 
 #include <string>
@@ -17,6 +18,10 @@ void registerDataUtilsMetaTypes()
         qRegisterMetaType<std::string>("std::string");
         qRegisterMetaType<Qvx::TweakDescPtr>();
         qRegisterMetaType<Qvx::TweakDescPtr>("TweakDescPtr");
+        qRegisterMetaType<Qvx::ToolPresenter>();
+        qRegisterMetaType<Qvx::ToolPresenter>("ToolPresenter");
+        qRegisterMetaType<Qvx::ToolPresenter::ToolType>();
+        qRegisterMetaType<Qvx::ToolPresenter::ToolType>("ToolPresenter::ToolType");
         return true;
     }();
     (void)registered;

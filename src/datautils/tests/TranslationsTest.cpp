@@ -46,3 +46,20 @@ TEST(Translations, EveryChannelNameIsInTheChannelTypeContext)
     for (const char* text : expected)
         EXPECT_TRUE(texts.contains(text)) << text;
 }
+
+TEST(Translations, DisplayTextsAndBlendingModesAreInTheirContexts)
+{
+    const QSet<QString> labels = contextTexts("Label");
+    const char* expectedLabels[] = { "Erase", "Selection", "Color selection", "Compare mask", "Anchor point", "UNKNOWN",
+        "Physical eraser", "Physical paint", "Physical projection", "Clone Tool", "Polygon Fill", "Color Selection",
+        "Compare Mask", "Action Group", "ID", "Ambient occlusion", "World space normal", "Thickness", "Intensive",
+        "Lightweight", "Very High (16spp)", "0 - Soft (Lightweight Performance)",
+        "3 - Very Sharp (Intensive Performance)", "Solo", "Mesh map", "Material" };
+    for (const char* text : expectedLabels)
+        EXPECT_TRUE(labels.contains(text)) << text;
+
+    const QSet<QString> blending = contextTexts("BlendingMode");
+    EXPECT_EQ(blending.size(), 63); // 32 long labels and 32 short codes, "Tint" being both
+    for (const char* text : { "Darken (Min)", "Drk", "Signed addition (AddSub)", "Sadd", "Passthrough", "Pthr" })
+        EXPECT_TRUE(blending.contains(text)) << text;
+}
