@@ -5,6 +5,7 @@
 #include "ToolDocument.h"
 #include "datautils/src/LayerLabels.h"
 #include "datautils/src/PreviewsUtils.h"
+#include "datautils/src/ResourceLookup.h"
 
 #include <QMimeData>
 #include <QPainter>
@@ -200,7 +201,7 @@ TEST(ResourceLabels, AliasesResourcesAndPaths)
 {
     NamedResources resources;
     resources.add(QStringLiteral("materials/rust.tvs"), QStringLiteral("Rust"));
-    resources.add(QStringLiteral("brushes/hard"));
+    AbstractResource* hard = resources.add(QStringLiteral("brushes/hard"));
     const struct
     {
         const char* url;
@@ -216,6 +217,12 @@ TEST(ResourceLabels, AliasesResourcesAndPaths)
     };
     for (const auto& row : rows)
         EXPECT_EQ(resourceUrlLabel(QUrl(row.url)), row.label) << row.url;
+
+    // The registry's lookup behind the texture-set presenter's interface: relative to the given context.
+    const IResourceLookup* lookup = registryResourceLookup();
+    EXPECT_EQ(lookup->findResourceByUrl("/brushes/hard", resources.shelf, 1), hard);
+    EXPECT_EQ(lookup->findResourceByUrl("brushes/hard", resources.shelf, 1), hard);
+    EXPECT_EQ(lookup->findResourceByUrl("/brushes/soft", resources.shelf, 1), nullptr);
 }
 
 TEST(ResourceLabels, SourceUrlsAndDroppedResources)
