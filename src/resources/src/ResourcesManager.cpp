@@ -5,6 +5,7 @@
 #include "resources/src/ResourceContext.h"
 #include "resources/src/ResourceLogChannels.h"
 #include "resources/src/ResourcesLoader.h"
+#include "resources/src/TavrelPackageLookup.h"
 
 #include <QReadWriteLock>
 #include <QSet>
@@ -78,6 +79,8 @@ ResourcesManager_::ResourcesManager_()
     registerMetaTypes();
     ResourcesManager_* expected = nullptr;
     g_instance.compare_exchange_strong(expected, this);
+    // Documents migrated from now on learn the graphs of procedural packages from the resources.
+    installTavrelPackageLookup();
 }
 
 ResourcesManager_::~ResourcesManager_()

@@ -11,6 +11,7 @@
 #include "resources/src/ResourceSaveOptions.h"
 #include "resources/src/ResourceTavrel.h"
 #include "resources/src/TavrelMetaDataUpgrade.h"
+#include "resources/src/TavrelPackageLookup.h"
 #include "tavrelair/src/PackageDesc.h"
 
 #include <QDir>
@@ -380,6 +381,31 @@ TEST_F(TavrelFixture, TheFixturesAreWhatIndependentToolsAccept)
     const QString listing = runTool(QStringLiteral("7z"), { QStringLiteral("t"), path("p.tvar") }, &exitCode);
     EXPECT_EQ(exitCode, 0) << listing.toStdString();
     EXPECT_TRUE(listing.contains(QStringLiteral("Everything is Ok"))) << listing.toStdString();
+}
+
+TEST_F(TavrelFixture, MigratedGraphUrlsNameGraphsByTheirResourceName)
+{
+    // Stored as version data, as projects keep their packages.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("resources")));
+    put(QStringLiteral("resources/v1.tvar"), packageWith(descriptionXml(woodAndStone())));
+    TavrelPackageLookup lookup;
+    const auto graphs
+        = lookup.packageGraphs(QUrl(QStringLiteral("resource://shelf/p/Grey Stone?version=v1.tvar")), "p", "v1.tvar");
+    ASSERT_TRUE(graphs);
+    ASSERT_EQ(graphs->size(), 2u);
+    EXPECT_EQ((*graphs)[1].label, QStringLiteral("Grey Stone"));
+    EXPECT_EQ((*graphs)[1].name, QStringLiteral("p/stone"));
+    EXPECT_FALSE(
+        lookup.packageGraphs(QUrl(QStringLiteral("resource://shelf/p/Grey Stone?version=v2.tvar")), "p", "v2.tvar"));
+    EXPECT_TRUE(scope.registry->resources().isEmpty()); // asked, never registered
+
+    // The registry installed the lookup for the migrations when it started.
+    ASSERT_TRUE(PaintDataMigration::proceduralPackageLookup());
+    PaintDataMigration::forgetProceduralGraphLabels();
+    EXPECT_EQ(
+        PaintDataMigration::rewriteProceduralGraphUrl(QStringLiteral("resource://shelf/p/Grey Stone?version=v1.tvar")),
+        std::optional<QString>(QStringLiteral("resource://shelf/p/stone?version=v1.tvar")));
+    PaintDataMigration::forgetProceduralGraphLabels();
 }
 
 } // namespace
