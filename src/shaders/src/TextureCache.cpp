@@ -5,6 +5,9 @@
 #include "oglutils/src/ImageSurfaceGL.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/QGLManager_.h"
+#include "resources/src/ResourceImage.h"
+#include "resources/src/ResourceLockGuard.h"
+#include "resources/src/ResourceUrl.h"
 #include "shaders/src/ShaderResources.h"
 
 #include <QImage>
@@ -12,6 +15,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace Qvx::OGLHelpers {
@@ -137,12 +141,31 @@ Image::Surface UniformColorGenerator::generate()
 
 Image::Surface FromImageGenerator::generate()
 {
-    return detail::readImage(url);
+    const QUrl location(url);
+    if (!ResourceUrl(location, nullptr).archive())
+        return detail::readImage(url); // nothing mounted serves it: Qt resources and files are still read
+    const std::unique_ptr<ResourceImage> image(ResourceImage::createFromUrl(QString(), location, nullptr));
+    if (!image)
+        return Image::Surface();
+    const ResourceLockGuard lock(ResourceLockGuard::Read, image.get());
+    const Image::Surface* source = image->surface();
+    if (!lock.isLocked() || !source || source->isEmpty())
+        return Image::Surface();
+    Image::Surface copy = Image::Surface::allocate(source->descriptor(), 64);
+    if (copy.hasData())
+        source->copyTo(copy);
+    return copy;
 }
 
 QByteArray defaultTextureKey(int kind)
 {
     return QByteArrayLiteral("DefaultTexture") + QByteArray::number(kind);
+}
+
+QByteArray resourceTextureKey(const QByteArray& version, int width, int height)
+{
+    const std::int32_t size[2] = { std::int32_t(width), std::int32_t(height) };
+    return version + QByteArray(reinterpret_cast<const char*>(size), sizeof(size));
 }
 
 QByteArray uniformColorKey(const TextureColor& color)
@@ -211,6 +234,45 @@ SharedTexture uniformColorTexture(const TextureColor& color, bool* created)
     UniformColorGenerator generator(color);
     SharedTexture texture = detail::upload(generator, 0);
     cache.strongTextures.insert(key, texture);
+    if (created)
+        *created = true;
+    return texture;
+}
+
+SharedTexture resourceTexture(ResourceImage* image, int width, int height, bool* created)
+{
+    if (created)
+        *created = false;
+    if (!image)
+        return SharedTexture();
+    TextureCache& cache = detail::textureCache();
+    QMutexLocker lock(&cache.mutex);
+    const QByteArray key = resourceTextureKey(image->version(), width, height);
+    if (SharedTexture found = detail::lookup(cache, key))
+        return found;
+
+    const QSize requested(width, height);
+    ResourceLockGuard guard(ResourceLockGuard::TryRead, image, -1);
+    if (!guard.isLocked())
+        return SharedTexture();
+    const bool atSize = image->isLoaded() && image->surface()
+        && image->surfaceSize() == boundedSize(image->originalSize(), requested);
+    if (!atSize) {
+        if (!guard.relockForWrite(-1))
+            return SharedTexture();
+        if (image->isLoaded())
+            image->unload();
+        image->setLoadSize(requested);
+        image->load();
+    }
+    OglUtils::OglTexture uploaded;
+    if (const Image::Surface* surface = image->surface(); surface && surface->hasData())
+        uploaded = Image::textureFromSurface(*surface, Image::TFS_Flip | Image::TFS_Finish);
+    guard.unlock();
+    SharedTexture texture = detail::wrap(uploaded);
+    if (!texture)
+        return texture;
+    cache.weakTextures.insert(key, texture.toWeakRef());
     if (created)
         *created = true;
     return texture;

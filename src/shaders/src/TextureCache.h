@@ -21,6 +21,10 @@
 #include <array>
 #include <cstdint>
 
+namespace Qvx {
+class ResourceImage;
+}
+
 namespace Qvx::OGLHelpers {
 
 using SharedTextureHandle
@@ -63,7 +67,8 @@ public:
     TextureColor color;
 };
 
-// A copy of the image at `url` (read through the archives); empty when it cannot be read.
+// A copy of the image at `url`, read as a temporary image resource where an archive serves the URL, else
+// straight from the Qt resources or the file system; empty when it cannot be read.
 class FromImageGenerator : public ITextureGenerator
 {
 public:
@@ -85,6 +90,12 @@ SharedTexture defaultTexture(int kind);
 SharedTexture dotsTexture();
 // A 16 x 16 texture of the colour; `created`, when given, tells whether this call made it.
 SharedTexture uniformColorTexture(const TextureColor& color, bool* created = nullptr);
+
+// The image resource loaded at the largest size that fits (width, height) with its aspect ratio kept, as a
+// texture held weakly under the image's version and the size; `created` tells whether this call made it.
+// An image loaded at another size is loaded again at this one (its other users see the new size); a null
+// image or one that cannot be loaded gives null.
+SharedTexture resourceTexture(ResourceImage* image, int width, int height, bool* created = nullptr);
 
 // Generic access for other modules: look up, build when null, then store (a weak entry, replacing an older
 // one). A weak entry lives as long as someone holds its texture.
@@ -109,9 +120,11 @@ inline SharedTexture loadImageTexture(const QString& url, std::uint32_t flags)
     return textureFromImageUrl(url, flags);
 }
 
-// The keys of the cached kinds: "DefaultTexture5", "DotsTexture", "UniformColor(1;0.5;0;1)".
+// The keys of the cached kinds: "DefaultTexture5", "DotsTexture", "UniformColor(1;0.5;0;1)", and an image's
+// version bytes followed by width and height as two 32-bit integers in machine byte order.
 QByteArray defaultTextureKey(int kind);
 QByteArray uniformColorKey(const TextureColor& color);
+QByteArray resourceTextureKey(const QByteArray& version, int width, int height);
 
 // Drops both maps (textures nobody else holds are deleted now, with the current context) and forgets the
 // cache; the next request makes a new one. The OpenGL manager runs it at shutdown.

@@ -381,6 +381,40 @@ Projection perspective()
     return p;
 }
 
+// A float texture of `channels` (1 or 4) components per texel on the given unit, square, linearly
+// filtered and clamped to its edges; kept in `owned` for deletion.
+void sssTexture(std::vector<GLuint>& owned, int unit, GLenum format, const std::vector<float>& texels, int channels)
+{
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    owned.push_back(t);
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, t);
+    const int side = int(std::lround(std::sqrt(double(texels.size() / size_t(channels)))));
+    glTexImage2D(
+        GL_TEXTURE_2D, 0, GLint(format), side, side, 0, channels == 4 ? GL_RGBA : GL_RED, GL_FLOAT, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// The composite's uniforms over the diffuse (unit 1), depth (unit 2) and blue-noise (unit 3) textures.
+void setSssUniforms(GLuint p, const Projection& projection, const std::array<float, 4>& sss, bool view2d, int type)
+{
+    setMatrix(p, "mvp_matrix", identity);
+    setMatrix(p, "qvx_sss_proj", projection.matrix);
+    setMatrix(p, "qvx_sss_proj_inverse", projection.inverse);
+    setInt(p, "qvx_sss_diffuse", 1);
+    setInt(p, "qvx_sss_depth", 2);
+    setInt(p, "qvx_blue_noise_tex", 3);
+    setInt(p, "is2DView", view2d ? 1 : 0);
+    setInt(p, "sssType", type);
+    setVec3(p, "test_albedo", 0.5f, 0.25f, 1.f);
+    setVec4(p, "test_sss", sss[0], sss[1], sss[2], sss[3]);
+}
+
 } // namespace
 
 // The composite multiplies the albedo by the scattered diffuse light: over a flat diffuse frame the
@@ -392,27 +426,12 @@ TEST_F(SkeletonTest, SubsurfaceCompositeOfAFlatDiffuseIsAlbedoTimesDiffuse)
     OglUtils::OglProgram* program = build(OGL::SssComposite, false, sampleUserShader, &errors);
     ASSERT_NE(program, nullptr) << errors.fragmentLog;
     const int size = 16;
-    auto texture = [&](int unit, GLenum format, const std::vector<float>& texels, int channels) {
-        GLuint t = 0;
-        glGenTextures(1, &t);
-        textures.push_back(t);
-        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glBindTexture(GL_TEXTURE_2D, t);
-        const int side = int(std::lround(std::sqrt(double(texels.size() / size_t(channels)))));
-        glTexImage2D(
-            GL_TEXTURE_2D, 0, GLint(format), side, side, 0, channels == 4 ? GL_RGBA : GL_RED, GL_FLOAT, texels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glActiveTexture(GL_TEXTURE0);
-    };
     std::vector<float> diffuse;
     for (int i = 0; i < size * size; ++i)
         diffuse.insert(diffuse.end(), { 0.2f, 0.4f, 0.6f, 1.f });
-    texture(1, GL_RGBA32F, diffuse, 4);
-    texture(2, GL_R32F, std::vector<float>(size_t(size * size), 0.5f), 1);
-    texture(3, GL_R32F, { 0.f }, 1);
+    sssTexture(textures, 1, GL_RGBA32F, diffuse, 4);
+    sssTexture(textures, 2, GL_R32F, std::vector<float>(size_t(size * size), 0.5f), 1);
+    sssTexture(textures, 3, GL_R32F, { 0.f }, 1);
     const Projection projection = perspective();
 
     struct Case
@@ -428,23 +447,193 @@ TEST_F(SkeletonTest, SubsurfaceCompositeOfAFlatDiffuseIsAlbedoTimesDiffuse)
         { "2D view", { 0.05f, 0.05f, 0.05f, 1.f }, true },
     };
     for (const Case& c : cases) {
-        const GLuint target = draw(program, fullScreenQuad(), false, size, GL_RGBA32F, [&](GLuint p) {
-            setMatrix(p, "mvp_matrix", identity);
-            setMatrix(p, "qvx_sss_proj", projection.matrix);
-            setMatrix(p, "qvx_sss_proj_inverse", projection.inverse);
-            setInt(p, "qvx_sss_diffuse", 1);
-            setInt(p, "qvx_sss_depth", 2);
-            setInt(p, "qvx_blue_noise_tex", 3);
-            setInt(p, "is2DView", c.view2d ? 1 : 0);
-            setVec3(p, "test_albedo", 0.5f, 0.25f, 1.f);
-            setVec4(p, "test_sss", c.sss[0], c.sss[1], c.sss[2], c.sss[3]);
-        });
+        const GLuint target = draw(program, fullScreenQuad(), false, size, GL_RGBA32F,
+            [&](GLuint p) { setSssUniforms(p, projection, c.sss, c.view2d, 0); });
         const auto pixels = readFloat(target, size);
         for (size_t i = 0; i < pixels.size(); ++i) {
             ASSERT_NEAR(pixels[i][0], 0.1f, 1e-4) << c.name << " " << i;
             ASSERT_NEAR(pixels[i][1], 0.1f, 1e-4) << c.name << " " << i;
             ASSERT_NEAR(pixels[i][2], 0.6f, 1e-4) << c.name << " " << i;
         }
+    }
+}
+
+namespace {
+
+// The screen-space scattering written out in C++ on doubles: a frame of diffuse light (mask in alpha) and
+// depth, linear sampling clamped to the edges as the GL samplers do.
+class SssReference
+{
+public:
+    SssReference(int size, std::vector<std::array<float, 4>> diffuse, std::vector<float> depth, Projection projection)
+        : size_(size)
+        , diffuse_(std::move(diffuse))
+        , depth_(std::move(depth))
+        , p_(projection)
+    {
+    }
+
+    // The composite at pixel (x, y) for converted coefficients d (rgb distances, a mask), N samples and the
+    // blue-noise value.
+    std::array<double, 3> at(int x, int y, const std::array<double, 4>& d, int n, double noise) const
+    {
+        const Vec2 t { (x + 0.5) / size_, (y + 0.5) / size_ };
+        const std::array<double, 4> centre = diffuseAt(t);
+        std::array<double, 3> result { centre[0], centre[1], centre[2] };
+        if (d[3] <= 0.0)
+            return result;
+        const Vec3 position = positionAt(t);
+        const double scale = 1.0 / (p_.matrix[11] * position[2] + p_.matrix[15]);
+        const double dmax = std::max({ d[0], d[1], d[2] }), dmin = std::min({ d[0], d[1], d[2] });
+        const double dz = dmax * scale;
+        const double m[4] = { p_.matrix[0], p_.matrix[1], p_.matrix[4], p_.matrix[5] }; // columns
+        if ((m[0] * m[3] - m[2] * m[1]) * dz < 1e-4)
+            return result;
+        const double golden = (1.0 + std::sqrt(5.0)) / 2.0;
+        std::array<double, 3> sum {}, weight {};
+        for (int i = 0; i < n; ++i) {
+            const double u = (i + 0.5) / n;
+            const double theta = 2.0 * M_PI * (golden * i + noise);
+            const Vec2 direction { m[0] * std::cos(theta) + m[2] * std::sin(theta),
+                m[1] * std::cos(theta) + m[3] * std::sin(theta) };
+            for (int k = 0; k < 3; ++k) {
+                // One radius for all channels unless the colour is saturated.
+                const double dzk = 2.0 * dmin * n >= dmax ? dz : d[size_t(k)] * scale;
+                const double rho = -3.0 * dzk * std::log(u);
+                const Vec2 c { t[0] + rho * direction[0], t[1] + rho * direction[1] };
+                const std::array<double, 4> sample = diffuseAt(c);
+                const Vec3 there = positionAt(c);
+                const double delta = std::sqrt((position[0] - there[0]) * (position[0] - there[0])
+                    + (position[1] - there[1]) * (position[1] - there[1])
+                    + (position[2] - there[2]) * (position[2] - there[2]));
+                if (delta <= 0.0 && dzk == dz)
+                    continue;
+                const double density = std::exp(-rho / (3.0 * dzk)) / (6.0 * M_PI * dzk * rho);
+                const double w = sample[3] / density * profile(delta, d[size_t(k)]);
+                sum[size_t(k)] += w * sample[size_t(k)];
+                weight[size_t(k)] += w;
+            }
+        }
+        for (size_t k = 0; k < 3; ++k)
+            result[k] = weight[k] < 1e-5 ? centre[k] : sum[k] / weight[k];
+        return result;
+    }
+
+private:
+    using Vec2 = std::array<double, 2>;
+    using Vec3 = std::array<double, 3>;
+
+    static double profile(double r, double d)
+    {
+        d = std::max(d, 1e-4);
+        return (std::exp(-r / d) + std::exp(-r / (3.0 * d))) / std::max(1e-5, 8.0 * M_PI * d * r);
+    }
+
+    // Bilinear weights of the texels around a coordinate, clamped to the edges.
+    template <typename F> void linear(const Vec2& c, F&& texel) const
+    {
+        const double u = c[0] * size_ - 0.5, v = c[1] * size_ - 0.5;
+        const double u0 = std::floor(u), v0 = std::floor(v);
+        const double a = u - u0, b = v - v0;
+        auto clampIndex = [this](double i) { return std::clamp(int(i), 0, size_ - 1); };
+        const int x0 = clampIndex(u0), x1 = clampIndex(u0 + 1), y0 = clampIndex(v0), y1 = clampIndex(v0 + 1);
+        texel(y0 * size_ + x0, (1 - a) * (1 - b));
+        texel(y0 * size_ + x1, a * (1 - b));
+        texel(y1 * size_ + x0, (1 - a) * b);
+        texel(y1 * size_ + x1, a * b);
+    }
+    std::array<double, 4> diffuseAt(const Vec2& c) const
+    {
+        std::array<double, 4> out {};
+        linear(c, [&](int i, double w) {
+            for (size_t k = 0; k < 4; ++k)
+                out[k] += w * diffuse_[size_t(i)][k];
+        });
+        return out;
+    }
+    Vec3 positionAt(const Vec2& c) const
+    {
+        double depth = 0;
+        linear(c, [&](int i, double w) { depth += w * depth_[size_t(i)]; });
+        const double ndc[4] = { c[0] * 2 - 1, c[1] * 2 - 1, depth * 2 - 1, 1 };
+        double p[4] = {};
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 4; ++col)
+                p[row] += p_.inverse[size_t(col * 4 + row)] * ndc[col];
+        return { p[0] / p[3], p[1] / p[3], p[2] / p[3] };
+    }
+
+    int size_;
+    std::vector<std::array<float, 4>> diffuse_;
+    std::vector<float> depth_;
+    Projection p_;
+};
+
+} // namespace
+
+// Over a frame whose light, mask and depth vary, the composite agrees with the scattering written out in
+// C++, on both paths (one radius, and one radius per channel for a saturated colour).
+TEST_F(SkeletonTest, SubsurfaceCompositeMatchesAReferenceOverAVaryingFrame)
+{
+    OglUtils::OglProgramErrors errors;
+    OglUtils::OglProgram* program = build(OGL::SssComposite, false, sampleUserShader, &errors);
+    ASSERT_NE(program, nullptr) << errors.fragmentLog;
+    const int size = 16;
+    std::vector<std::array<float, 4>> diffuse;
+    std::vector<float> flatDiffuse, depth;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const std::array<float, 4> texel = { 0.1f + 0.8f * float(x) / 15.f, 0.9f - 0.7f * float(y) / 15.f,
+                0.5f + 0.4f * std::sin(0.9f * float(x + 2 * y)), (x * 3 + y) % 7 == 0 ? 0.f : 1.f };
+            diffuse.push_back(texel);
+            flatDiffuse.insert(flatDiffuse.end(), texel.begin(), texel.end());
+            depth.push_back(0.5f + 0.004f * float(x) - 0.003f * float(y));
+        }
+    }
+    sssTexture(textures, 1, GL_RGBA32F, flatDiffuse, 4);
+    sssTexture(textures, 2, GL_R32F, depth, 1);
+    sssTexture(textures, 3, GL_R32F, { 0.f }, 1);
+    const Projection projection = perspective();
+    const SssReference reference(size, diffuse, depth, projection);
+    const double noise = 0.5 / 65536.0; // an all-zero blue-noise texel, random seed 0
+    const std::array<double, 3> albedo { 0.5, 0.25, 1.0 };
+
+    struct Case
+    {
+        const char* name;
+        std::array<float, 4> sss;
+        int type; // 1 skin: the coefficients are divided by (3.5 a - 3.8) a + 2.54 per channel; 2 unchanged
+    };
+    const Case cases[] = {
+        { "one radius", { 0.004f, 0.003f, 0.002f, 1.f }, 2 },
+        { "one radius, skin", { 0.004f, 0.004f, 0.004f, 1.f }, 1 },
+        { "one radius per channel", { 0.01f, 0.0001f, 0.003f, 1.f }, 2 },
+    };
+    for (const Case& c : cases) {
+        std::array<double, 4> d { c.sss[0], c.sss[1], c.sss[2], c.sss[3] };
+        if (c.type == 1) {
+            for (size_t k = 0; k < 3; ++k)
+                d[k] /= (3.5 * albedo[k] - 3.8) * albedo[k] + 2.54;
+        }
+        const GLuint target = draw(program, fullScreenQuad(), false, size, GL_RGBA32F,
+            [&](GLuint p) { setSssUniforms(p, projection, c.sss, false, c.type); });
+        const auto pixels = readFloat(target, size);
+        double largest = 0, moved = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const std::array<double, 3> expected = reference.at(x, y, d, 16, noise);
+                const auto& pixel = pixels[size_t(y * size + x)];
+                for (size_t k = 0; k < 3; ++k) {
+                    const double want = albedo[k] * expected[k];
+                    EXPECT_NEAR(pixel[k], want, 1e-4) << c.name << " pixel " << x << "," << y << " channel " << k;
+                    largest = std::max(largest, std::abs(pixel[k] - want));
+                    moved = std::max(moved, std::abs(want - albedo[k] * diffuse[size_t(y * size + x)][k]));
+                }
+            }
+        }
+        // The frame is not flat: scattering visibly changes the light, so the comparison means something.
+        EXPECT_GT(moved, 0.05) << c.name;
+        RecordProperty(c.name, std::to_string(largest));
     }
 }
 

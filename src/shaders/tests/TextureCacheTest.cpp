@@ -1,14 +1,17 @@
 #include "shaders/src/TextureCache.h"
 
+#include "archive/src/FileSystemArchive.h"
 #include "oglutils/src/ImageSurfaceGL.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglInclude.h"
+#include "resources/src/ResourceImage.h"
 #include "testsupport/src/GlTestContext.h"
 
 #include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <set>
@@ -228,6 +231,72 @@ TEST_F(TextureCacheTest, ImageUrlsBecomeUncachedTextures)
 
     EXPECT_TRUE(OGL::textureFromImageUrl(QDir(testTempDir()).filePath("absent.png"), 0).isNull());
     EXPECT_TRUE(OGL::textureFromImageUrl(QStringLiteral("qt:///shader-skeleton.frag.glsl"), 0).isNull());
+}
+
+// An image resource at a size: shared while someone holds it, made again after; loaded again only when
+// its surface does not have the size the request fits.
+TEST_F(TextureCacheTest, ImageResourcesAtASizeAreSharedWhileHeld)
+{
+    QTemporaryDir dir(QDir(testTempDir()).filePath(QStringLiteral("images-XXXXXX")));
+    ASSERT_TRUE(dir.isValid());
+    QImage picture(8, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture.setPixel(x, y, qRgba(x * 30, y * 60, 7, 255));
+    const QString path = dir.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(picture.save(path));
+    FileSystemArchive folder(QUrl::fromLocalFile(dir.path()), AbstractArchive::ReadOnly);
+    ASSERT_TRUE(folder.mount());
+    const std::unique_ptr<ResourceImage> image(
+        ResourceImage::createFromUrl(QString(), QUrl::fromLocalFile(path), nullptr));
+    ASSERT_NE(image, nullptr);
+
+    bool created = true;
+    EXPECT_TRUE(OGL::resourceTexture(nullptr, 4, 4, &created).isNull());
+    EXPECT_FALSE(created);
+
+    OGL::SharedTexture small = OGL::resourceTexture(image.get(), 4, 4, &created);
+    ASSERT_FALSE(small.isNull());
+    EXPECT_TRUE(created);
+    EXPECT_EQ(levelParameter(small->id(), 0, GL_TEXTURE_WIDTH), 4); // 8 x 4 fitted into 4 x 4
+    EXPECT_EQ(levelParameter(small->id(), 0, GL_TEXTURE_HEIGHT), 2);
+    EXPECT_EQ(image->surfaceSize(), QSize(4, 2));
+    EXPECT_EQ(OGL::resourceTexture(image.get(), 4, 4, &created), small);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(OGL::findTexture(OGL::resourceTextureKey(image->version(), 4, 4)), small);
+
+    // A larger request loads the image again, at its own size (never enlarged), rows bottom-up.
+    const OGL::SharedTexture full = OGL::resourceTexture(image.get(), 16, 16, &created);
+    ASSERT_FALSE(full.isNull());
+    EXPECT_TRUE(created);
+    EXPECT_EQ(image->surfaceSize(), QSize(8, 4));
+    const auto texels = read<uint8_t>(full->id(), 0, GL_RGBA, GL_UNSIGNED_BYTE, 8 * 4 * 4);
+    for (int row = 0; row < 4; ++row)
+        for (int x = 0; x < 8; ++x) {
+            const uint8_t* texel = &texels[size_t((row * 8 + x) * 4)];
+            EXPECT_EQ(std::vector<uint8_t>(texel, texel + 4),
+                std::vector<uint8_t>({ uint8_t(x * 30), uint8_t((3 - row) * 60), 7, 255 }))
+                << "row " << row << " x " << x;
+        }
+
+    // The image already has the size this request fits: made from it as it is, without a reload.
+    const Image::Surface* loaded = image->surface();
+    const OGL::SharedTexture same = OGL::resourceTexture(image.get(), 8, 4, &created);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(image->surface(), loaded);
+    EXPECT_NE(same, full);
+
+    // Weak entries: once the last holder lets go, the next request makes a new texture.
+    small.reset();
+    const OGL::SharedTexture again = OGL::resourceTexture(image.get(), 4, 4, &created);
+    ASSERT_FALSE(again.isNull());
+    EXPECT_TRUE(created);
+    EXPECT_EQ(levelParameter(again->id(), 0, GL_TEXTURE_WIDTH), 4);
+
+    // An image whose file is gone cannot be loaded again: null.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(OGL::resourceTexture(image.get(), 2, 2, &created).isNull());
+    EXPECT_FALSE(created);
 }
 
 } // namespace Qvx::ShadersTest
