@@ -1,0 +1,165 @@
+#pragma once
+
+// A node of the render graph: it produces one channel image as a grid of tiles, and its own pin is its output.
+// Invalidations travel downstream as preserve masks (-1 nothing changed, 0 everything, 2 items only appended,
+// 4 an input changed in part), combined by AND; a node whose mask leaves -1 joins its document's pending list
+// and is evaluated in the next update, upstream nodes first. Engine thread only; nothing here allocates except
+// inputs beyond the fourth.
+
+#include "oglutils/src/OglTexture.h"
+#include "paintengine/src/EngineDagDirtyBase.h"
+#include "paintengine/src/EngineDagNodeInput.h"
+#include "paintengine/src/EngineDagWalks.h"
+#include "paintengine/src/EngineDirtyTileGrid.h"
+#include "paintengine/src/EngineTiledSurface.h"
+#include "paintengine/src/MemberChange.h"
+
+#include <array>
+#include <boost/intrusive/list.hpp>
+#include <boost/optional.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Qvx::PaintEngine {
+
+class EngineCompositingBase;
+class EngineRenderContext;
+class EngineTileRendererQueue;
+struct EngineRenderJob;
+
+struct EngineDagOwnerTag;
+using EngineDagOwnerHook = boost::intrusive::list_base_hook<boost::intrusive::tag<EngineDagOwnerTag>,
+    boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
+using EngineDagPendingHook
+    = boost::intrusive::list_member_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
+
+// What a node hands its tile renderers for one frame.
+struct EngineNodeRenderContext
+{
+    EngineRenderContext* renderContext = nullptr;
+    EngineTileRendererQueue* queue = nullptr;
+    EngineRenderJob* job = nullptr;
+};
+
+// One channel of a texture set as the output format rule reads it: the channel bit and its format value.
+struct EngineChannelFormat
+{
+    uint32_t channel = 0;
+    int32_t format = 0;
+};
+
+// The hook of a node in its owner's node list.
+class EngineDagNodeFlattenFlag : public EngineDagOwnerHook
+{
+};
+
+class EngineDagNodeBase : public EngineDagPinBase, public EngineDagNodeFlattenFlag
+{
+public:
+    // Job trait bits read here: the cache survives a partial input change (8) or appended items (64).
+    static constexpr uint32_t TraitKeepsCacheOnPartial = 8;
+    static constexpr uint32_t TraitKeepsCacheOnAppend = 64;
+
+    EngineDagNodeBase(EngineCompositingBase* owner, uint32_t channel);
+    ~EngineDagNodeBase() override;
+
+    virtual void evaluate(uint64_t update);
+    virtual void adjustOutputFormat(OglUtils::OglFormatInfo& format);
+    virtual bool usesInput(uint32_t index) const;
+    virtual int32_t retainedInputCount() const;
+    virtual uint32_t jobTraits() const = 0;
+    virtual boost::optional<int32_t> flattenKey() const;
+    virtual void createTileRenderer(EngineNodeRenderContext& renderContext) = 0;
+
+    // Input number i, made on first use; its address never changes. Inputs 0 to 3 never allocate.
+    EngineDagNodeInput& input(uint32_t index);
+    // The input when it was made, else null.
+    EngineDagNodeInput* existingInput(uint32_t index) const;
+    std::size_t inputCount() const { return inputCount_; }
+    void truncateInputs(std::size_t count);
+    bool hasInput2Node();
+
+    int32_t setFlags(int32_t mask);
+    void invalidateChannels(const EngineChannelChange& change);
+    bool markLinkChanged(EngineDagLink& link) { return PaintEngine::markLinkChanged(link); }
+    void propagateChange(EngineDagLink& link) { PaintEngine::propagateChange(link); }
+
+    uint64_t cachedBytes() const;
+    bool hasCache() const { return cache_.has_value(); }
+    EngineTiledSurface* cache() { return cache_ ? &*cache_ : nullptr; }
+    // Gives the node its flattened output (the render job's writer does); the owner counts one cached node more.
+    void setCache(const EngineTiledSurface& surface);
+    void dropCache();
+    void outputFormat(
+        OglUtils::OglFormatInfo& format, const EngineChannelFormat* sortedChannels, std::size_t count) const;
+    void enqueueRenderers(EngineRenderContext& renderContext, EngineTileRendererQueue& queue);
+    // The node's flatten rank and that of every node upstream of it whose rank was computed become -1.
+    void resetRank();
+
+    EngineCompositingBase* owner() const { return owner_; }
+    uint32_t channel() const { return channel_; }
+    int32_t invalidation() const { return invalidation_; }
+    bool isPending() const { return pendingHook.is_linked(); }
+    int32_t contentMask() const { return contentMask_; }
+    void setContentMask(int32_t mask) { contentMask_ = mask; }
+    uint64_t lastUpdate() const { return lastUpdate_; }
+    uint64_t frameStamp() const { return frameStamp_; }
+    void setFrameStamp(uint64_t frame) { frameStamp_ = frame; }
+    const void* stampCursor() const { return stampCursor_; }
+    void setStampCursor(const void* cursor) { stampCursor_ = cursor; }
+    EngineDirtyTileGrid& dirtyTiles() { return dirtyTiles_; }
+    int64_t orderMark() const { return orderMark_; }
+    void setOrderMark(int64_t mark) { orderMark_ = mark; }
+    EngineRenderJob* job() const { return job_; }
+    void setJob(EngineRenderJob* job) { job_ = job; }
+    int32_t flattenGroup() const { return flattenGroup_; }
+    int32_t flattenDepth() const { return flattenDepth_; }
+    void setFlattenRank(int32_t group, int32_t depth)
+    {
+        flattenGroup_ = group;
+        flattenDepth_ = depth;
+    }
+    // Back end: the pending list is emptied after an evaluation pass; a discarded node comes back clean.
+    void leavePendingList() { pendingHook.unlink(); }
+    void discardPending()
+    {
+        pendingHook.unlink();
+        invalidation_ = -1;
+    }
+
+    EngineDagPendingHook pendingHook;
+
+private:
+    using InputSlot = boost::optional<EngineDagNodeInput>;
+    InputSlot& slot(std::size_t index) const
+    {
+        return index < inlineInputs_.size() ? inlineInputs_[index] : *extraInputs_[index - inlineInputs_.size()];
+    }
+
+    EngineCompositingBase* owner_;
+    uint32_t channel_;
+    mutable std::array<InputSlot, 4> inlineInputs_ {};
+    std::vector<std::unique_ptr<InputSlot>> extraInputs_; // one block each, so inputs never move
+    std::size_t inputCount_ = 0;
+    int32_t invalidation_ = -1;
+    int32_t contentMask_ = 0;
+    uint64_t lastUpdate_ = 0;
+    uint64_t frameStamp_ = 0;
+    boost::optional<EngineTiledSurface> cache_;
+    const void* stampCursor_ = nullptr;
+    EngineDirtyTileGrid dirtyTiles_;
+    int64_t orderMark_ = -1;
+    EngineRenderJob* job_ = nullptr;
+    int32_t flattenGroup_ = 0;
+    int32_t flattenDepth_ = -1;
+};
+
+using EngineDagPendingList = boost::intrusive::list<EngineDagNodeBase,
+    boost::intrusive::member_hook<EngineDagNodeBase, EngineDagPendingHook, &EngineDagNodeBase::pendingHook>,
+    boost::intrusive::constant_time_size<false>>;
+using EngineDagNodeList = boost::intrusive::list<EngineDagNodeBase, boost::intrusive::base_hook<EngineDagOwnerHook>,
+    boost::intrusive::constant_time_size<false>>;
+
+} // namespace Qvx::PaintEngine

@@ -1,0 +1,44 @@
+#include "paintengine/src/EngineFactory.h"
+
+#include "data/src/DataObjectBase.h"
+#include "paintdata/src/DataSources.h"
+#include "paintengine/src/EngineObjectHollow.h"
+#include "paintengine/src/EngineReference.h"
+
+namespace Qvx::PaintEngine {
+
+void EngineFactory::registerCallable(const char* className, Create create)
+{
+    map_.emplace(classKey(className), std::move(create));
+}
+
+const PaintData::ClassDescriptor* EngineFactory::resolve(const PaintData::ClassDescriptor* descriptor) const
+{
+    for (const PaintData::ClassDescriptor* d = descriptor; d; d = d->base) {
+        if (map_.count(classKey(d->name))) {
+            return d;
+        }
+    }
+    return nullptr;
+}
+
+EngineObjectBase* EngineFactory::instantiate(EngineObjectBase* parent, PaintData::DataObjectBase* snapshot) const
+{
+    for (const PaintData::ClassDescriptor* d = snapshot->descriptor(); d; d = d->base) {
+        const auto it = map_.find(classKey(d->name));
+        if (it != map_.end()) {
+            return it->second(parent, snapshot);
+        }
+    }
+    // Every chain ends at DataObjectBase, whose row the back end always registers; without it nothing can
+    // be made, and the factory never answers null.
+    throw boost::bad_function_call();
+}
+
+void registerEngineTypes(EngineFactory& factory)
+{
+    factory.registerType<PaintData::DataObjectBase, EngineObjectHollow>();
+    factory.registerType<PaintData::DataReference, EngineReference>();
+}
+
+} // namespace Qvx::PaintEngine

@@ -1,0 +1,22 @@
+#include "paintengine/src/EngineObjectContext.h"
+
+#include "paintengine/src/EngineFactory.h"
+#include "paintengine/src/EngineObjectBase.h"
+#include "paintengine/src/EngineObjectRegistry.h"
+
+#include <memory>
+
+namespace Qvx::PaintEngine {
+
+EngineObjectBase* EngineObjectContext::create(
+    EngineObjectBase* parent, PaintData::DataObjectBase* snapshot, uint64_t instanceKey)
+{
+    std::unique_ptr<EngineObjectBase> object(factory->instantiate(parent, snapshot));
+    if (instanceKey != 0) {
+        object->setKey(instanceKey);
+    }
+    registry->insert(object.get(), *this);
+    return object.release();
+}
+
+} // namespace Qvx::PaintEngine
