@@ -1,10 +1,13 @@
 #include "datautils/src/DataHelpers.h"
 
+#include "data/src/DataContext.h"
 #include "data/src/Struct.h"
 #include "datautils/src/DataExceptionLog.h"
 #include "datautils/src/DataUtilsChannels.h"
 #include "paintdata/src/DataChannelType.h"
 #include "paintdata/src/DataDocument.h"
+#include "paintdata/src/DataEnums.h"
+#include "paintdata/src/DataSharedValues.h"
 #include "tavrelair/src/InputDescBase.h"
 
 #include <QRegularExpression>
@@ -282,6 +285,52 @@ bool meshMapUsageOfPackageInput(
         }
     }
     return meshMapUsageFromIdentifier(inputIdentifier, usage);
+}
+
+void addBlendingEntry(const Object& target, unsigned channelTypes, int blendingMode)
+{
+    Struct entry = target.context()->createStruct(PaintData::DataBlending::staticDescriptor()->name);
+    entry.setPrimitive("blendingMode", Primitive(PaintData::EnumBase(blendingMode)));
+    entry.setPrimitive("channelTypes", Primitive(uint32_t(channelTypes)));
+    entry.setPrimitive("opacity", Primitive(1.0f));
+    Object(target).insertStruct("perChannelBlending", 0, entry);
+}
+
+void setDefaultBlending(const Object& object, bool single)
+{
+    QVX_RUN_LOGGED(channel(), {
+        if (single) {
+            addBlendingEntry(object, 0, PaintData::DataBlendingMode_Normal);
+            return;
+        }
+        addBlendingEntry(object, PaintData::DataChannelType_Height, PaintData::DataBlendingMode_LinearDodge);
+        addBlendingEntry(object, PaintData::DataChannelType_Normal, PaintData::DataBlendingMode_NM_Oriented);
+        addBlendingEntry(object, PaintData::DataChannelType_AO, PaintData::DataBlendingMode_Multiply);
+        constexpr unsigned ownModes
+            = PaintData::DataChannelType_Height | PaintData::DataChannelType_Normal | PaintData::DataChannelType_AO;
+        for (int i = 0; i < PaintData::channelTypeCount; ++i) {
+            const unsigned bit = 1u << i;
+            if (!(bit & ownModes))
+                addBlendingEntry(object, bit, PaintData::DataBlendingMode_Normal);
+        }
+    });
+}
+
+void initializeLayer(const Object& layer, std::optional<int> blendingMode)
+{
+    QVX_RUN_LOGGED(channel(), {
+        Object target(layer);
+        target.setPrimitive("enabled", Primitive(true));
+        target.setPrimitive("enabledUVTileDefault", Primitive(true));
+        target.setPrimitive("maskEnabled", Primitive(true));
+        target.setPrimitive("maskInitial", Primitive(PaintData::EnumBase(PaintData::DataMaskInitial_All)));
+        if (!blendingMode) {
+            setDefaultBlending(layer, false);
+            return;
+        }
+        for (int i = 0; i < PaintData::channelTypeCount; ++i)
+            addBlendingEntry(layer, 1u << i, *blendingMode);
+    });
 }
 
 } // namespace Qvx

@@ -62,4 +62,16 @@ bool meshMapUsageOfInput(const TavrelAir::InputDescBase& input, MeshMapUsage& us
 bool meshMapUsageOfPackageInput(
     const std::vector<const TavrelAir::InputDescBase*>& inputs, const QString& inputIdentifier, MeshMapUsage& usage);
 
+// Layer and folder defaults, written straight into an object that is not in the document yet: enabled, UV tile
+// default and mask enabled, mask initial "all", then one blending entry per channel type with `blendingMode`
+// (highest bit first) or, without one, the default blending. Log on "Data helpers" and stop at a failure.
+void initializeLayer(const Object& layer, std::optional<int> blendingMode = std::nullopt);
+// The default per-channel blending of a layer, fill or group: {Normal, mask 0} alone when `single`, else the
+// list of every channel type (height LinearDodge, normal "Normal map detail", ambient occlusion Multiply, the
+// others Normal). Logs and stops at a failure.
+void setDefaultBlending(const Object& object, bool single);
+// Inserts {blendingMode, channelTypes, opacity 1} at index 0 of the target's "perChannelBlending", so the
+// entry added last comes first. Lets the data framework's failures through.
+void addBlendingEntry(const Object& target, unsigned channelTypes, int blendingMode);
+
 } // namespace Qvx

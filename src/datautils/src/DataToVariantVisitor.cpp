@@ -5,8 +5,9 @@
 
 #include <QList>
 #include <QMap>
-#include <QSharedPointer>
 #include <deque>
+#include <unordered_map>
+#include <vector>
 
 namespace Qvx {
 
@@ -35,9 +36,13 @@ template <typename M> QVariant matrixList(const M& matrix)
 
 } // namespace
 
+// The tree is built bottom-up on a stack of open parts: a part is finished when its walk ends, handed to the
+// modifier, and its value, when valid, goes into the part below it (under the member's name in a map, at the
+// end of a list). Each part is therefore built exactly once, and its children's values are shared into it,
+// never copied.
 struct DataToVariantVisitor::Impl_
 {
-    struct Node
+    struct Part
     {
         enum Kind
         {
@@ -45,128 +50,96 @@ struct DataToVariantVisitor::Impl_
             ArrayKind,
             ObjectKind,
         };
-        explicit Node(Kind k)
-            : kind(k)
-        {
-        }
-        virtual ~Node() = default;
-        virtual void finalize() { }
-        // Finalizes once; the flag is set before, so a node is never built twice.
-        QVariant& value()
-        {
-            if (!finalized) {
-                finalized = true;
-                finalize();
-            }
-            return content;
-        }
-        const Kind kind;
-        bool finalized = false;
-        QVariant content;
-    };
-
-    struct Leaf : Node
-    {
-        Leaf()
-            : Node(LeafKind)
-        {
-        }
-    };
-
-    struct NodeArray : Node
-    {
-        NodeArray()
-            : Node(ArrayKind)
-        {
-        }
-        void finalize() override
-        {
-            if (content.isValid() || children.isEmpty())
-                return;
-            QVariantList list;
-            list.reserve(children.size());
-            for (const QSharedPointer<Node>& child : children) {
-                const QVariant& v = child->value();
-                if (v.isValid())
-                    list.append(v);
-            }
-            if (!list.isEmpty())
-                content = list;
-        }
-        QList<QSharedPointer<Node>> children;
-    };
-
-    struct NodeObject : Node
-    {
-        NodeObject()
-            : Node(ObjectKind)
-        {
-        }
-        void finalize() override
-        {
-            if (content.isValid())
-                return;
-            QVariantMap map;
-            for (auto it = children.cbegin(); it != children.cend(); ++it) {
-                const QVariant& v = it.value()->value();
-                if (v.isValid())
-                    map.insert(it.key(), v);
-            }
-            if (!map.isEmpty() || keepWhenEmpty)
-                content = map;
-        }
-        QMap<QString, QSharedPointer<Node>> children;
+        Kind kind = LeafKind;
+        QString key; // the name under which a map part below takes this one
+        QVariant value; // a leaf's value, then the finished value of any part
+        QVariantMap map;
+        QVariantList list;
         // A non-null array element: kept as an empty map so that list items stay paired with elements.
         bool keepWhenEmpty = false;
+
+        void finish()
+        {
+            if (kind == ObjectKind && (!map.isEmpty() || keepWhenEmpty))
+                value = std::move(map);
+            else if (kind == ArrayKind && !list.isEmpty())
+                value = std::move(list);
+        }
     };
 
-    QSharedPointer<Node> root;
-    std::deque<Node*> nodes;
+    std::vector<Part> parts;
+    QVariant root;
     VariantErrorReporter reporter;
     DataPath path;
     VariantModifierFunction modifier;
+    // Member names decoded once per walk and shared by every map that uses them.
+    std::unordered_map<const DataMemberType*, QString> names;
 
-    // Stores a new node under its parent (or as the root) and makes it the node being filled.
-    void attach(const QSharedPointer<Node>& node)
+    const QString& nameOf(const DataMemberType& member)
     {
-        if (!root || nodes.empty()) {
-            root = node;
-        } else {
-            Node* parent = nodes.back();
-            if (parent->kind == Node::ObjectKind) {
+        auto it = names.find(&member);
+        if (it == names.end())
+            it = names.emplace(&member, QString::fromStdString(member.name)).first;
+        return it->second;
+    }
+
+    // Opens a part; inside a map it is keyed by the member at the front of the path.
+    void open(Part::Kind kind, bool validElement = false)
+    {
+        Part part;
+        part.kind = kind;
+        if (!parts.empty()) {
+            const Part& parent = parts.back();
+            if (parent.kind == Part::ObjectKind) {
                 const auto* member = path.empty() ? nullptr : std::get_if<const DataMemberType*>(&path.front());
                 if (member && *member)
-                    static_cast<NodeObject*>(parent)->children.insert(QString::fromStdString((*member)->name), node);
-            } else if (parent->kind == Node::ArrayKind) {
-                static_cast<NodeArray*>(parent)->children.append(node);
+                    part.key = nameOf(**member);
             }
+            part.keepWhenEmpty = validElement && parent.kind == Part::ArrayKind;
         }
-        nodes.push_back(node.get());
+        parts.push_back(std::move(part));
     }
 
-    void beginContainer(const VisitContext& entry, bool validElement)
+    // Finishes the innermost part, lets the modifier see it, and hands a valid value to the part below.
+    void close()
     {
-        QSharedPointer<NodeObject> node(new NodeObject);
-        node->keepWhenEmpty = validElement && !nodes.empty() && nodes.back()->kind == Node::ArrayKind;
-        attach(node);
-        path.push_front(entry);
-    }
-
-    void popNode()
-    {
-        if (nodes.empty())
+        if (parts.empty())
             return;
-        if (modifier) {
-            Node* node = nodes.back();
-            modifier(node->value(), reporter, path);
+        Part& part = parts.back();
+        part.finish();
+        if (modifier)
+            modifier(part.value, reporter, path);
+        QVariant value = std::move(part.value);
+        const QString key = std::move(part.key);
+        parts.pop_back();
+        if (parts.empty()) {
+            root = std::move(value);
+            return;
         }
-        nodes.pop_back();
+        if (!value.isValid())
+            return;
+        Part& parent = parts.back();
+        if (parent.kind == Part::ObjectKind) {
+            // Members arrive in ascending name order: the end hint spares each insert a search.
+            if (!parent.map.isEmpty() && !(parent.map.lastKey() < key))
+                parent.map.insert(key, value);
+            else
+                parent.map.insert(parent.map.cend(), key, value);
+        } else if (parent.kind == Part::ArrayKind) {
+            parent.list.append(value);
+        }
+    }
+
+    void beginContainer(const VisitContext& entry, bool valid)
+    {
+        open(Part::ObjectKind, valid);
+        path.push_front(entry);
     }
 
     void assign(QVariant value)
     {
-        if (!nodes.empty() && nodes.back()->kind == Node::LeafKind)
-            nodes.back()->content = std::move(value);
+        if (!parts.empty() && parts.back().kind == Part::LeafKind)
+            parts.back().value = std::move(value);
     }
 };
 
@@ -185,9 +158,7 @@ void DataToVariantVisitor::setModifier(const VariantModifierFunction& modifier)
 
 QVariant DataToVariantVisitor::result() const
 {
-    if (!d->root)
-        return QVariant();
-    return d->root->value();
+    return d->root;
 }
 
 VariantErrorReporter& DataToVariantVisitor::errorReporter()
@@ -202,11 +173,11 @@ bool DataToVariantVisitor::filteredBeginMember(const DataMemberType& member)
     d->path.push_front(&member);
     switch (member.kind) {
     case MemberKind_Primitive:
-        d->attach(QSharedPointer<Impl_::Node>(new Impl_::Leaf));
+        d->open(Impl_::Part::LeafKind);
         break;
     case MemberKind_ObjectArray:
     case MemberKind_StructArray:
-        d->attach(QSharedPointer<Impl_::Node>(new Impl_::NodeArray));
+        d->open(Impl_::Part::ArrayKind);
         break;
     default:
         // A single object or struct gets its node when it begins.
@@ -224,7 +195,7 @@ void DataToVariantVisitor::filteredEndMember(const DataMemberType& member)
         return;
     if (member.kind == MemberKind_Primitive || member.kind == MemberKind_ObjectArray
         || member.kind == MemberKind_StructArray)
-        d->popNode();
+        d->close();
     d->path.pop_front();
 }
 
@@ -236,7 +207,7 @@ bool DataToVariantVisitor::filteredBeginObject(const Object& object)
 
 void DataToVariantVisitor::filteredEndObject(const Object&)
 {
-    d->popNode();
+    d->close();
     if (!d->path.empty())
         d->path.pop_front();
 }
@@ -249,7 +220,7 @@ bool DataToVariantVisitor::filteredBeginStruct(const Struct& value)
 
 void DataToVariantVisitor::filteredEndStruct(const Struct&)
 {
-    d->popNode();
+    d->close();
     if (!d->path.empty())
         d->path.pop_front();
 }

@@ -16,6 +16,9 @@ const LogChannel DataCommand = QStringLiteral("Data command");
 const LogChannel DataModifier = QStringLiteral("Data Modifier");
 const LogChannel ObjectSlot = QStringLiteral("Object Slot");
 const LogChannel DataHelpers = QStringLiteral("Data helpers");
+const LogChannel ResourcesTrimmer = QStringLiteral("Resources Trimmer");
+const LogChannel LayerInstanceData = QStringLiteral("Layer instance data");
+const LogChannel TavrelEffectPresenter = QStringLiteral("Tavrel Effect Presenter");
 
 } // namespace DataUtilsChannel
 } // namespace Qvx

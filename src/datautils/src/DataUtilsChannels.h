@@ -21,6 +21,9 @@ extern const LogChannel DataCommand;
 extern const LogChannel DataModifier;
 extern const LogChannel ObjectSlot;
 extern const LogChannel DataHelpers;
+extern const LogChannel ResourcesTrimmer;
+extern const LogChannel LayerInstanceData;
+extern const LogChannel TavrelEffectPresenter;
 
 } // namespace DataUtilsChannel
 } // namespace Qvx

@@ -233,6 +233,9 @@ TEST(PresenterConventions, ChannelNames)
         { DataUtilsChannel::DataModifier, "Data Modifier" },
         { DataUtilsChannel::ObjectSlot, "Object Slot" },
         { DataUtilsChannel::DataHelpers, "Data helpers" },
+        { DataUtilsChannel::ResourcesTrimmer, "Resources Trimmer" },
+        { DataUtilsChannel::LayerInstanceData, "Layer instance data" },
+        { DataUtilsChannel::TavrelEffectPresenter, "Tavrel Effect Presenter" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.channel, QString::fromUtf8(c.text));

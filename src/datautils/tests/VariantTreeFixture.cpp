@@ -5,8 +5,10 @@
 
 namespace VariantTreeTest {
 
-QVX_DATA_DESCRIPTOR(VtStruct, DataContentBase, QVX_DATA_FIELD(value) QVX_DATA_FIELD(cell) QVX_DATA_FIELD(label))
+QVX_DATA_DESCRIPTOR(VtStruct, DataContentBase,
+    QVX_DATA_FIELD(value) QVX_DATA_FIELD(cell) QVX_DATA_FIELD_FLAGS(label, FieldFlag_ResourceUrl))
 QVX_DATA_DESCRIPTOR(VtChild, DataObjectBase, QVX_DATA_FIELD(count) QVX_DATA_FIELD(identifier) QVX_DATA_FIELD(name))
+QVX_DATA_DESCRIPTOR(VtFloatLabel, DataObjectBase, QVX_DATA_FIELD_FLAGS(label, FieldFlag_ResourceUrl))
 QVX_DATA_DESCRIPTOR(VtAll, DataObjectBase,
     QVX_DATA_FIELD(b) QVX_DATA_FIELD_FLAGS(bytes, FieldFlag_ResourceUrl) QVX_DATA_FIELD(child) QVX_DATA_FIELD(children)
         QVX_DATA_FIELD(e) QVX_DATA_FIELD(embedded) QVX_DATA_FIELD(f) QVX_DATA_FIELD(f2) QVX_DATA_FIELD(f3)
@@ -21,6 +23,7 @@ void registerVariantTreeClasses()
     DataTypeRegistry::registerClass<VtStruct>();
     DataTypeRegistry::registerClass<VtChild>();
     DataTypeRegistry::registerClass<VtAll>();
+    DataTypeRegistry::registerClass<VtFloatLabel>();
 }
 
 VariantDocument::VariantDocument()

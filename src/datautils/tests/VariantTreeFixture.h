@@ -1,7 +1,7 @@
 #pragma once
 
 // One reflected class holding a member of every value kind, a single child and struct, and arrays of both, for
-// the variant walks in both directions.
+// the variant walks in both directions. "bytes" and the struct's "label" are resource-URL members.
 
 #include "data/src/DataContext.h"
 #include "data/src/DataObjectModel.h"
@@ -37,6 +37,14 @@ public:
     int32_t count;
     ByteArray identifier;
     ByteArray name;
+};
+
+// A layer-like object whose label is no text, declared a resource URL all the same.
+class VtFloatLabel : public DataObjectBase
+{
+public:
+    QVX_DATA_CLASS(VtFloatLabel)
+    float label;
 };
 
 class VtAll : public DataObjectBase

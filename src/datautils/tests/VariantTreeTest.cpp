@@ -327,6 +327,17 @@ TEST(DataToVariant, ElementWithoutValueKeepsItsPlaceUnlessAModifierDropsIt)
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list.at(0), QVariant(QVariantMap()));
     EXPECT_EQ(list.at(1).toMap().value("count"), 3);
+
+    // Elements whose members are all excluded keep their places too, so a merged list still pairs item i
+    // with element i.
+    const QVariantList excluded = toVariant(doc.root, { "/children/*" }).toMap().value("children").toList();
+    EXPECT_EQ(excluded, (QVariantList { QVariantMap(), QVariantMap(), QVariantMap() }));
+    QVariantList edited = excluded;
+    edited[1] = QVariantMap { { "count", 20 } };
+    DataModifier direct;
+    mergeVariantInData(doc.root, QVariantMap { { "children", edited } }, &direct);
+    EXPECT_EQ(doc.root.getObjectAt("children", 1).getIntValue("count"), 20);
+    EXPECT_EQ(doc.root.getObjectAt("children", 0).getIntValue("count"), 1);
 }
 
 TEST_F(Merge, UnchangedTreeMakesNoCommandAndNoNotification)
