@@ -6,7 +6,6 @@
 #include <QList>
 #include <QMap>
 #include <deque>
-#include <unordered_map>
 #include <vector>
 
 namespace Qvx {
@@ -72,16 +71,7 @@ struct DataToVariantVisitor::Impl_
     VariantErrorReporter reporter;
     DataPath path;
     VariantModifierFunction modifier;
-    // Member names decoded once per walk and shared by every map that uses them.
-    std::unordered_map<const DataMemberType*, QString> names;
-
-    const QString& nameOf(const DataMemberType& member)
-    {
-        auto it = names.find(&member);
-        if (it == names.end())
-            it = names.emplace(&member, QString::fromStdString(member.name)).first;
-        return it->second;
-    }
+    detail::MemberNameCache names;
 
     // Opens a part; inside a map it is keyed by the member at the front of the path.
     void open(Part::Kind kind, bool validElement = false)
@@ -93,7 +83,7 @@ struct DataToVariantVisitor::Impl_
             if (parent.kind == Part::ObjectKind) {
                 const auto* member = path.empty() ? nullptr : std::get_if<const DataMemberType*>(&path.front());
                 if (member && *member)
-                    part.key = nameOf(**member);
+                    part.key = names.nameOf(**member);
             }
             part.keepWhenEmpty = validElement && parent.kind == Part::ArrayKind;
         }

@@ -125,6 +125,7 @@ struct MergeVariantInDataVisitor::Impl_
     VariantErrorReporter reporter;
     DataModifier* modifier = nullptr;
     VariantModifierFunction variantModifier;
+    detail::MemberNameCache names;
 
     const DataMemberType* currentMember() const
     {
@@ -152,7 +153,7 @@ struct MergeVariantInDataVisitor::Impl_
         const DataMemberType* member = currentMember();
         if (!member || path.size() < 2)
             return;
-        const QString name = QString::fromStdString(member->name);
+        const QString& name = names.nameOf(*member);
         if (const auto* object = std::get_if<Object>(&path[1])) {
             if (modifier)
                 modifier->setPrimitive(*object, name, value, QString());
@@ -234,7 +235,7 @@ bool MergeVariantInDataVisitor::filteredBeginMember(const DataMemberType& member
     const QVariant& owner = d->values.back();
     if (owner.userType() != QMetaType::QVariantMap && !owner.canConvert<QVariantMap>())
         return false;
-    const QString name = QString::fromStdString(member.name);
+    const QString& name = d->names.nameOf(member);
     QVariant entry;
     if (owner.userType() == QMetaType::QVariantMap) {
         // Look up in place: converting the map would copy nothing, but a hash or a list of pairs would.

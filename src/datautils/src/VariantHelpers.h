@@ -5,8 +5,10 @@
 
 #include "data/src/DataType.h"
 
+#include <QString>
 #include <QVariant>
 #include <string>
+#include <unordered_map>
 
 namespace Qvx {
 
@@ -18,5 +20,25 @@ bool variantToStdString(const QVariant& value, std::string& out);
 QVariant enumToVariant(const PaintData::EnumBase& value);
 // A string variant of the bytes decoded as UTF-8 (invalid sequences become replacement characters).
 QVariant byteArrayToVariant(const PaintData::ByteArray& bytes);
+
+namespace detail {
+
+// Member names decoded from UTF-8 once per walk and shared by every map key and lookup that uses them.
+class MemberNameCache
+{
+public:
+    template <typename Member> const QString& nameOf(const Member& member)
+    {
+        auto it = names_.find(&member);
+        if (it == names_.end())
+            it = names_.emplace(&member, QString::fromStdString(member.name)).first;
+        return it->second;
+    }
+
+private:
+    std::unordered_map<const void*, QString> names_;
+};
+
+} // namespace detail
 
 } // namespace Qvx
