@@ -28,7 +28,8 @@ const ResourceMetaData::Key& guiName()
 
 QString tavrelGraphEntryName(const QString& graphName, const QString& key)
 {
-    return QStringLiteral("graph-id-%1-%2").arg(graphName, key);
+    // "graph-id-%1-%2", built without arg(): this runs for every entry of every graph on each side-file read.
+    return QLatin1String("graph-id-") + graphName + QLatin1Char('-') + key;
 }
 
 QString tavrelGraphIdentifier(const TavrelAir::GraphDesc& graph)

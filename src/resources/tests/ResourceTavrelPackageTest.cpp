@@ -15,6 +15,7 @@
 #include "tavrelair/src/PackageDesc.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace Qvx::ResourcesTest {
@@ -345,6 +346,24 @@ TEST_F(TavrelFixture, SavingWritesTheKeptBytesBareAndWrappersEndingShortLoadNoth
         EXPECT_EQ(exitCode, 0) << file;
     }
 
+    // A target that cannot be written.
+    QTemporaryDir lockedDir;
+    FileSystemArchive readOnly(QUrl::fromLocalFile(lockedDir.path()), AbstractArchive::ReadOnly);
+    ASSERT_TRUE(readOnly.mount());
+    {
+        Owner<ResourceTavrelPackage> owner = package(QStringLiteral("p.tvar"));
+        ASSERT_TRUE(owner);
+        ResourceLockGuard guard(ResourceLockGuard::Write, owner.get());
+        LogCapture log(kChannel);
+        try {
+            owner->save(ResourceUrl(readOnly.absoluteUrl(QUrl(QStringLiteral("blocked.tvar"))), nullptr), QString());
+            ADD_FAILURE() << "saved into a read-only archive";
+        } catch (const save_resource_error& error) {
+            EXPECT_STREQ(error.what(), "fail to open tavrel package file");
+        }
+        EXPECT_EQ(log.messages(LogSeverity::Error), QStringList { QStringLiteral("Failed to save tavrel p") });
+    }
+
     // A wrapper whose payload ends short is a read failure: no bytes, no description, nothing to save.
     LogCapture log(kChannel);
     EXPECT_FALSE(ResourceTavrelPackage::readDescription(ResourceUrl(QStringLiteral("/short.tvar"), shelf), 1));
@@ -406,6 +425,44 @@ TEST_F(TavrelFixture, MigratedGraphUrlsNameGraphsByTheirResourceName)
         PaintDataMigration::rewriteProceduralGraphUrl(QStringLiteral("resource://shelf/p/Grey Stone?version=v1.tvar")),
         std::optional<QString>(QStringLiteral("resource://shelf/p/stone?version=v1.tvar")));
     PaintDataMigration::forgetProceduralGraphLabels();
+}
+
+TEST_F(TavrelFixture, ANewerPackageInheritsUsagesGraphByGraph)
+{
+    put(QStringLiteral("old.tvar"), packageWith(descriptionXml(woodAndStone())));
+    put(QStringLiteral("new.tvar"),
+        packageWith(descriptionXml(
+            { { "pkg://wood", "Oak Wood", "Wood", "", true, {} }, { "pkg://oak", "Oak", "Wood", "", true, {} } })));
+    Owner<ResourceTavrelPackage> source = package(QStringLiteral("old.tvar"));
+    Owner<ResourceTavrelPackage> target = package(QStringLiteral("new.tvar"), "v2");
+    ASSERT_TRUE(source && target);
+    source->graphs()[0]->setUsage(AbstractResource::MATERIAL); // wood
+    source->graphs()[1]->setUsage(AbstractResource::MASK); // stone
+    target->graphs()[0]->setUsage(AbstractResource::TEXTURE);
+    target->graphs()[1]->setUsage(AbstractResource::FILTER);
+    target->inheritMetaData(source.get());
+    // wood is in both: its usages merge; oak is new: it gets every usage the old graphs had, and keeps its own.
+    EXPECT_EQ(int(target->graphs()[0]->usage()), int(AbstractResource::MATERIAL | AbstractResource::TEXTURE));
+    EXPECT_EQ(int(target->graphs()[1]->usage()),
+        int(AbstractResource::MATERIAL | AbstractResource::MASK | AbstractResource::FILTER));
+    EXPECT_FALSE(target->hasMetaData(MetaDataKeys::resourceUsage())); // nothing for the package itself
+}
+
+TEST_F(TavrelFixture, AContextReachesTheGraphsFirst)
+{
+    put(QStringLiteral("p.tvar"), packageWith(descriptionXml(woodAndStone())));
+    const QUrl absolute = folder->absoluteUrl(QUrl(QStringLiteral("p.tvar")));
+    Owner<ResourceTavrelPackage> owner = ResourceTavrelPackage::create(QStringLiteral("p"), absolute, nullptr, "v1");
+    ASSERT_TRUE(owner);
+    EXPECT_FALSE(owner->graphs()[0]->context());
+    QSignalSpy changed(scope.registry.get(), &ResourcesManager_::resourceContextChanged);
+    owner->setContextAndNotify(shelf);
+    EXPECT_EQ(owner->context(), shelf);
+    for (const LockedRef<ResourceTavrel>& graph : owner->graphs())
+        EXPECT_EQ(graph->context(), shelf);
+    ASSERT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed[0][0].value<WeakResourcePtr>().rawPointer(), owner->graphs()[0].get());
+    EXPECT_EQ(changed[2][0].value<WeakResourcePtr>().rawPointer(), owner.get());
 }
 
 } // namespace
