@@ -1,0 +1,116 @@
+#include "paintengine/src/EngineTextureSetContext.h"
+
+#include "log/src/LogManager.h"
+#include "paintdata/src/DataDocument.h"
+#include "paintengine/src/EngineDocument.h"
+#include "paintengine/src/EngineFrameContext.h"
+#include "paintengine/src/EngineLogChannels.h"
+#include "paintengine/src/EngineMaterial.h"
+#include "renderer/src/CollisionMesh.h"
+
+#include <algorithm>
+
+namespace Qvx::PaintEngine {
+
+EngineTextureSetContext::EngineTextureSetContext(EngineFrameContext& frame, EngineMaterial& textureSet)
+    : frame_(&frame)
+    , textureSet_(&textureSet)
+{
+    const PaintData::DataMaterial& settings = textureSet.settings();
+    sceneMaterialUID_ = settings.sceneMaterialUID;
+    if (const EngineDocument* document = textureSet.document())
+        tangentSpaceMode_ = int32_t(document->copy().tangentSpaceMode);
+
+    const QList<MaterialInfo>& table = frame.sceneMaterials();
+    const auto it = std::lower_bound(table.begin(), table.end(), sceneMaterialUID_,
+        [](const MaterialInfo& info, uint64_t uid) { return info.uid < uid; });
+    if (it != table.end() && it->uid == sceneMaterialUID_) {
+        sceneMaterialIndex_ = uint32_t(it - table.begin());
+    } else {
+        logError(EngineLogChannels::kEngineRenderMaterialArgs,
+            QStringLiteral("Material '") + QString::fromStdString(settings.sceneMaterialName)
+                + QStringLiteral("' not present in scene 3D"));
+        sceneMaterialIndex_ = 0;
+    }
+
+    // A scene without any material leaves nothing to read at index 0: no meshes, no collision data.
+    hasSceneMaterial_ = !table.isEmpty();
+    if (hasSceneMaterial_) {
+        for (const aiMesh* mesh : table[int(sceneMaterialIndex_)].meshes)
+            meshes_.addMesh(mesh);
+        const CollisionMesh* collision = frame.requestHead().collisionMeshes;
+        if (collision && sceneMaterialIndex_ < collision->materials().size())
+            collisionMesh_ = collision->materials()[sceneMaterialIndex_].get();
+    }
+    if (collisionMesh_) {
+        rayQuery_.emplace(*collisionMesh_);
+        boxQuery_.emplace(*collisionMesh_);
+        uvPointQuery_.emplace(*collisionMesh_);
+    }
+    resolutionLog2X_ = settings.resolutionLog2.x();
+    resolutionLog2Y_ = settings.resolutionLog2.y();
+}
+
+EngineTextureSetContext::~EngineTextureSetContext()
+{
+    uvRectQuery_.reset();
+    planesQuery_.reset();
+    uvPointQuery_.reset();
+    boxQuery_.reset();
+    rayQuery_.reset();
+}
+
+MeshPlanesQuery* EngineTextureSetContext::planesQuery()
+{
+    if (!planesQuery_ && collisionMesh_)
+        planesQuery_.emplace(*collisionMesh_);
+    return planesQuery_ ? &*planesQuery_ : nullptr;
+}
+
+MeshUvRectQuery* EngineTextureSetContext::uvRectQuery()
+{
+    if (!uvRectQuery_ && collisionMesh_)
+        uvRectQuery_.emplace(*collisionMesh_);
+    return uvRectQuery_ ? &*uvRectQuery_ : nullptr;
+}
+
+std::optional<FaceHit> EngineTextureSetContext::castRay(const Eigen::Vector3f& origin, const Eigen::Vector3f& direction)
+{
+    if (!rayQuery_)
+        return std::nullopt;
+    return rayQuery_->query(origin, direction);
+}
+
+TriangleRange EngineTextureSetContext::trianglesInBox(const Eigen::Vector3f& min, const Eigen::Vector3f& max)
+{
+    if (!boxQuery_)
+        return {};
+    return boxQuery_->query(min, max);
+}
+
+MeshUvPointQuery::Records EngineTextureSetContext::trianglesAtUv(const Eigen::Vector2f& point)
+{
+    if (!uvPointQuery_)
+        return MeshUvPointQuery::Records();
+    return uvPointQuery_->query(point);
+}
+
+TriangleRange EngineTextureSetContext::trianglesInPlanes(const MeshPlanesQuery::Plane* planes, uint32_t count)
+{
+    MeshPlanesQuery* query = planesQuery();
+    if (!query)
+        return {};
+    return query->query(planes, count);
+}
+
+TriangleRange EngineTextureSetContext::trianglesInUvRect(
+    const Eigen::Vector2f& center, const Eigen::Vector2f& halfExtents)
+{
+    MeshUvRectQuery* query = uvRectQuery();
+    if (!query)
+        return {};
+    return query->query(center.x() - halfExtents.x(), center.y() - halfExtents.y(), center.x() + halfExtents.x(),
+        center.y() + halfExtents.y());
+}
+
+} // namespace Qvx::PaintEngine

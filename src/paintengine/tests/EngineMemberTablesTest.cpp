@@ -1,0 +1,87 @@
+#include "data/src/ClassDescriptor.h"
+#include "paintengine/src/EngineChannel.h"
+#include "paintengine/src/EngineConfiguration.h"
+#include "paintengine/src/EngineDocument.h"
+#include "paintengine/src/EngineLogChannels.h"
+#include "paintengine/src/EngineMaterial.h"
+#include "paintengine/src/EngineMaterialStack.h"
+#include "paintengine/src/EngineReference.h"
+#include "paintengine/src/EngineStackLayers.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace Qvx::PaintEngine {
+namespace {
+
+struct TableRow
+{
+    const char* engineClass;
+    std::size_t entries;
+    const EngineObjectBase::Members* base;
+    const char* documentClass;
+    std::size_t documentFields; // the document class's own reflected fields
+};
+
+template <typename T> TableRow rowOf(const char* name)
+{
+    const auto& table = T::Members::instance();
+    return { name, table.size(), table.base(), table.documentClass()->name, table.documentClass()->fieldCount };
+}
+
+// Every member table built so far: its entry count, its base table and the document class it follows. Tables of
+// classes still to come join this list with their classes.
+TEST(EngineMemberTables, EachTableHasOneEntryPerFieldOfItsDocumentClass)
+{
+    struct Expected
+    {
+        const char* engineClass;
+        std::size_t entries;
+        const char* documentClass;
+    };
+    const Expected expected[] = {
+        { "EngineReference", 3, "DataReference" },
+        { "EngineChannel", 3, "DataChannel" },
+        { "EngineDocument", 4, "DataDocument" },
+        { "EngineMaterial", 13, "DataMaterial" },
+        { "EngineMaterialStack", 4, "DataMaterialStack" },
+        { "EngineStackLayers", 1, "DataStackLayers" },
+    };
+    const TableRow built[] = {
+        rowOf<EngineReference>("EngineReference"),
+        rowOf<EngineChannel>("EngineChannel"),
+        rowOf<EngineDocument>("EngineDocument"),
+        rowOf<EngineMaterial>("EngineMaterial"),
+        rowOf<EngineMaterialStack>("EngineMaterialStack"),
+        rowOf<EngineStackLayers>("EngineStackLayers"),
+    };
+    ASSERT_EQ(std::size(built), std::size(expected));
+    for (std::size_t i = 0; i < std::size(built); ++i) {
+        SCOPED_TRACE(expected[i].engineClass);
+        EXPECT_STREQ(built[i].engineClass, expected[i].engineClass);
+        EXPECT_EQ(built[i].entries, expected[i].entries);
+        EXPECT_EQ(built[i].base, nullptr);
+        EXPECT_STREQ(built[i].documentClass, expected[i].documentClass);
+        EXPECT_EQ(built[i].documentFields, expected[i].entries);
+    }
+}
+
+TEST(EngineMemberTables, TheEngineLogChannelsAreTheSixNames)
+{
+    const QString channels[] = {
+        EngineLogChannels::kEngineConfiguration,
+        EngineLogChannels::kEngineOutput,
+        EngineLogChannels::kEngineReference,
+        EngineLogChannels::kEngineProcedural,
+        EngineLogChannels::kEngineRenderMaterialArgs,
+        EngineLogChannels::kEngineBitmapLoad,
+    };
+    const char* expected[] = { "Engine Configuration", "EngineOutput", "EngineReference", "EngineProcedural",
+        "EngineRenderMaterialArgs", "EngineBitmapLoad" };
+    for (std::size_t i = 0; i < std::size(channels); ++i)
+        EXPECT_EQ(channels[i], QString::fromLatin1(expected[i]));
+    EXPECT_EQ(EngineLogChannels::kEngineConfiguration, QString::fromLatin1(kEngineConfigurationChannel));
+}
+
+} // namespace
+} // namespace Qvx::PaintEngine
