@@ -2,6 +2,7 @@
 
 #include "data/src/DataObjectBase.h"
 #include "paintdata/src/DataSources.h"
+#include "paintengine/src/EngineMirrorTypes.h"
 #include "paintengine/src/EngineObjectHollow.h"
 #include "paintengine/src/EngineReference.h"
 
@@ -39,6 +40,7 @@ void registerEngineTypes(EngineFactory& factory)
 {
     factory.registerType<PaintData::DataObjectBase, EngineObjectHollow>();
     factory.registerType<PaintData::DataReference, EngineReference>();
+    registerMirrorTypes(factory);
 }
 
 } // namespace Qvx::PaintEngine

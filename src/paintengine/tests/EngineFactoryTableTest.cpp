@@ -1,7 +1,11 @@
 #include "EngineTestDoubles.h"
 #include "paintdata/src/PaintDataClasses.h"
+#include "paintengine/src/EngineChannel.h"
+#include "paintengine/src/EngineMaterial.h"
+#include "paintengine/src/EngineMaterialStack.h"
 #include "paintengine/src/EngineObjectHollow.h"
 #include "paintengine/src/EngineReference.h"
+#include "paintengine/src/EngineStackLayers.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -54,7 +58,7 @@ const Row kRows[] = {
     ROW(DataActionSmudge, "EngineActionSmudge", 0x9DA45EF2u, nullptr),
     ROW(DataBitmap, "EngineBitmap", 0x641B7849u, nullptr),
     ROW(DataBrush, "EngineBrush", 0x54FDC49Du, nullptr),
-    ROW(DataChannel, "EngineChannel", 0x7215EE96u, nullptr),
+    ROW(DataChannel, "EngineChannel", 0x7215EE96u, isA<EngineChannel>),
     ROW(DataDecalHitPunctual, "EngineDecalHitPunctual", 0x1EF31CC1u, nullptr),
     ROW(DataDecalHitRect, "EngineDecalHitRect", 0x4B101913u, nullptr),
     ROW(DataEmitterPhysics, "EngineEmitterPhysics", 0x28E9B742u, nullptr),
@@ -62,8 +66,8 @@ const Row kRows[] = {
     ROW(DataLayerColor, "EngineLayerColor", 0x6E8D568Fu, nullptr),
     ROW(DataLayerGroup, "EngineLayerGroup", 0x651B5AA3u, nullptr),
     ROW(DataLayerInstance, "EngineLayerInstance", 0xCB2A32C7u, nullptr),
-    ROW(DataMaterial, "EngineMaterial", 0x8DBA7BB7u, nullptr),
-    ROW(DataMaterialStack, "EngineMaterialStack", 0xD8543A37u, nullptr),
+    ROW(DataMaterial, "EngineMaterial", 0x8DBA7BB7u, isA<EngineMaterial>),
+    ROW(DataMaterialStack, "EngineMaterialStack", 0xD8543A37u, isA<EngineMaterialStack>),
     ROW(DataObjectBase, "EngineObjectHollow", 0xAAAC6E03u, isA<EngineObjectHollow>),
     ROW(DataProcedural, "EngineProcedural", 0x3FF4AC90u, nullptr),
     ROW(DataProceduralInputsSource, "EngineProceduralInputsSource", 0xFB29F27Bu, nullptr),
@@ -75,7 +79,7 @@ const Row kRows[] = {
     ROW(DataSourceUniform, "EngineSourceUniform", 0x272DF139u, nullptr),
     ROW(DataSourceUniformJitter, "EngineSourceUniformJitter", 0xA37CED2Eu, nullptr),
     ROW(DataStackActions, "EngineStackActions", 0x495A80E4u, nullptr),
-    ROW(DataStackLayers, "EngineStackLayers", 0x9DE9B871u, nullptr),
+    ROW(DataStackLayers, "EngineStackLayers", 0x9DE9B871u, isA<EngineStackLayers>),
     ROW(DataStroke, "EngineStroke", 0x853C7D97u, nullptr),
 };
 

@@ -6,7 +6,6 @@
 #include "paintengine/src/EngineMeshCacheBase.h"
 #include "paintengine/src/EngineTextureSetContext.h"
 #include "renderer/src/CollisionMesh.h"
-#include "renderer/src/MaterialMeshes.h"
 #include "renderer/tests/MeshFixtures.h"
 #include "resources/src/importer/ScenePreparation.h"
 
@@ -85,11 +84,7 @@ public:
             scene.mMeshes[i] = makeMesh(strip(2, std::get<2>(materials[i]), true)).release();
             scene.mMeshes[i]->mMaterialIndex = unsigned(i);
         }
-        std::vector<MaterialGeometry> geometries;
-        for (const MaterialInfo& info : materialInfos(&scene))
-            geometries.push_back(
-                MaterialMeshes(std::vector<const aiMesh*>(info.meshes.begin(), info.meshes.end())).geometry());
-        collision = std::make_unique<CollisionMesh>(std::move(geometries));
+        collision = std::make_unique<CollisionMesh>(materialInfos(&scene));
     }
     EngineFrameContext::RequestHead request() const { return { &scene, collision.get(), nullptr, nullptr }; }
 

@@ -13,7 +13,6 @@
 #include "paintengine/src/EngineFactory.h"
 #include "paintengine/src/EngineMaterial.h"
 #include "paintengine/src/EngineMaterialStack.h"
-#include "paintengine/src/EngineMirrorTypes.h"
 #include "paintengine/src/EngineObjectRegistry.h"
 #include "paintengine/src/EngineStackLayers.h"
 #include "paintengine/src/EngineSubtree.h"
@@ -121,7 +120,6 @@ struct MirrorHarness
     MirrorHarness()
     {
         registerEngineTypes(factory);
-        registerMirrorTypes(factory);
         factory.registerType<DataLayerColor, TestLayer>();
         context.registry = &registry;
         context.factory = &factory;
