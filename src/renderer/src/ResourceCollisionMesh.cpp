@@ -1,6 +1,7 @@
 #include "renderer/src/ResourceCollisionMesh.h"
 
 #include "resources/src/ResourceLockGuard.h"
+#include "resources/src/ResourceOwnership.h"
 #include "resources/src/ResourceScene.h"
 
 namespace Qvx {
@@ -74,6 +75,11 @@ ResourceUrl ResourceCollisionMesh::fileUrl(const ResourceUrl&) const
 AbstractResource::Usages ResourceCollisionMesh::allowedUsages() const
 {
     return NO_USAGE;
+}
+
+Owner<ResourceCollisionMesh> ownCollisionMesh(ResourceScene* scene)
+{
+    return scene ? ownResource(validOrDelete(new ResourceCollisionMesh(scene))) : Owner<ResourceCollisionMesh>();
 }
 
 } // namespace Qvx

@@ -2,6 +2,7 @@
 
 #include "renderer/src/CollisionMesh.h"
 #include "resources/src/AbstractResource.h"
+#include "resources/src/Owner.h"
 
 #include <QPointer>
 #include <QReadWriteLock>
@@ -48,5 +49,8 @@ private:
     std::unique_ptr<CollisionMesh> collisionMesh_;
     mutable QReadWriteLock lock_;
 };
+
+// A new collision resource of `scene`, owned and registered (empty for a null scene).
+Owner<ResourceCollisionMesh> ownCollisionMesh(ResourceScene* scene);
 
 } // namespace Qvx

@@ -147,7 +147,8 @@ TEST_F(CollisionResourceFixture, IsNamedAfterItsSceneAndBuildsOneEntryPerMateria
 TEST_F(CollisionResourceFixture, UnloadingDropsTheTreesAndReloadingBuildsIdenticalOnes)
 {
     Owner<ResourceScene> scene = this->scene("three.obj");
-    const CancellableTask task = ownResource<AbstractResource>(new ResourceCollisionMesh(scene.get()));
+    EXPECT_TRUE(ownCollisionMesh(nullptr).isEmpty());
+    const CancellableTask task = ownCollisionMesh(scene.get());
     ResourceCollisionMesh* collision = collisionOf(task);
     std::vector<QByteArray> first;
     {

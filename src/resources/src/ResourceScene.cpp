@@ -8,6 +8,7 @@
 #include "resources/src/importer/QvxAssimpIOSystem.h"
 #include "resources/src/importer/QvxAssimpLogStream.h"
 #include "resources/src/importer/ScenePreparation.h"
+#include "resources/src/importer/UdimSplit.h"
 
 #include <QReadWriteLock>
 #include <algorithm>
@@ -192,6 +193,11 @@ void ResourceScene::doLoad()
             ScenePreparation::setRootMetaData(scene, ScenePreparation::kAssbinMinor, int32_t(ours ? 2 : 0));
         }
     } else {
+        // Before triangulation: each face is still a whole source polygon, never cut between tiles.
+        if (requested & kSplitMeshesPerUdim)
+            UdimSplit::split(scene, UdimSplit::Meshes);
+        else if (requested & kSplitMaterialsPerUdim)
+            UdimSplit::split(scene, UdimSplit::Materials);
         triangulatePolygons(scene, impl_->polygonStarts, &impl_->threading);
         if (tangents)
             scene = const_cast<aiScene*>(importer.ApplyPostProcessing(tangents));
@@ -327,7 +333,12 @@ AbstractResource::Usages ResourceScene::allowedUsages() const
 
 Owner<ResourceScene> ownScene(const QString& name, const QUrl& url)
 {
-    return ownResource(validOrDelete(new ResourceScene(name, url, nullptr)));
+    return ownScene(new ResourceScene(name, url, nullptr));
+}
+
+Owner<ResourceScene> ownScene(ResourceScene* scene)
+{
+    return ownResource(validOrDelete(scene));
 }
 
 } // namespace Qvx

@@ -112,5 +112,7 @@ QList<MaterialInfo> materialInfos(const aiScene* scene);
 
 // A new scene resource without context, owned when valid.
 Owner<ResourceScene> ownScene(const QString& name, const QUrl& url);
+// The scene owned when valid; otherwise it is deleted and the owner is empty.
+Owner<ResourceScene> ownScene(ResourceScene* scene);
 
 } // namespace Qvx

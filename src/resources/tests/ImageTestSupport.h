@@ -3,9 +3,11 @@
 #include "image/src/Surface.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -35,6 +37,15 @@ inline bool samePixels(const Image::Surface& a, const Image::Surface& b)
             return false;
     }
     return true;
+}
+
+// Writes `bytes` to the file at `path`; its file URL.
+inline QUrl writeTestFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+    return QUrl::fromLocalFile(file.fileName());
 }
 
 // Runs a tool we did not write; its standard output.

@@ -65,13 +65,7 @@ struct SceneFixture : ::testing::Test
         qt = std::make_unique<QtResourceArchive>(QUrl(QStringLiteral("qt:///")));
         EXPECT_TRUE(qt->mount());
     }
-    QUrl write(const QString& name, const QByteArray& text)
-    {
-        QFile file(dir.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return QUrl::fromLocalFile(file.fileName());
-    }
+    QUrl write(const QString& name, const QByteArray& text) { return writeTestFile(dir.filePath(name), text); }
     Owner<ResourceScene> load(const QUrl& url, ResourceScene::LoadMode mode = ResourceScene::IMPORT_NORMALIZED)
     {
         Owner<ResourceScene> scene = ownScene(QStringLiteral("scene"), url);
