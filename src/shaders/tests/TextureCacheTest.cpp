@@ -251,6 +251,14 @@ TEST_F(TextureCacheTest, ImageResourcesAtASizeAreSharedWhileHeld)
         ResourceImage::createFromUrl(QString(), QUrl::fromLocalFile(path), nullptr));
     ASSERT_NE(image, nullptr);
 
+    // Where an archive serves the URL, the generator reads it as an image resource.
+    const Image::Surface generated = OGL::FromImageGenerator(QUrl::fromLocalFile(path).toString()).generate();
+    ASSERT_TRUE(generated.hasData());
+    EXPECT_EQ(generated.size(), QSize(8, 4));
+    EXPECT_EQ(generated.rowSize(), 8 * 4);
+    EXPECT_TRUE(
+        OGL::FromImageGenerator(QUrl::fromLocalFile(dir.filePath("absent.png")).toString()).generate().isEmpty());
+
     bool created = true;
     EXPECT_TRUE(OGL::resourceTexture(nullptr, 4, 4, &created).isNull());
     EXPECT_FALSE(created);
