@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace TavrelAir {
@@ -60,7 +61,11 @@ template <class T> void frameworkDelete(T* object)
     if (!object)
         return;
     // The most derived object's address, which is the address of the block.
-    void* block = dynamic_cast<void*>(object);
+    void* block;
+    if constexpr (std::is_polymorphic_v<T>)
+        block = dynamic_cast<void*>(object);
+    else
+        block = object;
     object->~T();
     freeMemory(block);
 }

@@ -451,16 +451,24 @@ TavrelResult tavrelHandleStart(TavrelHandle* handle, uint32_t)
         if (context->processed)
             context->processed(handle, push.userData);
     }
-    for (const OutputRequest& request : requests) {
-        for (uint32_t index : request.indices) {
-            if (handle->stopRequested)
+    while (!requests.empty()) {
+        OutputRequest& request = requests.front();
+        while (!request.indices.empty()) {
+            if (handle->stopRequested) {
+                // A stopped start keeps what it did not compute for the next start; a flush drops it.
+                std::lock_guard<std::mutex> guard(handle->lock);
+                handle->requests.insert(handle->requests.begin(), requests.begin(), requests.end());
                 return 0;
+            }
+            const uint32_t index = request.indices.front();
+            request.indices.erase(request.indices.begin());
             handle->compute(index);
             if (context->outputComputed)
                 context->outputComputed(handle, index, request.userData);
         }
         if (context->processed)
             context->processed(handle, request.userData);
+        requests.pop_front();
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "engines/materialengine/src/TvarWriter.h"
 #include "tavrelair/src/GraphInstance.h"
+#include "tavrelair/src/GraphState.h"
 #include "tavrelair/src/PackageDesc.h"
 #include "tavrelair/src/RenderResultImage.h"
 #include "tavrelair/src/RenderResultNumericalBase.h"
@@ -27,27 +28,19 @@ std::string shapeGraph()
     return text.str();
 }
 
-// Stands for a graph state until the render worker brings them: link tables of a graph instance and the
-// package's assembly as link data.
-class ShapeState : public Details::LinkableState
+// A graph instance of the package with its graph state.
+struct ShapeState
 {
-public:
-    ShapeState(std::uint32_t uid, const PackageDesc& package)
-        : uid_(uid)
-        , instance_(GraphInstance::create(&package.graphs[0]))
-        , tables_(*instance_)
-        , data_(package.linkData.get())
+    explicit ShapeState(const PackageDesc& package)
+        : instance(GraphInstance::create(&package.graphs[0]))
+        , state(Details::GraphState::create(*instance))
     {
     }
-    std::uint32_t stateUid() const override { return uid_; }
-    Details::LinkTables& linkTables() override { return tables_; }
-    const Details::LinkData* linkData() const override { return data_; }
+    Details::GraphState* get() const { return state.get(); }
+    Details::LinkTables& linkTables() { return state->tables; }
 
-private:
-    std::uint32_t uid_;
-    GraphInstance::SPtr instance_;
-    Details::LinkTables tables_;
-    const Details::LinkData* data_;
+    GraphInstance::SPtr instance;
+    Details::GraphState::SPtr state;
 };
 
 // Stands for a push batch: asks for outputs and keeps what the engine reports.
@@ -102,8 +95,8 @@ TEST(EngineBindingTest, RendersTheShapePackageAtEveryHardnessThroughTheBinding)
     ASSERT_EQ(package.desc->graphs.size(), 1u);
     ASSERT_NE(package.desc->linkData, nullptr);
     EngineBinding binding(RendererOptions { 0x10000000, 2 });
-    ShapeState state(0x80000001, *package.desc);
-    ASSERT_TRUE(binding.link(nullptr, { &state }));
+    ShapeState state(*package.desc);
+    ASSERT_TRUE(binding.link(nullptr, { state.get() }));
     ASSERT_NE(binding.engineHandle(), nullptr);
     EXPECT_TRUE(state.linkTables().linked);
     EXPECT_EQ(state.linkTables().outputs[0].engineIndex, 0);
@@ -148,11 +141,11 @@ TEST(EngineBindingTest, RelinkingMakesANewHandleAndRenamesClashingUids)
 {
     ShapePackage package;
     EngineBinding binding(RendererOptions {});
-    ShapeState first(0x80000001, *package.desc);
-    ShapeState second(0x80000002, *package.desc);
-    ASSERT_TRUE(binding.link(nullptr, { &first }));
+    ShapeState first(*package.desc);
+    ShapeState second(*package.desc);
+    ASSERT_TRUE(binding.link(nullptr, { first.get() }));
     TavrelHandle* old = binding.engineHandle();
-    ASSERT_TRUE(binding.link(nullptr, { &first, &second }));
+    ASSERT_TRUE(binding.link(nullptr, { first.get(), second.get() }));
     EXPECT_NE(binding.engineHandle(), old);
     // Two graphs of the same uids: the first keeps them, the second's are renamed while it is pushed and its
     // tables learn the new uids.
@@ -195,8 +188,8 @@ TEST(EngineBindingTest, HardwareRecordUidsOptionsAndTheTextureQueue)
     EXPECT_TRUE(a.setRenderOptions(RendererOptions {}));
 
     ShapePackage package;
-    ShapeState state(0x80000001, *package.desc);
-    a.link(nullptr, { &state });
+    ShapeState state(*package.desc);
+    a.link(nullptr, { state.get() });
     EXPECT_TRUE(a.setRenderOptions(RendererOptions { 0x1000, 1 }));
     // No memory at all is more than the engine can work with.
     EXPECT_FALSE(a.setRenderOptions(RendererOptions { 0, 1 }));
@@ -215,8 +208,8 @@ TEST(EngineBindingTest, AFailedLibrarySwitchKeepsRenderingOnThePreviousTable)
     ASSERT_TRUE(notAnEngine.load());
     EXPECT_FALSE(binding.switchEngineLibrary(&notAnEngine));
     ShapePackage package;
-    ShapeState state(0x80000001, *package.desc);
-    ASSERT_TRUE(binding.link(nullptr, { &state }));
+    ShapeState state(*package.desc);
+    ASSERT_TRUE(binding.link(nullptr, { state.get() }));
     Batch batch(binding);
     batch.types[0] = Image;
     const std::uint32_t output = 0;

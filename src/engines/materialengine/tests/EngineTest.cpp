@@ -323,6 +323,21 @@ TEST(EngineTest, AStopFromAnotherThreadEndsTheStart)
     run.start();
     EXPECT_EQ(run.events, std::vector<std::string> { "output 0 0" });
     run.image(0);
+
+    // The next start goes on where the stopped one ended; a flush drops what is left.
+    run.events.clear();
+    run.start();
+    EXPECT_EQ(run.events, (std::vector<std::string> { "output 1 0", "output 2 0", "processed 0" }));
+    run.image(1);
+    run.image(2);
+    run.request({ 0, 1 }, nullptr);
+    run.onFirstOutput = [&] { tavrelHandleStop(run.handle(), 1); };
+    run.start();
+    run.image(0);
+    EXPECT_EQ(tavrelHandleFlush(run.handle()), 0u);
+    run.events.clear();
+    run.start();
+    EXPECT_TRUE(run.events.empty());
     EXPECT_TRUE(run.allocations.empty());
 }
 
