@@ -4,18 +4,21 @@
 #include "tavrelair/src/InputInstanceNumerical.h"
 #include "tavrelair/src/OutputInstance.h"
 #include "tavrelair/src/PackageDesc.h"
+#include "tavrelair/src/RenderCallbacks.h"
 #include "tavrelair/src/RenderResultNumerical.h"
 #include "tavrelair/src/Renderer.h"
 
 #include <QLibrary>
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace TavrelAir;
 using EngineDouble::Call;
 
 namespace {
 
-// Inputs amount (uid 1) and $outputsize (uid 3); outputs a (image, uid 10) and value (float, uid 20).
+// Inputs amount (uid 1) and $outputsize (uid 3); outputs a (image, uid 10) and value (float, uid 20); a second
+// graph likewise with uids above 100, so that both link without renames.
 const char* const graphXml = R"(<tvsdescription asmuid="1"><graphs><graph pkgurl="pkg://g">
   <outputs>
     <output uid="10" identifier="a" width="256" height="256"/>
@@ -25,6 +28,15 @@ const char* const graphXml = R"(<tvsdescription asmuid="1"><graphs><graph pkgurl
     <input type="0" identifier="amount" uid="1" default="0.25" alteroutputs="10,20"/>
     <input type="8" identifier="$outputsize" uid="3" default="8,8" alteroutputs="10,20"/>
   </inputs>
+</graph><graph pkgurl="pkg://h">
+  <outputs>
+    <output uid="110" identifier="a" width="256" height="256"/>
+    <output uid="120" identifier="value" type="0"/>
+  </outputs>
+  <inputs>
+    <input type="0" identifier="amount" uid="101" default="0.25" alteroutputs="110,120"/>
+    <input type="8" identifier="$outputsize" uid="103" default="8,8" alteroutputs="110,120"/>
+  </inputs>
 </graph></graphs></tvsdescription>)";
 
 class RendererOrderTest : public testing::Test
@@ -32,13 +44,13 @@ class RendererOrderTest : public testing::Test
 protected:
     void SetUp() override
     {
-        script.inputUids = { 1, 3 };
-        script.outputUids = { 10, 20 };
+        script.inputUids = { 1, 3, 101, 103 };
+        script.outputUids = { 10, 20, 110, 120 };
         EngineDouble::install(&script);
         EngineDouble::clearCalls();
     }
     void TearDown() override { EngineDouble::install(nullptr); }
-    GraphInstance::SPtr instance() { return GraphInstance::create(&package.graphs[0]); }
+    GraphInstance::SPtr instance(int graph = 0) { return GraphInstance::create(&package.graphs[std::size_t(graph)]); }
     static void setAmount(GraphInstance& g, float value)
     {
         static_cast<InputInstanceNumerical<float>*>(g.inputs[0])->setValue(value);
@@ -192,6 +204,71 @@ TEST_F(RendererOrderTest, ALibrarySwitchThatFailsKeepsRenderingOnThePreviousEngi
     EXPECT_EQ(EngineDouble::callsNamed("tavrelHandleStart").size(), 1u);
     FrameworkPtr<RenderResultBase> number(g->outputs[1]->grabResult());
     EXPECT_NE(number, nullptr);
+}
+
+// Records the runs whose outputs came, in order.
+class RunRecorder : public RenderCallbacks
+{
+public:
+    void outputComputed(std::uint32_t runUid, std::uint64_t, GraphInstance*, OutputInstance*) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        runs.push_back(runUid);
+    }
+    std::mutex lock;
+    std::vector<std::uint32_t> runs;
+};
+
+// A pending job P (rendering, held in the engine's start) and a new job N pushed while it renders.
+TEST_F(RendererOrderTest, ReplacingRunsByPendingJobNewRequestAndFlags)
+{
+    struct Case
+    {
+        const char* name;
+        bool sameInstance;
+        std::uint32_t flags;
+        std::vector<char> order;
+    };
+    const std::vector<Case> cases = {
+        { "replace, same output: nothing of P is kept", true, RunReplace, { 'N' } },
+        { "replace, other output: P's copy goes first", false, RunReplace, { 'P', 'N' } },
+        { "first, other output: P's copy follows", false, RunFirst, { 'N', 'P' } },
+        { "first, same output: without replace P's request is kept", true, RunFirst, { 'N', 'P' } },
+        { "neither: nothing is cancelled", false, 0, { 'P', 'N' } },
+        { "preserve: the rendering job is left alone", false, RunReplace | RunPreserveCurrent, { 'P', 'N' } },
+        { "preserve, same output", true, RunReplace | RunPreserveCurrent, { 'P', 'N' } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunRecorder recorder;
+        GraphInstance::SPtr a = instance(), b = instance(1);
+        for (GraphInstance* g : { a.get(), b.get() })
+            g->outputs[0]->enabled = false;
+        Renderer renderer;
+        renderer.setRenderCallbacks(&recorder);
+        {
+            std::lock_guard<std::mutex> guard(script.lock);
+            script.blockInStart = true;
+        }
+        renderer.push(*a);
+        const std::uint32_t p = renderer.run(RunAsynchronous, 0);
+        ASSERT_TRUE(script.waitForStart());
+        GraphInstance& next = c.sameInstance ? *a : *b;
+        setAmount(next, 9.f);
+        next.outputs[1]->flagAsDirty();
+        ASSERT_TRUE(renderer.push(next));
+        const std::uint32_t n = renderer.run(RunAsynchronous | c.flags, 0);
+        script.unblock();
+        renderer.waitIdle();
+        std::vector<char> order;
+        for (std::uint32_t uid : recorder.runs)
+            order.push_back(uid == p ? 'P' : uid == n ? 'N' : '?');
+        EXPECT_EQ(order, c.order);
+        while (RenderResultBase* result = a->outputs[1]->grabResult())
+            frameworkDelete(result);
+        while (RenderResultBase* result = b->outputs[1]->grabResult())
+            frameworkDelete(result);
+    }
 }
 
 } // namespace
