@@ -1,6 +1,11 @@
 // The 1024 x 1024 shape output rendered by the CPU engine on 2 cores (RGBA8), against a plain two-thread loop
 // computing the same closed form into the same bytes. Aim: within 3x of the loop.
 #include "engines/materialengine/src/TavrelEngine.h"
+#include "engines/materialengine/src/TvarWriter.h"
+#include "tavrelair/src/EngineBinding.h"
+#include "tavrelair/src/GraphInstance.h"
+#include "tavrelair/src/GraphState.h"
+#include "tavrelair/src/PackageDesc.h"
 
 #include <array>
 #include <benchmark/benchmark.h>
@@ -28,7 +33,11 @@ void BM_EngineShape1024TwoCores(benchmark::State& state)
     TavrelHandle* handle = nullptr;
     tavrelHandleInit(&handle, context, shapeGraph, std::strlen(shapeGraph), hardware.data());
     const std::uint32_t output = 0;
+    float hardness = 0.5f;
     for (auto _ : state) {
+        // A new value each time: the engine keeps node images, and an unchanged request would be a cache hit.
+        hardness = hardness == 0.5f ? 0.5000001f : 0.5f;
+        tavrelHandlePushSetInput(handle, 0, 0, 0, &hardness, nullptr);
         tavrelHandlePushOutputs(handle, 0, &output, 1, nullptr);
         tavrelHandleStart(handle, 0);
         TavrelTextureDescriptor descriptor {};
@@ -65,6 +74,26 @@ void BM_PlainLoopShape1024TwoThreads(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainLoopShape1024TwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Linking an unchanged 10-node graph again through the binding (a new handle that takes the old one's cache).
+// Aim: at most 1 ms.
+void BM_RelinkUnchanged10NodeGraph(benchmark::State& state)
+{
+    std::string graph = "tavrel-graph 1\npackage ten\ngraph ten/ten\ninput 1 0 hardness 0.5\n"
+                        "input 2 8 $outputsize 8 8\nnode n0 shape @1\n";
+    for (int i = 1; i < 10; ++i)
+        graph += "node n" + std::to_string(i) + " levels n" + std::to_string(i - 1) + " 0.1 0.9\n";
+    graph += "output 3 out image n9 0 0\n";
+    std::string error;
+    const std::string bytes = TavrelEngine::writeTvar(graph, error);
+    TavrelAir::PackageDesc package(bytes.data(), bytes.size(), TavrelAir::FormatOptions());
+    TavrelAir::GraphInstance::SPtr instance = TavrelAir::GraphInstance::create(&package.graphs[0]);
+    auto graphState = TavrelAir::Details::GraphState::create(*instance);
+    TavrelAir::Details::EngineBinding binding(TavrelAir::RendererOptions {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(binding.link(nullptr, { graphState.get() }));
+}
+BENCHMARK(BM_RelinkUnchanged10NodeGraph)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -12,11 +12,13 @@
 #include <cstring>
 #include <deque>
 #include <locale>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -95,11 +97,22 @@ struct EngineInput
 
 struct EngineOutput
 {
+    // A component of a derived output: channel `shuffle` of the source output's node (-1: none, 0), mapped
+    // onto [low, high].
+    struct Component
+    {
+        int node = -1;
+        int shuffle = 0;
+        float low = 0.f, high = 1.f;
+    };
+
     std::size_t graph;
     std::size_t output;
     uint32_t uid;
     int32_t format;
     uint32_t mipmaps;
+    bool remapped = false;
+    std::array<Component, 4> components {};
 };
 
 struct TavrelHandle_
@@ -120,6 +133,144 @@ struct TavrelHandle_
     void* userData = nullptr;
     std::atomic<bool> stopRequested { false };
     std::mutex lock;
+    // The text of each graph, hashed: cached node images are known by content, so a relinked handle that
+    // takes the cache over finds them again.
+    std::vector<uint64_t> graphHashes;
+    // When each image input was last pushed (a process-wide count), so that new pixels miss the cache.
+    std::vector<uint64_t> imageStamps;
+
+    // Node images kept between renders, within the memory budget; over it the least recently used ones go
+    // to the host through callback 11 when the host takes them, and are dropped otherwise.
+    struct CacheEntry
+    {
+        uint64_t key = 0;
+        uint32_t id = 0;
+        uint32_t width = 0, height = 0;
+        TavrelEngine::Rgba* pixels = nullptr; // null while the host holds it
+        uint64_t lastUse = 0;
+        std::size_t bytes() const { return std::size_t(width) * height * sizeof(TavrelEngine::Rgba); }
+    };
+    // By (graph, node, size): one image per node and size, the newest values only.
+    std::map<std::tuple<uint64_t, int, uint32_t, uint32_t>, CacheEntry> cache;
+    std::size_t cacheBytes = 0;
+    uint64_t cacheClock = 0;
+
+    using CacheCallback = void (*)(TavrelHandle*, uint32_t flags, uint32_t id, void* data, size_t size);
+    CacheCallback cacheCallback() const { return reinterpret_cast<CacheCallback>(context->cache); }
+
+    void renderParallel(const TavrelEngine::Graph& graph, int node, uint32_t width, uint32_t height,
+        const TavrelEngine::RenderValues& values, TavrelEngine::Rgba* out) const
+    {
+        const auto band = [&](uint32_t begin, uint32_t end) {
+            if (begin < end)
+                TavrelEngine::renderRows(
+                    graph, node, width, height, values, begin, end, out + std::size_t(begin) * width);
+        };
+        const unsigned workers = std::max(1u, std::min(threads, height));
+        std::vector<std::thread> others;
+        for (unsigned t = 1; t < workers; ++t)
+            others.emplace_back(band, height * t / workers, height * (t + 1) / workers);
+        band(0, height / workers);
+        for (auto& other : others)
+            other.join();
+    }
+
+    uint64_t valuesKey(std::size_t g, const TavrelEngine::RenderValues& values) const
+    {
+        uint64_t h = 1469598103934665603ull;
+        const auto mix = [&h](const void* data, std::size_t size) {
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            for (std::size_t i = 0; i < size; ++i)
+                h = (h ^ bytes[i]) * 1099511628211ull;
+        };
+        mix(&graphHashes[g], 8);
+        for (const auto& [uid, value] : values.numbers) {
+            mix(&uid, 4);
+            mix(value.data(), 16);
+        }
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            if (inputs[i].graph == g && images[i]) {
+                mix(&images[i], sizeof(images[i]));
+                mix(&imageStamps[i], 8);
+            }
+        }
+        return h;
+    }
+
+    void dropEntry(CacheEntry& entry)
+    {
+        if (entry.id == 0)
+            return;
+        if (entry.pixels) {
+            context->freeBlock(entry.pixels);
+            cacheBytes -= entry.bytes();
+            entry.pixels = nullptr;
+        } else if (CacheCallback callback = cacheCallback()) {
+            callback(this, 0x4, entry.id, nullptr, 0);
+        }
+    }
+
+    // Evicts the least recently used resident images until the budget holds, never `keep`.
+    void enforceBudget(const CacheEntry* keep)
+    {
+        while (cacheBytes > memoryBudget) {
+            auto victim = cache.end();
+            for (auto it = cache.begin(); it != cache.end(); ++it) {
+                if (it->second.pixels && &it->second != keep
+                    && (victim == cache.end() || it->second.lastUse < victim->second.lastUse))
+                    victim = it;
+            }
+            if (victim == cache.end())
+                return;
+            CacheEntry& entry = victim->second;
+            if (CacheCallback callback = cacheCallback()) {
+                callback(this, 0x1, entry.id, entry.pixels, entry.bytes());
+                context->freeBlock(entry.pixels);
+                cacheBytes -= entry.bytes();
+                entry.pixels = nullptr;
+            } else {
+                dropEntry(entry);
+                cache.erase(victim);
+            }
+        }
+    }
+
+    // The image of a node at this size with the graph's current values: from the cache, fetched back from
+    // the host, or rendered now.
+    const TavrelEngine::Rgba* nodePixels(std::size_t g, int node, uint32_t width, uint32_t height)
+    {
+        const TavrelEngine::RenderValues& graphValues = values[g];
+        const uint64_t key = valuesKey(g, graphValues);
+        CacheEntry& entry = cache[std::make_tuple(graphHashes[g], node, width, height)];
+        if (entry.key != key || (entry.width == 0 && entry.height == 0)) {
+            dropEntry(entry);
+            static std::atomic<uint32_t> ids { 0 };
+            entry.key = key;
+            entry.id = ++ids;
+            entry.width = width;
+            entry.height = height;
+            entry.pixels
+                = static_cast<TavrelEngine::Rgba*>(context->allocateBlock(std::max<std::size_t>(entry.bytes(), 1)));
+            cacheBytes += entry.bytes();
+            renderParallel(graphs[g], node, width, height, graphValues, entry.pixels);
+        } else if (!entry.pixels) {
+            entry.pixels
+                = static_cast<TavrelEngine::Rgba*>(context->allocateBlock(std::max<std::size_t>(entry.bytes(), 1)));
+            cacheBytes += entry.bytes();
+            // Fetched and given up at once: the host keeps no copy of a resident image.
+            cacheCallback()(this, 0x2 | 0x4, entry.id, entry.pixels, entry.bytes());
+        }
+        entry.lastUse = ++cacheClock;
+        enforceBudget(&entry);
+        return entry.pixels;
+    }
+
+    void releaseCache()
+    {
+        for (auto& [slot, entry] : cache)
+            dropEntry(entry);
+        cache.clear();
+    }
 
     void applyHardware(const void* record)
     {
@@ -180,33 +331,34 @@ struct TavrelHandle_
         slot = ComputedOutput();
         slot.present = true;
         if (output.kind == TavrelEngine::GraphOutput::MeanOutput) {
-            const auto pixels = TavrelEngine::renderNode(graph, output.node, width, height, graphValues, threads);
+            const TavrelEngine::Rgba* pixels = nodePixels(entry.graph, output.node, width, height);
             double sum = 0;
-            for (const auto& p : pixels)
-                sum += p[0];
-            const float mean = pixels.empty() ? 0.f : float(sum / double(pixels.size()));
+            const std::size_t count = std::size_t(width) * height;
+            for (std::size_t p = 0; p < count; ++p)
+                sum += pixels[p][0];
+            const float mean = count ? float(sum / double(count)) : 0.f;
             std::memcpy(&slot.value[0], &mean, 4);
         } else {
             const std::size_t pixelBytes = TavrelEngine::bytesPerPixel(entry.format);
-            auto* target
-                = static_cast<uint8_t*>(context->allocateBlock(std::max<std::size_t>(pixelBytes * width * height, 1)));
-            // Each worker renders bands of rows and stores them in the output's format at once.
-            const auto band = [&](uint32_t begin, uint32_t end) {
-                std::vector<TavrelEngine::Rgba> rows(std::size_t(width) * 16);
-                for (uint32_t y = begin; y < end; y += 16) {
-                    const uint32_t last = std::min(end, y + 16);
-                    TavrelEngine::renderRows(graph, output.node, width, height, graphValues, y, last, rows.data());
-                    TavrelEngine::encodePixels(rows.data(), std::size_t(last - y) * width, entry.format,
-                        target + std::size_t(y) * width * pixelBytes);
+            const std::size_t count = std::size_t(width) * height;
+            auto* target = static_cast<uint8_t*>(context->allocateBlock(std::max<std::size_t>(pixelBytes * count, 1)));
+            if (!entry.remapped) {
+                TavrelEngine::encodePixels(
+                    nodePixels(entry.graph, output.node, width, height), count, entry.format, target);
+            } else {
+                // Each component from a channel of a source output's node image, mapped onto its range.
+                std::vector<TavrelEngine::Rgba> mixed(count);
+                for (int c = 0; c < 4; ++c) {
+                    const auto& component = entry.components[std::size_t(c)];
+                    const TavrelEngine::Rgba* source
+                        = component.node >= 0 ? nodePixels(entry.graph, component.node, width, height) : nullptr;
+                    for (std::size_t p = 0; p < count; ++p)
+                        mixed[p][std::size_t(c)] = source ? component.low
+                                + (component.high - component.low) * source[p][std::size_t(component.shuffle)]
+                                                          : 0.f;
                 }
-            };
-            const unsigned workers = std::max(1u, std::min(threads, height));
-            std::vector<std::thread> others;
-            for (unsigned t = 1; t < workers; ++t)
-                others.emplace_back(band, height * t / workers, height * (t + 1) / workers);
-            band(0, height / workers);
-            for (auto& other : others)
-                other.join();
+                TavrelEngine::encodePixels(mixed.data(), count, entry.format, target);
+            }
             slot.texture.buffer = target;
             slot.texture.width = uint16_t(width);
             slot.texture.height = uint16_t(height);
@@ -222,6 +374,20 @@ struct TavrelHandle_
 
 // A binary is a graph file (every input and output, uids as written) or a linked binary of the linker
 // (FORMAT.md): graph files with the uids the link gave their inputs and outputs.
+namespace {
+
+uint64_t textHash(const std::string& text)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text)
+        h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+std::atomic<uint64_t> imagePushes { 0 };
+
+} // namespace
+
 bool TavrelHandle_::load(const std::string& binary)
 {
     std::istringstream in(binary);
@@ -233,6 +399,7 @@ bool TavrelHandle_::load(const std::string& binary)
         graphs.emplace_back();
         if (!graphs.back().parse(binary, error))
             return false;
+        graphHashes.push_back(textHash(binary));
         for (std::size_t i = 0; i < graphs[0].inputs.size(); ++i)
             inputs.push_back({ 0, i, graphs[0].inputs[i].uid });
         for (std::size_t o = 0; o < graphs[0].outputs.size(); ++o) {
@@ -255,6 +422,7 @@ bool TavrelHandle_::load(const std::string& binary)
             graphs.emplace_back();
             if (!graphs.back().parse(text, error))
                 return false;
+            graphHashes.push_back(textHash(text));
         } else if (word == "input" || word == "output") {
             std::size_t g = 0;
             uint32_t original = 0, linked = 0;
@@ -279,6 +447,30 @@ bool TavrelHandle_::load(const std::string& binary)
                 if (o == graph.outputs.size())
                     return false;
                 outputs.push_back({ g, o, linked, format, mipmaps });
+            }
+        } else if (word == "remap") {
+            std::size_t g = 0;
+            uint32_t linked = 0;
+            if (!(in >> g >> linked) || g >= graphs.size())
+                return false;
+            EngineOutput* target = nullptr;
+            for (EngineOutput& output : outputs) {
+                if (output.graph == g && output.uid == linked)
+                    target = &output;
+            }
+            if (!target)
+                return false;
+            target->remapped = true;
+            for (EngineOutput::Component& c : target->components) {
+                uint32_t source = 0;
+                if (!(in >> source >> c.shuffle >> c.low >> c.high))
+                    return false;
+                c.shuffle = std::min(std::max(c.shuffle, 0), 3);
+                c.node = -1;
+                for (const auto& output : graphs[g].outputs) {
+                    if (source != 0 && output.uid == source)
+                        c.node = output.node;
+                }
             }
         } else {
             return false;
@@ -376,6 +568,7 @@ TavrelResult tavrelHandleInit(TavrelHandle** handle, TavrelContext* context, con
     if (!created->load(std::string(static_cast<const char*>(binaryData), binarySize)))
         return 2;
     created->images.assign(created->inputs.size(), nullptr);
+    created->imageStamps.assign(created->inputs.size(), 0);
     created->computed.resize(created->outputs.size());
     created->values.resize(created->graphs.size());
     for (std::size_t g = 0; g < created->graphs.size(); ++g) {
@@ -392,11 +585,12 @@ TavrelResult tavrelHandleRelease(TavrelHandle* handle)
 {
     if (!handle)
         return 1;
-    // Outputs computed and never taken go back with the handle.
+    // Outputs computed and never taken go back with the handle, and so does the cache.
     for (auto& slot : handle->computed) {
         if (slot.present && slot.texture.buffer)
             handle->context->freeBlock(slot.texture.buffer);
     }
+    handle->releaseCache();
     delete handle;
     return 0;
 }
@@ -444,9 +638,10 @@ TavrelResult tavrelHandleStart(TavrelHandle* handle, uint32_t)
     for (const ValuePush& push : pushes) {
         const EngineInput& entry = handle->inputs[push.index];
         const auto& input = handle->graphs[entry.graph].inputs[entry.input];
-        if (input.type == 5)
+        if (input.type == 5) {
             handle->images[push.index] = push.image;
-        else
+            handle->imageStamps[push.index] = ++imagePushes;
+        } else
             handle->values[entry.graph].numbers[input.uid] = push.value;
         if (context->processed)
             context->processed(handle, push.userData);
@@ -603,6 +798,24 @@ TavrelResult tavrelHandleTransferCache(TavrelHandle* newHandle, TavrelHandle* ol
             if (value != oldHandle->values[old.graph].numbers.end())
                 newHandle->values[now.graph].numbers[newUid] = value->second;
         }
+    }
+    // Cached images are known by graph text, node, size and values: they stay valid in the new handle. Both
+    // handles share one context, so the blocks and the host's copies move as they are.
+    if (newHandle->context == oldHandle->context) {
+        for (auto& [slot, entry] : oldHandle->cache) {
+            auto& target = newHandle->cache[slot];
+            if (target.width != 0) {
+                oldHandle->dropEntry(entry);
+                continue;
+            }
+            target = entry;
+            if (entry.pixels)
+                newHandle->cacheBytes += entry.bytes();
+            entry.pixels = nullptr;
+        }
+        oldHandle->cache.clear();
+        oldHandle->cacheBytes = 0;
+        newHandle->enforceBudget(nullptr);
     }
     return 0;
 }

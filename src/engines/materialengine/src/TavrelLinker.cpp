@@ -35,6 +35,14 @@ struct TavrelLinkerHandle_
     {
         std::int32_t format = -1;
         std::int32_t mipmaps = -1;
+        // A derived output: each component from a source output (its uid in the link; 0 none).
+        bool remapped = false;
+        struct Component
+        {
+            std::uint32_t source = 0;
+            std::int32_t shuffle = 0;
+            float low = 0.f, high = 1.f;
+        } components[4];
     };
     TavrelLinkerContext* context = nullptr;
     void* userData = nullptr;
@@ -274,7 +282,13 @@ TavrelResult tavrelLinkerHandleCreateOutputEx(
     if (!handle || !uid || !format || tavrelLinkerHandleSelectOutputs(handle, 1, *uid) != 0)
         return 1;
     tavrelLinkerHandleSetOutputFormat(handle, *uid, format->format, format->mipmaps);
-    return format->remapped ? 3 : 0;
+    TavrelLinkerHandle::Selection& selection = handle->selected[*uid];
+    selection.remapped = format->remapped != 0;
+    for (int c = 0; c < 4; ++c) {
+        const auto& from = format->components[c];
+        selection.components[c] = { from.sourceUid, from.shuffleIndex, from.rangeLow, from.rangeHigh };
+    }
+    return 0;
 }
 
 TavrelResult tavrelLinkerHandleLink(TavrelLinkerHandle* handle, const void** data, size_t* size)
@@ -285,6 +299,7 @@ TavrelResult tavrelLinkerHandleLink(TavrelLinkerHandle* handle, const void** dat
     // link.
     std::ostringstream binary;
     binary.imbue(std::locale::classic());
+    binary.precision(9);
     binary << "tavrel-linked 1\n";
     for (std::size_t g = 0; g < handle->pushed.size(); ++g) {
         const auto& pushed = handle->pushed[g];
@@ -301,6 +316,19 @@ TavrelResult tavrelLinkerHandleLink(TavrelLinkerHandle* handle, const void** dat
                 = selection->second.mipmaps >= 0 ? selection->second.mipmaps : std::int32_t(output.mipmaps);
             binary << "output " << g << ' ' << output.uid << ' ' << pushed.outputUids[o] << ' ' << format << ' '
                    << mipmaps << "\n";
+            if (!selection->second.remapped)
+                continue;
+            // Sources by their uid in the graph file; one of another graph, or unknown, gives none.
+            binary << "remap " << g << ' ' << pushed.outputUids[o];
+            for (const auto& c : selection->second.components) {
+                std::uint32_t source = 0;
+                for (std::size_t k = 0; k < pushed.outputUids.size(); ++k) {
+                    if (c.source != 0 && pushed.outputUids[k] == c.source)
+                        source = pushed.graph.outputs[k].uid;
+                }
+                binary << ' ' << source << ' ' << c.shuffle << ' ' << c.low << ' ' << c.high;
+            }
+            binary << "\n";
         }
     }
     handle->binary = binary.str();

@@ -86,8 +86,8 @@ TavrelResult tavrelLinkerHandlePushAssemblyEx(TavrelLinkerHandle* handle, const 
 TavrelResult tavrelLinkerHandleSelectOutputs(TavrelLinkerHandle* handle, uint32_t mode, uint32_t uid);
 TavrelResult tavrelLinkerHandleSetOutputFormat(
     TavrelLinkerHandle* handle, uint32_t uid, int32_t format, int32_t mipmaps);
-// Selects the output with its format; components taken from other outputs are not supported by this engine
-// (answers non-zero and selects the output as it is).
+// Selects the output with its format; a remapped record makes it a derived output whose components come from
+// outputs of the same graph (FORMAT.md).
 TavrelResult tavrelLinkerHandleCreateOutputEx(
     TavrelLinkerHandle* handle, uint32_t* uid, const TavrelOutputFormatRecord* format);
 // Links every graph pushed since the last link into one binary, owned by the handle until the next link.

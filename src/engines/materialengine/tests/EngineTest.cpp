@@ -47,6 +47,13 @@ public:
         std::memcpy(&hardware[80], &budget, 8);
         initResult = tavrelHandleInit(&handle_, context_, binary.data(), binary.size(), hardware.data());
     }
+    // Gives the handle back: its cache goes with it.
+    void release()
+    {
+        if (handle_)
+            tavrelHandleRelease(handle_);
+        handle_ = nullptr;
+    }
     ~EngineRun()
     {
         if (handle_)
@@ -226,6 +233,7 @@ TEST(EngineTest, EachNodeKindRendersItsClosedForm)
                     wrong += std::fabs(pixel[k] - expected[std::size_t(k)]) > 1e-5f;
             }
         EXPECT_EQ(wrong, 0) << c.name;
+        run.release();
         EXPECT_TRUE(run.allocations.empty()) << c.name;
     }
 }
@@ -301,12 +309,13 @@ TEST(EngineTest, CallbacksReportEachPushAndEachRequestInOrder)
             inside += shapeValue(unitCoordinate(x, 16), unitCoordinate(y, 32), 1.f) > 0.5f;
     EXPECT_NEAR(run.numeric(2), float(inside) / (16 * 32), 1e-6f);
     run.image(1);
-    EXPECT_TRUE(run.allocations.empty());
 
     // Nothing pushed: a start renders nothing.
     run.events.clear();
     run.start();
     EXPECT_TRUE(run.events.empty());
+    run.release();
+    EXPECT_TRUE(run.allocations.empty());
 }
 
 // A stop from another thread ends a start after the output being rendered.
@@ -338,6 +347,7 @@ TEST(EngineTest, AStopFromAnotherThreadEndsTheStart)
     run.events.clear();
     run.start();
     EXPECT_TRUE(run.events.empty());
+    run.release();
     EXPECT_TRUE(run.allocations.empty());
 }
 

@@ -3,6 +3,7 @@
 #include "tavrelair/src/Renderer.h"
 
 #include "engines/materialengine/src/TvarWriter.h"
+#include "tavrelair/src/GlobalCallbacks.h"
 #include "tavrelair/src/GraphInstance.h"
 #include "tavrelair/src/InputInstanceNumerical.h"
 #include "tavrelair/src/OutputInstance.h"
@@ -17,7 +18,9 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 using namespace TavrelAir;
@@ -110,7 +113,8 @@ protected:
     static GraphInstance::SPtr sized(const Package& p, int log2Size)
     {
         GraphInstance::SPtr instance = GraphInstance::create(&p.desc->graphs[0]);
-        static_cast<InputInstanceNumerical<Math::Vector2<std::int32_t>>*>(instance->findInputByIdentifier("$outputsize"))
+        static_cast<InputInstanceNumerical<Math::Vector2<std::int32_t>>*>(
+            instance->findInputByIdentifier("$outputsize"))
             ->setValue({ log2Size, log2Size });
         return instance;
     }
@@ -320,6 +324,120 @@ TEST_F(RendererTest, TenThousandRunsWithCancelsLeaveNoBlockBehind)
         }
         EXPECT_TRUE(counting.live.empty()) << counting.live.size() << " blocks left";
     }
+}
+
+// A derived output: red from the ramp output's red mapped onto [0.5, 1], green the disc itself, blue none,
+// alpha the disc's alpha.
+TEST_F(RendererTest, DerivedOutputsTakeTheirComponentsFromOtherOutputs)
+{
+    std::string error;
+    const std::string bytes = TavrelEngine::writeTvar(std::string(discGraph)
+            + "node g gradient 0 0 0 1 1 1 1 1\n"
+              "output 4 ramp image g 0 0\n",
+        error);
+    ASSERT_TRUE(error.empty()) << error;
+    PackageDesc two(bytes.data(), bytes.size(), FormatOptions());
+    GraphInstance::SPtr instance = GraphInstance::create(&two.graphs[0]);
+    setHardness(*instance, 0.5f);
+    static_cast<InputInstanceNumerical<Math::Vector2<std::int32_t>>*>(instance->findInputByIdentifier("$outputsize"))
+        ->setValue({ 3, 3 });
+    OutputFormat format;
+    format.format = 64;
+    format.components[0] = { 4, 0, 0.5f, 1.f };
+    format.components[2].sourceOutputUid = 0;
+    instance->outputs[0]->applyFormatOverride(format);
+    instance->outputs[1]->enabled = false;
+
+    Renderer renderer;
+    renderer.push(*instance);
+    renderer.run(0, 0);
+    FrameworkPtr<RenderResultBase> result(instance->outputs[0]->grabResult());
+    auto* image = dynamic_cast<RenderResultImage*>(result.get());
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->texture.texture.pixelFormat, 64);
+    const auto* pixels = static_cast<const float*>(image->texture.texture.buffer);
+    int wrong = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const float* p = pixels + (y * 8 + x) * 4;
+            const float u = (x + 0.5f) / 8.f;
+            wrong += std::fabs(p[0] - (0.5f + 0.5f * u)) > 1e-6f;
+            wrong += std::fabs(p[1] - discValue(x, y, 8, 0.5f)) > 1e-6f;
+            wrong += p[2] != 0.f;
+            wrong += p[3] != 1.f;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A host that keeps what the engine evicts: the events in order, the bytes by key.
+class CacheHost : public GlobalCallbacks
+{
+public:
+    bool cacheEvictionEnabled() override { return true; }
+    void cacheEvict(std::uint64_t key, const void* data, std::size_t size) override
+    {
+        events.push_back("evict " + std::to_string(std::uint32_t(key)));
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        store[key].assign(bytes, bytes + size);
+        bindingWords.insert(std::uint32_t(key >> 32));
+    }
+    void cacheFetch(std::uint64_t key, void* destination, std::size_t size) override
+    {
+        events.push_back("fetch " + std::to_string(std::uint32_t(key)));
+        ASSERT_EQ(store[key].size(), size);
+        std::memcpy(destination, store[key].data(), size);
+    }
+    void cacheRemove(std::uint64_t key) override
+    {
+        events.push_back("remove " + std::to_string(std::uint32_t(key)));
+        store.erase(key);
+    }
+    std::vector<std::string> events;
+    std::map<std::uint64_t, std::vector<std::uint8_t>> store;
+    std::set<std::uint32_t> bindingWords;
+};
+
+// Over the budget the engine hands node images to the host and fetches them back when they are needed again.
+TEST_F(RendererTest, NodeImagesOverTheBudgetGoToTheHostAndComeBack)
+{
+    CacheHost host;
+    InstalledCallbacks installed(&host);
+    std::string error;
+    const std::string bytes = TavrelEngine::writeTvar(std::string(discGraph)
+            + "node g gradient 0 0 0 1 1 1 1 1\n"
+              "output 4 ramp image g 0 0\n",
+        error);
+    PackageDesc two(bytes.data(), bytes.size(), FormatOptions());
+    {
+        // Room for one 16 x 16 node image in floats.
+        Renderer renderer(RendererOptions { 16 * 16 * 16, 2 });
+        GraphInstance::SPtr instance = GraphInstance::create(&two.graphs[0]);
+        setHardness(*instance, 0.5f);
+        static_cast<InputInstanceNumerical<Math::Vector2<std::int32_t>>*>(
+            instance->findInputByIdentifier("$outputsize"))
+            ->setValue({ 4, 4 });
+        renderer.push(*instance);
+        renderer.run(0, 0);
+        EXPECT_TRUE(holdsDisc(*instance, 0.5f));
+        frameworkDelete(instance->outputs[1]->grabResult());
+        ASSERT_EQ(host.events.size(), 1u) << "the second image pushed the first out";
+        const std::string first = host.events[0].substr(6);
+
+        // The disc again, values unchanged: fetched back, not rendered; the ramp goes out in its place.
+        instance->outputs[0]->flagAsDirty();
+        renderer.push(*instance);
+        renderer.run(0, 0);
+        EXPECT_TRUE(holdsDisc(*instance, 0.5f));
+        ASSERT_EQ(host.events.size(), 4u);
+        EXPECT_EQ(host.events[1], "fetch " + first);
+        EXPECT_EQ(host.events[2], "remove " + first);
+        EXPECT_EQ(host.events[3].substr(0, 6), "evict ");
+        EXPECT_EQ(host.bindingWords.size(), 1u);
+        EXPECT_NE(*host.bindingWords.begin() & 0x80000000u, 0u) << "keys carry the binding's uid";
+    }
+    // The handle's release gives the host's copies up.
+    EXPECT_TRUE(host.store.empty()) << testing::PrintToString(host.events);
+    EXPECT_EQ(host.events.back().substr(0, 7), "remove ");
 }
 
 } // namespace
