@@ -1,0 +1,125 @@
+#pragma once
+
+#include "k7applicationstate/src/ProjectSettings.h"
+#include "resources/src/Owner.h"
+#include "resources/src/WeakRef.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace Qvx {
+
+class AbstractArchive;
+class AbstractResource;
+class DataContext;
+class IProjectDocument;
+class Object;
+class ResourceContext;
+class ResourcesDoc;
+
+// The archive of a project file: a folder (or a ".toc" file inside one) opens read-only as a folder
+// archive; any other path opens as an HDF5 container whose data is read only (saves write a new file).
+// Null when the archive cannot be mounted.
+std::unique_ptr<AbstractArchive> openArchive(const QString& path);
+
+// The open project: its archive, the lock that keeps other processes from writing its file, its resource
+// context and the documents registered by the modules. Never writes into the file it has open: every save
+// writes a complete new file beside it and replaces the old one with one rename, keeping the old one under
+// a backup name until the new one is open, so that a crash at any moment leaves a whole project file.
+//
+// Main thread only. The lock file is the only guard against other processes.
+class K7PaintProject : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct FromTemplate
+    {
+    };
+    struct NewProject
+    {
+    };
+    struct FromPath
+    {
+    };
+
+    // The main constructor: over `archive` (may be null; then the project fails to load).
+    K7PaintProject(std::unique_ptr<AbstractArchive> archive, ProjectSettings* settings);
+    // The template file as a read-only HDF5 container.
+    K7PaintProject(const QString& templatePath, ProjectSettings* settings, FromTemplate);
+    // An empty in-memory archive with that name, read-only.
+    K7PaintProject(const QString& name, ProjectSettings* settings, NewProject);
+    // openArchive(path).
+    K7PaintProject(const QString& path, ProjectSettings* settings, FromPath);
+    ~K7PaintProject() override;
+
+    bool load();
+    AbstractArchive* archive() const;
+    ResourceContext* resourceContext() const;
+    ResourcesDoc* resourcesDocument() const;
+    QString filePath() const;
+    QString name() const;
+    // The archive is writable and has a local file: the project can be saved in place.
+    bool hasFile() const;
+    ProjectSettings* settings() const;
+    bool modifiedDocuments(QStringList* names) const;
+
+    // The resource the project uses from now on: an identical one (same class, name and version) already
+    // in the project, or the new one, then kept by the resources document.
+    WeakRef<AbstractResource> importResource(Owner<AbstractResource> owner);
+
+    void addDocument(IProjectDocument* document);
+    void removeDocument(IProjectDocument* document);
+    void registerDataContext(DataContext* context);
+    QList<DataContext*> dataContexts() const;
+    QList<IProjectDocument*> documents() const;
+    bool forceFullSave() const;
+    void setForceFullSave(bool force);
+
+    // Save modes: 0 incremental, 1 full.
+    bool save(const QString& path, int mode);
+    bool saveCopy(const QString& path, int mode);
+    bool saveToArchive(std::unique_ptr<AbstractArchive> archive);
+    bool saveTemplate(const QString& path, const Object& material);
+
+signals:
+    void archiveChanged();
+    void projectAboutToSave(QString url);
+    void projectSaved();
+
+private:
+    void setArchive(std::unique_ptr<AbstractArchive> archive);
+    void releaseArchive();
+    void saveInPlace(const QString& path, int mode);
+    void writeArchive(const QString& target, int mode);
+    void saveDocuments(AbstractArchive* archive, int mode);
+    void relocateDocuments(std::unique_ptr<AbstractArchive> archive);
+    void writeTemplate(const QString& path, const Object& material);
+
+    struct Impl_;
+    std::unique_ptr<Impl_> impl_;
+};
+
+namespace detail {
+// The moments of a save at which a test may stop the process, in their order.
+enum class SaveStep : int
+{
+    MarkerCreated,
+    TemporaryCopied,
+    DocumentsWritten,
+    ContainerClosed,
+    ArchiveReleased,
+    BackupLinked,
+    Replaced,
+    Reopened,
+    BackupRemoved,
+    Count,
+};
+// Called at every step of every save of the process; none in normal use.
+void setSaveStepHook(std::function<void(SaveStep)> hook);
+} // namespace detail
+
+} // namespace Qvx

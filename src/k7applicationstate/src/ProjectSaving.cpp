@@ -1,0 +1,406 @@
+// The saving side of K7PaintProject.
+//
+// A project never writes into the file it has open. A save writes a whole new container beside its
+// destination ("<file>.tmpsave"), closes it and checks that it opens cleanly, and only then replaces the
+// destination with one rename. The file being replaced first gets a second name (a hard link, else a
+// copy), the backup, which goes once the new file is open: at every moment one complete project file
+// stands under the project's name.
+#include "archive/src/AbstractArchive.h"
+#include "archive/src/Hdf5Archive.h"
+#include "k7applicationstate/src/IProjectDocument.h"
+#include "k7applicationstate/src/K7PaintProject.h"
+#include "k7applicationstate/src/ProjectDocumentErrors.h"
+#include "k7applicationstate/src/ProjectFileNames.h"
+#include "k7applicationstate/src/ProjectLog.h"
+#include "k7applicationstate/src/ResourcesDoc.h"
+#include "log/src/LogManager.h"
+#include "resources/src/ResourceContext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <cstdio>
+#include <exception>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace Qvx {
+
+using namespace ProjectFileNames;
+
+namespace {
+std::function<void(detail::SaveStep)>& saveStepHook()
+{
+    static std::function<void(detail::SaveStep)> hook;
+    return hook;
+}
+
+void reached(detail::SaveStep step)
+{
+    if (saveStepHook())
+        saveStepHook()(step);
+}
+
+QString modeName(int mode)
+{
+    return mode == 0 ? QStringLiteral("incremental") : QStringLiteral("full");
+}
+
+QString absolutePath(const QString& path)
+{
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+}
+
+// Data and name on disk before the file replaces anything, so a power cut cannot leave an empty file
+// under the project's name either.
+void syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void syncFolderOf(const QString& path)
+{
+    syncFile(QFileInfo(path).absolutePath());
+}
+
+// One POSIX rename: the destination is replaced, never missing.
+bool replaceFile(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A second name of `file`; a copy where the file system keeps no hard links.
+bool secondName(const QString& file, const QString& name)
+{
+    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) == 0)
+        return true;
+    return QFile::copy(file, name);
+}
+
+// Removes the file when the scope ends, unless released.
+class RemoveOnExit
+{
+public:
+    explicit RemoveOnExit(const QString& path)
+        : path_(path)
+    {
+    }
+    ~RemoveOnExit()
+    {
+        if (!path_.isEmpty())
+            QFile::remove(path_);
+    }
+    void release() { path_.clear(); }
+    RemoveOnExit(const RemoveOnExit&) = delete;
+    RemoveOnExit& operator=(const RemoveOnExit&) = delete;
+
+private:
+    QString path_;
+};
+
+class SaveMarker
+{
+public:
+    explicit SaveMarker(const QString& destination)
+    {
+        if (destination.isEmpty())
+            return;
+        path_ = saveMarkerPath(destination);
+        QFile(path_).open(QIODevice::WriteOnly);
+    }
+    ~SaveMarker()
+    {
+        if (!path_.isEmpty())
+            QFile::remove(path_);
+    }
+    SaveMarker(const SaveMarker&) = delete;
+    SaveMarker& operator=(const SaveMarker&) = delete;
+
+private:
+    QString path_;
+};
+
+// A closed container that does not open cleanly again was not completed (a full disk, a refused close).
+void checkCompleted(const QString& path)
+{
+    Hdf5Archive check(QUrl::fromLocalFile(path), AbstractArchive::ReadOnly);
+    if (!check.mount() || check.isCorrupted())
+        throw save_document_error(QStringLiteral("the written file '%1' is incomplete").arg(path));
+}
+
+// Moves `target` over `destination`; gives the backup name the replaced file keeps, empty when there
+// was no file to replace.
+QString moveProjectFile(const QString& target, const QString& destination)
+{
+    QString backup;
+    if (QFileInfo::exists(destination)) {
+        backup = timestampedPath(destination, true);
+        if (!secondName(destination, backup))
+            throw std::runtime_error(
+                QStringLiteral("can't move project file '%1' to '%2'").arg(destination, backup).toStdString());
+        syncFolderOf(backup);
+        reached(detail::SaveStep::BackupLinked);
+    }
+    if (!replaceFile(target, destination)) {
+        if (!backup.isEmpty())
+            QFile::remove(backup); // the project file was never touched
+        throw std::runtime_error(
+            QStringLiteral("can't move project file '%1' to '%2'").arg(target, destination).toStdString());
+    }
+    syncFolderOf(destination);
+    reached(detail::SaveStep::Replaced);
+    return backup;
+}
+} // namespace
+
+void detail::setSaveStepHook(std::function<void(SaveStep)> hook)
+{
+    saveStepHook() = std::move(hook);
+}
+
+bool K7PaintProject::save(const QString& path, int mode)
+{
+    const QString destination = path.isEmpty() ? filePath() : absolutePath(path);
+    const QString channel = ProjectLog::projectChannel();
+    ProjectLog::debugInfo(
+        channel, QStringLiteral("Saving project to '%1' in mode %2").arg(destination, modeName(mode)));
+    SaveMarker marker(destination);
+    reached(detail::SaveStep::MarkerCreated);
+    try {
+        emit projectAboutToSave(destination);
+        saveInPlace(destination, mode);
+        emit projectSaved();
+        return true;
+    } catch (const save_document_error&) {
+        logError(channel, ProjectLog::tr("Failed to save project to '%1'").arg(destination));
+        ProjectLog::logCurrentExceptionChain(channel);
+        return false;
+    } catch (...) {
+        ProjectLog::logCurrentExceptionChain(channel);
+        throw relocate_document_error(ProjectLog::tr("Failed to relocate to saved project file '%1'").arg(destination));
+    }
+}
+
+void K7PaintProject::saveInPlace(const QString& destination, int mode)
+{
+    try {
+        const QString current = filePath();
+        const bool same = destination == current;
+        if (same && !hasFile())
+            throw save_document_error(QStringLiteral("can't save inplace"));
+        const QString target = temporarySavePath(same ? current : destination);
+        writeArchive(target, mode);
+        RemoveOnExit leftOver(target); // still there only when the replace failed
+        releaseArchive();
+        reached(detail::SaveStep::ArchiveReleased);
+        const QString backup = moveProjectFile(target, destination);
+        leftOver.release();
+        if (!backup.isEmpty())
+            ProjectLog::debugInfo(ProjectLog::projectChannel(), QStringLiteral("project backup file %1").arg(backup));
+        std::unique_ptr<AbstractArchive> reopened = openArchive(destination);
+        if (!reopened)
+            throw relocate_document_error(QStringLiteral("archive creation failed"));
+        reached(detail::SaveStep::Reopened);
+        relocateDocuments(std::move(reopened));
+        if (!backup.isEmpty())
+            QFile::remove(backup);
+        reached(detail::SaveStep::BackupRemoved);
+    } catch (const save_document_error&) {
+        std::throw_with_nested(
+            save_document_error(QStringLiteral("save failed (%1, %2)").arg(destination, modeName(mode))));
+    } catch (...) {
+        std::throw_with_nested(
+            relocate_document_error(QStringLiteral("save failed (%1, %2)").arg(destination, modeName(mode))));
+    }
+}
+
+void K7PaintProject::writeArchive(const QString& target, int mode)
+{
+    int effective = mode;
+    try {
+        const QString current = filePath();
+        if (target == current)
+            throw save_document_error(QStringLiteral("can't save in-place"));
+        if (QFileInfo::exists(target) && !QFile::remove(target))
+            throw save_document_error(QStringLiteral("failed to remove previous file (%1)").arg(target));
+        if (effective == 0 && (current.isEmpty() || forceFullSave())) {
+            ProjectLog::debugInfo(ProjectLog::projectChannel(),
+                QStringLiteral("Override save mode to FULL %1 %2").arg(current).arg(forceFullSave()));
+            effective = 1;
+        }
+        RemoveOnExit begun(target);
+        if (effective == 0) {
+            if (!QFile::copy(current, target))
+                throw save_document_error(QStringLiteral("failed to copy '%1' to '%2'").arg(current, target));
+            reached(detail::SaveStep::TemporaryCopied);
+        }
+        {
+            Hdf5Archive written(QUrl::fromLocalFile(target), AbstractArchive::ReadWrite);
+            if (!written.mount())
+                throw save_document_error(QStringLiteral("archive creation failed"));
+            const int refusedBefore = detail::refusedEntryWrites();
+            saveDocuments(&written, effective);
+            if (detail::refusedEntryWrites() != refusedBefore)
+                throw save_document_error(QStringLiteral("an entry of '%1' was not stored").arg(target));
+            reached(detail::SaveStep::DocumentsWritten);
+        }
+        checkCompleted(target);
+        syncFile(target);
+        reached(detail::SaveStep::ContainerClosed);
+        begun.release();
+    } catch (...) {
+        std::throw_with_nested(
+            save_document_error(QStringLiteral("save copy failed (%1, %2)").arg(target, modeName(effective))));
+    }
+}
+
+void K7PaintProject::saveDocuments(AbstractArchive* archive, int mode)
+{
+    const AbstractArchive* source = this->archive();
+    for (IProjectDocument* document : documents()) {
+        const int state = document->isModified();
+        const bool modified = state == IProjectDocument::Modified || state == IProjectDocument::ModifiedSilently;
+        if (mode != 0 || modified) {
+            try {
+                document->save(source, archive);
+            } catch (...) {
+                std::throw_with_nested(
+                    save_document_error(QStringLiteral("failed to save '%1' document").arg(document->documentName())));
+            }
+        }
+    }
+}
+
+void K7PaintProject::relocateDocuments(std::unique_ptr<AbstractArchive> archive)
+{
+    if (resourceContext())
+        resourceContext()->setArchive(archive.get());
+    for (IProjectDocument* document : documents()) {
+        try {
+            document->markSaved(archive.get());
+        } catch (...) {
+            std::throw_with_nested(relocate_document_error(
+                QStringLiteral("relocate failed for '%1' document").arg(document->documentName())));
+        }
+    }
+    setArchive(std::move(archive));
+    try {
+        emit archiveChanged();
+    } catch (...) {
+    }
+    setForceFullSave(false);
+}
+
+bool K7PaintProject::saveCopy(const QString& path, int mode)
+{
+    QString destination = absolutePath(path);
+    if (destination.isEmpty() && !filePath().isEmpty())
+        destination = timestampedPath(filePath(), false);
+    const QString channel = ProjectLog::projectChannel();
+    ProjectLog::debugInfo(
+        channel, QStringLiteral("Saving project copy to '%1' in mode %2").arg(destination, modeName(mode)));
+    SaveMarker marker(destination);
+    try {
+        emit projectAboutToSave(destination);
+        if (destination.isEmpty() || destination == filePath())
+            throw save_document_error(QStringLiteral("can't save in-place"));
+        const QString target = temporarySavePath(destination);
+        writeArchive(target, mode);
+        RemoveOnExit leftOver(target);
+        if (!replaceFile(target, destination))
+            throw save_document_error(QStringLiteral("can't move project file '%1' to '%2'").arg(target, destination));
+        leftOver.release();
+        syncFolderOf(destination);
+        emit projectSaved();
+        return true;
+    } catch (...) {
+        logError(channel, ProjectLog::tr("Save copy to '%1' failed").arg(destination));
+        ProjectLog::logCurrentExceptionChain(channel);
+        return false;
+    }
+}
+
+bool K7PaintProject::saveToArchive(std::unique_ptr<AbstractArchive> archive)
+{
+    const QString url = archive ? archive->url().toString() : QString();
+    const QString channel = ProjectLog::projectChannel();
+    ProjectLog::debugInfo(channel, QStringLiteral("Saving project to custom archive '%1'").arg(url));
+    try {
+        if (!archive)
+            throw save_document_error(QStringLiteral("Can't save to a null archive"));
+        if (!(archive->isMounted() || archive->mount()))
+            throw save_document_error(QStringLiteral("archive creation failed"));
+        archive->clear();
+        emit projectAboutToSave(url);
+        const int refusedBefore = detail::refusedEntryWrites();
+        saveDocuments(archive.get(), 1);
+        if (detail::refusedEntryWrites() != refusedBefore)
+            throw save_document_error(QStringLiteral("an entry of '%1' was not stored").arg(url));
+        releaseArchive();
+        relocateDocuments(std::move(archive));
+        emit projectSaved();
+        return true;
+    } catch (const save_document_error&) {
+        ProjectLog::logCurrentExceptionChain(channel);
+        return false;
+    } catch (...) {
+        ProjectLog::logCurrentExceptionChain(channel);
+        throw relocate_document_error(ProjectLog::tr("Failed to relocate to saved project archive '%1'").arg(url));
+    }
+}
+
+void K7PaintProject::writeTemplate(const QString& path, const Object& material)
+{
+    try {
+        const QString target = temporarySavePath(path);
+        if (QFileInfo::exists(target) && !QFile::remove(target))
+            throw save_document_error(QStringLiteral("failed to remove previous file (%1)").arg(target));
+        RemoveOnExit begun(target);
+        {
+            Hdf5Archive written(QUrl::fromLocalFile(target), AbstractArchive::ReadWrite);
+            if (!written.mount())
+                throw save_document_error(QStringLiteral("archive creation failed"));
+            const int refusedBefore = detail::refusedEntryWrites();
+            for (IProjectDocument* document : documents()) {
+                try {
+                    document->saveAsTemplate(&written, nullptr, material);
+                } catch (...) {
+                    std::throw_with_nested(
+                        save_document_error(QStringLiteral("failed to save '%1' template").arg(path)));
+                }
+            }
+            if (detail::refusedEntryWrites() != refusedBefore)
+                throw save_document_error(QStringLiteral("an entry of '%1' was not stored").arg(target));
+        }
+        checkCompleted(target);
+        syncFile(target);
+        if (!replaceFile(target, path))
+            throw save_document_error(QStringLiteral("can't move project file '%1' to '%2'").arg(target, path));
+        begun.release();
+        syncFolderOf(path);
+    } catch (...) {
+        std::throw_with_nested(save_document_error(QStringLiteral("failed to save template '%1'").arg(path)));
+    }
+}
+
+bool K7PaintProject::saveTemplate(const QString& path, const Object& material)
+{
+    const QString destination = absolutePath(path);
+    try {
+        writeTemplate(destination, material);
+        return true;
+    } catch (...) {
+        const QString channel = ProjectLog::projectChannel();
+        logError(channel, ProjectLog::tr("Failed to create template '%1'").arg(destination));
+        ProjectLog::logCurrentExceptionChain(channel);
+        return false;
+    }
+}
+
+} // namespace Qvx

@@ -1,0 +1,193 @@
+#include "ProjectTestSupport.h"
+#include "TestResource.h"
+#include "archive/src/FileSystemArchive.h"
+#include "archive/src/MemoryArchive.h"
+#include "data/src/DataContext.h"
+#include "k7applicationstate/src/ProjectDocumentErrors.h"
+#include "k7applicationstate/src/ProjectFileNames.h"
+#include "k7applicationstate/src/ResourcesDoc.h"
+#include "resources/src/ResourceContext.h"
+#include "resources/src/ResourcesManager.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+namespace Qvx::test {
+namespace {
+
+using App = K7CoreApplication_;
+using namespace ProjectFileNames;
+
+class ProjectTest : public CoreFixture
+{
+};
+
+TEST_F(ProjectTest, DocumentsRegisterOnceInOrder)
+{
+    ASSERT_TRUE(core()->createProject(QString()));
+    EXPECT_EQ(project()->documents(), QList<IProjectDocument*>({ project()->resourcesDocument() }))
+        << "the resources document comes first";
+    addDocuments(2, 10);
+    project()->addDocument(documents[0].get());
+    BlobDocument stray(project(), "stray", 10);
+    project()->removeDocument(&stray);
+    project()->removeDocument(&stray);
+    EXPECT_EQ(project()->documents(),
+        QList<IProjectDocument*>({ project()->resourcesDocument(), documents[0].get(), documents[1].get() }));
+
+    DataContext own(reinterpret_cast<void*>(0x1));
+    DataContext bare;
+    project()->registerDataContext(&own);
+    project()->registerDataContext(&bare);
+    project()->registerDataContext(&bare);
+    EXPECT_EQ(own.userData(), reinterpret_cast<void*>(0x1)) << "a context's own user data stays";
+    EXPECT_EQ(bare.userData(), project()->resourceContext());
+    EXPECT_EQ(project()->dataContexts().size(), 2);
+    EXPECT_TRUE(project()->resourceContext()->fullName().startsWith(QLatin1String("project")));
+    EXPECT_EQ(project()->resourceContext()->kind(), 1);
+}
+
+TEST_F(ProjectTest, EntryHelpersNameWhatFailed)
+{
+    MemoryArchive archive(QStringLiteral("entries"));
+    ASSERT_TRUE(archive.mount());
+    {
+        ProjectEntry entry = IProjectDocument::createEntry(&archive, "a/b.bin");
+        entry->write("bytes");
+        entry.commit();
+    }
+    EXPECT_NO_THROW(IProjectDocument::findEntry(&archive, "a/b.bin"));
+    EXPECT_EQ(IProjectDocument::openEntry(&archive, "a/b.bin")->readAll(), QByteArray("bytes"));
+
+    const auto message = [](const std::function<void()>& call) -> std::string {
+        try {
+            call();
+        } catch (const save_document_error& error) {
+            return std::string("save: ") + error.what();
+        } catch (const relocate_document_error& error) {
+            return std::string("relocate: ") + error.what();
+        }
+        return "no error";
+    };
+    const std::string url = archive.url().toString().toStdString();
+    EXPECT_EQ(message([&] { IProjectDocument::findEntry(&archive, "missing"); }),
+        "relocate: Can't find 'missing' in '" + url + "'");
+    EXPECT_EQ(message([] { IProjectDocument::findEntry(nullptr, "x"); }), "relocate: Can't find 'x' in 'null archive'");
+    EXPECT_EQ(message([&] { IProjectDocument::openEntry(&archive, "missing"); }), "save: Failed to open 'missing'");
+    EXPECT_EQ(
+        message([] { IProjectDocument::createEntry(nullptr, "x"); }), "save: Failed to create 'x' in 'null archive'");
+    archive.setAccessMode(AbstractArchive::ReadOnly);
+    EXPECT_EQ(message([&] { IProjectDocument::createEntry(&archive, "c.bin"); }),
+        "save: Failed to create 'c.bin' in '" + url + "'");
+}
+
+TEST_F(ProjectTest, FoldersOpenReadOnlyAndFilesTakeTheLock)
+{
+    const QString folder = path("folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile(folder + "/resources.toc").open(QIODevice::WriteOnly);
+    for (const QString& opened : { folder, folder + "/resources.toc" }) {
+        ASSERT_TRUE(core()->loadProject(opened));
+        EXPECT_EQ(project()->archive()->accessMode(), AbstractArchive::ReadOnly);
+        EXPECT_NE(dynamic_cast<FileSystemArchive*>(project()->archive()), nullptr);
+        EXPECT_FALSE(project()->hasFile());
+        core()->doAction(App::LOCK_PROJECT);
+        core()->doAction(App::CLOSE_PROJECT);
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({ "resources.toc" })) << "no lock file";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    const QString file = path("two.dots.tlp");
+    makeSavedProject(file, 1, 10);
+    EXPECT_EQ(project()->name(), QStringLiteral("two"));
+    EXPECT_EQ(project()->archive()->accessMode(), AbstractArchive::ReadWriteSuspended);
+    EXPECT_TRUE(QFileInfo::exists(lockFilePath(file)));
+    documents.clear();
+    core()->doAction(App::CLOSE_PROJECT);
+    EXPECT_FALSE(QFileInfo::exists(lockFilePath(file))) << "closing releases the lock";
+
+    ASSERT_TRUE(core()->createProject(file)); // as a template
+    EXPECT_EQ(project()->filePath(), file);
+    EXPECT_EQ(project()->name(), QStringLiteral("two"));
+    EXPECT_FALSE(project()->hasFile());
+    EXPECT_FALSE(QFileInfo::exists(lockFilePath(file)));
+}
+
+TEST_F(ProjectTest, AFileLockedByAnotherProcessOpensReadOnly)
+{
+    const QString file = path("shared.tlp");
+    makeSavedProject(file, 2, 100);
+    documents.clear();
+    core()->doAction(App::CLOSE_PROJECT);
+
+    QProcessEnvironment arguments;
+    arguments.insert("K7_CHILD_PROJECT", file);
+    arguments.insert("K7_CHILD_DIR", dir.path());
+    QProcess child;
+    startChild(child, "holdlock", arguments);
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(dir.filePath("locked")) && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath("locked")));
+
+    logged("Project");
+    ASSERT_TRUE(core()->loadProject(file));
+    EXPECT_FALSE(project()->hasFile());
+    EXPECT_EQ(project()->archive()->accessMode(), AbstractArchive::ReadOnly);
+    EXPECT_EQ(logged("Project"),
+        QStringList({ "The project is only available in read only because it's locked by another process." }));
+    addDocuments(2, 100);
+    core()->doAction(App::LOCK_PROJECT);
+    EXPECT_FALSE(core()->saveProject(QString())) << "not in place";
+    ASSERT_TRUE(core()->saveProject(path("mine.tlp"))) << "but under another path";
+    EXPECT_TRUE(project()->hasFile());
+    EXPECT_TRUE(QFileInfo::exists(lockFilePath(path("mine.tlp"))));
+
+    QFile::remove(dir.filePath("locked"));
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(child.exitCode(), 0);
+}
+
+TEST_F(ProjectTest, ImportReusesIdenticalResources)
+{
+    ASSERT_TRUE(core()->createProject(QString()));
+    ResourcesDoc* resources = project()->resourcesDocument();
+    const WeakRef<AbstractResource> first
+        = project()->importResource(Owner<AbstractResource>(new NamedResource("maps/ao.png", "v1")));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.lock()->context(), project()->resourceContext());
+    first.lock()->setUsage(AbstractResource::TEXTURE);
+
+    // Same class, name and version: the held one, and its usages go when the new one has none.
+    Owner<AbstractResource> again(new NamedResource("maps/ao.png", "v1"));
+    again->setUsage(AbstractResource::NO_USAGE);
+    const WeakRef<AbstractResource> reused = project()->importResource(std::move(again));
+    EXPECT_EQ(reused, first);
+    EXPECT_EQ(resources->resources().size(), 1);
+    EXPECT_EQ(first.lock()->usage(), AbstractResource::Usages(AbstractResource::NO_USAGE));
+
+    // Another class of the same name and version is another resource.
+    const WeakRef<AbstractResource> other
+        = project()->importResource(Owner<AbstractResource>(new OtherNamedResource("maps/ao.png", "v1")));
+    EXPECT_NE(other, first);
+
+    // A new version is added, and the older one marked.
+    const WeakRef<AbstractResource> newer
+        = project()->importResource(Owner<AbstractResource>(new NamedResource("maps/ao.png", "v2")));
+    EXPECT_NE(newer, first);
+    EXPECT_EQ(resources->resources().size(), 3);
+    EXPECT_EQ(first.lock()->usage(), AbstractResource::Usages(1));
+    EXPECT_EQ(resources->isModified(), IProjectDocument::Modified);
+
+    core()->doAction(App::LOCK_PROJECT);
+    core()->doAction(App::CLOSE_PROJECT);
+    EXPECT_TRUE(first.isReleased()) << "closing releases the project's resources";
+}
+
+} // namespace
+} // namespace Qvx::test
