@@ -73,6 +73,16 @@ const WidthTable& widthTable()
     return *table;
 }
 
+// For each byte of block flags (four blocks), the four 16-bit entries of a zero or one block: bit 0 of each
+// 2-bit flag.
+constexpr std::array<uint64_t, 256> kLowBitEntries = [] {
+    std::array<uint64_t, 256> table {};
+    for (uint32_t b = 0; b < 256; ++b)
+        for (uint32_t i = 0; i < 4; ++i)
+            table[b] |= uint64_t((b >> (2 * i)) & 1u) << (16 * i);
+    return table;
+}();
+
 void allocateEntries(PackedLayoutMap& map, const EngineTileMap& grid)
 {
     map.rowStride = (grid.columns() + 1) & ~1u;
@@ -244,8 +254,9 @@ EngineBlockBounds planPackedLayout(PackedLayoutMap& map, const uint32_t* flagWor
             // Zero and one blocks first, sixteen at a time; blocks of a single value and mixed blocks then
             // take the next texel or block of their cursor, in grid order.
             if (n == 16) {
-                for (uint32_t i = 0; i < 16; ++i)
-                    out[x0 + i] = uint16_t((word >> (2 * i)) & 1u);
+                // Four entries per byte of flags, through a table: the shift loop does not vectorise.
+                for (uint32_t k = 0; k < 4; ++k)
+                    std::memcpy(out + x0 + 4 * k, &kLowBitEntries[(word >> (8 * k)) & 0xFFu], 8);
             } else {
                 for (uint32_t i = 0; i < n; ++i)
                     out[x0 + i] = uint16_t((word >> (2 * i)) & 1u);
@@ -257,33 +268,34 @@ EngineBlockBounds planPackedLayout(PackedLayoutMap& map, const uint32_t* flagWor
             bounds.x1 = std::max(bounds.x1, x0 + uint32_t(31 - __builtin_clz(occupied)) / 2 + 1);
             bounds.y0 = std::min(bounds.y0, y);
             bounds.y1 = std::max(bounds.y1, y + 1);
+            // Two passes, one per cursor: each cursor still meets its blocks in grid order, and no branch
+            // depends on the class of the block at hand.
             const uint32_t mixed = word & (word >> 1) & 0x55555555u;
-            for (uint32_t rest = (word >> 1) & 0x55555555u; rest != 0; rest &= rest - 1) {
-                const uint32_t bit = uint32_t(__builtin_ctz(rest));
-                if ((mixed >> bit) & 1u) {
-                    out[x0 + bit / 2] = uint16_t(blockEntry);
-                    ++blockEntry;
-                    if (++bx >= W) {
-                        while (bx >= W) {
-                            ++by;
-                            bx = by < q ? r : (by == q ? m : 0u);
-                        }
-                        blockEntry = bx + 256 * by + 0x8000u;
+            const uint32_t single = (word >> 1) & ~word & 0x55555555u;
+            for (uint32_t rest = mixed; rest != 0; rest &= rest - 1) {
+                out[x0 + uint32_t(__builtin_ctz(rest)) / 2] = uint16_t(blockEntry);
+                ++blockEntry;
+                if (++bx >= W) {
+                    while (bx >= W) {
+                        ++by;
+                        bx = by < q ? r : (by == q ? m : 0u);
                     }
-                } else {
-                    out[x0 + bit / 2] = uint16_t(texelEntry);
-                    ++texelEntry;
-                    if ((++t & slotMask) == 0) {
-                        // The end of a texel row of the slot, or of the slot itself.
-                        if (t == slotTexels) {
-                            t = 0;
-                            if (++si == r) {
-                                si = 0;
-                                ++sk;
-                            }
+                    blockEntry = bx + 256 * by + 0x8000u;
+                }
+            }
+            for (uint32_t rest = single; rest != 0; rest &= rest - 1) {
+                out[x0 + uint32_t(__builtin_ctz(rest)) / 2] = uint16_t(texelEntry);
+                ++texelEntry;
+                if ((++t & slotMask) == 0) {
+                    // The end of a texel row of the slot, or of the slot itself.
+                    if (t == slotTexels) {
+                        t = 0;
+                        if (++si == r) {
+                            si = 0;
+                            ++sk;
                         }
-                        texelEntry = (t & slotMask) + (si << log2) + 256 * ((t >> log2) + (sk << log2));
                     }
+                    texelEntry = (t & slotMask) + (si << log2) + 256 * ((t >> log2) + (sk << log2));
                 }
             }
         }

@@ -224,6 +224,41 @@ TEST(PackedLayoutTest, PlanningCases)
     }
 }
 
+// Random flags, single-value and mixed blocks interleaved within words: every such block gets a place of its
+// own, mixed blocks whole blocks in packing order, single values texels of the slot area, nothing shared.
+TEST(PackedLayoutTest, InterleavedClassesGetDistinctPlacesInGridOrder)
+{
+    auto grid = gridFor({ 2048, 2048 }, EngineRect::make(0, 0, 2048, 2048)); // 128 x 128 blocks
+    std::mt19937 rng(7);
+    std::vector<uint32_t> flags(128 * 128);
+    for (uint32_t& f : flags)
+        f = rng() % 4;
+    const std::vector<uint32_t> words = flagWords(*grid, flags);
+    PackedLayoutMap map;
+    planPackedLayout(map, words.data(), *grid, GL_RGBA8, countContentFlags(words.data(), *grid));
+    const uint32_t W = map.packedWidth();
+    std::set<uint32_t> blocks, texels;
+    int64_t lastBlock = -1;
+    for (uint32_t i = 0; i < flags.size(); ++i) {
+        const LayoutEntry e = layoutEntry(map, i % 128, i / 128);
+        if (flags[i] < 2) {
+            EXPECT_EQ(map.row(i / 128)[i % 128], flags[i]) << i;
+            continue;
+        }
+        EXPECT_EQ(e.isBlock, flags[i] == 3) << i;
+        if (e.isBlock) {
+            const int64_t place = int64_t(e.y) * W + e.x;
+            EXPECT_GT(place, lastBlock) << "mixed blocks in grid order, block " << i;
+            lastBlock = place;
+            EXPECT_TRUE(blocks.insert(uint32_t(place)).second);
+        } else {
+            EXPECT_TRUE(texels.insert(e.y * 4096 + e.x).second) << "texel shared, block " << i;
+        }
+    }
+    EXPECT_EQ(blocks.size() + texels.size(),
+        size_t(std::count_if(flags.begin(), flags.end(), [](uint32_t f) { return f >= 2; })));
+}
+
 TEST(PackedLayoutTest, UniformLayouts)
 {
     auto grid = gridFor({ 80, 48 }, EngineRect::make(0, 0, 80, 48)); // 5 x 3, row stride 6
