@@ -443,6 +443,60 @@ TEST_F(DocumentTest, ChannelListChangesNoticeTheStackAndKeepChannelMirrorsByKey)
     EXPECT_TRUE(stack->channelMirrors().empty());
 }
 
+// A channel mirror whose construction can be made to fail.
+class FlakyChannel : public EngineChannel
+{
+public:
+    FlakyChannel(EngineObjectBase* owner, DataObjectBase* copy)
+        : EngineChannel(owner, copy)
+    {
+        if (failNext) {
+            failNext = false;
+            throw std::runtime_error("channel construction failed");
+        }
+    }
+    static inline bool failNext = false;
+};
+
+TEST_F(DocumentTest, AFailedCreationInAChannelMapKeepsEveryOtherChannelOwnedAndRegistered)
+{
+    MirrorHarness flaky([](EngineFactory& f) { f.registerType<DataChannel, FlakyChannel>(); });
+    source->materials.pushBack(makeTextureSet(uid, { DataChannelType_BaseColor, DataChannelType_Roughness }, 0));
+    flaky.setDocument(*source);
+    EngineMaterialStack* stack = flaky.root->materialMirrors()[0]->stackMirrors()[0].get();
+    DataMaterialStack& data = *textureSet(0).stacks[0];
+    const uint64_t gone = data.channels[0]->uid;
+    const uint64_t kept = data.channels[1]->uid;
+    EngineObjectBase* goneMirror = flaky.registry.find(gone);
+    EngineObjectBase* keptMirror = flaky.registry.find(kept);
+
+    // The first channel goes and a new one comes, whose creation fails after the kept one was taken over.
+    data.channels.erase(0);
+    auto added = std::make_unique<DataChannel>();
+    added->uid = uid++;
+    added->type = DataChannelType_Height;
+    const uint64_t addedUid = added->uid;
+    data.channels.pushBack(std::move(added));
+    FlakyChannel::failNext = true;
+    EXPECT_THROW(flaky.commit(data, EngineMaterialStack::Channels), std::runtime_error);
+
+    // Nothing registered was destroyed: both old channels are still owned and found under their keys.
+    EXPECT_EQ(flaky.registry.find(kept), keptMirror);
+    EXPECT_EQ(flaky.registry.find(gone), goneMirror);
+    std::set<EngineObjectBase*> owned;
+    for (const auto& entry : stack->channelMirrors())
+        owned.insert(entry.second.get());
+    EXPECT_EQ(owned, (std::set<EngineObjectBase*> { keptMirror, goneMirror }));
+
+    // The next commit brings the map in line.
+    flaky.commit(data, EngineMaterialStack::Channels);
+    EXPECT_EQ(stack->channelMirrors().size(), 2u);
+    EXPECT_EQ(flaky.registry.find(gone), nullptr);
+    EXPECT_EQ(flaky.registry.find(kept), keptMirror);
+    EXPECT_NE(flaky.registry.find(addedUid), nullptr);
+    flaky.root.reset();
+}
+
 // The normal-map image, read through a real image resource.
 class NormalMapTest : public DocumentTest
 {

@@ -18,6 +18,7 @@
 #include "paintengine/src/EngineSubtree.h"
 
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -117,8 +118,11 @@ inline std::unique_ptr<DataMaterial> makeTextureSet(
 
 struct MirrorHarness
 {
-    MirrorHarness()
+    // `firstRows` may register rows that take precedence over the engine's own (the first registration wins).
+    explicit MirrorHarness(const std::function<void(EngineFactory&)>& firstRows = {})
     {
+        if (firstRows)
+            firstRows(factory);
         registerEngineTypes(factory);
         factory.registerType<DataLayerColor, TestLayer>();
         context.registry = &registry;
