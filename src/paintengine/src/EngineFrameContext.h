@@ -13,6 +13,7 @@
 #include <QList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -27,6 +28,7 @@ namespace Qvx::PaintEngine {
 class EngineDeferredDeletionQueue;
 class EngineDocument;
 class EngineMaterial;
+class EngineMeshCacheBase;
 class EngineParticleScene;
 class EngineSourceRenderCache;
 class EngineStampPagePools;
@@ -53,6 +55,8 @@ public:
         EngineStampPagePools* stampPagePools = nullptr;
         const EngineBudgets* budgets = nullptr;
         EngineDeferredDeletionQueue* deferredDeletions = nullptr;
+        // Builds a texture set's mesh cache from its context's meshes (the mesh cache's own factory).
+        std::function<std::unique_ptr<EngineMeshCacheBase>(const EngineTextureSetContext&)> buildMeshCache;
     };
 
     static constexpr int kMeshBudget = 3; // "VRAM Mesh buffers"

@@ -5,6 +5,7 @@
 #include "paintengine/src/EngineBitmapImageSource.h"
 #include "paintengine/src/EngineDeferredDeletionQueue.h"
 #include "paintengine/src/EngineDocument.h"
+#include "paintengine/src/EngineFrameContext.h"
 #include "paintengine/src/EngineMaterialStack.h"
 #include "paintengine/src/EngineMeshCacheBase.h"
 #include "paintengine/src/EngineParticleContextPool.h"
@@ -157,6 +158,16 @@ const Image::Surface& EngineMaterial::normalMapImage()
     if (!normalMapImage_.hasData())
         flatNormalMap(normalMapImage_);
     return normalMapImage_;
+}
+
+EngineMeshCacheBase* EngineMaterial::meshCache(const EngineTextureSetContext& context)
+{
+    if (!meshCacheSlot_.cache) {
+        const EngineFrameContext::BackEndReferences& backEnd = context.frame().backEnd();
+        if (backEnd.buildMeshCache)
+            setMeshCache(backEnd.buildMeshCache(context), backEnd.deferredDeletions);
+    }
+    return meshCacheSlot_.cache.get();
 }
 
 void EngineMaterial::setMeshCache(std::unique_ptr<EngineMeshCacheBase> cache, EngineDeferredDeletionQueue* queue)

@@ -105,6 +105,9 @@ public:
 
     const MeshCacheSlot& meshCacheSlot() const { return meshCacheSlot_; }
     EngineMeshCacheBase* meshCache() const { return meshCacheSlot_.cache.get(); }
+    // The mesh cache, built on first use by the back end's builder from the context's meshes; the back end's
+    // deferred-deletion queue is remembered with it. Null when the back end has no builder.
+    EngineMeshCacheBase* meshCache(const EngineTextureSetContext& context);
     // Gives the texture set its mesh cache, which goes to `queue` when released.
     void setMeshCache(std::unique_ptr<EngineMeshCacheBase> cache, EngineDeferredDeletionQueue* queue);
     void releaseMeshCache();

@@ -292,6 +292,32 @@ TEST_F(FrameContextTest, TheMeshBudgetReleasesCachesOfTextureSetsNotRenderedSmal
     }
 }
 
+TEST_F(FrameContextTest, TheMeshCacheIsBuiltOnceFromTheContextAndGoesToTheBackEndsQueue)
+{
+    SceneFixture scene({ { 3, "M", 0.f } });
+    setTextureSets({ 3 });
+    std::vector<uint64_t> deleted;
+    int built = 0;
+    backEnd.buildMeshCache = [&](const EngineTextureSetContext& context) {
+        ++built;
+        return std::make_unique<CountedCache>(context.meshes().faceCount(), &deleted);
+    };
+    {
+        EngineFrameContext frame(scene.request(), backEnd, engine.root.get(), 1);
+        EngineTextureSetContext& context = frame.textureSetContext(set(0));
+        EngineMeshCacheBase* cache = set(0).meshCache(context);
+        ASSERT_NE(cache, nullptr);
+        EXPECT_EQ(cache->byteSize(), 2u); // built from this context's two triangles
+        EXPECT_EQ(set(0).meshCache(context), cache);
+        EXPECT_EQ(set(0).meshCacheSlot().queue, &queue);
+    }
+    EXPECT_EQ(built, 1);
+    set(0).releaseMeshCache();
+    EXPECT_TRUE(deleted.empty());
+    queue.flush();
+    EXPECT_EQ(deleted, (std::vector<uint64_t> { 2 }));
+}
+
 TEST_F(FrameContextTest, ReleasingMeshCachesMovesTheGenerationOn)
 {
     setTextureSets({ 1, 2 });
