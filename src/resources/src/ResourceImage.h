@@ -4,6 +4,7 @@
 #include "resources/src/AbstractResource.h"
 #include "resources/src/FromFileResource.h"
 #include "resources/src/Owner.h"
+#include "resources/src/ResourcesManager.h"
 
 #include <QSize>
 #include <QString>
@@ -78,5 +79,16 @@ QString imageFileFilter();
 // An owner of the image at `url` with `usage` set, or an empty one.
 Owner<ResourceImage> ownImage(
     const QString& name, const QUrl& url, ResourceContext* context, AbstractResource::Usages usage);
+
+// The image that a mode-1 lookup of a missing versioned URL rebuilds from stored version data: the
+// orphanage's (ResourceOrphanage.h). Null without orphanage, version or data.
+ResourceImage* restoreImageFromCache(const ResourceUrl& url);
+
+namespace detail {
+template <> struct RestoreFromUrl<ResourceImage>
+{
+    static ResourceImage* restore(const ResourceUrl& url) { return restoreImageFromCache(url); }
+};
+} // namespace detail
 
 } // namespace Qvx
