@@ -185,6 +185,42 @@ TEST(Presets, NewPresetsCarryTheCurrentPaintDataVersion)
     EXPECT_FALSE(layers.layerGroup || mask.actionsStack);
 }
 
+TEST(Presets, LayerPresetsCopyTheirGroupDeeply)
+{
+    DataLayersPreset source;
+    source.uid = 41;
+    source.preset_dataversion = 37;
+    source.uuid = "{b0c1}";
+    source.layerGroup.reset(std::make_unique<DataLayerGroup>());
+    source.layerGroup->label = "wood";
+    source.layerGroup->subStack.reset(std::make_unique<DataStackLayers>());
+
+    std::unique_ptr<DataLayersPreset> copy(dynamic_cast<DataLayersPreset*>(source.clone()));
+    ASSERT_TRUE(copy && copy->layerGroup);
+    EXPECT_EQ(copy->uid, 41u);
+    EXPECT_EQ(copy->preset_dataversion, 37u);
+    EXPECT_EQ(copy->uuid, "{b0c1}");
+    EXPECT_NE(copy->layerGroup.get(), source.layerGroup.get());
+    EXPECT_NE(copy->layerGroup->subStack.get(), source.layerGroup->subStack.get());
+    copy->layerGroup->label = "stone";
+    EXPECT_EQ(source.layerGroup->label, "wood");
+
+    // Assigning a record without a group leaves none; assigning one with a group copies it.
+    DataLayersPreset empty;
+    copy->assign(empty);
+    EXPECT_FALSE(copy->layerGroup);
+    EXPECT_EQ(copy->preset_dataversion, 51u);
+    EXPECT_EQ(copy->uuid, "");
+    copy->assign(source);
+    ASSERT_TRUE(copy->layerGroup);
+    EXPECT_NE(copy->layerGroup.get(), source.layerGroup.get());
+    EXPECT_EQ(copy->layerGroup->label, "wood");
+    copy->assign(*copy);
+    ASSERT_TRUE(copy->layerGroup);
+    EXPECT_EQ(copy->layerGroup->label, "wood");
+    EXPECT_THROW(copy->assign(DataSmartMask()), std::bad_cast);
+}
+
 TEST(Reflection, RecordsOfTheSelectionCycleNestEachOther)
 {
     const ClassDescriptor* node = DataSelectionNode::staticDescriptor();
