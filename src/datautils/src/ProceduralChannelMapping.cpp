@@ -1,6 +1,8 @@
 #include "datautils/src/ProceduralChannelMapping.h"
 
 #include "log/src/LogManager.h"
+#include "resources/src/ResourceLockGuard.h"
+#include "resources/src/ResourceTavrel.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -201,6 +203,20 @@ ProceduralChannelMapping::ProceduralChannelMapping(
     }
     for (const TavrelAir::OutputDesc* alone : alphaOutputs)
         logWarning(kChannel, QStringLiteral("Output %1 has no corresponding channel").arg(text(alone->identifier)));
+}
+
+ProceduralChannelMapping::ProceduralChannelMapping(const ResourceTavrel* resource, const Object& stack)
+    : ProceduralChannelMapping()
+{
+    if (!resource)
+        return;
+    TavrelAir::GraphDesc graph;
+    {
+        // The guard locks and loads; the description is only read.
+        ResourceLockGuard guard(ResourceLockGuard::Read, const_cast<ResourceTavrel*>(resource));
+        graph = resource->graphDesc();
+    }
+    *this = ProceduralChannelMapping(resource, graph, stack);
 }
 
 ProceduralChannelMapping::~ProceduralChannelMapping() = default;

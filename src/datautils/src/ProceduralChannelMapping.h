@@ -12,6 +12,7 @@
 namespace Qvx {
 
 class AbstractResource;
+class ResourceTavrel;
 
 // How the image inputs and outputs of one procedural graph meet the channels of a layer stack: each colour
 // input or output with its "_alpha" companion, the generic "input"/"output" pair, the rest by the channel
@@ -59,6 +60,9 @@ public:
     // The mapping of a graph description for the stack; `resource` (not owned, may be null) is the graph
     // resource the description was copied from.
     ProceduralChannelMapping(const AbstractResource* resource, const TavrelAir::GraphDesc& graph, const Object& stack);
+    // The mapping of a graph resource for the stack: its description is copied under its read lock (the
+    // resource is loaded first when needed). A null resource gives an empty mapping.
+    ProceduralChannelMapping(const ResourceTavrel* resource, const Object& stack);
     ~ProceduralChannelMapping();
     ProceduralChannelMapping(ProceduralChannelMapping&&) noexcept;
     ProceduralChannelMapping& operator=(ProceduralChannelMapping&&) noexcept;

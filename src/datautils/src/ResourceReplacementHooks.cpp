@@ -2,6 +2,8 @@
 
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
+#include "resources/src/ResourceLockGuard.h"
+#include "resources/src/ResourceTavrel.h"
 
 namespace Qvx {
 
@@ -23,6 +25,28 @@ void setResourceReplacementHooks(ResourceReplacementHooks hooks)
 const ResourceReplacementHooks& resourceReplacementHooks()
 {
     return installedHooks();
+}
+
+bool isProceduralGraph(const AbstractResource* resource)
+{
+    const ResourceReplacementHooks& hooks = installedHooks();
+    if (hooks.isProceduralGraph)
+        return hooks.isProceduralGraph(resource);
+    return qobject_cast<const ResourceTavrel*>(resource) != nullptr;
+}
+
+std::optional<TavrelAir::GraphDesc> proceduralGraphDescription(AbstractResource* resource)
+{
+    const ResourceReplacementHooks& hooks = installedHooks();
+    if (hooks.graphDescription)
+        return hooks.graphDescription(resource);
+    auto* graph = qobject_cast<ResourceTavrel*>(resource);
+    if (!graph)
+        return std::nullopt;
+    ResourceLockGuard guard(ResourceLockGuard::Read, graph);
+    if (!guard.isLocked())
+        return std::nullopt;
+    return graph->graphDesc();
 }
 
 Object createParticleTweak(DataContext* context, const ParticleAttribute& attribute)

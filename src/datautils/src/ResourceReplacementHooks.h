@@ -1,8 +1,9 @@
 #pragma once
 
-// What the resource replacement needs of the procedural-graph and particle kinds and of the procedural-source
-// helpers, none of which lives below this module: installed once at start-up by the modules that own them,
-// read on the GUI thread. Unset hooks answer "not of that kind" or a null object.
+// What the resource replacement needs of the particle kind and of the procedural-source helpers, which do not
+// live below this module, and the graph kind's two questions: installed once at start-up by the modules that
+// own them, read on the GUI thread. Unset particle and creation hooks answer "not of that kind" or a null
+// object; unset graph hooks answer from ResourceTavrel itself (its description read under its read lock).
 
 #include "data/src/Object.h"
 #include "data/src/Primitive.h"
@@ -29,7 +30,7 @@ struct ParticleAttribute
 struct ResourceReplacementHooks
 {
     // Whether the resource is one graph of a procedural package, and a copy of its description taken under
-    // its read lock (none when it cannot be read).
+    // its read lock (none when it cannot be read). Unset: a ResourceTavrel, and its graphDesc.
     std::function<bool(const AbstractResource*)> isProceduralGraph;
     std::function<std::optional<TavrelAir::GraphDesc>(AbstractResource*)> graphDescription;
     // A fresh detached DataSourceProcedural (mode 1 for a generator) or DataActionFilterProcedural of the graph
@@ -45,6 +46,10 @@ struct ResourceReplacementHooks
 
 void setResourceReplacementHooks(ResourceReplacementHooks hooks);
 const ResourceReplacementHooks& resourceReplacementHooks();
+
+// The graph questions through the hooks, or ResourceTavrel when they are unset.
+bool isProceduralGraph(const AbstractResource* resource);
+std::optional<TavrelAir::GraphDesc> proceduralGraphDescription(AbstractResource* resource);
 
 // A new detached tweak of the attribute's type (DataTweakFloat … DataTweakInt4) whose value is the attribute's
 // default and whose identifier is its name; a null Object for another type or a default of another kind.

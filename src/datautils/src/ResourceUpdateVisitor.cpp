@@ -141,7 +141,7 @@ ResourceUpdateVisitor::ResourceUpdateVisitor(const QString& pattern, AbstractRes
     }
     const ResourceReplacementHooks& hooks = resourceReplacementHooks();
     d.image = qobject_cast<ResourceImage*>(resource);
-    if (!d.image && hooks.isProceduralGraph && hooks.isProceduralGraph(resource))
+    if (!d.image && isProceduralGraph(resource))
         d.tavrel = resource;
     if (!d.image && !d.tavrel && hooks.isParticleEffect && hooks.isParticleEffect(resource)) {
         d.particles = resource;

@@ -122,6 +122,7 @@ TEST_F(MappingFixture, KindsAndErrorsFollowWhatTheGraphDefines)
     }
     const Mapping empty;
     EXPECT_EQ(empty.kind(), Mapping::Invalid);
+    EXPECT_FALSE(Mapping(static_cast<const Qvx::ResourceTavrel*>(nullptr), doc.stack).isValid());
     EXPECT_FALSE(empty.isValid());
     EXPECT_EQ(empty.errors(), QStringList({ "no input defined", "no output defined" }));
 }
