@@ -163,3 +163,5 @@ void BM_VirtualCallPerNode(benchmark::State& state)
 BENCHMARK(BM_InvalidateChain);
 BENCHMARK(BM_VirtualCallPerNode);
 BENCHMARK(BM_FirstFourInputs);
+
+BENCHMARK_MAIN();

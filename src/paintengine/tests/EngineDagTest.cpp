@@ -75,6 +75,11 @@ TEST(EngineDag, ANewNodeIsPendingWithEverythingInvalidAndJoinsItsOwnerAtTheTail)
     EXPECT_EQ(a->setFlags(-1), 4);
     EXPECT_EQ(a->setFlags(2), 0); // 4 then 2: nothing survives
     EXPECT_EQ(g.pendingCount(), 1u);
+    // Evaluated but still listed until the pass ends: a new invalidation does not list it twice.
+    a->evaluate(1);
+    EXPECT_TRUE(a->isPending());
+    EXPECT_EQ(a->setFlags(0), 0);
+    EXPECT_EQ(g.pendingCount(), 1u);
 }
 
 TEST(EngineDag, ConnectingTellsTheLinkOnceAndKeepsReadersNewestFirst)

@@ -241,6 +241,10 @@ TEST(EngineDirtyTileGrid, AddsClipsAndUnitesPerTile)
     EXPECT_EQ(h.tileRect({ 1, 0, 256, 256 }), EngineRect::make(44, 10, 256, 20));
     h.markAll();
     EXPECT_EQ(h.tileRect({ 3, 3, 256, 256 }), EngineRect::make(0, 0, 256, 256));
+    // A rectangle reaching the largest coordinate still covers the tiles to the right edge.
+    EngineDirtyTileGrid wide({ 4, 1, 256, 256 });
+    wide.addRect(EngineRect::make(1000, 0, INT_MAX, 10));
+    EXPECT_EQ(wide.tileRect({ 3, 0, 256, 256 }), EngineRect::make(232, 0, 256, 10));
     h.clear();
     EXPECT_TRUE(h.rects().empty());
     EXPECT_EQ(h.gridOf(), (EngineDirtyTileLayout { 0, 0, 0, 0 }));
@@ -323,6 +327,14 @@ TEST(EngineObjectRegistry, RemovesAWholeSubtree)
     t.registry.removeSubtree(&a, t.context);
     EXPECT_EQ(t.registry.size(), 0u);
     t.registry.removeSubtree(&a, t.context); // absent keys are skipped
+
+    // An entry that meanwhile holds a newer object under the same key is not the old object's to clear.
+    auto s4 = snapshotWithUid(1);
+    RecordingMirror newer(nullptr, s4.get(), nullptr);
+    t.registry.insert(&a, t.context);
+    t.registry.insert(&newer, t.context);
+    t.registry.removeSubtree(&a, t.context);
+    EXPECT_EQ(t.registry.find(1), &newer);
 }
 
 TEST(IntrusiveWeakObject, DestroyingTheTargetNullsEveryReference)
