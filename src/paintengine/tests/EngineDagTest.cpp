@@ -117,6 +117,28 @@ TEST(EngineDag, ConnectingTellsTheLinkOnceAndKeepsReadersNewestFirst)
     EXPECT_EQ(readers, (std::vector<EngineDagLink*> { &second, &down->input(0) }));
     EXPECT_EQ(up->linkCount(), 2u);
     EXPECT_EQ(upstreamNode(down->input(0)), up.get());
+    EXPECT_EQ(upstreamNode(plain), nullptr);
+}
+
+TEST(EngineDag, EnqueueingHandsTheNodeItsRenderContext)
+{
+    Graph g;
+    auto n = g.node();
+    auto* job = reinterpret_cast<EngineRenderJob*>(n.get()); // any non-null job
+    n->setJob(job);
+    struct Recording : TestNode
+    {
+        using TestNode::TestNode;
+        void createTileRenderer(EngineNodeRenderContext& context) override { seen = context; }
+        EngineNodeRenderContext seen;
+    } r(&g.owner, 0);
+    r.setJob(job);
+    auto* renderContext = reinterpret_cast<EngineRenderContext*>(&g);
+    auto* queue = reinterpret_cast<EngineTileRendererQueue*>(&g.owner);
+    r.enqueueRenderers(*renderContext, *queue);
+    EXPECT_EQ(r.seen.renderContext, renderContext);
+    EXPECT_EQ(r.seen.queue, queue);
+    EXPECT_EQ(r.seen.job, job);
 }
 
 TEST(EngineDag, EvaluationKeepsOrDropsTheCacheByTraitsAndPropagatesPartialOrFull)

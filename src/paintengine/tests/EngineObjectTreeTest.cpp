@@ -245,6 +245,10 @@ TEST(EngineDirtyTileGrid, AddsClipsAndUnitesPerTile)
     EngineDirtyTileGrid wide({ 4, 1, 256, 256 });
     wide.addRect(EngineRect::make(1000, 0, INT_MAX, 10));
     EXPECT_EQ(wide.tileRect({ 3, 0, 256, 256 }), EngineRect::make(232, 0, 256, 10));
+    EngineRectGrid plain(3, 2, EngineRect::make(0, 0, 1, 1));
+    EXPECT_EQ(plain.at(2, 1), EngineRect::make(0, 0, 1, 1));
+    plain.reset(1, 1);
+    EXPECT_TRUE(plain.at(0, 0).isEmpty());
     h.clear();
     EXPECT_TRUE(h.rects().empty());
     EXPECT_EQ(h.gridOf(), (EngineDirtyTileLayout { 0, 0, 0, 0 }));
@@ -369,6 +373,20 @@ TEST(IntrusiveWeakObject, DestroyingTheTargetNullsEveryReference)
     emitter.reset();
     EXPECT_EQ(a.get(), nullptr);
     EXPECT_EQ(b.get(), nullptr);
+
+    // Only engine objects that emit particles have a hook.
+    struct EmittingMirror : RecordingMirror, Emitter
+    {
+        using RecordingMirror::RecordingMirror;
+    };
+    auto snap = snapshotWithUid(3);
+    EmittingMirror emitting(nullptr, snap.get(), nullptr);
+    RecordingMirror plain(nullptr, snap.get(), nullptr);
+    EXPECT_EQ(emitting.existingParticlesHook(), nullptr); // made on first request
+    EngineHookParticles* made = particlesHookOf(&emitting);
+    EXPECT_NE(made, nullptr);
+    EXPECT_EQ(made, emitting.existingParticlesHook());
+    EXPECT_EQ(particlesHookOf(&plain), nullptr);
 }
 
 namespace {
