@@ -1,9 +1,17 @@
 #include "datautils/src/ProceduralChannelMapping.h"
 
 #include "DocumentFixture.h"
+#include "archive/src/FileSystemArchive.h"
+#include "datautils/src/ResourceReplacementHooks.h"
+#include "resources/src/ResourceContext.h"
+#include "resources/src/ResourceTavrel.h"
+#include "resources/src/ResourceTavrelPackage.h"
+#include "resources/src/ResourcesManager.h"
+#include "resources/tests/TavrelTestSupport.h"
 #include "tavrelair/src/InputDescImage.h"
 #include "tavrelair/src/InputDescNumerical.h"
 
+#include <QTemporaryDir>
 #include <set>
 
 namespace DataUtilsTest {
@@ -181,6 +189,53 @@ TEST_F(MappingFixture, MeshDataInputsComeThroughTheirHook)
     const Qvx::EffectChannelMatch matched
         = Qvx::matchEffectChannels(nullptr, graphOf({ { "input", nullptr } }, { { "output", nullptr } }), doc.stack);
     EXPECT_EQ(matched.kind(), Mapping::Generic);
+}
+
+} // namespace
+} // namespace DataUtilsTest
+
+namespace DataUtilsTest {
+namespace {
+
+// A real package on disk: the mapping and the replacement read the graph resource's own description.
+TEST_F(MappingFixture, AGraphResourceIsMappedFromItsOwnDescription)
+{
+    QTemporaryDir dir;
+    Qvx::ResourcesManager_ registry;
+    Qvx::FileSystemArchive folder(QUrl::fromLocalFile(dir.path()), Qvx::AbstractArchive::ReadWrite);
+    ASSERT_TRUE(folder.mount());
+    Qvx::ResourceContext* shelf = registry.createContext(QStringLiteral("shelf"), &folder);
+    Qvx::ResourcesTest::GraphSpec wood;
+    wood.packageUrl = "pkg://wood";
+    wood.label = "Oak Wood";
+    wood.inputs = { "hardness" };
+    ASSERT_TRUE(Qvx::ResourcesTest::writeFile(dir.filePath(QStringLiteral("p.tvar")),
+        Qvx::ResourcesTest::packageWith(Qvx::ResourcesTest::descriptionXml({ wood }))));
+    Qvx::Owner<Qvx::ResourceTavrelPackage> package
+        = Qvx::ResourceTavrelPackage::create(QStringLiteral("p"), QUrl(QStringLiteral("/p.tvar")), shelf, "v1");
+    ASSERT_TRUE(package);
+    Qvx::ResourceTavrel* graph = nullptr;
+    {
+        const std::vector<Qvx::LockedRef<Qvx::ResourceTavrel>> graphs = package->graphs();
+        ASSERT_EQ(graphs.size(), 1u);
+        graph = graphs[0].get();
+    }
+    const Mapping mapping(graph, doc.stack);
+    EXPECT_EQ(mapping.resource(), graph);
+    // Its one output declares no channel the stack has.
+    EXPECT_TRUE(mapping.channelOutputs().isEmpty());
+    EXPECT_TRUE(warnings().contains(QStringLiteral("Output basecolor was not recognized")));
+    ASSERT_EQ(mapping.parameterInputs().size(), 1);
+    EXPECT_EQ(mapping.parameterInputs()[0]->identifier, "hardness");
+    EXPECT_EQ(mapping.errors(), QStringList({ "no input defined", "no output defined" }));
+
+    Qvx::setResourceReplacementHooks({});
+    EXPECT_TRUE(Qvx::isProceduralGraph(graph));
+    EXPECT_FALSE(Qvx::isProceduralGraph(package.get()));
+    const std::optional<TavrelAir::GraphDesc> description = Qvx::proceduralGraphDescription(graph);
+    ASSERT_TRUE(description);
+    ASSERT_EQ(description->outputs.size(), 1u);
+    EXPECT_EQ(description->outputs[0].identifier, "basecolor");
 }
 
 } // namespace
