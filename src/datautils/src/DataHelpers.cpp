@@ -4,11 +4,14 @@
 #include "data/src/Struct.h"
 #include "datautils/src/DataExceptionLog.h"
 #include "datautils/src/DataUtilsChannels.h"
+#include "datautils/src/MaterialPresenter.h"
 #include "paintdata/src/DataChannelType.h"
 #include "paintdata/src/DataDocument.h"
 #include "paintdata/src/DataEnums.h"
 #include "paintdata/src/DataSharedValues.h"
+#include "paintdata/src/DataSources.h"
 #include "tavrelair/src/InputDescBase.h"
+#include "tavrelair/src/OutputDesc.h"
 
 #include <QRegularExpression>
 #include <map>
@@ -330,6 +333,56 @@ void initializeLayer(const Object& layer, std::optional<int> blendingMode)
         }
         for (int i = 0; i < PaintData::channelTypeCount; ++i)
             addBlendingEntry(layer, 1u << i, *blendingMode);
+    });
+}
+
+Object createLevels(DataContext& context)
+{
+    Object levels;
+    QVX_RUN_LOGGED(channel(), {
+        levels = context.createObject(PaintData::DataLevels::staticDescriptor()->name);
+        PaintData::DataLevels* values = levels.as<PaintData::DataLevels>();
+        values->inputMinimum = PaintData::Float3(0.f, 0.f, 0.f);
+        values->inputMaximum = PaintData::Float3(1.f, 1.f, 1.f);
+        values->gamma = PaintData::Float3(1.f, 1.f, 1.f);
+        values->outputMinimum = PaintData::Float3(0.f, 0.f, 0.f);
+        values->outputMaximum = PaintData::Float3(1.f, 1.f, 1.f);
+        values->clamp = PaintData::DataLevelsClamp_None;
+    });
+    return levels;
+}
+
+Struct createProceduralInput(
+    DataContext& context, const TavrelAir::InputDescBase& color, const TavrelAir::InputDescBase* alpha, int channelType)
+{
+    Struct input = context.createStruct(PaintData::DataProceduralInput::staticDescriptor()->name);
+    input.setPrimitive("identifier", Primitive(std::string(color.identifier.c_str(), color.identifier.size())));
+    if (alpha)
+        input.setPrimitive(
+            "identifierAlpha", Primitive(std::string(alpha->identifier.c_str(), alpha->identifier.size())));
+    input.setPrimitive("channelType", Primitive(PaintData::EnumBase(channelType)));
+    return input;
+}
+
+Struct createProceduralOutput(
+    DataContext& context, const TavrelAir::OutputDesc& color, const TavrelAir::OutputDesc& alpha, unsigned channelTypes)
+{
+    Struct output = context.createStruct(PaintData::DataProceduralOutput::staticDescriptor()->name);
+    output.setPrimitive("identifier", Primitive(std::string(color.identifier.c_str(), color.identifier.size())));
+    if (!alpha.identifier.empty())
+        output.setPrimitive(
+            "identifierAlpha", Primitive(std::string(alpha.identifier.c_str(), alpha.identifier.size())));
+    output.setPrimitive("channelTypes", Primitive(uint32_t(channelTypes)));
+    return output;
+}
+
+void bindBitmapToMeshMap(const Object& bitmap, const Object& textureSet, const MeshMapUsage& usage)
+{
+    QVX_RUN_LOGGED(channel(), {
+        const MaterialPresenter material(textureSet);
+        if (!material.isValid())
+            return;
+        Object(bitmap).setPrimitive("urlToBitmapRes", Primitive(material.meshMapUrl(usage).toUtf8().toStdString()));
     });
 }
 

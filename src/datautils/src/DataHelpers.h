@@ -8,6 +8,7 @@
 
 #include "data/src/DataType.h"
 #include "data/src/Object.h"
+#include "data/src/Struct.h"
 #include "datautils/src/MeshMapUsage.h"
 #include "datautils/src/UniformValue.h"
 
@@ -19,11 +20,13 @@
 
 namespace TavrelAir {
 class InputDescBase;
-}
+struct OutputDesc;
+} // namespace TavrelAir
 
 namespace Qvx {
 
 class AbstractResource;
+class DataContext;
 
 // basecolor, specular, emissive, transmissive, diffuse.
 bool isColorChannel(int type);
@@ -73,5 +76,18 @@ void setDefaultBlending(const Object& object, bool single);
 // Inserts {blendingMode, channelTypes, opacity 1} at index 0 of the target's "perChannelBlending", so the
 // entry added last comes first. Lets the data framework's failures through.
 void addBlendingEntry(const Object& target, unsigned channelTypes, int blendingMode);
+
+// A neutral DataLevels: input 0 to 1, gamma 1, output 0 to 1, no clamp. Logs on "Data helpers" and returns what
+// was built (null when the object could not be made).
+Object createLevels(DataContext& context);
+// The input struct of a procedural effect for a colour input and an optional alpha input, and the output
+// struct for a colour output and its alpha output (an empty identifier for none). Let failures through.
+Struct createProceduralInput(DataContext& context, const TavrelAir::InputDescBase& color,
+    const TavrelAir::InputDescBase* alpha, int channelType);
+Struct createProceduralOutput(DataContext& context, const TavrelAir::OutputDesc& color,
+    const TavrelAir::OutputDesc& alpha, unsigned channelTypes);
+// Points the bitmap at the texture set's map of `usage` (its alias URL when it has none); nothing when
+// `textureSet` is no DataMaterial. Logs and stops at a failure.
+void bindBitmapToMeshMap(const Object& bitmap, const Object& textureSet, const MeshMapUsage& usage);
 
 } // namespace Qvx

@@ -3,6 +3,7 @@
 #include "data/src/Object.h"
 #include "data/src/Struct.h"
 #include "datautils/src/MeshMapUsage.h"
+#include "datautils/src/ShaderStackDeclaration.h"
 
 #include <QList>
 #include <QString>
@@ -62,6 +63,12 @@ public:
     // Stores a map URL (its alias for an empty one) and points every layer bitmap of the texture set that held
     // the old URL at the new one: one command for the map and one per bitmap, none when the URL is unchanged.
     void setMeshMapUrl(const QString& url, const MeshMapUsage& usage, DataModifier* modifier = nullptr);
+
+    // Makes the stacks and their channels follow the shader's declarations, none meaning one unlabelled stack:
+    // every stack is marked unused, each declared stack (made when missing, with one paint layer) marked used and
+    // given exactly the declared channels, kept ones first in their order. Not undoable; watchers of the stacks
+    // and of the texture set are told once. An unknown channel id is logged and skipped. Lets failures through.
+    void applyShaderStacks(const QList<const ShaderStackDeclaration*>& declarations);
 
     // The object itself when it is exactly a DataMaterial, else its nearest such parent; null when none.
     static Object findMaterial(const Object& object);
