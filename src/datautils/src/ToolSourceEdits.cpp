@@ -6,14 +6,13 @@
 #include "datautils/src/DataHelpers.h"
 #include "datautils/src/DataUtilsChannels.h"
 #include "datautils/src/MaterialPresenter.h"
+#include "datautils/src/ResourceLookup.h"
 #include "datautils/src/ResourceReplacementHooks.h"
 #include "datautils/src/SourceBuilders.h"
 #include "datautils/src/SourcePresenter.h"
 #include "datautils/src/ToolPresenter.h"
 #include "paintdata/src/DataSources.h"
 #include "resources/src/ResourceLockGuard.h"
-#include "resources/src/ResourceUrl.h"
-#include "resources/src/ResourcesManager.h"
 #include "tavrelair/src/GraphDesc.h"
 
 #include <optional>
@@ -28,12 +27,14 @@ const LogChannel& channel()
     return DataUtilsChannel::DataHelpers;
 }
 
-// The graph resource of a procedural source, found from its URL in the context of its procedural's data.
+// The graph resource of a procedural source, found from its URL in the resource context of its procedural's
+// data; a source without procedural raises "Null object access".
 AbstractResource* graphOfSource(const Object& source)
 {
     const SourcePresenter presenter(source);
-    auto* context = static_cast<ResourceContext*>(presenter.procedural().context()->userData());
-    AbstractResource* resource = findResourceByUrl(ResourceUrl::fromString(presenter.resourceUrl(), context), 1);
+    void* context = presenter.procedural().context()->userData();
+    const IResourceLookup* lookup = resourceLookup();
+    AbstractResource* resource = lookup ? lookup->findResourceByUrl(presenter.resourceUrl(), context, 1) : nullptr;
     return isProceduralGraph(resource) ? resource : nullptr;
 }
 
