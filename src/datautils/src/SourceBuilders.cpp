@@ -169,6 +169,9 @@ Object createSourceForResource(DataContext& context, AbstractResource* resource)
 
 Object createProcedural(DataContext& context, const ProceduralResourceRef& ref, int flags)
 {
+    // Callers always hold a graph; a pair without one is refused rather than followed.
+    if (!ref.resource())
+        throw DataException("Null object access");
     Object procedural = context.createObject(PaintData::DataProcedural::staticDescriptor()->name);
     procedural.setPrimitive(
         "urlToTvsRes", Primitive(ref.resource()->resourceUrl().absolute().toString().toUtf8().toStdString()));

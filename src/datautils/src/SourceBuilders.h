@@ -44,7 +44,7 @@ Object createUniformSource(DataContext& context, float red, float green, float b
 // null handle for anything else. Lets failures through.
 Object createSourceForResource(DataContext& context, AbstractResource* resource);
 // The instance of the referenced graph; `flags` are ProceduralBuildFlag bits. The graph's read lock is held
-// throughout. Lets failures through.
+// throughout. Lets failures through; a pair without resource raises "Null object access".
 Object createProcedural(DataContext& context, const ProceduralResourceRef& ref, int flags);
 // A procedural source (mode unknown) whose outputs have channel types only when `materialMode` is 1, each
 // restricted to the channels the package leaves enabled. Lets failures through.

@@ -266,6 +266,9 @@ TEST_F(Procedurals, TweaksAndInputSourcesRefuseWhatTheyCannotHold)
     EXPECT_EQ(withAlpha.getStructAt("inputs", 0).getPrimitive("identifierAlpha").stringValue(), "img");
 
     EXPECT_TRUE(createSourceForResource(context, nullptr).isNull());
+    const auto noGraph = ProceduralResourceRef::create(nullptr, document.stack);
+    EXPECT_THROW(createProcedural(context, *noGraph, 7), DataException);
+    EXPECT_THROW(createProceduralSource(context, *noGraph, 1), DataException);
     NamedResources shelf;
     EXPECT_TRUE(createSourceForResource(context, shelf.add("brushes/round")).isNull());
 }
