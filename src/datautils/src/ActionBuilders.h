@@ -39,6 +39,20 @@ Object createColorSelectionFilter(DataContext& context, bool inMask);
 Object createProceduralFilter(DataContext& context, bool inMask);
 Object createProceduralFilter(DataContext& context, const ProceduralResourceRef& ref);
 
+// The instance of a procedural effect for the referenced package and its input structs, over the package's
+// channel mapping against the reference's stack (nothing mapped when the package is neither generic nor per
+// channel). Let failures through.
+Object createEffectProcedural(DataContext& context, const ProceduralResourceRef& ref);
+QList<Struct> createEffectInputs(DataContext& context, const ProceduralResourceRef& ref);
+// Rebuilds the effect for the referenced package, every edit through `modifier` (a temporary one without undo
+// stack when null): its inputs replaced, a new instance whose mesh-map inputs follow the texture set of the
+// reference's stack, and the channels the package leaves enabled. Lets failures through.
+void setProceduralEffect(
+    const Object& effect, const ProceduralResourceRef& reference, DataModifier* modifier = nullptr);
+// Installs the channel classification of procedural inputs and outputs into the channel mapping, and the
+// procedural-source and effect builders into the resource replacement. Once, at start-up (GUI thread).
+void installProceduralBuilderHooks();
+
 // A brush with its stroke emitter, the stroke emitter alone; null after a failure.
 Object createBrush(DataContext& context);
 Object createStrokeEmitter(DataContext& context);
