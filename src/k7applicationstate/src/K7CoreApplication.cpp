@@ -4,10 +4,12 @@
 #include "archive/src/ArchiveRegistry.h"
 #include "k7applicationstate/src/K7PaintProject.h"
 #include "k7applicationstate/src/ProjectLog.h"
+#include "k7applicationstate/src/ProjectResourceKinds.h"
 #include "k7applicationstate/src/ResourcesDoc.h"
 #include "k7applicationstate/src/SessionResourceContainer.h"
 #include "log/src/LogManager.h"
 #include "log/src/LogToFile.h"
+#include "resources/src/ResourceOrphanage.h"
 #include "resources/src/ResourcesManager.h"
 
 #include <QCoreApplication>
@@ -43,6 +45,7 @@ struct K7CoreApplication_::Impl_
     bool madeLogManager = false;
     bool madeArchiveRegistry = false;
     std::unique_ptr<ResourcesManager_> resourcesManager;
+    std::unique_ptr<ResourceOrphanage> orphanage;
 };
 
 K7CoreApplication_* K7CoreApplication_::instance()
@@ -85,6 +88,14 @@ K7CoreApplication_::K7CoreApplication_()
     qRegisterMetaType<AbstractArchive*>("AbstractArchive*");
     if (!ResourcesManager_::instance())
         impl_->resourcesManager = std::make_unique<ResourcesManager_>();
+    if (!ResourceOrphanage::instance()) {
+        try {
+            impl_->orphanage = ResourceOrphanage::create();
+        } catch (const std::exception& exception) {
+            ProjectLog::debugError(ProjectLog::applicationChannel(), QString::fromUtf8(exception.what()));
+        }
+    }
+    ProjectResourceKinds::install();
     QMetaObject::invokeMethod(this, "mainLoopStarted_", Qt::QueuedConnection);
     if (QCoreApplication* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &K7CoreApplication_::aboutToQuit_);
@@ -102,6 +113,7 @@ K7CoreApplication_::~K7CoreApplication_()
         const QSignalBlocker blocker(this);
         impl_->project.reset();
     }
+    impl_->orphanage.reset();
     impl_->resourcesManager.reset();
     if (impl_->madeArchiveRegistry)
         ArchiveRegistry::destroyInstance();
@@ -192,7 +204,9 @@ bool K7CoreApplication_::doAction(Action action)
 void K7CoreApplication_::closeProject()
 {
     emit projectAboutToClose();
-    impl_->project->resourcesDocument()->releaseResources();
+    impl_->project->resourcesDocument()->clear();
+    if (ResourceOrphanage* orphanage = ResourceOrphanage::instance())
+        orphanage->reset();
     impl_->project.reset();
     impl_->projectSettings = ProjectSettings();
     impl_->state = PROJECT_CLOSED;

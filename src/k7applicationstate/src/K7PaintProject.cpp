@@ -5,6 +5,7 @@
 #include "archive/src/Hdf5Archive.h"
 #include "archive/src/MemoryArchive.h"
 #include "data/src/DataContext.h"
+#include "datautils/src/ResourcesTrimmer.h"
 #include "k7applicationstate/src/IProjectDocument.h"
 #include "k7applicationstate/src/ProjectFileNames.h"
 #include "k7applicationstate/src/ProjectLog.h"
@@ -234,9 +235,7 @@ WeakRef<AbstractResource> K7PaintProject::importResource(Owner<AbstractResource>
     }
     if (reused)
         return manager->weakPointer(reused);
-    WeakRef<AbstractResource> added = owner.weakRef();
-    impl_->resourcesDoc->addResource(std::move(owner));
-    return added;
+    return impl_->resourcesDoc->addResource(std::move(owner));
 }
 
 void K7PaintProject::addDocument(IProjectDocument* document)
@@ -268,6 +267,16 @@ QList<DataContext*> K7PaintProject::dataContexts() const
 QList<IProjectDocument*> K7PaintProject::documents() const
 {
     return impl_->documents;
+}
+
+void K7PaintProject::clean()
+{
+    ResourcesTrimmer trimmer(impl_->resourceContext);
+    for (DataContext* context : impl_->dataContexts)
+        trimmer.addRoot(context->root());
+    // What was trimmed leaves the file only when the whole file is written again.
+    if (trimmer.trim() > 0 && hasFile())
+        impl_->forceFullSave = true;
 }
 
 bool K7PaintProject::forceFullSave() const

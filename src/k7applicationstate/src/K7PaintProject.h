@@ -70,6 +70,8 @@ public:
     // The resource the project uses from now on: an identical one (same class, name and version) already
     // in the project, or the new one, then kept by the resources document.
     WeakRef<AbstractResource> importResource(Owner<AbstractResource> owner);
+    // Drops the resources no registered data context references; the next save is then a full one.
+    void clean();
 
     void addDocument(IProjectDocument* document);
     void removeDocument(IProjectDocument* document);

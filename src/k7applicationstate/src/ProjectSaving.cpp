@@ -15,6 +15,7 @@
 #include "k7applicationstate/src/ResourcesDoc.h"
 #include "log/src/LogManager.h"
 #include "resources/src/ResourceContext.h"
+#include "resources/src/ResourceList.h"
 
 #include <QDir>
 #include <QFile>
@@ -367,14 +368,16 @@ void K7PaintProject::writeTemplate(const QString& path, const Object& material)
             if (!written.mount())
                 throw save_document_error(QStringLiteral("archive creation failed"));
             const int refusedBefore = detail::refusedEntryWrites();
+            ResourceList resources(resourceContext());
             for (IProjectDocument* document : documents()) {
                 try {
-                    document->saveAsTemplate(&written, nullptr, material);
+                    document->saveAsTemplate(&written, &resources, material);
                 } catch (...) {
                     std::throw_with_nested(
                         save_document_error(QStringLiteral("failed to save '%1' template").arg(path)));
                 }
             }
+            ResourcesDoc::saveResourceList(resources, &written);
             if (detail::refusedEntryWrites() != refusedBefore)
                 throw save_document_error(QStringLiteral("an entry of '%1' was not stored").arg(target));
         }

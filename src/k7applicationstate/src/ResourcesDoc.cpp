@@ -1,8 +1,13 @@
 #include "k7applicationstate/src/ResourcesDoc.h"
 
+#include "archive/src/AbstractArchive.h"
+#include "archive/src/ArchiveDevice.h"
 #include "resources/src/AbstractResource.h"
+#include "resources/src/ResourceList.h"
+#include "resources/src/ResourceSaveOptions.h"
 
 #include <QCoreApplication>
+#include <QUrl>
 #include <vector>
 
 namespace Qvx {
@@ -10,9 +15,25 @@ namespace Qvx {
 struct ResourcesDoc::Impl_
 {
     ResourceContext* context = nullptr;
-    std::vector<Owner<AbstractResource>> owners;
-    int addedSinceSave = 0;
+    std::vector<Owner<AbstractResource>> held;
+    QList<AbstractResource*> pending;
+
+    // Held resources that the project stores: those not marked outdated (cleaned away).
+    QList<AbstractResource*> stored() const
+    {
+        QList<AbstractResource*> list;
+        for (const Owner<AbstractResource>& owner : held)
+            if (owner && !owner->isOutdated())
+                list.append(owner.get());
+        return list;
+    }
 };
+
+const QString& ResourcesDoc::entryName()
+{
+    static const QString name = QStringLiteral("resources.toc");
+    return name;
+}
 
 ResourcesDoc::ResourcesDoc(ResourceContext* context)
     : impl_(std::make_unique<Impl_>())
@@ -22,49 +43,84 @@ ResourcesDoc::ResourcesDoc(ResourceContext* context)
 
 ResourcesDoc::~ResourcesDoc()
 {
-    releaseResources();
+    clear();
 }
 
 QString ResourcesDoc::documentName() const
 {
-    return QCoreApplication::translate("Qvx::ResourcesDoc", "Resources");
+    return QCoreApplication::translate("ResourcesDoc", "Resources");
 }
 
 int ResourcesDoc::isModified() const
 {
-    return impl_->addedSinceSave > 0 ? Modified : NotModified;
+    return impl_->pending.isEmpty() ? NotModified : Modified;
 }
 
-void ResourcesDoc::save(const AbstractArchive*, AbstractArchive*) { }
-
-void ResourcesDoc::markSaved(AbstractArchive*)
+void ResourcesDoc::load(AbstractArchive* archive)
 {
-    impl_->addedSinceSave = 0;
+    ResourceList list(impl_->context);
+    if (archive && archive->exists(QUrl(entryName()))) {
+        ArchiveDevice device(archive, QUrl(entryName()), QIODevice::ReadOnly);
+        list.readResourceList(device.device());
+    }
+    for (Owner<AbstractResource>& owner : list.restoreResources())
+        if (owner)
+            impl_->held.push_back(std::move(owner));
+    impl_->pending.clear();
 }
 
-void ResourcesDoc::load(AbstractArchive*) { }
+void ResourcesDoc::save(const AbstractArchive*, AbstractArchive* destination)
+{
+    const QList<AbstractResource*> stored = impl_->stored();
+    for (AbstractResource* resource : stored)
+        resource->saveCopyToArchive(destination, ResourceSaveOptions());
+    ResourceList list(impl_->context);
+    list.addAll(stored, 1);
+    saveResourceList(list, destination);
+}
 
-void ResourcesDoc::addResource(Owner<AbstractResource> owner)
+void ResourcesDoc::markSaved(AbstractArchive* archive)
+{
+    const QList<AbstractResource*> stored = impl_->stored();
+    // A project that embeds nothing may have no table (an older file saved incrementally).
+    if (!stored.isEmpty() || (archive && archive->exists(QUrl(entryName()))))
+        findEntry(archive, entryName());
+    for (AbstractResource* resource : stored)
+        resource->relocateToArchive(archive);
+    impl_->pending.clear();
+}
+
+WeakRef<AbstractResource> ResourcesDoc::addResource(Owner<AbstractResource> owner)
 {
     if (!owner)
-        return;
-    impl_->owners.push_back(std::move(owner));
-    ++impl_->addedSinceSave;
+        return {};
+    WeakRef<AbstractResource> added = owner.weakRef();
+    impl_->pending.append(owner.get());
+    impl_->held.push_back(std::move(owner));
+    return added;
 }
 
 QList<AbstractResource*> ResourcesDoc::resources() const
 {
     QList<AbstractResource*> list;
-    for (const Owner<AbstractResource>& owner : impl_->owners)
+    for (const Owner<AbstractResource>& owner : impl_->held)
         list.append(owner.get());
     return list;
 }
 
-void ResourcesDoc::releaseResources()
+void ResourcesDoc::clear()
 {
+    impl_->pending.clear();
     // Newest first: a later resource may stand on an earlier one.
-    while (!impl_->owners.empty())
-        impl_->owners.pop_back();
+    while (!impl_->held.empty())
+        impl_->held.pop_back();
+}
+
+void ResourcesDoc::saveResourceList(const ResourceList& list, AbstractArchive* archive)
+{
+    ProjectEntry entry = createEntry(archive, entryName());
+    list.writeResourceList(entry.device());
+    entry.commit();
 }
 
 } // namespace Qvx

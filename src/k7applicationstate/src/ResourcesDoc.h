@@ -2,6 +2,7 @@
 
 #include "k7applicationstate/src/IProjectDocument.h"
 #include "resources/src/Owner.h"
+#include "resources/src/WeakRef.h"
 
 #include <QList>
 #include <memory>
@@ -10,13 +11,17 @@ namespace Qvx {
 
 class AbstractResource;
 class ResourceContext;
+class ResourceList;
 
-// The document that holds the project's resources: it owns the resources imported into the project and
-// keeps the project's resource list. Always the project's first document, so the resources are saved
-// and re-bound before the documents that reference them.
+// The resources a project embeds: those listed in its "resources.toc" when it opens and those imported
+// since. It writes them (their data under their version paths) and their list on save, re-points them at
+// the new file afterwards and releases them when the project closes. Always the project's first document,
+// so the resources are stored before the documents that reference them. Main thread only.
 class ResourcesDoc : public IProjectDocument
 {
 public:
+    static const QString& entryName(); // "resources.toc"
+
     explicit ResourcesDoc(ResourceContext* context);
     ~ResourcesDoc() override;
 
@@ -25,13 +30,15 @@ public:
     void save(const AbstractArchive* source, AbstractArchive* destination) override;
     void markSaved(AbstractArchive* archive) override;
 
-    // Reads the project's resource list from `archive`.
+    // Takes the resources listed in the archive's "resources.toc" (none without one).
     void load(AbstractArchive* archive);
-    // Keeps the resource; it counts as added since the last save.
-    void addResource(Owner<AbstractResource> owner);
+    // Keeps the resource; the document is modified until the next save.
+    WeakRef<AbstractResource> addResource(Owner<AbstractResource> owner);
     QList<AbstractResource*> resources() const;
-    // Releases every owner held: the resources are unregistered and deleted.
-    void releaseResources();
+    // Releases every resource held and forgets the pending ones.
+    void clear();
+    // Writes `list` as the archive's "resources.toc".
+    static void saveResourceList(const ResourceList& list, AbstractArchive* archive);
 
 private:
     struct Impl_;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "resources/src/Owner.h"
+
+#include <QString>
+
+namespace Qvx {
+
+class AbstractResource;
+class ResourceContext;
+
+// How a project's resource list rebuilds the resources of each kind it names from the version data stored
+// in the project: images come with the list; shaders and procedural packages are installed here, the other
+// kinds by their own modules.
+namespace ProjectResourceKinds {
+
+// Installs the rebuild procedures of shaders and procedural packages (once is enough; again is harmless).
+void install();
+
+// The resource of kind T that `urlText` names in `context`, made by T's factory from the version data in
+// the context's archive; empty when the text has no version or no data.
+template <typename T> Owner<AbstractResource> restoreFromVersionData(const QString& urlText, ResourceContext* context);
+
+} // namespace ProjectResourceKinds
+
+} // namespace Qvx

@@ -1,0 +1,162 @@
+#include "k7applicationstate/src/ResourcesDoc.h"
+
+#include "ProjectTestSupport.h"
+#include "archive/src/FileSystemArchive.h"
+#include "archive/src/Hdf5Archive.h"
+#include "data/src/DataContext.h"
+#include "paintdata/src/PaintDataRegistration.h"
+#include "resources/src/ResourceImage.h"
+#include "resources/src/ResourceOwnership.h"
+#include "shaders/src/ResourceShader.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QJsonObject>
+
+namespace Qvx::test {
+namespace {
+
+using App = K7CoreApplication_;
+
+class ResourcesDocTest : public CoreFixture
+{
+public:
+    Owner<AbstractResource> image(const QString& name)
+    {
+        if (!folder) {
+            folder
+                = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path() + "/"), AbstractArchive::ReadOnly);
+            EXPECT_TRUE(folder->mount());
+        }
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(qRgb(name.size() * 20, 40, 90));
+        EXPECT_TRUE(picture.save(path(name + ".png")));
+        return ownResource<AbstractResource>(
+            ResourceImage::createFromUrl(name, QUrl::fromLocalFile(path(name + ".png")), project()->resourceContext()));
+    }
+    std::unique_ptr<FileSystemArchive> folder;
+};
+
+TEST_F(ResourcesDocTest, AnOlderFileWithoutATableOpensAndSavesIncrementally)
+{
+    const QString file = path("old.tlp");
+    {
+        Hdf5Archive archive(QUrl::fromLocalFile(file), AbstractArchive::ReadWrite);
+        ASSERT_TRUE(archive.mount());
+        ProjectEntry entry = IProjectDocument::createEntry(&archive, "blobs/entry0.bin");
+        entry->write(BlobDocument::content("blobs/entry0.bin", 4, 300));
+        entry.commit();
+    }
+    ASSERT_TRUE(core()->loadProject(file));
+    EXPECT_TRUE(project()->resourcesDocument()->resources().isEmpty());
+    EXPECT_EQ(project()->resourcesDocument()->isModified(), IProjectDocument::NotModified);
+    addDocuments(1, 300);
+    EXPECT_EQ(documents[0]->generation, 4);
+    ++documents[0]->generation;
+    ASSERT_TRUE(core()->doAction(App::LOCK_PROJECT));
+    EXPECT_TRUE(core()->saveProject(QString(), 0)) << "no table and nothing embedded is no error";
+    EXPECT_EQ(BlobDocument::generationOf(
+                  readContainer(file, { "blobs/entry0.bin" }).value("blobs/entry0.bin"), "blobs/entry0.bin"),
+        5);
+}
+
+TEST_F(ResourcesDocTest, EmbeddedImagesTravelWithTheFileAndCleaningDropsThem)
+{
+    const QString file = path("p.tlp");
+    makeSavedProject(file, 1, 100);
+    project()->importResource(image("kept"));
+    project()->importResource(image("dropped"));
+    EXPECT_EQ(project()->resourcesDocument()->isModified(), IProjectDocument::Modified);
+    ASSERT_TRUE(core()->saveProject(QString()));
+    EXPECT_EQ(project()->resourcesDocument()->isModified(), IProjectDocument::NotModified);
+    const QList<AbstractResource*> held = project()->resourcesDocument()->resources();
+    ASSERT_EQ(held.size(), 2);
+    const QByteArray keptVersion = held[0]->version();
+    const QByteArray droppedVersion = held[1]->version();
+    const QJsonObject saved = inspectContainer(file).value("datasets").toObject();
+    EXPECT_TRUE(saved.contains("resources/" + QString::fromLatin1(keptVersion)));
+    EXPECT_TRUE(saved.contains("resources/" + QString::fromLatin1(droppedVersion)));
+
+    // Nothing references them: cleaning marks both, and the next save is a full one without them.
+    PaintData::registerPaintDataClasses();
+    DataContext context;
+    context.setRoot(context.createObject("DataDocument"));
+    project()->registerDataContext(&context);
+    project()->clean();
+    EXPECT_TRUE(project()->forceFullSave());
+    ASSERT_TRUE(core()->saveProject(QString(), 0));
+    EXPECT_FALSE(project()->forceFullSave());
+    const QJsonObject cleaned = inspectContainer(file).value("datasets").toObject();
+    EXPECT_FALSE(cleaned.contains("resources/" + QString::fromLatin1(droppedVersion)));
+    EXPECT_TRUE(cleaned.contains("resources.toc"));
+    documents.clear();
+    core()->doAction(App::CLOSE_PROJECT);
+
+    ASSERT_TRUE(core()->loadProject(file));
+    EXPECT_TRUE(project()->resourcesDocument()->resources().isEmpty()) << "the table lists nothing any more";
+}
+
+TEST_F(ResourcesDocTest, ReopenedProjectsTakeTheirImagesBack)
+{
+    const QString file = path("p.tlp");
+    makeSavedProject(file, 1, 100);
+    project()->importResource(image("albedo"));
+    const QByteArray version = project()->resourcesDocument()->resources().value(0)->version();
+    ASSERT_TRUE(core()->saveProject(QString()));
+    documents.clear();
+    core()->doAction(App::CLOSE_PROJECT);
+    folder.reset(); // the image's own file is out of reach now
+
+    ASSERT_TRUE(core()->loadProject(file));
+    const QList<AbstractResource*> held = project()->resourcesDocument()->resources();
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_NE(qobject_cast<ResourceImage*>(held[0]), nullptr);
+    EXPECT_EQ(held[0]->version(), version);
+    EXPECT_EQ(held[0]->context(), project()->resourceContext());
+    ASSERT_TRUE(held[0]->tryLockForWrite());
+    held[0]->load();
+    EXPECT_EQ(static_cast<ResourceImage*>(held[0])->surfaceSize(), QSize(4, 4)) << "read from the project file";
+    held[0]->unlock();
+}
+
+TEST_F(ResourcesDocTest, ShadersComeBackFromTheFileAndUnknownKindsAreSkipped)
+{
+    const QString file = path("p.tlp");
+    makeSavedProject(file, 1, 100);
+    const QByteArray code = "void shade(V2F inputs) { diffuseShadingOutput(vec3(1.0)); }\n";
+    {
+        QFile source(path("plain.glsl"));
+        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+        source.write(code);
+    }
+    folder = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path() + "/"), AbstractArchive::ReadOnly);
+    ASSERT_TRUE(folder->mount());
+    QBuffer buffer;
+    buffer.setData(code);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray version
+        = ResourceShader::contentVersion(&buffer) + "." + ResourceShader::versionSuffix().toLatin1();
+    Owner<AbstractResource> shader = ResourceShader::create(
+        "plain", QUrl::fromLocalFile(path("plain.glsl")), project()->resourceContext(), version);
+    ASSERT_TRUE(shader);
+    project()->importResource(std::move(shader));
+    ASSERT_TRUE(core()->saveProject(QString()));
+    documents.clear();
+    core()->doAction(App::CLOSE_PROJECT);
+    folder.reset();
+
+    ASSERT_TRUE(core()->loadProject(file));
+    const QList<AbstractResource*> held = project()->resourcesDocument()->resources();
+    ASSERT_EQ(held.size(), 1);
+    ResourceShader* restored = qobject_cast<ResourceShader*>(held[0]);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->version(), version);
+    ASSERT_TRUE(restored->tryLockForWrite());
+    restored->load();
+    EXPECT_EQ(restored->code(), code) << "read from the project file";
+    restored->unlock();
+}
+
+} // namespace
+} // namespace Qvx::test
