@@ -1,0 +1,256 @@
+// A project made from a mesh: imported, saved into the container, closed and reopened.
+#include "k7paint/src/MeshImport.h"
+
+#include "archive/src/ArchiveDevice.h"
+#include "archive/src/FileSystemArchive.h"
+#include "archive/src/Hdf5Archive.h"
+#include "k7applicationstate/src/K7AppState.h"
+#include "k7applicationstate/src/K7CoreApplication.h"
+#include "k7applicationstate/src/K7PaintProject.h"
+#include "k7applicationstate/src/ResourcesDoc.h"
+#include "k7paint/src/SceneDoc.h"
+#include "log/tests/RecordingDelegate.h"
+#include "resources/src/ResourceImage.h"
+#include "resources/src/ResourceScene.h"
+#include "resources/src/ResourceUrl.h"
+#include "resources/src/ResourcesManager.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace Qvx::test {
+namespace {
+
+using App = K7CoreApplication_;
+
+// Two quads in two materials, with UVs.
+const char* const kObj = R"(mtllib cube.mtl
+v 0 0 0
+v 1 0 0
+v 1 1 0
+v 0 1 0
+v 0 0 1
+v 1 0 1
+vt 0 0
+vt 1 0
+vt 1 1
+vt 0 1
+vn 0 0 1
+usemtl Front
+f 1/1/1 2/2/1 3/3/1 4/4/1
+usemtl Side
+f 1/1/1 5/2/1 6/3/1 2/4/1
+)";
+const char* const kMtl = R"(newmtl Front
+Kd 1 0 0
+newmtl Side
+Kd 0 1 0
+)";
+
+class MeshImportTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        App::instance();
+        K7AppState::resetInstance();
+        recorder = std::make_unique<GlobalRecorder>();
+        folder = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path() + "/"), AbstractArchive::ReadOnly);
+        ASSERT_TRUE(folder->mount());
+        write("cube.obj", kObj);
+        write("cube.mtl", kMtl);
+        QImage map(8, 8, QImage::Format_RGB32);
+        map.fill(qRgb(10, 200, 30));
+        ASSERT_TRUE(map.save(dir.filePath("cube_ao.png")));
+        meshImport = std::make_unique<MeshImport>();
+        // The listener of the scene URL that the viewport would be: it loads the scene.
+        QObject::connect(K7AppState::instance(), &K7AppState::sceneUrlChanged, [this](const QString& url) {
+            if (url.isEmpty())
+                return;
+            AbstractResource* scene = findResourceByUrl(ResourceUrl(QUrl(url), nullptr));
+            if (scene && scene->tryLockForWrite()) {
+                scene->load();
+                scene->unlock();
+                loadedScenes << url;
+            }
+        });
+    }
+    void TearDown() override
+    {
+        App* core = App::existingInstance();
+        if (core && core->project()) {
+            core->doAction(App::LOCK_PROJECT);
+            core->doAction(App::CLOSE_PROJECT);
+        }
+        meshImport.reset();
+        K7AppState::resetInstance();
+        folder.reset();
+        recorder.reset();
+        App::destroyInstance();
+    }
+    void write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    ResourceScene* scene() const
+    {
+        return meshImport->sceneDocument() ? meshImport->sceneDocument()->scene() : nullptr;
+    }
+    QStringList errors(const QString& channel)
+    {
+        QStringList found;
+        for (const Recorded& line : recorder->recorder->taken())
+            if (line.channel == channel && line.severity == LogSeverity::Error)
+                found << line.message;
+        return found;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<GlobalRecorder> recorder;
+    std::unique_ptr<FileSystemArchive> folder;
+    std::unique_ptr<MeshImport> meshImport;
+    QStringList loadedScenes;
+};
+
+TEST_F(MeshImportTest, ANewProjectFromAMeshIsSavedAndReopened)
+{
+    App* core = App::instance();
+    ProjectSettings settings;
+    settings.meshUrl = QUrl::fromLocalFile(dir.filePath("cube.obj"));
+    settings.meshMaps = QList<QUrl> { QUrl::fromLocalFile(dir.filePath("missing_normal.png")),
+        QUrl::fromLocalFile(dir.filePath("cube_ao.png")) };
+    core->setProjectSettings(settings);
+    ASSERT_TRUE(core->createProject(QString()));
+
+    ASSERT_NE(scene(), nullptr);
+    EXPECT_EQ(loadedScenes.size(), 1);
+    EXPECT_TRUE(scene()->isLoaded());
+    EXPECT_EQ(K7AppState::instance()->sceneUrl(), scene()->resourceUrl().absolute().toString());
+    EXPECT_EQ(scene()->metaData(SceneKeys::importCameras()).toBool(), false);
+    EXPECT_EQ(meshImport->sceneDocument()->isModified(), IProjectDocument::Modified);
+    const QSet<uint64_t> uids = scene()->materialUids();
+    EXPECT_EQ(uids.size(), 2);
+    EXPECT_EQ(errors("Mesh import"),
+        QStringList({ QStringLiteral("The loading of the mesh map %1 failed!")
+                          .arg(QUrl::fromLocalFile(dir.filePath("missing_normal.png")).toString()) }));
+    const QList<AbstractResource*> held = core->project()->resourcesDocument()->resources();
+    ASSERT_EQ(held.size(), 1);
+    ResourceImage* map = qobject_cast<ResourceImage*>(held[0]);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->name(), QStringLiteral("cube_ao"));
+    EXPECT_EQ(map->usage(), AbstractResource::Usages(AbstractResource::TEXTURE));
+
+    const QByteArray mapVersion = map->version();
+    const QString file = dir.filePath("made.tlp");
+    ASSERT_TRUE(core->doAction(App::LOCK_PROJECT));
+    ASSERT_TRUE(core->saveProject(file));
+    EXPECT_EQ(meshImport->sceneDocument()->state(), SceneDoc::Saved);
+    EXPECT_EQ(meshImport->sceneDocument()->isModified(), IProjectDocument::NotModified);
+    ASSERT_TRUE(core->doAction(App::CLOSE_PROJECT));
+    EXPECT_EQ(meshImport->sceneDocument(), nullptr);
+    EXPECT_TRUE(K7AppState::instance()->sceneUrl().isEmpty());
+
+    // What an outside reader finds in the file.
+    QProcess inspect;
+    inspect.start(
+        "/usr/bin/python3", { LIMNEX_SOURCE_DIR "/src/archive/tests/data/read_container.py", "inspect", file });
+    ASSERT_TRUE(inspect.waitForFinished(20000));
+    const QJsonObject datasets
+        = QJsonDocument::fromJson(inspect.readAllStandardOutput()).object().value("datasets").toObject();
+    EXPECT_TRUE(datasets.contains("resources.toc"));
+    EXPECT_TRUE(datasets.contains("paint/scene.assbin"));
+    EXPECT_TRUE(datasets.contains(QStringLiteral("resources/%1").arg(QString::fromLatin1(mapVersion))))
+        << QJsonDocument(datasets).toJson().left(2000).toStdString();
+    for (auto it = datasets.begin(); it != datasets.end(); ++it)
+        EXPECT_TRUE(it.value().toObject().value("checksum_ok").toBool()) << it.key().toStdString();
+
+    // The stored scene, read by Assimp's own tool.
+    QByteArray assbin;
+    {
+        Hdf5Archive container(QUrl::fromLocalFile(file), AbstractArchive::ReadOnly);
+        ASSERT_TRUE(container.mount());
+        ArchiveDevice device(&container, QUrl(SceneDoc::entryName()), QIODevice::ReadOnly);
+        ASSERT_TRUE(device.isOpen());
+        assbin = device.device()->readAll();
+    }
+    write("extracted.assbin", assbin);
+    QProcess info;
+    info.start("assimp", { "info", dir.filePath("extracted.assbin"), "--raw" });
+    ASSERT_TRUE(info.waitForFinished(20000));
+    const QString report = QString::fromUtf8(info.readAllStandardOutput());
+    const auto count = [&report](const QString& what) {
+        const QRegularExpressionMatch match = QRegularExpression(what + R"(:\s+(\d+))").match(report);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    EXPECT_EQ(count("Meshes"), 2) << report.toStdString();
+    EXPECT_EQ(count("Faces"), 4) << "each quad as two triangles";
+    EXPECT_EQ(count("Vertices"), 8) << "four corners per quad";
+    EXPECT_EQ(count("Materials"), 2);
+
+    core->setProjectSettings(ProjectSettings());
+    ASSERT_TRUE(core->loadProject(file));
+    ASSERT_NE(scene(), nullptr);
+    EXPECT_EQ(scene()->loadMode(), ResourceScene::LOAD_AS_STORED);
+    EXPECT_TRUE(scene()->isLoaded());
+    EXPECT_EQ(scene()->materialUids(), uids) << "the same material uids";
+    EXPECT_EQ(meshImport->sceneDocument()->isModified(), IProjectDocument::NotModified);
+    EXPECT_TRUE(core->project()->hasFile());
+    const QList<AbstractResource*> reopened = core->project()->resourcesDocument()->resources();
+    ASSERT_EQ(reopened.size(), 1) << "the map comes back from the file";
+    EXPECT_EQ(reopened[0]->version(), mapVersion);
+    EXPECT_EQ(reopened[0]->usage(), AbstractResource::Usages(AbstractResource::TEXTURE));
+    EXPECT_EQ(core->project()->resourcesDocument()->isModified(), IProjectDocument::NotModified);
+}
+
+TEST_F(MeshImportTest, WithoutASceneTheStoredEntryIsKept)
+{
+    App* core = App::instance();
+    ASSERT_TRUE(core->createProject(QString()));
+    ASSERT_NE(meshImport->sceneDocument(), nullptr);
+    EXPECT_EQ(scene(), nullptr) << "no mesh given";
+    EXPECT_TRUE(K7AppState::instance()->sceneUrl().isEmpty());
+    ASSERT_TRUE(core->doAction(App::LOCK_PROJECT));
+    ASSERT_TRUE(core->saveProject(dir.filePath("empty.tlp"))) << "an empty scene saves nothing and fails nothing";
+}
+
+TEST_F(MeshImportTest, ConfigurationFollowsTheEditedStackAndTheDialogRemembersItsFolder)
+{
+    EXPECT_FALSE(meshImport->configureAction()->isEnabled());
+    EXPECT_EQ(meshImport->configureAction()->text(), QStringLiteral("Project Configuration..."));
+    meshImport->onEditedStackChanged(Object());
+    EXPECT_FALSE(meshImport->configureAction()->isEnabled());
+
+    QSettings().remove("resource_import/files_location");
+    QString askedFolder;
+    detail::setOpenFileDialog(
+        [&askedFolder, this](QWidget*, const QString& caption, const QString& folder, const QString& filter) {
+            EXPECT_EQ(caption, QStringLiteral("Open File"));
+            EXPECT_EQ(filter, QStringLiteral("Mesh Files (*.fbx *.abc *.obj *.dae *.ply *.gltf)"));
+            askedFolder = folder;
+            return askedFolder.isEmpty() ? QString() : dir.filePath("cube.obj");
+        });
+    EXPECT_EQ(selectMeshFile(nullptr, dir.path()), dir.filePath("cube.obj"));
+    EXPECT_EQ(QSettings().value("resource_import/files_location").toString(), dir.path());
+    detail::setOpenFileDialog([](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
+    EXPECT_TRUE(selectMeshFile(nullptr, QString()).isEmpty());
+    EXPECT_EQ(QSettings().value("resource_import/files_location").toString(), dir.path()) << "a cancel keeps it";
+    detail::setOpenFileDialog(
+        [](QWidget* parent, const QString& caption, const QString& folder, const QString& filter) {
+            return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+        });
+}
+
+} // namespace
+} // namespace Qvx::test
