@@ -141,6 +141,9 @@ void BM_FullSave(benchmark::State& state)
     QTemporaryDir dir;
     const QString file = dir.filePath("project.tlp");
     Project project(file, entries, bytes);
+    std::vector<QByteArray> payloads;
+    for (int i = 0; i < entries; ++i)
+        payloads.push_back(payload(bytes, i));
     double saving = 0, reference = 0;
     int round = 0;
     for (auto _ : state) {
@@ -159,7 +162,7 @@ void BM_FullSave(benchmark::State& state)
             archive.mount();
             for (int i = 0; i < entries; ++i) {
                 ArchiveDevice device(&archive, QUrl(QStringLiteral("blobs/%1.bin").arg(i)), QIODevice::WriteOnly);
-                device.device()->write(payload(bytes, i));
+                device.device()->write(payloads[i]);
                 device.close();
             }
             ArchiveDevice device(&archive, QUrl("editor/state.ini"), QIODevice::WriteOnly);
