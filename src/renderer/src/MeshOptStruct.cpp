@@ -25,12 +25,12 @@ MeshOptStruct::MeshOptStruct(const MeshBuffers& meshes, detail::TreeBuilds& buil
         if (!spaceUV.vertices.empty())
             meshes.fillVertices(spaceUV.vertices.data(), MeshBuffers::UV, sizeof(Opcode::Point));
     }
-    builds.start([this] { buildSpace(space3D, triangles); });
+    builds.start([this] { buildSpace(space3D, triangles, false); });
     if (withUv)
-        builds.start([this] { buildSpace(spaceUV, triangles); });
+        builds.start([this] { buildSpace(spaceUV, triangles, true); });
 }
 
-void MeshOptStruct::buildSpace(PerSpace& space, const std::vector<Opcode::IndexedTriangle>& triangles)
+void MeshOptStruct::buildSpace(PerSpace& space, const std::vector<Opcode::IndexedTriangle>& triangles, bool flat)
 {
     space.meshInterface.setTriangleCount(static_cast<std::uint32_t>(triangles.size()));
     space.meshInterface.setVertexCount(static_cast<std::uint32_t>(space.vertices.size()));
@@ -41,6 +41,7 @@ void MeshOptStruct::buildSpace(PerSpace& space, const std::vector<Opcode::Indexe
     create.meshInterface = &space.meshInterface;
     create.noLeaf = true;
     create.keepOriginal = false;
+    create.flat = flat;
     space.model.build(create);
 }
 

@@ -45,7 +45,8 @@ public:
     // The bytes the trees really take.
     std::uint64_t treeBytes() const;
 
-    static void buildSpace(PerSpace& space, const std::vector<Opcode::IndexedTriangle>& triangles);
+    // `flat`: the UV layout, which 2D point queries walk.
+    static void buildSpace(PerSpace& space, const std::vector<Opcode::IndexedTriangle>& triangles, bool flat);
 };
 
 } // namespace Qvx

@@ -11,18 +11,22 @@ constexpr std::size_t hugePage = std::size_t(2) << 20;
 
 AABBNoLeafNode* allocateNodes(std::size_t count)
 {
-    const std::size_t bytes = count * sizeof(AABBNoLeafNode);
-    if (bytes < hugePage)
-        return static_cast<AABBNoLeafNode*>(std::malloc(bytes));
+    return static_cast<AABBNoLeafNode*>(allocateTreeMemory(count * sizeof(AABBNoLeafNode)));
+}
+
+} // namespace
+
+void* allocateTreeMemory(std::size_t bytes)
+{
     void* memory = nullptr;
+    if (bytes < hugePage)
+        return posix_memalign(&memory, 64, bytes) == 0 ? memory : nullptr;
     const std::size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
     if (posix_memalign(&memory, hugePage, rounded) != 0)
         return nullptr;
     madvise(memory, rounded, MADV_HUGEPAGE); // a hint: without it the tree works the same
-    return static_cast<AABBNoLeafNode*>(memory);
+    return memory;
 }
-
-} // namespace
 
 void AABBNoLeafTree::Release::operator()(AABBNoLeafNode* nodes) const
 {

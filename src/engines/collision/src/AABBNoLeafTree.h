@@ -9,6 +9,11 @@
 
 namespace Opcode {
 
+// Memory for a tree's nodes, aligned to a cache line, and on huge pages where the system offers them for
+// large trees: a query reads one node per level at scattered places, and each small page costs a
+// translation miss of its own. Freed with std::free; null when out of memory.
+void* allocateTreeMemory(std::size_t bytes);
+
 // A node of the no-leaf tree: centre and half extents (x, y, z, each padded to four floats), then the positive
 // and negative child words. A word with bit 0 set is a leaf holding triangle (word >> 1); otherwise it is the
 // index of a child node shifted left by one. A tree over N triangles has N - 1 nodes; node 0 is the root.
@@ -83,8 +88,7 @@ private:
     {
         void operator()(AABBNoLeafNode* nodes) const;
     };
-    // Large trees sit on huge pages where the system offers them: a query reads one node per level at
-    // scattered places, and each small page costs a translation miss of its own.
+    // From allocateTreeMemory.
     std::unique_ptr<AABBNoLeafNode[], Release> nodes_;
     std::uint32_t count_ = 0;
 };

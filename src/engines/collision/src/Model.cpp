@@ -7,6 +7,7 @@ bool Model::build(const ModelCreate& create)
     meshInterface_ = create.meshInterface;
     singleNode_ = false;
     tree_ = AABBNoLeafTree();
+    pointIndex_ = PointIndex2D();
     original_ = AABBTree();
     if (!meshInterface_ || !create.noLeaf || !meshInterface_->isValid())
         return false;
@@ -17,6 +18,10 @@ bool Model::build(const ModelCreate& create)
     AABBTree plain;
     if (!plain.build(*meshInterface_, 1) || !tree_.build(plain))
         return false;
+    // Without the index (too deep a tree, or out of memory) 2D point queries walk the tree, with the same
+    // answers.
+    if (create.flat)
+        pointIndex_.build(tree_);
     if (create.keepOriginal)
         original_ = std::move(plain);
     return true;

@@ -2,6 +2,7 @@
 
 #include "engines/collision/src/AABBNoLeafTree.h"
 #include "engines/collision/src/MeshInterface.h"
+#include "engines/collision/src/PointIndex2D.h"
 
 #include <cstddef>
 
@@ -13,6 +14,7 @@ struct ModelCreate
     const MeshInterface* meshInterface = nullptr;
     bool noLeaf = true; // the only tree kind this kit builds: one triangle per leaf, leaves folded in
     bool keepOriginal = false; // keep the plain tree the no-leaf tree is made from
+    bool flat = false; // queried by 2D points (a UV layout): also build the point index those queries walk
 };
 
 // A collision model: a mesh interface and the no-leaf AABB tree over its triangles. A model of exactly one
@@ -32,16 +34,22 @@ public:
     const MeshInterface* meshInterface() const { return meshInterface_; }
     bool hasSingleNode() const { return singleNode_; }
     const AABBNoLeafTree& tree() const { return tree_; }
+    // Built for flat models only; empty otherwise.
+    const PointIndex2D& pointIndex() const { return pointIndex_; }
     // The plain tree, kept only when asked for at build time.
     const AABBTree* originalTree() const { return original_.empty() ? nullptr : &original_; }
     // True when a query has anything to visit: a single triangle or a tree.
     bool isBuilt() const { return singleNode_ || !tree_.empty(); }
-    std::size_t memoryBytes() const { return tree_.memoryBytes() + original_.memoryBytes(); }
+    std::size_t memoryBytes() const
+    {
+        return tree_.memoryBytes() + pointIndex_.memoryBytes() + original_.memoryBytes();
+    }
 
 private:
     const MeshInterface* meshInterface_ = nullptr;
     bool singleNode_ = false;
     AABBNoLeafTree tree_;
+    PointIndex2D pointIndex_;
     AABBTree original_;
 };
 

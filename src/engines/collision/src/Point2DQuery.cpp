@@ -28,10 +28,15 @@ bool Point2DQuery::run(float x, float y, const Model* model)
     if (!setupModel(model))
         return false;
     begin(x, y);
-    if (model->hasSingleNode())
+    if (model->hasSingleNode()) {
         testTriangle(0);
-    else if (!model->tree().empty())
+    } else if (!model->pointIndex().empty()) {
+        // The same triangles in the same order as the tree walk, in fewer steps.
+        auto test = [this](std::uint32_t triangle) { testTriangle(triangle); };
+        model->pointIndex().visit(point_[0], point_[1], test);
+    } else if (!model->tree().empty()) {
         traverse(0);
+    }
     return true;
 }
 

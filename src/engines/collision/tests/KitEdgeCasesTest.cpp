@@ -3,6 +3,7 @@
 #include "engines/collision/src/Point2DQuery.h"
 #include "engines/collision/src/RayCollider.h"
 #include "engines/collision/src/Rect2DQuery.h"
+#include "engines/collision/tests/ModelFixture.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -13,26 +14,7 @@ using namespace Opcode;
 namespace {
 
 // A small flat model made in place.
-struct Fixture
-{
-    Fixture(std::vector<Point> points, std::vector<IndexedTriangle> faces)
-        : vertices(std::move(points))
-        , triangles(std::move(faces))
-    {
-        mesh.setTriangleCount(std::uint32_t(triangles.size()));
-        mesh.setVertexCount(std::uint32_t(vertices.size()));
-        mesh.setPointers(triangles.data(), vertices.data());
-        ModelCreate create;
-        create.meshInterface = &mesh;
-        create.keepOriginal = true;
-        built = model.build(create);
-    }
-    std::vector<Point> vertices;
-    std::vector<IndexedTriangle> triangles;
-    MeshInterface mesh;
-    Model model;
-    bool built = false;
-};
+using Fixture = ModelFixture;
 
 std::vector<std::uint32_t> words(const Container& c)
 {

@@ -57,6 +57,7 @@ struct RandomMesh
         mesh.setPointers(triangles.data(), vertices.data());
         Opcode::ModelCreate create;
         create.meshInterface = &mesh;
+        create.flat = flat;
         built = model.build(create);
     }
     RandomMesh(const RandomMesh&) = delete;

@@ -1,0 +1,345 @@
+#include "engines/collision/src/PointIndex2D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+namespace Opcode {
+
+namespace {
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+struct Interval
+{
+    float lo = inf;
+    float hi = -inf; // empty until set
+};
+
+Interval intersect(const Interval& a, const Interval& b)
+{
+    return Interval { std::max(a.lo, b.lo), std::min(a.hi, b.hi) };
+}
+
+// Floats in the order of their values, as integers (both zeros map to 0).
+std::int64_t orderKey(float value)
+{
+    std::int32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits >= 0 ? std::int64_t(bits) : -std::int64_t(bits & 0x7fffffff);
+}
+
+float fromKey(std::int64_t key)
+{
+    const std::int32_t bits = key >= 0 ? std::int32_t(key) : std::int32_t(std::uint32_t(-key) | 0x80000000u);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The float where a monotone predicate starts to hold, coming from `fails` (where it fails) toward `holds`
+// (where it holds). A few steps from `guess` find it nearly always; otherwise a bisection over the floats in
+// between does.
+template <typename Holds> float boundary(float fails, float holds, float guess, Holds holdsAt)
+{
+    // One float toward `fails`; the predicate fails at both infinities, so no step passes them.
+    const std::int64_t towardFails = fails < holds ? -1 : 1;
+    if (holdsAt(guess)) {
+        for (int step = 0; step < 4; ++step) {
+            const float next = fromKey(orderKey(guess) + towardFails);
+            if (!holdsAt(next))
+                return guess;
+            guess = next;
+        }
+    } else {
+        for (int step = 0; step < 4; ++step) {
+            guess = fromKey(orderKey(guess) - towardFails);
+            if (holdsAt(guess))
+                return guess; // the float before it failed
+        }
+    }
+    std::int64_t f = orderKey(fails), h = orderKey(holds);
+    while (f - h > 1 || h - f > 1) {
+        const std::int64_t middle = f + (h - f) / 2;
+        if (holdsAt(fromKey(middle)))
+            h = middle;
+        else
+            f = middle;
+    }
+    return fromKey(h);
+}
+
+// The floats p with |p - c| <= e as the tree walk computes it. p - c rounds monotonically in p, so they are
+// one interval of floats (perhaps empty, perhaps reaching an infinity).
+Interval admitted(float c, float e)
+{
+    if (std::isnan(c) || !(e >= 0.f))
+        return Interval();
+    if (std::isinf(e)) {
+        // |p - c| is at most infinite, unless p - c is inf - inf.
+        if (c == inf)
+            return Interval { -inf, std::numeric_limits<float>::max() };
+        if (c == -inf)
+            return Interval { -std::numeric_limits<float>::max(), inf };
+        return Interval { -inf, inf };
+    }
+    if (std::isinf(c))
+        return Interval(); // |p - c| is infinite or not a number for every p
+    // c itself is admitted (|c - c| = 0 <= e), the infinities are not.
+    const float lo = boundary(-inf, c, c - e, [c, e](float p) { return p - c >= -e; });
+    const float hi = boundary(inf, c, c + e, [c, e](float p) { return p - c <= e; });
+    return Interval { lo, hi };
+}
+
+// Calls `out(entry)` for every triangle in depth-first order (positive side first), each with the bounds of
+// the node holding it, while `out` answers true; false when it stopped.
+template <typename Out> bool forEachLeaf(const AABBNoLeafTree& tree, Out&& out)
+{
+    struct Pending
+    {
+        std::uint64_t word;
+        Interval x, y;
+    };
+    std::vector<Pending> pending;
+    const AABBNoLeafNode& root = tree.node(0);
+    pending.push_back(
+        Pending { 0, admitted(root.center[0], root.extents[0]), admitted(root.center[1], root.extents[1]) });
+    while (!pending.empty()) {
+        const Pending item = pending.back();
+        pending.pop_back();
+        if (item.word & 1u) {
+            if (!out(PointIndex2D::GridEntry {
+                    item.x.lo, item.x.hi, item.y.lo, item.y.hi, std::uint32_t(item.word >> 1) }))
+                return false;
+            continue;
+        }
+        const AABBNoLeafNode& n = tree.node(std::uint32_t(item.word >> 1));
+        for (const std::uint64_t word : { n.negativeWord, n.positiveWord }) {
+            if (word & 1u) {
+                pending.push_back(Pending { word, item.x, item.y });
+            } else {
+                const AABBNoLeafNode& child = tree.node(std::uint32_t(word >> 1));
+                pending.push_back(Pending { word, intersect(admitted(child.center[0], child.extents[0]), item.x),
+                    intersect(admitted(child.center[1], child.extents[1]), item.y) });
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void PointIndex2D::Release::operator()(void* memory) const
+{
+    std::free(memory);
+}
+
+struct PointIndex2D::Builder
+{
+    const AABBNoLeafTree& tree;
+    std::vector<Boxes> boxes;
+    std::vector<Words> words;
+    std::uint32_t deepest = 0;
+
+    struct Region
+    {
+        Interval x, y;
+    };
+
+    Region regionOf(std::uint32_t node, const Region& parent) const
+    {
+        const AABBNoLeafNode& n = tree.node(node);
+        return Region { intersect(admitted(n.center[0], n.extents[0]), parent.x),
+            intersect(admitted(n.center[1], n.extents[1]), parent.y) };
+    }
+
+    // Makes the wide node of binary node `node` (whose region is `region`) and, below it, those of its
+    // grandchildren; returns its index.
+    std::uint32_t make(std::uint32_t node, const Region& region, std::uint32_t level)
+    {
+        deepest = std::max(deepest, level);
+        const std::uint32_t index = std::uint32_t(boxes.size());
+        boxes.emplace_back();
+        words.emplace_back();
+        Region slots[4];
+        std::uint32_t slotWords[4] = {};
+        std::uint32_t inner[4] = {};
+        bool isInner[4] = {};
+        int count = 0;
+        auto add = [&](const Region& r, std::uint64_t word) {
+            slots[count] = r;
+            if (word & 1u) {
+                slotWords[count] = std::uint32_t(word);
+            } else {
+                isInner[count] = true;
+                inner[count] = std::uint32_t(word >> 1);
+            }
+            ++count;
+        };
+        const AABBNoLeafNode& n = tree.node(node);
+        for (const std::uint64_t childWord : { n.positiveWord, n.negativeWord }) {
+            if (childWord & 1u) {
+                add(region, childWord);
+                continue;
+            }
+            const std::uint32_t child = std::uint32_t(childWord >> 1);
+            const Region childRegion = regionOf(child, region);
+            const AABBNoLeafNode& c = tree.node(child);
+            for (const std::uint64_t grandWord : { c.positiveWord, c.negativeWord }) {
+                if (grandWord & 1u)
+                    add(childRegion, grandWord);
+                else
+                    add(regionOf(std::uint32_t(grandWord >> 1), childRegion), grandWord);
+            }
+        }
+        for (int slot = 0; slot < count; ++slot) {
+            if (isInner[slot])
+                slotWords[slot] = make(inner[slot], slots[slot], level + 1) << 1;
+        }
+        Boxes& b = boxes[index];
+        for (int slot = 0; slot < 4; ++slot) {
+            const Region r = slot < count ? slots[slot] : Region();
+            b.loX[slot] = r.x.lo;
+            b.hiX[slot] = r.x.hi;
+            b.loY[slot] = r.y.lo;
+            b.hiY[slot] = r.y.hi;
+            words[index].word[slot] = slotWords[slot];
+        }
+        return index;
+    }
+};
+
+bool PointIndex2D::build(const AABBNoLeafTree& tree)
+{
+    *this = PointIndex2D();
+    if (tree.empty())
+        return false;
+    return buildGrid(tree) || buildWide(tree);
+}
+
+bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree)
+{
+    const std::uint32_t leafCount = tree.nodeCount() + 1;
+    const AABBNoLeafNode& root = tree.node(0);
+    // About sixteen triangles a cell, the cells about square. Any origin and scale give the same answers; these
+    // only spread the triangles.
+    const double target = std::max(1.0, double(leafCount) / 16.0);
+    double extent[2];
+    for (int axis = 0; axis < 2; ++axis) {
+        origin_[axis] = root.center[axis] - root.extents[axis];
+        extent[axis] = 2.0 * double(root.extents[axis]);
+        if (!(std::isfinite(extent[axis]) && extent[axis] > 0.0 && std::isfinite(origin_[axis])))
+            extent[axis] = 0.0;
+    }
+    double columns = 1.0, rows = 1.0;
+    if (extent[0] > 0.0 && extent[1] > 0.0) {
+        columns = std::round(std::sqrt(target * extent[0] / extent[1]));
+        columns = std::min(std::max(columns, 1.0), target);
+        rows = std::max(1.0, std::floor(target / columns));
+    } else if (extent[0] > 0.0) {
+        columns = std::floor(target);
+    } else if (extent[1] > 0.0) {
+        rows = std::floor(target);
+    }
+    columns_ = std::uint32_t(columns);
+    rows_ = std::uint32_t(rows);
+    const std::uint32_t cells[2] = { columns_, rows_ };
+    for (int axis = 0; axis < 2; ++axis) {
+        scale_[axis] = extent[axis] > 0.0 ? float(double(cells[axis]) / extent[axis]) : 0.f;
+        if (!std::isfinite(scale_[axis])) {
+            scale_[axis] = 0.f;
+            (axis == 0 ? columns_ : rows_) = 1;
+        }
+    }
+
+    // Two passes: count the entries of every cell, then fill them in the triangles' order.
+    const std::size_t cellCount = std::size_t(columns_) * rows_;
+    std::vector<std::uint32_t> start(cellCount + 1, 0);
+    auto span = [this](const GridEntry& e, std::uint32_t range[4]) {
+        if (!(e.loX <= e.hiX && e.loY <= e.hiY))
+            return false; // admits no point
+        range[0] = cellOf(e.loX, origin_[0], scale_[0], columns_);
+        range[1] = cellOf(e.hiX, origin_[0], scale_[0], columns_);
+        range[2] = cellOf(e.loY, origin_[1], scale_[1], rows_);
+        range[3] = cellOf(e.hiY, origin_[1], scale_[1], rows_);
+        return true;
+    };
+    // Large overlapping triangles would list each triangle in many cells: the wide tree then.
+    const std::uint64_t limit = 4 * std::uint64_t(leafCount) + 4096;
+    std::uint64_t total = 0;
+    const bool fits = forEachLeaf(tree, [&](const GridEntry& e) {
+        std::uint32_t range[4];
+        if (!span(e, range))
+            return true;
+        total += std::uint64_t(range[1] - range[0] + 1) * (range[3] - range[2] + 1);
+        if (total > limit)
+            return false;
+        for (std::uint32_t row = range[2]; row <= range[3]; ++row) {
+            for (std::uint32_t column = range[0]; column <= range[1]; ++column)
+                ++start[std::size_t(row) * columns_ + column + 1];
+        }
+        return true;
+    });
+    if (!fits)
+        return false;
+    if (total == 0)
+        return false;
+    for (std::size_t cell = 0; cell < cellCount; ++cell)
+        start[cell + 1] += start[cell];
+    cellStart_.reset(static_cast<std::uint32_t*>(allocateTreeMemory(start.size() * sizeof(std::uint32_t))));
+    entries_.reset(static_cast<GridEntry*>(allocateTreeMemory(std::size_t(total) * sizeof(GridEntry))));
+    if (!cellStart_ || !entries_) {
+        cellStart_.reset();
+        entries_.reset();
+        return false;
+    }
+    std::memcpy(cellStart_.get(), start.data(), start.size() * sizeof(std::uint32_t));
+    forEachLeaf(tree, [&](const GridEntry& e) {
+        std::uint32_t range[4];
+        if (span(e, range)) {
+            for (std::uint32_t row = range[2]; row <= range[3]; ++row) {
+                for (std::uint32_t column = range[0]; column <= range[1]; ++column)
+                    entries_[start[std::size_t(row) * columns_ + column]++] = e;
+            }
+        }
+        return true;
+    });
+    entryCount_ = std::uint32_t(total);
+    return true;
+}
+
+bool PointIndex2D::buildWide(const AABBNoLeafTree& tree)
+{
+    Builder builder { tree, {}, {}, 0 };
+    builder.boxes.reserve(tree.nodeCount() / 2 + 1);
+    builder.words.reserve(tree.nodeCount() / 2 + 1);
+    const AABBNoLeafNode& root = tree.node(0);
+    const Builder::Region rootRegion { admitted(root.center[0], root.extents[0]),
+        admitted(root.center[1], root.extents[1]) };
+    builder.make(0, rootRegion, 1);
+    // A level leaves at most three siblings waiting on the query's stack.
+    if (3 * builder.deepest + 4 > stackSize)
+        return false;
+    const std::size_t count = builder.boxes.size();
+    boxes_.reset(static_cast<Boxes*>(allocateTreeMemory(count * sizeof(Boxes))));
+    words_.reset(static_cast<Words*>(allocateTreeMemory(count * sizeof(Words))));
+    if (!boxes_ || !words_) {
+        boxes_.reset();
+        words_.reset();
+        return false;
+    }
+    std::memcpy(static_cast<void*>(boxes_.get()), builder.boxes.data(), count * sizeof(Boxes));
+    std::memcpy(static_cast<void*>(words_.get()), builder.words.data(), count * sizeof(Words));
+    root_[0] = rootRegion.x.lo;
+    root_[1] = rootRegion.x.hi;
+    root_[2] = rootRegion.y.lo;
+    root_[3] = rootRegion.y.hi;
+    count_ = std::uint32_t(count);
+    return true;
+}
+
+} // namespace Opcode

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "engines/collision/src/AABBNoLeafTree.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <xmmintrin.h>
+
+namespace Opcode {
+
+// An index of a no-leaf tree for 2D point queries (x and y) that answers exactly as the walk over the tree
+// does, in the same order, with far fewer scattered reads.
+//
+// A node's box test |p - c| <= e admits, on each axis, an interval of floats (p - c rounds monotonically in
+// p), and a triangle is reached when the point lies in every box on its path. So the index keeps, per entry,
+// the intersection of the intervals of a node and of all its ancestors as closed float bounds: one test of
+// those is exact on its own, and the levels in between can be skipped.
+//
+// Mostly the index is a grid over the root's box: each cell lists, in the tree's depth-first order, the
+// triangles whose bounds (those of the node holding them) meet it, found through the same monotone cell
+// function a query uses, so a point's cell lists every triangle that can admit it. Where the triangles'
+// bounds would fill the cells too often (large overlapping triangles), it is a four-wide copy of the tree
+// instead: a slot is a node two levels down or a triangle, in depth-first order (positive side first).
+class PointIndex2D
+{
+public:
+    // A triangle in a cell, with the bounds that admit a point to it.
+    struct GridEntry
+    {
+        float loX, hiX, loY, hiY;
+        std::uint32_t triangle;
+    };
+
+    // Builds over a tree of two or more triangles. False (and an empty index) otherwise, or when neither form
+    // can be built (out of memory, or a tree too deep for the wide form's fixed stack).
+    bool build(const AABBNoLeafTree& tree);
+
+    PointIndex2D() = default;
+    PointIndex2D(PointIndex2D&&) noexcept = default;
+    PointIndex2D& operator=(PointIndex2D&&) noexcept = default;
+
+    bool empty() const { return count_ == 0 && entryCount_ == 0; }
+    bool isGrid() const { return entryCount_ != 0; }
+    std::size_t memoryBytes() const
+    {
+        return std::size_t(count_) * (sizeof(Boxes) + sizeof(Words))
+            + (entryCount_ ? (std::size_t(columns_) * rows_ + 1) * sizeof(std::uint32_t) : 0)
+            + std::size_t(entryCount_) * sizeof(GridEntry);
+    }
+
+    // Calls `leaf(triangle)` for every triangle the tree walk would test for the point, in the same order.
+    template <typename Leaf> void visit(float x, float y, Leaf& leaf) const;
+
+    // Entries of the query's stack: three siblings wait per level at most.
+    static constexpr std::uint32_t stackSize = 256;
+
+private:
+    // Lower and upper bounds of four slots, x then y. An empty slot has bounds (+inf, -inf).
+    struct alignas(64) Boxes
+    {
+        float loX[4], hiX[4], loY[4], hiY[4];
+    };
+    // Per slot: (triangle << 1) | 1, or the index of a node shifted left by one.
+    struct Words
+    {
+        std::uint32_t word[4];
+    };
+    struct Release
+    {
+        void operator()(void* memory) const;
+    };
+    struct Builder;
+
+    bool buildGrid(const AABBNoLeafTree& tree);
+    bool buildWide(const AABBNoLeafTree& tree);
+    // Monotone in `value` (for every non-NaN value), so bounds lo <= p <= hi give cells around p's cell.
+    static std::uint32_t cellOf(float value, float origin, float scale, std::uint32_t cells)
+    {
+        const float t = (value - origin) * scale;
+        if (!(t >= 0.f))
+            return 0;
+        if (t >= float(cells))
+            return cells - 1;
+        return std::uint32_t(t);
+    }
+
+    // The slots of a node whose bounds hold the point, one bit each; false when none does.
+    bool slotsAdmit(std::uint32_t node, float x, float y, std::uint32_t& mask) const
+    {
+        const Boxes& b = boxes_[node];
+        const __m128 px = _mm_set1_ps(x);
+        const __m128 py = _mm_set1_ps(y);
+        const __m128 in
+            = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(px, _mm_load_ps(b.loX)), _mm_cmple_ps(px, _mm_load_ps(b.hiX))),
+                _mm_and_ps(_mm_cmpge_ps(py, _mm_load_ps(b.loY)), _mm_cmple_ps(py, _mm_load_ps(b.hiY))));
+        mask = std::uint32_t(_mm_movemask_ps(in));
+        return mask != 0;
+    }
+
+    float root_[4] = {}; // the root's own bounds: loX, hiX, loY, hiY
+    std::unique_ptr<Boxes[], Release> boxes_;
+    std::unique_ptr<Words[], Release> words_;
+    std::uint32_t count_ = 0;
+
+    std::unique_ptr<std::uint32_t[], Release> cellStart_; // per cell (row by row), then the end
+    std::unique_ptr<GridEntry[], Release> entries_;
+    std::uint32_t entryCount_ = 0;
+    std::uint32_t columns_ = 0;
+    std::uint32_t rows_ = 0;
+    float origin_[2] = {};
+    float scale_[2] = {};
+};
+
+template <typename Leaf> void PointIndex2D::visit(float x, float y, Leaf& leaf) const
+{
+    if (entryCount_ != 0) {
+        const std::uint32_t cell
+            = cellOf(y, origin_[1], scale_[1], rows_) * columns_ + cellOf(x, origin_[0], scale_[0], columns_);
+        const GridEntry* entry = entries_.get() + cellStart_[cell];
+        const GridEntry* const last = entries_.get() + cellStart_[cell + 1];
+        for (; entry != last; ++entry) {
+            if (x >= entry->loX && x <= entry->hiX && y >= entry->loY && y <= entry->hiY)
+                leaf(entry->triangle);
+        }
+        return;
+    }
+    if (count_ == 0 || !(x >= root_[0] && x <= root_[1] && y >= root_[2] && y <= root_[3]))
+        return;
+    // Words still to visit, the next on top: popping them in turn gives the tree's depth-first order.
+    std::uint32_t stack[stackSize];
+    std::uint32_t depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+        const std::uint32_t word = stack[--depth];
+        if (word & 1u) {
+            leaf(word >> 1);
+            continue;
+        }
+        const std::uint32_t node = word >> 1;
+        std::uint32_t mask;
+        if (!slotsAdmit(node, x, y, mask))
+            continue;
+        const Words& words = words_[node];
+        for (int slot = 3; slot >= 0; --slot) {
+            if (mask & (1u << slot)) {
+                if (!(words.word[slot] & 1u))
+                    __builtin_prefetch(&boxes_[words.word[slot] >> 1]);
+                stack[depth++] = words.word[slot];
+            }
+        }
+    }
+}
+
+} // namespace Opcode
