@@ -27,7 +27,8 @@ namespace Qvx::PaintEngine {
 class EngineCompositingBase;
 class EngineRenderContext;
 class EngineTileRendererQueue;
-struct EngineRenderJob;
+class EngineDagNodeContext;
+using EngineRenderJob = EngineDagNodeContext;
 
 struct EngineDagOwnerTag;
 using EngineDagOwnerHook = boost::intrusive::list_base_hook<boost::intrusive::tag<EngineDagOwnerTag>,

@@ -21,29 +21,7 @@ public:
     int dirty = 0;
 };
 
-// A document with one bare compositing owner whose nodes the tests wire by hand.
-struct Graph
-{
-    std::unique_ptr<PaintData::DataObjectBase> docSnap = snapshotWithUid(1);
-    std::unique_ptr<PaintData::DataObjectBase> ownerSnap = snapshotWithUid(2);
-    FakeDocument doc { docSnap.get() };
-    TestCompositing owner { &doc, ownerSnap.get() };
-
-    std::unique_ptr<TestNode> node(uint32_t traits = 0, uint32_t channel = 0)
-    {
-        return std::make_unique<TestNode>(&owner, channel, traits);
-    }
-    void settle()
-    {
-        for (EngineDagNodeBase& n : doc.dirtyNodes()) {
-            n.evaluate(0);
-        }
-        while (!doc.dirtyNodes().empty()) {
-            doc.dirtyNodes().front().leavePendingList();
-        }
-    }
-    std::size_t pendingCount() { return std::size_t(std::distance(doc.dirtyNodes().begin(), doc.dirtyNodes().end())); }
-};
+using Graph = TestGraph;
 
 EngineTiledSurface someCache()
 {

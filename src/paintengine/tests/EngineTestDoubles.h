@@ -5,10 +5,12 @@
 
 #include "data/src/DataObjectBase.h"
 #include "paintengine/src/EngineCompositingBase.h"
+#include "paintengine/src/EngineDagOrdering.h"
 #include "paintengine/src/EngineFactory.h"
 #include "paintengine/src/EngineObjectRegistry.h"
 #include "paintengine/src/EngineTreeRoot.h"
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,17 +139,33 @@ private:
 // The update step of the back end, reduced to what the tree needs: commit walk over dirty objects in key
 // order, then every pending node evaluated upstream first (the list grows behind the cursor), then the
 // pending list is emptied.
+// A document with one bare compositing owner whose nodes the tests wire by hand.
+struct TestGraph
+{
+    std::unique_ptr<PaintData::DataObjectBase> docSnap = snapshotWithUid(1);
+    std::unique_ptr<PaintData::DataObjectBase> ownerSnap = snapshotWithUid(2);
+    FakeDocument doc { docSnap.get() };
+    TestCompositing owner { &doc, ownerSnap.get() };
+
+    std::unique_ptr<TestNode> node(uint32_t traits = 0, uint32_t channel = 0)
+    {
+        return std::make_unique<TestNode>(&owner, channel, traits);
+    }
+    void settle()
+    {
+        for (EngineDagNodeBase& n : doc.dirtyNodes()) {
+            n.evaluate(0);
+        }
+        while (!doc.dirtyNodes().empty()) {
+            doc.dirtyNodes().front().leavePendingList();
+        }
+    }
+    std::size_t pendingCount() { return std::size_t(std::distance(doc.dirtyNodes().begin(), doc.dirtyNodes().end())); }
+};
+
 inline void commitWalk(EngineObjectBase& object, EngineUpdateContext& context)
 {
-    if (auto* c = dynamic_cast<EngineCompositingBase*>(&object)) {
-        c->commitChanges(context);
-    }
-    if (!object.takeDirty()) {
-        return;
-    }
-    for (const auto& child : object.children()) {
-        commitWalk(*child.second, context);
-    }
+    commitDirtySubtree(object, context);
 }
 
 inline void orderUpstreamFirst(EngineDagNodeBase& node, std::vector<EngineDagNodeBase*>& order)

@@ -1,0 +1,168 @@
+#include "paintengine/src/EngineDagOrdering.h"
+
+#include "paintengine/src/EngineCompositingBase.h"
+#include "paintengine/src/EngineDagNodeInput.h"
+#include "paintengine/src/EngineDagWalks.h"
+#include "paintengine/src/EngineObjectBase.h"
+
+#include <utility>
+
+namespace Qvx::PaintEngine {
+
+namespace {
+
+// One node on the walk's stack with its unvisited neighbours [start, end) in the shared vector.
+struct Frame
+{
+    void* item;
+    std::size_t start;
+    std::size_t end;
+};
+
+// The shared depth-first post-order both graph orderings use. `Adapter` knows how to read and write an item's
+// mark and how to append its neighbours.
+template <typename Item, typename Adapter>
+void postOrder(
+    Item* seed, std::vector<Frame>& stack, std::vector<EngineDagNodeBase*>& neighbours, int64_t& next, Adapter& a)
+{
+    auto push = [&](Item* item) {
+        a.setMark(*item, -2);
+        const std::size_t start = neighbours.size();
+        a.appendNeighbours(*item, neighbours);
+        stack.push_back(Frame { item, start, neighbours.size() });
+    };
+    if (a.mark(*seed) != -1) {
+        return;
+    }
+    push(seed);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.start == top.end) {
+            Item* item = static_cast<Item*>(top.item);
+            neighbours.resize(top.start);
+            stack.pop_back();
+            a.setMark(*item, next++);
+            a.finish(*item);
+            continue;
+        }
+        --top.end;
+        Item* neighbour = a.itemOf(*neighbours[top.end]);
+        if (a.mark(*neighbour) == -1) {
+            push(neighbour); // may reallocate the stack: `top` is not used after this
+        }
+    }
+}
+
+struct DownstreamAdapter
+{
+    std::vector<EngineDagNodeBase*>& out;
+    int64_t mark(const EngineDagNodeBase& n) const { return n.orderMark(); }
+    void setMark(EngineDagNodeBase& n, int64_t m) const { n.setOrderMark(m); }
+    void appendNeighbours(EngineDagNodeBase& n, std::vector<EngineDagNodeBase*>& v) const { collectConsumers(n, v); }
+    EngineDagNodeBase* itemOf(EngineDagNodeBase& n) const { return &n; }
+    void finish(EngineDagNodeBase& n) const { out.push_back(&n); }
+};
+
+struct UpstreamAdapter
+{
+    EngineDagFrameJobs& jobs;
+    std::vector<EngineDagNodeContext*>& out;
+    int64_t mark(const EngineDagNodeContext& j) const { return j.order; }
+    void setMark(EngineDagNodeContext& j, int64_t m) const { j.order = m; }
+    void appendNeighbours(EngineDagNodeContext& j, std::vector<EngineDagNodeBase*>& v) const
+    {
+        if (j.servedFromCache()) {
+            return;
+        }
+        // Last to first, so that the range, consumed from its end, explores input 0 first.
+        for (std::size_t i = j.inputNodes.size(); i-- > 0;) {
+            if (EngineDagNodeBase* up = j.inputNodes[i]) {
+                jobs.frameContext(*up);
+                v.push_back(up);
+            }
+        }
+    }
+    EngineDagNodeContext* itemOf(EngineDagNodeBase& n) const { return &jobs.frameContext(n); }
+    void finish(EngineDagNodeContext& j) const
+    {
+        if (!j.servedFromCache()) {
+            j.registerWithInputs();
+        }
+        out.push_back(&j);
+    }
+};
+
+} // namespace
+
+bool consumerCollector(EngineDagLink& link, std::vector<EngineDagNodeBase*>& out)
+{
+    if (link.linkKind() != EngineDagLink::LinkKind::NodeInput) {
+        return false;
+    }
+    auto& input = static_cast<EngineDagNodeInput&>(link);
+    if (input.node()->usesInput(input.index())) {
+        out.push_back(input.node());
+    }
+    return true;
+}
+
+void collectConsumers(EngineDagNodeBase& node, std::vector<EngineDagNodeBase*>& out)
+{
+    forEachConsumer(node, [&out](EngineDagLink& link) { return consumerCollector(link, out); });
+}
+
+void orderNodesDownstream(
+    const std::vector<EngineDagNodeBase*>& seeds, std::vector<EngineDagNodeBase*>& out, int64_t first)
+{
+    std::vector<Frame> stack;
+    std::vector<EngineDagNodeBase*> neighbours;
+    DownstreamAdapter adapter { out };
+    for (EngineDagNodeBase* seed : seeds) {
+        postOrder(seed, stack, neighbours, first, adapter);
+    }
+}
+
+void orderNodesDownstream(EngineDagPendingList& pending, std::vector<EngineDagNodeBase*>& out, int64_t first)
+{
+    std::vector<Frame> stack;
+    std::vector<EngineDagNodeBase*> neighbours;
+    DownstreamAdapter adapter { out };
+    for (EngineDagNodeBase& seed : pending) {
+        postOrder(&seed, stack, neighbours, first, adapter);
+    }
+}
+
+void orderJobsUpstream(const std::vector<EngineDagNodeBase*>& requested, EngineDagFrameJobs& jobs,
+    std::vector<EngineDagNodeContext*>& out, int64_t first)
+{
+    std::vector<Frame> stack;
+    std::vector<EngineDagNodeBase*> neighbours;
+    UpstreamAdapter adapter { jobs, out };
+    for (EngineDagNodeBase* node : requested) {
+        postOrder(&jobs.frameContext(*node), stack, neighbours, first, adapter);
+    }
+}
+
+void commitDirtySubtree(EngineObjectBase& root, EngineUpdateContext& context)
+{
+    std::vector<EngineObjectBase*> stack { &root };
+    std::vector<EngineObjectBase*> children;
+    while (!stack.empty()) {
+        EngineObjectBase* object = stack.back();
+        stack.pop_back();
+        if (auto* compositing = dynamic_cast<EngineCompositingBase*>(object)) {
+            compositing->commitChanges(context);
+        }
+        if (!object->takeDirty()) {
+            continue;
+        }
+        // Pushed in reverse so that the children come off the stack in child-map order.
+        children.clear();
+        for (const auto& child : object->children()) {
+            children.push_back(child.second);
+        }
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+}
+
+} // namespace Qvx::PaintEngine
