@@ -265,6 +265,8 @@ TEST_F(EngineSurfaceTest, UndecodableRamCopyRestoresAsZerosWithOneErrorLine)
     };
     const auto capture = QSharedPointer<Capture>::create();
     LogManager_::createInstance()->addDelegate(capture);
+    // A new delegate is first given the lines buffered since start-up, an earlier round's among them.
+    const int before = capture->errors.size();
     const std::vector<uint8_t> flat(64 * 64 * 4, 0x33);
     EngineSurfaceRef s = surfaceWith(64, 64, GL_RGBA8, flat.data());
     s->evict();
@@ -284,7 +286,7 @@ TEST_F(EngineSurfaceTest, UndecodableRamCopyRestoresAsZerosWithOneErrorLine)
     EXPECT_EQ(pool->gpuBytes(), 64u * 64 * 4);
     EXPECT_EQ(pool->ramBytes(), 0u);
     EXPECT_EQ(pool->ramRawBytes(), 0u);
-    EXPECT_EQ(capture->errors.size(), 1);
+    EXPECT_EQ(capture->errors.size() - before, 1);
     LogManager_::instance()->removeDelegate(capture);
 }
 
