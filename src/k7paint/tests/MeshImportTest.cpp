@@ -4,6 +4,7 @@
 #include "archive/src/ArchiveDevice.h"
 #include "archive/src/FileSystemArchive.h"
 #include "archive/src/Hdf5Archive.h"
+#include "archive/src/MemoryArchive.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/K7PaintProject.h"
@@ -250,6 +251,36 @@ TEST_F(MeshImportTest, ConfigurationFollowsTheEditedStackAndTheDialogRemembersIt
         [](QWidget* parent, const QString& caption, const QString& folder, const QString& filter) {
             return QFileDialog::getOpenFileName(parent, caption, folder, filter);
         });
+}
+
+} // namespace
+} // namespace Qvx::test
+
+namespace Qvx::test {
+namespace {
+
+TEST(SceneDocTest, WithoutASceneTheStoredSceneIsCarriedOver)
+{
+    MemoryArchive source(QStringLiteral("scene_source"));
+    MemoryArchive destination(QStringLiteral("scene_destination"));
+    MemoryArchive empty(QStringLiteral("scene_empty"));
+    ASSERT_TRUE(source.mount());
+    ASSERT_TRUE(destination.mount());
+    ASSERT_TRUE(empty.mount());
+    source.setData(SceneDoc::entryName(), QByteArray("stored scene bytes"));
+
+    SceneDoc document { Owner<ResourceScene>() };
+    EXPECT_EQ(document.isModified(), IProjectDocument::NotModified);
+    document.save(&source, &destination);
+    EXPECT_EQ(destination.data(SceneDoc::entryName()), QByteArray("stored scene bytes"));
+    EXPECT_NO_THROW(document.markSaved(&destination));
+
+    MemoryArchive nothing(QStringLiteral("scene_nothing"));
+    ASSERT_TRUE(nothing.mount());
+    document.save(&empty, &nothing);
+    EXPECT_FALSE(nothing.exists(QUrl(SceneDoc::entryName()))) << "nothing stored, nothing written";
+    document.save(nullptr, &nothing);
+    EXPECT_FALSE(nothing.exists(QUrl(SceneDoc::entryName())));
 }
 
 } // namespace
