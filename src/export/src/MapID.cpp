@@ -1,7 +1,9 @@
 #include "export/src/MapID.h"
 
 #include "data/src/Object.h"
+#include "datautils/src/MaterialStackPresenter.h"
 #include "export/src/ExportConfig.h"
+#include "export/src/ExportConstants.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -100,6 +102,64 @@ int32_t MapID::channelType() const
 bool MapID::isChannel() const
 {
     return m_type == MapIdType::DocumentChannel || m_type == MapIdType::ObjectChannel;
+}
+
+namespace {
+
+// Channel types with one component when no stack says otherwise.
+bool isGreyChannelType(int32_t type)
+{
+    switch (static_cast<uint32_t>(type)) {
+    case 0x0:
+    case 0x2:
+    case 0x8:
+    case 0x20:
+    case 0x40:
+    case 0x80:
+    case 0x100:
+    case 0x1000:
+    case 0x2000:
+    case 0x800000:
+    case 0x2000000:
+    case 0x4000000:
+    case 0x8000000:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// L8, L16, L16F and L32F.
+bool isGreyFormat(int format)
+{
+    return format == 1 || format == 3 || format == 5 || format == 7;
+}
+
+} // namespace
+
+bool MapID::isSingleChannel(const Object& stack) const
+{
+    switch (m_type) {
+    case MapIdType::Constant:
+        return true;
+    case MapIdType::DocumentChannel:
+    case MapIdType::ObjectChannel: {
+        const MaterialStackPresenter presenter(stack);
+        if (!presenter.isValid())
+            return isGreyChannelType(channelType());
+        return isGreyFormat(presenter.channelFormat(channelType()));
+    }
+    case MapIdType::VirtualMap: {
+        const ConvertedMapDesc* desc = findConvertedMap(toString());
+        return desc && !desc->isColor;
+    }
+    case MapIdType::MeshMap: {
+        const unsigned int usage = toUInt();
+        return usage == 1 || usage == 2 || usage == 5;
+    }
+    default:
+        return false;
+    }
 }
 
 bool MapID::operator==(const MapID& other) const

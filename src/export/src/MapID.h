@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/src/Object.h"
+
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
@@ -18,6 +20,19 @@ struct MapIdType
         VirtualMap = 2,
         MeshMap = 3,
         ObjectChannel = 4,
+    };
+};
+
+// The component of a source map that an exported channel takes; the value stored as `channelSrc`.
+struct ChannelSource
+{
+    enum Value : int32_t
+    {
+        Red = 0,
+        Green = 1,
+        Blue = 2,
+        Alpha = 3,
+        Luminance = 4,
     };
 };
 
@@ -62,6 +77,8 @@ public:
     // The channel type of a document channel or an object channel; 0 when there is none.
     int32_t channelType() const;
     bool isChannel() const;
+    // Whether the map has one grey component; with a null `stack` a document channel is judged by its type.
+    bool isSingleChannel(const Object& stack = Object()) const;
 
     bool operator==(const MapID& other) const;
     bool operator!=(const MapID& other) const { return !(*this == other); }
