@@ -1,6 +1,7 @@
 #include "export/src/MapID.h"
 
 #include "data/src/Object.h"
+#include "datautils/src/DataHelpers.h"
 #include "datautils/src/MaterialStackPresenter.h"
 #include "export/src/ExportConfig.h"
 #include "export/src/ExportConstants.h"
@@ -106,29 +107,6 @@ bool MapID::isChannel() const
 
 namespace {
 
-// Channel types with one component when no stack says otherwise.
-bool isGreyChannelType(int32_t type)
-{
-    switch (static_cast<uint32_t>(type)) {
-    case 0x0:
-    case 0x2:
-    case 0x8:
-    case 0x20:
-    case 0x40:
-    case 0x80:
-    case 0x100:
-    case 0x1000:
-    case 0x2000:
-    case 0x800000:
-    case 0x2000000:
-    case 0x4000000:
-    case 0x8000000:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // L8, L16, L16F and L32F.
 bool isGreyFormat(int format)
 {
@@ -146,7 +124,7 @@ bool MapID::isSingleChannel(const Object& stack) const
     case MapIdType::ObjectChannel: {
         const MaterialStackPresenter presenter(stack);
         if (!presenter.isValid())
-            return isGreyChannelType(channelType());
+            return !isRgbChannel(channelType());
         return isGreyFormat(presenter.channelFormat(channelType()));
     }
     case MapIdType::VirtualMap: {
