@@ -168,7 +168,9 @@ TEST_F(RendererOrderTest, CancelWithFollowersAnswersOnceAndDestroyingMidStartSto
     EXPECT_FALSE(renderer->isPending(first));
     EXPECT_FALSE(renderer->isPending(second));
 
-    // A new job blocked in the engine when the renderer goes: the stop ends the start, the loop drains.
+    // A new job blocked in the engine when the renderer goes: the stop ends the start, the loop drains. The
+    // stopped start clears the block as it leaves, so the cancelled jobs are drained before it is set again.
+    renderer->waitIdle();
     {
         std::lock_guard<std::mutex> guard(script.lock);
         script.blockInStart = true;
