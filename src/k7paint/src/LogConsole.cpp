@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSharedPointer>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace Qvx {
 
@@ -21,6 +22,10 @@ struct LogConsole::Impl_
     QPointer<StatusBarUserMessage> statusMessage;
     // The announcer when no status bar took it.
     std::unique_ptr<StatusBarUserMessage> ownedStatusMessage;
+    // Lines delivered since the last pass of the event loop, added to the model as one block: the views
+    // then handle one insertion per burst instead of one per line.
+    QVector<LogModel::Entry> pending;
+    QTimer flushTimer;
 };
 
 LogConsole::LogConsole()
@@ -28,6 +33,9 @@ LogConsole::LogConsole()
 {
     registerLogMetaTypes();
     impl_->model = std::make_unique<LogModel>();
+    impl_->flushTimer.setSingleShot(true);
+    impl_->flushTimer.setInterval(0);
+    connect(&impl_->flushTimer, &QTimer::timeout, this, &LogConsole::flush);
     impl_->delegate = QSharedPointer<LogToSignal>::create();
     impl_->window = new LogWindow(impl_->model.get());
     impl_->window->setObjectName(QStringLiteral("Log Window"));
@@ -89,15 +97,32 @@ StatusBarUserMessage* LogConsole::statusMessage() const
 
 QString LogConsole::lineText(const LogChannel& channel, const QString& message)
 {
-    // One substitution of both: a "%2" inside a channel name stays as written.
-    return QStringLiteral("[%1] %2").arg(channel, message);
+    // Concatenated, not substituted: a "%1" or "%2" inside a channel name stays as written (and one
+    // allocation per line matters at thousands of lines per second).
+    QString text;
+    text.reserve(channel.size() + message.size() + 3);
+    text += QLatin1Char('[');
+    text += channel;
+    text += QLatin1String("] ");
+    text += message;
+    return text;
 }
 
 void LogConsole::appendMessage(LogSeverity severity, const LogChannel& channel, const QString& message)
 {
     if (static_cast<quint32>(severity) > 2)
         return;
-    impl_->model->addMessage({ lineText(channel, message), severity });
+    impl_->pending.append({ lineText(channel, message), severity });
+    if (!impl_->flushTimer.isActive())
+        impl_->flushTimer.start();
+}
+
+void LogConsole::flush()
+{
+    impl_->flushTimer.stop();
+    QVector<LogModel::Entry> lines;
+    lines.swap(impl_->pending);
+    impl_->model->addMessages(lines);
 }
 
 } // namespace Qvx

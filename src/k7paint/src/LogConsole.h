@@ -32,6 +32,8 @@ public:
 
 public slots:
     void appendMessage(Qvx::LogSeverity severity, const Qvx::LogChannel& channel, const QString& message);
+    // Adds the lines delivered so far to the model now (the event loop does it on its next pass).
+    void flush();
 
 private:
     struct Impl_;

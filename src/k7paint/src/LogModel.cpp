@@ -30,6 +30,16 @@ QModelIndex LogModel::addMessage(const Entry& entry)
     return index(row, 0);
 }
 
+void LogModel::addMessages(const QVector<Entry>& entries)
+{
+    if (entries.isEmpty())
+        return;
+    const int first = entries_.size();
+    beginInsertRows(QModelIndex(), first, first + entries.size() - 1);
+    entries_ += entries;
+    endInsertRows();
+}
+
 const LogModel::Entry& LogModel::entry(const QModelIndex& index) const
 {
     return entries_.at(index.row());

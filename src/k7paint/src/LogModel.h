@@ -27,6 +27,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     QModelIndex addMessage(const Entry& entry);
+    // Appends the entries as one block of new rows (one rowsInserted for all of them).
+    void addMessages(const QVector<Entry>& entries);
     const Entry& entry(const QModelIndex& index) const;
 
 public slots:

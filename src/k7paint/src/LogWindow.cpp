@@ -17,6 +17,13 @@ namespace Qvx {
 
 namespace {
 // Colours each line by its severity; selected lines in a lighter tone of the same colour.
+//
+// The list view lays out every row again whenever rows are added and asks each one's size; with word wrap
+// an exact size is a text layout, far too slow for a log of many thousand lines that grows while the user
+// works. A row's size is therefore first estimated from its line breaks, and measured exactly when the row
+// is painted: only the rows on screen are ever laid out, and a row whose exact size differs from the
+// estimate asks the view for a new layout. Exact sizes are kept until the width, the font or the model
+// content changes (rows never change once added).
 class LogViewDelegate : public QStyledItemDelegate
 {
 public:
@@ -25,6 +32,36 @@ public:
         , window_(window)
         , model_(model)
     {
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { sizes_.clear(); });
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int row = index.row();
+        if (row < 0 || !model_)
+            return QStyledItemDelegate::sizeHint(option, index);
+        follow(option);
+        if (row < sizes_.size() && sizes_[row].isValid())
+            return sizes_[row];
+        return estimate(option, index);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int row = index.row();
+        if (row >= 0 && model_) {
+            QStyleOptionViewItem sizing = option;
+            sizing.rect.setWidth(width_);
+            follow(sizing);
+            if (row >= sizes_.size())
+                sizes_.resize(row + 1);
+            if (!sizes_[row].isValid()) {
+                sizes_[row] = QStyledItemDelegate::sizeHint(sizing, index);
+                if (sizes_[row].height() != estimate(sizing, index).height())
+                    emit const_cast<LogViewDelegate*>(this)->sizeHintChanged(index);
+            }
+        }
+        QStyledItemDelegate::paint(painter, option, index);
     }
 
 protected:
@@ -51,9 +88,42 @@ protected:
     }
 
 private:
+    void follow(const QStyleOptionViewItem& option) const
+    {
+        if (option.rect.width() == width_ && option.font == font_)
+            return;
+        sizes_.clear();
+        width_ = option.rect.width();
+        font_ = option.font;
+        oneLine_ = QSize();
+    }
+
+    QSize estimate(const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        if (!oneLine_.isValid()) {
+            // The style's padding and the height of one line, measured once per width and font.
+            QStyleOptionViewItem probe = option;
+            probe.text = QStringLiteral("X");
+            initStyleOption(&probe, index);
+            probe.text = QStringLiteral("X");
+            const QWidget* widget = option.widget;
+            QStyle* style = widget ? widget->style() : QApplication::style();
+            oneLine_ = style->sizeFromContents(QStyle::CT_ItemViewItem, &probe, QSize(), widget);
+            lineSpacing_ = QFontMetrics(option.font).lineSpacing();
+        }
+        const int lines = model_->entry(index).text.count(QLatin1Char('\n')) + 1;
+        return QSize(oneLine_.width(), oneLine_.height() + (lines - 1) * lineSpacing_);
+    }
+
     LogWindow* window_;
     QPointer<LogModel> model_;
+    mutable QVector<QSize> sizes_;
+    mutable int width_ = -1;
+    mutable QFont font_;
+    mutable QSize oneLine_;
+    mutable int lineSpacing_ = 0;
 };
+
 } // namespace
 
 struct LogWindow::Impl_

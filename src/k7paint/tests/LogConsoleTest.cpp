@@ -100,6 +100,7 @@ TEST(LogConsole, TheDockDrivesTheAnnouncerAndAClickOpensTheLogAtTheLine)
     drainEvents();
     EXPECT_EQ(message->displayMode(), StatusBarUserMessage::Visible);
     console.appendMessage(LogSeverity::Warning, QStringLiteral("Main"), QStringLiteral("look"));
+    console.flush();
     EXPECT_EQ(message->label()->text(), QStringLiteral("[Main] look"));
 
     QSignalSpy clicked(message, &StatusBarUserMessage::messageClicked);
