@@ -300,3 +300,28 @@ TEST(StatusBarUserMessage, DisplayModesHoverClearAndReset)
     EXPECT_EQ(inner->property("messageHovered"), QVariant(false));
     EXPECT_EQ(clicked.count(), 0);
 }
+
+TEST(LogWindow, RowsOnScreenTakeTheirLineBreaksIntoAccount)
+{
+    LogModel model;
+    Qvx::LogWindow window(&model);
+    window.resize(200, 400);
+    model.addMessage(line(QStringLiteral("one"), LogSeverity::Info));
+    model.addMessage(line(QStringLiteral("first\nsecond\nthird"), LogSeverity::Info));
+    model.addMessage(line(QStringLiteral("last"), LogSeverity::Info));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Painting measures the rows on screen; a row taller than estimated asks for a new layout.
+    for (int i = 0; i < 3; ++i)
+    {
+        window.view()->viewport()->repaint();
+        drainEvents();
+    }
+    QListView* view = window.view();
+    const int single = view->visualRect(model.index(0, 0)).height();
+    const int lineSpacing = view->fontMetrics().lineSpacing();
+    EXPECT_GE(view->visualRect(model.index(1, 0)).height(), single + 2 * lineSpacing);
+    EXPECT_EQ(view->visualRect(model.index(2, 0)).height(), single);
+    // Rows follow each other without overlapping.
+    EXPECT_LE(view->visualRect(model.index(1, 0)).bottom(), view->visualRect(model.index(2, 0)).top());
+}
