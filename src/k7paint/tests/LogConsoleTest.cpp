@@ -312,8 +312,7 @@ TEST(LogWindow, RowsOnScreenTakeTheirLineBreaksIntoAccount)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     // Painting measures the rows on screen; a row taller than estimated asks for a new layout.
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         window.view()->viewport()->repaint();
         drainEvents();
     }
