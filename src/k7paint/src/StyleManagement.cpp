@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMetaProperty>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSettings>
 #include <QStyleFactory>
@@ -77,9 +78,9 @@ struct StyleManagement::Impl_
             watcher.removePaths(watcher.files());
     }
 
-    void inspect()
+    // `cursor`: the global position of the mouse, from the event that moved it.
+    void inspect(const QPoint& cursor)
     {
-        const QPoint cursor = QCursor::pos();
         inspector->move(cursor + QPoint(3, 3));
         QWidget* widget = QApplication::widgetAt(cursor);
         if (!widget) {
@@ -285,7 +286,7 @@ void StyleManagement::onDebugUI()
     impl_->inspector->setWindowFlags(
         Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput);
     impl_->inspector->show();
-    impl_->inspect();
+    impl_->inspect(QCursor::pos());
     QApplication::setOverrideCursor(Qt::CrossCursor);
     qApp->installEventFilter(this);
 }
@@ -296,7 +297,7 @@ bool StyleManagement::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseMove:
-        impl_->inspect();
+        impl_->inspect(static_cast<QMouseEvent*>(event)->globalPos());
         return true;
     case QEvent::MouseButtonPress:
         impl_->stopInspector();

@@ -152,11 +152,12 @@ TEST_F(StyleFixture, TheInspectorHighlightsTheWidgetUnderTheMouseAndSwallowsTheC
     target->setProperty("state", 2);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QCursor::setPos(target->mapToGlobal(QPoint(50, 50)));
 
     style.debugUIAction()->trigger();
     ASSERT_TRUE(style.isInspecting());
-    QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    // The event's own global position, not the shared display's cursor (other tests move it).
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), QPointF(target->mapToGlobal(QPoint(50, 50))), Qt::NoButton,
+        Qt::NoButton, Qt::NoModifier);
     EXPECT_TRUE(QApplication::sendEvent(target, &move)); // consumed
     EXPECT_EQ(target->property("debugUI").toString(), QStringLiteral("true"));
     QLabel* inspector = nullptr;
