@@ -168,11 +168,11 @@ AppRun runApplication(const QStringList& arguments)
         if (windows.isEmpty())
             continue;
         ++run.boxesSeen;
-        // Qt may map helper windows under the same title: a window that is gone by now only fails its press.
+        // Sent to the window itself, not to whatever has the focus of the shared display. Qt may map helper
+        // windows under the same title: a window that is gone by now only fails its press.
         for (const QString& window : windows)
             QProcess::execute(QStringLiteral("xdotool"),
-                { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"),
-                    QStringLiteral("Return") });
+                { QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("Return") });
     }
     run.exitCode = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
     run.output = QString::fromLocal8Bit(app.readAll());
