@@ -1,6 +1,5 @@
 #include "k7paint/src/StartupRegistrations.h"
 
-#include "resources/src/importer/MeshFormats.h"
 #include "utils/src/FilePaths.h"
 
 #include <QDir>
@@ -26,12 +25,6 @@ void registerValueTypes()
     };
     for (const auto& type : types)
         QMetaType::registerNormalizedTypedef(QMetaObject::normalizedType(type.name), type.id);
-}
-
-QString meshFileDialogFilter()
-{
-    return QStringLiteral("%1 (%2)").arg(
-        meshFilesLabel(), QStringLiteral("*.%1").arg(supportedMeshSuffixes().join(QStringLiteral(" *."))));
 }
 
 QStringList styleSearchPaths()

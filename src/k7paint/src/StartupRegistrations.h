@@ -22,9 +22,6 @@ namespace Qvx {
 // The fixed-width names QVXInt8 ... QVXUInt64 as aliases of Qt's built-in integer meta types.
 void registerValueTypes();
 
-// "Mesh Files (*.fbx *.abc *.obj *.dae *.ply *.gltf)" for file dialogs choosing a mesh.
-QString meshFileDialogFilter();
-
 // The three places of the "style" file search path, in order of precedence: the user's style folder in the
 // user data folder, the installation's one beside the executable, the built-in resources.
 QStringList styleSearchPaths();

@@ -2,6 +2,7 @@
 
 #include "k7paint/src/K7PaintConstants.h"
 #include "k7paint/src/K7PaintResources.h"
+#include "k7paint/src/MeshImport.h"
 #include "k7paint/src/QvxSplashScreen.h"
 
 #include <QDir>
