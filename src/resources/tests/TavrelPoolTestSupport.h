@@ -55,7 +55,7 @@ inline double shapeDifference(const QImage& image, float hardness)
     if (!image.save(png))
         return -1;
     QProcess python;
-    python.start(QStringLiteral("python3"),
+    python.start(QStringLiteral("/usr/bin/python3"),
         { QStringLiteral(LIMNEX_SOURCE_DIR "/src/engines/materialengine/tests/data/check_shape.py"), png,
             QString::number(hardness) });
     if (!python.waitForFinished(20000))
