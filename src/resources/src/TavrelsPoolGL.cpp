@@ -139,7 +139,9 @@ bool TavrelsPoolGL::runRenderProcess(ProcessFunction process, void* context)
 void TavrelsPoolGL::tickGLRenderProcess(void* function, void* context)
 {
     const auto process = reinterpret_cast<ProcessFunction>(function);
+    bool ran = false;
     OpenGlManager::runWithContextData([&](OglUtils::OglContextData& data) {
+        ran = true;
         data.setStates(defaultStates());
         // Not under the renderer lock: the renderer's own waits (a flush, its destruction) need these ticks.
         renderer().restoreRenderStates();
@@ -151,6 +153,10 @@ void TavrelsPoolGL::tickGLRenderProcess(void* function, void* context)
         glPixelStorei(GL_PACK_ALIGNMENT, GLint(OglUtils::packAlignment()));
         glPixelStorei(GL_UNPACK_ALIGNMENT, GLint(OglUtils::unpackAlignment()));
     });
+    // Without a GL context on this thread the loop still runs (an OpenGL engine draws nothing then), so that
+    // no waiting call hangs on it.
+    if (!ran)
+        process(context);
 }
 
 void TavrelsPoolGL::renderFence()

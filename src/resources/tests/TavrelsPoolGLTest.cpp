@@ -238,5 +238,68 @@ TEST(TavrelPools, TheHolderMakesTheStoreAndTheCpuPoolAndDropsAGlPoolWithoutLibra
     EXPECT_TRUE(renderTavrelImage(shape.graph, QSize(32, 32), 3, hardnessTweak(0.5f), SourceList()).isNull());
 }
 
+// The OpenGL engine library on the pool's GL thread renders what the CPU engine renders.
+TEST(TavrelsPoolGL, TheGlEngineRendersTheShapeAsTheCpuEngineDoes)
+{
+    ShapeShelf shape;
+    QGLManager_ manager;
+    QThread thread;
+    thread.setObjectName(QStringLiteral("GL Render Thread"));
+    thread.start();
+    manager.createThreadContext(&thread, false);
+    {
+        TavrelsPool cpu(TavrelAir::RendererOptions { 268435456, 2 }, TavrelAir::FormatOptions { 0x1, 2 });
+        TavrelsPoolGL gl(glOptions(), glFormats);
+        ASSERT_TRUE(gl.setEngineLibrary(QStringLiteral(LIMNEX_GL_ENGINE)));
+        ASSERT_TRUE(gl.engineLibrary());
+        gl.moveToThread(&thread);
+        QTemporaryDir dir;
+        for (const float hardness : { 0.f, 0.5f, 1.f }) {
+            const QImage fromCpu
+                = renderTavrelImage(&cpu, shape.graph, QSize(256, 256), 3, hardnessTweak(hardness), SourceList());
+            const QImage fromGl
+                = renderTavrelImage(&gl, shape.graph, QSize(256, 256), 3, hardnessTweak(hardness), SourceList());
+            ASSERT_EQ(fromGl.size(), QSize(256, 256)) << hardness;
+            const QString a = dir.filePath(QStringLiteral("cpu.png")), b = dir.filePath(QStringLiteral("gl.png"));
+            ASSERT_TRUE(fromCpu.save(a));
+            ASSERT_TRUE(fromGl.save(b));
+            // ImageMagick's root mean square error, normalised to [0, 1]: at most a tenth of an 8-bit step.
+            QProcess compare;
+            compare.start(QStringLiteral("compare"),
+                { QStringLiteral("-metric"), QStringLiteral("RMSE"), a, b, QStringLiteral("null:") });
+            ASSERT_TRUE(compare.waitForFinished(20000));
+            const QString report = QString::fromUtf8(compare.readAllStandardError());
+            const int open = report.indexOf(QLatin1Char('(')), close = report.indexOf(QLatin1Char(')'));
+            ASSERT_GT(close, open) << report.toStdString();
+            bool ok = false;
+            const double rmse = report.mid(open + 1, close - open - 1).toDouble(&ok);
+            ASSERT_TRUE(ok) << report.toStdString();
+            EXPECT_LE(rmse, 0.1 / 255.0) << "hardness " << hardness << ": " << report.toStdString();
+            EXPECT_NEAR(qRed(fromGl.pixel(128, 128)), 255, 1);
+        }
+    }
+    thread.quit();
+    thread.wait();
+}
+
+TEST(TavrelPools, WithTheLibraryAtTheFallbackTheHolderKeepsTheGlPool)
+{
+    QSettings().setValue(TavrelsPoolGL::fallbackPathKey(), QStringLiteral(LIMNEX_GL_ENGINE));
+    std::unique_ptr<TavrelPools_> pools = TavrelPools_::create();
+    QSettings().remove(TavrelsPoolGL::fallbackPathKey());
+    ASSERT_TRUE(pools);
+    auto* gl = qobject_cast<TavrelsPoolGL*>(pools->pool(1));
+    ASSERT_TRUE(gl);
+    EXPECT_TRUE(gl->engineLibrary());
+    EXPECT_EQ(gl->currentBudget(), 536870912u);
+    EXPECT_EQ(gl->formatOptions().allowedFormatClasses, 1935u);
+    EXPECT_TRUE(pools->pool(0));
+    QThread thread;
+    pools->moveGLPoolToThread(&thread);
+    EXPECT_EQ(gl->thread(), &thread);
+    pools.reset();
+    EXPECT_EQ(TavrelPools_::instance(), nullptr);
+}
+
 } // namespace
 } // namespace Qvx::ResourcesTest

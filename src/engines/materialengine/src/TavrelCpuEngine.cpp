@@ -21,6 +21,13 @@
 #include <tuple>
 #include <vector>
 
+#ifdef TAVREL_GL_ENGINE
+namespace TavrelEngine {
+bool renderNodeGl(
+    const Graph& graph, int node, std::uint32_t width, std::uint32_t height, const RenderValues& values, Rgba* out);
+} // namespace TavrelEngine
+#endif
+
 namespace {
 
 using OutputComputed = void (*)(TavrelHandle*, uint32_t outputIndex, void* userData);
@@ -166,6 +173,12 @@ struct TavrelHandle_
     void renderParallel(const TavrelEngine::Graph& graph, int node, uint32_t width, uint32_t height,
         const TavrelEngine::RenderValues& values, TavrelEngine::Rgba* out) const
     {
+#ifdef TAVREL_GL_ENGINE
+        // The OpenGL engine draws on the caller's current context; without one the image stays black.
+        if (!TavrelEngine::renderNodeGl(graph, node, width, height, values, out))
+            std::fill(out, out + std::size_t(width) * height, TavrelEngine::Rgba {});
+        return;
+#endif
         const auto band = [&](uint32_t begin, uint32_t end) {
             if (begin < end)
                 TavrelEngine::renderRows(
