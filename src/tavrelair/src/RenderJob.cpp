@@ -209,6 +209,10 @@ int PushBatch::state(bool cancelled) const
         return Open;
     if (f == Prepared)
         return Empty;
+    // A cancelled batch whose outputs all came back and that sent no value has nothing left in the engine:
+    // waiting for value reports that never come would keep the loop spinning for ever.
+    if (cancelled && (f & OutputsComputed) && !(f & ValuesPushed))
+        return Complete;
     const std::uint32_t mask = !cancelled && (f & OutputsRequested) ? (OutputsRequested | OutputsComputed)
                                                                     : (ValuesPushed | ValuesProcessed);
     return (f & mask) == mask ? Complete : Open;

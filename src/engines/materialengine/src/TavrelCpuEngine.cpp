@@ -21,6 +21,13 @@
 #include <tuple>
 #include <vector>
 
+#ifdef TAVREL_GL_ENGINE
+namespace TavrelEngine {
+bool renderNodeGl(
+    const Graph& graph, int node, std::uint32_t width, std::uint32_t height, const RenderValues& values, Rgba* out);
+} // namespace TavrelEngine
+#endif
+
 namespace {
 
 using OutputComputed = void (*)(TavrelHandle*, uint32_t outputIndex, void* userData);
@@ -75,6 +82,8 @@ struct OutputRequest
 {
     std::vector<uint32_t> indices;
     void* userData;
+    // How many value pushes were queued before this request: they, and no later ones, are its values.
+    std::size_t valuesBefore = 0;
 };
 
 struct ComputedOutput
@@ -136,6 +145,9 @@ struct TavrelHandle_
     // The text of each graph, hashed: cached node images are known by content, so a relinked handle that
     // takes the cache over finds them again.
     std::vector<uint64_t> graphHashes;
+    // The graph state each linked graph belongs to (0 when the binary does not say).
+    std::vector<uint32_t> graphStates;
+    uint32_t graphStateOf(std::size_t g) const { return g < graphStates.size() ? graphStates[g] : 0; }
     // When each image input was last pushed (a process-wide count), so that new pixels miss the cache.
     std::vector<uint64_t> imageStamps;
 
@@ -161,6 +173,12 @@ struct TavrelHandle_
     void renderParallel(const TavrelEngine::Graph& graph, int node, uint32_t width, uint32_t height,
         const TavrelEngine::RenderValues& values, TavrelEngine::Rgba* out) const
     {
+#ifdef TAVREL_GL_ENGINE
+        // The OpenGL engine draws on the caller's current context; without one the image stays black.
+        if (!TavrelEngine::renderNodeGl(graph, node, width, height, values, out))
+            std::fill(out, out + std::size_t(width) * height, TavrelEngine::Rgba {});
+        return;
+#endif
         const auto band = [&](uint32_t begin, uint32_t end) {
             if (begin < end)
                 TavrelEngine::renderRows(
@@ -423,6 +441,13 @@ bool TavrelHandle_::load(const std::string& binary)
             if (!graphs.back().parse(text, error))
                 return false;
             graphHashes.push_back(textHash(text));
+        } else if (word == "state") {
+            std::size_t g = 0;
+            uint32_t state = 0;
+            if (!(in >> g >> state) || g >= graphs.size())
+                return false;
+            graphStates.resize(graphs.size(), 0);
+            graphStates[g] = state;
         } else if (word == "input" || word == "output") {
             std::size_t g = 0;
             uint32_t original = 0, linked = 0;
@@ -608,6 +633,7 @@ TavrelResult tavrelHandlePushOutputs(
             return 2;
     }
     std::lock_guard<std::mutex> guard(handle->lock);
+    request.valuesBefore = handle->valuePushes.size();
     handle->requests.push_back(std::move(request));
     return 0;
 }
@@ -635,23 +661,37 @@ TavrelResult tavrelHandleStart(TavrelHandle* handle, uint32_t)
         requests.swap(handle->requests);
     }
     TavrelContext* context = handle->context;
-    for (const ValuePush& push : pushes) {
-        const EngineInput& entry = handle->inputs[push.index];
-        const auto& input = handle->graphs[entry.graph].inputs[entry.input];
-        if (input.type == 5) {
-            handle->images[push.index] = push.image;
-            handle->imageStamps[push.index] = ++imagePushes;
-        } else
-            handle->values[entry.graph].numbers[input.uid] = push.value;
-        if (context->processed)
-            context->processed(handle, push.userData);
-    }
+    // Values and requests in the order they were pushed: a request is computed with the values pushed before
+    // it, so two pushes of one graph with different values in one start each get their own.
+    std::size_t applied = 0;
+    const auto applyUpTo = [&](std::size_t end) {
+        for (; applied < std::min(end, pushes.size()); ++applied) {
+            const ValuePush& push = pushes[applied];
+            const EngineInput& entry = handle->inputs[push.index];
+            const auto& input = handle->graphs[entry.graph].inputs[entry.input];
+            if (input.type == 5) {
+                handle->images[push.index] = push.image;
+                handle->imageStamps[push.index] = ++imagePushes;
+            } else
+                handle->values[entry.graph].numbers[input.uid] = push.value;
+            if (context->processed)
+                context->processed(handle, push.userData);
+        }
+    };
     while (!requests.empty()) {
         OutputRequest& request = requests.front();
+        applyUpTo(request.valuesBefore);
         while (!request.indices.empty()) {
             if (handle->stopRequested) {
-                // A stopped start keeps what it did not compute for the next start; a flush drops it.
+                // A stopped start keeps what it did not compute or apply for the next start; a flush drops it.
                 std::lock_guard<std::mutex> guard(handle->lock);
+                const std::size_t kept = pushes.size() - applied;
+                for (OutputRequest& later : handle->requests)
+                    later.valuesBefore += kept;
+                for (OutputRequest& left : requests)
+                    left.valuesBefore = left.valuesBefore > applied ? left.valuesBefore - applied : 0;
+                handle->valuePushes.insert(
+                    handle->valuePushes.begin(), pushes.begin() + std::ptrdiff_t(applied), pushes.end());
                 handle->requests.insert(handle->requests.begin(), requests.begin(), requests.end());
                 return 0;
             }
@@ -665,6 +705,7 @@ TavrelResult tavrelHandleStart(TavrelHandle* handle, uint32_t)
             context->processed(handle, request.userData);
         requests.pop_front();
     }
+    applyUpTo(pushes.size());
     return 0;
 }
 
@@ -785,12 +826,14 @@ TavrelResult tavrelHandleGetParentContext(TavrelHandle* handle, TavrelContext** 
 
 TavrelResult tavrelHandleTransferCache(TavrelHandle* newHandle, TavrelHandle* oldHandle, uintptr_t)
 {
-    // Values pushed to the old handle carry over (by linked uid), so that the new one renders the same state.
+    // Values pushed to the old handle carry over (by graph state and linked uid), so that the new one renders
+    // the same state.
     if (!newHandle || !oldHandle)
         return 1;
     for (const EngineInput& old : oldHandle->inputs) {
         for (const EngineInput& now : newHandle->inputs) {
-            if (now.uid != old.uid)
+            // A graph state new to this link starts from its defaults, even when it reuses a linked uid.
+            if (now.uid != old.uid || newHandle->graphStateOf(now.graph) != oldHandle->graphStateOf(old.graph))
                 continue;
             const uint32_t oldUid = oldHandle->graphs[old.graph].inputs[old.input].uid;
             const uint32_t newUid = newHandle->graphs[now.graph].inputs[now.input].uid;

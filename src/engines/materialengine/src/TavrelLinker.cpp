@@ -304,6 +304,7 @@ TavrelResult tavrelLinkerHandleLink(TavrelLinkerHandle* handle, const void** dat
     for (std::size_t g = 0; g < handle->pushed.size(); ++g) {
         const auto& pushed = handle->pushed[g];
         binary << "graph " << pushed.text.size() << "\n" << pushed.text << "\n";
+        binary << "state " << g << ' ' << pushed.graphStateUid << "\n";
         for (std::size_t i = 0; i < pushed.graph.inputs.size(); ++i)
             binary << "input " << g << ' ' << pushed.graph.inputs[i].uid << ' ' << pushed.inputUids[i] << "\n";
         for (std::size_t o = 0; o < pushed.graph.outputs.size(); ++o) {

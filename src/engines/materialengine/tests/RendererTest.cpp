@@ -441,3 +441,36 @@ TEST_F(RendererTest, NodeImagesOverTheBudgetGoToTheHostAndComeBack)
 }
 
 } // namespace
+
+TEST_F(RendererTest, ANewInstanceOfAGraphRendersWithItsOwnDefaultsNotTheOldInstancesValues)
+{
+    Renderer renderer;
+    {
+        GraphInstance::SPtr first = disc(0.f);
+        renderer.push(*first);
+        renderer.run(0, 1);
+        EXPECT_TRUE(holdsDisc(*first, 0.f));
+    }
+    // The default hardness (0.5), never set on this instance.
+    GraphInstance::SPtr second = sized(package, 4);
+    renderer.push(*second);
+    renderer.run(0, 2);
+    EXPECT_TRUE(holdsDisc(*second, 0.5f));
+}
+
+TEST_F(RendererTest, TwoRunsOfOneInstanceInOnePassEachRenderTheirOwnValues)
+{
+    Renderer renderer;
+    GraphInstance::SPtr instance = disc(0.f);
+    renderer.hold();
+    renderer.push(*instance);
+    renderer.run(RunAsynchronous, 1);
+    setHardness(*instance, 1.f);
+    renderer.push(*instance);
+    renderer.run(RunAsynchronous, 2);
+    // Both jobs go to the engine before one start.
+    renderer.resume();
+    renderer.waitIdle();
+    EXPECT_TRUE(holdsDisc(*instance, 0.f));
+    EXPECT_TRUE(holdsDisc(*instance, 1.f));
+}

@@ -1,0 +1,45 @@
+#include "k7paint/src/K7PaintConstants.h"
+
+namespace Qvx {
+
+const LogChannel kGpuIssuesCheckChannel = QStringLiteral("GPUIssuesCheck");
+const LogChannel kMainChannel = QStringLiteral("Main");
+const LogChannel kMeshImportChannel = QStringLiteral("Mesh import");
+const LogChannel kProjectManagementChannel = QStringLiteral("Project management");
+const LogChannel kProjectTemplateChannel = QStringLiteral("Project Template");
+const LogChannel kProjectChannel = QStringLiteral("Project");
+const LogChannel kApplicationChannel = QStringLiteral("Application");
+const LogChannel kGuiApplicationChannel = QStringLiteral("Application");
+const LogChannel kMainWindowChannel = QStringLiteral("K7 Main Window");
+const LogChannel kApplicationStatusChannel = QStringLiteral("Application Status");
+
+const QString kGpuIssuesDoNotDisplayKey = QStringLiteral("GPUIssuesCheck/DoNotDisplay");
+
+const QString kOnlineDocumentationUrl = QStringLiteral("/documentation/display/TLDOC/Tavrel+Limnex");
+const QString kShortcutsDocumentationUrl = QStringLiteral("/documentation/display/TLDOC/Shortcuts");
+const QString kFeedbackUrl;
+const QUrl kWelcomeDocUrl(QStringLiteral("/documentation/display/TLDOC/Tavrel+Limnex"));
+const QUrl kWelcomeForumsUrl(QStringLiteral("/"));
+const QUrl kWelcomeTutorialsUrl(QStringLiteral("/"));
+const QUrl kWelcomeWebsiteUrl;
+
+QUrl webLink(const QString& host, const QString& path)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(host);
+    url.setPath(path.isEmpty() ? QStringLiteral("/") : path, QUrl::TolerantMode);
+    return url;
+}
+
+const QMap<UIModes, QPair<QString, QString>> kDefaultUIStates {
+    { EDITION_MODE, { QStringLiteral("state"), QStringLiteral("defaultwindowuistate.data") } },
+    { VISUALISATION_MODE, { QStringLiteral("stateIRay"), QStringLiteral("defaultwindowuistateiray.data") } },
+};
+
+const QRegExp kGradientShorthandPattern(
+    QStringLiteral("^[ \t]*(background[a-z- \t]*):[ \t]*qlineargradient\\(((top|bottom|left|right)[ ]+"
+                   "(top|bottom|left|right)([ ]*,[ ]*#[0-9a-fA-F]{3,6} [0-9]{1,3}%)+)\\);"),
+    Qt::CaseSensitive, QRegExp::RegExp);
+
+} // namespace Qvx

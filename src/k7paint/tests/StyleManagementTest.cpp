@@ -1,0 +1,188 @@
+#include "k7paint/src/StyleManagement.h"
+
+#include "FakeShellHost.h"
+#include "k7paint/src/K7PaintResources.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using Qvx::StyleManagement;
+
+namespace {
+
+// Each test starts from the default location and leaves no sheet behind.
+class StyleFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Qvx::initK7PaintResources();
+        QSettings().remove(StyleManagement::settingsKey());
+    }
+    void TearDown() override
+    {
+        StyleManagement::setOpenFileDialog(nullptr);
+        QSettings().remove(StyleManagement::settingsKey());
+        qApp->setStyleSheet(QString());
+    }
+    QString writeSheet(const QString& name, const QByteArray& content)
+    {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    }
+    QTemporaryDir dir;
+};
+
+QString g_chosenFile;
+QString chooseFile(QWidget*, const QString&, const QString&, const QString&)
+{
+    return g_chosenFile;
+}
+
+} // namespace
+
+TEST_F(StyleFixture, TheBuiltInSheetIsAppliedWithBlueLinks)
+{
+    StyleManagement style;
+    EXPECT_EQ(style.location(), QStringLiteral(":/style.qss"));
+    const QString sheet = qApp->styleSheet();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Qvx--LogWindow")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("#333333")));
+    EXPECT_FALSE(sheet.contains(QLatin1Char('\n'))); // lines are joined without separators
+    EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Link), QColor(0x1A, 0x8D, 0xFF));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Disabled, QPalette::LinkVisited), QColor(0x1A, 0x8D, 0xFF));
+    EXPECT_EQ(style.menu(), nullptr);
+
+    // The sheet styles a widget: its background is the theme's.
+    QWidget widget;
+    widget.ensurePolished();
+    EXPECT_EQ(widget.palette().color(QPalette::Window), QColor(0x33, 0x33, 0x33));
+}
+
+TEST_F(StyleFixture, TheMenuGoesBeforeHelpAndTracksACustomSheet)
+{
+    FakeShellHost host;
+    host.rewrite = [](const QString& line) {
+        return line.trimmed() == QLatin1String("color: red;") ? QStringLiteral("color: #00ff00;") : line;
+    };
+    StyleManagement style;
+    QMenu* menu = style.createMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("Style"));
+    const QList<QAction*> bar = host.window.menuBar()->actions();
+    ASSERT_EQ(bar.size(), 2);
+    EXPECT_EQ(bar[0], menu->menuAction());
+    EXPECT_EQ(bar[1], host.help->menuAction());
+
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 6);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Load StyleSheet"));
+    EXPECT_EQ(actions[1]->objectName(), QStringLiteral("RELOAD_STYLE"));
+    EXPECT_EQ(actions[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+    EXPECT_TRUE(actions[2]->isCheckable());
+    EXPECT_FALSE(actions[2]->isChecked());
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("Reset to default path"));
+    EXPECT_TRUE(actions[4]->isSeparator());
+    EXPECT_EQ(actions[5]->objectName(), QStringLiteral("DEBUG_UI"));
+    EXPECT_EQ(actions[5]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+I")));
+    EXPECT_FALSE(style.reloadAction()->isEnabled());
+    EXPECT_FALSE(style.resetAction()->isEnabled());
+    EXPECT_EQ(style.loadAction()->toolTip(), QStringLiteral("Current Stylesheet: default"));
+
+    // A sheet of the user's: rewritten line by line, joined without separators.
+    const QString custom = writeSheet(QStringLiteral("mine.qss"), "QLabel {\ncolor: red;\nfont-si\nze: 12px; }\n");
+    g_chosenFile = custom;
+    StyleManagement::setOpenFileDialog(&chooseFile);
+    style.loadAction()->trigger();
+    EXPECT_EQ(qApp->styleSheet(), QStringLiteral("QLabel {color: #00ff00;font-size: 12px; }"));
+    EXPECT_EQ(QSettings().value(StyleManagement::settingsKey()).toString(), custom);
+    EXPECT_TRUE(style.reloadAction()->isEnabled());
+    EXPECT_TRUE(style.resetAction()->isEnabled());
+    EXPECT_EQ(style.loadAction()->toolTip(), QStringLiteral("Current Stylesheet: ") + custom);
+
+    // A cancelled dialog changes nothing; a file that does not exist removes the sheet, keeps the location.
+    g_chosenFile.clear();
+    style.loadAction()->trigger();
+    EXPECT_FALSE(qApp->styleSheet().isEmpty());
+    g_chosenFile = dir.filePath(QStringLiteral("gone.qss"));
+    style.loadAction()->trigger();
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_EQ(QSettings().value(StyleManagement::settingsKey()).toString(), custom);
+
+    style.resetAction()->trigger();
+    EXPECT_EQ(style.location(), QStringLiteral(":/style.qss"));
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("Qvx--LogWindow")));
+    EXPECT_FALSE(style.reloadAction()->isEnabled());
+}
+
+TEST_F(StyleFixture, AWatchedSheetReloadsWhenItChangesAndAMissingOneLeavesNoSheet)
+{
+    const QString custom = writeSheet(QStringLiteral("watched.qss"), "QLabel { color: #111111; }");
+    QSettings().setValue(StyleManagement::settingsKey(), custom);
+    StyleManagement style; // without the "style" option: the stored location is in force all the same
+    EXPECT_EQ(qApp->styleSheet(), QStringLiteral("QLabel { color: #111111; }"));
+    style.createMenu();
+    style.watchAction()->setChecked(true);
+    writeSheet(QStringLiteral("watched.qss"), "QLabel { color: #222222; }");
+    EXPECT_TRUE(QTest::qWaitFor([] { return qApp->styleSheet().contains(QStringLiteral("#222222")); }, 5000));
+
+    QFile::remove(custom);
+    style.reload();
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+}
+
+TEST_F(StyleFixture, TheInspectorHighlightsTheWidgetUnderTheMouseAndSwallowsTheClickThatEndsIt)
+{
+    StyleManagement style;
+    style.createMenu();
+    QWidget window;
+    window.setGeometry(100, 100, 200, 200);
+    auto* target = new QLabel(QStringLiteral("target"), &window);
+    target->setObjectName(QStringLiteral("inspected"));
+    target->setGeometry(0, 0, 200, 200);
+    target->setProperty("state", 2);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    style.debugUIAction()->trigger();
+    ASSERT_TRUE(style.isInspecting());
+    // The event's own global position, not the shared display's cursor (other tests move it).
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), QPointF(target->mapToGlobal(QPoint(50, 50))), Qt::NoButton,
+        Qt::NoButton, Qt::NoModifier);
+    EXPECT_TRUE(QApplication::sendEvent(target, &move)); // consumed
+    EXPECT_EQ(target->property("debugUI").toString(), QStringLiteral("true"));
+    QLabel* inspector = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowFlags().testFlag(Qt::WindowTransparentForInput) && qobject_cast<QLabel*>(top))
+            inspector = static_cast<QLabel*>(top);
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_TRUE(inspector->text().contains(QStringLiteral("<b>Name:</b> inspected")));
+    EXPECT_TRUE(inspector->text().contains(QStringLiteral("<b>Class:</b> QLabel")));
+    EXPECT_TRUE(inspector->text().contains(QStringLiteral("<li>QWidget (Name: )</li>")));
+    EXPECT_TRUE(inspector->text().contains(QStringLiteral("<li>state: \"2\"</li>")));
+
+    class ClickProbe : public QObject
+    {
+    public:
+        bool pressed = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            pressed = pressed || e->type() == QEvent::MouseButtonPress;
+            return false;
+        }
+    } probe;
+    target->installEventFilter(&probe);
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_FALSE(probe.pressed); // consumed by the inspector
+    EXPECT_FALSE(style.isInspecting());
+    EXPECT_FALSE(target->property("debugUI").isValid());
+}

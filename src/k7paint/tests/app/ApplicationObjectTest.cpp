@@ -1,0 +1,221 @@
+// The application object is the process's QApplication: this executable makes a QvxApplication instead of
+// the shared test main's QApplication, and the failing cases run in a child (death tests).
+#include "k7paint/src/CrashReportRequest.h"
+#include "k7paint/src/QvxApplication.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+class Thrower : public QObject
+{
+public:
+    enum Kind
+    {
+        Standard,
+        Other,
+    };
+    explicit Thrower(Kind kind)
+        : kind_(kind)
+    {
+    }
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        if (kind_ == Standard)
+            throw std::runtime_error("boom");
+        throw 42;
+    }
+
+private:
+    Kind kind_;
+};
+
+// Runs in the child: closes every box it meets, telling what it saw; the crash-report hook tells how many
+// boxes were shown before the process ended.
+int g_boxes = 0;
+void closeBoxesAndReport()
+{
+    auto* closer = new QTimer(qApp);
+    QObject::connect(closer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++g_boxes;
+            std::fprintf(stderr, "box name=%s title=%s text=%s\n", qPrintable(box->objectName()),
+                qPrintable(box->windowTitle()), qPrintable(box->text()));
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    closer->start(20);
+    Qvx::setCrashReportRequest([](const QString& reason) {
+        std::fprintf(stderr, "crash report after %d box(es): %s\n", g_boxes, qPrintable(reason));
+        std::fflush(stderr);
+    });
+}
+
+[[noreturn]] void throwFromAnEventHandler(Thrower::Kind kind, const QString& name)
+{
+    closeBoxesAndReport();
+    Thrower thrower(kind);
+    thrower.setObjectName(name);
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    QCoreApplication::exec();
+    std::fprintf(stderr, "the event loop went on\n");
+    std::exit(0);
+}
+
+[[noreturn]] void throwOnAWorkerThread()
+{
+    closeBoxesAndReport();
+    QThread worker;
+    worker.setObjectName(QStringLiteral("Loading Thread"));
+    worker.start();
+    auto* thrower = new Thrower(Thrower::Standard);
+    thrower->moveToThread(&worker);
+    QCoreApplication::postEvent(thrower, new QEvent(QEvent::User));
+    QCoreApplication::exec();
+    std::exit(0);
+}
+
+} // namespace
+
+TEST(QvxApplicationDeathTest, AStandardExceptionShowsTheBoxLogsAndEnds)
+{
+    EXPECT_EXIT(throwFromAnEventHandler(Thrower::Standard, QString()), ::testing::ExitedWithCode(EXIT_FAILURE),
+        "box name=k7paint_exception_error_message_box title=Tavrel Limnex critical error text=Tavrel Limnex "
+        "encountered an unexpected error and is now exiting, please restart Tavrel Limnex and send a crash "
+        "report.\n\nReason:\nboom\n"
+        "(.|\n)*\\[DBG ERROR\\]\\[Main\\]\"? Error boom sending event QEvent to object  \\(\\(anonymous "
+        "namespace\\)::Thrower\\)"
+        "(.|\n)*crash report after 1 box\\(es\\): Error boom sending event QEvent to object  \\(");
+}
+
+TEST(QvxApplicationDeathTest, AnythingElseLogsWithoutABox)
+{
+    EXPECT_EXIT(throwFromAnEventHandler(Thrower::Other, QStringLiteral("named")),
+        ::testing::ExitedWithCode(EXIT_FAILURE),
+        "Error <unknown> sending event QEvent to object named \\(\\(anonymous namespace\\)::Thrower\\)"
+        "(.|\n)*crash report after 0 box\\(es\\)");
+}
+
+TEST(QvxApplicationDeathTest, OffTheGuiThreadThereIsNoBox)
+{
+    EXPECT_EXIT(throwOnAWorkerThread(), ::testing::ExitedWithCode(EXIT_FAILURE),
+        "Error boom sending event QEvent to object  (.|\n)*crash report after 0 box\\(es\\)");
+}
+
+TEST(QvxApplication, EventsWithoutExceptionsPassThrough)
+{
+    Thrower thrower(Thrower::Standard);
+    // The base's answer comes back unchanged: true for a custom event, false for one nobody handles.
+    QEvent custom(static_cast<QEvent::Type>(QEvent::User + 1));
+    EXPECT_TRUE(QCoreApplication::sendEvent(&thrower, &custom));
+    QEvent unhandled(QEvent::Enter);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&thrower, &unhandled));
+    EXPECT_EQ(Qvx::detail::demangledTypeName(typeid(QPushButton).name()), QStringLiteral("QPushButton"));
+}
+
+namespace {
+
+struct AppRun
+{
+    int exitCode = -1;
+    QString output;
+    int boxesSeen = 0;
+};
+
+// The process that `timeout` started.
+QString applicationPid(qint64 timeoutPid)
+{
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(timeoutPid));
+    if (!children.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(children.readAll()).section(QLatin1Char(' '), 0, 0).trimmed();
+}
+
+// Starts the application and, while it runs, presses Return in any window titled "Tavrel Limnex", as a
+// user closing the box would.
+AppRun runApplication(const QStringList& arguments)
+{
+    QProcess app;
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(
+        QStringLiteral("timeout"), QStringList { QStringLiteral("30"), QStringLiteral(LIMNEX_APP_PATH) } + arguments);
+    EXPECT_TRUE(app.waitForStarted());
+    AppRun run;
+    while (!app.waitForFinished(200)) {
+        // Only the application's own windows: other tests may show boxes of the same title on this display.
+        const QString pid = applicationPid(app.processId());
+        if (pid.isEmpty())
+            continue;
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), pid,
+                QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Tavrel Limnex$") });
+        search.waitForFinished(5000);
+        const QStringList windows
+            = QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (windows.isEmpty())
+            continue;
+        ++run.boxesSeen;
+        // Sent to the window itself, not to whatever has the focus of the shared display. Qt may map helper
+        // windows under the same title: a window that is gone by now only fails its press.
+        for (const QString& window : windows)
+            QProcess::execute(QStringLiteral("xdotool"),
+                { QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("Return") });
+    }
+    run.exitCode = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
+    run.output = QString::fromLocal8Bit(app.readAll());
+    return run;
+}
+
+} // namespace
+
+TEST(TavrelLimnex, TheCommandLineBoxesEndTheRunWithTheirExitCodes)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
+    const struct
+    {
+        QStringList arguments;
+        int exitCode;
+        bool box;
+    } cases[] = {
+        { { QStringLiteral("--help") }, 0, true },
+        { { QStringLiteral("--version") }, 0, true },
+        { { QStringLiteral("--frobnicate") }, 1, true },
+        { { QStringLiteral("--test-dependencies") }, 0, false },
+    };
+    for (const auto& c : cases) {
+        const AppRun run = runApplication(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.join(' ').toStdString() << "\n" << run.output.toStdString();
+        EXPECT_EQ(run.boxesSeen > 0, c.box) << c.arguments.join(' ').toStdString();
+        // None of them goes on to the rest of start-up.
+        EXPECT_FALSE(run.output.contains(QStringLiteral("start-up checks passed"))) << run.output.toStdString();
+    }
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // The child of a death test starts this executable again rather than forking a process that holds a
+    // display connection.
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    QStandardPaths::setTestModeEnabled(true);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setOrganizationName(QStringLiteral("Quarvex"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tavrel Limnex"));
+    Qvx::QvxApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
