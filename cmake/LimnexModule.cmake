@@ -47,7 +47,7 @@ function(limnex_tests)
     if(NOT LIMNEX_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(T "" "NAME;MODULE;DIR;TIMEOUT" "DEPENDS;LIBS;SOURCES" ${ARGN})
+    cmake_parse_arguments(T "SERIAL" "NAME;MODULE;DIR;TIMEOUT" "DEPENDS;LIBS;SOURCES" ${ARGN})
     if(NOT T_MODULE)
         set(T_MODULE ${T_NAME})
     endif()
@@ -87,10 +87,19 @@ function(limnex_tests)
     if(LIMNEX_ASAN OR LIMNEX_TSAN)
         set(discovery DISCOVERY_MODE PRE_TEST)
     endif()
+    # SERIAL: tests that drive the shared X display (pointer, other programs' windows) run alone.
+    set(serial)
+    if(T_SERIAL)
+        set(serial RUN_SERIAL TRUE)
+        # scripts/run-suite.sh runs the program's shuffled pass alone too.
+        file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_tests.serial "")
+    else()
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_tests.serial)
+    endif()
     gtest_discover_tests(${T_NAME}_tests
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60 ${discovery}
-        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${T_MODULE})
+        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${T_MODULE} ${serial})
 endfunction()
 
 function(limnex_bench)

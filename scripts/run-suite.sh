@@ -26,7 +26,14 @@ shuffled_run() {
   fi
 }
 export -f shuffled_run
-find src -name '*_tests' -type f -perm -u+x | sort | xargs -P "$jobs" -I{} bash -c 'shuffled_run "$1"' _ {} || status=1
+# Programs marked serial (a "<program>.serial" file beside them) drive the shared display and run alone, after
+# the others.
+programs=$(find src -name '*_tests' -type f -perm -u+x | sort)
+for program in $programs; do [ -f "$program.serial" ] || echo "$program"; done |
+  xargs -P "$jobs" -I{} bash -c 'shuffled_run "$1"' _ {} || status=1
+for program in $programs; do
+  if [ -f "$program.serial" ]; then shuffled_run "$program" || status=1; fi
+done
 if [ "$status" -eq 0 ]; then
   echo "Every test program passed its shuffled run."
 fi
