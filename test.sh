@@ -33,9 +33,7 @@ cmake --build "$build_dir" -j "$jobs"
 suite="$PWD/scripts/run-suite.sh"
 cd "$build_dir"
 status=0
-# -noreset: by default Xvfb resets whenever its last client leaves, and a test that connects during the reset
-# fails to start ("could not connect to display").
-xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$suite" "$jobs" 2>&1 | tee ctest.log || status=$?
+xvfb-run -a -s "-screen 0 1920x1080x24" "$suite" "$jobs" 2>&1 | tee ctest.log || status=$?
 # Read the results back from the log as well, in case a pipe hid a status.
 if [ "$status" -eq 0 ] && ! grep -q "100% tests passed" ctest.log; then
   status=1
