@@ -2,6 +2,7 @@
 
 #include "EngineTestDoubles.h"
 #include "paintengine/src/EngineDagBridge.h"
+#include "paintengine/src/EngineScheduleBudget.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -218,4 +219,26 @@ TEST(EngineDagOrdering, RandomGraphsAgreeWithAnIndependentTopologicalCheck)
     const std::string command = "python3 '" + std::string(checker) + "' '" + file + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::remove(file.c_str());
+}
+
+TEST(EngineScheduleBudget, TheSecondaryBudgetIsHalfTheExcessAndNeverWraps)
+{
+    struct Case
+    {
+        uint64_t result, video, primary, secondary;
+    };
+    const Case cases[] = {
+        { 1000, 400, 1000, 300 },
+        { 1001, 400, 1001, 300 },
+        { 400, 400, 400, 0 },
+        { 256, 1024, 256, 0 }, // preview budgets: the result budget is the smaller
+        { 0, 0, 0, 0 },
+        { UINT64_MAX, 0, UINT64_MAX, UINT64_MAX / 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        const EngineScheduleBudget b = scheduleBudget(c.result, c.video);
+        EXPECT_EQ(b.primary, c.primary);
+        EXPECT_EQ(b.secondary, c.secondary);
+    }
 }
