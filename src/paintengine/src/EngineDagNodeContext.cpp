@@ -2,14 +2,104 @@
 
 #include "paintengine/src/EngineDagNodeBase.h"
 #include "paintengine/src/EngineDagWalks.h"
+#include "paintengine/src/EngineSurface.h"
+#include "paintengine/src/EngineSurfacePool.h"
+#include "paintengine/src/EngineTiledSurface.h"
+
+#include <algorithm>
 
 namespace Qvx::PaintEngine {
 
-EngineDagNodeContext::EngineDagNodeContext(EngineDagNodeBase& node, uint64_t frameStamp)
+namespace {
+
+// The keep masks a cache can be brought up to date from: nothing changed, items appended, a partial change.
+bool cacheSurvives(int32_t keep)
+{
+    return keep == -1 || keep == 2 || keep == 4;
+}
+
+// The node's cache slot of tile (column, row) when the cache is laid out on the same grid as the counts.
+EngineSurfaceRef* tileSlot(EngineDagNodeBase& node, const EngineTileCounts& counts, int32_t column, int32_t row)
+{
+    EngineTiledSurface* out = node.cache();
+    if (!out || out->grid().columns != counts.columns() || out->grid().rows != counts.rows()
+        || out->tiles().size() != counts.size()) {
+        return nullptr;
+    }
+    return &out->tileAt(column, row);
+}
+
+} // namespace
+
+EngineDirtyTileLayout tileLayoutForSize(int32_t widthLog2, int32_t heightLog2)
+{
+    const int32_t w = std::clamp(widthLog2, 0, 30);
+    const int32_t h = std::clamp(heightLog2, 0, 30);
+    const int32_t kx = std::clamp(w - 10, 0, 2);
+    const int32_t ky = std::clamp(h - 10, 0, 2);
+    return { 1 << kx, 1 << ky, 1 << (w - kx), 1 << (h - ky) };
+}
+
+// Tile counts
+
+void EngineTileCounts::reset(int32_t columns, int32_t rows, int32_t value)
+{
+    columns_ = std::max(columns, 0);
+    rows_ = std::max(rows, 0);
+    counts_.assign(std::size_t(columns_) * std::size_t(rows_), value);
+}
+
+void EngineTileCounts::addToAll(int32_t n)
+{
+    // A plain loop over contiguous counts: the compiler turns it into vector adds.
+    int32_t* c = counts_.data();
+    const std::size_t size = counts_.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        c[i] += n;
+    }
+}
+
+void EngineTileCounts::fill(int32_t value)
+{
+    std::fill(counts_.begin(), counts_.end(), value);
+}
+
+// Creation
+
+EngineDagNodeContext::EngineDagNodeContext(
+    EngineDagNodeBase& node, uint64_t frameStamp, const EngineDagTextureSetInfo& textureSet)
     : flags(node.jobTraits())
     , node_(&node)
     , frameStamp_(frameStamp)
 {
+    node.setFrameStamp(frameStamp);
+    sizeLog2 = { textureSet.widthLog2, textureSet.heightLog2 };
+    const EngineDirtyTileLayout layout = tileLayoutForSize(sizeLog2.width, sizeLog2.height);
+    modifiedRects.reset(layout);
+
+    const int32_t keep = node.contentMask();
+    if (keep == 2) {
+        flags |= PartialChange | AppendChange;
+    } else if (keep == 4) {
+        flags |= PartialChange | RegionChange;
+    }
+    // An append followed by a partial change (or the reverse) leaves a node that keeps its cache through both
+    // with keep 0 and its old cache: serving that cache would show stale pixels.
+    if (node.hasCache() && !cacheSurvives(keep)) {
+        node.dropCache();
+    }
+    if (node.hasCache()) {
+        flags |= Cached;
+    } else if (node.dirtyTiles().rects().empty()) {
+        node.dirtyTiles().reset(layout);
+    }
+
+    if (servedFromCache()) {
+        if (EngineTiledSurface* cache = node.cache()) {
+            outputFormat = OglUtils::internalFormatInfo(cache->desc().internalFormat);
+        }
+        return;
+    }
     inputNodes.assign(node.inputCount(), nullptr);
     for (std::size_t i = 0; i < node.inputCount(); ++i) {
         const auto index = uint32_t(i);
@@ -18,6 +108,8 @@ EngineDagNodeContext::EngineDagNodeContext(EngineDagNodeBase& node, uint64_t fra
             inputNodes[i] = upstreamNode(*in);
         }
     }
+    node.outputFormat(outputFormat, textureSet.channels, textureSet.channelCount);
+    node.adjustOutputFormat(outputFormat);
 }
 
 void EngineDagNodeContext::registerWithInputs()
@@ -26,16 +118,190 @@ void EngineDagNodeContext::registerWithInputs()
         return;
     }
     registered_ = true;
-    inputs.assign(inputNodes.size(), nullptr);
+    inputs.assign(inputNodes.size(), InputEntry {});
     for (std::size_t i = 0; i < inputNodes.size(); ++i) {
         EngineDagNodeBase* up = inputNodes[i];
         if (!up || !up->job()) {
             continue;
         }
-        inputs[i] = up->job();
-        inputs[i]->consumers.push_back(this);
+        inputs[i].producer = up->job();
+        inputs[i].producer->consumers.push_back(this);
     }
 }
+
+// Reads
+
+EngineDagNodeContext* EngineDagNodeContext::takeRead(uint32_t input)
+{
+    if (input >= inputs.size()) {
+        return nullptr;
+    }
+    InputEntry& entry = inputs[input];
+    if (!entry.producer || entry.reservations == 0) {
+        return nullptr;
+    }
+    --entry.reservations;
+    return entry.producer;
+}
+
+void EngineDagNodeContext::releaseRead()
+{
+    if (--readerCount == 0) {
+        releaseOutputTiles();
+    }
+}
+
+void EngineDagNodeContext::releaseReads(uint32_t n)
+{
+    dropReads(n);
+}
+
+void EngineDagNodeContext::dropReads(uint32_t n)
+{
+    tileReads.addToAll(-int32_t(n));
+    const bool last = readerCount == n;
+    readerCount -= n;
+    if (last) {
+        releaseOutputTiles();
+    }
+}
+
+void EngineDagNodeContext::raiseReadCount(uint32_t input, uint32_t n)
+{
+    if (input >= inputs.size()) {
+        return;
+    }
+    InputEntry& entry = inputs[input];
+    entry.reservations += int32_t(n);
+    if (EngineDagNodeContext* producer = entry.producer) {
+        producer->tileReads.addToAll(int32_t(n));
+        producer->readerCount += n;
+    }
+}
+
+void EngineDagNodeContext::releaseReservedReads(uint32_t from)
+{
+    for (std::size_t i = from; i < inputs.size(); ++i) {
+        InputEntry& entry = inputs[i];
+        if (!entry.producer || entry.reservations == 0) {
+            continue;
+        }
+        entry.producer->dropReads(uint32_t(entry.reservations));
+        entry.reservations = 0;
+    }
+}
+
+void EngineDagNodeContext::releaseOutputTiles()
+{
+    if (isKept()) {
+        if (EngineTiledSurface* out = node_->cache()) {
+            const bool sameGrid = tileSlot(*node_, tileReads, 0, 0) != nullptr;
+            for (int32_t row = 0; row < out->grid().rows; ++row) {
+                for (int32_t column = 0; column < out->grid().columns; ++column) {
+                    const EngineSurfaceRef& slot = out->tileAt(column, row);
+                    // On another layout the counts cannot name the slot: every surface stays filed.
+                    const bool unread = !sameGrid || tileReads.at(column, row) > 0;
+                    if (slot && unread) {
+                        slot->pool()->fileRetained(slot.get());
+                    }
+                }
+            }
+        }
+    } else {
+        node_->dropCache();
+    }
+    tileReads.fill(0);
+}
+
+void EngineDagNodeContext::tileConsumed(int32_t column, int32_t row)
+{
+    if (!tileReads.contains(column, row)) {
+        return;
+    }
+    if (tileReads.at(column, row)-- != 1) {
+        return; // other readers still need the tile
+    }
+    EngineSurfaceRef* slot = tileSlot(*node_, tileReads, column, row);
+    if (!slot || !*slot) {
+        return;
+    }
+    if (isKept()) {
+        (*slot)->pool()->fileRetained(slot->get());
+    } else {
+        slot->reset();
+    }
+}
+
+void EngineDagNodeContext::resetTileReads()
+{
+    tileReads.reset(modifiedRects.columns(), modifiedRects.rows(), int32_t(readerCount));
+}
+
+// Modified regions
+
+void EngineDagNodeContext::markTileModified(int32_t column, int32_t row, const EngineRect& rect)
+{
+    modifiedRects.uniteTileRect(column, row, rect);
+    for (EngineDagNodeBase* listener : listeners) {
+        listener->dirtyTiles().uniteTileRect(column, row, rect);
+    }
+}
+
+void EngineDagNodeContext::passPendingRects(int32_t column, int32_t row)
+{
+    EngineDirtyTileGrid& pending = node_->dirtyTiles();
+    if (column < 0 || row < 0 || column >= pending.columns() || row >= pending.rows()) {
+        return;
+    }
+    const EngineRect p = pending.rects()[std::size_t(row * pending.columns() + column)];
+    if (p.isEmpty()) {
+        return;
+    }
+    markTileModified(column, row, p);
+    pending.clearTile(column, row);
+}
+
+void EngineDagNodeContext::detachSharedTile(EngineSurface* surface, int32_t column, int32_t row)
+{
+    if (!surface) {
+        return;
+    }
+    const EngineDirtyTileGrid& mine = node_->dirtyTiles();
+    // One pass empties every matching slot: a slot emptied once cannot match again, so starting over after
+    // each release would find nothing more.
+    for (EngineDagNodeBase* listener : listeners) {
+        EngineTiledSurface* out = listener->cache();
+        const EngineDirtyTileGrid& theirs = listener->dirtyTiles();
+        if (!out || theirs.columns() != mine.columns() || theirs.rows() != mine.rows()) {
+            continue;
+        }
+        if (column < 0 || row < 0 || column >= out->grid().columns || row >= out->grid().rows) {
+            continue;
+        }
+        EngineSurfaceRef& slot = out->tileAt(column, row);
+        if (slot.get() == surface) {
+            slot.reset();
+        }
+    }
+}
+
+void EngineDagNodeContext::collectListeners()
+{
+    listeners.clear();
+    visitReaders(*static_cast<EngineDagPinBase*>(node_), [this](EngineDagLink& link) {
+        if (link.linkKind() != EngineDagLink::LinkKind::NodeInput) {
+            return false;
+        }
+        auto& input = static_cast<EngineDagNodeInput&>(link);
+        EngineDagNodeBase* reader = input.node();
+        if (reader->usesInput(input.index()) && !reader->dirtyTiles().rects().empty()) {
+            listeners.push_back(reader);
+        }
+        return true;
+    });
+}
+
+// The frame's jobs
 
 EngineDagNodeContext& EngineDagFrameJobs::frameContext(EngineDagNodeBase& node)
 {
@@ -44,7 +310,7 @@ EngineDagNodeContext& EngineDagFrameJobs::frameContext(EngineDagNodeBase& node)
             return *job;
         }
     }
-    jobs_.emplace_back(node, frameStamp_);
+    jobs_.emplace_back(node, frameStamp_, textureSet_);
     node.setJob(&jobs_.back());
     return jobs_.back();
 }

@@ -1,65 +1,233 @@
 #pragma once
 
-// The render job of one node in one frame: its place in the frame's order, the flag word that planning,
-// scheduling and tile accounting share, the upstream nodes it reads and, once it registered with them, their
-// jobs and its readers. Jobs live in the frame's EngineDagFrameJobs and are dropped with the frame.
+// The render job of one node in one frame. Jobs form a second graph over the render graph, on which the frame
+// plans how to render as little as possible (what a cache serves, what is skipped, how many reads each output
+// has, its pixel format) and then counts the reads of every output tile down, so that a tile surface returns
+// to the pool as soon as its last reader is done. Jobs live in the frame's EngineDagFrameJobs and are dropped
+// with the frame; what survives a frame is on the node (its cache, its pending rectangles, its keep mask).
+// Engine thread only; nothing here locks.
 
+#include "oglutils/src/OglTexture.h"
+#include "paintengine/src/EngineDagWalks.h"
+#include "paintengine/src/EngineDirtyTileGrid.h"
+#include "paintengine/src/EngineRect.h"
+
+#include <boost/container/small_vector.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <vector>
+#include <memory>
 
 namespace Qvx::PaintEngine {
 
 class EngineDagNodeBase;
+class EngineFlattenCacheBase;
+class EngineSurface;
+struct EngineChannelFormat;
+
+// What the jobs of one texture set share: the base-2 logarithms of its size and its channels sorted by channel
+// type (the output format of a material-channel node is looked up there).
+struct EngineDagTextureSetInfo
+{
+    int32_t widthLog2 = 10;
+    int32_t heightLog2 = 10;
+    const EngineChannelFormat* channels = nullptr;
+    std::size_t channelCount = 0;
+};
+
+// The tile grid of a texture set 2^w x 2^h texels: 2^clamp(w - 10, 0, 2) tiles across (likewise down), so at most
+// 4 x 4 tiles of at least 1024 texels a side (or the whole image when it is smaller).
+EngineDirtyTileLayout tileLayoutForSize(int32_t widthLog2, int32_t heightLog2);
+
+// One count per output tile, row by row; up to 16 counts live inside the object.
+class EngineTileCounts
+{
+public:
+    void reset(int32_t columns, int32_t rows, int32_t value);
+    // Adds n to every count (n may be negative).
+    void addToAll(int32_t n);
+    void fill(int32_t value);
+    int32_t columns() const { return columns_; }
+    int32_t rows() const { return rows_; }
+    std::size_t size() const { return counts_.size(); }
+    bool contains(int32_t column, int32_t row) const
+    {
+        return column >= 0 && row >= 0 && column < columns_ && row < rows_;
+    }
+    int32_t& at(int32_t column, int32_t row) { return counts_[std::size_t(row * columns_ + column)]; }
+    int32_t at(int32_t column, int32_t row) const { return counts_[std::size_t(row * columns_ + column)]; }
+    const int32_t* data() const { return counts_.data(); }
+
+private:
+    int32_t columns_ = 0;
+    int32_t rows_ = 0;
+    boost::container::small_vector<int32_t, 16> counts_;
+};
 
 class EngineDagNodeContext
 {
 public:
-    // Bits of the flag word.
+    // Bits of the flag word. Capability bits come from the node's jobTraits() at creation, the others are set
+    // by planning and by the frame's cache scheduler.
     static constexpr uint32_t Bypassed = 0x1;
+    static constexpr uint32_t GivesBackgroundToChain = 0x2;
+    static constexpr uint32_t MergesWithPrevious = 0x4;
+    static constexpr uint32_t KeepsOnPartial = 0x8;
+    static constexpr uint32_t RegionUpdate = 0x10;
+    static constexpr uint32_t Chainable = 0x20;
+    static constexpr uint32_t KeepsOnAppend = 0x40;
+    static constexpr uint32_t ReusesInput0 = 0x80;
+    static constexpr uint32_t ManyRenderedInputs = 0x800;
     static constexpr uint32_t Cached = 0x1000;
-    static constexpr uint32_t CacheStale = 0x2000;
+    static constexpr uint32_t PartialChange = 0x2000;
+    static constexpr uint32_t AppendChange = 0x4000;
+    static constexpr uint32_t RegionChange = 0x8000;
+    static constexpr uint32_t ReadByOutput = 0x10000;
+    static constexpr uint32_t ReadByFullOutput = 0x40000;
     static constexpr uint32_t Kept = 0x100000;
+    static constexpr uint32_t ModifiedRegionsOnly = 0x200000;
+    static constexpr uint32_t ChainBackground = 0x400000;
+    static constexpr uint32_t SingleComponentMask = 0x800000;
+    // A cache that a partial change leaves in place still has to be brought up to date.
+    static constexpr uint32_t CacheStale = PartialChange;
     // A job whose flags AND this equal Cached is served from its cache and reads no inputs.
-    static constexpr uint32_t CacheServedMask = Cached | CacheStale;
-    // A job with none of these renders something of its own.
-    static constexpr uint32_t RendersNothingMask = 0xD001;
+    static constexpr uint32_t CacheServedMask = Cached | PartialChange;
+    // A job with none of these renders its whole output.
+    static constexpr uint32_t RendersNothingMask = Bypassed | Cached | AppendChange | RegionChange;
 
-    EngineDagNodeContext(EngineDagNodeBase& node, uint64_t frameStamp);
+    // One input of the job: the job that produces it, and the reads the job may still take from it.
+    struct InputEntry
+    {
+        EngineDagNodeContext* producer = nullptr;
+        int32_t reservations = 1;
+    };
+    struct SizeLog2
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+    };
+
+    // The job of `node` in frame `frameStamp`: flags from the node's traits and its keep mask, the tile grid
+    // of the texture set, the upstream nodes it reads (none when its cache serves it) and its output format.
+    // A cache the keep mask says is out of date is dropped here.
+    EngineDagNodeContext(EngineDagNodeBase& node, uint64_t frameStamp, const EngineDagTextureSetInfo& textureSet = {});
+    EngineDagNodeContext(const EngineDagNodeContext&) = delete;
+    EngineDagNodeContext& operator=(const EngineDagNodeContext&) = delete;
 
     EngineDagNodeBase& node() const { return *node_; }
     uint64_t frameStamp() const { return frameStamp_; }
     bool servedFromCache() const { return (flags & CacheServedMask) == Cached; }
     bool rendersSomething() const { return (flags & RendersNothingMask) == 0; }
+    bool isKept() const { return (flags & Kept) != 0; }
+    bool isBypassed() const { return (flags & Bypassed) != 0; }
+    // The producer of input i; null for an empty entry or past the end.
+    EngineDagNodeContext* inputContext(std::size_t i) const { return i < inputs.size() ? inputs[i].producer : nullptr; }
+
     // Turns every upstream node into its job and enters this job among that job's consumers. Input nodes must
     // have jobs by then (the upstream ordering makes them).
     void registerWithInputs();
+    void linkInputs() { registerWithInputs(); }
     bool registered() const { return registered_; }
+
+    // Reads of this job's output. Every planned read ends exactly once: by a reader's release, by
+    // releaseOneRead, or by the return of a reservation never taken.
+    //
+    // One read of input i, while a reservation on it is left: the producer, else null.
+    EngineDagNodeContext* takeRead(uint32_t input);
+    // A reader of this output is gone; the last one settles the output's tiles.
+    void releaseRead();
+    // n planned reads of every tile end unread.
+    void releaseReads(uint32_t n);
+    void releaseOneRead() { releaseReads(1); }
+    // Input i will be read n more times.
+    void raiseReadCount(uint32_t input, uint32_t n);
+    // The reservations of inputs `from` and later will not be taken.
+    void releaseReservedReads(uint32_t from);
+    // The last planned read is done: a kept output files its unread tiles as retained memory, any other
+    // output is dropped from its node. Every tile count becomes 0.
+    void releaseOutputTiles();
+    // A reader has read tile (column, row): its last reader frees the tile surface, or files it as retained
+    // memory when the output is kept.
+    void tileConsumed(int32_t column, int32_t row);
+    // Every tile count set to readerCount, on the grid of modifiedRects.
+    void resetTileReads();
+
+    // Modified regions of this frame.
+    //
+    // `rect` (tile-local) changed in tile (column, row): recorded here and in every listener's pending
+    // rectangles.
+    void markTileModified(int32_t column, int32_t row, const EngineRect& rect);
+    void addDirtyRect(int32_t column, int32_t row, const EngineRect& rect) { markTileModified(column, row, rect); }
+    // For a job without a renderer: what was pending on its node in that tile moves on to its listeners.
+    void passPendingRects(int32_t column, int32_t row);
+    void passThroughTile(int32_t column, int32_t row) { passPendingRects(column, row); }
+    // Before drawing into tile (column, row) of the output whose surface is `surface`: every listener that
+    // holds the same surface in that slot lets go of it, so the drawing changes nothing it holds.
+    void detachSharedTile(EngineSurface* surface, int32_t column, int32_t row);
+    // The nodes downstream (through bridges) that read this output through an input they use and track
+    // pending rectangles, once per such input, in reader order.
+    void collectListeners();
+
+    // Other names of the read operations.
+    void releaseReader() { releaseRead(); }
+    void releaseReaders(uint32_t n) { releaseReads(n); }
+    void releaseUnread() { releaseOneRead(); }
+    void releaseInputsFrom(uint32_t from) { releaseReservedReads(from); }
 
     // -1 unvisited, -2 on a walk's stack, otherwise the position in the frame's input-first order.
     int64_t order = -1;
     uint32_t flags = 0;
-    // Upstream nodes by input number; null for an input that is unconnected or not used.
-    std::vector<EngineDagNodeBase*> inputNodes;
+    // Planned reads of the whole output: engine outputs and consumers.
+    uint32_t readerCount = 0;
+    EngineDagNodeContext* chainHead = nullptr;
+    // Per output tile, the texels this frame changed (tile-local).
+    EngineDirtyTileGrid modifiedRects;
+    std::shared_ptr<EngineFlattenCacheBase> flattenCache;
+    // Upstream nodes by input number; null for an input that is unconnected or not read.
+    boost::container::small_vector<EngineDagNodeBase*, 4> inputNodes;
     // The jobs of inputNodes, same numbering, after registerWithInputs.
-    std::vector<EngineDagNodeContext*> inputs;
-    std::vector<EngineDagNodeContext*> consumers;
-    int32_t readerCount = 0;
+    boost::container::small_vector<InputEntry, 4> inputs;
+    boost::container::small_vector<EngineDagNodeContext*, 8> consumers;
+    boost::container::small_vector<EngineDagNodeBase*, 8> listeners;
+    OglUtils::OglFormatInfo outputFormat;
+    SizeLog2 sizeLog2;
+    // Per output tile, the reads still pending.
+    EngineTileCounts tileReads;
 
 private:
+    // Subtracts n from every tile count and from readerCount; settles the tiles when that reaches 0.
+    void dropReads(uint32_t n);
+
     EngineDagNodeBase* node_;
     uint64_t frameStamp_;
     bool registered_ = false;
 };
 
-// The jobs of one frame. A node's job is made on first request and handed to the node; clear() (or the
-// destructor) takes the jobs back from their nodes.
+// Visits the readers of `pin` in reader order: a reader the visitor takes (answers true for) ends there, a
+// bridge it declines is looked through (chains of single bridges in a loop), anything else is skipped.
+template <typename Visitor> void visitReaders(EngineDagPinBase& pin, Visitor&& visitor)
+{
+    forEachConsumer(pin, visitor);
+}
+// The same, starting at one link: the visitor is asked about that link first.
+template <typename Visitor> void visitReaders(EngineDagLink& link, Visitor&& visitor)
+{
+    if (visitor(link)) {
+        return;
+    }
+    if (EngineDagBridge* bridge = link.asBridge()) {
+        forEachConsumer(*bridge->chainEnd()->asPin(), visitor);
+    }
+}
+
+// The jobs of one frame of one texture set. A node's job is made on first request and handed to the node;
+// clear() (or the destructor) takes the jobs back from their nodes.
 class EngineDagFrameJobs
 {
 public:
-    explicit EngineDagFrameJobs(uint64_t frameStamp)
+    explicit EngineDagFrameJobs(uint64_t frameStamp, const EngineDagTextureSetInfo& textureSet = {})
         : frameStamp_(frameStamp)
+        , textureSet_(textureSet)
     {
     }
     EngineDagFrameJobs(const EngineDagFrameJobs&) = delete;
@@ -72,9 +240,11 @@ public:
     void clear();
     std::size_t size() const { return jobs_.size(); }
     uint64_t frameStamp() const { return frameStamp_; }
+    const EngineDagTextureSetInfo& textureSet() const { return textureSet_; }
 
 private:
     uint64_t frameStamp_;
+    EngineDagTextureSetInfo textureSet_;
     std::deque<EngineDagNodeContext> jobs_; // addresses stay put while the frame grows
 };
 

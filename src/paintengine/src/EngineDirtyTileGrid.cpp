@@ -44,6 +44,14 @@ void EngineDirtyTileGrid::uniteTileRect(int32_t column, int32_t row, const Engin
     rects_[std::size_t(row * columns_ + column)].unite(rect);
 }
 
+void EngineDirtyTileGrid::clearTile(int32_t column, int32_t row)
+{
+    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) {
+        return;
+    }
+    rects_[std::size_t(row * columns_ + column)] = EngineRect::empty();
+}
+
 void EngineDirtyTileGrid::addRect(const EngineRect& r)
 {
     if (tileWidth_ <= 0 || tileHeight_ <= 0 || r.isEmpty()) {

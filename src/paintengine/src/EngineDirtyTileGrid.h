@@ -74,6 +74,8 @@ public:
     EngineDirtyTileLayout gridOf() const { return { columns_, rows_, tileWidth_, tileHeight_ }; }
 
     void uniteTileRect(int32_t column, int32_t row, const EngineRect& rect);
+    // The tile's rectangle becomes empty; a tile outside the grid changes nothing.
+    void clearTile(int32_t column, int32_t row);
     // An image-space rectangle, clipped into every tile it touches.
     void addRect(const EngineRect& r);
     void markAll();

@@ -114,8 +114,13 @@ TEST(EngineDagOrdering, UpstreamPutsSharedInputsOnceBeforeBothAndRegistersConsum
     EngineDagNodeContext* shared = g.n[1]->job();
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(shared->order, 1);
-    EXPECT_EQ(shared->consumers, (std::vector<EngineDagNodeContext*> { g.n[2]->job(), g.n[3]->job() }));
-    EXPECT_EQ(g.n[2]->job()->inputs, (std::vector<EngineDagNodeContext*> { g.n[0]->job(), shared }));
+    ASSERT_EQ(shared->consumers.size(), 2u);
+    EXPECT_EQ(shared->consumers[0], g.n[2]->job());
+    EXPECT_EQ(shared->consumers[1], g.n[3]->job());
+    ASSERT_EQ(g.n[2]->job()->inputs.size(), 2u);
+    EXPECT_EQ(g.n[2]->job()->inputContext(0), g.n[0]->job());
+    EXPECT_EQ(g.n[2]->job()->inputContext(1), shared);
+    EXPECT_EQ(g.n[2]->job()->inputs[1].reservations, 1);
     EXPECT_EQ(&jobs.jobFor(*g.n[1]), shared);
     jobs.clear();
     EXPECT_EQ(g.n[1]->job(), nullptr);
