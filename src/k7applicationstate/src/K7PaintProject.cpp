@@ -259,6 +259,11 @@ void K7PaintProject::registerDataContext(DataContext* context)
         impl_->dataContexts.append(context);
 }
 
+void K7PaintProject::unregisterDataContext(DataContext* context)
+{
+    impl_->dataContexts.removeAll(context);
+}
+
 QList<DataContext*> K7PaintProject::dataContexts() const
 {
     return impl_->dataContexts;

@@ -76,6 +76,8 @@ public:
     void addDocument(IProjectDocument* document);
     void removeDocument(IProjectDocument* document);
     void registerDataContext(DataContext* context);
+    // A document forgets its context before deleting it, so that no later clean walks a deleted tree.
+    void unregisterDataContext(DataContext* context);
     QList<DataContext*> dataContexts() const;
     QList<IProjectDocument*> documents() const;
     bool forceFullSave() const;

@@ -10,6 +10,10 @@ namespace Qvx {
 class save_document_error : public std::runtime_error
 {
 public:
+    explicit save_document_error(const char* message)
+        : std::runtime_error(message)
+    {
+    }
     explicit save_document_error(const QString& message)
         : std::runtime_error(message.toStdString())
     {

@@ -6,7 +6,8 @@
                                           independent reader read_codec.py; nameOrder tells whether every
                                           record stores its members in ascending byte order of their names
 
-TREE notation: {"@type": "Class", "member": TREE, ...} an object, {"@items": [...]} an object array, null a
+TREE notation: {"@type": "Class", "member": TREE, ...} an object, {"@items": [...]} an object array,
+{"@structs": [{"@type": "Class", ...}, ...]} a struct array, null a
 null object, ["Kind", component...] a primitive (Float, Float2-4, Int, Int2-4, Enum, Bool, UInt, UInt64,
 ByteArray). Members are written in ascending byte order of their names, as the format requires."""
 import json, os, struct, sys
@@ -20,6 +21,7 @@ PRIMITIVES = {'Float': (1, '<f'), 'Float2': (2, '<2f'), 'Float3': (3, '<3f'), 'F
               'Int': (5, '<i'), 'Int2': (6, '<2i'), 'Int3': (7, '<3i'), 'Int4': (8, '<4i'),
               'UInt': (11, '<I'), 'UInt64': (12, '<Q')}
 OBJECT, OBJECT_ARRAY, BYTE_ARRAY, ENUM, BOOL = 18, 19, 16, 9, 10
+STRUCT, STRUCT_ARRAY = 20, 17
 
 
 class Writer:
@@ -56,13 +58,14 @@ class Writer:
             self.raw('<B', OBJECT)
             self.object_body(tree)
         elif isinstance(tree, dict):
-            items = tree['@items']
-            self.raw('<B', OBJECT_ARRAY)
+            structs = '@structs' in tree
+            items = tree['@structs'] if structs else tree['@items']
+            self.raw('<B', STRUCT_ARRAY if structs else OBJECT_ARRAY)
             end = len(self.out)
             self.raw('<I', 0)
             self.raw('<I', len(items))
             for item in items:
-                self.raw('<B', OBJECT)
+                self.raw('<B', STRUCT if structs else OBJECT)
                 self.object_body(item)
             self.patch_end(end)
         else:
