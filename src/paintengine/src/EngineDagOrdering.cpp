@@ -2,6 +2,7 @@
 
 #include "paintengine/src/EngineCompositingBase.h"
 #include "paintengine/src/EngineDagNodeInput.h"
+#include "paintengine/src/EngineDagPostOrder.h"
 #include "paintengine/src/EngineDagWalks.h"
 #include "paintengine/src/EngineObjectBase.h"
 
@@ -11,47 +12,8 @@ namespace Qvx::PaintEngine {
 
 namespace {
 
-// One node on the walk's stack with its unvisited neighbours [start, end) in the shared vector.
-struct Frame
-{
-    void* item;
-    std::size_t start;
-    std::size_t end;
-};
-
-// The shared depth-first post-order both graph orderings use. `Adapter` knows how to read and write an item's
-// mark and how to append its neighbours.
-template <typename Item, typename Adapter>
-void postOrder(
-    Item* seed, std::vector<Frame>& stack, std::vector<EngineDagNodeBase*>& neighbours, int64_t& next, Adapter& a)
-{
-    auto push = [&](Item* item) {
-        a.setMark(*item, -2);
-        const std::size_t start = neighbours.size();
-        a.appendNeighbours(*item, neighbours);
-        stack.push_back(Frame { item, start, neighbours.size() });
-    };
-    if (a.mark(*seed) != -1) {
-        return;
-    }
-    push(seed);
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.start == top.end) {
-            Item* item = static_cast<Item*>(top.item);
-            neighbours.resize(top.start);
-            stack.pop_back();
-            a.setMark(*item, next++);
-            a.finish(*item);
-            continue;
-        }
-        --top.end;
-        Item* neighbour = a.itemOf(*neighbours[top.end]);
-        if (a.mark(*neighbour) == -1) {
-            push(neighbour); // may reallocate the stack: `top` is not used after this
-        }
-    }
-}
+using detail::postOrder;
+using Frame = detail::PostOrderFrame;
 
 struct DownstreamAdapter
 {

@@ -1,0 +1,277 @@
+#include "paintengine/src/EngineDagScheduler.h"
+
+#include "paintengine/src/EngineCompositingBase.h"
+#include "paintengine/src/EngineDagNodeBase.h"
+#include "paintengine/src/EngineDagNodeContext.h"
+#include "paintengine/src/EngineDagOrdering.h"
+#include "paintengine/src/EngineDagPostOrder.h"
+#include "paintengine/src/EngineObjectBase.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace Qvx::PaintEngine {
+
+namespace {
+
+// Job bits that say the node's cache is in play this frame: the job is served from it, or the node's content
+// was only appended to or changed in part (0x2000 with 0x4000 or with 0x8000).
+constexpr uint32_t CacheInPlay = EngineDagNodeContext::Cached | EngineDagNodeContext::CacheStale | 0x4000u;
+
+// Vectors of one ranking walk, reused across the nodes of a frame.
+struct RankScratch
+{
+    std::vector<detail::PostOrderFrame> stack;
+    std::vector<EngineDagNodeBase*> neighbours;
+    std::vector<EngineDagNodeBase*> order;
+    std::vector<EngineDagNodeBase*> consumers;
+};
+
+// Walks downstream over unranked nodes only; the order mark is the visit mark.
+struct RankAdapter
+{
+    std::vector<EngineDagNodeBase*>& order;
+    int64_t mark(const EngineDagNodeBase& n) const { return n.flattenDepth() != -1 ? 0 : n.orderMark(); }
+    void setMark(EngineDagNodeBase& n, int64_t m) const { n.setOrderMark(m); }
+    void appendNeighbours(EngineDagNodeBase& n, std::vector<EngineDagNodeBase*>& v) const { collectConsumers(n, v); }
+    EngineDagNodeBase* itemOf(EngineDagNodeBase& n) const { return &n; }
+    void finish(EngineDagNodeBase& n) const { order.push_back(&n); }
+};
+
+// q takes the rank its consumer c gives it: a keyed consumer of another key starts a group; otherwise the
+// lower group wins, then the shorter distance inside one group.
+void applyRankRule(EngineDagNodeBase& q, const EngineDagNodeBase& c)
+{
+    const boost::optional<int32_t> kq = q.flattenKey();
+    const boost::optional<int32_t> kc = c.flattenKey();
+    if (kc && (!kq || *kq != *kc)) {
+        q.setFlattenRank(*kc, 0);
+        return;
+    }
+    const bool sameGroup = c.flattenGroup() == q.flattenGroup();
+    if (q.flattenGroup() == -1 || c.flattenGroup() < q.flattenGroup()
+        || (sameGroup && uint32_t(c.flattenDepth()) < uint32_t(q.flattenDepth()))) {
+        q.setFlattenRank(c.flattenGroup(), int32_t(uint32_t(c.flattenDepth()) + 1u));
+    }
+}
+
+void computeRank(EngineDagNodeBase& node, RankScratch& s)
+{
+    if (node.flattenDepth() != -1) {
+        return;
+    }
+    s.order.clear();
+    int64_t next = 0;
+    RankAdapter adapter { s.order };
+    detail::postOrder(&node, s.stack, s.neighbours, next, adapter);
+    // Consumers come before the nodes they read, so every consumer is ranked when its readers are.
+    for (EngineDagNodeBase* q : s.order) {
+        q->setFlattenRank(-1, 0);
+        s.consumers.clear();
+        collectConsumers(*q, s.consumers);
+        for (const EngineDagNodeBase* c : s.consumers) {
+            applyRankRule(*q, *c);
+        }
+        q->setOrderMark(-1);
+    }
+}
+
+uint32_t depthWeight(uint32_t depth)
+{
+    if (depth > 1 && (depth & (depth - 1)) == 0) {
+        uint32_t log2 = 0;
+        while ((1u << log2) < depth) {
+            ++log2;
+        }
+        return log2;
+    }
+    return depth + 4;
+}
+
+std::tuple<uint32_t, uint32_t, uint32_t> rankKey(const EngineDagNodeBase& n)
+{
+    const auto depth = uint32_t(n.flattenDepth());
+    return { depth == 0 ? 0u : 1u, uint32_t(n.flattenGroup()) + 1u, depthWeight(depth) };
+}
+
+// The producer's job of one input entry: the entry itself, or the record that names it.
+EngineDagNodeContext* producerOf(EngineDagNodeContext* entry)
+{
+    return entry;
+}
+template <typename Entry> EngineDagNodeContext* producerOf(const Entry& entry)
+{
+    return entry.producer;
+}
+
+// The job that renders what a pass-through job forwards: its first input's job, else its second input's,
+// followed until a job renders; null when the chain ends without one.
+EngineDagNodeContext* renderingJob(EngineDagNodeContext* job)
+{
+    while (job && (job->flags & EngineDagNodeContext::Bypassed) != 0) {
+        if (!job->inputs.empty() && producerOf(job->inputs[0])) {
+            job = producerOf(job->inputs[0]);
+        } else if (job->inputs.size() >= 2) {
+            job = producerOf(job->inputs[1]);
+        } else {
+            job = nullptr;
+        }
+    }
+    return job;
+}
+
+bool isKept(const EngineDagNodeContext& job)
+{
+    return (job.flags & EngineDagNodeContext::Kept) != 0;
+}
+
+bool consumerEvaluatedIn(const EngineDagNodeContext& job, uint64_t update)
+{
+    return std::any_of(job.consumers.begin(), job.consumers.end(),
+        [update](const EngineDagNodeContext* c) { return c->node().lastUpdate() == update; });
+}
+
+// A node with a cache but without a job this frame (job null), or a job.
+struct Entry
+{
+    EngineDagNodeBase* node;
+    EngineDagNodeContext* job;
+};
+
+void collectIdleCachedNodes(EngineObjectBase& root, std::vector<EngineDagNodeBase*>& out)
+{
+    std::vector<EngineObjectBase*> stack { &root };
+    while (!stack.empty()) {
+        EngineObjectBase* object = stack.back();
+        stack.pop_back();
+        if (auto* compositing = dynamic_cast<EngineCompositingBase*>(object)) {
+            compositing->cachedNodesWithoutJob(out);
+        }
+        if (object->cachedNodesBelow() == 0) {
+            continue; // no cache anywhere below
+        }
+        // Reversed, so that the children come off the stack in child-map order.
+        for (auto it = object->children().rbegin(); it != object->children().rend(); ++it) {
+            stack.push_back(it->second);
+        }
+    }
+}
+
+// Keeps the list's jobs in rank order while they fit; false once one does not, which ends the spending.
+bool spendInOrder(std::vector<EngineDagNodeContext*>& list, uint64_t& primary, const EngineRenderedBytes& bytes)
+{
+    std::stable_sort(list.begin(), list.end(),
+        [](const EngineDagNodeContext* a, const EngineDagNodeContext* b) { return rankLess(a->node(), b->node()); });
+    for (EngineDagNodeContext* job : list) {
+        if (isKept(*job)) {
+            continue;
+        }
+        const uint64_t size = jobBytes(*job, bytes);
+        if (size > primary) {
+            return false;
+        }
+        job->flags |= EngineDagNodeContext::Kept;
+        primary -= size;
+    }
+    return true;
+}
+
+} // namespace
+
+void computeRank(EngineDagNodeBase& node)
+{
+    if (node.flattenDepth() != -1) {
+        return;
+    }
+    RankScratch scratch;
+    computeRank(node, scratch);
+}
+
+void resetRank(EngineDagNodeBase& node)
+{
+    node.resetRank();
+}
+
+bool rankLess(const EngineDagNodeBase& a, const EngineDagNodeBase& b)
+{
+    return rankKey(a) < rankKey(b);
+}
+
+uint64_t jobBytes(const EngineDagNodeContext& job, const EngineRenderedBytes& renderedBytes)
+{
+    return job.servedFromCache() ? job.node().cachedBytes() : renderedBytes(job);
+}
+
+void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<EngineDagNodeContext*>& jobs,
+    EngineScheduleBudget& budget, const EngineRenderedBytes& renderedBytes)
+{
+    RankScratch scratch;
+
+    std::vector<EngineDagNodeBase*> idle;
+    const auto* rootCompositing = dynamic_cast<const EngineCompositingBase*>(&root);
+    idle.reserve(root.cachedNodesBelow() + (rootCompositing ? rootCompositing->cachedNodeCount() : 0));
+    collectIdleCachedNodes(root, idle);
+    std::vector<Entry> others;
+    others.reserve(idle.size() + jobs.size());
+    for (EngineDagNodeBase* node : idle) {
+        computeRank(*node, scratch);
+        others.push_back({ node, nullptr });
+    }
+
+    std::vector<EngineDagNodeContext*> listA;
+    std::vector<EngineDagNodeContext*> listB;
+    listA.reserve(jobs.size());
+    listB.reserve(jobs.size());
+    // Downstream jobs first: the order that ties keep in the sorts below.
+    for (auto it = jobs.rbegin(); it != jobs.rend(); ++it) {
+        EngineDagNodeContext* job = *it;
+        EngineDagNodeBase& node = job->node();
+        computeRank(node, scratch);
+        if (isKept(*job)) {
+            continue;
+        }
+        const bool evaluatedNow = node.lastUpdate() == update;
+        if ((job->flags & EngineDagNodeBase::TraitKeepsCacheOnAppend) != 0 && (job->flags & CacheInPlay) != 0
+            && evaluatedNow) {
+            listA.push_back(job);
+        } else if (!evaluatedNow && consumerEvaluatedIn(*job, update)) {
+            if (EngineDagNodeContext* target = renderingJob(job)) {
+                listB.push_back(target);
+            }
+        } else {
+            others.push_back({ &node, job });
+        }
+    }
+
+    if (spendInOrder(listA, budget.primary, renderedBytes)) {
+        spendInOrder(listB, budget.primary, renderedBytes);
+    }
+
+    std::stable_sort(
+        others.begin(), others.end(), [](const Entry& a, const Entry& b) { return rankLess(*a.node, *b.node); });
+    for (const Entry& entry : others) {
+        if (!entry.job) {
+            EngineDagNodeBase& node = *entry.node;
+            const uint64_t size = node.cachedBytes();
+            if (budget.primary >= size) {
+                budget.primary -= size;
+            } else if (node.cache() && node.cache()->isOffGpu() && budget.secondary >= size) {
+                budget.secondary -= size;
+            } else {
+                node.dropCache();
+            }
+            continue;
+        }
+        EngineDagNodeContext* target = renderingJob(entry.job);
+        if (!target || isKept(*target)) {
+            continue;
+        }
+        const uint64_t size = jobBytes(*target, renderedBytes);
+        if (size <= budget.primary) {
+            target->flags |= EngineDagNodeContext::Kept;
+            budget.primary -= size;
+        }
+    }
+}
+
+} // namespace Qvx::PaintEngine

@@ -1,0 +1,420 @@
+#include "paintengine/src/EngineDagScheduler.h"
+
+#include "EngineTestDoubles.h"
+#include "SurfaceFixture.h"
+#include "paintengine/src/EngineDagBridge.h"
+#include "paintengine/src/EngineDagNodeContext.h"
+#include "paintengine/src/EngineObjectContext.h"
+#include "paintengine/src/EngineTiledSurface.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Qvx;
+using namespace Qvx::PaintEngine;
+using namespace Qvx::PaintEngine::Testing;
+
+namespace {
+
+// A test node with an optional flatten key.
+class KeyedNode : public TestNode
+{
+public:
+    explicit KeyedNode(EngineCompositingBase* owner)
+        : TestNode(owner, 0)
+    {
+    }
+    boost::optional<int32_t> flattenKey() const override { return key; }
+    boost::optional<int32_t> key;
+};
+
+using Rank = std::pair<int32_t, int32_t>; // group, depth
+
+Rank rankOf(const EngineDagNodeBase& n)
+{
+    return { n.flattenGroup(), n.flattenDepth() };
+}
+
+} // namespace
+
+TEST(EngineDagRank, AChainCountsEdgesToItsEndAndAKeyedConsumerStartsAGroup)
+{
+    TestGraph g;
+    std::vector<std::unique_ptr<KeyedNode>> n;
+    for (int i = 0; i < 4; ++i) {
+        n.push_back(std::make_unique<KeyedNode>(&g.owner));
+    }
+    // 0 <- bridge <- 1 <- 2, and 3 reads 0 through an input it does not use.
+    EngineDagBridge bridge;
+    bridge.asLink()->connect(n[0].get());
+    n[1]->input(0).connect(bridge.asPin());
+    n[2]->input(0).connect(n[1].get());
+    n[3]->unusedInput = 0;
+    n[3]->input(0).connect(n[0].get());
+    g.settle();
+
+    computeRank(*n[0]);
+    EXPECT_EQ(rankOf(*n[2]), Rank(-1, 0)) << "a node that feeds nothing";
+    EXPECT_EQ(rankOf(*n[1]), Rank(-1, 1));
+    EXPECT_EQ(rankOf(*n[0]), Rank(-1, 2));
+    EXPECT_EQ(n[3]->flattenDepth(), -1) << "not downstream through a used input";
+    for (const auto& node : n) {
+        EXPECT_EQ(node->orderMark(), -1);
+    }
+
+    // A key downstream: the link's connect forgets the ranks upstream of it, the next walk finds the group.
+    n[2]->key = 7;
+    auto sink = std::make_unique<KeyedNode>(&g.owner);
+    sink->input(0).connect(n[2].get());
+    EXPECT_EQ(n[0]->flattenDepth(), -1);
+    EXPECT_EQ(n[2]->flattenDepth(), -1);
+    computeRank(*n[0]);
+    EXPECT_EQ(rankOf(*sink), Rank(-1, 0));
+    EXPECT_EQ(rankOf(*n[2]), Rank(-1, 1)) << "a node's own key does not rank it";
+    EXPECT_EQ(rankOf(*n[1]), Rank(7, 0));
+    EXPECT_EQ(rankOf(*n[0]), Rank(7, 1));
+
+    // A ranked node is left alone; resetting one forgets it and everything upstream, not downstream.
+    n[1]->setFlattenRank(3, 3);
+    computeRank(*n[1]);
+    EXPECT_EQ(rankOf(*n[1]), Rank(3, 3));
+    resetRank(*n[1]);
+    EXPECT_EQ(n[1]->flattenDepth(), -1);
+    EXPECT_EQ(n[0]->flattenDepth(), -1);
+    EXPECT_EQ(rankOf(*n[2]), Rank(-1, 1));
+}
+
+TEST(EngineDagRank, ANodeTakesTheLowestGroupThenTheShortestDistanceAmongItsConsumers)
+{
+    struct Consumer
+    {
+        Rank rank;
+        boost::optional<int32_t> key;
+    };
+    struct Case
+    {
+        const char* what;
+        boost::optional<int32_t> key; // of the ranked node
+        std::vector<Consumer> consumers; // in visit order: newest link first
+        Rank expected;
+    };
+    const boost::optional<int32_t> none;
+    const std::vector<Case> cases = {
+        { "no consumer", none, {}, { -1, 0 } },
+        { "one consumer", none, { { { -1, 4 }, none } }, { -1, 5 } },
+        { "all in group -1: the last visited counts", none, { { { -1, 4 }, none }, { { -1, 1 }, none } }, { -1, 2 } },
+        { "all in group -1, the far one last", none, { { { -1, 1 }, none }, { { -1, 4 }, none } }, { -1, 5 } },
+        { "the lower group", none, { { { 5, 3 }, none }, { { 2, 7 }, none } }, { 2, 8 } },
+        { "group -1 is the lowest", none, { { { 2, 3 }, none }, { { -1, 9 }, none } }, { -1, 10 } },
+        { "same group: the nearer", none, { { { 2, 3 }, none }, { { 2, 7 }, none } }, { 2, 4 } },
+        { "same group: the nearer, visited last", none, { { { 2, 7 }, none }, { { 2, 3 }, none } }, { 2, 4 } },
+        { "a keyed consumer", none, { { { 4, 2 }, 9 } }, { 9, 0 } },
+        { "a consumer of the node's own key", 9, { { { 4, 2 }, 9 } }, { 4, 3 } },
+        { "a consumer of another key", 9, { { { 4, 2 }, 8 } }, { 8, 0 } },
+        { "a keyed consumer, then a lower group", none, { { { 4, 2 }, 9 }, { { 1, 0 }, none } }, { 1, 1 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestGraph g;
+        KeyedNode q(&g.owner);
+        q.key = c.key;
+        std::vector<std::unique_ptr<KeyedNode>> consumers;
+        // Connected last to first, so that the newest link is the first consumer of the case.
+        for (auto it = c.consumers.rbegin(); it != c.consumers.rend(); ++it) {
+            consumers.push_back(std::make_unique<KeyedNode>(&g.owner));
+            consumers.back()->key = it->key;
+            consumers.back()->input(0).connect(&q);
+        }
+        std::reverse(consumers.begin(), consumers.end());
+        for (std::size_t i = 0; i < consumers.size(); ++i) {
+            consumers[i]->setFlattenRank(c.consumers[i].rank.first, c.consumers[i].rank.second);
+        }
+        computeRank(q);
+        EXPECT_EQ(rankOf(q), c.expected);
+    }
+}
+
+TEST(EngineDagRank, ALongChainIsRankedWithoutDeepRecursion)
+{
+    TestGraph g;
+    std::vector<std::unique_ptr<TestNode>> n;
+    const int count = 100000;
+    for (int i = 0; i < count; ++i) {
+        n.push_back(g.node());
+        if (i > 0) {
+            n[std::size_t(i)]->input(0).connect(n[std::size_t(i) - 1].get());
+        }
+    }
+    computeRank(*n.front());
+    EXPECT_EQ(rankOf(*n.front()), Rank(-1, count - 1));
+    EXPECT_EQ(rankOf(*n[50000]), Rank(-1, count - 1 - 50000));
+    // Destroyed downstream first, so that no teardown walks the whole chain upstream each time.
+    while (!n.empty()) {
+        n.pop_back();
+    }
+}
+
+TEST(EngineDagRank, RankOrderPutsDepthZeroFirstThenLowGroupsThenPowersOfTwoBeforeDepthOne)
+{
+    struct Case
+    {
+        Rank a;
+        Rank b;
+        bool aFirst;
+        bool bFirst;
+    };
+    const std::vector<Case> cases = {
+        { { 5, 0 }, { -1, 1 }, true, false }, // depth 0 first, whatever the group
+        { { -1, 0 }, { 0, 0 }, true, false }, // then group -1
+        { { 0, 3 }, { 1, 2 }, true, false }, // then the lower group
+        { { 0, 2 }, { 0, 1 }, true, false },
+        { { 0, 16 }, { 0, 1 }, true, false },
+        { { 0, 32 }, { 0, 1 }, false, false }, // tied
+        { { 0, 1 }, { 0, 64 }, true, false },
+        { { 0, 64 }, { 0, 3 }, true, false },
+        { { 0, 3 }, { 0, 128 }, false, false }, // tied
+        { { 0, 4 }, { 0, 3 }, true, false },
+        { { 0, 2 }, { 0, 2 }, false, false },
+    };
+    TestGraph g;
+    auto a = g.node();
+    auto b = g.node();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.a.first << ", " << c.a.second << ") vs (" << c.b.first << ", "
+                                        << c.b.second << ")");
+        a->setFlattenRank(c.a.first, c.a.second);
+        b->setFlattenRank(c.b.first, c.b.second);
+        EXPECT_EQ(rankLess(*a, *b), c.aFirst);
+        EXPECT_EQ(rankLess(*b, *a), c.bFirst);
+    }
+}
+
+namespace {
+
+constexpr uint64_t Update = 7;
+constexpr uint32_t Bypassed = EngineDagNodeContext::Bypassed;
+constexpr uint32_t Kept = EngineDagNodeContext::Kept;
+constexpr uint32_t Cached = EngineDagNodeContext::Cached;
+// A job whose cache survives appends and whose node's content was appended to: first claim on the budget.
+constexpr uint32_t AppendKeeper = EngineDagNodeBase::TraitKeepsCacheOnAppend | 0x2000u | 0x4000u;
+constexpr int Open = -1; // an input that is made but not connected
+
+struct NodeSpec
+{
+    const char* name;
+    Rank rank;
+    bool evaluatedNow;
+    uint32_t flags; // added to the job's flags
+    uint64_t bytes; // rendered output
+    std::vector<int> inputs; // earlier nodes of the case, or Open
+};
+
+// The nodes of one case with their jobs in the given (input-first) order, every rank preset.
+struct JobGraph
+{
+    TestGraph g;
+    std::vector<std::unique_ptr<TestNode>> nodes;
+    std::map<const EngineDagNodeBase*, uint64_t> bytes;
+    EngineDagFrameJobs jobs { 1 };
+    std::vector<EngineDagNodeContext*> order;
+
+    explicit JobGraph(const std::vector<NodeSpec>& specs)
+    {
+        for (const NodeSpec& s : specs) {
+            nodes.push_back(g.node());
+            for (std::size_t i = 0; i < s.inputs.size(); ++i) {
+                EngineDagNodeInput& in = nodes.back()->input(uint32_t(i));
+                if (s.inputs[i] != Open) {
+                    in.connect(nodes[std::size_t(s.inputs[i])].get());
+                }
+            }
+            bytes[nodes.back().get()] = s.bytes;
+        }
+        g.settle();
+        for (std::size_t i = 0; i < specs.size(); ++i) {
+            if (specs[i].evaluatedNow) {
+                nodes[i]->setFlags(2);
+                nodes[i]->evaluate(Update);
+            }
+        }
+        for (std::size_t i = 0; i < specs.size(); ++i) {
+            nodes[i]->setFlattenRank(specs[i].rank.first, specs[i].rank.second);
+            EngineDagNodeContext& job = jobs.frameContext(*nodes[i]);
+            job.flags |= specs[i].flags;
+            job.registerWithInputs();
+            order.push_back(&job);
+        }
+    }
+    EngineRenderedBytes renderedBytes() const
+    {
+        return [this](const EngineDagNodeContext& job) { return bytes.at(&job.node()); };
+    }
+    std::string kept(const std::vector<NodeSpec>& specs) const
+    {
+        std::string out;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if ((order[i]->flags & Kept) != 0) {
+                out += out.empty() ? "" : " ";
+                out += specs[i].name;
+            }
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(EngineDagScheduler, TheBudgetGoesToReevaluatedKeepersThenInputsOfChangedNodesThenTheRestByRank)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<NodeSpec> nodes;
+        uint64_t primary;
+        const char* kept;
+        uint64_t primaryLeft;
+    };
+    const std::vector<Case> cases = {
+        { "first claim: depth 2 before depth 1, whatever the job order",
+            { { "b", { 0, 2 }, true, AppendKeeper, 60, {} }, { "a", { 0, 1 }, true, AppendKeeper, 60, {} } }, 100, "b",
+            40 },
+        { "first claim: depth 32 ties with depth 1, the later job first",
+            { { "p", { 0, 32 }, true, AppendKeeper, 60, {} }, { "q", { 0, 1 }, true, AppendKeeper, 60, {} } }, 100, "q",
+            40 },
+        { "first claim: depth 1 ties with depth 32, the later job first",
+            { { "q", { 0, 1 }, true, AppendKeeper, 60, {} }, { "p", { 0, 32 }, true, AppendKeeper, 60, {} } }, 100, "p",
+            40 },
+        { "a first-claim job too large ends the first two lists, the others still spend",
+            { { "x", { 0, 1 }, false, 0, 10, {} }, { "c", { 0, 0 }, true, 0, 10, { 0 } },
+                { "big", { 0, 0 }, true, AppendKeeper, 200, {} }, { "small", { 0, 2 }, true, AppendKeeper, 10, {} } },
+            100, "c", 90 },
+        { "the others: a job too large is skipped, the next one kept",
+            { { "big", { 0, 0 }, false, 0, 200, {} }, { "small", { 0, 1 }, false, 0, 10, {} } }, 100, "small", 90 },
+        { "an unchanged input of a changed node, through a pass-through, before the others",
+            { { "x", { 0, 2 }, false, 0, 60, {} }, { "p", { 0, 3 }, false, Bypassed, 0, { 0 } },
+                { "y", { 0, 0 }, true, 0, 60, { 1 } } },
+            100, "x", 40 },
+        { "a pass-through without a first input job forwards to its second input's",
+            { { "z", { 0, 5 }, false, 0, 10, {} }, { "w", { 0, 1 }, false, 0, 95, {} },
+                { "p", { 0, 0 }, false, Bypassed, 0, { Open, 0 } } },
+            100, "z", 90 },
+        { "a pass-through with one open input forwards to nothing",
+            { { "p", { 0, 0 }, false, Bypassed, 50, { Open } }, { "w", { 0, 1 }, false, 0, 30, {} } }, 100, "w", 70 },
+        { "a job kept already is not charged again",
+            { { "k", { 0, 0 }, false, Kept, 50, {} }, { "w", { 0, 1 }, false, 0, 60, {} } }, 100, "k w", 40 },
+        { "a job served from its cache is charged its node's cache", { { "s", { 0, 0 }, false, Cached, 500, {} } }, 100,
+            "s", 100 },
+        { "nothing fits", { { "a", { 0, 0 }, true, AppendKeeper, 101, {} }, { "b", { 0, 1 }, false, 0, 101, {} } }, 100,
+            "", 100 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobGraph graph(c.nodes);
+        EngineScheduleBudget budget { c.primary, 1000 };
+        scheduleDag(graph.g.doc, Update, graph.order, budget, graph.renderedBytes());
+        EXPECT_EQ(graph.kept(c.nodes), c.kept);
+        EXPECT_EQ(budget.primary, c.primaryLeft);
+        EXPECT_EQ(budget.secondary, 1000u) << "jobs never touch the secondary budget";
+    }
+}
+
+namespace {
+
+// Nodes holding caches of real pool surfaces: resident ones, or evicted to a RAM copy.
+class EngineDagSchedulerCacheTest : public PaintEngine::Test::SurfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        PaintEngine::Test::SurfaceTest::SetUp();
+        EngineObjectContext context;
+        g.owner.registerInto(context); // under the document, where the scheduler's walk finds it
+    }
+    void TearDown() override
+    {
+        nodes.clear();
+        PaintEngine::Test::SurfaceTest::TearDown();
+    }
+    TestNode& cachedNode(bool inVideoMemory, Rank rank)
+    {
+        const std::vector<uint8_t> pixels = noise(64 * 64 * 4, uint32_t(nodes.size()) + 1);
+        EngineSurfaceRef s = surfaceWith(64, 64, GL_RGBA8, pixels.data());
+        if (!inVideoMemory) {
+            s->evict();
+            settle(s.get());
+        }
+        nodes.push_back(g.node());
+        g.settle();
+        nodes.back()->setCache(EngineTiledSurface(s.get()));
+        nodes.back()->setFlattenRank(rank.first, rank.second);
+        return *nodes.back();
+    }
+
+    TestGraph g;
+    std::vector<std::unique_ptr<TestNode>> nodes;
+};
+
+} // namespace
+
+TEST_F(EngineDagSchedulerCacheTest, AnIdleCacheFitsThePrimaryBudgetOrOffVideoMemoryTheSecondaryOrIsDropped)
+{
+    struct Case
+    {
+        const char* what;
+        bool inVideoMemory;
+        int64_t primaryOffset; // from the cache's size
+        int64_t secondaryOffset;
+        bool keeps;
+        bool chargesPrimary;
+        bool chargesSecondary;
+    };
+    const std::vector<Case> cases = {
+        { "in video memory, fits the primary budget", true, 0, 0, true, true, false },
+        { "in video memory, too large for the primary budget", true, -1, 1000, false, false, false },
+        { "off video memory, fits the primary budget", false, 0, 0, true, true, false },
+        { "off video memory, fits the secondary budget only", false, -1, 0, true, false, true },
+        { "off video memory, fits neither", false, -1, -1, false, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestNode& node = cachedNode(c.inVideoMemory, { 0, 0 });
+        ASSERT_EQ(node.cache()->isOffGpu(), !c.inVideoMemory);
+        const uint64_t size = node.cachedBytes();
+        ASSERT_GT(size, 0u);
+        const uint64_t primary = uint64_t(int64_t(size) + c.primaryOffset);
+        const uint64_t secondary = uint64_t(int64_t(size) + c.secondaryOffset);
+        EngineScheduleBudget budget { primary, secondary };
+        scheduleDag(g.doc, Update, {}, budget, [](const EngineDagNodeContext&) { return uint64_t(0); });
+        EXPECT_EQ(node.hasCache(), c.keeps);
+        EXPECT_EQ(budget.primary, c.chargesPrimary ? primary - size : primary);
+        EXPECT_EQ(budget.secondary, c.chargesSecondary ? secondary - size : secondary);
+        nodes.clear();
+    }
+}
+
+TEST_F(EngineDagSchedulerCacheTest, IdleCachesAndJobsShareThePrimaryBudgetInRankOrder)
+{
+    for (const bool idleFirst : { true, false }) {
+        SCOPED_TRACE(idleFirst ? "the idle cache ranks first" : "the job ranks first");
+        TestNode& idle = cachedNode(true, { 0, idleFirst ? 0 : 1 });
+        const uint64_t size = idle.cachedBytes();
+        nodes.push_back(g.node());
+        g.settle();
+        TestNode& rendering = *nodes.back();
+        rendering.setFlattenRank(0, idleFirst ? 1 : 0);
+        EngineDagFrameJobs jobs(1);
+        std::vector<EngineDagNodeContext*> order { &jobs.frameContext(rendering) };
+        EngineScheduleBudget budget { size, 0 };
+        scheduleDag(g.doc, Update, order, budget, [size](const EngineDagNodeContext&) { return size; });
+        EXPECT_EQ(idle.hasCache(), idleFirst);
+        EXPECT_EQ((order[0]->flags & Kept) != 0, !idleFirst);
+        EXPECT_EQ(budget.primary, 0u);
+        jobs.clear();
+        nodes.clear();
+    }
+}
