@@ -79,11 +79,7 @@ void computeRank(EngineDagNodeBase& node, RankScratch& s)
 uint32_t depthWeight(uint32_t depth)
 {
     if (depth > 1 && (depth & (depth - 1)) == 0) {
-        uint32_t log2 = 0;
-        while ((1u << log2) < depth) {
-            ++log2;
-        }
-        return log2;
+        return uint32_t(__builtin_ctz(depth)); // log2 of a power of two
     }
     return depth + 4;
 }
