@@ -109,16 +109,10 @@ struct Graph
     }
 };
 
-uint64_t renderedBytes(const EngineDagNodeContext&)
-{
-    return uint64_t(8) << 20; // 1024 x 1024, four 16-bit components
-}
-
 void BM_OrderAndScheduleFrame(benchmark::State& state)
 {
     Graph graph;
     const std::vector<EngineDagNodeBase*> requested = graph.requested();
-    const EngineRenderedBytes bytes(renderedBytes);
     std::vector<EngineDagNodeContext*> order;
     order.reserve(kNodes);
     uint64_t frame = 1;
@@ -130,7 +124,7 @@ void BM_OrderAndScheduleFrame(benchmark::State& state)
         const long long before = Qvx::Bench::allocationCount();
         orderJobsUpstream(requested, frameJobs, order);
         EngineScheduleBudget budget = scheduleBudget(uint64_t(2) << 30, uint64_t(1) << 30);
-        scheduleDag(graph.root, 1, order, budget, bytes);
+        scheduleDag(graph.root, 1, order, budget);
         allocations = Qvx::Bench::allocationCount() - before;
         jobs = order.size();
         state.PauseTiming();
@@ -145,7 +139,6 @@ void BM_ScheduleOnly(benchmark::State& state)
 {
     Graph graph;
     const std::vector<EngineDagNodeBase*> requested = graph.requested();
-    const EngineRenderedBytes bytes(renderedBytes);
     EngineDagFrameJobs frameJobs(1);
     std::vector<EngineDagNodeContext*> order;
     orderJobsUpstream(requested, frameJobs, order);
@@ -156,7 +149,7 @@ void BM_ScheduleOnly(benchmark::State& state)
         }
         const long long before = Qvx::Bench::allocationCount();
         EngineScheduleBudget budget = scheduleBudget(uint64_t(2) << 30, uint64_t(1) << 30);
-        scheduleDag(graph.root, 1, order, budget, bytes);
+        scheduleDag(graph.root, 1, order, budget);
         allocations = Qvx::Bench::allocationCount() - before;
         benchmark::DoNotOptimize(budget);
     }

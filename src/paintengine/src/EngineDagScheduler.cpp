@@ -16,7 +16,8 @@ namespace {
 
 // Job bits that say the node's cache is in play this frame: the job is served from it, or the node's content
 // was only appended to or changed in part (0x2000 with 0x4000 or with 0x8000).
-constexpr uint32_t CacheInPlay = EngineDagNodeContext::Cached | EngineDagNodeContext::CacheStale | 0x4000u;
+constexpr uint32_t CacheInPlay
+    = EngineDagNodeContext::Cached | EngineDagNodeContext::PartialChange | EngineDagNodeContext::AppendChange;
 
 // Vectors of one ranking walk, reused across the nodes of a frame.
 struct RankScratch
@@ -90,35 +91,20 @@ std::tuple<uint32_t, uint32_t, uint32_t> rankKey(const EngineDagNodeBase& n)
     return { depth == 0 ? 0u : 1u, uint32_t(n.flattenGroup()) + 1u, depthWeight(depth) };
 }
 
-// The producer's job of one input entry: the entry itself, or the record that names it.
-EngineDagNodeContext* producerOf(EngineDagNodeContext* entry)
-{
-    return entry;
-}
-template <typename Entry> EngineDagNodeContext* producerOf(const Entry& entry)
-{
-    return entry.producer;
-}
-
 // The job that renders what a pass-through job forwards: its first input's job, else its second input's,
 // followed until a job renders; null when the chain ends without one.
 EngineDagNodeContext* renderingJob(EngineDagNodeContext* job)
 {
     while (job && (job->flags & EngineDagNodeContext::Bypassed) != 0) {
-        if (!job->inputs.empty() && producerOf(job->inputs[0])) {
-            job = producerOf(job->inputs[0]);
+        if (EngineDagNodeContext* first = job->inputContext(0)) {
+            job = first;
         } else if (job->inputs.size() >= 2) {
-            job = producerOf(job->inputs[1]);
+            job = job->inputContext(1);
         } else {
             job = nullptr;
         }
     }
     return job;
-}
-
-bool isKept(const EngineDagNodeContext& job)
-{
-    return (job.flags & EngineDagNodeContext::Kept) != 0;
 }
 
 bool consumerEvaluatedIn(const EngineDagNodeContext& job, uint64_t update)
@@ -154,15 +140,15 @@ void collectIdleCachedNodes(EngineObjectBase& root, std::vector<EngineDagNodeBas
 }
 
 // Keeps the list's jobs in rank order while they fit; false once one does not, which ends the spending.
-bool spendInOrder(std::vector<EngineDagNodeContext*>& list, uint64_t& primary, const EngineRenderedBytes& bytes)
+bool spendInOrder(std::vector<EngineDagNodeContext*>& list, uint64_t& primary)
 {
     std::stable_sort(list.begin(), list.end(),
         [](const EngineDagNodeContext* a, const EngineDagNodeContext* b) { return rankLess(a->node(), b->node()); });
     for (EngineDagNodeContext* job : list) {
-        if (isKept(*job)) {
+        if (job->isKept()) {
             continue;
         }
-        const uint64_t size = jobBytes(*job, bytes);
+        const uint64_t size = jobBytes(*job);
         if (size > primary) {
             return false;
         }
@@ -193,13 +179,16 @@ bool rankLess(const EngineDagNodeBase& a, const EngineDagNodeBase& b)
     return rankKey(a) < rankKey(b);
 }
 
-uint64_t jobBytes(const EngineDagNodeContext& job, const EngineRenderedBytes& renderedBytes)
+uint64_t jobBytes(const EngineDagNodeContext& job)
 {
-    return job.servedFromCache() ? job.node().cachedBytes() : renderedBytes(job);
+    if (job.servedFromCache()) {
+        return job.node().cachedBytes();
+    }
+    return uint64_t(OglUtils::pixelSize(job.outputFormat)) << (job.sizeLog2.width + job.sizeLog2.height);
 }
 
 void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<EngineDagNodeContext*>& jobs,
-    EngineScheduleBudget& budget, const EngineRenderedBytes& renderedBytes)
+    EngineScheduleBudget& budget)
 {
     RankScratch scratch;
 
@@ -223,11 +212,11 @@ void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<Engi
         EngineDagNodeContext* job = *it;
         EngineDagNodeBase& node = job->node();
         computeRank(node, scratch);
-        if (isKept(*job)) {
+        if (job->isKept()) {
             continue;
         }
         const bool evaluatedNow = node.lastUpdate() == update;
-        if ((job->flags & EngineDagNodeBase::TraitKeepsCacheOnAppend) != 0 && (job->flags & CacheInPlay) != 0
+        if ((job->flags & EngineDagNodeContext::KeepsOnAppend) != 0 && (job->flags & CacheInPlay) != 0
             && evaluatedNow) {
             listA.push_back(job);
         } else if (!evaluatedNow && consumerEvaluatedIn(*job, update)) {
@@ -239,8 +228,8 @@ void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<Engi
         }
     }
 
-    if (spendInOrder(listA, budget.primary, renderedBytes)) {
-        spendInOrder(listB, budget.primary, renderedBytes);
+    if (spendInOrder(listA, budget.primary)) {
+        spendInOrder(listB, budget.primary);
     }
 
     std::stable_sort(
@@ -259,10 +248,10 @@ void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<Engi
             continue;
         }
         EngineDagNodeContext* target = renderingJob(entry.job);
-        if (!target || isKept(*target)) {
+        if (!target || target->isKept()) {
             continue;
         }
-        const uint64_t size = jobBytes(*target, renderedBytes);
+        const uint64_t size = jobBytes(*target);
         if (size <= budget.primary) {
             target->flags |= EngineDagNodeContext::Kept;
             budget.primary -= size;

@@ -10,7 +10,6 @@
 #include "paintengine/src/EngineScheduleBudget.h"
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace Qvx::PaintEngine {
@@ -18,9 +17,6 @@ namespace Qvx::PaintEngine {
 class EngineDagNodeBase;
 class EngineDagNodeContext;
 class EngineObjectBase;
-
-// The bytes a job's output takes when the job renders it (not served from a cache).
-using EngineRenderedBytes = std::function<uint64_t(const EngineDagNodeContext&)>;
 
 // Ranks the node and every node downstream of it (through used inputs and bridges) that has no rank yet;
 // nothing when the node has one.
@@ -31,13 +27,14 @@ void resetRank(EngineDagNodeBase& node);
 // then 64, 3 and 128, and so on.
 bool rankLess(const EngineDagNodeBase& a, const EngineDagNodeBase& b);
 
-// The bytes a job occupies once kept: its node's cache when the job is served from it, else its rendered output.
-uint64_t jobBytes(const EngineDagNodeContext& job, const EngineRenderedBytes& renderedBytes);
+// The bytes a job occupies once kept: its node's cache when the job is served from it, else its output at the
+// texture set's size in its output format.
+uint64_t jobBytes(const EngineDagNodeContext& job);
 
 // Marks Kept the jobs whose output is cached this frame and drops the caches of idle nodes (cached, without a
 // job) that fit neither budget; spends `budget` in place. `jobs` are the frame's jobs, inputs first; `update`
 // is the back end's current update number.
 void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<EngineDagNodeContext*>& jobs,
-    EngineScheduleBudget& budget, const EngineRenderedBytes& renderedBytes);
+    EngineScheduleBudget& budget);
 
 } // namespace Qvx::PaintEngine

@@ -210,7 +210,7 @@ struct NodeSpec
     Rank rank;
     bool evaluatedNow;
     uint32_t flags; // added to the job's flags
-    uint64_t bytes; // rendered output
+    uint32_t bytesLog2; // rendered output: 2^bytesLog2 one-byte texels
     std::vector<int> inputs; // earlier nodes of the case, or Open
 };
 
@@ -219,7 +219,6 @@ struct JobGraph
 {
     TestGraph g;
     std::vector<std::unique_ptr<TestNode>> nodes;
-    std::map<const EngineDagNodeBase*, uint64_t> bytes;
     EngineDagFrameJobs jobs { 1 };
     std::vector<EngineDagNodeContext*> order;
 
@@ -233,7 +232,6 @@ struct JobGraph
                     in.connect(nodes[std::size_t(s.inputs[i])].get());
                 }
             }
-            bytes[nodes.back().get()] = s.bytes;
         }
         g.settle();
         for (std::size_t i = 0; i < specs.size(); ++i) {
@@ -246,13 +244,11 @@ struct JobGraph
             nodes[i]->setFlattenRank(specs[i].rank.first, specs[i].rank.second);
             EngineDagNodeContext& job = jobs.frameContext(*nodes[i]);
             job.flags |= specs[i].flags;
+            job.outputFormat = OglUtils::OglFormatInfo { GL_UNSIGNED_BYTE, 1, 0 };
+            job.sizeLog2 = { int32_t(specs[i].bytesLog2), 0 };
             job.registerWithInputs();
             order.push_back(&job);
         }
-    }
-    EngineRenderedBytes renderedBytes() const
-    {
-        return [this](const EngineDagNodeContext& job) { return bytes.at(&job.node()); };
     }
     std::string kept(const std::vector<NodeSpec>& specs) const
     {
@@ -281,42 +277,42 @@ TEST(EngineDagScheduler, TheBudgetGoesToReevaluatedKeepersThenInputsOfChangedNod
     };
     const std::vector<Case> cases = {
         { "first claim: depth 2 before depth 1, whatever the job order",
-            { { "b", { 0, 2 }, true, AppendKeeper, 60, {} }, { "a", { 0, 1 }, true, AppendKeeper, 60, {} } }, 100, "b",
-            40 },
+            { { "b", { 0, 2 }, true, AppendKeeper, 6, {} }, { "a", { 0, 1 }, true, AppendKeeper, 6, {} } }, 100, "b",
+            36 },
         { "first claim: depth 32 ties with depth 1, the later job first",
-            { { "p", { 0, 32 }, true, AppendKeeper, 60, {} }, { "q", { 0, 1 }, true, AppendKeeper, 60, {} } }, 100, "q",
-            40 },
+            { { "p", { 0, 32 }, true, AppendKeeper, 6, {} }, { "q", { 0, 1 }, true, AppendKeeper, 6, {} } }, 100, "q",
+            36 },
         { "first claim: depth 1 ties with depth 32, the later job first",
-            { { "q", { 0, 1 }, true, AppendKeeper, 60, {} }, { "p", { 0, 32 }, true, AppendKeeper, 60, {} } }, 100, "p",
-            40 },
+            { { "q", { 0, 1 }, true, AppendKeeper, 6, {} }, { "p", { 0, 32 }, true, AppendKeeper, 6, {} } }, 100, "p",
+            36 },
         { "a first-claim job too large ends the first two lists, the others still spend",
-            { { "x", { 0, 1 }, false, 0, 10, {} }, { "c", { 0, 0 }, true, 0, 10, { 0 } },
-                { "big", { 0, 0 }, true, AppendKeeper, 200, {} }, { "small", { 0, 2 }, true, AppendKeeper, 10, {} } },
-            100, "c", 90 },
+            { { "x", { 0, 1 }, false, 0, 3, {} }, { "c", { 0, 0 }, true, 0, 3, { 0 } },
+                { "big", { 0, 0 }, true, AppendKeeper, 8, {} }, { "small", { 0, 2 }, true, AppendKeeper, 3, {} } },
+            100, "c", 92 },
         { "the others: a job too large is skipped, the next one kept",
-            { { "big", { 0, 0 }, false, 0, 200, {} }, { "small", { 0, 1 }, false, 0, 10, {} } }, 100, "small", 90 },
+            { { "big", { 0, 0 }, false, 0, 8, {} }, { "small", { 0, 1 }, false, 0, 3, {} } }, 100, "small", 92 },
         { "an unchanged input of a changed node, through a pass-through, before the others",
-            { { "x", { 0, 2 }, false, 0, 60, {} }, { "p", { 0, 3 }, false, Bypassed, 0, { 0 } },
-                { "y", { 0, 0 }, true, 0, 60, { 1 } } },
-            100, "x", 40 },
+            { { "x", { 0, 2 }, false, 0, 6, {} }, { "p", { 0, 3 }, false, Bypassed, 0, { 0 } },
+                { "y", { 0, 0 }, true, 0, 6, { 1 } } },
+            100, "x", 36 },
         { "a pass-through without a first input job forwards to its second input's",
-            { { "z", { 0, 5 }, false, 0, 10, {} }, { "w", { 0, 1 }, false, 0, 95, {} },
+            { { "z", { 0, 5 }, false, 0, 3, {} }, { "w", { 0, 1 }, false, 0, 6, {} },
                 { "p", { 0, 0 }, false, Bypassed, 0, { Open, 0 } } },
-            100, "z", 90 },
+            68, "z", 60 },
         { "a pass-through with one open input forwards to nothing",
-            { { "p", { 0, 0 }, false, Bypassed, 50, { Open } }, { "w", { 0, 1 }, false, 0, 30, {} } }, 100, "w", 70 },
+            { { "p", { 0, 0 }, false, Bypassed, 5, { Open } }, { "w", { 0, 1 }, false, 0, 5, {} } }, 40, "w", 8 },
         { "a job kept already is not charged again",
-            { { "k", { 0, 0 }, false, Kept, 50, {} }, { "w", { 0, 1 }, false, 0, 60, {} } }, 100, "k w", 40 },
-        { "a job served from its cache is charged its node's cache", { { "s", { 0, 0 }, false, Cached, 500, {} } }, 100,
+            { { "k", { 0, 0 }, false, Kept, 5, {} }, { "w", { 0, 1 }, false, 0, 6, {} } }, 100, "k w", 36 },
+        { "a job served from its cache is charged its node's cache", { { "s", { 0, 0 }, false, Cached, 9, {} } }, 100,
             "s", 100 },
-        { "nothing fits", { { "a", { 0, 0 }, true, AppendKeeper, 101, {} }, { "b", { 0, 1 }, false, 0, 101, {} } }, 100,
-            "", 100 },
+        { "nothing fits", { { "a", { 0, 0 }, true, AppendKeeper, 7, {} }, { "b", { 0, 1 }, false, 0, 7, {} } }, 100, "",
+            100 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         JobGraph graph(c.nodes);
         EngineScheduleBudget budget { c.primary, 1000 };
-        scheduleDag(graph.g.doc, Update, graph.order, budget, graph.renderedBytes());
+        scheduleDag(graph.g.doc, Update, graph.order, budget);
         EXPECT_EQ(graph.kept(c.nodes), c.kept);
         EXPECT_EQ(budget.primary, c.primaryLeft);
         EXPECT_EQ(budget.secondary, 1000u) << "jobs never touch the secondary budget";
@@ -389,7 +385,7 @@ TEST_F(EngineDagSchedulerCacheTest, AnIdleCacheFitsThePrimaryBudgetOrOffVideoMem
         const uint64_t primary = uint64_t(int64_t(size) + c.primaryOffset);
         const uint64_t secondary = uint64_t(int64_t(size) + c.secondaryOffset);
         EngineScheduleBudget budget { primary, secondary };
-        scheduleDag(g.doc, Update, {}, budget, [](const EngineDagNodeContext&) { return uint64_t(0); });
+        scheduleDag(g.doc, Update, {}, budget);
         EXPECT_EQ(node.hasCache(), c.keeps);
         EXPECT_EQ(budget.primary, c.chargesPrimary ? primary - size : primary);
         EXPECT_EQ(budget.secondary, c.chargesSecondary ? secondary - size : secondary);
@@ -409,8 +405,12 @@ TEST_F(EngineDagSchedulerCacheTest, IdleCachesAndJobsShareThePrimaryBudgetInRank
         rendering.setFlattenRank(0, idleFirst ? 1 : 0);
         EngineDagFrameJobs jobs(1);
         std::vector<EngineDagNodeContext*> order { &jobs.frameContext(rendering) };
+        // 64 x 64 RGBA8, as large as the idle cache.
+        order[0]->outputFormat = OglUtils::OglFormatInfo { GL_UNSIGNED_BYTE, 4, 0 };
+        order[0]->sizeLog2 = { 6, 6 };
+        ASSERT_EQ(size, 64u * 64 * 4);
         EngineScheduleBudget budget { size, 0 };
-        scheduleDag(g.doc, Update, order, budget, [size](const EngineDagNodeContext&) { return size; });
+        scheduleDag(g.doc, Update, order, budget);
         EXPECT_EQ(idle.hasCache(), idleFirst);
         EXPECT_EQ((order[0]->flags & Kept) != 0, !idleFirst);
         EXPECT_EQ(budget.primary, 0u);

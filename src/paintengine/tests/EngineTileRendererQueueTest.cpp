@@ -1,11 +1,17 @@
 #include "paintengine/src/EngineTileRendererQueue.h"
 
+#include "EngineTestDoubles.h"
+#include "paintengine/src/BackEndModifiedRoiPassthru.h"
+#include "paintengine/src/EngineDagNodeContext.h"
+#include "paintengine/src/EngineDagOrdering.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 using namespace Qvx::PaintEngine;
+using Qvx::PaintEngine::Testing::TestGraph;
 
 namespace {
 
@@ -149,4 +155,53 @@ TEST(EngineTileRendererQueue, ARendererIsQueuedOnceAndLeavesTheQueueWhenDestroye
     }
     queue.flush();
     EXPECT_EQ(log, (Log { "~G", "T(0,0)" })) << "a destroyed renderer is not rendered";
+}
+
+TEST(BackEndModifiedRoiPassthru, RenderingItsTilesMovesWhatWasPendingOnTheSkippedNodeToItsReadersOnce)
+{
+    TestGraph g;
+    auto skipped = g.node(0x18);
+    auto reader = g.node(0x18);
+    reader->input(0).connect(skipped.get());
+    g.settle();
+    EngineDagFrameJobs jobs(1, EngineDagTextureSetInfo { 11, 11, nullptr, 0 }); // 2 x 2 tiles of 1024
+    std::vector<EngineDagNodeContext*> order;
+    orderJobsUpstream({ reader.get() }, jobs, order);
+    EngineDagNodeContext& job = *skipped->job();
+    job.flags |= EngineDagNodeContext::Bypassed;
+    job.collectListeners();
+    ASSERT_EQ(job.listeners.size(), 1u);
+    const auto rectOf = [](const EngineDirtyTileGrid& grid, int32_t column, int32_t row) {
+        return grid.rects()[std::size_t(row * grid.columns() + column)];
+    };
+    const auto everyTile = [&](const EngineDirtyTileGrid& grid) {
+        std::vector<EngineRect> out;
+        for (int32_t row = 0; row < 2; ++row)
+            for (int32_t column = 0; column < 2; ++column)
+                out.push_back(rectOf(grid, column, row));
+        return out;
+    };
+    const std::vector<EngineRect> nothing(4, EngineRect::empty());
+
+    EngineTileRendererQueue queue;
+    // Nothing pending: rendering every tile changes nothing.
+    auto idle = std::make_unique<BackEndModifiedRoiPassthru>(job);
+    EXPECT_EQ(idle->tileGrid(), (EngineTileGrid { 2, 2, 1024, 1024 }));
+    queue.addOwned(std::move(idle));
+    queue.flush();
+    EXPECT_EQ(everyTile(reader->dirtyTiles()), nothing);
+    EXPECT_EQ(everyTile(job.modifiedRects), nothing);
+
+    skipped->dirtyTiles().uniteTileRect(1, 0, EngineRect::make(10, 10, 20, 20));
+    skipped->dirtyTiles().uniteTileRect(0, 1, EngineRect::make(0, 0, 8, 8));
+    const std::vector<EngineRect> passed { EngineRect::empty(), EngineRect::make(10, 10, 20, 20),
+        EngineRect::make(0, 0, 8, 8), EngineRect::empty() };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "first pass" : "second pass: nothing is pending any more");
+        queue.addOwned(std::make_unique<BackEndModifiedRoiPassthru>(job));
+        queue.flush();
+        EXPECT_EQ(everyTile(reader->dirtyTiles()), passed);
+        EXPECT_EQ(everyTile(job.modifiedRects), passed);
+        EXPECT_EQ(everyTile(skipped->dirtyTiles()), nothing);
+    }
 }
