@@ -418,3 +418,23 @@ TEST_F(EngineDagSchedulerCacheTest, IdleCachesAndJobsShareThePrimaryBudgetInRank
         nodes.clear();
     }
 }
+
+TEST(EngineDagScheduler, RanksTheNodesOfItsJobsFirst)
+{
+    // a <- b <- c, nothing ranked yet: c (depth 0), then a (depth 2), then b (depth 1).
+    const std::vector<NodeSpec> specs { { "a", { 0, 0 }, false, 0, 6, {} }, { "b", { 0, 0 }, false, 0, 6, { 0 } },
+        { "c", { 0, 0 }, false, 0, 6, { 1 } } };
+    for (const auto& [primary, kept] :
+        std::vector<std::pair<uint64_t, std::string>> { { 64, "c" }, { 128, "a c" }, { 192, "a b c" } }) {
+        JobGraph graph(specs);
+        for (const auto& n : graph.nodes) {
+            resetRank(*n);
+        }
+        EngineScheduleBudget budget { primary, 0 };
+        scheduleDag(graph.g.doc, Update, graph.order, budget);
+        EXPECT_EQ(graph.kept(specs), kept);
+        EXPECT_EQ(rankOf(*graph.nodes[0]), Rank(-1, 2));
+        EXPECT_EQ(rankOf(*graph.nodes[2]), Rank(-1, 0));
+        EXPECT_EQ(budget.primary, 0u);
+    }
+}
