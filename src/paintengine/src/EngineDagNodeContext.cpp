@@ -2,6 +2,7 @@
 
 #include "paintengine/src/EngineDagNodeBase.h"
 #include "paintengine/src/EngineDagWalks.h"
+#include "paintengine/src/EngineOutput.h"
 #include "paintengine/src/EngineSurface.h"
 #include "paintengine/src/EngineSurfacePool.h"
 #include "paintengine/src/EngineTiledSurface.h"
@@ -112,6 +113,16 @@ EngineDagNodeContext::EngineDagNodeContext(
     node.adjustOutputFormat(outputFormat);
 }
 
+EngineDagNodeContext::~EngineDagNodeContext()
+{
+    if (node_->job() == this) {
+        node_->setJob(nullptr);
+    }
+    while (outputs) {
+        outputs->detachFromJob();
+    }
+}
+
 void EngineDagNodeContext::registerWithInputs()
 {
     if (registered_) {
@@ -127,6 +138,167 @@ void EngineDagNodeContext::registerWithInputs()
         inputs[i].producer = up->job();
         inputs[i].producer->consumers.push_back(this);
     }
+}
+
+// Planning
+
+EngineDagNodeContext* EngineDagNodeContext::resolveBypass(EngineDagNodeContext* job)
+{
+    while (job && job->isBypassed()) {
+        if (!job->inputs.empty() && job->inputs[0].producer) {
+            job = job->inputs[0].producer;
+        } else if (job->inputs.size() >= 2) {
+            job = job->inputs[1].producer;
+        } else {
+            return nullptr;
+        }
+    }
+    return job;
+}
+
+void EngineDagNodeContext::relinkInput(uint32_t input, EngineDagNodeContext* producer)
+{
+    if (input < inputs.size() && inputs[input].producer) {
+        auto& theirs = inputs[input].producer->consumers;
+        const auto it = std::find(theirs.begin(), theirs.end(), this);
+        if (it != theirs.end()) {
+            theirs.erase(it);
+        }
+        inputs[input].producer = nullptr;
+    }
+    if (!producer) {
+        return;
+    }
+    if (inputs.size() <= input) {
+        inputs.resize(std::size_t(input) + 1);
+    }
+    inputs[input].producer = producer;
+    producer->consumers.push_back(this);
+}
+
+void EngineDagNodeContext::chainInputs()
+{
+    const uint32_t f = flags;
+    const std::size_t n = inputs.size();
+    EngineDagNodeContext* in0 = inputContext(0);
+    EngineDagNodeContext* in1 = inputContext(1);
+    const bool maskChannel = node_->channel() == 0;
+    constexpr uint32_t Unshared = Cached | ReadByOutput | Kept;
+
+    if ((f & (Chainable | Unshared)) == Chainable && consumers.size() == 1) {
+        chainHead = in0 ? in0->chainHead : this;
+    }
+    EngineDagNodeContext* head = in1 ? in1->chainHead : nullptr;
+    if ((f & (GivesBackgroundToChain | Unshared)) == GivesBackgroundToChain && n >= 2 && head && in0
+        && in0->order < head->order && (!maskChannel || in0->outputFormat.count == head->outputFormat.count)) {
+        // The chain draws straight onto the background; readers of this job read the chain's end.
+        head->relinkInput(0, in0);
+        relinkInput(0, nullptr);
+        head->flags |= ChainBackground;
+        flags |= Bypassed;
+    } else if ((f & MergesWithPrevious) && n >= 1 && in0
+        && (in0->flags & (MergesWithPrevious | Unshared)) == MergesWithPrevious && in0->consumers.size() == 1
+        && inputContext(2) == in0->inputContext(2) && in1 && in0->inputContext(1)) {
+        EngineDagNodeContext* previousContent = in0->inputContext(1);
+        if (head && previousContent->chainHead && previousContent->order < head->order) {
+            // This content is drawn onto the previous one, and both are blended once with the shared mask.
+            head->relinkInput(0, previousContent);
+            in0->relinkInput(1, nullptr);
+            in0->relinkInput(2, nullptr);
+            head->flags |= ChainBackground;
+            in0->flags |= Bypassed;
+        }
+    }
+
+    if (maskChannel && outputFormat.count == 2) {
+        if (flags & SingleComponentMask) {
+            outputFormat.count = 1;
+        } else if (EngineDagNodeContext* source = resolveBypass(isBypassed() ? this : inputContext(0))) {
+            outputFormat.count = source->outputFormat.count;
+        }
+    }
+    if (flags & Cached) {
+        if (EngineTiledSurface* out = node_->cache()) {
+            for (const EngineSurfaceRef& tile : out->tiles()) {
+                if (tile) {
+                    tile->pool()->touchSurface(tile.get());
+                }
+            }
+        }
+    }
+}
+
+void EngineDagNodeContext::takeOutput(EngineOutput& output)
+{
+    output.normalizeSettings(*this);
+    flags |= output.kind == EngineOutput::RegionKind ? ReadByRegionOutput : ReadByFullOutput;
+}
+
+void EngineDagNodeContext::resolveInputs()
+{
+    int renderedInputs = 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        EngineDagNodeContext* producer = inputs[i].producer;
+        if (!producer) {
+            continue;
+        }
+        EngineDagNodeContext* target = isBypassed() ? nullptr : resolveBypass(producer);
+        if (target != producer) {
+            relinkInput(uint32_t(i), target);
+        }
+        if (target) {
+            ++target->readerCount;
+            if (!target->servedFromCache()) {
+                ++renderedInputs;
+            }
+        }
+    }
+    if (renderedInputs > 1) {
+        flags |= ManyRenderedInputs;
+    }
+    if (!isBypassed()) {
+        resetTileReads();
+    }
+
+    constexpr uint32_t Regions = RegionChange | PartialChange | RegionUpdate | KeepsOnPartial;
+    if ((flags & (Regions | Cached)) == (Regions | Cached)) {
+        flags |= ModifiedRegionsOnly;
+    } else if ((flags & (Regions | Cached | ReadByFullOutput | Kept)) == Regions) {
+        // Without a cache of its own the job may draw only the changed regions when every reader does the
+        // same from it as one of its first three inputs, and blends nothing else that renders.
+        const bool readersAgree = std::all_of(consumers.begin(), consumers.end(), [this](EngineDagNodeContext* c) {
+            const bool readsHere
+                = c->inputContext(0) == this || c->inputContext(1) == this || c->inputContext(2) == this;
+            return (c->flags & ModifiedRegionsOnly) && !(c->flags & ManyRenderedInputs) && readsHere;
+        });
+        if (readersAgree) {
+            flags |= ModifiedRegionsOnly;
+        }
+    }
+
+    if (flags & ReusesInput0) {
+        EngineDagNodeContext* in0 = inputContext(0);
+        if (!in0 || in0->readerCount > 1 || in0->isKept()) {
+            flags &= ~ReusesInput0;
+        }
+    }
+    if (!servedFromCache()) {
+        collectListeners();
+    }
+}
+
+uint64_t EngineDagNodeContext::outputByteSize() const
+{
+    return uint64_t(OglUtils::pixelSize(outputFormat)) << (sizeLog2.width + sizeLog2.height);
+}
+
+bool EngineDagNodeContext::feedsChangedConsumer(uint64_t update) const
+{
+    if (node_->lastUpdate() == update) {
+        return false;
+    }
+    return std::any_of(consumers.begin(), consumers.end(),
+        [update](const EngineDagNodeContext* c) { return c->node().lastUpdate() == update; });
 }
 
 // Reads
@@ -317,11 +489,6 @@ EngineDagNodeContext& EngineDagFrameJobs::frameContext(EngineDagNodeBase& node)
 
 void EngineDagFrameJobs::clear()
 {
-    for (EngineDagNodeContext& job : jobs_) {
-        if (job.node().job() == &job) {
-            job.node().setJob(nullptr);
-        }
-    }
     jobs_.clear();
 }
 

@@ -22,6 +22,7 @@ namespace Qvx::PaintEngine {
 
 class EngineDagNodeBase;
 class EngineFlattenCacheBase;
+class EngineOutput;
 class EngineSurface;
 struct EngineChannelFormat;
 
@@ -83,6 +84,7 @@ public:
     static constexpr uint32_t AppendChange = 0x4000;
     static constexpr uint32_t RegionChange = 0x8000;
     static constexpr uint32_t ReadByOutput = 0x10000;
+    static constexpr uint32_t ReadByRegionOutput = 0x20000;
     static constexpr uint32_t ReadByFullOutput = 0x40000;
     static constexpr uint32_t Kept = 0x100000;
     static constexpr uint32_t ModifiedRegionsOnly = 0x200000;
@@ -111,6 +113,8 @@ public:
     // of the texture set, the upstream nodes it reads (none when its cache serves it) and its output format.
     // A cache the keep mask says is out of date is dropped here.
     EngineDagNodeContext(EngineDagNodeBase& node, uint64_t frameStamp, const EngineDagTextureSetInfo& textureSet = {});
+    // The node forgets its job, and the outputs still linked here forget it too.
+    ~EngineDagNodeContext();
     EngineDagNodeContext(const EngineDagNodeContext&) = delete;
     EngineDagNodeContext& operator=(const EngineDagNodeContext&) = delete;
 
@@ -128,6 +132,33 @@ public:
     void registerWithInputs();
     void linkInputs() { registerWithInputs(); }
     bool registered() const { return registered_; }
+
+    // Planning, run by settleJobs.
+    //
+    // The first job that is not bypassed from `job` on, following input 0 where there is one, else input 1;
+    // null when the inputs run out.
+    static EngineDagNodeContext* resolveBypass(EngineDagNodeContext* job);
+    static EngineDagNodeContext* resolvePassThrough(EngineDagNodeContext* job) { return resolveBypass(job); }
+    // Input i now reads `producer` (null: nothing); the old and new producers' consumers follow. The entry's
+    // reservations stay as they are.
+    void relinkInput(uint32_t input, EngineDagNodeContext* producer);
+    // Chains and merges, in input-first order: a chain of compositing jobs each read only by the next is
+    // given the background of the job that would have blended it; two blends in a row with one mask draw
+    // their contents together and blend once; the mask channel's component count follows its producer.
+    void chainInputs();
+    void mergeStep() { chainInputs(); }
+    // An output that reads this job adapts to it; the job learns whether a whole-output kind reads it.
+    void takeOutput(EngineOutput& output);
+    // In reverse input-first order: inputs skip bypassed jobs and count their reads, the tile counts are set,
+    // and the job learns whether it may produce only changed regions and reuse input 0's surface; its
+    // listeners are collected.
+    void resolveInputs();
+    // Bytes of the output this frame renders.
+    uint64_t outputByteSize() const;
+    uint64_t jobBytes() const { return outputByteSize(); }
+    // Whether a consumer's node was made dirty by update `update` while this node was not.
+    bool feedsChangedConsumer(uint64_t update) const;
+    bool consumerEvaluatedIn(uint64_t update) const { return feedsChangedConsumer(update); }
 
     // Reads of this job's output. Every planned read ends exactly once: by a reader's release, by
     // releaseOneRead, or by the return of a reservation never taken.
@@ -180,6 +211,8 @@ public:
     // Planned reads of the whole output: engine outputs and consumers.
     uint32_t readerCount = 0;
     EngineDagNodeContext* chainHead = nullptr;
+    // The engine outputs whose node this is, newest first (EngineOutput::nextInJob).
+    EngineOutput* outputs = nullptr;
     // Per output tile, the texels this frame changed (tile-local).
     EngineDirtyTileGrid modifiedRects;
     std::shared_ptr<EngineFlattenCacheBase> flattenCache;

@@ -5,6 +5,7 @@
 #include "paintengine/src/EngineDagPostOrder.h"
 #include "paintengine/src/EngineDagWalks.h"
 #include "paintengine/src/EngineObjectBase.h"
+#include "paintengine/src/EngineOutput.h"
 
 #include <utility>
 
@@ -103,6 +104,28 @@ void orderJobsUpstream(const std::vector<EngineDagNodeBase*>& requested, EngineD
     for (EngineDagNodeBase* node : requested) {
         postOrder(&jobs.frameContext(*node), stack, neighbours, first, adapter);
     }
+}
+
+bool settleJobs(const std::vector<EngineDagNodeContext*>& ordered, const std::vector<EngineOutput*>& outputs)
+{
+    for (EngineOutput* output : outputs) {
+        output->attachProducer();
+    }
+    for (EngineDagNodeContext* job : ordered) {
+        job->chainInputs();
+    }
+    // The output remembers the job it reads, so no list of pairs is needed.
+    for (EngineOutput* output : outputs) {
+        if (output->job() && output->producer()) {
+            output->producer()->takeOutput(*output);
+        }
+    }
+    bool rendersSomething = false;
+    for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+        (*it)->resolveInputs();
+        rendersSomething = rendersSomething || (*it)->rendersSomething();
+    }
+    return rendersSomething;
 }
 
 void commitDirtySubtree(EngineObjectBase& root, EngineUpdateContext& context)

@@ -15,6 +15,7 @@
 namespace Qvx::PaintEngine {
 
 class EngineObjectBase;
+class EngineOutput;
 struct EngineUpdateContext;
 
 // Visitor for forEachConsumer: a node input is taken (the consumer appended when it uses that input) and any
@@ -34,6 +35,12 @@ void orderNodesDownstream(
 // numbered without its inputs. Jobs missing on the way are made in `jobs`.
 void orderJobsUpstream(const std::vector<EngineDagNodeBase*>& requested, EngineDagFrameJobs& jobs,
     std::vector<EngineDagNodeContext*>& out, int64_t first = 0);
+
+// Plans the ordered jobs of a frame (input-first, as orderJobsUpstream gives them, after the cache scheduler
+// marked the kept ones): every output with a pending request is attached to the job it reads, jobs are chained
+// and merged in order, outputs adapt to their jobs, and inputs are resolved in reverse order. True when some
+// job renders its whole output (none of Bypassed, Cached, AppendChange, RegionChange).
+bool settleJobs(const std::vector<EngineDagNodeContext*>& ordered, const std::vector<EngineOutput*>& outputs);
 
 // Commits the pending change of every compositing object in the subtree whose ancestors all report dirty,
 // parents before children, children in child-map order.

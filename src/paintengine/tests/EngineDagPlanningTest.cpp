@@ -1,0 +1,427 @@
+// How a frame plans its render jobs: which jobs a cache serves, which are skipped, which chains draw onto a
+// background, which blends merge, how many reads each output gets, and the pixel format of each output.
+
+#include "EngineTestDoubles.h"
+#include "paintengine/src/EngineDagNodeContext.h"
+#include "paintengine/src/EngineDagOrdering.h"
+#include "paintengine/src/EngineOutput.h"
+#include "paintengine/src/EngineTiledSurface.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace Qvx::PaintEngine {
+namespace {
+
+using Testing::TestGraph;
+using C = EngineDagNodeContext;
+
+constexpr int kAny = -100;
+constexpr uint32_t kMask = 0; // the mask channel
+constexpr uint32_t kColor = 1;
+
+// A node with given traits that does not read the inputs in `unread` (one bit per input number).
+class PlanNode : public EngineDagNodeBase
+{
+public:
+    PlanNode(EngineCompositingBase* owner, uint32_t channel, uint32_t traits, uint32_t unread)
+        : EngineDagNodeBase(owner, channel)
+        , traits_(traits)
+        , unread_(unread)
+    {
+    }
+    uint32_t jobTraits() const override { return traits_; }
+    bool usesInput(uint32_t index) const override { return index >= 32 || !((unread_ >> index) & 1u); }
+    void createTileRenderer(EngineNodeRenderContext&) override { }
+    void adjustOutputFormat(OglUtils::OglFormatInfo& format) override
+    {
+        if (floatOutput)
+            format.type = GL_FLOAT;
+    }
+    bool floatOutput = false;
+
+private:
+    uint32_t traits_;
+    uint32_t unread_;
+};
+
+// An output whose settings, adapted to what it reads, may give it another kind.
+class TestOutput : public EngineOutput
+{
+public:
+    void normalizeSettings(const EngineDagNodeContext&) override
+    {
+        if (kindAfterNormalize >= 0)
+            kind = kindAfterNormalize;
+    }
+    int32_t kindAfterNormalize = -1;
+};
+
+// A 2048 x 2048 RGBA8 cache without tile surfaces: planning looks at its presence and its format only.
+EngineTiledSurface emptyCache()
+{
+    return EngineTiledSurface(nullptr, kTileGridMode, { 2048, 2048, 0, GL_RGBA8 });
+}
+
+struct NodeSpec
+{
+    uint32_t traits;
+    uint32_t channel = kColor;
+    int32_t keep = 0; // keep mask since the node's last render
+    uint32_t unread = 0;
+    bool cached = false;
+    bool kept = false; // the cache scheduler keeps the output
+};
+struct Edge
+{
+    int consumer;
+    uint32_t input;
+    int producer;
+};
+struct OutputSpec
+{
+    int node;
+    int32_t kind = 0;
+    int32_t kindAfterNormalize = -1;
+    bool pending = true;
+    int reads = kAny; // the node whose job the output reads after planning, -1 none
+};
+struct Expect
+{
+    int node;
+    bool hasJob = true;
+    uint32_t set = 0;
+    uint32_t clear = 0;
+    int chainHead = kAny; // node index, -1 none
+    int readers = kAny;
+    std::vector<int> inputs = {}; // producer node per input after planning, -1 none, kAny not checked
+    int components = kAny;
+};
+struct Case
+{
+    const char* name;
+    std::vector<NodeSpec> nodes;
+    std::vector<Edge> edges;
+    std::vector<OutputSpec> outputs;
+    std::vector<Expect> expect;
+    bool rendersSomething = true;
+};
+
+class Planned
+{
+public:
+    explicit Planned(const Case& c)
+    {
+        for (const NodeSpec& s : c.nodes)
+            nodes.push_back(std::make_unique<PlanNode>(&g.owner, s.channel, s.traits, s.unread));
+        for (const Edge& e : c.edges)
+            nodes[std::size_t(e.consumer)]->input(e.input).connect(nodes[std::size_t(e.producer)].get());
+        g.settle();
+        for (std::size_t i = 0; i < c.nodes.size(); ++i) {
+            if (c.nodes[i].cached)
+                nodes[i]->setCache(emptyCache());
+            nodes[i]->setContentMask(c.nodes[i].keep);
+        }
+        std::vector<EngineDagNodeBase*> requested;
+        for (const OutputSpec& o : c.outputs) {
+            auto out = std::make_unique<TestOutput>();
+            out->connect(nodes[std::size_t(o.node)].get());
+            out->needsUpdate = o.pending;
+            out->kind = o.kind;
+            out->kindAfterNormalize = o.kindAfterNormalize;
+            if (o.pending) {
+                jobs.frameContext(*nodes[std::size_t(o.node)]);
+                requested.push_back(nodes[std::size_t(o.node)].get());
+            }
+            outputList.push_back(out.get());
+            outputs.push_back(std::move(out));
+        }
+        orderJobsUpstream(requested, jobs, order);
+        for (std::size_t i = 0; i < c.nodes.size(); ++i)
+            if (c.nodes[i].kept && nodes[i]->job())
+                nodes[i]->job()->flags |= C::Kept;
+        rendersSomething = settleJobs(order, outputList);
+    }
+    int indexOf(const EngineDagNodeContext* job) const
+    {
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (job && nodes[i]->job() == job)
+                return int(i);
+        return -1;
+    }
+
+    TestGraph g;
+    std::vector<std::unique_ptr<PlanNode>> nodes;
+    std::vector<std::unique_ptr<TestOutput>> outputs; // destroyed after the jobs: they unlink first
+    EngineDagFrameJobs jobs { 1, { 11, 11, nullptr, 0 } };
+    std::vector<EngineOutput*> outputList;
+    std::vector<EngineDagNodeContext*> order;
+    bool rendersSomething = false;
+};
+
+TEST(EngineDagPlanning, SmallGraphsPlanTheirJobs)
+{
+    // Traits: 0x18 a filter, 0x19 a blend that draws nothing of its own, 0x38 a Normal-mode layer blend, 0x3A
+    // the same at opacity 1 without mask, 0x1c a premultiplied paint blend at opacity 1, 0x4F8 a stamp node.
+    const Case cases[] = {
+        { "a blend reading neither content nor mask is skipped to its background",
+            { { 0x18 }, { 0x18 }, { 0x18 }, { 0x19, kColor, 0, 0b110 } }, { { 3, 0, 0 }, { 3, 1, 1 }, { 3, 2, 2 } },
+            { { 3, 0, -1, true, 0 } },
+            { { 3, true, C::Bypassed, 0, kAny, 0 }, { 0, true, C::ReadByOutput | C::ReadByFullOutput, 0, kAny, 1 },
+                { 1, false }, { 2, false } } },
+        { "a blend not reading its background is skipped to its content",
+            { { 0x18 }, { 0x18 }, { 0x19, kColor, 0, 0b001 } }, { { 2, 0, 0 }, { 2, 1, 1 } }, { { 2, 0, -1, true, 1 } },
+            { { 2, true, C::Bypassed }, { 0, false }, { 1, true, C::ReadByOutput, 0, kAny, 1 } } },
+        { "a Normal group at opacity 1 gives its background to the chain of its layers",
+            // 0 background, 1 and 2 layer contents, 3 and 4 the layers' blends, 5 the group's blend, 6 a reader.
+            { { 0x18 }, { 0x18 }, { 0x18 }, { 0x38 }, { 0x38 }, { 0x3A }, { 0x18 } },
+            { { 3, 1, 1 }, { 4, 0, 3 }, { 4, 1, 2 }, { 5, 0, 0 }, { 5, 1, 4 }, { 6, 0, 5 } }, { { 6, 0, -1, true, 6 } },
+            { { 5, true, C::Bypassed, 0, kAny, 0 }, { 3, true, C::ChainBackground, C::Bypassed, 3, 1, { 0, 1 } },
+                { 4, true, C::ManyRenderedInputs, C::ChainBackground, 3, 1, { 3, 2 } },
+                { 6, true, 0, 0, kAny, 1, { 4 } }, { 0, true, 0, 0, kAny, 1 } } },
+        { "the same group read by an output is not skipped",
+            { { 0x18 }, { 0x18 }, { 0x18 }, { 0x38 }, { 0x38 }, { 0x3A }, { 0x18 } },
+            { { 3, 1, 1 }, { 4, 0, 3 }, { 4, 1, 2 }, { 5, 0, 0 }, { 5, 1, 4 }, { 6, 0, 5 } },
+            { { 6, 0, -1, true, 6 }, { 5, 0, -1, true, 5 } },
+            { { 5, true, C::ReadByOutput, C::Bypassed, kAny, 2, { 0, 4 } },
+                { 3, true, 0, C::ChainBackground, 3, 1, { -1, 1 } }, { 6, true, 0, 0, kAny, 1, { 5 } } } },
+        { "two paint blends at opacity 1 with one mask merge their stamps",
+            // 0 background, 1 mask, 2 and 4 stamps, 3 and 5 their blends.
+            { { 0x18 }, { 0x18 }, { 0x4F8 }, { 0x1c }, { 0x4F8 }, { 0x1c } },
+            { { 3, 0, 0 }, { 3, 1, 2 }, { 3, 2, 1 }, { 5, 0, 3 }, { 5, 1, 4 }, { 5, 2, 1 } }, { { 5, 0, -1, true, 5 } },
+            { { 3, true, C::Bypassed, 0, kAny, 0, { -1, -1, -1 } },
+                { 4, true, C::ChainBackground | C::ReusesInput0, 0, 4, 1, { 2 } },
+                { 2, true, 0, C::ReusesInput0 | C::ChainBackground, 2, 1 },
+                { 5, true, C::ManyRenderedInputs, C::Bypassed, kAny, 1, { 0, 4, 1 } }, { 0, true, 0, 0, kAny, 1 },
+                { 1, true, 0, 0, kAny, 1 } } },
+        { "two paint blends with different masks do not merge",
+            { { 0x18 }, { 0x18 }, { 0x4F8 }, { 0x1c }, { 0x4F8 }, { 0x1c }, { 0x18 } },
+            { { 3, 0, 0 }, { 3, 1, 2 }, { 3, 2, 1 }, { 5, 0, 3 }, { 5, 1, 4 }, { 5, 2, 6 } }, { { 5, 0, -1, true, 5 } },
+            { { 3, true, 0, C::Bypassed, kAny, 1, { 0, 2, 1 } }, { 4, true, 0, C::ChainBackground } } },
+        { "a one-component mask producer gives its reader one component",
+            { { 0x800000, kMask }, { 0x18, kMask }, { 0x18, kMask } }, { { 1, 0, 0 } },
+            { { 1, 0, -1, true, 1 }, { 2, 0, -1, true, 2 } },
+            { { 0, true, 0, 0, kAny, 1, {}, 1 }, { 1, true, 0, 0, kAny, 1, {}, 1 },
+                { 2, true, 0, 0, kAny, 1, {}, 2 } } },
+        { "input-0 reuse stays when an earlier consumer reads the same input",
+            { { 0x18 }, { 0x18 }, { 0x98 }, { 0x18 } }, { { 1, 0, 0 }, { 2, 0, 0 }, { 3, 0, 1 }, { 3, 1, 2 } },
+            { { 3, 0, -1, true, 3 } }, { { 2, true, C::ReusesInput0 }, { 0, true, 0, 0, kAny, 2 } } },
+        { "input-0 reuse goes when an output reads the same input", { { 0x18 }, { 0x18 }, { 0x98 }, { 0x18 } },
+            { { 1, 0, 0 }, { 2, 0, 0 }, { 3, 0, 1 }, { 3, 1, 2 } }, { { 3, 0, -1, true, 3 }, { 0, 0, -1, true, 0 } },
+            { { 2, true, 0, C::ReusesInput0 }, { 0, true, C::ReadByOutput, 0, kAny, 3 } } },
+        { "input-0 reuse goes when the input is kept",
+            { { 0x18, kColor, 0, 0, false, true }, { 0x18 }, { 0x98 }, { 0x18 } },
+            { { 1, 0, 0 }, { 2, 0, 0 }, { 3, 0, 1 }, { 3, 1, 2 } }, { { 3, 0, -1, true, 3 } },
+            { { 2, true, 0, C::ReusesInput0 } } },
+        { "an up-to-date cache serves its node without its inputs",
+            { { 0x18 }, { 0x18, kColor, -1, 0, true }, { 0x18 } }, { { 1, 0, 0 }, { 2, 0, 1 } },
+            { { 2, 0, -1, true, 2 }, { 1, 0, -1, false, -1 } },
+            { { 0, false }, { 1, true, C::Cached, C::PartialChange, kAny, 1, {}, 4 }, { 2, true, 0, 0, kAny, 1 } } },
+        { "a partial change redraws only the changed regions where every reader does",
+            { { 0x18, kColor, 4 }, { 0x18, kColor, 4, 0, true } }, { { 1, 0, 0 } }, { { 1, 0, 4, true, 1 } },
+            { { 1, true,
+                  C::ModifiedRegionsOnly | C::ReadByRegionOutput | C::Cached | C::PartialChange | C::RegionChange,
+                  C::ReadByFullOutput, kAny, 1 },
+                { 0, true, C::ModifiedRegionsOnly | C::RegionChange, C::Cached, kAny, 1 } },
+            false },
+        { "a whole-output reader asks for the whole output", { { 0x18, kColor, 4 }, { 0x18, kColor, 4, 0, true } },
+            { { 1, 0, 0 } }, { { 1, 4, -1, true, 1 }, { 0, 0, -1, true, 0 } },
+            { { 1, true, C::ModifiedRegionsOnly | C::ReadByRegionOutput },
+                { 0, true, C::ReadByFullOutput, C::ModifiedRegionsOnly, kAny, 2 } },
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Planned p(c);
+        EXPECT_EQ(p.rendersSomething, c.rendersSomething);
+        for (std::size_t i = 0; i < c.outputs.size(); ++i) {
+            if (c.outputs[i].reads != kAny) {
+                EXPECT_EQ(p.indexOf(p.outputs[i]->producer()), c.outputs[i].reads) << "output " << i;
+            }
+        }
+        for (const Expect& e : c.expect) {
+            SCOPED_TRACE(testing::Message() << "node " << e.node);
+            EngineDagNodeContext* job = p.nodes[std::size_t(e.node)]->job();
+            ASSERT_EQ(job != nullptr, e.hasJob);
+            if (!job)
+                continue;
+            EXPECT_EQ(job->flags & e.set, e.set) << std::hex << job->flags;
+            EXPECT_EQ(job->flags & e.clear, 0u) << std::hex << job->flags;
+            if (e.chainHead != kAny) {
+                EXPECT_EQ(p.indexOf(job->chainHead), e.chainHead);
+            }
+            if (e.readers != kAny) {
+                EXPECT_EQ(job->readerCount, uint32_t(e.readers));
+            }
+            for (std::size_t i = 0; i < e.inputs.size(); ++i) {
+                if (e.inputs[i] != kAny) {
+                    EXPECT_EQ(p.indexOf(job->inputContext(i)), e.inputs[i]) << "input " << i;
+                }
+            }
+            if (e.components != kAny) {
+                EXPECT_EQ(job->outputFormat.count, uint32_t(e.components));
+            }
+            // Consumers and inputs agree after every relink.
+            for (std::size_t i = 0; i < job->inputs.size(); ++i) {
+                if (EngineDagNodeContext* producer = job->inputs[i].producer) {
+                    EXPECT_NE(std::find(producer->consumers.begin(), producer->consumers.end(), job),
+                        producer->consumers.end());
+                }
+            }
+            if (!job->isBypassed()) {
+                EXPECT_EQ(job->tileReads.size(), 4u);
+            }
+        }
+        p.jobs.clear();
+        for (const auto& out : p.outputs) {
+            EXPECT_EQ(out->job(), nullptr) << "jobs let their outputs go";
+        }
+    }
+}
+
+TEST(EngineDagPlanning, TheKeepMaskDecidesWhatACacheServes)
+{
+    struct Case
+    {
+        int32_t keep;
+        uint32_t flags; // the change bits and Cached
+        bool servedFromCache;
+        bool cacheLeft;
+    };
+    // A stamp node keeps its cache through appends and partial changes; both before one frame leave keep 0.
+    const Case cases[] = {
+        { -1, C::Cached, true, true },
+        { 2, C::Cached | C::PartialChange | C::AppendChange, false, true },
+        { 4, C::Cached | C::PartialChange | C::RegionChange, false, true },
+        { 0, 0, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keep);
+        TestGraph g;
+        PlanNode node(&g.owner, kColor, 0x4F8, 0);
+        g.settle();
+        node.setCache(emptyCache());
+        node.setContentMask(c.keep);
+        const uint64_t cachedBefore = g.owner.cachedNodeCount();
+        EngineDagFrameJobs jobs(3, { 11, 11, nullptr, 0 });
+        EngineDagNodeContext& job = jobs.frameContext(node);
+        EXPECT_EQ(job.flags & (C::Cached | C::PartialChange | C::AppendChange | C::RegionChange), c.flags);
+        EXPECT_EQ(job.servedFromCache(), c.servedFromCache);
+        EXPECT_EQ(node.hasCache(), c.cacheLeft);
+        EXPECT_EQ(g.owner.cachedNodeCount(), cachedBefore - (c.cacheLeft ? 0 : 1));
+        EXPECT_EQ(node.frameStamp(), 3u);
+        if (!c.cacheLeft) {
+            EXPECT_EQ(node.dirtyTiles().columns(), 2) << "a node without cache tracks pending rectangles";
+        }
+    }
+}
+
+TEST(EngineDagPlanning, OutputFormatsFollowTheChannelFormat)
+{
+    struct Case
+    {
+        uint32_t channel;
+        int32_t format; // of channel 2 in the texture set
+        GLenum type;
+        uint32_t count;
+        bool srgb;
+        uint64_t bytes; // at 2048 x 1024
+    };
+    const Case cases[] = {
+        { 2, 0, GL_UNSIGNED_BYTE, 4, true, 8388608 },
+        { 2, 1, GL_UNSIGNED_BYTE, 2, false, 4194304 },
+        { 2, 2, GL_UNSIGNED_BYTE, 4, false, 8388608 },
+        { 2, 3, GL_UNSIGNED_SHORT, 2, false, 8388608 },
+        { 2, 4, GL_UNSIGNED_SHORT, 4, false, 16777216 },
+        { 2, 5, GL_HALF_FLOAT, 2, false, 8388608 },
+        { 2, 6, GL_HALF_FLOAT, 4, false, 16777216 },
+        { 2, 7, GL_FLOAT, 2, false, 16777216 },
+        { 2, 8, GL_FLOAT, 4, false, 33554432 },
+        { 2, 9, GL_UNSIGNED_SHORT, 2, false, 8388608 }, // unknown format
+        { 8, 0, GL_UNSIGNED_SHORT, 2, false, 8388608 }, // channel missing from the texture set
+        { kMask, 0, GL_UNSIGNED_SHORT, 2, false, 8388608 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "channel " << c.channel << " format " << c.format);
+        const EngineChannelFormat channels[] = { { 1, 8 }, { 2, c.format }, { 4, 8 } };
+        TestGraph g;
+        PlanNode node(&g.owner, c.channel, 0x18, 0);
+        g.settle();
+        EngineDagFrameJobs jobs(1, { 11, 10, channels, 3 });
+        const EngineDagNodeContext& job = jobs.frameContext(node);
+        EXPECT_EQ(job.outputFormat.type, c.type);
+        EXPECT_EQ(job.outputFormat.count, c.count);
+        EXPECT_EQ((job.outputFormat.flags & OglUtils::OglFormatInfo::Srgb) != 0, c.srgb);
+        EXPECT_EQ(job.outputByteSize(), c.bytes);
+        EXPECT_EQ(job.modifiedRects.columns(), 2);
+        EXPECT_EQ(job.modifiedRects.rows(), 1);
+    }
+    // The node has the last word: a stamp node draws in floating point.
+    TestGraph g;
+    PlanNode node(&g.owner, kColor, 0x4F8, 0);
+    node.floatOutput = true;
+    g.settle();
+    EngineDagFrameJobs jobs(1);
+    EXPECT_EQ(jobs.frameContext(node).outputFormat.type, GLenum(GL_FLOAT));
+}
+
+TEST(EngineDagPlanning, AProducerFeedsAChangedConsumerOnlyWhenItDidNotChangeItself)
+{
+    struct Case
+    {
+        uint64_t producerUpdate;
+        uint64_t consumerUpdate;
+        uint64_t asked;
+        bool feeds;
+    };
+    const Case cases[] = { { 0, 5, 5, true }, { 5, 5, 5, false }, { 0, 5, 6, false }, { 4, 0, 4, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.producerUpdate << " " << c.consumerUpdate << " " << c.asked);
+        TestGraph g;
+        PlanNode producer(&g.owner, kColor, 0x18, 0);
+        PlanNode consumer(&g.owner, kColor, 0x18, 0);
+        consumer.input(0).connect(&producer);
+        g.settle();
+        // The producer first: its evaluation invalidates the consumer.
+        producer.setFlags(0);
+        producer.evaluate(c.producerUpdate);
+        consumer.setFlags(0);
+        consumer.evaluate(c.consumerUpdate);
+        g.settle();
+        EngineDagFrameJobs jobs(1);
+        std::vector<EngineDagNodeContext*> order;
+        orderJobsUpstream({ &consumer }, jobs, order);
+        EXPECT_EQ(producer.job()->feedsChangedConsumer(c.asked), c.feeds);
+    }
+}
+
+TEST(EngineDagPlanning, RelinkingMovesTheConsumerBetweenProducers)
+{
+    TestGraph g;
+    PlanNode a(&g.owner, kColor, 0x18, 0), b(&g.owner, kColor, 0x18, 0), reader(&g.owner, kColor, 0x18, 0);
+    reader.input(0).connect(&a);
+    g.settle();
+    EngineDagFrameJobs jobs(1);
+    std::vector<EngineDagNodeContext*> order;
+    orderJobsUpstream({ &reader, &b }, jobs, order);
+    EngineDagNodeContext& r = *reader.job();
+    r.inputs[0].reservations = 2;
+
+    r.relinkInput(0, b.job());
+    EXPECT_TRUE(a.job()->consumers.empty());
+    ASSERT_EQ(b.job()->consumers.size(), 1u);
+    EXPECT_EQ(r.inputs[0].reservations, 2) << "reservations stay with the entry";
+    r.relinkInput(3, a.job()); // grows the entries
+    ASSERT_EQ(r.inputs.size(), 4u);
+    EXPECT_EQ(r.inputContext(3), a.job());
+    EXPECT_EQ(r.inputContext(2), nullptr);
+    EXPECT_EQ(r.inputs[2].reservations, 1);
+    r.relinkInput(0, nullptr);
+    EXPECT_TRUE(b.job()->consumers.empty());
+    EXPECT_EQ(r.inputContext(0), nullptr);
+    EXPECT_EQ(r.inputContext(9), nullptr);
+}
+
+} // namespace
+} // namespace Qvx::PaintEngine
