@@ -3,6 +3,7 @@
 // against one virtual call per node over a vector of the same nodes; and the first four inputs of a node,
 // which must not allocate.
 #include "../common/AllocationCounter.h"
+#include "BenchGraphOwners.h"
 #include "data/src/DataObjectBase.h"
 #include "paintengine/src/EngineCompositingBase.h"
 #include "paintengine/src/EngineTreeRoot.h"
@@ -18,24 +19,8 @@ namespace {
 
 constexpr int kNodes = 1000;
 
-class Root : public EngineObjectBase, public EngineTreeRoot
-{
-public:
-    explicit Root(PaintData::DataObjectBase* snapshot)
-        : EngineObjectBase(nullptr, snapshot)
-    {
-    }
-    void onUnhandledChange(const EngineChangeSet*) override { }
-    void pushChange(const MemberChange&) override { }
-};
-
-class Owner : public EngineCompositingBase
-{
-public:
-    using EngineCompositingBase::EngineCompositingBase;
-    void onUnhandledChange(const EngineChangeSet*) override { }
-    DagBranch* createBranch(uint32_t) override { return nullptr; }
-};
+using Qvx::PaintEngine::Bench::Owner;
+using Qvx::PaintEngine::Bench::Root;
 
 class Node : public EngineDagNodeBase
 {

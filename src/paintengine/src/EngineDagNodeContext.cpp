@@ -8,6 +8,7 @@
 #include "paintengine/src/EngineTiledSurface.h"
 
 #include <algorithm>
+#include <new>
 
 namespace Qvx::PaintEngine {
 
@@ -482,14 +483,27 @@ EngineDagNodeContext& EngineDagFrameJobs::frameContext(EngineDagNodeBase& node)
             return *job;
         }
     }
-    jobs_.emplace_back(node, frameStamp_, textureSet_);
-    node.setJob(&jobs_.back());
-    return jobs_.back();
+    if (count_ == chunks_.size() * kChunkJobs) {
+        chunks_.push_back(std::make_unique<Chunk>());
+    }
+    EngineDagNodeContext* job = new (slot(count_)) EngineDagNodeContext(node, frameStamp_, textureSet_);
+    ++count_;
+    node.setJob(job);
+    return *job;
 }
 
 void EngineDagFrameJobs::clear()
 {
-    jobs_.clear();
+    while (count_ > 0) {
+        slot(--count_)->~EngineDagNodeContext();
+    }
+}
+
+void EngineDagFrameJobs::restart(uint64_t frameStamp, const EngineDagTextureSetInfo& textureSet)
+{
+    clear();
+    frameStamp_ = frameStamp;
+    textureSet_ = textureSet;
 }
 
 } // namespace Qvx::PaintEngine

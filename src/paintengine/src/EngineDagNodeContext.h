@@ -15,8 +15,8 @@
 #include <boost/container/small_vector.hpp>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <vector>
 
 namespace Qvx::PaintEngine {
 
@@ -254,7 +254,8 @@ template <typename Visitor> void visitReaders(EngineDagLink& link, Visitor&& vis
 }
 
 // The jobs of one frame of one texture set. A node's job is made on first request and handed to the node;
-// clear() (or the destructor) takes the jobs back from their nodes.
+// clear() (or the destructor) takes the jobs back from their nodes. The storage of the jobs stays for the
+// next frame (restart), so a frame like the last one allocates nothing for its jobs.
 class EngineDagFrameJobs
 {
 public:
@@ -271,14 +272,28 @@ public:
     EngineDagNodeContext& frameContext(EngineDagNodeBase& node);
     EngineDagNodeContext& jobFor(EngineDagNodeBase& node) { return frameContext(node); }
     void clear();
-    std::size_t size() const { return jobs_.size(); }
+    // clear(), then the jobs of another frame.
+    void restart(uint64_t frameStamp, const EngineDagTextureSetInfo& textureSet);
+    std::size_t size() const { return count_; }
     uint64_t frameStamp() const { return frameStamp_; }
     const EngineDagTextureSetInfo& textureSet() const { return textureSet_; }
 
 private:
+    static constexpr std::size_t kChunkJobs = 64;
+    struct Chunk
+    {
+        alignas(EngineDagNodeContext) unsigned char bytes[kChunkJobs * sizeof(EngineDagNodeContext)];
+    };
+    EngineDagNodeContext* slot(std::size_t i) const
+    {
+        return reinterpret_cast<EngineDagNodeContext*>(chunks_[i / kChunkJobs]->bytes) + i % kChunkJobs;
+    }
+
     uint64_t frameStamp_;
     EngineDagTextureSetInfo textureSet_;
-    std::deque<EngineDagNodeContext> jobs_; // addresses stay put while the frame grows
+    // Jobs never move: chunks are only added, and kept when the jobs are cleared.
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::size_t count_ = 0;
 };
 
 } // namespace Qvx::PaintEngine

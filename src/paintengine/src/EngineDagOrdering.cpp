@@ -16,6 +16,22 @@ namespace {
 using detail::postOrder;
 using Frame = detail::PostOrderFrame;
 
+// The walks' stack and neighbour vector, kept between walks so that a walk like the last one allocates
+// nothing. The walks never nest, and each thread has its own.
+struct WalkScratch
+{
+    std::vector<Frame> stack;
+    std::vector<EngineDagNodeBase*> neighbours;
+};
+
+WalkScratch& walkScratch()
+{
+    thread_local WalkScratch scratch;
+    scratch.stack.clear();
+    scratch.neighbours.clear();
+    return scratch;
+}
+
 struct DownstreamAdapter
 {
     std::vector<EngineDagNodeBase*>& out;
@@ -77,8 +93,9 @@ void collectConsumers(EngineDagNodeBase& node, std::vector<EngineDagNodeBase*>& 
 void orderNodesDownstream(
     const std::vector<EngineDagNodeBase*>& seeds, std::vector<EngineDagNodeBase*>& out, int64_t first)
 {
-    std::vector<Frame> stack;
-    std::vector<EngineDagNodeBase*> neighbours;
+    WalkScratch& w = walkScratch();
+    std::vector<Frame>& stack = w.stack;
+    std::vector<EngineDagNodeBase*>& neighbours = w.neighbours;
     DownstreamAdapter adapter { out };
     for (EngineDagNodeBase* seed : seeds) {
         postOrder(seed, stack, neighbours, first, adapter);
@@ -87,8 +104,9 @@ void orderNodesDownstream(
 
 void orderNodesDownstream(EngineDagPendingList& pending, std::vector<EngineDagNodeBase*>& out, int64_t first)
 {
-    std::vector<Frame> stack;
-    std::vector<EngineDagNodeBase*> neighbours;
+    WalkScratch& w = walkScratch();
+    std::vector<Frame>& stack = w.stack;
+    std::vector<EngineDagNodeBase*>& neighbours = w.neighbours;
     DownstreamAdapter adapter { out };
     for (EngineDagNodeBase& seed : pending) {
         postOrder(&seed, stack, neighbours, first, adapter);
@@ -98,8 +116,9 @@ void orderNodesDownstream(EngineDagPendingList& pending, std::vector<EngineDagNo
 void orderJobsUpstream(const std::vector<EngineDagNodeBase*>& requested, EngineDagFrameJobs& jobs,
     std::vector<EngineDagNodeContext*>& out, int64_t first)
 {
-    std::vector<Frame> stack;
-    std::vector<EngineDagNodeBase*> neighbours;
+    WalkScratch& w = walkScratch();
+    std::vector<Frame>& stack = w.stack;
+    std::vector<EngineDagNodeBase*>& neighbours = w.neighbours;
     UpstreamAdapter adapter { jobs, out };
     for (EngineDagNodeBase* node : requested) {
         postOrder(&jobs.frameContext(*node), stack, neighbours, first, adapter);
