@@ -280,6 +280,36 @@ TEST(EngineDagPlanning, SmallGraphsPlanTheirJobs)
     }
 }
 
+TEST(EngineDagPlanning, OutputsLeaveTheirJobWhenEitherGoes)
+{
+    TestGraph g;
+    PlanNode node(&g.owner, kColor, 0x18, 0);
+    g.settle();
+    auto first = std::make_unique<TestOutput>();
+    TestOutput second, idle;
+    for (EngineOutput* out : std::initializer_list<EngineOutput*> { first.get(), &second, &idle })
+        out->connect(&node);
+    first->needsUpdate = true;
+    second.needsUpdate = true;
+    idle.needsUpdate = false;
+    EngineDagFrameJobs jobs(1);
+    EngineDagNodeContext& job = jobs.frameContext(node);
+    EXPECT_EQ(first->attachProducer(), &job);
+    EXPECT_EQ(second.requestForOutput(), &job);
+    EXPECT_EQ(idle.attachProducer(), nullptr);
+    EXPECT_EQ(job.readerCount, 2u);
+    EXPECT_EQ(job.outputs, &second) << "newest first";
+    EXPECT_EQ(second.nextInJob(), first.get());
+
+    first.reset();
+    EXPECT_EQ(job.outputs, &second);
+    EXPECT_EQ(second.nextInJob(), nullptr);
+    jobs.clear();
+    EXPECT_EQ(second.job(), nullptr);
+    EXPECT_EQ(second.producer(), nullptr);
+    EXPECT_EQ(node.job(), nullptr);
+}
+
 TEST(EngineDagPlanning, TheKeepMaskDecidesWhatACacheServes)
 {
     struct Case

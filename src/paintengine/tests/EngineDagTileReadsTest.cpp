@@ -223,6 +223,48 @@ TEST_F(EngineDagTileReadsTest, ListenersAreTheReadersThatTrackPendingRegionsThro
     EXPECT_EQ(listeners, expected);
 }
 
+TEST(EngineDagVisitReaders, LongChainsOfSingleBridgesAreWalkedWithoutDepth)
+{
+    TestGraph g;
+    auto producer = g.node(0x18);
+    auto reader = g.node(0x18);
+    // Wired from the reader up, so that no connection but the last leads to a node and notifies the chain.
+    std::vector<std::unique_ptr<EngineDagBridge>> chain(100000);
+    for (auto& b : chain)
+        b = std::make_unique<EngineDagBridge>();
+    reader->input(0).connect(chain.back()->asPin());
+    for (std::size_t i = chain.size() - 1; i > 0; --i)
+        chain[i]->asLink()->connect(chain[i - 1]->asPin());
+    chain.front()->asLink()->connect(producer.get());
+    g.settle();
+    reader->dirtyTiles().reset(tileLayoutForSize(10, 10));
+    EngineDagFrameJobs jobs(1);
+    EngineDagNodeContext& p = jobs.frameContext(*producer);
+    p.collectListeners();
+    ASSERT_EQ(p.listeners.size(), 1u);
+    EXPECT_EQ(p.listeners[0], reader.get());
+
+    // From one link: the visitor is asked about that link first, then about what is behind it.
+    std::vector<EngineDagLink*> asked;
+    visitReaders(*chain.front()->asLink(), [&asked](EngineDagLink& link) {
+        asked.push_back(&link);
+        return link.linkKind() != EngineDagLink::LinkKind::Bridge;
+    });
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], chain.front()->asLink());
+    EXPECT_EQ(asked[1], &reader->input(0));
+    // Taking the first link ends the walk there.
+    asked.clear();
+    visitReaders(*chain.front()->asLink(), [&asked](EngineDagLink& link) {
+        asked.push_back(&link);
+        return true;
+    });
+    EXPECT_EQ(asked.size(), 1u);
+    jobs.clear();
+    for (auto& b : chain)
+        b.reset(); // from the producer down: each bridge leaves an unconnected chain behind it
+}
+
 TEST_F(EngineDagTileReadsTest, ModifiedAndPendingRectanglesReachEveryListener)
 {
     auto producer = g.node(0x18);
