@@ -343,6 +343,25 @@ TEST_F(EngineDagTileReadsTest, DrawingIntoASharedTileTakesItFromTheListenersThat
     EXPECT_EQ(l1->cache()->tileAt(0, 0).get(), keptAside);
 }
 
+TEST_F(EngineDagTileReadsTest, ACachedOutputsTilesCountAsUsedByTheFrame)
+{
+    auto node = g.node(0x18);
+    g.settle();
+    giveFullCache(*node);
+    EngineSurfaceRef newer = tileSurface(); // now the most recently used
+    ASSERT_EQ(&pool->list(EngineSurfacePool::Recent).front(), newer.get());
+    EngineDagNodeContext& job = jobs.frameContext(*node);
+    ASSERT_TRUE(job.servedFromCache());
+    job.chainInputs();
+    EXPECT_NE(&pool->list(EngineSurfacePool::Recent).front(), newer.get());
+    int cacheTilesInFront = 0;
+    auto it = pool->list(EngineSurfacePool::Recent).begin();
+    for (int i = 0; i < 4; ++i, ++it)
+        for (const EngineSurfaceRef& tile : node->cache()->tiles())
+            cacheTilesInFront += tile.get() == &*it ? 1 : 0;
+    EXPECT_EQ(cacheTilesInFront, 4);
+}
+
 TEST(EngineDagTileLayout, TilesPerAxisGrowWithTheSizeUpToFour)
 {
     struct Case
