@@ -153,9 +153,9 @@ public:
     // and the job learns whether it may produce only changed regions and reuse input 0's surface; its
     // listeners are collected.
     void resolveInputs();
-    // Bytes of the output this frame renders.
+    // Bytes of the output this frame renders (the scheduler's jobBytes takes the cache's size instead for a job
+    // its cache serves).
     uint64_t outputByteSize() const;
-    uint64_t jobBytes() const { return outputByteSize(); }
     // Whether a consumer's node was made dirty by update `update` while this node was not.
     bool feedsChangedConsumer(uint64_t update) const;
     bool consumerEvaluatedIn(uint64_t update) const { return feedsChangedConsumer(update); }
