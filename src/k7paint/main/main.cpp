@@ -1,12 +1,21 @@
 // The process entry: builds the application in its fixed start-up order on the main thread.
+#include "archive/src/FileSystemArchive.h"
+#include "archive/src/QtResourceArchive.h"
+#include "k7applicationstate/src/ApplicationStateResources.h"
+#include "k7applicationstate/src/K7CoreApplication.h"
+#include "k7applicationstate/src/K7GuiApplication.h"
 #include "k7paint/src/CommandLineParser.h"
+#include "k7paint/src/GuiShellHost.h"
 #include "k7paint/src/K7PaintResources.h"
+#include "k7paint/src/LogConsole.h"
 #include "k7paint/src/QvxApplication.h"
 #include "k7paint/src/QvxSplashScreen.h"
 #include "k7paint/src/StartupRegistrations.h"
 #include "k7paint/src/StyleManagement.h"
 #include "log/src/LogManager.h"
 #include "oglutils/src/OffscreenContext.h"
+#include "oglutils/src/QGLManager_.h"
+#include "platform/src/BuildInfo.h"
 #include "resources/src/FreeImageSupport.h"
 #include "resources/src/ResourcesModuleResources.h"
 #include "shaders/src/ShaderResources.h"
@@ -14,9 +23,10 @@
 
 #include <QDir>
 #include <QIcon>
-#include <QTextStream>
+#include <QTimer>
 #include <clocale>
 #include <memory>
+#include <vector>
 
 namespace {
 // Destroys the process-wide temporary-folder manager when start-up ends, on every path.
@@ -24,6 +34,30 @@ struct TempDirManagerGuard
 {
     ~TempDirManagerGuard() { Qvx::TempDirManager_::destroyInstance(); }
 };
+
+// "Tavrel Limnex 0.1.0", with the release name in parentheses when the build has one.
+QString applicationTitle()
+{
+    QString title = QStringLiteral("%0 %1").arg(Qvx::productDisplayName(), Qvx::Platform::BuildInfo::softwareVersion());
+    const QString suffix = Qvx::Platform::BuildInfo::softwareVersionName();
+    if (!suffix.isEmpty())
+        title += QStringLiteral(" (%1)").arg(suffix);
+    return title;
+}
+
+// The archives behind the "file:///" and "qt:///" schemes; one that cannot mount is dropped.
+std::vector<std::unique_ptr<Qvx::AbstractArchive>> mountSchemeArchives()
+{
+    std::vector<std::unique_ptr<Qvx::AbstractArchive>> archives;
+    std::unique_ptr<Qvx::AbstractArchive> files
+        = std::make_unique<Qvx::FileSystemArchive>(QUrl(QStringLiteral("file:///")), Qvx::AbstractArchive::ReadWrite);
+    std::unique_ptr<Qvx::AbstractArchive> resources
+        = std::make_unique<Qvx::QtResourceArchive>(QUrl(QStringLiteral("qt:///")));
+    for (auto* archive : { &files, &resources })
+        if ((*archive)->mount())
+            archives.push_back(std::move(*archive));
+    return archives;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -59,14 +93,50 @@ int main(int argc, char** argv)
 
     Qvx::initResourcesModuleResources();
     Qvx::initShaderResources();
+    Qvx::initApplicationStateResources();
 
     Qvx::registerValueTypes();
     if (commandLine->isTestDependencies())
         return 0;
 
+    // The window and everything around it; it makes the core application, and destroys it when it goes.
+    auto gui = std::make_unique<Qvx::K7GuiApplication_>();
+    Qvx::K7CoreApplication_* core = Qvx::K7CoreApplication_::instance();
+    gui->mainWindow()->setApplicationTitle(applicationTitle());
+    auto shellHost = std::make_unique<Qvx::GuiShellHost>(*gui);
+    if (commandLine->isStyle())
+        styleManagement.createMenu(); // in front of Help, through the host
+
+    // The splash stays one second into the main loop.
+    QObject::connect(core, &Qvx::K7CoreApplication_::mainLoopStarted, core, [&splash] {
+        QTimer::singleShot(1000, [&splash] {
+            if (splash)
+                splash->close();
+            splash.reset();
+        });
+    });
+
+    const std::vector<std::unique_ptr<Qvx::AbstractArchive>> schemeArchives = mountSchemeArchives();
+
     Qvx::LogManager_::installMessageHandler();
 
-    QTextStream(stdout) << QStringLiteral(
-        "Tavrel Limnex: start-up checks passed; the main window is not part of this build yet, exiting.\n");
-    return 0;
+    std::unique_ptr<Qvx::QGLManager_> glManager;
+    if (!Qvx::QGLManager_::instance())
+        glManager = std::make_unique<Qvx::QGLManager_>();
+
+    auto logConsole = std::make_unique<Qvx::LogConsole>();
+
+    // A test run stops by itself.
+    if (commandLine->isTest())
+        QTimer::singleShot(10000, core, &Qvx::K7CoreApplication_::requestApplicationStop);
+
+    const int result = QApplication::exec();
+
+    // Tear-down, in the reverse order of construction.
+    logConsole.reset();
+    glManager.reset();
+    shellHost.reset();
+    gui.reset();
+    splash.reset();
+    return result;
 }

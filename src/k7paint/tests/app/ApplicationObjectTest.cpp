@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
@@ -179,7 +181,67 @@ AppRun runApplication(const QStringList& arguments)
     return run;
 }
 
+// A value of the application's settings file, read by crudini rather than by QSettings.
+QString settingOf(const QString& configHome, const QString& section, const QString& key)
+{
+    QProcess crudini;
+    crudini.start(QStringLiteral("crudini"),
+        { QStringLiteral("--get"), configHome + QStringLiteral("/Quarvex/Tavrel Limnex.conf"), section, key });
+    crudini.waitForFinished(10000);
+    if (crudini.exitCode() != 0)
+        return QString();
+    // QSettings quotes a value that holds a comma or a semicolon.
+    QString value = QString::fromUtf8(crudini.readAllStandardOutput()).trimmed();
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
 } // namespace
+
+TEST(TavrelLimnex, ATestRunShowsTheWindowAndStopsByItself)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    QProcess app;
+    app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(
+        QStringLiteral("timeout"), { QStringLiteral("40"), QStringLiteral(LIMNEX_APP_PATH), QStringLiteral("--test") });
+    ASSERT_TRUE(app.waitForStarted());
+    bool found = false;
+    while (!app.waitForFinished(500)) {
+        const QString pid = applicationPid(app.processId());
+        if (found || pid.isEmpty())
+            continue;
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--pid"), pid, QStringLiteral("--onlyvisible"),
+                QStringLiteral("--name"), QStringLiteral("^Tavrel Limnex") });
+        search.waitForFinished(5000);
+        found = !search.readAllStandardOutput().trimmed().isEmpty();
+    }
+    const QString output = QString::fromLocal8Bit(app.readAll());
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0) << output.toStdString(); // 124 would be timeout's
+    EXPECT_TRUE(found);
+
+    QFile log(home.filePath(QStringLiteral("data/Quarvex/Tavrel Limnex/log.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_FALSE(lines.contains(QStringLiteral("[ ERR]"))) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("DBG ERROR"))) << lines.toStdString();
+    const QString config = home.filePath(QStringLiteral("config"));
+    EXPECT_TRUE(settingOf(config, QStringLiteral("Main%20window%202018"), QStringLiteral("geometry"))
+                    .startsWith("@ByteArray("));
+    EXPECT_TRUE(
+        settingOf(config, QStringLiteral("Main%20window%202018"), QStringLiteral("state")).startsWith("@ByteArray("));
+    EXPECT_TRUE(settingOf(config, QStringLiteral("Main%20window%202018"), QStringLiteral("stateIRay")).isEmpty());
+}
 
 TEST(TavrelLimnex, TheCommandLineBoxesEndTheRunWithTheirExitCodes)
 {

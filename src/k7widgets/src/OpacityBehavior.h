@@ -1,0 +1,15 @@
+#pragma once
+
+class QWidget;
+
+namespace Qvx::Style {
+
+// The opacity a widget with this behaviour is drawn with while it is disabled.
+constexpr double kDisabledOpacity = 0.3;
+
+// Gives `widget` an opacity effect of kDisabledOpacity that is active exactly while the widget is
+// disabled, so disabled tool buttons fade instead of turning grey. The effect belongs to the widget.
+// GUI thread only.
+void installOpacityBehavior(QWidget* widget);
+
+} // namespace Qvx::Style
