@@ -32,9 +32,14 @@ QUrl webLink(const QString& host, const QString& path)
     return url;
 }
 
+// The main window's mode table, read once.
 const QMap<UIModes, QPair<QString, QString>> kDefaultUIStates {
-    { EDITION_MODE, { QStringLiteral("state"), QStringLiteral("defaultwindowuistate.data") } },
-    { VISUALISATION_MODE, { QStringLiteral("stateIRay"), QStringLiteral("defaultwindowuistateiray.data") } },
+    { EDITION_MODE,
+        { K7MainWindow::settingsKey(K7MainWindow::EDITION_MODE),
+            K7MainWindow::defaultStateFileName(K7MainWindow::EDITION_MODE) } },
+    { VISUALISATION_MODE,
+        { K7MainWindow::settingsKey(K7MainWindow::VISUALISATION_MODE),
+            K7MainWindow::defaultStateFileName(K7MainWindow::VISUALISATION_MODE) } },
 };
 
 const QRegExp kGradientShorthandPattern(
