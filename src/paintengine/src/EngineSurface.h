@@ -53,6 +53,8 @@ public:
     // Brings a packed or evicted surface back to a resident texture and keeps it there until unpin.
     void pin();
     void unpin() { --pinCount_; }
+    // Counts a pin without restoring: a packed surface stays packed (tile passes read packed content).
+    void pinInPlace() { ++pinCount_; }
     // pin, then forgets any packing: the content is about to change.
     void pinForWrite();
     // As pin without counting; mode 0 leaves a packed surface packed.

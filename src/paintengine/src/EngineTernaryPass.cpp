@@ -1,0 +1,131 @@
+#include "paintengine/src/EngineTernaryPass.h"
+
+#include "paintengine/src/EngineRenderContext.h"
+#include "paintengine/src/EngineSurface.h"
+#include "paintengine/src/EngineTileArithmetic.h"
+#include "paintengine/src/EngineTileMap.h"
+#include "paintengine/src/EngineTiledSurface.h"
+
+#include <cstring>
+#include <memory>
+
+namespace Qvx::PaintEngine {
+
+namespace {
+
+EngineTernaryFoldByMode g_foldByMode = nullptr;
+
+// The temporary flags of a fold that does not cover the whole layout: 4 KiB on the stack.
+constexpr uint32_t kScratchWords = 1024;
+
+using FoldCall = std::function<int32_t(const EngineRect&, uint32_t*, const std::array<EngineTileSourceInfo, 3>&)>;
+
+std::unique_ptr<EngineTileMap> foldLayout(
+    EngineTileWriteCursor& out, const FoldCall& fold, const std::array<EngineTileSourceInfo, 3>& infos)
+{
+    EngineTiledSurface& surface = *out.output();
+    EngineRect area = out.tileBoundsLocal();
+    area.unite(out.destRect());
+    if (area.isEmpty() || out.destRect().isEmpty())
+        return nullptr;
+    auto layout = std::make_unique<EngineTileMap>(
+        &surface.renderContext().texturePool(), EngineVec2i { out.tileRect().width, out.tileRect().height }, area);
+    if (!layout->fits())
+        return nullptr; // a grid beyond the flag words is written plain
+    const uint32_t shift = layout->shift();
+    const EngineRect blockRect = toTileRect(shift, out.destRect());
+    const EngineRect layoutRect = EngineRect::make(layout->originX(), layout->originY(),
+        layout->originX() + int32_t(layout->columns()), layout->originY() + int32_t(layout->rows()));
+    if (blockRect == layoutRect) {
+        layout->clearStates();
+        fold(blockRect, layout->states(), infos);
+        return layout;
+    }
+    const EngineVec2i o { layout->originX(), layout->originY() };
+    const uint32_t scratchWpr = uint32_t(blockRect.width() + 15) / 16;
+    if (uint64_t(scratchWpr) * uint32_t(blockRect.height()) > kScratchWords)
+        return nullptr;
+    layout->clearStates();
+    if (EngineSurface* tile = out.tile(); holdsPackedLayout(tile)) {
+        const EngineTileMap& previous = *tile->tileMap();
+        const EngineRect previousRect = EngineRect::make(previous.originX() - o.x, previous.originY() - o.y,
+            previous.originX() + int32_t(previous.columns()) - o.x,
+            previous.originY() + int32_t(previous.rows()) - o.y);
+        const EngineRect overlap = previousRect.intersected(translate(layoutRect, { -o.x, -o.y }));
+        if (!overlap.isEmpty())
+            layout->blitStates(overlap, previous.states(), previousRect);
+    }
+    uint32_t scratch[kScratchWords];
+    std::memset(scratch, 0, sizeof(uint32_t) * scratchWpr * uint32_t(blockRect.height()));
+    fold(blockRect, scratch, infos);
+    const EngineRect local = translate(blockRect, { -o.x, -o.y });
+    layout->blitStates(local, scratch, local);
+    return layout;
+}
+
+EngineTileCursorSet& openWith(boost::optional<EngineTileCursorSet>& set, const EngineTilePassDesc& pass,
+    const FoldCall* fold, EngineTileReadCursor& destination, EngineTileReadCursor& source, EngineTileReadCursor& mask)
+{
+    set.emplace(pass);
+    EngineTileCursorSet& s = *set;
+    EngineTileWriteCursor& out = s.output();
+    for (EngineTileReadCursor* c : { &destination, &source, &mask }) {
+        s.append(c);
+        c->seek(pass.tileRect);
+        if (c->tile() && !c->readsPacked() && !c->tile()->isEmpty())
+            out.setFlag(EngineTileWriteCursor::PackedOutput, false);
+    }
+    std::unique_ptr<EngineTileMap> layout;
+    if (out.packedOutput() && fold) {
+        const std::array<EngineTileSourceInfo, 3> infos
+            = { destination.sourceInfo(), source.sourceInfo(), mask.sourceInfo() };
+        layout = foldLayout(out, *fold, infos);
+    }
+    out.openStorage(std::move(layout));
+    if (out.tile())
+        s.finish();
+    return s;
+}
+
+} // namespace
+
+void setTernaryFoldByMode(EngineTernaryFoldByMode fold)
+{
+    g_foldByMode = fold;
+}
+
+EngineTileCursorSet& openTernaryPass(boost::optional<EngineTileCursorSet>& set, const EngineTilePassDesc& pass,
+    const EngineTernaryFold& fold, EngineTileReadCursor& destination, EngineTileReadCursor& source,
+    EngineTileReadCursor& mask)
+{
+    return openWith(set, pass, fold ? &fold : nullptr, destination, source, mask);
+}
+
+EngineTileCursorSet& openTernaryPassWithMode(boost::optional<EngineTileCursorSet>& set, const EngineTilePassDesc& pass,
+    uint8_t mode, EngineTileReadCursor& destination, EngineTileReadCursor& source, EngineTileReadCursor& mask)
+{
+    if (!g_foldByMode)
+        return openWith(set, pass, nullptr, destination, source, mask);
+    const EngineTernaryFoldByMode byMode = g_foldByMode;
+    const FoldCall fold
+        = [byMode, mode](const EngineRect& r, uint32_t* flags, const std::array<EngineTileSourceInfo, 3>& inputs) {
+              return byMode(mode, r, flags, inputs);
+          };
+    return openWith(set, pass, &fold, destination, source, mask);
+}
+
+void beginTernaryPass(EngineTernaryPass& pass, const EngineTilePassDesc& desc, const OglUtils::OglProgram& program,
+    const EngineTernaryFold& fold)
+{
+    openTernaryPass(pass.set, desc, fold, pass.destination, pass.source, pass.mask);
+    pass.binder.emplace(program);
+}
+
+void beginTernaryPass(
+    EngineTernaryPass& pass, const EngineTilePassDesc& desc, const OglUtils::OglProgram& program, uint8_t mode)
+{
+    openTernaryPassWithMode(pass.set, desc, mode, pass.destination, pass.source, pass.mask);
+    pass.binder.emplace(program);
+}
+
+} // namespace Qvx::PaintEngine

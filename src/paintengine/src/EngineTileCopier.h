@@ -1,0 +1,31 @@
+#pragma once
+
+// Copies the tiles of one tiled surface into another through the block copy program: plain or packed
+// sources, plain output. Built once per owning renderer; output, reader and program belong to that renderer.
+
+#include "paintengine/src/EngineTileRect.h"
+
+namespace Qvx::OglUtils {
+class OglProgram;
+class OglProgramCache;
+} // namespace Qvx::OglUtils
+
+namespace Qvx::PaintEngine {
+
+class EngineSurfaceReaderBase;
+class EngineTiledSurface;
+
+class EngineTileCopier
+{
+public:
+    EngineTileCopier(EngineTiledSurface* output, EngineSurfaceReaderBase* reader, OglUtils::OglProgramCache& programs);
+
+    // The reader's tile at that rectangle into the output's tile; the input tile is reported consumed.
+    void copyTile(const EngineTileRect& tile);
+
+    EngineTiledSurface* output;
+    EngineSurfaceReaderBase* reader;
+    OglUtils::OglProgram* program;
+};
+
+} // namespace Qvx::PaintEngine
