@@ -24,16 +24,21 @@ std::unique_ptr<EngineTileMap> foldLayout(
     EngineTileWriteCursor& out, const FoldCall& fold, const std::array<EngineTileSourceInfo, 3>& infos)
 {
     EngineTiledSurface& surface = *out.output();
-    EngineRect area = out.tileBoundsLocal();
-    area.unite(out.destRect());
-    if (area.isEmpty() || out.destRect().isEmpty())
+    const EngineRect old = out.tileBoundsLocal();
+    EngineRect dest = out.destRect();
+    EngineRect area = old;
+    area.unite(dest);
+    if (area.isEmpty() || dest.isEmpty())
         return nullptr;
+    // The storage opener widens the destination over new area before drawing; the fold must cover it too.
+    if (out.has(EngineTileWriteCursor::DrawGrownAreaFlag) && area != old)
+        dest.unite(grownAreaBounds(area, old));
     auto layout = std::make_unique<EngineTileMap>(
         &surface.renderContext().texturePool(), EngineVec2i { out.tileRect().width, out.tileRect().height }, area);
     if (!layout->fits())
         return nullptr; // a grid beyond the flag words is written plain
     const uint32_t shift = layout->shift();
-    const EngineRect blockRect = toTileRect(shift, out.destRect());
+    const EngineRect blockRect = toTileRect(shift, dest);
     const EngineRect layoutRect = EngineRect::make(layout->originX(), layout->originY(),
         layout->originX() + int32_t(layout->columns()), layout->originY() + int32_t(layout->rows()));
     if (blockRect == layoutRect) {
