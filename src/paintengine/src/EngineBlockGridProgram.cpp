@@ -19,51 +19,51 @@ namespace BlockGridText {
 
 namespace {
 
-// The per-source declarations and uv computation of the block-grid vertex program, for source N.
+// A piece written for source "@" (and component "$" of a vec4), for source n.
+std::string forSource(std::string text, char n, char component = 'x')
+{
+    for (char& c : text) {
+        if (c == '@')
+            c = n;
+        else if (c == '$')
+            c = component;
+    }
+    return text;
+}
+
+// The per-source declarations of the block-grid vertex program.
 std::string sourceVertexPiece(char n)
 {
-    std::string s = R"(#ifdef QVX_SL_UV@
+    return forSource(R"(#ifdef QVX_SL_UV@
 uniform vec4 usrc@postr;
 uniform usampler2D usrc@laysmp;
 uniform ivec4 usrc@layroi;
 QVX_OUT(vec2,vuv@)
 #endif
-)";
-    for (char& c : s)
-        if (c == '@')
-            c = n;
-    return s;
+)",
+        n);
 }
 
 std::string sourceVertexAssign(char n, char component)
 {
-    std::string s = R"(#ifdef QVX_SL_UV@
-    vuv@ = qvxSLSourcePos(usrc@laysmp, usrc@layroi, ulaydesc1.C, invocpos, gridoffs) * usrc@postr.xy + usrc@postr.zw;
+    return forSource(R"(#ifdef QVX_SL_UV@
+    vuv@ = qvxSLSourcePos(usrc@laysmp, usrc@layroi, ulaydesc1.$, invocpos, gridoffs) * usrc@postr.xy + usrc@postr.zw;
 #endif
-)";
-    for (char& c : s) {
-        if (c == '@')
-            c = n;
-        else if (c == 'C')
-            c = component;
-    }
-    return s;
+)",
+        n, component);
 }
 
 std::string fetchPiece(char n)
 {
-    std::string s = R"(#if defined(QVX_SL_SRC@)
+    return forSource(R"(#if defined(QVX_SL_SRC@)
 QVX_IN(vec2,vuv@)
 QVX_SAMPLER(usrc@smp)
 vec4 qvxSLFetchSrc@() { return QVX_SAMPLELOD(usrc@smp, vuv@, 0.0); }
 #elif !defined(QVX_SL_SRC@PERFRAG)
 vec4 qvxSLFetchSrc@() { return vec4(0.0); }
 #endif
-)";
-    for (char& c : s)
-        if (c == '@')
-            c = n;
-    return s;
+)",
+        n);
 }
 
 } // namespace

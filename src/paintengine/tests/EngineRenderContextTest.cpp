@@ -1,3 +1,4 @@
+#include "GlslValidation.h"
 #include "PaintEngineFixture.h"
 #include "oglutils/src/OglProgramCache.h"
 #include "paintengine/src/EngineBlockClassification.h"
@@ -71,19 +72,7 @@ TEST(EngineProgramTextTest, ReferenceCompilerAcceptsEveryStage)
         stages.push_back(s);
     for (const auto& s : packProgramTexts())
         stages.push_back(s);
-    const QDir dir(testTempDir());
-    int index = 0;
-    for (const auto& [kind, text] : stages) {
-        const QString path = dir.filePath(QStringLiteral("stage%1.%2").arg(index++).arg(QString::fromStdString(kind)));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.data(), qint64(text.size()));
-        file.close();
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/glslangValidator"), { path });
-        ASSERT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << text << "\n" << p.readAllStandardOutput().toStdString();
-    }
+    Qvx::PaintEngine::Test::expectStagesCompile(stages, "stage");
 }
 
 TEST_F(EngineRenderContextTest, DefaultTexturesAreWhiteAndBlackWithMipmaps)

@@ -21,14 +21,6 @@ namespace {
 using namespace OglUtils;
 using namespace Test;
 
-class RecordingReader : public EngineSurfaceReaderBase
-{
-public:
-    using EngineSurfaceReaderBase::EngineSurfaceReaderBase;
-    void tileConsumed(const EngineTileRect& t) override { consumed.push_back({ t.x, t.y }); }
-    std::vector<std::pair<int32_t, int32_t>> consumed;
-};
-
 using Consumed = std::vector<std::pair<int32_t, int32_t>>;
 const EngineRect kEmpty = EngineRect::make(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
 
@@ -298,11 +290,7 @@ TEST_F(EngineTileCursorTest, MissingMaskReadsAsOne)
     const std::vector<uint8_t> src = gradient(256, 256);
     s->tileAt(0, 0) = surfaceWith(256, 256, GL_RGBA8, src.data(), 0, { 0, 0 }, true);
     auto emptyMask = gridSurface(256, 256, GL_RGBA8);
-    static const std::string vertex = BlockGridText::assemble({ "UV0", "UV1", "UV2" }, BlockGridText::vertexBody());
-    static const std::string fragment = BlockGridText::assemble({ "SRC0", "SRC1", "SRC2" },
-        BlockGridText::fetchFragmentBody()
-            + "void main() \n{ \nQVX_FRAGCOLOR = max(qvxSLFetchSrc0(), qvxSLFetchSrc1() * qvxSLFetchSrc2().r); \n} \n");
-    OglProgram* program = context->programs().program(vertex, fragment);
+    OglProgram* program = maxBlendProgram(context->programs());
     for (EngineTiledSurface* mask : { static_cast<EngineTiledSurface*>(nullptr), emptyMask.get() }) {
         auto out = gridSurface(256, 256, GL_RGBA8);
         {

@@ -1,5 +1,6 @@
 // Tile passes read back from the GPU: readers, read cursors, the output storage of the write cursor, the
 // block-grid programs and the tile copier, and the three-input opener with folds of the test's own.
+#include "GlslValidation.h"
 #include "TilePassFixture.h"
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglProgramCache.h"
@@ -21,15 +22,6 @@ namespace {
 
 using namespace OglUtils;
 using namespace Test;
-
-// Remembers the tiles it is told about, in order.
-class RecordingReader : public EngineSurfaceReaderBase
-{
-public:
-    using EngineSurfaceReaderBase::EngineSurfaceReaderBase;
-    void tileConsumed(const EngineTileRect& t) override { consumed.push_back({ t.x, t.y }); }
-    std::vector<std::pair<int32_t, int32_t>> consumed;
-};
 
 class EngineTilePassTest : public TilePassTest
 {
@@ -75,20 +67,9 @@ TEST(EngineBlockGridProgramTest, ReferenceCompilerAcceptsEveryAssembledStage)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/glslangValidator")))
         GTEST_SKIP() << "no glslangValidator";
-    const QDir dir(testTempDir());
-    int index = 0;
-    for (const auto& [kind, text] : BlockGridText::allStageTexts()) {
-        EXPECT_EQ(text.rfind("#version 330\n#define QVX_SL_330 1 \n", 0), 0u);
-        const QString path = dir.filePath(QStringLiteral("grid%1.%2").arg(index++).arg(QString::fromStdString(kind)));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.data(), qint64(text.size()));
-        file.close();
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/glslangValidator"), { path });
-        ASSERT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << text << "\n" << p.readAllStandardOutput().toStdString();
-    }
+    for (const auto& [kind, text] : BlockGridText::allStageTexts())
+        EXPECT_EQ(text.rfind("#version 330\n#define QVX_SL_330 1 \n", 0), 0u) << text;
+    expectStagesCompile(BlockGridText::allStageTexts(), "grid");
 }
 
 } // namespace
@@ -134,15 +115,6 @@ int32_t maxBlendFold(const EngineRect& blockRect, uint32_t* flags, const std::ar
         }
     }
     return 0;
-}
-
-OglProgram* maxBlendProgram(OglProgramCache& cache)
-{
-    static const std::string vertex = BlockGridText::assemble({ "UV0", "UV1", "UV2" }, BlockGridText::vertexBody());
-    static const std::string fragment = BlockGridText::assemble({ "SRC0", "SRC1", "SRC2" },
-        BlockGridText::fetchFragmentBody()
-            + "void main() \n{ \nQVX_FRAGCOLOR = max(qvxSLFetchSrc0(), qvxSLFetchSrc1() * qvxSLFetchSrc2().r); \n} \n");
-    return cache.program(vertex, fragment);
 }
 
 enum Form : int

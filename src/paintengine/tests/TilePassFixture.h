@@ -2,8 +2,11 @@
 
 // Tiled surfaces with plain and packed tiles of known block content, for the tile-pass tests and benchmarks.
 #include "SurfaceFixture.h"
+#include "oglutils/src/OglProgramCache.h"
 #include "oglutils/src/OglTexture.h"
+#include "paintengine/src/EngineBlockGridProgram.h"
 #include "paintengine/src/EnginePackedLayout.h"
+#include "paintengine/src/EngineSurfaceReader.h"
 #include "paintengine/src/EngineSurfaceRef.h"
 #include "paintengine/src/EngineTileMap.h"
 #include "paintengine/src/EngineTiledSurface.h"
@@ -83,6 +86,25 @@ inline TileContent randomTile(
         }
     }
     return t;
+}
+
+// Remembers the tiles it is told about, in order.
+class RecordingReader : public EngineSurfaceReaderBase
+{
+public:
+    using EngineSurfaceReaderBase::EngineSurfaceReaderBase;
+    void tileConsumed(const EngineTileRect& t) override { consumed.push_back({ t.x, t.y }); }
+    std::vector<std::pair<int32_t, int32_t>> consumed;
+};
+
+// max(destination, source x mask.r) over three block-grid sources.
+inline OglUtils::OglProgram* maxBlendProgram(OglUtils::OglProgramCache& cache)
+{
+    static const std::string vertex = BlockGridText::assemble({ "UV0", "UV1", "UV2" }, BlockGridText::vertexBody());
+    static const std::string fragment = BlockGridText::assemble({ "SRC0", "SRC1", "SRC2" },
+        BlockGridText::fetchFragmentBody()
+            + "void main() \n{ \nQVX_FRAGCOLOR = max(qvxSLFetchSrc0(), qvxSLFetchSrc1() * qvxSLFetchSrc2().r); \n} \n");
+    return cache.program(vertex, fragment);
 }
 
 // "" when equal, else the number of differing values and the first of them.
