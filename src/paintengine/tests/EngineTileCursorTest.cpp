@@ -514,3 +514,28 @@ TEST_F(BlockGridAddressTest, PackedSourceOutsideItsLayoutReadsTheZeroTexel)
 
 } // namespace
 } // namespace Qvx::PaintEngine
+
+namespace Qvx::PaintEngine {
+namespace {
+
+TEST_F(EngineTileCursorTest, TransformsOfPlainSourcesAndOfTheDestination)
+{
+    auto out = gridSurface(2048, 512, GL_RGBA8); // two tiles of 1024 x 512
+    const EngineTilePassDesc desc { out.get(), out->tileRect(1, 0), EngineRect::make(32, 16, 1008, 496), 1 };
+    EngineTileWriteCursor cursor(desc);
+    EXPECT_EQ(sourcePosTransform(EngineRect::empty(), cursor), (std::array<float, 4> { 0.f, 0.f, -1.f, -1.f }));
+    // Without blocks the unit square over the destination maps onto the source rectangle (0, 0, 1024, 512).
+    EXPECT_EQ(sourcePosTransform(EngineRect::make(0, 0, 1024, 512), cursor),
+        (std::array<float, 4> { 976.f / 1024.f, 480.f / 512.f, 32.f / 1024.f, 16.f / 512.f }));
+    EXPECT_EQ(destinationUvTransform(cursor),
+        (std::array<float, 4> { 976.f / 2048.f, 480.f / 512.f, 1056.f / 2048.f, 16.f / 512.f }));
+    // With 16-pixel blocks a grid position in blocks maps onto the same frames.
+    cursor.blockShift = 4;
+    EXPECT_EQ(sourcePosTransform(EngineRect::make(64, 32, 576, 288), cursor),
+        (std::array<float, 4> { 16.f / 512.f, 16.f / 256.f, -64.f / 512.f, -32.f / 256.f }));
+    EXPECT_EQ(
+        destinationUvTransform(cursor), (std::array<float, 4> { 16.f / 2048.f, 16.f / 512.f, 1024.f / 2048.f, 0.f }));
+}
+
+} // namespace
+} // namespace Qvx::PaintEngine

@@ -148,10 +148,13 @@ protected:
 
     QString save(const QString& name, const std::vector<uint8_t>& pixels)
     {
+        QDir().mkpath(dir);
         const QString path = QDir(dir).filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(reinterpret_cast<const char*>(pixels.data()), qint64(pixels.size()));
+        EXPECT_EQ(f.write(reinterpret_cast<const char*>(pixels.data()), qint64(pixels.size())), qint64(pixels.size()))
+            << path.toStdString();
+        pendingBytes += pixels.size();
         return path;
     }
 
@@ -241,11 +244,17 @@ protected:
                     + paths.join(QLatin1Char(' ')) + QLatin1Char('\n');
             }
         }
+        // Checked in batches, so that little lies on disk at a time.
+        if (pendingBytes > (size_t(8) << 20))
+            checkWithOracle();
         return allPacked;
     }
 
     void checkWithOracle()
     {
+        if (manifest.isEmpty())
+            return;
+        QDir().mkpath(dir);
         const QString path = QDir(dir).filePath(QStringLiteral("manifest.txt"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -256,10 +265,14 @@ protected:
             QStringLiteral("/usr/bin/python3"), { QStringLiteral(LIMNEX_TEST_DATA_DIR "/tile_pass_oracle.py"), path });
         ASSERT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QDir(dir).removeRecursively();
+        manifest.clear();
+        pendingBytes = 0;
     }
 
     QString dir;
     QString manifest;
+    size_t pendingBytes = 0;
 };
 
 const InputForms kForms[] = {
