@@ -336,3 +336,48 @@ TEST_F(TilePassOracleTest, PassesOverATwoTileSurfaceMatchTheModel)
 
 } // namespace
 } // namespace Qvx::PaintEngine
+
+namespace Qvx::PaintEngine {
+namespace {
+
+// Built-in folds come from the three-input renderers; the opener runs the one registered, over the blocks
+// of the destination, or writes plain output without one.
+TEST_F(EngineTilePassTest, FoldsByModeComeFromTheRegisteredTable)
+{
+    static std::vector<std::pair<uint8_t, EngineRect>> calls;
+    calls.clear();
+    const auto allOne = [](uint8_t mode, const EngineRect& r, uint32_t* flags,
+                            const std::array<EngineTileSourceInfo, 3>&) -> int32_t {
+        calls.emplace_back(mode, r);
+        const uint32_t wpr = uint32_t(r.width() + 15) / 16;
+        for (int32_t y = 0; y < r.height(); ++y)
+            for (int32_t x = 0; x < r.width(); ++x)
+                flags[uint32_t(y) * wpr + uint32_t(x) / 16] |= 1u << (2 * (uint32_t(x) % 16));
+        return 0;
+    };
+    static const std::string vertex = BlockGridText::assemble({}, BlockGridText::vertexBody());
+    static const std::string fragment = BlockGridText::assemble(
+        {}, BlockGridText::fetchFragmentBody() + "void main() \n{ \nQVX_FRAGCOLOR = vec4(1.0); \n} \n");
+    OglProgram* program = context->programs().program(vertex, fragment);
+    EngineSurfaceReader none(nullptr);
+    for (const bool registered : { false, true }) {
+        setTernaryFoldByMode(registered ? +allOne : nullptr);
+        auto out = gridSurface(256, 256, GL_RGBA8);
+        {
+            EngineTernaryPass pass({ &none, &none, &none });
+            beginTernaryPass(
+                pass, { out.get(), out->tileRect(0, 0), EngineRect::make(0, 0, 256, 256), 0 }, *program, uint8_t(7));
+            pass.set->bindAndDraw(*pass.binder);
+        }
+        ASSERT_TRUE(out->tileAt(0, 0));
+        EXPECT_EQ(out->tileAt(0, 0)->isPacked(), registered);
+        EXPECT_EQ(pixelDifference(copyBack(*out, 0, 0, kRGBA8), std::vector<uint8_t>(256 * 256 * 4, 255), 256, 4), "");
+    }
+    setTernaryFoldByMode(nullptr);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, 7);
+    EXPECT_EQ(calls[0].second, EngineRect::make(0, 0, 16, 16)); // the whole layout, folded in place
+}
+
+} // namespace
+} // namespace Qvx::PaintEngine
