@@ -1,5 +1,6 @@
 #include "resources/src/ResourceTavrelPackage.h"
 
+#include "archive/src/AbstractArchive.h"
 #include "archive/src/ArchiveDevice.h"
 #include "log/src/LogManager.h"
 #include "resources/src/ResourceErrors.h"
@@ -128,6 +129,26 @@ Owner<ResourceTavrelPackage> ResourceTavrelPackage::create(
     const QString& name, const QUrl& fileUrl, ResourceContext* context, const QByteArray& version)
 {
     return ownResource(validOrDelete(new ResourceTavrelPackage(name, fileUrl, context, version)));
+}
+
+ResourceTavrelPackage* ResourceTavrelPackage::createFromUrl(
+    const QString& name, const QUrl& url, ResourceContext* context)
+{
+    const ResourceUrl located(url, nullptr);
+    const AbstractArchive* archive = located.archive();
+    if (!archive)
+        return nullptr;
+    QByteArray version;
+    {
+        ArchiveDevice device(archive, located.toArchiveUrl(), QIODevice::ReadOnly);
+        if (!device.isOpen())
+            return nullptr;
+        version = contentVersion(device) + ".tvar";
+    }
+    ResourceTavrelPackage* package = validOrDelete(new ResourceTavrelPackage(name, url, context, version));
+    if (package)
+        package->setProperty("originUrl", url.toString());
+    return package;
 }
 
 std::pair<Owner<ResourceTavrelPackage>, ResourceTavrel*> ResourceTavrelPackage::createForGraph(

@@ -50,6 +50,10 @@ public:
     // An owner of a new valid package (registered with its graphs), or an empty one.
     static Owner<ResourceTavrelPackage> create(
         const QString& name, const QUrl& fileUrl, ResourceContext* context, const QByteArray& version);
+    // A new package for the file at `url` whose version is the SHA-1 of the file's bytes in lower-case hex and
+    // ".tvar", with the Qt property "originUrl" set to the URL; null when the file cannot be read or is no
+    // valid package. Neither registered nor owned: wrap it in an Owner.
+    static ResourceTavrelPackage* createFromUrl(const QString& name, const QUrl& url, ResourceContext* context);
     // The package named by the first part of `text` ("<package>/..."), and its graph whose name is `text`, else
     // whose package name, "/" and label are `text`, else null.
     static std::pair<Owner<ResourceTavrelPackage>, ResourceTavrel*> createForGraph(
