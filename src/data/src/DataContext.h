@@ -36,6 +36,8 @@ public:
     // an unknown name or a struct class.
     Object createObject(const std::string& className);
     // The same without giving the object or anything below it a uid.
+    // The typed form of createObject: an object of class T, by the name in T's descriptor.
+    template <typename T> Object create() { return createObject(T::staticDescriptor()->name); }
     Object createObjectNoUid(const std::string& className);
     // A new standalone struct of a registered struct class; null for an unknown name or an object class.
     Struct createStruct(const std::string& className);

@@ -163,6 +163,12 @@ bool Object::getBool(const std::string& member) const
     return value.boolValue();
 }
 
+float getFloatPrimitive(const Object& object, const std::string& member)
+{
+    const Primitive value = object.getPrimitive(member);
+    return value.floatValue();
+}
+
 ByteArray Object::getByteArray(const std::string& member) const
 {
     const Primitive value = getPrimitive(member);

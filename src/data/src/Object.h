@@ -155,6 +155,10 @@ template <typename Predicate> Object findAncestor(Object object, Predicate&& pre
     return Object();
 }
 
+// A Float member's value; "DataPrimitive: type mismatch" for any other kind. The errors of getPrimitive (null
+// object, missing member, not a primitive) pass through.
+float getFloatPrimitive(const Object& object, const std::string& member);
+
 // Iterates the elements of an object-array member by index; the element count is taken when it is built.
 class ObjectArrayConstIterator
 {
@@ -182,6 +186,21 @@ public:
     // std::out_of_range "ObjectArrayConstIterator::decrement()" before index -1.
     void decrement();
     void advance(int32_t n);
+    // The element `n` places after the current one (negative: before), the iterator unchanged; null outside
+    // the array as it was when the iterator was made.
+    Object operator[](int32_t n) const
+    {
+        ObjectArrayConstIterator moved = *this;
+        moved.advance(n);
+        return moved.current_;
+    }
+    // A copy moved by `n`, without bounds check.
+    ObjectArrayConstIterator operator+(int32_t n) const
+    {
+        ObjectArrayConstIterator moved = *this;
+        moved.advance(n);
+        return moved;
+    }
     int32_t distanceTo(const ObjectArrayConstIterator& other) const { return other.index_ - index_; }
     int32_t index() const { return index_; }
 

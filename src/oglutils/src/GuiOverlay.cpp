@@ -70,4 +70,21 @@ void drawOverlay(OverlayTexture& cache, std::function<void(QImage&)> paint, cons
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
+void OverlayTexture::reset()
+{
+    if (texture != 0)
+        glDeleteTextures(1, &texture);
+    texture = 0;
+    pixelRatio = 0;
+    desc = OglUtils::OglTextureDesc();
+}
+
+void OverlayTexture::destroy(OverlayTexture* overlay)
+{
+    if (!overlay)
+        return;
+    overlay->reset();
+    delete overlay;
+}
+
 } // namespace Qvx::OGLHelpers

@@ -18,6 +18,12 @@ struct OverlayTexture
     int32_t pixelRatio = 0; // the device pixel ratio the image was painted at
     GLuint texture = 0;
     OglUtils::OglTextureDesc desc; // device pixels, no flags, GL_RGBA8
+
+    // Deletes the texture (when there is one) and clears the ratio and description; the overlay's context must
+    // be current.
+    void reset();
+    // reset, then deletes the heap-allocated holder; nothing for null.
+    static void destroy(OverlayTexture* overlay);
 };
 
 // What to draw: size and position in logical pixels, an integer device pixel ratio.
@@ -38,3 +44,8 @@ void drawOverlay(OverlayTexture& cache, std::function<void(QImage&)> paint, cons
     OglUtils::OglContextData& contextData, bool force = false);
 
 } // namespace Qvx::OGLHelpers
+
+namespace Qvx {
+// The texture holder of the GL image overlays of the previews and viewports.
+using ImageOverlay = OGLHelpers::OverlayTexture;
+} // namespace Qvx

@@ -336,4 +336,39 @@ TEST_F(OverlayTest, RepaintsOnlyWhenForcedOrResized)
     EXPECT_THROW(drawOverlay(cache_, nullptr, OverlayArea { 10, 10, 1, 0, 0 }, *data_), std::bad_function_call);
 }
 
+TEST_F(OverlayTest, ResetDeletesTheTextureAndForcesTheNextRepaint)
+{
+    attachTarget(100, 50);
+    int paints = 0;
+    const auto paint = [&](QImage& image) {
+        ++paints;
+        image.fill(QColor(0, 255, 0));
+    };
+    const OverlayArea area { 100, 50, 1, 0, 0 };
+    drawOverlay(cache_, paint, area, *data_);
+    const GLuint drawn = cache_.texture;
+    ASSERT_TRUE(glIsTexture(drawn));
+
+    cache_.reset();
+    EXPECT_FALSE(glIsTexture(drawn));
+    EXPECT_EQ(cache_.texture, 0u);
+    EXPECT_EQ(cache_.pixelRatio, 0);
+    EXPECT_EQ(cache_.desc, GL::OglTextureDesc());
+    cache_.reset(); // nothing left to delete
+
+    // The same area again is painted anew into a fresh target.
+    const GL::OglTexture target = attachTarget(100, 50);
+    drawOverlay(cache_, paint, area, *data_);
+    EXPECT_EQ(paints, 2);
+    EXPECT_TRUE(OglTest::near(texel(target, 50, 25), { 0, 255, 0, 255 })) << OglTest::str(texel(target, 50, 25));
+
+    // A holder on the heap goes with its texture.
+    auto* held = new ImageOverlay;
+    drawOverlay(*held, paint, area, *data_);
+    const GLuint heldTexture = held->texture;
+    ImageOverlay::destroy(held);
+    EXPECT_FALSE(glIsTexture(heldTexture));
+    ImageOverlay::destroy(nullptr);
+}
+
 } // namespace Qvx::TransferTest
