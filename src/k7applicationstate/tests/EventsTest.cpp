@@ -71,7 +71,8 @@ TEST_F(EventsTest, ReceiversReactOnlyToTheExactTypesTheyHandle)
         state->postEvent(&unheard);
     }
     Receiver receiver;
-    QObject::connect(state, &K7AppState::eventPosted, [&receiver](const K7Event* event) { receiver.onEventPosted(event); });
+    QObject::connect(
+        state, &K7AppState::eventPosted, [&receiver](const K7Event* event) { receiver.onEventPosted(event); });
 
     struct Row
     {
@@ -80,12 +81,36 @@ TEST_F(EventsTest, ReceiversReactOnlyToTheExactTypesTheyHandle)
         int restores;
     };
     const Row rows[] = {
-        { [this] { DisplayLayerMaskEvent e; state->postEvent(&e); }, 1, 0 },
-        { [this] { RestorePreviousDisplayEvent e; state->postEvent(&e); }, 0, 1 },
-        { [this] { SpecialMaskEvent e; state->postEvent(&e); }, 0, 0 },
-        { [this] { PickColorEvent e; state->postEvent(&e); }, 0, 0 },
-        { [this] { PaintEngineStatusEvent e(true); state->postEvent(&e); }, 0, 0 },
-        { [this] { DisplayAdditionalMapEvent e(QStringLiteral("resource://project/ao.png")); state->postEvent(&e); }, 0, 0 },
+        { [this] {
+             DisplayLayerMaskEvent e;
+             state->postEvent(&e);
+         },
+            1, 0 },
+        { [this] {
+             RestorePreviousDisplayEvent e;
+             state->postEvent(&e);
+         },
+            0, 1 },
+        { [this] {
+             SpecialMaskEvent e;
+             state->postEvent(&e);
+         },
+            0, 0 },
+        { [this] {
+             PickColorEvent e;
+             state->postEvent(&e);
+         },
+            0, 0 },
+        { [this] {
+             PaintEngineStatusEvent e(true);
+             state->postEvent(&e);
+         },
+            0, 0 },
+        { [this] {
+             DisplayAdditionalMapEvent e(QStringLiteral("resource://project/ao.png"));
+             state->postEvent(&e);
+         },
+            0, 0 },
     };
     for (const Row& row : rows) {
         receiver = Receiver();

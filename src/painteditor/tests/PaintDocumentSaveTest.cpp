@@ -10,8 +10,8 @@
 #include "painteditor/src/PaintDocument.h"
 
 #include <QJsonDocument>
-#include <QUndoStack>
 #include <QJsonObject>
+#include <QUndoStack>
 #include <QUrl>
 
 namespace Qvx::test {
@@ -187,7 +187,8 @@ TEST_F(PaintDocumentSave, AnEntryThatCannotBeCreatedFailsTheSave)
             document.save(project->archive(), target.get());
             ADD_FAILURE() << "saved without " << entry.toStdString();
         } catch (const save_document_error& error) {
-            EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("Failed to create document file '%1'").arg(entry));
+            EXPECT_EQ(
+                QString::fromUtf8(error.what()), QStringLiteral("Failed to create document file '%1'").arg(entry));
         }
         EXPECT_THROW(document.markSaved(target.get()), relocate_document_error);
     }
@@ -220,9 +221,11 @@ TEST_F(PaintDocumentSave, ATemplateKeepsTheEditedTextureSetsChannelsAndTheConven
     while (stack.arraySize("channels") > 3)
         stack.removeAt("channels", 0);
     const std::vector<int> editedTypes = channelTypes(edited);
-    edited.getObject("normalMapBitmap").setPrimitive("urlToBitmapRes", PaintData::ByteArray("resource://project/n.png"));
-    document.defaultMaterial().getObject("normalMapBitmap").setPrimitive(
-        "urlToBitmapRes", PaintData::ByteArray("resource://project/default-normal.png"));
+    edited.getObject("normalMapBitmap")
+        .setPrimitive("urlToBitmapRes", PaintData::ByteArray("resource://project/n.png"));
+    document.defaultMaterial()
+        .getObject("normalMapBitmap")
+        .setPrimitive("urlToBitmapRes", PaintData::ByteArray("resource://project/default-normal.png"));
     int calls = 0;
     document.setSaveCallback([&calls](AbstractArchive*, const Object&) { ++calls; });
 

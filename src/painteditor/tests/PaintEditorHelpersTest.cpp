@@ -154,9 +154,9 @@ float floatOfBits(uint32_t bits)
 
 TEST(HalfFloat, KnownValues)
 {
-    const std::pair<float, uint16_t> rows[] = { { 1.0f, 0x3C00 }, { 0.5f, 0x3800 }, { 65504.0f, 0x7BFF },
-        { 65520.0f, 0x7C00 }, { 1e6f, 0x7C00 }, { -2.0f, 0xC000 }, { floatOfBits(0x33800000), 0x0001 },
-        { 0.0f, 0x0000 }, { -0.0f, 0x8000 } };
+    const std::pair<float, uint16_t> rows[]
+        = { { 1.0f, 0x3C00 }, { 0.5f, 0x3800 }, { 65504.0f, 0x7BFF }, { 65520.0f, 0x7C00 }, { 1e6f, 0x7C00 },
+              { -2.0f, 0xC000 }, { floatOfBits(0x33800000), 0x0001 }, { 0.0f, 0x0000 }, { -0.0f, 0x8000 } };
     for (const auto& [value, half] : rows)
         EXPECT_EQ(floatToHalf(value), half) << value;
 }
@@ -241,8 +241,8 @@ TEST(PackageFromFile, TheVersionIsTheFilesDigest)
     ASSERT_TRUE(copy.open(QIODevice::Append));
     copy.write("x");
     copy.close();
-    Owner<ResourceTavrelPackage> longer(ResourceTavrelPackage::createFromUrl(
-        QStringLiteral("longer"), QUrl::fromLocalFile(copy.fileName()), context));
+    Owner<ResourceTavrelPackage> longer(
+        ResourceTavrelPackage::createFromUrl(QStringLiteral("longer"), QUrl::fromLocalFile(copy.fileName()), context));
     ASSERT_TRUE(longer);
     EXPECT_NE(longer->version(), package->version());
 
@@ -250,7 +250,8 @@ TEST(PackageFromFile, TheVersionIsTheFilesDigest)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a package");
     text.close();
-    EXPECT_EQ(ResourceTavrelPackage::createFromUrl(QStringLiteral("text"), QUrl::fromLocalFile(text.fileName()), context),
+    EXPECT_EQ(
+        ResourceTavrelPackage::createFromUrl(QStringLiteral("text"), QUrl::fromLocalFile(text.fileName()), context),
         nullptr);
     EXPECT_EQ(ResourceTavrelPackage::createFromUrl(
                   QStringLiteral("missing"), QUrl::fromLocalFile(dir.filePath(QStringLiteral("none.tvar"))), context),
