@@ -1,0 +1,232 @@
+// A project made from a mesh, painted, saved in full and incrementally, reopened and saved as a template: the
+// paint document and the layer-stack state document as the paint editor will hold them.
+
+#include "archive/src/FileSystemArchive.h"
+#include "archive/src/Hdf5Archive.h"
+#include "data/src/DataContext.h"
+#include "data/src/HashVisitor.h"
+#include "datautils/src/DataModifier.h"
+#include "datautils/src/MaterialPresenter.h"
+#include "k7applicationstate/src/K7AppState.h"
+#include "k7applicationstate/src/K7CoreApplication.h"
+#include "k7applicationstate/src/K7PaintProject.h"
+#include "k7paint/src/MeshImport.h"
+#include "k7paint/src/SceneDoc.h"
+#include "paintdata/src/PaintDataRegistration.h"
+#include "painteditor/src/LayersStackStateDocument.h"
+#include "painteditor/src/PaintDocument.h"
+#include "resources/src/ResourceScene.h"
+#include "resources/src/ResourceUrl.h"
+#include "resources/src/ResourcesManager.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <gtest/gtest.h>
+
+namespace Qvx::test {
+namespace {
+
+using App = K7CoreApplication_;
+
+// Two quads in two materials, with UVs.
+const char* const kObj = R"(mtllib cube.mtl
+v 0 0 0
+v 1 0 0
+v 1 1 0
+v 0 1 0
+v 0 0 1
+v 1 0 1
+vt 0 0
+vt 1 0
+vt 1 1
+vt 0 1
+vn 0 0 1
+usemtl Front
+f 1/1/1 2/2/1 3/3/1 4/4/1
+usemtl Side
+f 1/1/1 5/2/1 6/3/1 2/4/1
+)";
+const char* const kMtl = R"(newmtl Front
+Kd 1 0 0
+newmtl Side
+Kd 0 1 0
+)";
+
+QJsonObject paintEntries(const QString& file)
+{
+    QProcess python;
+    python.start(
+        QStringLiteral("/usr/bin/python3"), { QStringLiteral(LIMNEX_TEST_DATA_DIR "/paint_entries.py"), file });
+    EXPECT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+class PaintProjectEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        PaintData::registerPaintDataClasses();
+        App::instance();
+        K7AppState::resetInstance();
+        folder = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path() + "/"), AbstractArchive::ReadOnly);
+        ASSERT_TRUE(folder->mount());
+        write("cube.obj", kObj);
+        write("cube.mtl", kMtl);
+        meshImport = std::make_unique<MeshImport>();
+        QObject::connect(K7AppState::instance(), &K7AppState::sceneUrlChanged, [](const QString& url) {
+            if (url.isEmpty())
+                return;
+            AbstractResource* scene = findResourceByUrl(ResourceUrl(QUrl(url), nullptr));
+            if (scene && scene->tryLockForWrite()) {
+                scene->load();
+                scene->unlock();
+            }
+        });
+        // What the paint editor will do: its documents live from the opening of a project to its closing.
+        QObject::connect(App::instance(), &App::projectOpened, [this](const ProjectOpenedFlags&) {
+            paint = std::make_unique<PaintDocument>(App::instance()->project());
+            K7AppState::instance()->setDocument(paint->dataContext()->root());
+            state = std::make_unique<LayersStackStateDocument>(App::instance()->project());
+        });
+        QObject::connect(App::instance(), &App::projectAboutToClose, [this] {
+            K7AppState::instance()->setDocument(Object());
+            state.reset();
+            paint.reset();
+        });
+    }
+    void TearDown() override
+    {
+        App* core = App::existingInstance();
+        if (core && core->project()) {
+            core->doAction(App::LOCK_PROJECT);
+            core->doAction(App::CLOSE_PROJECT);
+        }
+        meshImport.reset();
+        K7AppState::resetInstance();
+        folder.reset();
+        App::destroyInstance();
+    }
+    void write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    Object firstLayer(const Object& material) const
+    {
+        return MaterialPresenter(material).defaultStack().getObject("stack").getObjectAt("items", 0);
+    }
+    void renameLayer(const Object& material, const char* label)
+    {
+        DataModifier modifier(K7AppState::instance()->undoStack());
+        modifier.setPrimitive(firstLayer(material), QStringLiteral("label"), Primitive(std::string(label)));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<FileSystemArchive> folder;
+    std::unique_ptr<MeshImport> meshImport;
+    std::unique_ptr<PaintDocument> paint;
+    std::unique_ptr<LayersStackStateDocument> state;
+};
+
+TEST_F(PaintProjectEndToEnd, APaintedProjectIsSavedReopenedAndMadeATemplate)
+{
+    App* core = App::instance();
+    ProjectSettings settings;
+    settings.meshUrl = QUrl::fromLocalFile(dir.filePath("cube.obj"));
+    core->setProjectSettings(settings);
+    ASSERT_TRUE(core->createProject(QString()));
+    ASSERT_TRUE(paint && state);
+    ASSERT_NE(meshImport->sceneDocument(), nullptr);
+    const ResourceScene* scene = meshImport->sceneDocument()->scene();
+    ASSERT_NE(scene, nullptr);
+    const QMap<uint64_t, QString> names = scene->materialNames();
+    ASSERT_EQ(names.size(), 2);
+
+    // One texture set per mesh material, as the paint editor makes them.
+    Object root = paint->dataContext()->root();
+    for (auto it = names.begin(); it != names.end(); ++it)
+        root.appendObject("materials", paint->createMaterialFromDefault(it.key(), it.value().toUtf8()));
+    const Object body = root.getObjectAt("materials", 0);
+    renameLayer(body, "Edited");
+    EXPECT_FALSE(K7AppState::instance()->undoStack()->isClean());
+    EXPECT_EQ(paint->isModified(), 1);
+    const Object bodyStack = MaterialPresenter(body).defaultStack();
+    state->stackState(bodyStack).setPrimitive("editionTargetUid", firstLayer(body).uid());
+
+    const QString file = dir.filePath("painted.tlp");
+    ASSERT_TRUE(core->doAction(App::LOCK_PROJECT));
+    ASSERT_TRUE(core->saveProject(file));
+    EXPECT_EQ(paint->isModified(), 0);
+    EXPECT_EQ(state->isModified(), 0);
+
+    // Another edit, saved incrementally into the same file.
+    renameLayer(root.getObjectAt("materials", 1), "Second");
+    ASSERT_TRUE(core->saveProject(file));
+    EXPECT_EQ(paint->isModified(), 0);
+    const uint64_t hash = contentHash(root, QStringList(), 0);
+
+    const QJsonObject entries = paintEntries(file);
+    const QJsonObject document = entries.value("paint/document.bin").toObject();
+    const QJsonObject defaults = entries.value("paint/default_material.bin").toObject();
+    const QJsonObject states = entries.value("editor/layersstackstate.bin").toObject();
+    for (const QJsonObject& entry : { document, defaults, states }) {
+        EXPECT_EQ(entry.value("magic").toDouble(), double(0x1B7C2FDD)) << QJsonDocument(entries).toJson().toStdString();
+        EXPECT_EQ(entry.value("format").toInt(), 0);
+    }
+    EXPECT_EQ(document.value("version").toInt(), 51);
+    EXPECT_EQ(defaults.value("version").toInt(), 51);
+    EXPECT_EQ(states.value("version").toInt(), 2);
+    EXPECT_EQ(document.value("materials").toInt(), 2);
+    EXPECT_EQ(defaults.value("resolutionLog2").toArray(), (QJsonArray { 10, 10 }));
+    EXPECT_EQ(states.value("states").toArray(), QJsonArray { double(bodyStack.uid()) });
+
+    ASSERT_TRUE(core->doAction(App::CLOSE_PROJECT));
+    EXPECT_FALSE(paint);
+    core->setProjectSettings(ProjectSettings());
+    ASSERT_TRUE(core->loadProject(file));
+    ASSERT_TRUE(paint && state);
+    EXPECT_EQ(contentHash(paint->dataContext()->root(), QStringList(), 0), hash);
+    EXPECT_EQ(paint->isModified(), 0);
+    EXPECT_EQ(state->isModified(), 0);
+    const Object reopened = paint->dataContext()->root().getObjectAt("materials", 0);
+    EXPECT_EQ(firstLayer(reopened).getPrimitive("label").stringValue(), "Edited");
+    EXPECT_EQ(
+        state->stackState(MaterialPresenter(reopened).defaultStack()).getPrimitive("editionTargetUid").uint64Value(),
+        firstLayer(reopened).uid());
+
+    // The template keeps the edited texture set's channels and resolution, and no layer-stack state.
+    Object edited = paint->dataContext()->root().getObjectAt("materials", 1);
+    edited.setPrimitive("resolutionLog2", PaintData::Int2(11, 11));
+    Object editedStack = MaterialPresenter(edited).defaultStack();
+    editedStack.removeAt("channels", 0);
+    QJsonArray editedChannels;
+    for (std::size_t i = 0; i < editedStack.arraySize("channels"); ++i)
+        editedChannels.append(editedStack.getObjectAt("channels", int32_t(i)).getPrimitive("type").enumValue().value);
+    const QString templ = dir.filePath("painted.tlt");
+    ASSERT_TRUE(core->doAction(App::LOCK_PROJECT));
+    ASSERT_TRUE(core->saveTemplate(templ, edited));
+    const QJsonObject templateEntries = paintEntries(templ);
+    EXPECT_FALSE(templateEntries.contains("editor/layersstackstate.bin"));
+    EXPECT_EQ(templateEntries.value("paint/document.bin").toObject().value("materials").toInt(), 0);
+    const QJsonObject templateDefaults = templateEntries.value("paint/default_material.bin").toObject();
+    EXPECT_EQ(templateDefaults.value("channels").toArray(), editedChannels);
+    EXPECT_EQ(templateDefaults.value("resolutionLog2").toArray(), (QJsonArray { 11, 11 }));
+
+    Hdf5Archive archive(QUrl::fromLocalFile(templ), AbstractArchive::ReadOnly);
+    ASSERT_TRUE(archive.mount());
+    ProjectSettings read;
+    PaintDocument::loadProjectSettings(archive, &read);
+    EXPECT_EQ(read.defaultTextureResolution, 11);
+}
+
+} // namespace
+} // namespace Qvx::test
