@@ -10,6 +10,7 @@
 #include "k7applicationstate/src/K7PaintProject.h"
 #include "k7applicationstate/src/ResourcesDoc.h"
 #include "k7paint/src/SceneDoc.h"
+#include "k7paint/tests/CubeObjFixture.h"
 #include "log/tests/RecordingDelegate.h"
 #include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceScene.h"
@@ -33,30 +34,6 @@ namespace {
 
 using App = K7CoreApplication_;
 
-// Two quads in two materials, with UVs.
-const char* const kObj = R"(mtllib cube.mtl
-v 0 0 0
-v 1 0 0
-v 1 1 0
-v 0 1 0
-v 0 0 1
-v 1 0 1
-vt 0 0
-vt 1 0
-vt 1 1
-vt 0 1
-vn 0 0 1
-usemtl Front
-f 1/1/1 2/2/1 3/3/1 4/4/1
-usemtl Side
-f 1/1/1 5/2/1 6/3/1 2/4/1
-)";
-const char* const kMtl = R"(newmtl Front
-Kd 1 0 0
-newmtl Side
-Kd 0 1 0
-)";
-
 class MeshImportTest : public ::testing::Test
 {
 public:
@@ -68,8 +45,8 @@ public:
         recorder = std::make_unique<GlobalRecorder>();
         folder = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path() + "/"), AbstractArchive::ReadOnly);
         ASSERT_TRUE(folder->mount());
-        write("cube.obj", kObj);
-        write("cube.mtl", kMtl);
+        write("cube.obj", kCubeObj);
+        write("cube.mtl", kCubeMtl);
         QImage map(8, 8, QImage::Format_RGB32);
         map.fill(qRgb(10, 200, 30));
         ASSERT_TRUE(map.save(dir.filePath("cube_ao.png")));

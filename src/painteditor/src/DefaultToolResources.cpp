@@ -38,11 +38,6 @@ ParticleResourceFactory& particleFactory()
     return factory;
 }
 
-AbstractResource* createParticles(const QString& name, const QString& url, ResourceContext* context)
-{
-    const ParticleResourceFactory& factory = particleFactory();
-    return factory ? factory(name, QUrl(url), context) : nullptr;
-}
 } // namespace
 
 void setParticleResourceFactory(ParticleResourceFactory factory)
@@ -58,19 +53,10 @@ DefaultToolResources::DefaultToolResources()
         return;
     context_ = manager->createContext(QStringLiteral("tool"), nullptr, 0);
 
-    AbstractResource* emitter
-        = createParticles(QStringLiteral("default_emitter"), QStringLiteral("qt:///default_emitter.pkfx"), context_);
-    if (emitter)
-        emitter->setUsage(AbstractResource::EMITTER);
-    owners_.emplace_back(emitter);
-    g_emitter = emitter;
-
-    AbstractResource* receiver
-        = createParticles(QStringLiteral("default_receiver"), QStringLiteral("qt:///default_receiver.pkfx"), context_);
-    if (receiver)
-        receiver->setUsage(AbstractResource::RECEIVER);
-    owners_.emplace_back(receiver);
-    g_receiver = receiver;
+    g_emitter = addParticles(
+        QStringLiteral("default_emitter"), QStringLiteral("qt:///default_emitter.pkfx"), AbstractResource::EMITTER);
+    g_receiver = addParticles(
+        QStringLiteral("default_receiver"), QStringLiteral("qt:///default_receiver.pkfx"), AbstractResource::RECEIVER);
 
     ResourceTavrelPackage* package = ResourceTavrelPackage::createFromUrl(
         QStringLiteral("shape"), QUrl(QStringLiteral("qt:///shape.tvar")), context_);
@@ -97,6 +83,17 @@ DefaultToolResources::~DefaultToolResources()
     if (context_)
         if (ResourcesManager_* manager = ResourcesManager_::instance())
             manager->removeContext(context_);
+}
+
+AbstractResource* DefaultToolResources::addParticles(
+    const QString& name, const QString& url, AbstractResource::Usage usage)
+{
+    const ParticleResourceFactory& factory = particleFactory();
+    AbstractResource* effect = factory ? factory(name, QUrl(url), context_) : nullptr;
+    if (effect)
+        effect->setUsage(usage);
+    owners_.emplace_back(effect);
+    return effect;
 }
 
 ResourceContext* DefaultToolResources::context() const

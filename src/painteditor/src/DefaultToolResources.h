@@ -4,6 +4,7 @@
 // particle receiver effect and the brush shape (a procedural graph). They live in the resource context "tool"
 // for as long as the tool selector's holder lives. GUI thread only.
 
+#include "resources/src/AbstractResource.h"
 #include "resources/src/Owner.h"
 
 #include <QString>
@@ -14,7 +15,6 @@
 
 namespace Qvx {
 
-class AbstractResource;
 class ResourceContext;
 class ResourceTavrel;
 
@@ -36,6 +36,9 @@ public:
     ResourceContext* context() const;
 
 private:
+    // Made by the particle factory, given its usage and owned; null when there is none.
+    AbstractResource* addParticles(const QString& name, const QString& url, AbstractResource::Usage usage);
+
     ResourceContext* context_ = nullptr;
     // In creation order: emitter, receiver, shape package.
     std::vector<Owner<AbstractResource>> owners_;

@@ -12,6 +12,7 @@
 #include "k7applicationstate/src/K7PaintProject.h"
 #include "k7paint/src/MeshImport.h"
 #include "k7paint/src/SceneDoc.h"
+#include "k7paint/tests/CubeObjFixture.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/LayersStackStateDocument.h"
 #include "painteditor/src/PaintDocument.h"
@@ -32,30 +33,6 @@ namespace Qvx::test {
 namespace {
 
 using App = K7CoreApplication_;
-
-// Two quads in two materials, with UVs.
-const char* const kObj = R"(mtllib cube.mtl
-v 0 0 0
-v 1 0 0
-v 1 1 0
-v 0 1 0
-v 0 0 1
-v 1 0 1
-vt 0 0
-vt 1 0
-vt 1 1
-vt 0 1
-vn 0 0 1
-usemtl Front
-f 1/1/1 2/2/1 3/3/1 4/4/1
-usemtl Side
-f 1/1/1 5/2/1 6/3/1 2/4/1
-)";
-const char* const kMtl = R"(newmtl Front
-Kd 1 0 0
-newmtl Side
-Kd 0 1 0
-)";
 
 QJsonObject paintEntries(const QString& file)
 {
@@ -78,8 +55,8 @@ protected:
         K7AppState::resetInstance();
         folder = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path() + "/"), AbstractArchive::ReadOnly);
         ASSERT_TRUE(folder->mount());
-        write("cube.obj", kObj);
-        write("cube.mtl", kMtl);
+        write("cube.obj", kCubeObj);
+        write("cube.mtl", kCubeMtl);
         meshImport = std::make_unique<MeshImport>();
         QObject::connect(K7AppState::instance(), &K7AppState::sceneUrlChanged, [](const QString& url) {
             if (url.isEmpty())

@@ -4,6 +4,7 @@
 #include "resources/src/ResourceContext.h"
 #include "resources/src/ResourceErrors.h"
 #include "resources/src/ResourceSaveOptions.h"
+#include "resources/src/ResourceUrl.h"
 #include "resources/src/ResourcesLoader.h"
 #include "resources/src/ResourcesManager.h"
 
@@ -424,6 +425,18 @@ QByteArray AbstractResource::contentVersion(QIODevice* device)
 QByteArray AbstractResource::contentVersion(const ArchiveDevice& device)
 {
     return contentVersion(device.device());
+}
+
+QByteArray AbstractResource::fileContentVersion(const QUrl& url)
+{
+    const ResourceUrl located(url, nullptr);
+    const AbstractArchive* archive = located.archive();
+    if (!archive)
+        return QByteArray();
+    ArchiveDevice device(archive, located.toArchiveUrl(), QIODevice::ReadOnly);
+    if (!device.isOpen())
+        return QByteArray();
+    return contentVersion(device);
 }
 
 namespace {

@@ -169,6 +169,8 @@ public:
     static QByteArray contentVersion(const QByteArray& bytes);
     static QByteArray contentVersion(QIODevice* device);
     static QByteArray contentVersion(const ArchiveDevice& device);
+    // The content version of the file a URL names, read through its archive; empty when it cannot be opened.
+    static QByteArray fileContentVersion(const QUrl& url);
 
     // --- saving and relocation; each throws save_resource_error or relocate_resource_error after logging ---
     // Writes the content (loading it first when needed) and the meta data to `url`; returns the URL written

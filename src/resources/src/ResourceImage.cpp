@@ -93,21 +93,7 @@ Owner<ResourceImage> ResourceImage::createFromSurface(
 
 ResourceImage* ResourceImage::createFromUrl(const QString& name, const QUrl& url, ResourceContext* context)
 {
-    const ResourceUrl located(url, nullptr);
-    const AbstractArchive* archive = located.archive();
-    if (!archive)
-        return nullptr;
-    QByteArray version;
-    {
-        ArchiveDevice device(archive, located.toArchiveUrl(), QIODevice::ReadOnly);
-        if (!device.isOpen())
-            return nullptr;
-        version = contentVersion(device) + ".image";
-    }
-    ResourceImage* image = validOrDelete(new ResourceImage(name, url, context, version));
-    if (image)
-        image->setProperty("originUrl", url.toString());
-    return image;
+    return createFromFileUrl<ResourceImage>(name, url, context, ".image");
 }
 
 const Image::Surface* ResourceImage::surface() const

@@ -25,4 +25,19 @@ template <typename T> T* validOrDelete(T* resource)
     return nullptr;
 }
 
+// A new resource of kind T for the file at `url`, its version the file's content version followed by
+// `suffix`, with the Qt property "originUrl" set to the URL; null when the file cannot be read or the resource
+// is not valid. Not registered.
+template <typename T>
+T* createFromFileUrl(const QString& name, const QUrl& url, ResourceContext* context, const char* suffix)
+{
+    const QByteArray version = AbstractResource::fileContentVersion(url);
+    if (version.isEmpty())
+        return nullptr;
+    T* resource = validOrDelete(new T(name, url, context, version + suffix));
+    if (resource)
+        resource->setProperty("originUrl", url.toString());
+    return resource;
+}
+
 } // namespace Qvx

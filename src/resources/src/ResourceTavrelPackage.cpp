@@ -1,6 +1,5 @@
 #include "resources/src/ResourceTavrelPackage.h"
 
-#include "archive/src/AbstractArchive.h"
 #include "archive/src/ArchiveDevice.h"
 #include "log/src/LogManager.h"
 #include "resources/src/ResourceErrors.h"
@@ -134,21 +133,7 @@ Owner<ResourceTavrelPackage> ResourceTavrelPackage::create(
 ResourceTavrelPackage* ResourceTavrelPackage::createFromUrl(
     const QString& name, const QUrl& url, ResourceContext* context)
 {
-    const ResourceUrl located(url, nullptr);
-    const AbstractArchive* archive = located.archive();
-    if (!archive)
-        return nullptr;
-    QByteArray version;
-    {
-        ArchiveDevice device(archive, located.toArchiveUrl(), QIODevice::ReadOnly);
-        if (!device.isOpen())
-            return nullptr;
-        version = contentVersion(device) + ".tvar";
-    }
-    ResourceTavrelPackage* package = validOrDelete(new ResourceTavrelPackage(name, url, context, version));
-    if (package)
-        package->setProperty("originUrl", url.toString());
-    return package;
+    return createFromFileUrl<ResourceTavrelPackage>(name, url, context, ".tvar");
 }
 
 std::pair<Owner<ResourceTavrelPackage>, ResourceTavrel*> ResourceTavrelPackage::createForGraph(
