@@ -11,6 +11,7 @@
 #include "datautils/src/DocumentPresenter.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "k7applicationstate/src/K7AppState.h"
+#include "k7applicationstate/src/K7GuiApplication.h"
 #include "k7applicationstate/src/K7PaintProject.h"
 #include "k7applicationstate/src/ProductName.h"
 #include "k7applicationstate/src/ProjectDocumentErrors.h"
@@ -99,10 +100,12 @@ void writeObject(const Object& object, const QString& entry, AbstractArchive* ar
     stored.commit();
 }
 
-// The main window is the parent once there is one; until then the boxes have none.
+// Over the main window when there is one (a project opened from the command line may come before it).
 void showLoadBox(MessageBoxKind kind, const QString& objectName, const QString& text)
 {
-    paintEditorMessageBox(kind, nullptr, objectName, productDisplayName(), text, QMessageBox::Ok);
+    const K7GuiApplication_* gui = K7GuiApplication_::instance();
+    paintEditorMessageBox(
+        kind, gui ? gui->mainWidget() : nullptr, objectName, productDisplayName(), text, QMessageBox::Ok);
 }
 
 } // namespace

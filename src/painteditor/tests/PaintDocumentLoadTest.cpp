@@ -132,6 +132,7 @@ TEST_P(PaintDocumentLoad, BoxesLogAndStateFollowWhatIsStored)
     QStringList shown;
     for (const ShownBox& box : boxes) {
         shown << box.objectName;
+        EXPECT_EQ(box.parent, nullptr) << "no main window in these tests";
         EXPECT_EQ(box.title, QStringLiteral("Tavrel Limnex"));
         EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         EXPECT_EQ(box.defaultButton, QMessageBox::NoButton);

@@ -121,9 +121,9 @@ void DocumentFixture::SetUp()
     K7AppState::resetInstance();
     recorder_ = std::make_unique<GlobalRecorder>();
     previousBox_ = detail::setMessageBoxFunction(
-        [this](MessageBoxKind kind, QWidget*, const QString& objectName, const QString& title, const QString& text,
-            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
-            boxes.push_back({ kind, objectName, title, text, buttons, defaultButton });
+        [this](MessageBoxKind kind, QWidget* parent, const QString& objectName, const QString& title,
+            const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+            boxes.push_back({ kind, parent, objectName, title, text, buttons, defaultButton });
             return QMessageBox::Ok;
         });
 }

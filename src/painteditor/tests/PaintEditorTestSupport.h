@@ -22,6 +22,7 @@ namespace Qvx::test {
 struct ShownBox
 {
     MessageBoxKind kind;
+    QWidget* parent;
     QString objectName;
     QString title;
     QString text;
