@@ -1,11 +1,14 @@
 #include "export/src/MapID.h"
 
 #include "data/src/Object.h"
+#include "datautils/src/ChannelPresenter.h"
 #include "datautils/src/DataHelpers.h"
 #include "datautils/src/MaterialStackPresenter.h"
+#include "datautils/src/PreviewsUtils.h"
 #include "export/src/ExportConfig.h"
 #include "export/src/ExportConstants.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QIODevice>
 #include <boost/functional/hash.hpp>
@@ -114,6 +117,33 @@ bool isGreyFormat(int format)
 }
 
 } // namespace
+
+QString MapID::label(const Object& stack) const
+{
+    switch (m_type) {
+    case MapIdType::Constant:
+        switch (toUInt()) {
+        case 0:
+            return QCoreApplication::translate("PresetMapView", "Default black");
+        case 1:
+            return QCoreApplication::translate("PresetMapView", "Default white");
+        default:
+            return QString();
+        }
+    case MapIdType::DocumentChannel:
+        return ChannelPresenter::createForType(int(toUInt()), stack).label();
+    case MapIdType::VirtualMap: {
+        const ConvertedMapDesc* desc = findConvertedMap(toString());
+        return desc ? desc->label : QString();
+    }
+    case MapIdType::MeshMap: {
+        const unsigned int usage = toUInt();
+        return usage < unsigned(meshMapUsageCount) ? meshMapUsageLabel(MeshMapUsage(usage), false) : QString();
+    }
+    default:
+        return QString();
+    }
+}
 
 bool MapID::isSingleChannel(const Object& stack) const
 {

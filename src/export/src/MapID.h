@@ -77,6 +77,10 @@ public:
     // The channel type of a document channel or an object channel; 0 when there is none.
     int32_t channelType() const;
     bool isChannel() const;
+    // The name shown for the map: a constant's "Default black"/"Default white", a channel's user name or type
+    // label (found in `stack`, which may be null), a converted map's or a mesh map's label; empty for an object
+    // channel or an unknown name.
+    QString label(const Object& stack = Object()) const;
     // Whether the map has one grey component; with a null `stack` a document channel is judged by its type.
     bool isSingleChannel(const Object& stack = Object()) const;
 

@@ -1,6 +1,7 @@
 #include "export/src/MapID.h"
 
 #include "data/src/Object.h"
+#include "datautils/tests/TextureSetDocument.h"
 #include "export/src/ExportConfig.h"
 #include "export/src/MapExporter.h"
 
@@ -183,4 +184,33 @@ TEST(ExportConfig, DefaultsAndAliases)
     ExportedMap map { QStringLiteral("/out/a.png"), QStringLiteral("$mesh_a") };
     EXPECT_EQ(map.path(), map.filePath);
     EXPECT_EQ(map.pattern(), map.mapName);
+}
+
+TEST(MapIdLabels, EachKindHasItsOwnName)
+{
+    DataUtilsTest::TextureSetDocument doc;
+    const Object stack = doc.addStack(doc.material, "Labels", {});
+    doc.addChannel(stack, 0x10000, 1, "Dirt mask");
+    struct Case
+    {
+        MapID id;
+        bool inStack;
+        QString label;
+    };
+    const Case cases[] = {
+        { MapID(MapIdType::Constant, 0), false, "Default black" },
+        { MapID(MapIdType::Constant, 1), false, "Default white" },
+        { MapID(MapIdType::Constant, 2), false, "" },
+        { MapID(MapIdType::DocumentChannel, 0x1), false, "Base Color" },
+        { MapID(MapIdType::DocumentChannel, 0x10000), true, "Dirt mask" },
+        { MapID(QStringLiteral("normal_opengl")), false, "Normal OpenGL" },
+        { MapID(QStringLiteral("AO_Mixed")), false, "Mixed AO" },
+        { MapID(QStringLiteral("Nothing")), false, "" },
+        { MapID(MapIdType::MeshMap, 3), false, "World space normal" },
+        { MapID(MapIdType::MeshMap, 6), false, "Normal" },
+        { MapID(MapIdType::MeshMap, 9), false, "" },
+        { MapID(MapID::ObjectChannel { 7, 0x1 }), true, "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.id.label(c.inStack ? stack : Object()), c.label) << c.id.toString().toStdString();
 }

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QMutex>
+#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -247,7 +248,16 @@ bool SurfaceExporter::exportToUrl(const QUrl& url, const Image::Surface& surface
     ArchiveDevice device(archive, url, QIODevice::WriteOnly | QIODevice::Truncate);
     if (!device.isOpen())
         return fail(tr("Couldn't open a device on %1").arg(url.toString()));
-    return exportToDevice(device.device(), surface, detail::fileSuffix(url.path(QUrl::FullyDecoded)));
+    if (!exportToDevice(device.device(), surface, detail::fileSuffix(url.path(QUrl::FullyDecoded)))) {
+        // A half-written file must not replace the one already there.
+        if (auto* pending = qobject_cast<QSaveFile*>(device.device()))
+            pending->cancelWriting();
+        return false;
+    }
+    // Folder archives store the file only when the device is handed back: a full disk shows up here.
+    if (!device.close())
+        return fail(tr("Couldn't store the image at %1").arg(url.toString()));
+    return true;
 }
 
 bool SurfaceExporter::exportToDevice(QIODevice* device, const Image::Surface& surface, const QString& formatText)
