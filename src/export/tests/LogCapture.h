@@ -35,10 +35,12 @@ public:
     }
     QStringList errors() const { return messages(Qvx::LogSeverity::Error); }
     // Debug errors of the channel, without their prefix.
-    QStringList debugErrors() const
+    QStringList debugErrors() const { return debugMessages("ERROR"); }
+    // Debug lines of the channel of one kind ("INFO", "WARNING", "ERROR"), without their prefix.
+    QStringList debugMessages(const char* kind) const
     {
         QMutexLocker locker(&sink_->mutex);
-        const QString prefix = QStringLiteral("\"[DBG ERROR][%1]\" ").arg(sink_->channel);
+        const QString prefix = QStringLiteral("\"[DBG %1][%2]\" ").arg(QLatin1String(kind), sink_->channel);
         QStringList out;
         for (const auto& [s, text] : sink_->qtLines)
             if (text.startsWith(prefix))

@@ -71,9 +71,9 @@ private:
     int* alive_;
 };
 
-struct PresetsFixture : ::testing::Test
+struct VirtualPresetsTest : ::testing::Test
 {
-    PresetsFixture()
+    VirtualPresetsTest()
         : registry(std::make_unique<ResourcesManager_>())
         , log(QStringLiteral("ExportPreset"))
     {
@@ -111,7 +111,7 @@ struct PresetsFixture : ::testing::Test
 
 } // namespace
 
-TEST_F(PresetsFixture, DocumentChannelPresetsExportEveryChannelPlusNormalAndAo)
+TEST_F(VirtualPresetsTest, DocumentChannelPresetsExportEveryChannelPlusNormalAndAo)
 {
     struct Case
     {
@@ -157,7 +157,7 @@ TEST_F(PresetsFixture, DocumentChannelPresetsExportEveryChannelPlusNormalAndAo)
     }
 }
 
-TEST_F(PresetsFixture, GreyMapsAreOneChannelAndTheAlphaPresetAddsAlpha)
+TEST_F(VirtualPresetsTest, GreyMapsAreOneChannelAndTheAlphaPresetAddsAlpha)
 {
     Object stack = stackWith({ { kOpacity, kL8 }, { kBaseColor, kRgb8 } });
     MaterialPresenter(doc.material)
@@ -188,7 +188,7 @@ TEST_F(PresetsFixture, GreyMapsAreOneChannelAndTheAlphaPresetAddsAlpha)
     }
 }
 
-TEST_F(PresetsFixture, AUserChannelIsNamedByItsUserName)
+TEST_F(VirtualPresetsTest, AUserChannelIsNamedByItsUserName)
 {
     Object stack = stackWith({});
     doc.addChannel(stack, kUser0, kL8, "Dirt mask");
@@ -197,7 +197,7 @@ TEST_F(PresetsFixture, AUserChannelIsNamedByItsUserName)
     EXPECT_EQ(patternsOf(maps), QStringList { "$textureSet_Dirt_mask" });
 }
 
-TEST_F(PresetsFixture, ADataFailureInAPresetKeepsTheMapsMadeSoFar)
+TEST_F(VirtualPresetsTest, ADataFailureInAPresetKeepsTheMapsMadeSoFar)
 {
     // A preset that fails half-way, as one reading damaged document data does.
     class FailingPreset : public VirtualExportPreset
@@ -218,7 +218,7 @@ TEST_F(PresetsFixture, ADataFailureInAPresetKeepsTheMapsMadeSoFar)
     EXPECT_EQ(log.debugErrors(), QStringList { "DataPrimitive: type mismatch" });
 }
 
-TEST_F(PresetsFixture, TheServiceHoldsBothDocumentChannelPresetsInUrlOrder)
+TEST_F(VirtualPresetsTest, TheServiceHoldsBothDocumentChannelPresetsInUrlOrder)
 {
     MapExporter service;
     const QMap<QUrl, VirtualExportPreset*> presets = service.virtualPresets();
@@ -235,7 +235,7 @@ TEST_F(PresetsFixture, TheServiceHoldsBothDocumentChannelPresetsInUrlOrder)
     }
 }
 
-TEST_F(PresetsFixture, TheFirstPresetOfAUrlStaysUntilItIsUnregistered)
+TEST_F(VirtualPresetsTest, TheFirstPresetOfAUrlStaysUntilItIsUnregistered)
 {
     MapExporter service;
     int alive = 0;
@@ -254,7 +254,7 @@ TEST_F(PresetsFixture, TheFirstPresetOfAUrlStaysUntilItIsUnregistered)
     EXPECT_EQ(service.virtualPresets().size(), 2);
 }
 
-TEST_F(PresetsFixture, APresetUrlGivesItsMapsOrAMessage)
+TEST_F(VirtualPresetsTest, APresetUrlGivesItsMapsOrAMessage)
 {
     Object stack = stackWith({ { kBaseColor, kRgb8 } });
     int alive = 0;
@@ -280,7 +280,7 @@ TEST_F(PresetsFixture, APresetUrlGivesItsMapsOrAMessage)
     }
 }
 
-TEST_F(PresetsFixture, AStoredPresetGivesACopyOfItsMaps)
+TEST_F(VirtualPresetsTest, AStoredPresetGivesACopyOfItsMaps)
 {
     Owner<ResourceExportPreset> stored = ownResource(new ResourceExportPreset(
         QStringLiteral("mine.tlexp"), presetOf({ "$mesh_$textureSet_color", "$mesh_rough" }), shelf));
@@ -292,7 +292,7 @@ TEST_F(PresetsFixture, AStoredPresetGivesACopyOfItsMaps)
     EXPECT_EQ(findSceneResourceByUrl(ResourceUrl(url, nullptr)), nullptr); // a preset is no scene
 }
 
-TEST_F(PresetsFixture, AStoredPresetOfAnotherClassIsLoggedAndGivesNoMap)
+TEST_F(VirtualPresetsTest, AStoredPresetOfAnotherClassIsLoggedAndGivesNoMap)
 {
     Owner<ResourceExportPreset> stored
         = ownResource(new ResourceExportPreset(QStringLiteral("odd.tlexp"), data.createObject("DataExportMap"), shelf));
@@ -300,7 +300,7 @@ TEST_F(PresetsFixture, AStoredPresetOfAnotherClassIsLoggedAndGivesNoMap)
     EXPECT_EQ(log.debugErrors(), QStringList { "Bad typed access : invalid type" });
 }
 
-TEST_F(PresetsFixture, AVersionedPresetComesFromTheProjectCacheOrTheUnversionedOne)
+TEST_F(VirtualPresetsTest, AVersionedPresetComesFromTheProjectCacheOrTheUnversionedOne)
 {
     TempDirManager_::createInstance(false);
     struct DropTemp
