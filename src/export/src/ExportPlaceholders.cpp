@@ -2,11 +2,36 @@
 
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/src/MaterialStackPresenter.h"
+#include "export/src/PresetLookup.h"
+#include "k7applicationstate/src/K7AppState.h"
+#include "k7applicationstate/src/K7CoreApplication.h"
+#include "k7applicationstate/src/K7PaintProject.h"
+#include "resources/src/ResourceLockGuard.h"
+#include "resources/src/ResourceMetaData.h"
+#include "resources/src/ResourceScene.h"
+#include "resources/src/ResourceUrl.h"
 
 #include <QFileInfo>
 #include <utility>
 
 namespace Qvx {
+
+ExportPlaceholders::ExportPlaceholders()
+{
+    QVariant originUrl;
+    const ResourceUrl sceneUrl = ResourceUrl::fromString(K7AppState::instance()->sceneUrl(), nullptr);
+    if (ResourceScene* scene = findSceneResourceByUrl(sceneUrl, 0)) {
+        ResourceLockGuard guard(ResourceLockGuard::Read, scene);
+        originUrl = scene->metaData(MetaDataKeys::originUrl());
+        const QMap<uint64_t, QString> names = scene->materialNames();
+        for (auto it = names.cbegin(); it != names.cend(); ++it)
+            sceneMaterials.insert(quint64(it.key()), it.value());
+    }
+    values.insert(QStringLiteral("$mesh"), meshName(originUrl));
+    const K7CoreApplication_* application = K7CoreApplication_::existingInstance();
+    const K7PaintProject* project = application ? application->project() : nullptr;
+    values.insert(QStringLiteral("$project"), project ? project->name() : QStringLiteral("Untitled"));
+}
 
 ExportPlaceholders::ExportPlaceholders(
     const QVariant& originUrl, const QUrl& projectUrl, QMap<quint64, QString> materials)

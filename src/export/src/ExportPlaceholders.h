@@ -16,7 +16,9 @@ struct ExportPlaceholders
     QMap<QString, QString> values;
     QMap<quint64, QString> sceneMaterials;
 
-    ExportPlaceholders() = default;
+    // The values of the open project: its mesh scene's name and material names, and the project's name.
+    // Main thread: reads the application state, the project and the scene (under its read lock).
+    ExportPlaceholders();
     // `originUrl` is the mesh scene's "originUrl" meta data (invalid when there is no scene); `projectUrl` the
     // project file's URL, empty for a project never saved.
     ExportPlaceholders(const QVariant& originUrl, const QUrl& projectUrl, QMap<quint64, QString> materials);

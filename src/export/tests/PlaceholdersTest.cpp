@@ -1,7 +1,15 @@
+#include "archive/src/FileSystemArchive.h"
 #include "datautils/tests/TextureSetDocument.h"
 #include "export/src/ExportPlaceholders.h"
 #include "export/src/ObjectHelpers.h"
+#include "k7applicationstate/src/K7AppState.h"
+#include "resources/src/ResourceContext.h"
+#include "resources/src/ResourceMetaData.h"
+#include "resources/src/ResourceOwnership.h"
+#include "resources/src/ResourceScene.h"
+#include "resources/src/ResourcesManager.h"
 
+#include <QTemporaryDir>
 #include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
@@ -56,6 +64,34 @@ TEST(ExportPlaceholders, FallbackNames)
     EXPECT_EQ(ExportPlaceholders::projectName(QUrl()), QStringLiteral("Untitled"));
     const ExportPlaceholders unsaved(QVariant(), QUrl(), {});
     EXPECT_EQ(unsaved.resolve(QStringLiteral("$project_$mesh")), QStringLiteral("Untitled_mesh"));
+}
+
+TEST(ExportPlaceholders, TheOpenProjectsValues)
+{
+    ResourcesManager_ registry;
+    QTemporaryDir dir;
+    FileSystemArchive folder(QUrl::fromLocalFile(dir.path()), AbstractArchive::ReadWrite);
+    ASSERT_TRUE(folder.mount());
+    ResourceContext* context = registry.createContext(QStringLiteral("scenes"), &folder);
+    struct ResetState
+    {
+        ~ResetState() { K7AppState::resetInstance(); }
+    } resetState;
+
+    // No scene and no project: the fallback names.
+    K7AppState::instance()->setSceneUrl(QString());
+    const ExportPlaceholders empty;
+    EXPECT_EQ(empty.values, (QMap<QString, QString> { { "$mesh", "mesh" }, { "$project", "Untitled" } }));
+    EXPECT_TRUE(empty.sceneMaterials.isEmpty());
+
+    // The scene the application state names gives "$mesh" from where it was imported.
+    Owner<ResourceScene> scene
+        = ownResource(new ResourceScene(QStringLiteral("hero.assbin"), QUrl(QStringLiteral("/hero.assbin")), context));
+    scene->setMetaData(MetaDataKeys::originUrl(), QUrl::fromLocalFile(QStringLiteral("/assets/hero.v2.fbx")));
+    K7AppState::instance()->setSceneUrl(QStringLiteral("resource://scenes/hero.assbin"));
+    const ExportPlaceholders fromScene;
+    EXPECT_EQ(fromScene.values.value("$mesh"), "hero.v2");
+    EXPECT_EQ(fromScene.values.value("$project"), "Untitled");
 }
 
 TEST(ObjectHelpers, FindsTheMaterialStackAbove)
