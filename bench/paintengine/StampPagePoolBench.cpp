@@ -15,24 +15,24 @@ constexpr int kLive = 64;
 void BM_StampPageAcquireRelease(benchmark::State& state)
 {
     EngineStampPagePool pool(nullptr, kStampItemUVBytes, uint64_t(1) << 30);
-    EngineStampPageList list(&pool);
-    std::vector<EngineStampPage*> live;
+    EngineStampPageListBase list(&pool);
+    std::vector<EngineStampPageHead*> live;
     for (int i = 0; i < kLive; ++i)
         live.push_back(pool.acquire());
     size_t k = 0;
     for (auto _ : state) {
-        EngineStampPage*& slot = live[k++ % kLive];
+        EngineStampPageHead*& slot = live[k++ % kLive];
         pool.release(slot);
         slot = pool.acquire();
         benchmark::DoNotOptimize(slot);
     }
-    for (EngineStampPage* page : live)
+    for (EngineStampPageHead* page : live)
         pool.release(page);
 }
 
 void BM_AlignedAllocFree(benchmark::State& state)
 {
-    const size_t bytes = kStampItemUVBytes * kStampsPerPage + sizeof(EngineStampPage);
+    const size_t bytes = kStampItemUVBytes * kStampsPerPage + sizeof(EngineStampPageHead);
     std::vector<void*> live;
     for (int i = 0; i < kLive; ++i)
         live.push_back(std::aligned_alloc(16, bytes));
@@ -51,7 +51,7 @@ void BM_AlignedAllocFree(benchmark::State& state)
 void BM_StampPageEvictingAcquire(benchmark::State& state)
 {
     EngineStampPagePool pool(nullptr, kStampItemUVBytes, kLive * kStampItemUVBytes * kStampsPerPage);
-    EngineStampPageList list(&pool);
+    EngineStampPageListBase list(&pool);
     for (int i = 0; i < kLive; ++i)
         list.appendPage();
     for (auto _ : state)

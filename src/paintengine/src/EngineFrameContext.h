@@ -57,6 +57,8 @@ public:
         EngineDeferredDeletionQueue* deferredDeletions = nullptr;
         // Builds a texture set's mesh cache from its context's meshes (the mesh cache's own factory).
         std::function<std::unique_ptr<EngineMeshCacheBase>(const EngineTextureSetContext&)> buildMeshCache;
+        // The bytes such a cache will take, asked before it is built so that the budget can make room first.
+        std::function<uint64_t(const EngineTextureSetContext&)> estimateMeshCacheBytes;
     };
 
     static constexpr int kMeshBudget = 3; // "VRAM Mesh buffers"

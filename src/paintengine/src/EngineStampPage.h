@@ -1,36 +1,35 @@
 #pragma once
 
-#include <boost/intrusive/list_hook.hpp>
-#include <cstddef>
+#include "paintengine/src/EngineStampPageHead.h"
+
 #include <cstdint>
 
 namespace Qvx::PaintEngine {
 
-class EngineStampPageList;
-
-// Stamps per page, and the item sizes of the two page kinds: stamps placed on the mesh and stamps placed in
-// UV space.
-constexpr uint64_t kStampsPerPage = 2048;
-constexpr uint64_t kStampItem3DBytes = 80;
-constexpr uint64_t kStampItemUVBytes = 32;
-
-// The 48-byte head of one page block; the page's 2048 items follow it in the same 16-byte aligned block.
-// The hook links the page into the list that holds it: a page list, or its pool's free list.
-struct EngineStampPage : boost::intrusive::list_base_hook<boost::intrusive::link_mode<boost::intrusive::safe_link>>
+// A stamp page seen with its item type: the pool's page head with room for 2048 items of T right after it.
+// Pages are made by the pool of T's size; this type adds no state, only the typed view.
+template <typename T> struct EngineStampPage : EngineStampPageHead
 {
-    uint64_t stampCount = 0;
-    // The pool's age counter when the page was last handed out or touched.
-    uint64_t age = 0;
-    // The page list that holds it, null in the free list or in nobody's hands.
-    EngineStampPageList* list = nullptr;
-    uint64_t reserved = 0;
+    using Item = T;
+    static constexpr uint64_t kCapacity = kStampsPerPage;
+    static constexpr uint64_t kPageBytes = kStampsPerPage * sizeof(T);
 
-    // The items, right after the head.
-    void* items() { return reinterpret_cast<unsigned char*>(this) + sizeof(EngineStampPage); }
-    const void* items() const { return reinterpret_cast<const unsigned char*>(this) + sizeof(EngineStampPage); }
+    T* items() { return static_cast<T*>(EngineStampPageHead::items()); }
+    const T* items() const { return static_cast<const T*>(EngineStampPageHead::items()); }
+    uint64_t count() const { return stampCount; }
+    bool isFull() const { return stampCount == kCapacity; }
+    // The free span: from item `count` to the end of the page.
+    T* freeBegin() { return items() + stampCount; }
+    T* itemsEnd() { return items() + kCapacity; }
+    void addCount(uint64_t n) { stampCount += n; }
+
+    static EngineStampPage* from(EngineStampPageHead* head) { return static_cast<EngineStampPage*>(head); }
+    static const EngineStampPage* from(const EngineStampPageHead* head)
+    {
+        return static_cast<const EngineStampPage*>(head);
+    }
 };
 
-static_assert(sizeof(EngineStampPage) == 48, "the page head is 48 bytes");
-static_assert(sizeof(EngineStampPage) % 16 == 0, "items start on a 16-byte boundary");
+static_assert(sizeof(EngineStampPage<uint64_t>) == sizeof(EngineStampPageHead), "the typed page adds no state");
 
 } // namespace Qvx::PaintEngine

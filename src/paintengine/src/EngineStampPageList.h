@@ -1,60 +1,86 @@
 #pragma once
 
-#include "paintengine/src/EngineStampPage.h"
+// The pages of one evaluator's stamps, in order, taken from the pool of T's size. Stamp indices are relative
+// to the evaluator: the list holds [first, endOfFullPages + the last page's count). The pool may take the
+// front page at any time to make room; `first` then moves past its stamps, which the evaluator regenerates
+// when a consumer asks for them again.
+//
+// Engine thread only, like its pool.
 
-#include <boost/intrusive/list.hpp>
+#include "paintengine/src/EngineStampPage.h"
+#include "paintengine/src/EngineStampPageListBase.h"
+#include "paintengine/src/EngineStampPagePool.h"
+
+#include <cassert>
 #include <cstdint>
+#include <utility>
 
 namespace Qvx::PaintEngine {
 
-class EngineStampPagePool;
-
-// A list of stamp pages taken from one pool, oldest appended first: what an emitter stores its stamps in. It
-// registers with its pool when made and gives its pages back when cleared or destroyed; the pool may take its
-// first page at any time to make room, and the list then counts that page's stamps as dropped so that its
-// emitter knows to emit them again.
-//
-// Threads: the engine thread only, like its pool.
-class EngineStampPageList
-    : public boost::intrusive::list_base_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>>
+template <typename T> class EngineStampPageList : public EngineStampPageListBase
 {
 public:
-    using Pages = boost::intrusive::list<EngineStampPage, boost::intrusive::constant_time_size<true>>;
+    using Item = T;
+    using Page = EngineStampPage<T>;
 
-    explicit EngineStampPageList(EngineStampPagePool* pool);
-    virtual ~EngineStampPageList();
-    EngineStampPageList(const EngineStampPageList&) = delete;
-    EngineStampPageList& operator=(const EngineStampPageList&) = delete;
+    explicit EngineStampPageList(EngineStampPagePool* pool)
+        : EngineStampPageListBase(pool)
+    {
+        assert(!pool || pool->pageBytes() == Page::kPageBytes);
+    }
+    ~EngineStampPageList() override
+    {
+        clear();
+        first_ = endOfFullPages_ = 0;
+    }
 
-    EngineStampPagePool* pool() const { return pool_; }
+    uint64_t first() const { return first_; }
+    uint64_t endOfFullPages() const { return endOfFullPages_; }
 
-    // Takes a fresh page from the pool and appends it; the page may come from this very list's front.
-    EngineStampPage* appendPage();
-    // Reads a page: gives it a fresh age so that it is evicted later.
-    void touch(EngineStampPage* page);
-    // Gives every page back to the pool's free list.
-    void clear();
+    Page* lastPage() { return empty() ? nullptr : Page::from(const_cast<EngineStampPageHead*>(&pages().back())); }
+    bool lastPageFullOrMissing() const { return empty() || pages().back().stampCount == Page::kCapacity; }
 
-    const Pages& pages() const { return pages_; }
-    bool empty() const { return pages_.empty(); }
-    uint64_t pageCount() const { return pages_.size(); }
-    // Stamps of the pages the pool took from the front of this list.
-    uint64_t droppedStamps() const { return droppedStamps_; }
+    // The last page when it has room; otherwise (full, or no page) a new page appended after it.
+    Page* lastPageWithRoom()
+    {
+        if (!empty()) {
+            Page* last = Page::from(&const_cast<EngineStampPageHead&>(pages().back()));
+            if (!last->isFull())
+                return last;
+            // Counted before the pool is asked: it may evict this very page to make room.
+            endOfFullPages_ += last->count();
+        }
+        return Page::from(appendPage());
+    }
+
+    // [first, end) of the stamps held.
+    std::pair<uint64_t, uint64_t> range() const
+    {
+        return { first_, endOfFullPages_ + (empty() ? 0 : pages().back().stampCount) };
+    }
+
+    // Every page back to the pool; the list restarts at `index`.
+    void reset(uint64_t index)
+    {
+        clear();
+        first_ = endOfFullPages_ = index;
+    }
 
 protected:
-    // Called after the pool took `page` from the front; its stamps are already counted as dropped.
-    virtual void onPageEvicted(const EngineStampPage& page);
+    void onPageEvicted(const EngineStampPageHead& page) override
+    {
+        first_ += page.stampCount;
+        // The last page can go too (a budget below two pages); nothing is held after it then.
+        if (empty())
+            endOfFullPages_ = first_;
+    }
 
 private:
-    friend class EngineStampPagePool;
-
-    // The pool's hands on the list.
-    EngineStampPage* takeFront();
-    void detachFromPool();
-
-    EngineStampPagePool* pool_;
-    Pages pages_;
-    uint64_t droppedStamps_ = 0;
+    uint64_t first_ = 0;
+    uint64_t endOfFullPages_ = 0;
 };
+
+// The name the stamp consumers use for an evaluator's page list.
+template <typename Page> using EngineStampPageChain = EngineStampPageList<typename Page::Item>;
 
 } // namespace Qvx::PaintEngine

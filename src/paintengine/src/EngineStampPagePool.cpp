@@ -15,18 +15,18 @@ EngineStampPagePool::EngineStampPagePool(EngineBackEnd* backEnd, uint64_t itemBy
 EngineStampPagePool::~EngineStampPagePool()
 {
     while (!freePages_.empty()) {
-        EngineStampPage* page = &freePages_.front();
+        EngineStampPageHead* page = &freePages_.front();
         freePages_.pop_front();
         freeBlock(page);
     }
     while (!lists_.empty()) {
-        EngineStampPageList& list = lists_.front();
+        EngineStampPageListBase& list = lists_.front();
         list.unlink();
         list.detachFromPool();
     }
 }
 
-void EngineStampPagePool::registerList(EngineStampPageList* list)
+void EngineStampPagePool::registerList(EngineStampPageListBase* list)
 {
     list->unlink();
     lists_.push_back(*list);
@@ -35,7 +35,7 @@ void EngineStampPagePool::registerList(EngineStampPageList* list)
         oldestAge_ = kNoAge;
 }
 
-void EngineStampPagePool::unregisterList(EngineStampPageList* list)
+void EngineStampPagePool::unregisterList(EngineStampPageListBase* list)
 {
     if (oldestList_ == list) {
         oldestAge_ = kNoAge;
@@ -49,8 +49,8 @@ uint64_t EngineStampPagePool::oldestAge()
     if (oldestAge_ != kNoAge)
         return oldestAge_;
     uint64_t best = kNoAge;
-    EngineStampPageList* bestList = nullptr;
-    for (EngineStampPageList& list : lists_) {
+    EngineStampPageListBase* bestList = nullptr;
+    for (EngineStampPageListBase& list : lists_) {
         if (list.empty())
             continue;
         const uint64_t age = list.pages().front().age;
@@ -64,12 +64,12 @@ uint64_t EngineStampPagePool::oldestAge()
     return best;
 }
 
-EngineStampPage* EngineStampPagePool::evictOne()
+EngineStampPageHead* EngineStampPagePool::evictOne()
 {
     if (oldestAge() == kNoAge)
         return nullptr;
-    EngineStampPageList* list = oldestList_;
-    EngineStampPage* page = list->takeFront();
+    EngineStampPageListBase* list = oldestList_;
+    EngineStampPageHead* page = list->takeFront();
     // Pages appended one after the other carry consecutive ages: the next eviction from the same list
     // usually needs no scan.
     ++oldestAge_;
@@ -81,9 +81,9 @@ EngineStampPage* EngineStampPagePool::evictOne()
     return page;
 }
 
-EngineStampPage* EngineStampPagePool::acquire()
+EngineStampPageHead* EngineStampPagePool::acquire()
 {
-    EngineStampPage* page = nullptr;
+    EngineStampPageHead* page = nullptr;
     if (!freePages_.empty()) {
         page = &freePages_.front();
         freePages_.pop_front();
@@ -93,7 +93,7 @@ EngineStampPage* EngineStampPagePool::acquire()
             // A limit below one page saturates at 0: every listed page may go, and one is still handed out.
             const uint64_t floor = limit_ > pageBytes_ ? limit_ - pageBytes_ : 0;
             while (bytesInUse_ > floor) {
-                EngineStampPage* evicted = evictOne();
+                EngineStampPageHead* evicted = evictOne();
                 if (!evicted)
                     break;
                 if (!page)
@@ -112,7 +112,7 @@ EngineStampPage* EngineStampPagePool::acquire()
     return page;
 }
 
-void EngineStampPagePool::release(EngineStampPage* page)
+void EngineStampPagePool::release(EngineStampPageHead* page)
 {
     forgetIfOldest(page);
     page->list = nullptr;
@@ -120,16 +120,16 @@ void EngineStampPagePool::release(EngineStampPage* page)
     ++freeCount_;
 }
 
-void EngineStampPagePool::touch(EngineStampPage* page)
+void EngineStampPagePool::touch(EngineStampPageHead* page)
 {
     forgetIfOldest(page);
     page->age = ageCounter_++;
 }
 
-void EngineStampPagePool::trim(uint64_t limit, EngineStampPage** keep)
+void EngineStampPagePool::trim(uint64_t limit, EngineStampPageHead** keep)
 {
     while (!freePages_.empty()) {
-        EngineStampPage* page = &freePages_.front();
+        EngineStampPageHead* page = &freePages_.front();
         freePages_.pop_front();
         --freeCount_;
         bytesInUse_ -= pageBytes_;
@@ -138,7 +138,7 @@ void EngineStampPagePool::trim(uint64_t limit, EngineStampPage** keep)
     if (keep)
         *keep = nullptr;
     while (bytesInUse_ > limit) {
-        EngineStampPage* page = evictOne();
+        EngineStampPageHead* page = evictOne();
         if (!page)
             break;
         if (keep && !*keep)
@@ -155,24 +155,24 @@ void EngineStampPagePool::setLimit(uint64_t limitBytes)
         trim(limit_);
 }
 
-EngineStampPage* EngineStampPagePool::allocateBlock()
+EngineStampPageHead* EngineStampPagePool::allocateBlock()
 {
     // Both block sizes are multiples of 16, as aligned_alloc wants.
     void* block = std::aligned_alloc(16, blockBytes());
     if (!block)
         throw std::bad_alloc();
     ++allocatedBlocks_;
-    return new (block) EngineStampPage;
+    return new (block) EngineStampPageHead;
 }
 
-void EngineStampPagePool::freeBlock(EngineStampPage* page)
+void EngineStampPagePool::freeBlock(EngineStampPageHead* page)
 {
-    page->~EngineStampPage();
+    page->~EngineStampPageHead();
     std::free(page);
     ++freedBlocks_;
 }
 
-void EngineStampPagePool::forgetIfOldest(const EngineStampPage* page)
+void EngineStampPagePool::forgetIfOldest(const EngineStampPageHead* page)
 {
     if (page->age == oldestAge_) {
         oldestAge_ = kNoAge;

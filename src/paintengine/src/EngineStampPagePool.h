@@ -1,7 +1,7 @@
 #pragma once
 
-#include "paintengine/src/EngineStampPage.h"
-#include "paintengine/src/EngineStampPageList.h"
+#include "paintengine/src/EngineStampPageHead.h"
+#include "paintengine/src/EngineStampPageListBase.h"
 
 #include <boost/intrusive/list.hpp>
 #include <cstdint>
@@ -29,22 +29,22 @@ public:
 
     // Page data size (2048 items) and block size (head included).
     uint64_t pageBytes() const { return pageBytes_; }
-    uint64_t blockBytes() const { return pageBytes_ + sizeof(EngineStampPage); }
+    uint64_t blockBytes() const { return pageBytes_ + sizeof(EngineStampPageHead); }
 
-    void registerList(EngineStampPageList* list);
-    void unregisterList(EngineStampPageList* list);
+    void registerList(EngineStampPageListBase* list);
+    void unregisterList(EngineStampPageListBase* list);
 
     // A page with no stamps and a fresh age, unlinked.
-    EngineStampPage* acquire();
+    EngineStampPageHead* acquire();
     // Gives an unlinked page back to the free list; the bytes in use do not change.
-    void release(EngineStampPage* page);
-    void touch(EngineStampPage* page);
+    void release(EngineStampPageHead* page);
+    void touch(EngineStampPageHead* page);
     // The age of the page the next eviction would take, kNoAge when no list holds a page.
     uint64_t oldestAge();
     // Frees the free list, then evicts and frees pages until the bytes in use are at most `limit`. When `keep`
     // is given it is cleared first and receives the first evicted page instead of it being freed; that page is
     // the caller's and no longer counted.
-    void trim(uint64_t limit, EngineStampPage** keep = nullptr);
+    void trim(uint64_t limit, EngineStampPageHead** keep = nullptr);
 
     void setLimit(uint64_t limitBytes);
     uint64_t limit() const { return limit_; }
@@ -58,13 +58,13 @@ public:
     EngineBackEnd* backEnd() const { return backEnd_; }
 
 private:
-    using PageChain = boost::intrusive::list<EngineStampPage, boost::intrusive::constant_time_size<false>>;
-    using ListChain = boost::intrusive::list<EngineStampPageList, boost::intrusive::constant_time_size<false>>;
+    using PageChain = boost::intrusive::list<EngineStampPageHead, boost::intrusive::constant_time_size<false>>;
+    using ListChain = boost::intrusive::list<EngineStampPageListBase, boost::intrusive::constant_time_size<false>>;
 
-    EngineStampPage* evictOne();
-    EngineStampPage* allocateBlock();
-    void freeBlock(EngineStampPage* page);
-    void forgetIfOldest(const EngineStampPage* page);
+    EngineStampPageHead* evictOne();
+    EngineStampPageHead* allocateBlock();
+    void freeBlock(EngineStampPageHead* page);
+    void forgetIfOldest(const EngineStampPageHead* page);
 
     EngineBackEnd* backEnd_;
     uint64_t pageBytes_;
@@ -74,7 +74,7 @@ private:
     PageChain freePages_;
     ListChain lists_;
     uint64_t oldestAge_ = kNoAge;
-    EngineStampPageList* oldestList_ = nullptr;
+    EngineStampPageListBase* oldestList_ = nullptr;
     uint64_t ageCounter_ = 0;
     uint64_t allocatedBlocks_ = 0;
     uint64_t freedBlocks_ = 0;

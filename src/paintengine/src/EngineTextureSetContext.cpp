@@ -22,16 +22,7 @@ EngineTextureSetContext::EngineTextureSetContext(EngineFrameContext& frame, Engi
         tangentSpaceMode_ = int32_t(document->copy().tangentSpaceMode);
 
     const QList<MaterialInfo>& table = frame.sceneMaterials();
-    const auto it = std::lower_bound(table.begin(), table.end(), sceneMaterialUID_,
-        [](const MaterialInfo& info, uint64_t uid) { return info.uid < uid; });
-    if (it != table.end() && it->uid == sceneMaterialUID_) {
-        sceneMaterialIndex_ = uint32_t(it - table.begin());
-    } else {
-        logError(EngineLogChannels::kEngineRenderMaterialArgs,
-            QStringLiteral("Material '") + QString::fromStdString(settings.sceneMaterialName)
-                + QStringLiteral("' not present in scene 3D"));
-        sceneMaterialIndex_ = 0;
-    }
+    sceneMaterialIndex_ = findSceneMaterial(sceneMaterialUID_, settings.sceneMaterialName);
 
     // A scene without any material leaves nothing to read at index 0: no meshes, no collision data.
     hasSceneMaterial_ = !table.isEmpty();
@@ -49,6 +40,18 @@ EngineTextureSetContext::EngineTextureSetContext(EngineFrameContext& frame, Engi
     }
     resolutionLog2X_ = settings.resolutionLog2.x();
     resolutionLog2Y_ = settings.resolutionLog2.y();
+}
+
+uint32_t EngineTextureSetContext::findSceneMaterial(uint64_t key, const std::string& name) const
+{
+    const QList<MaterialInfo>& table = frame_->sceneMaterials();
+    const auto it = std::lower_bound(
+        table.begin(), table.end(), key, [](const MaterialInfo& info, uint64_t uid) { return info.uid < uid; });
+    if (it != table.end() && it->uid == key)
+        return uint32_t(it - table.begin());
+    logError(EngineLogChannels::kEngineRenderMaterialArgs,
+        QStringLiteral("Material '") + QString::fromStdString(name) + QStringLiteral("' not present in scene 3D"));
+    return 0;
 }
 
 EngineTextureSetContext::~EngineTextureSetContext()

@@ -14,6 +14,7 @@
 #include <Eigen/Core>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace Qvx {
 class MeshOptStruct;
@@ -35,6 +36,9 @@ public:
     ~EngineTextureSetContext();
     EngineTextureSetContext(const EngineTextureSetContext&) = delete;
     EngineTextureSetContext& operator=(const EngineTextureSetContext&) = delete;
+
+    // The index of the scene material `key` in the frame's sorted table; 0, after the message, when it is missing.
+    uint32_t findSceneMaterial(uint64_t key, const std::string& name) const;
 
     EngineFrameContext& frame() const { return *frame_; }
     EngineMaterial& textureSet() const { return *textureSet_; }

@@ -11,26 +11,26 @@ namespace {
 constexpr uint64_t kUvPage = kStampItemUVBytes * kStampsPerPage;
 
 // A page list that fills every appended page with a given number of stamps and remembers evictions.
-class CountingList : public EngineStampPageList
+class CountingList : public EngineStampPageListBase
 {
 public:
-    using EngineStampPageList::EngineStampPageList;
-    EngineStampPage* append(uint64_t stamps)
+    using EngineStampPageListBase::EngineStampPageListBase;
+    EngineStampPageHead* append(uint64_t stamps)
     {
-        EngineStampPage* page = appendPage();
+        EngineStampPageHead* page = appendPage();
         page->stampCount = stamps;
         return page;
     }
     std::vector<uint64_t> evictedAges;
 
 protected:
-    void onPageEvicted(const EngineStampPage& page) override { evictedAges.push_back(page.age); }
+    void onPageEvicted(const EngineStampPageHead& page) override { evictedAges.push_back(page.age); }
 };
 
-std::vector<uint64_t> agesOf(const EngineStampPageList& list)
+std::vector<uint64_t> agesOf(const EngineStampPageListBase& list)
 {
     std::vector<uint64_t> ages;
-    for (const EngineStampPage& page : list.pages())
+    for (const EngineStampPageHead& page : list.pages())
         ages.push_back(page.age);
     return ages;
 }
@@ -49,7 +49,7 @@ TEST(EngineStampPagePoolTest, BlocksAreAlignedHeadsAndTwoThousandFortyEightItems
     for (EngineStampPagePool* pool : { &pools.pool3D(), &pools.poolUV() }) {
         CountingList list(pool);
         for (int i = 0; i < 8; ++i) {
-            EngineStampPage* page = list.append(0);
+            EngineStampPageHead* page = list.append(0);
             EXPECT_EQ(reinterpret_cast<uintptr_t>(page) % 16, 0u);
             EXPECT_EQ(static_cast<unsigned char*>(page->items()) - reinterpret_cast<unsigned char*>(page), 48);
             // The last item byte is ours to write.
@@ -80,7 +80,7 @@ TEST(EngineStampPagePoolTest, BelowTheLimitEveryRequestAllocatesUnlessAPageWasGi
 {
     EngineStampPagePool pool(nullptr, kStampItemUVBytes, 10 * kUvPage);
     CountingList list(&pool);
-    std::vector<EngineStampPage*> pages;
+    std::vector<EngineStampPageHead*> pages;
     for (int i = 0; i < 4; ++i)
         pages.push_back(list.append(5));
     EXPECT_EQ(pool.allocatedBlocks(), 4u);
@@ -91,7 +91,7 @@ TEST(EngineStampPagePoolTest, BelowTheLimitEveryRequestAllocatesUnlessAPageWasGi
     list.clear();
     EXPECT_EQ(pool.freeCount(), 4u);
     EXPECT_EQ(pool.bytesInUse(), 4 * kUvPage); // the free list still counts
-    EngineStampPage* reused = pool.acquire();
+    EngineStampPageHead* reused = pool.acquire();
     EXPECT_EQ(reused, pages[3]); // last given back, first reused
     EXPECT_EQ(reused->stampCount, 0u);
     EXPECT_EQ(reused->age, 4u);
@@ -106,7 +106,7 @@ TEST(EngineStampPagePoolTest, AFreePageIsReusedBeforeTheLimitIsLookedAt)
     CountingList list(&pool);
     for (int i = 0; i < 3; ++i)
         list.append(1);
-    EngineStampPage* spare = pool.acquire(); // over the limit: takes the oldest listed page
+    EngineStampPageHead* spare = pool.acquire(); // over the limit: takes the oldest listed page
     EXPECT_EQ(list.pageCount(), 2u);
     pool.release(spare);
     EXPECT_EQ(pool.acquire(), spare);
@@ -127,7 +127,7 @@ TEST(EngineStampPagePoolTest, TheListWithTheOlderFirstPageLosesItFirstAndTouched
     EXPECT_EQ(pool.oldestAge(), 0u);
 
     // A walk reads a's first page: b's first page is now the oldest.
-    a.touch(const_cast<EngineStampPage*>(&a.pages().front()));
+    a.touch(const_cast<EngineStampPageHead*>(&a.pages().front()));
     EXPECT_EQ(pool.oldestAge(), 1u);
 
     CountingList c(&pool);
@@ -154,25 +154,25 @@ TEST(EngineStampPagePoolTest, ConsecutiveEvictionsFromOneListFollowTheCachedAge)
     for (int i = 0; i < 3; ++i)
         recent.append(1); // ages 3, 4, 5
     // Four requests over the limit: the old list goes first, all of it, then the recent one.
-    std::vector<EngineStampPage*> taken;
+    std::vector<EngineStampPageHead*> taken;
     for (int i = 0; i < 4; ++i)
         taken.push_back(pool.acquire());
     EXPECT_EQ(old.evictedAges, (std::vector<uint64_t> { 0, 1, 2 }));
     EXPECT_EQ(recent.evictedAges, (std::vector<uint64_t> { 3 }));
     EXPECT_EQ(pool.oldestAge(), 4u);
-    for (EngineStampPage* page : taken)
+    for (EngineStampPageHead* page : taken)
         pool.release(page);
 }
 
 TEST(EngineStampPagePoolTest, WithNothingToEvictThePoolAllocatesBeyondItsLimitUntilTrimmed)
 {
     EngineStampPagePool pool(nullptr, kStampItemUVBytes, 2 * kUvPage);
-    std::vector<EngineStampPage*> loose;
+    std::vector<EngineStampPageHead*> loose;
     for (int i = 0; i < 4; ++i)
         loose.push_back(pool.acquire()); // held by no registered list
     EXPECT_EQ(pool.bytesInUse(), 4 * kUvPage);
     EXPECT_EQ(pool.oldestAge(), EngineStampPagePool::kNoAge);
-    for (EngineStampPage* page : loose)
+    for (EngineStampPageHead* page : loose)
         pool.release(page);
     pool.trim(pool.limit());
     EXPECT_EQ(pool.bytesInUse(), 0u);
@@ -198,11 +198,11 @@ TEST(EngineStampPagePoolTest, TrimFreesTheFreeListThenEvictsAndCanKeepTheFirstEv
     CountingList list(&pool);
     for (int i = 0; i < 5; ++i)
         list.append(3);
-    EngineStampPage* spare = pool.acquire();
+    EngineStampPageHead* spare = pool.acquire();
     pool.release(spare);
     EXPECT_EQ(pool.bytesInUse(), 6 * kUvPage);
 
-    EngineStampPage* kept = spare; // cleared by trim before use
+    EngineStampPageHead* kept = spare; // cleared by trim before use
     pool.trim(2 * kUvPage, &kept);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->age, 0u); // the oldest listed page, not the freed spare
@@ -229,7 +229,7 @@ TEST(EngineStampPagePoolTest, ABudgetOfZeroFreesEveryPageOfBothPools)
         b.append(2);
         c.append(3);
     }
-    EngineStampPage* spare = pools.poolUV().acquire();
+    EngineStampPageHead* spare = pools.poolUV().acquire();
     pools.poolUV().release(spare);
 
     budgets[4] = 0;
@@ -242,7 +242,7 @@ TEST(EngineStampPagePoolTest, ABudgetOfZeroFreesEveryPageOfBothPools)
     EXPECT_TRUE(a.empty() && b.empty() && c.empty());
     EXPECT_EQ(b.droppedStamps() + c.droppedStamps(), 30u);
     // The age counter only grows.
-    EngineStampPage* next = pools.poolUV().acquire();
+    EngineStampPageHead* next = pools.poolUV().acquire();
     EXPECT_EQ(next->age, 13u);
     pools.poolUV().release(next);
 }

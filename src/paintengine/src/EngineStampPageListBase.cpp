@@ -1,4 +1,4 @@
-#include "paintengine/src/EngineStampPageList.h"
+#include "paintengine/src/EngineStampPageListBase.h"
 
 #include "paintengine/src/EngineStampPagePool.h"
 
@@ -6,54 +6,54 @@
 
 namespace Qvx::PaintEngine {
 
-EngineStampPageList::EngineStampPageList(EngineStampPagePool* pool)
+EngineStampPageListBase::EngineStampPageListBase(EngineStampPagePool* pool)
     : pool_(pool)
 {
     if (pool_)
         pool_->registerList(this);
 }
 
-EngineStampPageList::~EngineStampPageList()
+EngineStampPageListBase::~EngineStampPageListBase()
 {
     clear();
     if (pool_)
         pool_->unregisterList(this);
 }
 
-EngineStampPage* EngineStampPageList::appendPage()
+EngineStampPageHead* EngineStampPageListBase::appendPage()
 {
-    EngineStampPage* page = pool_->acquire();
+    EngineStampPageHead* page = pool_->acquire();
     page->list = this;
     pages_.push_back(*page);
     return page;
 }
 
-void EngineStampPageList::touch(EngineStampPage* page)
+void EngineStampPageListBase::touch(EngineStampPageHead* page)
 {
     pool_->touch(page);
 }
 
-void EngineStampPageList::clear()
+void EngineStampPageListBase::clear()
 {
     while (!pages_.empty()) {
-        EngineStampPage* page = &pages_.front();
+        EngineStampPageHead* page = &pages_.front();
         pages_.pop_front();
         page->list = nullptr;
         if (pool_)
             pool_->release(page);
         else {
             // The pool went first: nobody recycles the block any more.
-            page->~EngineStampPage();
+            page->~EngineStampPageHead();
             std::free(page);
         }
     }
 }
 
-void EngineStampPageList::onPageEvicted(const EngineStampPage&) { }
+void EngineStampPageListBase::onPageEvicted(const EngineStampPageHead&) { }
 
-EngineStampPage* EngineStampPageList::takeFront()
+EngineStampPageHead* EngineStampPageListBase::takeFront()
 {
-    EngineStampPage* page = &pages_.front();
+    EngineStampPageHead* page = &pages_.front();
     pages_.pop_front();
     page->list = nullptr;
     droppedStamps_ += page->stampCount;
@@ -61,7 +61,7 @@ EngineStampPage* EngineStampPageList::takeFront()
     return page;
 }
 
-void EngineStampPageList::detachFromPool()
+void EngineStampPageListBase::detachFromPool()
 {
     pool_ = nullptr;
 }
