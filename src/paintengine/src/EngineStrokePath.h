@@ -44,6 +44,8 @@ public:
     void extendLengths(float s);
 
     const PaintData::DataStroke& stroke() const { return *stroke_; }
+    // The same stroke held in another object (the document copy was rebuilt); its points so far are unchanged.
+    void rebind(const PaintData::DataStroke& stroke) { stroke_ = &stroke; }
     bool lazy() const { return lazy_; }
     const std::vector<float>& lengths() const { return lengths_; }
     const std::vector<Point>& smoothed() const { return smoothed_; }

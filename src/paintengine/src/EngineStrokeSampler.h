@@ -23,6 +23,12 @@ public:
     explicit EngineStrokeSampler(const PaintData::DataStroke& stroke);
 
     const PaintData::DataStroke& stroke() const { return *stroke_; }
+    // The same stroke held in another object; what was measured of it stays.
+    void rebind(const PaintData::DataStroke& stroke)
+    {
+        stroke_ = &stroke;
+        path_.rebind(stroke);
+    }
     EngineStrokePath& path() { return path_; }
     boost::random::taus88& random() { return random_; }
     float uniform01() { return PaintEngine::uniform01(random_); }
