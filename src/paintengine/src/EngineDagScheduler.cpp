@@ -91,28 +91,6 @@ std::tuple<uint32_t, uint32_t, uint32_t> rankKey(const EngineDagNodeBase& n)
     return { depth == 0 ? 0u : 1u, uint32_t(n.flattenGroup()) + 1u, depthWeight(depth) };
 }
 
-// The job that renders what a pass-through job forwards: its first input's job, else its second input's,
-// followed until a job renders; null when the chain ends without one.
-EngineDagNodeContext* renderingJob(EngineDagNodeContext* job)
-{
-    while (job && (job->flags & EngineDagNodeContext::Bypassed) != 0) {
-        if (EngineDagNodeContext* first = job->inputContext(0)) {
-            job = first;
-        } else if (job->inputs.size() >= 2) {
-            job = job->inputContext(1);
-        } else {
-            job = nullptr;
-        }
-    }
-    return job;
-}
-
-bool consumerEvaluatedIn(const EngineDagNodeContext& job, uint64_t update)
-{
-    return std::any_of(job.consumers.begin(), job.consumers.end(),
-        [update](const EngineDagNodeContext* c) { return c->node().lastUpdate() == update; });
-}
-
 // A node with a cache but without a job this frame (job null), or a job.
 struct Entry
 {
@@ -181,10 +159,8 @@ bool rankLess(const EngineDagNodeBase& a, const EngineDagNodeBase& b)
 
 uint64_t jobBytes(const EngineDagNodeContext& job)
 {
-    if (job.servedFromCache()) {
-        return job.node().cachedBytes();
-    }
-    return uint64_t(OglUtils::pixelSize(job.outputFormat)) << (job.sizeLog2.width + job.sizeLog2.height);
+    // A job its cache serves renders nothing this frame, yet keeping it holds the whole cache.
+    return job.servedFromCache() ? job.node().cachedBytes() : job.outputByteSize();
 }
 
 void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<EngineDagNodeContext*>& jobs,
@@ -219,8 +195,8 @@ void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<Engi
         if ((job->flags & EngineDagNodeContext::KeepsOnAppend) != 0 && (job->flags & CacheInPlay) != 0
             && evaluatedNow) {
             listA.push_back(job);
-        } else if (!evaluatedNow && consumerEvaluatedIn(*job, update)) {
-            if (EngineDagNodeContext* target = renderingJob(job)) {
+        } else if (job->feedsChangedConsumer(update)) {
+            if (EngineDagNodeContext* target = EngineDagNodeContext::resolveBypass(job)) {
                 listB.push_back(target);
             }
         } else {
@@ -247,7 +223,7 @@ void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<Engi
             }
             continue;
         }
-        EngineDagNodeContext* target = renderingJob(entry.job);
+        EngineDagNodeContext* target = EngineDagNodeContext::resolveBypass(entry.job);
         if (!target || target->isKept()) {
             continue;
         }

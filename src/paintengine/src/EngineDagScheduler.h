@@ -27,8 +27,8 @@ void resetRank(EngineDagNodeBase& node);
 // then 64, 3 and 128, and so on.
 bool rankLess(const EngineDagNodeBase& a, const EngineDagNodeBase& b);
 
-// The bytes a job occupies once kept: its node's cache when the job is served from it, else its output at the
-// texture set's size in its output format.
+// The bytes a job occupies once kept: its node's cache when the job is served from it, else the output it
+// renders (outputByteSize).
 uint64_t jobBytes(const EngineDagNodeContext& job);
 
 // Marks Kept the jobs whose output is cached this frame and drops the caches of idle nodes (cached, without a
