@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMap>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QToolBar>
 #include <array>
@@ -163,10 +165,14 @@ void K7MainWindow::restoreGeometry()
     QSettings settings;
     settings.beginGroup(settingsGroup());
     const QByteArray geometry = settings.value(QStringLiteral("geometry"), QByteArray()).toByteArray();
-    if (!geometry.isEmpty())
+    if (!geometry.isEmpty()) {
         QMainWindow::restoreGeometry(geometry);
-    else
+    } else {
+        // Without a window manager (or with one that ignores the state) the window still covers the screen.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            setGeometry(screen->availableGeometry());
         setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) | Qt::WindowMaximized);
+    }
     settings.endGroup();
     impl_->geometryRestored = true;
 }

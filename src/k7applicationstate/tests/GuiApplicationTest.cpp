@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -75,6 +76,7 @@ TEST_F(GuiApplicationTest, ALifeFromStartThroughModesToQuit)
     start();
     EXPECT_EQ(gui()->uiMode(), Window::EDITION_MODE);
     EXPECT_TRUE(window()->windowState() & Qt::WindowMaximized); // nothing stored: maximized
+    EXPECT_EQ(window()->frameGeometry().size(), QGuiApplication::primaryScreen()->availableGeometry().size());
     EXPECT_TRUE(painting->toggleViewAction()->isEnabled());
     EXPECT_TRUE(both->toggleViewAction()->isEnabled());
     EXPECT_TRUE(storedState("state").isEmpty()); // showing stores nothing
@@ -228,6 +230,34 @@ TEST_F(GuiApplicationTest, MenuEntriesFollowTheAnchorRule)
     const QList<QAction*> bar = window()->menuBar()->actions();
     EXPECT_EQ(bar.at(bar.size() - 2)->menu(), style);
     EXPECT_EQ(bar.last()->menu(), gui()->menu(K7GuiApplication_::HELP_MENU));
+}
+
+TEST_F(GuiApplicationTest, SubmenuOrderIsLocationThenLowerCaseText)
+{
+    struct Case
+    {
+        std::vector<std::pair<const char*, unsigned>> entries; // text, location
+        QStringList expected;
+    };
+    // The Views submenu starts with History (location 0) and the separator (location 1, no text).
+    const std::vector<Case> cases {
+        { { { "Zeta", 0 }, { "Alpha", 1 }, { "beta", 0 } }, { "beta", "History", "Zeta", "|", "Alpha" } },
+        { { { "history", 0 } }, { "History", "history", "|" } }, // equal keys: the earlier entry first
+        { { { "AA", 1 }, { "aa", 1 }, { "B", 1 } }, { "History", "|", "AA", "aa", "B" } },
+        { { { "zz", 0 }, { "~", 0 } }, { "History", "zz", "~", "|" } }, // code units, no locale
+        { { { "plug-in", 7 }, { "app", 1 } }, { "History", "|", "app", "plug-in" } },
+    };
+    for (const Case& c : cases) {
+        destroyGui();
+        clearWindowSettings();
+        gui_ = std::make_unique<K7GuiApplication_>();
+        for (const auto& [text, location] : c.entries) {
+            auto* action = new QAction(QString::fromLatin1(text), gui());
+            action->setProperty("location", location);
+            gui()->insertActionOrdered(gui()->viewsMenu(), action);
+        }
+        EXPECT_EQ(texts(gui()->viewsMenu()), c.expected) << c.expected.join(',').toStdString();
+    }
 }
 
 class CountedAction : public QAction
