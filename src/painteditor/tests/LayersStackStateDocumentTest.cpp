@@ -157,6 +157,20 @@ TEST_F(LayersStackState, AStackGetsOneStateOnFirstRequest)
     EXPECT_EQ(state.getPrimitive("editionTargetUid").uint64Value(), 0u);
 }
 
+TEST_F(LayersStackState, ADeletedDocumentLeavesTheProject)
+{
+    openProject({});
+    const int documents = project->documents().size();
+    {
+        LayersStackStateDocument document(project.get());
+        EXPECT_EQ(project->documents().size(), documents + 1);
+    }
+    EXPECT_EQ(project->documents().size(), documents);
+    auto outliving = std::make_unique<LayersStackStateDocument>(project.get());
+    project.reset();
+    outliving.reset();
+}
+
 TEST_F(LayersStackState, UidsTakePartInTheHash)
 {
     const char* stored = R"({"@type": "DataStackStates", "uid": ["UInt64", 1], "states": {"@items": [

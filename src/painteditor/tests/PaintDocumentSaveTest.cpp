@@ -155,6 +155,28 @@ TEST_F(PaintDocumentSave, AFullSaveWritesBothEntriesAndReopensTheSameDocument)
     EXPECT_TRUE(logged(QStringLiteral("Paint Document")).isEmpty());
 }
 
+// The project keeps plain pointers: a document that goes leaves it, so that no later save or clean reaches it.
+TEST_F(PaintDocumentSave, ADeletedDocumentLeavesTheProject)
+{
+    openProject({});
+    const int documents = project->documents().size();
+    DataContext* context = nullptr;
+    {
+        PaintDocument document(project.get());
+        context = document.dataContext();
+        EXPECT_EQ(project->documents().size(), documents + 1);
+        EXPECT_TRUE(project->dataContexts().contains(context));
+    }
+    EXPECT_EQ(project->documents().size(), documents);
+    EXPECT_FALSE(project->dataContexts().contains(context));
+    project->clean();
+
+    // The other order: the project goes first and the document outlives it.
+    auto document = std::make_unique<PaintDocument>(project.get());
+    project.reset();
+    document.reset();
+}
+
 TEST_F(PaintDocumentSave, ADocumentThatFailedToLoadIsNeverWritten)
 {
     openProject({ { PaintDocument::DocumentEntry, codecHeader(52) + QByteArray::fromHex("12ff") } });
