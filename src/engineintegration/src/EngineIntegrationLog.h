@@ -1,0 +1,10 @@
+#pragma once
+
+#include "log/src/LogManager.h"
+
+namespace Qvx {
+
+// "EngineIntegration"
+extern const char* const kEngineIntegrationChannel;
+
+} // namespace Qvx
