@@ -148,9 +148,13 @@ TEST_F(IntegrationTest, ChangesDuringAFrameWaitForItsEnd)
     ASSERT_TRUE(spinUntil([&] { return engine->updateCount() == 1 && engine->renders().size() == 2; }));
     ASSERT_TRUE(frameEnds());
     const std::vector<Registration> registered = engine->registrations();
-    // Editing (the new channel) leaves the up-to-date channels alone.
-    ASSERT_EQ(registered.size(), 3u);
-    EXPECT_EQ(registered[2].request.channelType, 4);
+    // The push dirtied the delivered whole textures: registered again as such (kind 4), the new channel tiled.
+    ASSERT_EQ(registered.size(), 5u);
+    EXPECT_EQ(registered[2].request.channelType, 1);
+    EXPECT_EQ(registered[2].options.kind, 4);
+    EXPECT_EQ(registered[3].options.kind, 4);
+    EXPECT_EQ(registered[4].request.channelType, 4);
+    EXPECT_EQ(registered[4].options.kind, 2);
     EXPECT_EQ(integration->publishedResults().at({ 101, QString() }).count(4), 1u);
 }
 
@@ -293,4 +297,41 @@ TEST_F(IntegrationTest, AnOnDemandFrameEndsWithoutPublishing)
     EXPECT_EQ(integration->publishedResults().at({ 101, QString() }).size(), 2u);
     EXPECT_TRUE(subsets.empty());
     EXPECT_EQ(done, 1);
+}
+
+// An immediate texture at another size than its texture set's: the set takes the requested size for the
+// render and gets its own back before the next frame; at the same size nothing is written.
+TEST_F(IntegrationTest, AnImmediateTextureRendersAtTheRequestedSize)
+{
+    build(1, 0);
+    material.setProperty("used", false, false);
+    MaterialRenderRequest request;
+    request.request.uid = stack.getObject("stack").uid();
+    request.request.log2Width = 10;
+    request.request.log2Height = 8;
+    request.materialUid = 101;
+    TextureRecord out;
+    integration->renderTextureNow(out, request, OutputOptions());
+    EXPECT_TRUE(out.ownsTexture);
+    EXPECT_NE(out.id, 0u);
+    EXPECT_EQ(out.description.width, 1024);
+    EXPECT_EQ(out.description.height, 256);
+    EXPECT_EQ(resolutionOf(material), Int2(9, 9));
+    EXPECT_EQ(engine->updateCount(), 1);
+    EXPECT_EQ(engine->liveResults(), 0); // the output was unregistered
+
+    request.request.log2Width = 9;
+    request.request.log2Height = 9;
+    ASSERT_TRUE(frameEnds());
+    integration->processChanges(); // pushes the written-back size
+    const int updates = engine->updateCount();
+    EXPECT_EQ(updates, 2);
+    integration->renderTextureNow(out, request, OutputOptions());
+    EXPECT_EQ(out.description.width, 512);
+    EXPECT_EQ(engine->updateCount(), updates);
+
+    engine->refuse(request.request.uid);
+    integration->renderTextureNow(out, request, OutputOptions());
+    EXPECT_TRUE(out.ownsTexture);
+    EXPECT_EQ(out.id, 0u);
 }

@@ -66,6 +66,11 @@ void FakeEngine::update(const Object&, const DocumentChanges&)
     std::lock_guard<std::mutex> lock(mutex_);
     ++updates_;
     deliveredSinceUpdate_.clear();
+    // Every change may touch every delivered result.
+    for (FakeResult* r : results_) {
+        if (r->status() != IEngineResult::NothingDelivered)
+            r->markDirty();
+    }
 }
 
 std::unique_ptr<IEngineResult> FakeEngine::registerOutput(const OutputRequest& request, const OutputOptions& options)
