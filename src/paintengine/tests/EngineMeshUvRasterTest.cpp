@@ -1,0 +1,340 @@
+#include "paintengine/src/EngineMeshUvRaster.h"
+
+#include "GlslValidation.h"
+#include "PaintEngineFixture.h"
+
+#include <array>
+#include <limits>
+#include <vector>
+
+namespace Qvx::PaintEngine {
+namespace {
+
+using namespace OglUtils;
+using Test::PaintEngineGlTest;
+
+constexpr float kMax = std::numeric_limits<float>::max();
+
+struct Vertex
+{
+    float u, v;
+    std::array<float, 3> pos;
+    std::array<float, 3> nrm { { 0.f, 0.f, 1.f } };
+};
+
+// The GL buffers of a triangle list; deleted with the fixture object.
+struct TestMesh
+{
+    explicit TestMesh(const std::vector<Vertex>& vertices)
+    {
+        std::vector<float> uv, pos, nrm, tng, bit;
+        std::vector<uint32_t> indices;
+        for (const Vertex& v : vertices) {
+            uv.insert(uv.end(), { v.u, v.v });
+            pos.insert(pos.end(), v.pos.begin(), v.pos.end());
+            nrm.insert(nrm.end(), v.nrm.begin(), v.nrm.end());
+            tng.insert(tng.end(), { 1.f, 0.f, 0.f });
+            bit.insert(bit.end(), { 0.f, 1.f, 0.f });
+            indices.push_back(uint32_t(indices.size()));
+        }
+        elements.uvBuffer = buffer(GL_ARRAY_BUFFER, uv);
+        elements.attributes[1] = buffer(GL_ARRAY_BUFFER, pos);
+        elements.attributes[2] = buffer(GL_ARRAY_BUFFER, nrm);
+        elements.attributes[3] = buffer(GL_ARRAY_BUFFER, tng);
+        elements.attributes[4] = buffer(GL_ARRAY_BUFFER, bit);
+        elements.indexBuffer = buffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+        elements.triangleCount = uint32_t(vertices.size() / 3);
+    }
+    ~TestMesh()
+    {
+        for (GLuint b : names)
+            glDeleteBuffers(1, &b);
+    }
+    template <typename T> GLuint buffer(GLenum target, const std::vector<T>& data)
+    {
+        GLuint b = 0;
+        glGenBuffers(1, &b);
+        glBindBuffer(target, b);
+        glBufferData(target, GLsizeiptr(data.size() * sizeof(T)), data.data(), GL_STATIC_DRAW);
+        glBindBuffer(target, 0);
+        names.push_back(b);
+        return b;
+    }
+    EngineMeshElements elements;
+    std::vector<GLuint> names;
+};
+
+// Two triangles over the UV square [u0, u1] x [v0, v1], the first at position p, the second at q.
+std::vector<Vertex> quad(float u0, float v0, float u1, float v1, std::array<float, 3> p, std::array<float, 3> q)
+{
+    return { { u0, v0, p }, { u1, v0, p }, { u1, v1, p }, { u0, v0, q }, { u1, v1, q }, { u0, v1, q } };
+}
+
+std::vector<Vertex> join(std::vector<Vertex> a, const std::vector<Vertex>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class EngineMeshUvRasterTest : public PaintEngineGlTest
+{
+protected:
+    void TearDown() override
+    {
+        setMeshBoundsComputeDisabledForTests(false);
+        PaintEngineGlTest::TearDown();
+    }
+    std::vector<float> readRed(const OglTexture& t) { return readPixels<float>(t, GL_RED, GL_FLOAT, 1); }
+};
+
+TEST(EngineMeshUvProgramsTest, ReferenceCompilerAcceptsEveryStage)
+{
+    if (!PaintEngine::Test::haveGlslangValidator())
+        GTEST_SKIP() << "no glslangValidator";
+    PaintEngine::Test::expectStagesCompile(meshUvProgramTexts(), "meshuv");
+}
+
+// The quad [0.25, 0.75]^2 at 16 x 16 covers exactly the texels 4..11 on both axes (texel centres decide);
+// UVs in tile (1, 0) land there only when folded, and the fold also keeps the unit tile in place.
+TEST_F(EngineMeshUvRasterTest, CoverageMaskAndMapsCoverTheUvTriangles)
+{
+    TestMesh mesh(quad(0.25f, 0.25f, 0.75f, 0.75f, { 1.f, 2.f, 3.f }, { 1.f, 2.f, 3.f }));
+    EngineMeshUvRaster raster(context.get(), nullptr, &mesh.elements, 4, 4);
+    const auto inside = [](int x, int y) { return x >= 4 && x < 12 && y >= 4 && y < 12; };
+
+    const OglTexture mask = coverageMask(raster);
+    EXPECT_EQ(mask.desc.internalFormat, GLenum(GL_R8));
+    const std::vector<float> m = readRed(mask);
+    const OglTexture pos = positionMap(raster);
+    const std::vector<float> p = readRgba(pos);
+    const OglTexture nrm = normalMap(raster);
+    EXPECT_EQ(nrm.desc.internalFormat, GLenum(GL_RGBA16F));
+    const std::vector<float> n = readRgba(nrm);
+    const std::vector<float> t = readRgba(tangentMap(raster));
+    const std::vector<float> b = readRgba(bitangentMap(raster));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const size_t i = size_t(y * 16 + x);
+            const bool in = inside(x, y);
+            ASSERT_EQ(m[i], in ? 1.f : 0.f) << x << "," << y;
+            const std::array<float, 4> wantP = in ? std::array<float, 4> { 1, 2, 3, 1 } : std::array<float, 4> {};
+            const std::array<float, 4> wantN = in ? std::array<float, 4> { 0, 0, 1, 1 } : std::array<float, 4> {};
+            const std::array<float, 4> wantT = in ? std::array<float, 4> { 1, 0, 0, 1 } : std::array<float, 4> {};
+            const std::array<float, 4> wantB = in ? std::array<float, 4> { 0, 1, 0, 1 } : std::array<float, 4> {};
+            for (int c = 0; c < 4; ++c) {
+                ASSERT_EQ(p[i * 4 + c], wantP[size_t(c)]) << x << "," << y;
+                ASSERT_EQ(n[i * 4 + c], wantN[size_t(c)]) << x << "," << y;
+                ASSERT_EQ(t[i * 4 + c], wantT[size_t(c)]) << x << "," << y;
+                ASSERT_EQ(b[i * 4 + c], wantB[size_t(c)]) << x << "," << y;
+            }
+        }
+}
+
+TEST_F(EngineMeshUvRasterTest, PositionBoundsFoldUvTilesAndCountTriangles)
+{
+    // The same quad once in tile (0, 0) at z 1 and once in tile (1, 0) at z 5: folded, both cover 4..11.
+    TestMesh mesh(join(quad(0.25f, 0.25f, 0.75f, 0.75f, { 0, 0, 1 }, { 0, 0, 1 }),
+        quad(1.25f, 0.25f, 1.75f, 0.75f, { 0, 0, 5 }, { 0, 0, 5 })));
+    EngineMeshUvRaster raster(context.get(), nullptr, &mesh.elements, 4, 4);
+    OglTextureDesc desc { 16, 16, 0, GL_RGBA32F };
+    const OglTexture minMap = context->acquireTexture(desc);
+    const OglTexture maxMap = context->acquireTexture(desc);
+    drawPositionBound(raster, minMap, GL_MIN);
+    drawPositionBound(raster, maxMap, GL_MAX);
+    const std::vector<float> lo = readRgba(minMap);
+    const std::vector<float> hi = readRgba(maxMap);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const size_t i = size_t(y * 16 + x) * 4;
+            const bool in = x >= 4 && x < 12 && y >= 4 && y < 12;
+            const std::array<float, 4> wantLo
+                = in ? std::array<float, 4> { 0, 0, 1, 2 } : std::array<float, 4> { kMax, kMax, kMax, 0 };
+            const std::array<float, 4> wantHi
+                = in ? std::array<float, 4> { 0, 0, 5, 2 } : std::array<float, 4> { -kMax, -kMax, -kMax, 0 };
+            for (int c = 0; c < 4; ++c) {
+                ASSERT_EQ(lo[i + size_t(c)], wantLo[size_t(c)]) << x << "," << y << " c" << c;
+                ASSERT_EQ(hi[i + size_t(c)], wantHi[size_t(c)]) << x << "," << y << " c" << c;
+            }
+        }
+    context->releaseTexture(minMap);
+    context->releaseTexture(maxMap);
+}
+
+TEST_F(EngineMeshUvRasterTest, TexelDensityIsUvOverSurfaceLengthAndOneOnDegenerateEdges)
+{
+    struct Row
+    {
+        const char* name;
+        float scale; // surface positions are the UVs times this
+        float inside;
+    };
+    const Row rows[] = { { "surface twice the UV size", 2.f, 0.5f }, { "same size", 1.f, 1.f },
+        { "degenerate surface", 0.f, 1.f }, { "surface half the UV size", 0.5f, 2.f } };
+    for (const Row& row : rows) {
+        const float s = row.scale;
+        // Positions follow the UVs so every edge has the same ratio.
+        std::vector<Vertex> v = quad(0.f, 0.f, 0.5f, 0.5f, { 0, 0, 0 }, { 0, 0, 0 });
+        for (Vertex& vertex : v)
+            vertex.pos = { vertex.u * s, vertex.v * s, 0.f };
+        TestMesh scaled(v);
+        EngineMeshUvRaster raster(context.get(), nullptr, &scaled.elements, 4, 4);
+        const OglTexture density = texelDensityMap(raster);
+        EXPECT_EQ(density.desc.internalFormat, GLenum(GL_R32F));
+        const std::vector<float> d = readRed(density);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool in = x < 8 && y < 8;
+                ASSERT_NEAR(d[size_t(y * 16 + x)], in ? row.inside : 1.f, 1e-5f) << row.name << " " << x << "," << y;
+            }
+        context->releaseTexture(density);
+    }
+}
+
+TEST_F(EngineMeshUvRasterTest, AMeshWithoutTrianglesGivesClearValues)
+{
+    TestMesh mesh({});
+    EngineMeshUvRaster raster(context.get(), nullptr, &mesh.elements, 6, 6);
+    for (float v : readRed(coverageMask(raster)))
+        ASSERT_EQ(v, 0.f);
+    for (float v : readRed(texelDensityMap(raster)))
+        ASSERT_EQ(v, 1.f);
+    for (float v : readRgba(positionMap(raster)))
+        ASSERT_EQ(v, 0.f);
+    EngineMeshBlockBounds bounds;
+    const EngineMeshBoundsImage& level = bounds.level16(raster);
+    ASSERT_EQ(level.width, 8);
+    ASSERT_EQ(level.height, 4);
+    for (int32_t y = 0; y < level.height; ++y)
+        for (int32_t x = 0; x < level.width; ++x) {
+            const float sign = x % 2 == 0 ? 1.f : -1.f;
+            const float* t = level.texel(x, y);
+            EXPECT_EQ(t[0], sign * kMax);
+            EXPECT_EQ(t[1], sign * kMax);
+            EXPECT_EQ(t[2], sign * kMax);
+            EXPECT_EQ(t[3], 0.f);
+        }
+    EXPECT_FALSE(bounds.hasOverlap(raster));
+}
+
+// 128 x 128: a quad over block (0, 0) at z 1 (first triangle) and z 2 (second), a quad over blocks (2..3, 1)
+// at x 7, and nothing elsewhere. Compute and fragment reductions agree bit for bit.
+TEST_F(EngineMeshUvRasterTest, BlockBoundsPerLevelFromComputeAndFragmentAgree)
+{
+    TestMesh mesh(join(quad(0.f, 0.f, 0.125f, 0.125f, { 0, 0, 1 }, { 0, 0, 2 }),
+        quad(0.25f, 0.125f, 0.5f, 0.25f, { 7, 0, 0 }, { 7, 0, 0 })));
+    std::vector<float> images[2];
+    for (int fragment = 0; fragment < 2; ++fragment) {
+        setMeshBoundsComputeDisabledForTests(fragment == 1);
+        EngineMeshUvRaster raster(context.get(), nullptr, &mesh.elements, 7, 7);
+        EngineMeshBlockBounds bounds;
+        const EngineMeshBoundsImage& l16 = bounds.level16(raster);
+        ASSERT_EQ(l16.width, 16);
+        ASSERT_EQ(l16.height, 8);
+        images[fragment] = l16.texels;
+        const auto expectBlock = [](const EngineMeshBoundsImage& img, int bx, int by, std::array<float, 4> lo,
+                                     std::array<float, 4> hi, const char* what) {
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_EQ(img.texel(2 * bx, by)[c], lo[size_t(c)]) << what << " block " << bx << "," << by;
+                EXPECT_EQ(img.texel(2 * bx + 1, by)[c], hi[size_t(c)]) << what << " block " << bx << "," << by;
+            }
+        };
+        const std::array<float, 4> emptyLo { kMax, kMax, kMax, 0 };
+        const std::array<float, 4> emptyHi { -kMax, -kMax, -kMax, 0 };
+        expectBlock(l16, 0, 0, { 0, 0, 1, 1 }, { 0, 0, 2, 1 }, "16");
+        expectBlock(l16, 2, 1, { 7, 0, 0, 1 }, { 7, 0, 0, 1 }, "16");
+        expectBlock(l16, 3, 1, { 7, 0, 0, 1 }, { 7, 0, 0, 1 }, "16");
+        expectBlock(l16, 1, 0, emptyLo, emptyHi, "16");
+        expectBlock(l16, 7, 7, emptyLo, emptyHi, "16");
+        const EngineMeshBoundsImage& l32 = bounds.level32(raster);
+        ASSERT_EQ(l32.width, 8);
+        ASSERT_EQ(l32.height, 4);
+        // Each holds empty blocks of 16 too, so its fewest count is 0.
+        expectBlock(l32, 0, 0, { 0, 0, 1, 0 }, { 0, 0, 2, 1 }, "32");
+        expectBlock(l32, 1, 0, { 7, 0, 0, 0 }, { 7, 0, 0, 1 }, "32");
+        expectBlock(l32, 3, 3, emptyLo, emptyHi, "32");
+        const EngineMeshBoundsImage& l64 = bounds.level64(raster);
+        ASSERT_EQ(l64.width, 4);
+        ASSERT_EQ(l64.height, 2);
+        // Block (0, 0) of 64 holds both quads.
+        expectBlock(l64, 0, 0, { 0, 0, 0, 0 }, { 7, 0, 2, 1 }, "64");
+        expectBlock(l64, 1, 1, emptyLo, emptyHi, "64");
+        EXPECT_FALSE(bounds.hasOverlap(raster));
+    }
+    EXPECT_EQ(images[0], images[1]);
+}
+
+TEST_F(EngineMeshUvRasterTest, OverlapIsFoundOnlyWhereTwoTrianglesShareTexels)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<Vertex> vertices;
+        bool overlap;
+    };
+    const Row rows[] = {
+        { "disjoint UVs", join(quad(0.f, 0.f, 0.25f, 0.25f, {}, {}), quad(0.5f, 0.5f, 0.75f, 0.75f, {}, {})), false },
+        { "one triangle twice", join(quad(0.f, 0.f, 0.25f, 0.25f, {}, {}), quad(0.f, 0.f, 0.25f, 0.25f, {}, {})),
+            true },
+        { "overlap in another UV tile",
+            join(quad(0.f, 0.f, 0.5f, 0.5f, {}, {}), quad(1.25f, 0.25f, 1.4f, 0.4f, {}, {})), true },
+    };
+    for (const Row& row : rows) {
+        TestMesh mesh(row.vertices);
+        EngineMeshUvRaster raster(context.get(), nullptr, &mesh.elements, 7, 7);
+        EngineMeshBlockBounds bounds;
+        EXPECT_EQ(bounds.hasOverlap(raster), row.overlap) << row.name;
+        EXPECT_TRUE(bounds.overlapKnown);
+    }
+}
+
+TEST_F(EngineMeshUvRasterTest, AResolutionChangeDropsTheLevelsAndRebuildsFromSixteen)
+{
+    TestMesh mesh(quad(0.f, 0.f, 0.5f, 0.5f, { 0, 0, 1 }, { 0, 0, 1 }));
+    EngineMeshBlockBounds bounds;
+    EngineMeshUvRaster small(context.get(), nullptr, &mesh.elements, 7, 7);
+    bounds.level64(small);
+    EXPECT_FALSE(bounds.level16_.isEmpty());
+    EXPECT_FALSE(bounds.level32_.isEmpty());
+    EXPECT_FALSE(bounds.hasOverlap(small));
+
+    EngineMeshUvRaster large(context.get(), nullptr, &mesh.elements, 8, 7);
+    bounds.validate(large);
+    EXPECT_TRUE(bounds.level16_.isEmpty());
+    EXPECT_TRUE(bounds.level32_.isEmpty());
+    EXPECT_TRUE(bounds.level64_.isEmpty());
+    EXPECT_FALSE(bounds.overlapKnown);
+    EXPECT_EQ(bounds.keyLog2Width, 8);
+    EXPECT_EQ(bounds.keyLog2Height, 7);
+
+    const EngineMeshBoundsImage& l32 = bounds.level32(large);
+    EXPECT_EQ(bounds.level16_.width, 32);
+    EXPECT_EQ(bounds.level16_.height, 8);
+    EXPECT_EQ(l32.width, 16);
+    EXPECT_TRUE(bounds.level64_.isEmpty());
+}
+
+TEST(EngineMeshBoundsHalvingTest, NewBlocksTakeTheMinimaAndMaximaOfTheirFour)
+{
+    // Two by two blocks of 16: minima (i, 10 + i, -i, 1), maxima (100 + i, 0, i, 1 + i) for block i.
+    EngineMeshBoundsImage image;
+    image.width = 4;
+    image.height = 2;
+    image.strideBytes = 64;
+    for (int i = 0; i < 4; ++i) {
+        const float f = float(i);
+        image.texels.insert(image.texels.end(), { f, 10 + f, -f, 1, 100 + f, 0, f, 1 + f });
+    }
+    const EngineMeshBoundsImage half = halveMeshBounds(image);
+    ASSERT_EQ(half.width, 2);
+    ASSERT_EQ(half.height, 1);
+    EXPECT_EQ(half.strideBytes, 32);
+    const std::vector<float> expected { 0, 10, -3, 1, 103, 0, 3, 4 };
+    EXPECT_EQ(half.texels, expected);
+    // A single block stays one block.
+    const EngineMeshBoundsImage single = halveMeshBounds(half);
+    EXPECT_EQ(single.width, 2);
+    EXPECT_EQ(single.texels, expected);
+}
+
+} // namespace
+} // namespace Qvx::PaintEngine

@@ -1,0 +1,210 @@
+#include "paintengine/src/EnginePullPush.h"
+
+#include "GlslValidation.h"
+#include "PaintEngineFixture.h"
+
+#include <array>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace Qvx::PaintEngine {
+namespace {
+
+using namespace OglUtils;
+using Test::PaintEngineGlTest;
+
+class EnginePullPushTest : public PaintEngineGlTest
+{
+protected:
+    OglTexture bytes(uint32_t w, uint32_t h, GLenum format, const std::vector<uint8_t>& px)
+    {
+        return makeTexture(w, h, format, px.data());
+    }
+    std::vector<uint8_t> readRg(const OglTexture& t) { return readPixels<uint8_t>(t, GL_RG, GL_UNSIGNED_BYTE, 2); }
+};
+
+TEST(EnginePullPushProgramsTest, ReferenceCompilerAcceptsEveryStage)
+{
+    if (!PaintEngine::Test::haveGlslangValidator())
+        GTEST_SKIP() << "no glslangValidator";
+    PaintEngine::Test::expectStagesCompile(pullPushProgramTexts(), "pullpush");
+}
+
+TEST(EnginePullPushFormatTest, WorkingFormatsWidenNormalisedTypes)
+{
+    const std::pair<GLenum, GLenum> rows[] = { { GL_RGBA8, GL_RGBA16F }, { GL_SRGB8_ALPHA8, GL_RGBA16F },
+        { GL_RG8, GL_RG16F }, { GL_R8, GL_R16F }, { GL_RGBA16, GL_RGBA32F }, { GL_RG16, GL_RG32F }, { GL_R16, GL_R32F },
+        { GL_RGBA16F, GL_RGBA16F }, { GL_RGBA32F, GL_RGBA32F }, { GL_RG16F, GL_RG16F } };
+    for (const auto& [in, out] : rows)
+        EXPECT_EQ(padWorkingFormat(in), out) << std::hex << in;
+}
+
+TEST_F(EnginePullPushTest, AFullyOpaqueTextureComesBackUnchanged)
+{
+    std::mt19937 rng(7);
+    for (const GLenum format : { GL_RGBA8, GL_RG8 }) {
+        const uint32_t n = format == GL_RGBA8 ? 4 : 2;
+        std::vector<uint8_t> px(64 * 48 * n);
+        for (size_t i = 0; i < px.size(); ++i)
+            px[i] = (i % n == n - 1) ? 255 : uint8_t(rng());
+        const OglTexture source = bytes(64, 48, format, px);
+        const OglTexture padded = padTexture(*context, PadByAlpha, source);
+        EXPECT_EQ(padded.desc, source.desc);
+        EXPECT_NE(padded.id, source.id);
+        const std::vector<uint8_t> got = n == 4 ? readBytes(padded) : readRg(padded);
+        EXPECT_EQ(got, px) << std::hex << format;
+        context->releaseTexture(padded);
+    }
+}
+
+// One opaque texel and nothing else: the fill reaches every texel with its colour, on even and odd sizes
+// (5 x 3 goes through 2 x 1 and 1 x 1) and for the two-component kind with G as opacity.
+TEST_F(EnginePullPushTest, OneOpaqueTexelFillsEverything)
+{
+    struct Row
+    {
+        uint32_t w, h, x, y;
+        GLenum format;
+    };
+    const Row rows[] = { { 64, 64, 37, 5, GL_RGBA8 }, { 5, 3, 4, 2, GL_RGBA8 }, { 5, 3, 0, 0, GL_RGBA8 },
+        { 1, 1, 0, 0, GL_RGBA8 }, { 64, 16, 3, 9, GL_RG8 }, { 5, 3, 2, 1, GL_RG8 } };
+    for (const Row& row : rows) {
+        const uint32_t n = row.format == GL_RGBA8 ? 4 : 2;
+        std::vector<uint8_t> px(size_t(row.w) * row.h * n, 0);
+        uint8_t* t = &px[(size_t(row.y) * row.w + row.x) * n];
+        if (n == 4) {
+            t[0] = 255;
+            t[3] = 255;
+        } else {
+            t[0] = 200;
+            t[1] = 255;
+        }
+        const OglTexture source = bytes(row.w, row.h, row.format, px);
+        const OglTexture padded = padTexture(*context, PadByAlpha, source);
+        const std::vector<uint8_t> got = n == 4 ? readBytes(padded) : readRg(padded);
+        const std::vector<uint8_t> want
+            = n == 4 ? std::vector<uint8_t> { 255, 0, 0, 255 } : std::vector<uint8_t> { 200, 255 };
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_NEAR(got[i], want[i % n], 1) << row.w << "x" << row.h << " texel " << i / n;
+        context->releaseTexture(padded);
+        context->releaseTexture(source);
+    }
+}
+
+// The top's division is guarded: nothing opaque gives zeros, not NaN.
+TEST_F(EnginePullPushTest, NoOpacityAnywhereGivesTransparentBlack)
+{
+    const std::vector<float> zeros(32 * 16 * 4, 0.f);
+    const OglTexture padded = padTexture(*context, PadByAlpha, makeTexture(32, 16, GL_RGBA32F, zeros.data()));
+    for (float v : readRgba(padded))
+        ASSERT_EQ(v, 0.f);
+}
+
+// Left half red, right half green, both opaque; the mask covers the left half only. By mask the right half
+// takes the red fill even though its own alpha is 1; by alpha times mask likewise; by alpha nothing moves.
+TEST_F(EnginePullPushTest, TheMaskDecidesWhatIsFilled)
+{
+    const uint32_t w = 32, h = 16;
+    std::vector<uint8_t> px(size_t(w) * h * 4), mask(size_t(w) * h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            const bool left = x < w / 2;
+            p[0] = left ? 255 : 0;
+            p[1] = left ? 0 : 255;
+            p[2] = 0;
+            p[3] = 255;
+            mask[size_t(y) * w + x] = left ? 255 : 0;
+        }
+    const OglTexture source = bytes(w, h, GL_RGBA8, px);
+    const OglTexture coverage = makeTexture(w, h, GL_R8, mask.data());
+    struct Row
+    {
+        int mode;
+        std::array<uint8_t, 4> right;
+    };
+    const Row rows[] = { { PadByMask, { 255, 0, 0, 255 } }, { PadByAlphaAndMask, { 255, 0, 0, 255 } },
+        { PadByAlpha, { 0, 255, 0, 255 } } };
+    for (const Row& row : rows) {
+        const OglTexture padded = padTexture(*context, row.mode, source, coverage);
+        const std::vector<uint8_t> got = readBytes(padded);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint8_t* g = &got[(size_t(y) * w + x) * 4];
+                const std::array<uint8_t, 4> want = x < w / 2 ? std::array<uint8_t, 4> { 255, 0, 0, 255 } : row.right;
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_NEAR(g[c], want[size_t(c)], 1) << "mode " << row.mode << " at " << x << "," << y;
+            }
+        context->releaseTexture(padded);
+    }
+}
+
+// The mask-pass programs per texel, on float textures so values are exact.
+TEST_F(EnginePullPushTest, MaskMultiplyAndAlphaCombineReplaceOpacity)
+{
+    const float rgba[4] = { 0.5f, 1.f, 0.25f, 0.5f };
+    const float rg[2] = { 0.5f, 0.5f };
+    const float half = 0.5f;
+    const OglTexture source4 = makeTexture(1, 1, GL_RGBA32F, rgba);
+    const OglTexture source2 = makeTexture(1, 1, GL_RG32F, rg);
+    const OglTexture mask = makeTexture(1, 1, GL_R32F, &half);
+
+    EXPECT_EQ(
+        readRgba(maskMultiplyTexture(*context, source4, mask)), (std::vector<float> { 0.25f, 0.5f, 0.125f, 0.25f }));
+    struct Row
+    {
+        bool combine, premultiply;
+        std::vector<float> four;
+        std::vector<float> two;
+    };
+    const Row rows[] = {
+        { true, true, { 0.125f, 0.25f, 0.0625f, 0.25f }, { 0.125f, 0.25f } },
+        { true, false, { 0.5f, 1.f, 0.25f, 0.25f }, { 0.5f, 0.25f } },
+        { false, true, { 0.25f, 0.5f, 0.125f, 0.5f }, { 0.25f, 0.5f } },
+        { false, false, { 0.5f, 1.f, 0.25f, 0.5f }, { 0.5f, 0.5f } },
+    };
+    for (const Row& row : rows) {
+        const OglTexture four = alphaCombineTexture(*context, source4, mask, row.combine, row.premultiply);
+        EXPECT_EQ(readRgba(four), row.four) << row.combine << row.premultiply;
+        const OglTexture two = alphaCombineTexture(*context, source2, mask, row.combine, row.premultiply);
+        EXPECT_EQ(two.desc.internalFormat, GLenum(GL_RG32F));
+        EXPECT_EQ((readPixels<float>(two, GL_RG, GL_FLOAT, 2)), row.two) << row.combine << row.premultiply;
+    }
+}
+
+TEST_F(EnginePullPushTest, MaskPassByModeBits)
+{
+    const float rgba[4] = { 0.5f, 1.f, 0.25f, 0.5f };
+    const float half = 0.5f;
+    const OglTexture source = makeTexture(1, 1, GL_RGBA32F, rgba);
+    const OglTexture mask = makeTexture(1, 1, GL_R32F, &half);
+    const std::pair<int, std::vector<float>> rows[]
+        = { { 0, { 0.5f, 1.f, 0.25f, 0.5f } }, { 1, { 0.25f, 0.5f, 0.125f, 0.5f } },
+              { 2, { 0.25f, 0.5f, 0.125f, 0.25f } }, { 3, { 0.125f, 0.25f, 0.0625f, 0.25f } } };
+    for (const auto& [bits, want] : rows)
+        EXPECT_EQ(readRgba(maskPass(*context, bits, source, mask)), want) << bits;
+    const std::vector<uint8_t> bytes8 { 255, 0, 0, 255 };
+    EXPECT_EQ(
+        maskPass(*context, 1, makeTexture(1, 1, GL_RGBA8, bytes8.data())).desc.internalFormat, GLenum(GL_RGBA16F));
+}
+
+// Two texels of different colour and opacity on a 2 x 1 texture: the top is their opacity-weighted mean,
+// each texel keeps its own premultiplied colour plus the top times one minus its opacity.
+TEST_F(EnginePullPushTest, EdgesBlendTheirColourWithTheNormalisedMean)
+{
+    // Premultiplied: texel 0 red at 0.5, texel 1 blue at 0.25.
+    const float px[8] = { 0.5f, 0.f, 0.f, 0.5f, 0.f, 0.f, 0.25f, 0.25f };
+    const OglTexture level = makeTexture(2, 1, GL_RGBA32F, px);
+    const OglTexture filled = pullPush(*context, level.desc, level);
+    const std::vector<float> got = readRgba(filled);
+    // Mean: (0.25, 0, 0.125, 0.375) / 0.375 = (2/3, 0, 1/3, 1).
+    const float top[4] = { 2.f / 3.f, 0.f, 1.f / 3.f, 1.f };
+    const float want[8]
+        = { 0.5f + top[0] * 0.5f, 0.f, top[2] * 0.5f, 1.f, top[0] * 0.75f, 0.f, 0.25f + top[2] * 0.75f, 1.f };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(got[size_t(i)], want[i], 1e-6f) << i;
+}
+
+} // namespace
+} // namespace Qvx::PaintEngine
