@@ -183,6 +183,13 @@ OglTexture alphaCombineTexture(
 OglTexture downsample(EngineRenderContext& context, const OglTextureDesc& desc, const OglTexture& source)
 {
     const OglTexture target = context.acquireTexture(desc);
+    if (source.desc.width == 2 * desc.width && source.desc.height == 2 * desc.height) {
+        // Exact halves: one bilinear fetch at the centre of each 2 x 2 block is their mean.
+        const auto& sampler = linearClamp();
+        OglStates states;
+        context.copyTexture(target, states, source, sampler.data(), sampler.data() + sampler.size());
+        return target;
+    }
     OglProgram* p = context.programs().program(ProgramText::fullScreenVertexSource(), downsampleSource());
     OglProgram::Binder binder(*p);
     OglProgram::TextureBinding src(binder, "usrcsmp", source.id);
@@ -242,6 +249,10 @@ OglTexture padTexture(EngineRenderContext& context, int mode, const OglTexture& 
 {
     if (coverageMask.id == 0)
         mode = PadByAlpha;
+    // A source already in the working format is level 0 itself: the pyramid only reads it.
+    if (mode == PadByAlpha && padWorkingFormat(source.desc.internalFormat) == source.desc.internalFormat
+        && !source.desc.hasMipmaps())
+        return pullPush(context, source.desc, source);
     const int bits = mode == PadByMask ? 2 : (mode == PadByAlphaAndMask ? 3 : 0);
     const OglTexture level0 = maskPass(context, bits, source, coverageMask);
     const OglTexture result = pullPush(context, source.desc, level0, mode == PadByMask ? &coverageMask : nullptr);

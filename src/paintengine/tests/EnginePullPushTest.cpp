@@ -14,6 +14,70 @@ namespace {
 using namespace OglUtils;
 using Test::PaintEngineGlTest;
 
+// A plain CPU pull-push on premultiplied RGBA floats, written from the fill's definition: each level halves by
+// the area mean of its footprint, the top is divided by its opacity (0 stays 0), and every level keeps its own
+// colour plus the coarser fill (bilinear, clamped) times one minus its opacity.
+struct Image
+{
+    int w = 0, h = 0;
+    std::vector<double> px;
+    double at(int x, int y, int c) const { return px[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)]; }
+    double& at(int x, int y, int c) { return px[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)]; }
+};
+
+Image halveModel(const Image& in)
+{
+    Image out { std::max(1, in.w / 2), std::max(1, in.h / 2), {} };
+    out.px.assign(size_t(out.w) * size_t(out.h) * 4, 0.0);
+    const double sx = double(in.w) / out.w, sy = double(in.h) / out.h;
+    for (int y = 0; y < out.h; ++y)
+        for (int x = 0; x < out.w; ++x) {
+            double total = 0;
+            for (int ty = 0; ty < in.h; ++ty)
+                for (int tx = 0; tx < in.w; ++tx) {
+                    const double wx = std::max(0.0, std::min((x + 1) * sx, tx + 1.0) - std::max(x * sx, double(tx)));
+                    const double wy = std::max(0.0, std::min((y + 1) * sy, ty + 1.0) - std::max(y * sy, double(ty)));
+                    for (int c = 0; c < 4; ++c)
+                        out.at(x, y, c) += wx * wy * in.at(tx, ty, c);
+                    total += wx * wy;
+                }
+            for (int c = 0; c < 4; ++c)
+                out.at(x, y, c) /= total;
+        }
+    return out;
+}
+
+double bilinear(const Image& img, double u, double v, int c)
+{
+    const double fx = u * img.w - 0.5, fy = v * img.h - 0.5;
+    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    const double ax = fx - x0, ay = fy - y0;
+    const auto clampX = [&](int x) { return std::min(std::max(x, 0), img.w - 1); };
+    const auto clampY = [&](int y) { return std::min(std::max(y, 0), img.h - 1); };
+    return (1 - ay) * ((1 - ax) * img.at(clampX(x0), clampY(y0), c) + ax * img.at(clampX(x0 + 1), clampY(y0), c))
+        + ay * ((1 - ax) * img.at(clampX(x0), clampY(y0 + 1), c) + ax * img.at(clampX(x0 + 1), clampY(y0 + 1), c));
+}
+
+Image pullPushModel(const Image& level)
+{
+    if (level.w == 1 && level.h == 1) {
+        Image top = level;
+        const double a = top.px[3];
+        for (double& v : top.px)
+            v = a != 0 ? v / a : 0;
+        return top;
+    }
+    const Image coarse = pullPushModel(halveModel(level));
+    Image out = level;
+    for (int y = 0; y < level.h; ++y)
+        for (int x = 0; x < level.w; ++x) {
+            const double opacity = level.at(x, y, 3);
+            for (int c = 0; c < 4; ++c)
+                out.at(x, y, c) += bilinear(coarse, (x + 0.5) / level.w, (y + 0.5) / level.h, c) * (1 - opacity);
+        }
+    return out;
+}
+
 class EnginePullPushTest : public PaintEngineGlTest
 {
 protected:
@@ -187,6 +251,35 @@ TEST_F(EnginePullPushTest, MaskPassByModeBits)
     const std::vector<uint8_t> bytes8 { 255, 0, 0, 255 };
     EXPECT_EQ(
         maskPass(*context, 1, makeTexture(1, 1, GL_RGBA8, bytes8.data())).desc.internalFormat, GLenum(GL_RGBA16F));
+}
+
+// Sparse premultiplied content (about one texel in twelve, random opacity) against the CPU model.
+TEST_F(EnginePullPushTest, FloatPyramidMatchesTheReferenceModel)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(0.f, 1.f);
+    for (const auto& [w, h] : { std::pair<int, int> { 64, 64 }, { 5, 3 }, { 16, 4 } }) {
+        Image image { w, h, std::vector<double>(size_t(w) * size_t(h) * 4, 0.0) };
+        std::vector<float> px(image.px.size(), 0.f);
+        for (int i = 0; i < w * h; ++i) {
+            if (rng() % 12 != 0 && !(i == 0 && w < 8))
+                continue;
+            const float a = 0.1f + 0.9f * unit(rng);
+            for (int c = 0; c < 3; ++c)
+                px[size_t(i) * 4 + size_t(c)] = unit(rng) * a;
+            px[size_t(i) * 4 + 3] = a;
+        }
+        for (size_t i = 0; i < px.size(); ++i)
+            image.px[i] = px[i];
+        const OglTexture source = makeTexture(uint32_t(w), uint32_t(h), GL_RGBA32F, px.data());
+        const OglTexture padded = padTexture(*context, PadByAlpha, source);
+        const std::vector<float> got = readRgba(padded);
+        const Image want = pullPushModel(image);
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_NEAR(got[i], want.px[i], 2e-4) << w << "x" << h << " texel " << i / 4 << " c" << i % 4;
+        context->releaseTexture(padded);
+        context->releaseTexture(source);
+    }
 }
 
 // Two texels of different colour and opacity on a 2 x 1 texture: the top is their opacity-weighted mean,
