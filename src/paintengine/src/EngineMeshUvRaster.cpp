@@ -5,6 +5,7 @@
 #include "oglutils/src/OglProgram.h"
 #include "oglutils/src/OglProgramCache.h"
 #include "oglutils/src/OglStates.h"
+#include "paintengine/src/EngineProgramLines.h"
 #include "paintengine/src/EngineProgramText.h"
 #include "paintengine/src/EngineRenderContext.h"
 
@@ -23,13 +24,7 @@ bool computeDisabledForTests = false;
 
 const char* const kAttributeNames[5] = { nullptr, "apos", "anrm", "atng", "abit" };
 
-std::string joinLines(std::initializer_list<const char*> list)
-{
-    std::string s;
-    for (const char* line : list)
-        s += std::string(line) + "\n";
-    return s;
-}
+using ProgramText::joinLines;
 
 const std::string& rasterVertexBody()
 {

@@ -3,6 +3,7 @@
 #include "oglutils/src/OglProgram.h"
 #include "oglutils/src/OglProgramCache.h"
 #include "oglutils/src/OglStates.h"
+#include "paintengine/src/EngineProgramLines.h"
 #include "paintengine/src/EngineProgramText.h"
 #include "paintengine/src/EngineRenderContext.h"
 
@@ -15,13 +16,7 @@ using namespace OglUtils;
 
 namespace {
 
-std::string joinLines(std::initializer_list<const char*> list)
-{
-    std::string s;
-    for (const char* line : list)
-        s += std::string(line) + "\n";
-    return s;
-}
+using ProgramText::joinLines;
 
 const std::string& maskMultiplyBody()
 {

@@ -4,7 +4,9 @@
 #include "PaintEngineFixture.h"
 
 #include <array>
+#include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace Qvx::PaintEngine {
@@ -128,6 +130,48 @@ TEST_F(EngineMeshUvRasterTest, CoverageMaskAndMapsCoverTheUvTriangles)
                 ASSERT_EQ(b[i * 4 + c], wantB[size_t(c)]) << x << "," << y;
             }
         }
+}
+
+// Random triangles against a point-in-triangle test at texel centres; texels whose centre lies within a
+// hundredth of a texel of an edge may go either way.
+TEST_F(EngineMeshUvRasterTest, CoverageMaskMatchesTexelCentresInsideTriangles)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> uv(0.f, 1.f);
+    std::vector<Vertex> vertices;
+    for (int i = 0; i < 12; ++i)
+        for (int k = 0; k < 3; ++k)
+            vertices.push_back({ uv(rng), uv(rng), { 0, 0, 0 } });
+    TestMesh mesh(vertices);
+    const int side = 64;
+    EngineMeshUvRaster raster(context.get(), nullptr, &mesh.elements, 6, 6);
+    const std::vector<float> m = readRed(coverageMask(raster));
+    int checked = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            bool inside = false, nearEdge = false;
+            for (size_t t = 0; t < vertices.size(); t += 3) {
+                double d[3];
+                for (int e = 0; e < 3; ++e) {
+                    const Vertex& a = vertices[t + size_t(e)];
+                    const Vertex& b = vertices[t + size_t((e + 1) % 3)];
+                    const double ax = a.u * side, ay = a.v * side, bx = b.u * side, by = b.v * side;
+                    const double len = std::hypot(bx - ax, by - ay);
+                    d[e] = ((bx - ax) * (py - ay) - (by - ay) * (px - ax)) / (len > 0 ? len : 1);
+                }
+                const bool pos = d[0] > 0 && d[1] > 0 && d[2] > 0;
+                const bool neg = d[0] < 0 && d[1] < 0 && d[2] < 0;
+                inside = inside || pos || neg;
+                for (double v : d)
+                    nearEdge = nearEdge || std::abs(v) < 0.01;
+            }
+            if (nearEdge && !inside)
+                continue;
+            ++checked;
+            ASSERT_EQ(m[size_t(y * side + x)], inside ? 1.f : 0.f) << x << "," << y;
+        }
+    EXPECT_GT(checked, side * side * 9 / 10);
 }
 
 TEST_F(EngineMeshUvRasterTest, PositionBoundsFoldUvTilesAndCountTriangles)
