@@ -26,6 +26,7 @@ namespace Qvx::PaintEngine {
 
 class EngineCompositingBase;
 class EngineRenderContext;
+class EngineSurfacePool;
 class EngineTileRendererQueue;
 class EngineDagNodeContext;
 using EngineRenderJob = EngineDagNodeContext;
@@ -42,6 +43,7 @@ struct EngineNodeRenderContext
     EngineRenderContext* renderContext = nullptr;
     EngineTileRendererQueue* queue = nullptr;
     EngineRenderJob* job = nullptr;
+    EngineSurfacePool* surfacePool = nullptr; // where renderers take the tiles of a node without output
 };
 
 // One channel of a texture set as the output format rule reads it: the channel bit and its format value.

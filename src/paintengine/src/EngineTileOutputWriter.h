@@ -1,0 +1,86 @@
+#pragma once
+
+// The output side of a tile renderer: the node's output tiled surface (made when the node has none), the
+// pending update rectangles the node's job asks to redraw, and the record of what each tile changed. A tile
+// is begun, optionally made private (the listeners that hold its surface let go first; a surface still shared
+// is copied), reported changed and ended. Engine thread, engine context current.
+
+#include "oglutils/src/OglTexture.h"
+#include "paintengine/src/EngineRect.h"
+#include "paintengine/src/EngineTileArithmetic.h"
+#include "paintengine/src/EngineTileRect.h"
+#include "paintengine/src/EngineTileRendererBase.h"
+
+#include <cstdint>
+
+namespace Qvx::PaintEngine {
+
+class EngineDagNodeBase;
+class EngineDagNodeContext;
+class EngineRenderContext;
+class EngineSurface;
+class EngineSurfacePool;
+class EngineSurfaceRef;
+class EngineTiledSurface;
+struct EngineNodeRenderContext;
+
+// What a node hands a renderer it creates: the back end, the output size as base-2 logarithms, the node
+// (and its job, when it renders within a frame) and the channel's surface format.
+struct EngineTileRendererContext
+{
+    EngineRenderContext* renderContext = nullptr;
+    EngineSurfacePool* pool = nullptr;
+    EngineDagNodeBase* node = nullptr;
+    EngineDagNodeContext* job = nullptr;
+    int32_t widthLog2 = 10;
+    int32_t heightLog2 = 10;
+    OglUtils::OglFormatInfo format { GL_UNSIGNED_BYTE, 4, 0 };
+};
+
+// The context of a node's own frame render: size and format from the node's job.
+EngineTileRendererContext tileRendererContext(const EngineNodeRenderContext& context, EngineDagNodeBase& node);
+
+class EngineTileOutputWriter
+{
+public:
+    // One output tile being written.
+    struct Tile
+    {
+        EngineTilePosition position;
+        EngineSurfaceRef* slot = nullptr;
+        EngineRect update; // pending update rectangle, tile-local
+        EngineSurface* surface = nullptr; // the tile's surface when the tile began
+    };
+
+    explicit EngineTileOutputWriter(const EngineTileRendererContext& context);
+    EngineTileOutputWriter(const EngineTileOutputWriter&) = delete;
+    EngineTileOutputWriter& operator=(const EngineTileOutputWriter&) = delete;
+
+    Tile beginTile(EngineTilePosition tile);
+    // Before drawing into the tile: listeners holding its surface let go of it, and a surface that is still
+    // shared is replaced by a private copy of its content.
+    void makePrivate(Tile& tile);
+    // A non-empty changed rectangle of the tile, for the node's job and its listeners.
+    void reportChanged(const Tile& tile, const EngineRect& rect);
+    // The tile's pending update rectangle becomes empty.
+    void endTile(Tile& tile);
+
+    EngineTiledSurface& surface() const { return *surface_; }
+    const EngineTileGrid& grid() const;
+    EngineTileRect tileRect(EngineTilePosition tile) const;
+    EngineDagNodeBase* node() const { return node_; }
+    EngineDagNodeContext* job() const { return job_; }
+    EngineSurfacePool* pool() const;
+
+    // The job renders only the pending update rectangles of its tiles.
+    bool incremental = false;
+    // Drawing is clipped to the update rectangle.
+    bool clipToUpdate = false;
+
+private:
+    EngineDagNodeBase* node_;
+    EngineDagNodeContext* job_;
+    EngineTiledSurface* surface_;
+};
+
+} // namespace Qvx::PaintEngine

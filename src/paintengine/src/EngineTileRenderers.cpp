@@ -1,0 +1,105 @@
+#include "paintengine/src/EngineTileRenderers.h"
+
+#include "oglutils/src/OglProgramCache.h"
+#include "paintengine/src/EngineBlockGridProgram.h"
+#include "paintengine/src/EngineRenderContext.h"
+#include "paintengine/src/EngineSurfacePool.h"
+#include "paintengine/src/EngineTiledSurface.h"
+
+#include <climits>
+
+namespace Qvx::PaintEngine {
+
+// The stray blanks are part of the texts: equal texts are what makes the program cache hit.
+const std::array<const char*, 8> kTileInputDefines = {
+    "",
+    "#define QVX_SL_SRC0 1 \n",
+    "#define QVX_SL_SRC1 1 \n",
+    "#define QVX_SL_SRC1 1 \n #define QVX_SL_SRC0 1 \n",
+    "#define QVX_SL_SRC2 1 \n",
+    "#define QVX_SL_SRC2 1 \n#define QVX_SL_SRC0 1 \n",
+    "#define QVX_SL_SRC2 1 \n #define QVX_SL_SRC1 1 \n",
+    "#define QVX_SL_SRC2 1 \n #define QVX_SL_SRC1 1 \n #define QVX_SL_SRC0 1 \n",
+};
+
+namespace {
+
+const char* const kPrelude = "#version 330\n#define QVX_SL_330 1 \n";
+
+std::string joined(const std::vector<std::string>& pieces)
+{
+    std::string s;
+    for (const std::string& p : pieces)
+        s += p;
+    return s;
+}
+
+} // namespace
+
+std::vector<std::string> tileVertexPieces(bool uv0, bool uv1, bool uv2, bool destinationCoordinates)
+{
+    return { kPrelude, uv0 ? "#define QVX_SL_UV0 \n" : "\n", uv1 ? "#define QVX_SL_UV1 \n" : "\n",
+        uv2 ? "#define QVX_SL_UV2 \n" : "\n", destinationCoordinates ? "#define QVX_SL_UVDST \n" : "\n",
+        BlockGridText::vertexBody() };
+}
+
+EngineTileRendererWriterBase::EngineTileRendererWriterBase(const EngineTileRendererContext& context)
+    : renderContext(context.renderContext)
+    , output(context)
+{
+}
+
+EngineRect EngineTileRendererWriterBase::outputTileRect() const
+{
+    const EngineTileGrid& g = output.grid();
+    return EngineRect::make(0, 0, g.tileWidth, g.tileHeight);
+}
+
+EngineTileRendererBinaryBase::EngineTileRendererBinaryBase(const EngineTileRendererContext& context)
+    : EngineTileRendererWriterBase(context)
+    , input0(*context.node, 0)
+    , input2(*context.node, 2)
+{
+}
+
+EngineSurfaceRef EngineTileRendererBinaryBase::newOutputSurface() const
+{
+    return output.pool()->createSurface();
+}
+
+EngineTileRendererTernaryBase::EngineTileRendererTernaryBase(const EngineTileRendererContext& context)
+    : EngineTileRendererBinaryBase(context)
+    , input1(*context.node, 1)
+{
+}
+
+EngineRect EngineTileRendererTernaryBase::input1Bounds(EngineTilePosition tile) const
+{
+    if (!input1.surface)
+        return EngineRect::empty();
+    return input1.tileBounds(input1.surface->tileRect(tile.column, tile.row));
+}
+
+const char* EngineTileRendererTernaryBase::inputDefines() const
+{
+    const int index = (input0.surface ? 1 : 0) + (input1.surface ? 2 : 0) + (input2.surface ? 4 : 0);
+    return kTileInputDefines[size_t(index)];
+}
+
+OglUtils::OglProgram* EngineTileRendererTernaryBase::buildTileProgram(
+    const std::vector<std::string>& fragment, bool destinationCoordinates) const
+{
+    const std::string vertex
+        = joined(tileVertexPieces(input0.surface, input1.surface, input2.surface, destinationCoordinates));
+    return renderContext->programs().program(vertex, joined(fragment));
+}
+
+void EngineFinishTileDraw::finishTileDraw(EngineTernaryPass& pass)
+{
+    if (pass.set && pass.binder)
+        pass.set->bindAndDraw(*pass.binder);
+    pass.binder.reset();
+    pass.set.reset();
+}
+
+} // namespace Qvx::PaintEngine
