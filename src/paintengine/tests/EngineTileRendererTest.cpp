@@ -3,11 +3,13 @@
 #include "EngineTestDoubles.h"
 #include "GlslValidation.h"
 #include "TilePassFixture.h"
+#include "paintengine/src/EngineBlockGridProgram.h"
 #include "paintengine/src/EngineDagNodeBlend.h"
 #include "paintengine/src/EngineDagNodeContext.h"
 #include "paintengine/src/EngineDagNodeUniform.h"
 #include "paintengine/src/EngineDagOrdering.h"
 #include "paintengine/src/EngineSurface.h"
+#include "paintengine/src/EngineTileCopier.h"
 #include "paintengine/src/EngineTileMap.h"
 #include "paintengine/src/EngineTileRenderers.h"
 #include "paintengine/src/EngineTileShaderLibrary.h"
@@ -223,6 +225,240 @@ TEST_P(BlendModelTest, EveryModeMatchesTheModel)
 
 INSTANTIATE_TEST_SUITE_P(Formats, BlendModelTest, ::testing::Range(0, 4),
     [](const ::testing::TestParamInfo<int>& info) { return std::string(kFormats[info.param].name); });
+
+// The uniform node: one surface for every tile of the job, none for zero, block codes of the colour.
+TEST_F(EngineTileRendererTest, UniformOutputIsOneSharedPackedSurface)
+{
+    struct Case
+    {
+        Format format;
+        std::array<float, 4> value;
+        bool empty;
+        uint32_t code;
+        std::vector<uint8_t> pixel; // what one pixel reads back
+    };
+    const Format rgba = kFormats[0];
+    const Format rg = kFormats[2];
+    const std::vector<Case> cases = {
+        { rgba, { 0, 0, 0, 0 }, true, 0, { 0, 0, 0, 0 } },
+        { rgba, { 1, 1, 1, 1 }, false, 1, { 255, 255, 255, 255 } },
+        { rgba, { 0.5f, 0.5f, 0.5f, 1 }, false, 2, { 128, 128, 128, 255 } },
+        { rg, { 1, 0, 0, 1 }, false, 2, { 85, 255 } }, // grey (1 + 0 + 0) / 3, alpha 1
+        { rg, { 1, 1, 1, 1 }, false, 1, { 255, 255 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format.name << " " << c.value[0] << "," << c.value[1] << "," << c.value[2]
+                                        << "," << c.value[3]);
+        TestGraph g;
+        EngineDagNodeUniform node(&g.owner, 0);
+        node.value = c.value;
+        EngineTileRendererContext rc = contextFor(node, c.format);
+        rc.widthLog2 = 11; // 2 x 2 tiles of 1024
+        rc.heightLog2 = 11;
+        {
+            EngineDagNodeUniform::TileRenderer r(rc, node.value);
+            const EngineTileGrid grid = r.tileLayout();
+            ASSERT_EQ(grid.columns, 2);
+            ASSERT_EQ(grid.rows, 2);
+            for (int32_t y = 0; y < 2; ++y)
+                for (int32_t x = 0; x < 2; ++x)
+                    r.renderTile({ x, y });
+            EngineTiledSurface& out = *node.cache();
+            for (int32_t y = 0; y < 2; ++y)
+                for (int32_t x = 0; x < 2; ++x)
+                    EXPECT_EQ(out.tileAt(x, y).get(), r.fill.shared.get());
+            EngineSurface& shared = *r.fill.shared;
+            EXPECT_EQ(shared.isEmpty(), c.empty);
+            if (c.empty) {
+                EXPECT_FALSE(shared.hasTexture()); // no texture taken
+                EXPECT_EQ(shared.tileMap(), nullptr);
+                continue;
+            }
+            ASSERT_TRUE(shared.isPacked());
+            EXPECT_EQ(shared.tileMap()->state(0, 0), c.code);
+            EXPECT_EQ(shared.tileMap()->state(shared.tileMap()->columns() - 1, shared.tileMap()->rows() - 1), c.code);
+            const Qvx::PaintEngine::Test::PixelFormat pf { c.format.internalFormat, c.format.format,
+                c.format.components, c.format.name };
+            auto copy = gridSurface(2048, 2048, c.format.internalFormat);
+            EngineSurfaceReader reader(&out);
+            EngineTileCopier copier(copy.get(), &reader, context->programs());
+            copier.copyTile(out.tileRect(1, 1));
+            ASSERT_TRUE(copy->tileAt(1, 1));
+            const std::vector<uint8_t> got = readPlainTile(*copy->tileAt(1, 1), 1024, 1024, pf);
+            std::vector<uint8_t> want;
+            for (int i = 0; i < 1024 * 1024; ++i)
+                want.insert(want.end(), c.pixel.begin(), c.pixel.end());
+            EXPECT_EQ(Qvx::PaintEngine::Test::pixelDifference(got, want, 1024, c.format.components), "");
+        }
+    }
+}
+
+TEST_F(EngineTileRendererTest, UniformTraitsAndGreyReduction)
+{
+    TestGraph g;
+    EXPECT_EQ(EngineDagNodeUniform(&g.owner, 0).traits(), 0x800000u);
+    EXPECT_EQ(EngineDagNodeUniform(&g.owner, 2).traits(), 0u);
+    EngineTiledSurface rg(pool.get(), kTileGridMode, descOf(1024, 1024, GL_RG8));
+    const UniformTileFill grey(&rg, { 1, 0, 0, 1 });
+    EXPECT_FLOAT_EQ(grey.color[0], 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(grey.color[1], 1.0f);
+    EXPECT_FALSE(grey.isOne);
+    EXPECT_FALSE(grey.isZero);
+    const UniformTileFill nan(&rg, { NAN, 0, 0, 0 });
+    EXPECT_FALSE(nan.isZero);
+}
+
+// Which inputs the blend depends on, and the traits the core reads.
+TEST_F(EngineTileRendererTest, BlendUsesInputsAndTraits)
+{
+    struct Case
+    {
+        uint32_t mode;
+        float opacity;
+        bool mask;
+        bool uses0, uses1;
+        uint32_t traits;
+    };
+    const Case cases[] = {
+        { BlendReplace, 1.0f, false, false, true, 25 }, { BlendPassthru, 1.0f, false, false, true, 25 },
+        { BlendPassthru, 1.0f, true, true, true, 24 }, { BlendReplace, 0.5f, false, true, true, 24 },
+        { BlendDisable, 1.0f, false, true, false, 25 }, { BlendNormal, 0.0f, false, true, false, 25 },
+        { BlendNormal, 1.0f, false, true, true, 58 }, { BlendNormal, 1.0f, true, true, true, 56 },
+        { BlendNormal, 0.5f, false, true, true, 56 }, { 4, 1.0f, false, true, true, 24 }, // Multiply
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " opacity " << c.opacity << " mask " << c.mask);
+        BlendGraph bg({ c.mode, c.opacity }, c.mask);
+        EXPECT_EQ(bg.blend.usesInput(0), c.uses0);
+        EXPECT_EQ(bg.blend.usesInput(1), c.uses1);
+        EXPECT_EQ(bg.blend.usesInput(2), c.uses1);
+        EXPECT_TRUE(bg.blend.usesInput(3));
+        EXPECT_EQ(bg.blend.traits(), c.traits);
+    }
+}
+
+// Tiles whose result is an input tile are that tile; a black linked mask disables the blend; modes past the
+// table draw as AddSub; equal features compile one program.
+TEST_F(EngineTileRendererTest, BlendSharesInputTilesAndBuildsEachProgramOnce)
+{
+    const Format& f = kFormats[0];
+    const std::vector<float> content = randomValues(f, 5);
+    {
+        SCOPED_TRACE("source over an empty background, opacity 1, no mask");
+        BlendGraph bg({ BlendNormal, 1.0f }, false);
+        bg.plan();
+        giveOutput(*bg.s, f, content);
+        EngineTiledSurface empty(pool.get(), kTileGridMode, descOf(16, 16, f.internalFormat));
+        bg.d->setCache(empty);
+        EngineSurface* source = bg.s->cache()->tileAt(0, 0).get();
+        EngineDagNodeBlend::TileRenderer r(contextFor(bg.blend, f), bg.blend);
+        r.renderTile({ 0, 0 });
+        EXPECT_EQ(bg.blend.cache()->tileAt(0, 0).get(), source);
+    }
+    {
+        SCOPED_TRACE("a source without content in the tile");
+        BlendGraph bg({ 4, 0.5f }, false);
+        bg.plan();
+        giveOutput(*bg.d, f, content);
+        EngineTiledSurface empty(pool.get(), kTileGridMode, descOf(16, 16, f.internalFormat));
+        bg.s->setCache(empty);
+        EngineSurface* background = bg.d->cache()->tileAt(0, 0).get();
+        EngineDagNodeBlend::TileRenderer r(contextFor(bg.blend, f), bg.blend);
+        r.renderTile({ 0, 0 });
+        EXPECT_EQ(bg.blend.cache()->tileAt(0, 0).get(), background);
+    }
+    {
+        SCOPED_TRACE("a linked mask without content and matte 0");
+        BlendGraph bg({ BlendNormal, 1.0f }, true);
+        bg.plan();
+        giveOutput(*bg.d, f, content);
+        giveOutput(*bg.s, f, randomValues(f, 6));
+        EngineDagNodeBlend::TileRenderer r(contextFor(bg.blend, f), bg.blend);
+        EXPECT_EQ(r.mode, uint32_t(BlendDisable));
+        EXPECT_EQ(r.opacity, 0.0f);
+        r.renderTile({ 0, 0 });
+        ASSERT_TRUE(bg.blend.cache()->tileAt(0, 0));
+        const std::vector<float> got = readTile(*bg.blend.cache()->tileAt(0, 0));
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_NEAR(got[i], content[i], 0.5f / 255.0f) << i;
+    }
+    BlendGraph a({ 40, 1.0f }, false);
+    a.plan();
+    giveOutput(*a.d, f, content);
+    giveOutput(*a.s, f, content);
+    BlendGraph b({ BlendAddSub, 0.5f }, false);
+    b.plan();
+    giveOutput(*b.d, f, content);
+    giveOutput(*b.s, f, content);
+    BlendGraph c({ BlendAddSub, 1.0f }, true);
+    c.plan();
+    giveOutput(*c.d, f, content);
+    giveOutput(*c.s, f, content);
+    giveOutput(*c.m, kFormats[3], randomValues(kFormats[3], 9));
+    EngineDagNodeBlend::TileRenderer ra(contextFor(a.blend, f), a.blend);
+    EngineDagNodeBlend::TileRenderer rb(contextFor(b.blend, f), b.blend);
+    EngineDagNodeBlend::TileRenderer rc(contextFor(c.blend, f), c.blend);
+    EXPECT_EQ(ra.mode, uint32_t(BlendAddSub));
+    EXPECT_EQ(ra.program, rb.program);
+    EXPECT_NE(ra.program, rc.program);
+    EXPECT_EQ(
+        std::string(rc.inputDefines()), "#define QVX_SL_SRC2 1 \n #define QVX_SL_SRC1 1 \n #define QVX_SL_SRC0 1 \n");
+}
+
+// A tile shared with another holder is copied before it is drawn into; the other holder keeps its pixels.
+TEST_F(EngineTileRendererTest, MakePrivateCopiesASharedTile)
+{
+    const Format& f = kFormats[0];
+    const std::vector<float> content = randomValues(f, 12);
+    TestGraph g;
+    EngineDagNodeUniform node(&g.owner, 0);
+    EngineTiledSurface out(pool.get(), kTileGridMode, descOf(16, 16, f.internalFormat));
+    out.tileAt(0, 0) = tileOf(f, content);
+    node.setCache(out);
+    EngineSurfaceRef other = node.cache()->tileAt(0, 0);
+    EngineTileOutputWriter writer(contextFor(node, f));
+    EngineTileOutputWriter::Tile t = writer.beginTile({ 0, 0 });
+    EXPECT_EQ(t.surface, other.get());
+    writer.makePrivate(t);
+    ASSERT_NE(t.surface, other.get());
+    EXPECT_EQ(node.cache()->tileAt(0, 0).get(), t.surface);
+    const std::vector<float> copied = readTile(*t.surface);
+    const std::vector<float> original = readTile(*other);
+    EXPECT_EQ(copied, original);
+    EXPECT_NEAR(copied[7], content[7], 0.5f / 255.0f);
+    // Not shared any more: nothing is copied.
+    writer.makePrivate(t);
+    EXPECT_EQ(node.cache()->tileAt(0, 0).get(), t.surface);
+}
+
+// Every blend variant passes the reference compiler, with the shared vertex stage.
+TEST_F(EngineTileRendererTest, BlendVariantsCompileWithTheReferenceCompiler)
+{
+    if (!Qvx::PaintEngine::Test::haveGlslangValidator())
+        GTEST_SKIP() << "glslangValidator not installed";
+    std::vector<std::pair<std::string, std::string>> stages;
+    const auto join = [](const std::vector<std::string>& pieces) {
+        std::string s;
+        for (const std::string& p : pieces)
+            s += p;
+        return s;
+    };
+    for (uint32_t mode = 0; mode < 32; ++mode) {
+        EngineBlendProgramKey full { mode, 4, GL_UNSIGNED_BYTE, false, kTileInputDefines[7], true };
+        EngineBlendProgramKey grey { mode, 2, GL_HALF_FLOAT, true, kTileInputDefines[3], false };
+        EngineBlendProgramKey single { mode, 1, GL_UNSIGNED_BYTE, true, kTileInputDefines[0], false };
+        for (const EngineBlendProgramKey& k : { full, grey, single })
+            stages.emplace_back("frag", join(blendFragmentPieces(k)));
+    }
+    stages.emplace_back("vert", join(tileVertexPieces(true, true, true, true)));
+    stages.emplace_back("vert", join(tileVertexPieces(false, false, false, false)));
+    std::string helpers
+        = "#version 330\n#define QVX_SL_330 1 \n#define QVX_SL_STENCIL 1 \n#define QVX_SL_STENCILPROJW 1 \n"
+        + BlockGridText::fetchFragmentBody() + TileShaderText::normalLibrary() + TileShaderText::hsvFunctions()
+        + TileShaderText::highQualitySampling() + "void main() { QVX_FRAGCOLOR = vec4(qvxSLStencil()); }\n";
+    stages.emplace_back("frag", helpers);
+    Qvx::PaintEngine::Test::expectStagesCompile(stages, "blend");
+}
 
 } // namespace
 } // namespace Qvx::PaintEngine
