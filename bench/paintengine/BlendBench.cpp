@@ -1,0 +1,225 @@
+// The blend node's renderer on a 2048 x 2048 RGBA8 channel (four 1024 x 1024 tiles), Normal at opacity 0.8
+// with a one-component mask, against one bare full-screen draw that samples three 2048 x 2048 textures and
+// mixes them, on the same context (aim: at most 1.5 times); and one tile the renderer shares instead of
+// drawing (the source has no content there; aim: at most 5 us). Run under xvfb-run.
+#include "BenchGraphOwners.h"
+#include "oglutils/src/OffscreenContext.h"
+#include "oglutils/src/OglCapabilities.h"
+#include "oglutils/src/OglContextData.h"
+#include "oglutils/src/OglInclude.h"
+#include "oglutils/src/OglProgramCache.h"
+#include "oglutils/src/OglTexturePool.h"
+#include "paintengine/src/EngineConfiguration.h"
+#include "paintengine/src/EngineDagNodeBlend.h"
+#include "paintengine/src/EngineDagNodeContext.h"
+#include "paintengine/src/EngineDagOrdering.h"
+#include "paintengine/src/EngineProgramText.h"
+#include "paintengine/src/EngineReadbackWorker.h"
+#include "paintengine/src/EngineRenderContext.h"
+#include "paintengine/src/EngineResourceOwner.h"
+#include "paintengine/src/EngineSurface.h"
+#include "paintengine/src/EngineSurfacePool.h"
+#include "paintengine/src/EngineTiledSurface.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace Qvx;
+using namespace Qvx::PaintEngine;
+using namespace Qvx::OglUtils;
+
+namespace {
+
+constexpr uint32_t kSide = 2048;
+constexpr uint32_t kTile = 1024;
+
+struct TextureOwner : EngineResourceOwner
+{
+    OglTexturePool pool { uint64_t(1) << 31 };
+    OglTexturePool& texturePool() override { return pool; }
+};
+
+struct Engine
+{
+    Engine()
+    {
+        context.bindFrameState(&data);
+        worker.prepareStaging();
+    }
+    ~Engine() { EngineSurfacePool::PurgeScope purge(pool); }
+    OglContextData data;
+    TextureOwner owner;
+    EngineRenderContext context { &owner, "BENCH", 1u << 20 };
+    EngineReadbackWorker worker { "BENCH", nullptr, uint64_t(512) << 20 };
+    EngineSurfacePool pool { &context, uint64_t(1) << 40, &worker };
+};
+
+OglTextureDesc descOf(uint32_t side, GLenum format)
+{
+    OglTextureDesc d;
+    d.width = side;
+    d.height = side;
+    d.internalFormat = format;
+    return d;
+}
+
+OglTexture noiseTexture(Engine& e, uint32_t side, GLenum format, uint32_t components, uint32_t seed)
+{
+    std::vector<uint8_t> v(size_t(side) * side * components);
+    std::mt19937 rng(seed);
+    for (uint8_t& b : v)
+        b = uint8_t(rng());
+    const OglTexture t = e.context.acquireTexture(descOf(side, format));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    t.setData(v.data());
+    return t;
+}
+
+class Producer : public EngineDagNodeBase
+{
+public:
+    using EngineDagNodeBase::EngineDagNodeBase;
+    uint32_t jobTraits() const override { return 0x18; }
+    void createTileRenderer(EngineNodeRenderContext&) override { }
+};
+
+// Background, source and mask producers with full 2048 x 2048 outputs, a blend node reading them, and the
+// frame's jobs planned so that no read ever frees an input tile.
+struct BlendFrame
+{
+    BlendFrame(Engine& e, bool sourceContent)
+    {
+        blend.input(0).connect(&background);
+        blend.input(1).connect(&source);
+        blend.input(2).connect(&mask);
+        EngineDagPendingList& pending = root.dirtyNodes();
+        for (EngineDagNodeBase& n : pending)
+            n.evaluate(0);
+        while (!pending.empty())
+            pending.front().leavePendingList();
+        std::vector<EngineDagNodeContext*> order;
+        orderJobsUpstream({ &blend }, jobs, order);
+        const std::pair<Producer*, GLenum> inputs[]
+            = { { &background, GL_RGBA8 }, { &source, GL_RGBA8 }, { &mask, GL_R8 } };
+        uint32_t seed = 1;
+        for (const auto& [node, format] : inputs) {
+            node->job()->readerCount = 1u << 30;
+            node->job()->resetTileReads();
+            EngineTiledSurface out(&e.pool, kTileGridMode, descOf(kSide, format));
+            const bool content = node != &source || sourceContent;
+            for (int32_t y = 0; y < 2 && content; ++y)
+                for (int32_t x = 0; x < 2; ++x) {
+                    EngineSurfaceRef ref = e.pool.createSurface();
+                    ref->reset(noiseTexture(e, kTile, format, format == GL_R8 ? 1 : 4, seed++), { 0, 0 },
+                        { int32_t(kTile), int32_t(kTile) }, false);
+                    out.tileAt(x, y) = ref;
+                }
+            node->setCache(out);
+        }
+        rendererContext.renderContext = &e.context;
+        rendererContext.pool = &e.pool;
+        rendererContext.node = &blend;
+        rendererContext.job = blend.job();
+        rendererContext.widthLog2 = 11;
+        rendererContext.heightLog2 = 11;
+        rendererContext.format = internalFormatInfo(GL_RGBA8);
+    }
+
+    std::unique_ptr<PaintData::DataObjectBase> rootSnap { new PaintData::DataObjectBase };
+    std::unique_ptr<PaintData::DataObjectBase> ownerSnap { new PaintData::DataObjectBase };
+    Bench::Root root { rootSnap.get() };
+    Bench::Owner owner { &root, ownerSnap.get() };
+    Producer background { &owner, 0 };
+    Producer source { &owner, 0 };
+    Producer mask { &owner, 0 };
+    EngineDagNodeBlend blend { &owner, 0, { BlendNormal, 0.8f } };
+    EngineDagFrameJobs jobs { 1, { 11, 11, nullptr, 0 } };
+    EngineTileRendererContext rendererContext;
+};
+
+void BM_BlendRendererNormalWithMask(benchmark::State& state)
+{
+    Engine e;
+    {
+        BlendFrame frame(e, true);
+        EngineDagNodeBlend::TileRenderer renderer(frame.rendererContext, frame.blend);
+        EngineSurfacePool::PurgeScope purge(e.pool);
+        for (auto _ : state) {
+            for (int32_t y = 0; y < 2; ++y)
+                for (int32_t x = 0; x < 2; ++x)
+                    renderer.renderTile({ x, y });
+            glFinish();
+        }
+        state.SetBytesProcessed(int64_t(state.iterations()) * kSide * kSide * 4);
+    }
+}
+
+void BM_BlendRendererSharedTile(benchmark::State& state)
+{
+    Engine e;
+    {
+        BlendFrame frame(e, false);
+        EngineDagNodeBlend::TileRenderer renderer(frame.rendererContext, frame.blend);
+        renderer.renderTile({ 0, 0 });
+        if (frame.blend.cache()->tileAt(0, 0).get() != frame.background.cache()->tileAt(0, 0).get()) {
+            state.SkipWithError("the tile was drawn, not shared");
+            return;
+        }
+        for (auto _ : state)
+            renderer.renderTile({ 0, 0 });
+    }
+}
+
+void BM_FullScreenDrawSamplingThreeTextures(benchmark::State& state)
+{
+    Engine e;
+    const OglTexture a = noiseTexture(e, kSide, GL_RGBA8, 4, 1);
+    const OglTexture b = noiseTexture(e, kSide, GL_RGBA8, 4, 2);
+    const OglTexture m = noiseTexture(e, kSide, GL_R8, 1, 3);
+    const OglTexture target = e.context.acquireTexture(descOf(kSide, GL_RGBA8));
+    const std::string fragment = std::string("#version 330\n")
+        + "in vec2 vuv0; out vec4 ocolor0; uniform sampler2D usrc0smp; uniform sampler2D usrc1smp; "
+          "uniform sampler2D usrc2smp;\n"
+          "void main() { vec4 d = textureLod(usrc0smp, vuv0, 0.0); vec4 s = textureLod(usrc1smp, vuv0, 0.0); "
+          "ocolor0 = mix(d, s, s.a * textureLod(usrc2smp, vuv0, 0.0).r * 0.8); }\n";
+    OglProgram* program = e.context.programs().program(ProgramText::fullScreenVertexSource(), fragment);
+    for (auto _ : state) {
+        OglProgram::Binder binder(*program);
+        OglProgram::TextureBinding ba(binder, "usrc0smp", a.id);
+        OglProgram::TextureBinding bb(binder, "usrc1smp", b.id);
+        OglProgram::TextureBinding bm(binder, "usrc2smp", m.id);
+        OglStates states;
+        e.context.drawFullScreen(target, states);
+        glFinish();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kSide * kSide * 4);
+    for (const OglTexture& t : { a, b, m, target })
+        e.context.releaseTexture(t);
+}
+
+} // namespace
+
+BENCHMARK(BM_FullScreenDrawSamplingThreeTextures)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_BlendRendererNormalWithMask)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_BlendRendererSharedTile)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+
+int main(int argc, char** argv)
+{
+    OGLHelpers::setDefaultSurfaceFormat();
+    QGuiApplication app(argc, argv);
+    OffscreenContext context(false);
+    if (!context.isValid() || !context.makeCurrent() || !initializeGl()) {
+        std::fprintf(stderr, "no OpenGL context: run under xvfb-run\n");
+        return 1;
+    }
+    initEngineConfiguration(SystemInfo::OpenGlInfo {}, {}, 0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    context.doneCurrent();
+    return 0;
+}
