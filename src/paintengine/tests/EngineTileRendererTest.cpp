@@ -8,6 +8,7 @@
 #include "paintengine/src/EngineDagNodeContext.h"
 #include "paintengine/src/EngineDagNodeUniform.h"
 #include "paintengine/src/EngineDagOrdering.h"
+#include "paintengine/src/EngineProgramText.h"
 #include "paintengine/src/EngineSurface.h"
 #include "paintengine/src/EngineTileCopier.h"
 #include "paintengine/src/EngineTileMap.h"
@@ -458,6 +459,76 @@ TEST_F(EngineTileRendererTest, BlendVariantsCompileWithTheReferenceCompiler)
         + TileShaderText::highQualitySampling() + "void main() { QVX_FRAGCOLOR = vec4(qvxSLStencil()); }\n";
     stages.emplace_back("frag", helpers);
     Qvx::PaintEngine::Test::expectStagesCompile(stages, "blend");
+}
+
+// The shared GLSL helpers evaluated per pixel into a float target, against values worked out by hand.
+TEST_F(EngineTileRendererTest, SharedGlslHelpersGiveTheirValues)
+{
+    const std::string fragment = "#version 330\n#define QVX_SL_330 1 \n" + BlockGridText::fetchFragmentBody()
+        + TileShaderText::normalLibrary() + TileShaderText::highQualitySampling() + R"(uniform sampler2D unoise;
+void main()
+{
+    int i = int(gl_FragCoord.x);
+    vec2 uv = vec2(1.5, 2.5) / 4.0;
+    vec4 r = vec4(0.0);
+    if (i == 0) r = vec4(qvxSLNormalDecode(vec4(0.9, 0.1, 0.3, 0.0)), 0.0);
+    if (i == 1) r = vec4(qvxSLNormalDecode(vec4(0.5, 0.5, 0.5, 1.0)), 0.0);
+    if (i == 2) r = vec4(qvxSLNormalDecode(vec4(1.0, 0.5, 1.0, 1.0)), 0.0);
+    if (i == 3) r = vec4(qvxSLNormalDecode(vec4(1.0, 0.5, 0.5, 0.5)), 0.0);
+    if (i == 4) r = qvxSLSample2DHQGrad(unoise, vec2(4.0), uv, vec2(0.25, 0.0), vec2(0.0, 0.25));
+    if (i == 5) r = textureLod(unoise, uv, 0.0);
+    if (i == 6) r = vec4(qvxSLTentIntegral(0.0, 1.0), qvxSLTentIntegral(0.0, 0.5), qvxSLTentIntegral(0.25, 0.75), 0.0);
+    if (i == 7) r = vec4(qvxSLNormalBlendCombine(vec3(0.0, 0.0, 1.0), vec3(0.0, 0.0, 1.0)), qvxSLNormalPack(vec3(-1.0)).x);
+    QVX_FRAGCOLOR = r;
+}
+)";
+    OglUtils::OglProgram* program = context->programs().program(ProgramText::fullScreenVertexSource(), fragment);
+    ASSERT_NE(program, nullptr);
+    std::vector<uint8_t> noise(4 * 4 * 4);
+    std::mt19937 rng(3);
+    for (uint8_t& b : noise)
+        b = uint8_t(rng());
+    const OglUtils::OglTexture tex = makeTexture(4, 4, GL_RGBA8, noise.data());
+    glBindTexture(GL_TEXTURE_2D, tex.id);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    OglUtils::OglTextureDesc desc;
+    desc.width = 8;
+    desc.height = 1;
+    desc.internalFormat = GL_RGBA32F;
+    const OglUtils::OglTexture target = context->acquireTexture(desc);
+    {
+        OglUtils::OglProgram::Binder binder(*program);
+        OglUtils::OglProgram::TextureBinding noiseBinding(binder, "unoise", tex.id);
+        OglUtils::OglStates states;
+        context->drawFullScreen(target, states);
+    }
+    std::vector<float> px(8 * 4);
+    glBindTexture(GL_TEXTURE_2D, target.id);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, px.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const float h = std::sqrt(0.5f);
+    const std::vector<std::array<float, 4>> want = {
+        { 0, 0, 1, 0 }, // zero alpha
+        { 0, 0, 1, 0 }, // zero vector
+        { h, 0, h, 0 }, // opaque: normalised only
+        { h, 0, h, 0 }, // 90 degrees faded by one half
+    };
+    for (size_t i = 0; i < want.size(); ++i)
+        for (size_t c = 0; c < 4; ++c)
+            EXPECT_NEAR(px[i * 4 + c], want[i][c], 1e-5f) << "pixel " << i << " component " << c;
+    for (size_t c = 0; c < 4; ++c) {
+        EXPECT_EQ(px[4 * 4 + c], px[5 * 4 + c]) << "one texel per pixel samples level 0 only";
+        EXPECT_NEAR(px[5 * 4 + c], noise[(2 * 4 + 1) * 4 + c] / 255.0f, 1e-6f);
+    }
+    EXPECT_NEAR(px[6 * 4 + 0], 1.0f, 1e-6f);
+    EXPECT_NEAR(px[6 * 4 + 1], 0.5f, 1e-6f);
+    EXPECT_NEAR(px[6 * 4 + 2], 0.75f, 1e-6f); // F(0.75) - F(0.25) = 0.875 - 0.125
+    EXPECT_NEAR(px[7 * 4 + 2], 1.0f, 1e-6f);
+    EXPECT_NEAR(px[7 * 4 + 3], 0.0f, 1e-6f);
+    context->releaseTexture(target);
+    context->releaseTexture(tex);
 }
 
 } // namespace
