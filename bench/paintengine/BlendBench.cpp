@@ -3,6 +3,7 @@
 // mixes them, on the same context (aim: at most 1.5 times); and one tile the renderer shares instead of
 // drawing (the source has no content there; aim: at most 5 us). Run under xvfb-run.
 #include "BenchGraphOwners.h"
+#include "GlBenchEngine.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglContextData.h"
@@ -37,26 +38,7 @@ namespace {
 constexpr uint32_t kSide = 2048;
 constexpr uint32_t kTile = 1024;
 
-struct TextureOwner : EngineResourceOwner
-{
-    OglTexturePool pool { uint64_t(1) << 31 };
-    OglTexturePool& texturePool() override { return pool; }
-};
-
-struct Engine
-{
-    Engine()
-    {
-        context.bindFrameState(&data);
-        worker.prepareStaging();
-    }
-    ~Engine() { EngineSurfacePool::PurgeScope purge(pool); }
-    OglContextData data;
-    TextureOwner owner;
-    EngineRenderContext context { &owner, "BENCH", 1u << 20 };
-    EngineReadbackWorker worker { "BENCH", nullptr, uint64_t(512) << 20 };
-    EngineSurfacePool pool { &context, uint64_t(1) << 40, &worker };
-};
+using Engine = Bench::GlEngine;
 
 OglTextureDesc descOf(uint32_t side, GLenum format)
 {

@@ -1,6 +1,7 @@
 // The tile copier over a 2048 x 2048 RGBA8 surface of four 1024 x 1024 tiles, plain to plain and packed (half
 // of the blocks one value) to plain, against one full-screen copyTexture of the same pixels on the same
 // context (aims: at most 1.5 times plain, at most 2 times packed). Run under xvfb-run.
+#include "GlBenchEngine.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglContextData.h"
@@ -33,26 +34,7 @@ namespace {
 constexpr uint32_t kSide = 2048;
 constexpr uint32_t kTile = 1024;
 
-struct Owner : EngineResourceOwner
-{
-    OglTexturePool pool { uint64_t(1) << 31 };
-    OglTexturePool& texturePool() override { return pool; }
-};
-
-struct Engine
-{
-    Engine()
-    {
-        context.bindFrameState(&data);
-        worker.prepareStaging();
-    }
-    ~Engine() { EngineSurfacePool::PurgeScope purge(pool); }
-    OglContextData data;
-    Owner owner;
-    EngineRenderContext context { &owner, "BENCH", 1u << 20 };
-    EngineReadbackWorker worker { "BENCH", nullptr, uint64_t(512) << 20 };
-    EngineSurfacePool pool { &context, uint64_t(1) << 40, &worker };
-};
+using Engine = Bench::GlEngine;
 
 OglTextureDesc rgba8(uint32_t side)
 {

@@ -137,22 +137,6 @@ void main()
 }
 )";
 
-uint32_t blockFlag(const EngineTileSourceInfo& in, int32_t x, int32_t y)
-{
-    const EngineRect& r = in.blockRect;
-    const bool inside = x >= r.x0 && y >= r.y0 && x < r.x1 && y < r.y1;
-    if (in.packed) {
-        if (!inside)
-            return 0;
-        const uint32_t wpr = uint32_t(r.width() + 15) / 16;
-        const uint32_t lx = uint32_t(x - r.x0);
-        return (in.flagWords[uint32_t(y - r.y0) * wpr + lx / 16] >> (2 * (lx % 16))) & 3u;
-    }
-    if (in.contentFlag != 3)
-        return uint32_t(in.contentFlag);
-    return inside ? 3u : 0u;
-}
-
 } // namespace
 
 std::vector<std::string> blendFragmentPieces(const EngineBlendProgramKey& key)
@@ -354,8 +338,8 @@ void EngineDagNodeBlend::TileRendererBase::renderTileImpl(EngineTilePosition til
                 const uint32_t wpr = uint32_t(blockRect.width() + 15) / 16;
                 for (int32_t y = blockRect.y0; y < blockRect.y1; ++y)
                     for (int32_t x = blockRect.x0; x < blockRect.x1; ++x) {
-                        const uint32_t f = blendCellStateForMode(
-                            m, noAlpha, blockFlag(in[0], x, y), blockFlag(in[1], x, y), blockFlag(in[2], x, y));
+                        const uint32_t f = blendCellStateForMode(m, noAlpha, blockContentFlag(in[0], x, y),
+                            blockContentFlag(in[1], x, y), blockContentFlag(in[2], x, y));
                         const uint32_t lx = uint32_t(x - blockRect.x0);
                         flags[uint32_t(y - blockRect.y0) * wpr + lx / 16] |= f << (2 * (lx % 16));
                     }

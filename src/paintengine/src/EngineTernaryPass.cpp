@@ -133,4 +133,20 @@ void beginTernaryPass(
     pass.binder.emplace(program);
 }
 
+uint32_t blockContentFlag(const EngineTileSourceInfo& in, int32_t x, int32_t y)
+{
+    const EngineRect& r = in.blockRect;
+    const bool inside = x >= r.x0 && y >= r.y0 && x < r.x1 && y < r.y1;
+    if (in.packed) {
+        if (!inside)
+            return 0;
+        const uint32_t wpr = uint32_t(r.width() + 15) / 16;
+        const uint32_t lx = uint32_t(x - r.x0);
+        return (in.flagWords[uint32_t(y - r.y0) * wpr + lx / 16] >> (2 * (lx % 16))) & 3u;
+    }
+    if (in.contentFlag != 3)
+        return uint32_t(in.contentFlag);
+    return inside ? 3u : 0u;
+}
+
 } // namespace Qvx::PaintEngine

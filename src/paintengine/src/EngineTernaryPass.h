@@ -28,6 +28,8 @@ using EngineTernaryFold = std::function<int32_t(
 using EngineTernaryFoldByMode = int32_t (*)(
     uint8_t mode, const EngineRect& blockRect, uint32_t* flags, const std::array<EngineTileSourceInfo, 3>& inputs);
 void setTernaryFoldByMode(EngineTernaryFoldByMode fold);
+// The 2-bit content flag of block (x, y) of an input as the opener describes it.
+uint32_t blockContentFlag(const EngineTileSourceInfo& in, int32_t x, int32_t y);
 
 // The three readers of a three-input renderer.
 struct EngineTernaryReaders
