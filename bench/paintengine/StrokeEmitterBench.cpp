@@ -119,4 +119,6 @@ void BM_AppendTenPoints(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_UVPlainStroke100k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AppendTenPoints)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+// The setup of every iteration (the whole stroke, with the clock paused) costs far more than the timed append, so
+// the iteration count is fixed: chosen by the timed part alone, the 50,000-stamp case would run for minutes.
+BENCHMARK(BM_AppendTenPoints)->Arg(5000)->Arg(50000)->Iterations(400)->Unit(benchmark::kMicrosecond);

@@ -47,16 +47,29 @@ public:
         Page* last = list.lastPage();
         if (!last->isFull())
             setCurrent(last);
-        for (const EngineStampPageHead& head : list.pages()) {
-            Page* page = Page::from(const_cast<EngineStampPageHead*>(&head));
-            if (page == current_)
-                break;
+        // Re-announces (and touches) the held stamps of `page` from k on; k then counts on past the page.
+        auto reannounce = [&](Page* page) {
             if (k < page->count()) {
                 if (listener_)
                     listener_->consumeStamps(page, k, page->count());
                 list.touch(page);
             }
             k -= std::min(page->count(), k);
+        };
+        if (index >= list.endOfFullPages()) {
+            // Nothing before the last page is re-announced (a stroke that grows resumes here): skip the walk over
+            // the held pages, whose length grows with the stroke. Every page but the last is full and together
+            // they hold [first, endOfFullPages).
+            k = index - list.endOfFullPages();
+            if (!current_)
+                reannounce(last);
+        } else {
+            for (const EngineStampPageHead& head : list.pages()) {
+                Page* page = Page::from(const_cast<EngineStampPageHead*>(&head));
+                if (page == current_)
+                    break;
+                reannounce(page);
+            }
         }
         reportFrom_ = k;
     }

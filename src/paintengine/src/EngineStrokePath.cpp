@@ -77,6 +77,30 @@ void EngineStrokePath::pullString(Until until, float limit)
     }
 }
 
+std::size_t EngineStrokePath::segmentAbove(float s)
+{
+    // The first length above s, as a binary search over all lengths finds it. Stamps walk the path forwards, so
+    // the search starts at the last answer: on a long stroke a search from the front costs more with every
+    // point. A length that is not a number (from a point that is not finite) can only be the last one, and leaves
+    // the lengths unsorted; those are searched whole, as always.
+    const auto begin = lengths_.begin();
+    const auto end = lengths_.end();
+    if (searchHint_ < lengths_.size() && !(s < lengths_[searchHint_ - 1]) && !std::isnan(lengths_.back())) {
+        auto it = begin + std::ptrdiff_t(searchHint_);
+        for (int n = 0; n < 4 && it != end && !(s < *it); ++n)
+            ++it;
+        if (it != end && !(s < *it))
+            it = std::upper_bound(it, end, s);
+        if (it != end)
+            searchHint_ = std::size_t(it - begin);
+        return std::size_t(it - begin);
+    }
+    const auto it = std::upper_bound(begin, end, s);
+    if (it != end)
+        searchHint_ = std::size_t(it - begin);
+    return std::size_t(it - begin);
+}
+
 EngineStrokePath::Position EngineStrokePath::positionAtLength(float s)
 {
     s = std::max(s, 0.0f);
@@ -84,7 +108,7 @@ EngineStrokePath::Position EngineStrokePath::positionAtLength(float s)
         pullString(Until::Length, s);
     else
         extendLengths(s);
-    const auto above = std::upper_bound(lengths_.begin(), lengths_.end(), s);
+    const auto above = lengths_.begin() + std::ptrdiff_t(segmentAbove(s));
     const bool plainWithoutPoints = !lazy_ && pointCount() == 0;
     const bool lazyWithoutPoints = lazy_ && smoothed_.empty();
     if (plainWithoutPoints || lazyWithoutPoints)

@@ -58,12 +58,14 @@ private:
     };
     void pullString(Until until, float limit);
     Point strokePoint(std::size_t index) const;
+    std::size_t segmentAbove(float s);
     std::size_t pointCount() const;
 
     const PaintData::DataStroke* stroke_;
     std::vector<float> lengths_;
     std::vector<Point> smoothed_;
     bool lazy_ = false;
+    std::size_t searchHint_ = 1; // where the last search ended; lengths_[0] is always there
 };
 
 } // namespace Qvx::PaintEngine

@@ -124,16 +124,7 @@ TEST_F(StrokeOnMeshTest, MeshStampsSitOnTheHitAtTheirViewportSize)
 {
     // Seen from (2, 0.5, 5) looking down -z with a focal length of 1.5: one object unit at depth 5 covers
     // 0.15 normalised screen units.
-    stroke.viewType = PaintData::DataViewType_3D;
-    stroke.viewMatrix = Eigen::Matrix4f::Identity();
-    stroke.viewMatrix.col(3) = Eigen::Vector4f(-2.0f, -0.5f, -5.0f, 1.0f);
-    Eigen::Matrix4f projection = Eigen::Matrix4f::Zero();
-    projection(0, 0) = 1.5f;
-    projection(1, 1) = 1.5f;
-    projection(2, 2) = -1.02f;
-    projection(2, 3) = -0.202f;
-    projection(3, 2) = -1.0f;
-    stroke.projectionMatrix = projection;
+    viewDownZ(stroke, Eigen::Vector3f(2.0f, 0.5f, 5.0f));
     brush.brushSize = 0.03f; // viewport units: 0.2 object units
     brush.brushSizeSpace = PaintData::DataBrushSizeSpace_Viewport;
     point(0.5f, 0.5f, 0.0f);

@@ -179,23 +179,49 @@ TEST(EngineStampPageWriter, ExactlyOnePageIsAnnouncedOnceAndFinishAddsNothing)
 
 TEST(EngineStampPageWriter, ATargetInsideTheHeldRangeReannouncesAndTouchesThosePages)
 {
-    Fixture f(64 * kPage);
-    f.run(5000, 0);
-    const auto& pages = f.evaluator.pages().pages();
-    ASSERT_EQ(pages.size(), 3u);
-    const uint64_t age0 = pages.front().age;
-    const uint64_t age1 = std::next(pages.begin())->age;
+    // Pages of 2048 stamps. `touched` lists which held pages are touched (their age rises); the others keep it.
+    struct Case
+    {
+        uint64_t held, total, target;
+        std::vector<std::pair<uint64_t, uint64_t>> announced;
+        std::vector<bool> touched;
+    };
+    const Case cases[] = {
+        // In the second (full) page: its tail, then the last page's held and new stamps together.
+        { 5000, 5100, 3000, { { 952, 2048 }, { 0, 1004 } }, { false, true, false } },
+        // In the last page, which has room: one announcement from the target on.
+        { 5000, 5100, 4500, { { 404, 1004 } }, { false, false, false } },
+        // At the end (a stroke that grows): only the new stamps.
+        { 5000, 5100, 5000, { { 904, 1004 } }, { false, false, false } },
+        // In the last page while it is full: its tail is announced and touched before a new page starts.
+        { 4096, 4100, 3000, { { 952, 2048 }, { 0, 4 } }, { false, true } },
+        // At the end of a full last page: nothing held is announced.
+        { 4096, 4100, 4096, { { 0, 4 } }, { false, false } },
+    };
+    for (const Case& c : cases) {
+        Fixture f(64 * kPage);
+        f.run(c.held, 0);
+        const auto& pages = f.evaluator.pages().pages();
+        ASSERT_EQ(pages.size(), c.touched.size()) << c.target;
+        std::vector<uint64_t> ages;
+        for (const EngineStampPageHead& page : pages)
+            ages.push_back(page.age);
 
-    f.consumer.clear();
-    EXPECT_EQ(f.run(5100, 3000), 5100u);
-    ASSERT_EQ(f.consumer.events.size(), 2u);
-    EXPECT_EQ(f.consumer.events[0].from, 952u); // 3000 - 2048, in the second page
-    EXPECT_EQ(f.consumer.events[0].to, 2048u);
-    EXPECT_EQ(f.consumer.events[1].from, 0u); // the last page: held and new stamps together
-    EXPECT_EQ(f.consumer.events[1].to, 1004u);
-    EXPECT_EQ(f.consumer.seeds, iota(3000, 5100));
-    EXPECT_EQ(pages.front().age, age0);
-    EXPECT_GT(std::next(pages.begin())->age, age1);
+        f.consumer.clear();
+        EXPECT_EQ(f.run(c.total, c.target), c.total) << c.target;
+        std::vector<std::pair<uint64_t, uint64_t>> announced;
+        for (const auto& e : f.consumer.events)
+            announced.emplace_back(e.from, e.to);
+        EXPECT_EQ(announced, c.announced) << c.held << " " << c.target;
+        EXPECT_EQ(f.consumer.seeds, iota(uint32_t(c.target), uint32_t(c.total))) << c.held << " " << c.target;
+        auto page = pages.begin();
+        for (std::size_t i = 0; i < c.touched.size(); ++i, ++page) {
+            if (c.touched[i])
+                EXPECT_GT(page->age, ages[i]) << c.target << " page " << i;
+            else
+                EXPECT_EQ(page->age, ages[i]) << c.target << " page " << i;
+        }
+    }
 }
 
 TEST(EngineStampPageWriter, ATargetBeforeTheFirstHeldStampResetsAndReplaysTheSameStamps)

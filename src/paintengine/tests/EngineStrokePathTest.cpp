@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <limits>
 #include <sstream>
 
 namespace Qvx::PaintEngine {
@@ -67,6 +68,36 @@ TEST(EngineStrokePath, PlainPathsMeasureArcLengthAsFarAsAsked)
     EXPECT_EQ(path.lengths(), (std::vector<float> { 0, 5 }));
     path.positionAtLength(20.0f);
     EXPECT_EQ(path.lengths(), (std::vector<float> { 0, 5, 11 }));
+}
+
+TEST(EngineStrokePath, OnePathAskedInAnyOrderGivesTheSamePositions)
+{
+    // Along x with a repeated point: point i >= 2 sits at arc length i - 1 and time i; length 1 belongs to the
+    // later of the two repeated points (time 2).
+    const DataStroke stroke = makeStroke({ { 0, 0, 0 }, { 1, 0, 1 }, { 1, 0, 2 }, { 2, 0, 3 }, { 3, 0, 4 }, { 4, 0, 5 },
+        { 5, 0, 6 }, { 6, 0, 7 }, { 7, 0, 8 }, { 8, 0, 9 }, { 9, 0, 10 } });
+    struct Case
+    {
+        float s;
+        bool found;
+        float x, t;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Forwards within a segment, a jump over many, backwards, repeats, the end, beyond it, not a number.
+    const Case cases[] = { { 0.5f, true, 0.5f, 0.5f }, { 8.25f, true, 8.25f, 9.25f }, { 8.5f, true, 8.5f, 9.5f },
+        { 1.0f, true, 1.0f, 2.0f }, { 1.0f, true, 1.0f, 2.0f }, { 2.0f, true, 2.0f, 3.0f }, { 3.5f, true, 3.5f, 4.5f },
+        { 9.0f, true, 9.0f, 10.0f }, { 9.5f, false, 0, 0 }, { 0.0f, true, 0.0f, 0.0f }, { nan, false, 0, 0 },
+        { 4.75f, true, 4.75f, 5.75f }, { 0.75f, true, 0.75f, 0.75f } };
+    EngineStrokePath path(stroke);
+    for (const Case& c : cases) {
+        const auto p = path.positionAtLength(c.s);
+        EXPECT_EQ(p.found, c.found) << c.s;
+        if (!c.found)
+            continue;
+        EXPECT_FLOAT_EQ(p.x, c.x) << c.s;
+        EXPECT_FLOAT_EQ(p.y, 0.0f) << c.s;
+        EXPECT_FLOAT_EQ(p.t, c.t) << c.s;
+    }
 }
 
 TEST(EngineStrokePath, LazyMouseFollowsAtTheStringLength)
