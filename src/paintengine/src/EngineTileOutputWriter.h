@@ -83,4 +83,8 @@ private:
     EngineTiledSurface* surface_;
 };
 
+// The node-side names of the same writer.
+using EngineNodeOutputWriter = EngineTileOutputWriter;
+using EngineNodeTileWriter = EngineTileOutputWriter;
+
 } // namespace Qvx::PaintEngine

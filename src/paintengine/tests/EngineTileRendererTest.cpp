@@ -531,5 +531,66 @@ void main()
     context->releaseTexture(tex);
 }
 
+// Output block classes from background, source and mask classes (0 zero, 1 one, 2 uniform, 3 varying): the
+// background passes where the blend leaves it, uniform inputs give a uniform block, anything else varies.
+TEST_F(EngineTileRendererTest, BlendCellStates)
+{
+    struct Case
+    {
+        uint32_t mode;
+        bool sourceWithoutAlpha;
+        uint32_t d, s, m;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        { BlendNormal, false, 1, 0, 3, 1 }, // transparent source: background
+        { BlendNormal, false, 3, 2, 0, 3 }, // zero mask: background
+        { BlendNormal, false, 0, 1, 1, 2 }, // uniform inputs: uniform, drawn
+        { BlendNormal, false, 2, 3, 1, 3 },
+        { BlendNormal, false, 1, 1, 3, 3 }, // equal sides under a varying mask still vary (Difference gives 0)
+        { 17, false, 1, 1, 3, 3 }, { BlendReplace, false, 1, 0, 1, 2 }, // Replace mixes towards the transparent source
+        { BlendReplace, false, 1, 2, 0, 1 }, // but not under a zero mask
+        { BlendNormal, true, 1, 0, 1, 2 }, // a source without alpha is opaque black, not transparent
+        { BlendNmCombine, false, 2, 1, 0, 2 }, // normal blends set alpha even at zero opacity
+        { BlendDisable, false, 3, 1, 1, 3 }, // the background passes whatever the source
+        { BlendDisable, false, 0, 3, 3, 0 }, { 40, false, 1, 0, 2, 1 }, // past the table: AddSub
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(blendCellStateForMode(c.mode, c.sourceWithoutAlpha, c.d, c.s, c.m), c.want)
+            << "mode " << c.mode << " (" << c.d << ", " << c.s << ", " << c.m << ")";
+    // The rule as first written claims the background in the cases above that the blend refutes.
+    EXPECT_EQ(blendCellState(1, 0, 1), 1u);
+    EXPECT_EQ(blendCellState(1, 1, 3), 1u);
+    EXPECT_EQ(blendCellState(3, 2, 1), 3u);
+    EXPECT_EQ(blendCellState(0, 1, 2), 2u);
+}
+
+// Where no input has content any more, the tile's old surface is not wiped (another holder may share it):
+// the tile takes a new empty surface, which reads as the transparent black a redraw would write.
+TEST_F(EngineTileRendererTest, BlendOfNothingLeavesASharedOldTileAlone)
+{
+    const Format& f = kFormats[0];
+    BlendGraph bg({ BlendNormal, 0.5f }, false);
+    bg.plan();
+    // No background output at all, and a source without content: nothing to share, nothing to draw.
+    bg.s->setCache(EngineTiledSurface(pool.get(), kTileGridMode, descOf(16, 16, f.internalFormat)));
+    const std::vector<float> old = randomValues(f, 21);
+    EngineTiledSurface out(pool.get(), kTileGridMode, descOf(16, 16, f.internalFormat));
+    out.tileAt(0, 0) = tileOf(f, old);
+    bg.blend.setCache(out);
+    EngineSurfaceRef other = bg.blend.cache()->tileAt(0, 0);
+    const std::vector<float> before = readTile(*other);
+    {
+        EngineDagNodeBlend::TileRenderer r(contextFor(bg.blend, f), bg.blend);
+        r.renderTile({ 0, 0 });
+    }
+    const EngineSurfaceRef& now = bg.blend.cache()->tileAt(0, 0);
+    ASSERT_TRUE(now);
+    EXPECT_NE(now.get(), other.get());
+    EXPECT_TRUE(now->isEmpty());
+    EXPECT_EQ(readTile(*other), before);
+    EXPECT_EQ(bg.blend.job()->modifiedRects.tileRect({ 0, 0, 16, 16 }), EngineRect::make(0, 0, 16, 16));
+}
+
 } // namespace
 } // namespace Qvx::PaintEngine
