@@ -225,10 +225,10 @@ TEST_F(GuiApplicationTest, MenuEntriesFollowTheAnchorRule)
     gui()->addActionToMenu(K7GuiApplication_::EDIT_MENU, new QAction(QStringLiteral("Preferences"), gui()), 0);
     EXPECT_EQ(gui()->menu(K7GuiApplication_::EDIT_MENU)->actions().last()->text(), "Preferences");
 
-    auto* style = new QMenu(QStringLiteral("Style"));
-    gui()->insertMenuBeforeHelp(style);
+    auto style = std::make_unique<QMenu>(QStringLiteral("Style")); // the caller keeps the menu
+    gui()->insertMenuBeforeHelp(style.get());
     const QList<QAction*> bar = window()->menuBar()->actions();
-    EXPECT_EQ(bar.at(bar.size() - 2)->menu(), style);
+    EXPECT_EQ(bar.at(bar.size() - 2)->menu(), style.get());
     EXPECT_EQ(bar.last()->menu(), gui()->menu(K7GuiApplication_::HELP_MENU));
 }
 
