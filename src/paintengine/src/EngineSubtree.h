@@ -5,13 +5,29 @@
 
 #include "paintengine/src/EngineObjectBase.h"
 
+#include <utility>
+#include <vector>
+
 namespace Qvx::PaintEngine {
 
+// On an explicit stack of child ranges, so a long chain of nested objects cannot overflow the thread's stack.
 template <typename F> void visitSubtree(EngineObjectBase& object, F&& f)
 {
+    using Range = std::pair<EngineObjectBase::Children::const_iterator, EngineObjectBase::Children::const_iterator>;
     f(object);
-    for (const auto& child : object.children())
-        visitSubtree(*child.second, f);
+    std::vector<Range> stack;
+    stack.emplace_back(object.children().begin(), object.children().end());
+    while (!stack.empty()) {
+        Range& top = stack.back();
+        if (top.first == top.second) {
+            stack.pop_back();
+            continue;
+        }
+        EngineObjectBase& child = *top.first->second;
+        ++top.first;
+        f(child);
+        stack.emplace_back(child.children().begin(), child.children().end());
+    }
 }
 
 } // namespace Qvx::PaintEngine

@@ -6,9 +6,11 @@
 #include "paintengine/src/EngineMurmurHash.h"
 #include "paintengine/src/EngineObjectHollow.h"
 #include "paintengine/src/EngineReference.h"
+#include "paintengine/src/EngineSubtree.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -468,4 +470,46 @@ TEST(EngineFactory, CreateKeysBeforeItRegisters)
     EXPECT_EQ(inst->key(), 0x99A5896D99A5896Dull);
     EXPECT_EQ(t.registry.find(50 ^ 0x99A5896D99A5896Dull), inst.get());
     EXPECT_EQ(&plain->instances().front(), inst.get());
+}
+
+// Each object before its children, children by ascending tree key; a chain far deeper than a thread's stack
+// would allow a recursive walk is visited whole.
+TEST(EngineSubtree, VisitsEachObjectBeforeItsChildrenAndWalksLongChains)
+{
+    Tree t;
+    std::vector<std::unique_ptr<PaintData::DataObjectBase>> snapshots;
+    snapshots.push_back(snapshotWithUid(1));
+    FakeDocument root(snapshots.back().get());
+    std::vector<std::unique_ptr<RecordingMirror>> objects;
+    const auto add = [&](EngineObjectBase* parent, uint64_t uid) {
+        snapshots.push_back(snapshotWithUid(uid));
+        objects.push_back(std::make_unique<RecordingMirror>(parent, snapshots.back().get(), nullptr));
+        objects.back()->registerInto(t.context);
+        return objects.back().get();
+    };
+    const auto visitedUids = [&]() {
+        std::vector<uint64_t> uids;
+        visitSubtree(root, [&](EngineObjectBase& o) { uids.push_back(o.uid()); });
+        return uids;
+    };
+    const auto destroyDeepestFirst = [&]() {
+        while (!objects.empty())
+            objects.pop_back();
+    };
+
+    EngineObjectBase* a = add(&root, 2);
+    add(&root, 3);
+    add(a, 5);
+    EXPECT_EQ(visitedUids(), (std::vector<uint64_t> { 1, 2, 5, 3 }));
+    destroyDeepestFirst();
+
+    constexpr uint64_t depth = 200000;
+    EngineObjectBase* parent = &root;
+    for (uint64_t uid = 10; uid < 10 + depth; ++uid)
+        parent = add(parent, uid);
+    const std::vector<uint64_t> uids = visitedUids();
+    ASSERT_EQ(uids.size(), depth + 1);
+    for (uint64_t i = 1; i <= depth; ++i)
+        ASSERT_EQ(uids[i], 9 + i);
+    destroyDeepestFirst();
 }
