@@ -35,7 +35,8 @@ EngineTileOutputWriter::EngineTileOutputWriter(const EngineTileRendererContext& 
 {
     if (!node_)
         throw std::invalid_argument("a tile output writer needs a node");
-    if (!node_->cache()) {
+    const bool fresh = !node_->cache();
+    if (fresh) {
         EngineSurfacePool* pool = context.pool;
         if (!pool)
             throw std::invalid_argument("a node without output needs a surface pool for its tiles");
@@ -46,6 +47,17 @@ EngineTileOutputWriter::EngineTileOutputWriter(const EngineTileRendererContext& 
         node_->setCache(EngineTiledSurface(pool, kTileGridMode, desc));
     }
     surface_ = node_->cache();
+    if (fresh && job_ && (job_->flags & EngineDagNodeContext::ReusesInput0)) {
+        // Look before taking the read: an input that cannot serve leaves its read to the renderer.
+        const EngineDagNodeContext* in = job_->inputContext(0);
+        const EngineTiledSurface* source = in ? in->node().cache() : nullptr;
+        if (source && source->mode() == kTileGridMode && source->grid() == surface_->grid()
+            && source->desc().internalFormat == surface_->desc().internalFormat) {
+            inPlace_.emplace(*node_, 0u);
+            if (!inPlace_->surface)
+                inPlace_.reset();
+        }
+    }
     incremental = job_ && (job_->flags & EngineDagNodeContext::ModifiedRegionsOnly) != 0;
 }
 
@@ -69,6 +81,18 @@ EngineTileOutputWriter::Tile EngineTileOutputWriter::beginTile(EngineTilePositio
     Tile t;
     t.position = tile;
     t.slot = &surface_->tileAt(tile.column, tile.row);
+    if (inPlace_ && !*t.slot) {
+        EngineSurfaceRef& source = inPlace_->surface->tileAt(tile.column, tile.row);
+        const EngineDagNodeContext* in = inPlace_->node->job();
+        const bool othersRead = !in || in->isKept()
+            || (in->tileReads.contains(tile.column, tile.row) ? in->tileReads.at(tile.column, tile.row) > 1
+                                                              : in->readerCount > 1);
+        if (othersRead)
+            *t.slot = source;
+        else
+            *t.slot = std::move(source);
+        inPlace_->consumeTile(tile.column, tile.row);
+    }
     t.surface = t.slot->get();
     const EngineTileGrid& g = grid();
     t.update = node_->dirtyTiles().tileRect({ tile.column, tile.row, g.tileWidth, g.tileHeight });

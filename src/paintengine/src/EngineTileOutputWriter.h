@@ -3,15 +3,18 @@
 // The output side of a tile renderer: the node's output tiled surface (made when the node has none), the
 // pending update rectangles the node's job asks to redraw, and the record of what each tile changed. A tile
 // is begun, optionally made private (the listeners that hold its surface let go first; a surface still shared
-// is copied), reported changed and ended. Engine thread, engine context current.
+// is copied), reported changed and ended. A job that may draw over input 0's pixels takes input 0's tiles as
+// its own when nobody else reads them. Engine thread, engine context current.
 
 #include "oglutils/src/OglTexture.h"
+#include "paintengine/src/EngineDagNodeReader.h"
 #include "paintengine/src/EngineRect.h"
 #include "paintengine/src/EngineTileArithmetic.h"
 #include "paintengine/src/EngineTileRect.h"
 #include "paintengine/src/EngineTileRendererBase.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace Qvx::PaintEngine {
 
@@ -52,10 +55,14 @@ public:
         EngineSurface* surface = nullptr; // the tile's surface when the tile began
     };
 
+    // A node without output gets one here; when its job may reuse input 0 (ReusesInput0) and input 0's output
+    // has the same grid and format, one read of input 0 is taken for its tiles.
     explicit EngineTileOutputWriter(const EngineTileRendererContext& context);
     EngineTileOutputWriter(const EngineTileOutputWriter&) = delete;
     EngineTileOutputWriter& operator=(const EngineTileOutputWriter&) = delete;
 
+    // With input 0 reused, an empty output slot takes input 0's tile: moved when no other read of that tile is
+    // to come, otherwise shared (makePrivate then copies it, so the other readers keep their pixels).
     Tile beginTile(EngineTilePosition tile);
     // Before drawing into the tile: listeners holding its surface let go of it, and a surface that is still
     // shared is replaced by a private copy of its content.
@@ -71,6 +78,8 @@ public:
     EngineDagNodeBase* node() const { return node_; }
     EngineDagNodeContext* job() const { return job_; }
     EngineSurfacePool* pool() const;
+    // Input 0's output while its tiles are reused as this output's, else null.
+    EngineTiledSurface* inPlaceSource() const { return inPlace_ ? inPlace_->surface : nullptr; }
 
     // The job renders only the pending update rectangles of its tiles.
     bool incremental = false;
@@ -81,6 +90,8 @@ private:
     EngineDagNodeBase* node_;
     EngineDagNodeContext* job_;
     EngineTiledSurface* surface_;
+    // The read of input 0 whose tiles become the output's; released with the writer.
+    std::optional<EngineDagNodeReader> inPlace_;
 };
 
 // The node-side names of the same writer.

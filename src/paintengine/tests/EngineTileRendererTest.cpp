@@ -592,5 +592,68 @@ TEST_F(EngineTileRendererTest, BlendOfNothingLeavesASharedOldTileAlone)
     EXPECT_EQ(bg.blend.job()->modifiedRects.tileRect({ 0, 0, 16, 16 }), EngineRect::make(0, 0, 16, 16));
 }
 
+// A job that may draw over input 0's pixels takes input 0's tile itself while nobody else is to read it; with
+// another read to come it draws on a copy, and an input of another format is left to the renderer.
+TEST_F(EngineTileRendererTest, OutputReusesInput0TilesOnlyWhenNobodyElseReadsThem)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t readers;
+        const Format* inputFormat;
+        bool moved;
+        bool reused;
+    };
+    const Case cases[] = {
+        { "sole reader", 1, &kFormats[0], true, true },
+        { "read by another", 2, &kFormats[0], false, true },
+        { "other format", 1, &kFormats[2], false, false },
+    };
+    const Format& f = kFormats[0];
+    const float red[4] = { 1.0f, 0.0f, 0.0f, 1.0f };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlendGraph bg({ BlendNormal, 0.5f }, false);
+        bg.plan();
+        const std::vector<float> content = randomValues(*c.inputFormat, 31);
+        giveOutput(*bg.d, *c.inputFormat, content);
+        EngineDagNodeContext* in = bg.d->job();
+        ASSERT_NE(in, nullptr);
+        in->readerCount = uint32_t(c.readers);
+        in->resetTileReads();
+        // Not held here: a reference of our own would make the tile shared.
+        EngineSurface* const original = bg.d->cache()->tileAt(0, 0).get();
+        const std::vector<float> before = readTile(*original);
+        bg.blend.job()->flags |= EngineDagNodeContext::ReusesInput0;
+        {
+            EngineTileOutputWriter writer(contextFor(bg.blend, f));
+            EXPECT_EQ(writer.inPlaceSource() != nullptr, c.reused);
+            EXPECT_EQ(bg.blend.job()->inputs[0].reservations, c.reused ? 0 : 1);
+            EngineTileOutputWriter::Tile t = writer.beginTile({ 0, 0 });
+            if (!c.reused) {
+                EXPECT_FALSE(*t.slot);
+                EXPECT_EQ(bg.d->cache()->tileAt(0, 0).get(), original);
+                continue;
+            }
+            ASSERT_TRUE(*t.slot);
+            writer.makePrivate(t);
+            EXPECT_EQ(t.surface == original, c.moved);
+            EXPECT_EQ(bg.d->cache()->tileAt(0, 0).get(), c.moved ? nullptr : original);
+            // The output starts from input 0's pixels, then is drawn over.
+            const std::vector<float> start = readTile(*t.surface);
+            EXPECT_NEAR(start[5 * 4 + 1], content[5 * 4 + 1], 0.5f / 255.0f);
+            EXPECT_EQ(start, before);
+            glClearTexImage(t.surface->texture().name(), 0, GL_RGBA, GL_FLOAT, red);
+            const std::vector<float> drawn = readTile(*t.surface);
+            EXPECT_EQ(std::vector<float>(drawn.begin(), drawn.begin() + 4), std::vector<float>(red, red + 4));
+            EXPECT_EQ(drawn[255 * 4 + 2], 0.0f);
+            // Whoever else reads input 0 still sees its own pixels.
+            if (!c.moved) {
+                EXPECT_EQ(readTile(*bg.d->cache()->tileAt(0, 0)), before);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace Qvx::PaintEngine
