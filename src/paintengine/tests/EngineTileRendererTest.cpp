@@ -655,5 +655,67 @@ TEST_F(EngineTileRendererTest, OutputReusesInput0TilesOnlyWhenNobodyElseReadsThe
     }
 }
 
+// A job that redraws only pending rectangles: a tile with nothing pending keeps its surface and pixels; a
+// pending rectangle is reported changed, and with clipping only its pixels are redrawn.
+TEST_F(EngineTileRendererTest, IncrementalBlendRedrawsOnlyWhatIsPending)
+{
+    struct Case
+    {
+        const char* name;
+        EngineRect pending;
+        bool clip;
+        EngineRect redrawn;
+    };
+    const EngineRect none = EngineRect::empty();
+    const EngineRect u = EngineRect::make(4, 4, 12, 8);
+    const Case cases[] = {
+        { "nothing pending", none, false, none },
+        { "nothing pending, clipped", none, true, none },
+        { "clipped to the pending rectangle", u, true, u },
+        { "whole tile", u, false, EngineRect::make(0, 0, 16, 16) },
+    };
+    const Format& f = kFormats[0];
+    const float old = 64.0f / 255.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlendGraph bg({ BlendNormal, 1.0f }, false);
+        bg.plan();
+        std::vector<float> black(kPixels * 4, 0.0f), white(kPixels * 4, 1.0f);
+        for (uint32_t i = 0; i < kPixels; ++i)
+            black[i * 4 + 3] = 1.0f;
+        giveOutput(*bg.d, f, black);
+        giveOutput(*bg.s, f, white);
+        EngineTiledSurface out(pool.get(), kTileGridMode, descOf(16, 16, f.internalFormat));
+        out.tileAt(0, 0) = tileOf(f, std::vector<float>(kPixels * 4, old));
+        bg.blend.setCache(out);
+        EngineSurface* const before = bg.blend.cache()->tileAt(0, 0).get();
+        bg.blend.dirtyTiles().reset(tileLayoutForSize(kSizeLog2, kSizeLog2));
+        if (!c.pending.isEmpty())
+            bg.blend.dirtyTiles().uniteTileRect(0, 0, c.pending);
+        bg.blend.job()->flags |= EngineDagNodeContext::ModifiedRegionsOnly;
+        {
+            EngineDagNodeBlend::TileRenderer r(contextFor(bg.blend, f), bg.blend);
+            ASSERT_TRUE(r.output.incremental);
+            r.output.clipToUpdate = c.clip;
+            r.renderTile({ 0, 0 });
+        }
+        EngineSurface* const now = bg.blend.cache()->tileAt(0, 0).get();
+        ASSERT_NE(now, nullptr);
+        if (c.pending.isEmpty()) {
+            EXPECT_EQ(now, before);
+        }
+        EXPECT_EQ(bg.blend.job()->modifiedRects.tileRect({ 0, 0, 16, 16 }), c.pending);
+        EXPECT_TRUE(bg.blend.dirtyTiles().tileRect({ 0, 0, 16, 16 }).isEmpty());
+        const std::vector<float> px = readTile(*now);
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x) {
+                const bool in = x >= c.redrawn.x0 && x < c.redrawn.x1 && y >= c.redrawn.y0 && y < c.redrawn.y1;
+                const std::size_t i = std::size_t(y * 16 + x) * 4;
+                ASSERT_NEAR(px[i], in ? 1.0f : old, 0.5f / 255.0f) << x << "," << y;
+                ASSERT_NEAR(px[i + 3], in ? 1.0f : old, 0.5f / 255.0f) << x << "," << y;
+            }
+    }
+}
+
 } // namespace
 } // namespace Qvx::PaintEngine
