@@ -4,6 +4,7 @@
 // drawing (the source has no content there; aim: at most 5 us). Run under xvfb-run.
 #include "BenchGraphOwners.h"
 #include "GlBenchEngine.h"
+#include "GlBenchMain.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglContextData.h"
@@ -191,17 +192,5 @@ BENCHMARK(BM_BlendRendererSharedTile)->Unit(benchmark::kMicrosecond)->MinTime(0.
 
 int main(int argc, char** argv)
 {
-    OGLHelpers::setDefaultSurfaceFormat();
-    QGuiApplication app(argc, argv);
-    OffscreenContext context(false);
-    if (!context.isValid() || !context.makeCurrent() || !initializeGl()) {
-        std::fprintf(stderr, "no OpenGL context: run under xvfb-run\n");
-        return 1;
-    }
-    initEngineConfiguration(SystemInfo::OpenGlInfo {}, {}, 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    context.doneCurrent();
-    return 0;
+    return Bench::runGlBenchmarks(argc, argv);
 }

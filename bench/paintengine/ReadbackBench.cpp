@@ -1,3 +1,4 @@
+#include "GlBenchMain.h"
 // The readback paths on a real context (run under xvfb-run): evicting 256 MiB of 1024 x 1024 RGBA8 surfaces
 // (half flat, half noise) against single-thread LZ4 on the same bytes (aim: at least 0.7 times LZ4 per
 // compressing thread); one restore against an LZ4 decode plus glTexSubImage2D (aim: at most 1.5 times);
@@ -228,17 +229,5 @@ BENCHMARK(BM_GetTexImage4096)->Unit(benchmark::kMillisecond)->Iterations(5)->Use
 
 int main(int argc, char** argv)
 {
-    OGLHelpers::setDefaultSurfaceFormat();
-    QGuiApplication app(argc, argv);
-    OffscreenContext context(false);
-    if (!context.isValid() || !context.makeCurrent() || !initializeGl()) {
-        std::fprintf(stderr, "no OpenGL context: run under xvfb-run\n");
-        return 1;
-    }
-    initEngineConfiguration(SystemInfo::OpenGlInfo {}, {}, 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    context.doneCurrent();
-    return 0;
+    return Bench::runGlBenchmarks(argc, argv);
 }

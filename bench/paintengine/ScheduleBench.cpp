@@ -4,6 +4,7 @@
 // topological sort of the same graph (aim: within 5x); and 1,000 tile renderers batched and rendered by the
 // tile-renderer queue, which must not allocate.
 #include "../common/AllocationCounter.h"
+#include "BenchGraphOwners.h"
 #include "data/src/DataObjectBase.h"
 #include "paintengine/src/EngineCompositingBase.h"
 #include "paintengine/src/EngineDagNodeContext.h"
@@ -25,24 +26,8 @@ namespace {
 constexpr int kNodes = 1000;
 constexpr int kCached = 300;
 
-class Root : public EngineObjectBase, public EngineTreeRoot
-{
-public:
-    explicit Root(PaintData::DataObjectBase* snapshot)
-        : EngineObjectBase(nullptr, snapshot)
-    {
-    }
-    void onUnhandledChange(const EngineChangeSet*) override { }
-    void pushChange(const MemberChange&) override { }
-};
-
-class Owner : public EngineCompositingBase
-{
-public:
-    using EngineCompositingBase::EngineCompositingBase;
-    void onUnhandledChange(const EngineChangeSet*) override { }
-    DagBranch* createBranch(uint32_t) override { return nullptr; }
-};
+using Qvx::PaintEngine::Bench::Owner;
+using Qvx::PaintEngine::Bench::Root;
 
 class Node : public EngineDagNodeBase
 {

@@ -2,6 +2,7 @@
 // of the blocks one value) to plain, against one full-screen copyTexture of the same pixels on the same
 // context (aims: at most 1.5 times plain, at most 2 times packed). Run under xvfb-run.
 #include "GlBenchEngine.h"
+#include "GlBenchMain.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglContextData.h"
@@ -143,17 +144,5 @@ BENCHMARK(BM_TileCopierHalfUniformPacked)->Unit(benchmark::kMillisecond)->MinTim
 
 int main(int argc, char** argv)
 {
-    OGLHelpers::setDefaultSurfaceFormat();
-    QGuiApplication app(argc, argv);
-    OffscreenContext context(false);
-    if (!context.isValid() || !context.makeCurrent() || !initializeGl()) {
-        std::fprintf(stderr, "no OpenGL context: run under xvfb-run\n");
-        return 1;
-    }
-    initEngineConfiguration(SystemInfo::OpenGlInfo {}, {}, 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    context.doneCurrent();
-    return 0;
+    return Bench::runGlBenchmarks(argc, argv);
 }
