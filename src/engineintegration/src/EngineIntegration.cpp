@@ -58,8 +58,8 @@ PublishedOutputState stateOf(const RenderResultPtr& published)
         return s;
     s.present = true;
     s.dirty = published->result() && published->result()->isDirty();
-    s.tiledContent = published->tiledContent;
-    s.wholeTexture = published->wholeTexture;
+    s.tiledContent = published->partialUpdate();
+    s.wholeTexture = published->wasComplete();
     return s;
 }
 
@@ -269,7 +269,7 @@ void EngineIntegration::Impl_::processChanges()
         });
         renderNeeded = true;
         for (const RenderDesc& desc : pendingRequests) {
-            if (auto result = engine->registerOutput(desc.request, desc.options)) {
+            if (auto result = engine->registerOutput(desc.request(), desc.renderOptions)) {
                 registeredRequestResults.push_back(RenderResultPtr::create(std::move(result)));
                 registeredRequests.push_back(desc);
             }
@@ -322,12 +322,12 @@ void EngineIntegration::Impl_::registerSlot(EditedObjectOutput& slot, const Obje
         return;
     OutputRequest request;
     request.uid = uid;
-    request.log2Width = size.first;
-    request.log2Height = size.second;
+    request.resolutionLog2[0] = size.first;
+    request.resolutionLog2[1] = size.second;
     OutputOptions options;
     options.kind = *kind;
     if (auto result = engine->registerOutput(request, options)) {
-        RenderResultPtr fresh = RenderResultPtr::create(std::move(result), 1 << size.first, 1 << size.second);
+        RenderResultPtr fresh = RenderResultPtr::create(std::move(result), QSize(1 << size.first, 1 << size.second));
         inMainGlContext([&] { slot.registered = fresh; });
         slot.registeredMaterialUid = materialUid;
         slot.objectUid = uid;
@@ -372,13 +372,13 @@ void EngineIntegration::Impl_::channelPass(bool editing, bool& renderNeeded)
                     continue;
                 OutputRequest request;
                 request.uid = uid;
-                request.log2Width = size.first;
-                request.log2Height = size.second;
-                request.channelType = type;
+                request.resolutionLog2[0] = size.first;
+                request.resolutionLog2[1] = size.second;
+                request.channel = type;
                 OutputOptions options;
                 options.kind = *kind;
                 if (auto result = engine->registerOutput(request, options)) {
-                    local[type] = RenderResultPtr::create(std::move(result), 1 << size.first, 1 << size.second);
+                    local[type] = RenderResultPtr::create(std::move(result), QSize(1 << size.first, 1 << size.second));
                     if (*kind != 0)
                         renderNeeded = true;
                 }
@@ -403,10 +403,10 @@ void EngineIntegration::Impl_::publish(RenderResultPtr& published, const RenderR
 {
     const int status = fresh->result() ? fresh->result()->status() : IEngineResult::NothingDelivered;
     if (status == IEngineResult::NothingDelivered)
-        fresh->tiledContent = published ? published->tiledContent : false;
+        fresh->setPartialUpdate(published ? published->partialUpdate() : false);
     else
-        fresh->tiledContent = status == IEngineResult::TiledDelivered;
-    fresh->wholeTexture = status == IEngineResult::TextureDelivered || (published && published->wholeTexture);
+        fresh->setPartialUpdate(status == IEngineResult::TiledDelivered);
+    fresh->setWasComplete(status == IEngineResult::TextureDelivered || (published && published->wasComplete()));
     if (fresh->result())
         fresh->result()->collectDirty(dirtyRegion);
     published = fresh;
@@ -937,7 +937,7 @@ RenderResultPtr EngineIntegration::registerOutputForRender(const OutputRequest& 
         const Object found = d.context ? d.context->findObject(request.uid) : Object();
         const Object material = findAncestor(found, [](const Object& o) { return o.typeName() == "DataMaterial"; });
         if (material.isValid())
-            d.raiseResolution(material, request.log2Width, request.log2Height, false);
+            d.raiseResolution(material, request.resolutionLog2[0], request.resolutionLog2[1], false);
     });
     d.pushChanges();
     if (auto result = d.engine->registerOutput(request, options))
@@ -979,7 +979,7 @@ void EngineIntegration::renderTextureNow(
                 material = candidate;
         }
         if (material.isValid())
-            d.raiseResolution(material, request.request.log2Width, request.request.log2Height, true);
+            d.raiseResolution(material, request.request.resolutionLog2[0], request.request.resolutionLog2[1], true);
     });
     d.pushChanges();
     std::unique_ptr<IEngineResult> result = d.engine->registerOutput(request, options);
@@ -994,7 +994,7 @@ void EngineIntegration::renderTextureNow(
         local.description = wrapper->result()->takeTexture();
         local.id = local.description.id;
         local.ownsTexture = true;
-        wrapper->taken = true;
+        wrapper->markTaken();
         wrapper.reset();
     });
     out.ownsTexture = local.ownsTexture;

@@ -150,14 +150,14 @@ TEST_F(IntegrationTest, TheEditedMaskStackGetsItsOwnOutput)
     const std::vector<Registration> registered = engine->registrations();
     ASSERT_EQ(registered.size(), 3u);
     EXPECT_EQ(registered[0].request.uid, mask.uid());
-    EXPECT_EQ(registered[0].request.channelType, 0);
-    EXPECT_EQ(registered[0].request.log2Width, 9);
+    EXPECT_EQ(registered[0].request.channel, 0);
+    EXPECT_EQ(registered[0].request.resolutionLog2[0], 9);
     EXPECT_EQ(registered[0].options.kind, 1);
     quint64 uid = 0;
     RenderResultPtr published = integration->publishedMaskResult(&uid);
     ASSERT_TRUE(published);
     EXPECT_EQ(uid, 101u);
-    EXPECT_EQ(published->width(), 512);
+    EXPECT_EQ(published->size().width(), 512);
     EXPECT_FALSE(integration->publishedSelectionResult());
 
     // Up to date: the next pass leaves it alone.

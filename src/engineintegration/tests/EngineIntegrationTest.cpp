@@ -28,12 +28,12 @@ TEST_F(IntegrationTest, ChannelsOfAUsedStackAreRegisteredRenderedAndPublished)
     for (int i = 0; i < 2; ++i) {
         const OutputRequest& r = registered[std::size_t(i)].request;
         EXPECT_EQ(r.uid, stackUid);
-        EXPECT_EQ(r.reserved0, 0);
-        EXPECT_EQ(r.reserved1, 0);
-        EXPECT_EQ(r.log2Width, 9);
-        EXPECT_EQ(r.log2Height, 9);
-        EXPECT_EQ(r.channelType, types[i]);
-        EXPECT_EQ(r.pin, 0);
+        EXPECT_EQ(r.reserved[0], 0);
+        EXPECT_EQ(r.reserved[1], 0);
+        EXPECT_EQ(r.resolutionLog2[0], 9);
+        EXPECT_EQ(r.resolutionLog2[1], 9);
+        EXPECT_EQ(r.channel, types[i]);
+        EXPECT_EQ(r.output, 0);
         const OutputOptions& o = registered[std::size_t(i)].options;
         EXPECT_EQ(o.kind, 2);
         EXPECT_EQ(o.option0, 1);
@@ -50,10 +50,10 @@ TEST_F(IntegrationTest, ChannelsOfAUsedStackAreRegisteredRenderedAndPublished)
     ASSERT_EQ(published.count(key), 1u);
     ASSERT_EQ(published.at(key).size(), 2u);
     const RenderResultPtr& first = published.at(key).at(1);
-    EXPECT_EQ(first->width(), 512);
-    EXPECT_EQ(first->height(), 512);
-    EXPECT_FALSE(first->tiledContent);
-    EXPECT_TRUE(first->wholeTexture);
+    EXPECT_EQ(first->size().width(), 512);
+    EXPECT_EQ(first->size().height(), 512);
+    EXPECT_FALSE(first->partialUpdate());
+    EXPECT_TRUE(first->wasComplete());
     EXPECT_TRUE(integration->dirtyRegion().dirty);
     EXPECT_EQ(integration->dirtyRegion().rects.size(), 2);
     integration->resetDirtyRegion();
@@ -76,8 +76,8 @@ TEST_F(IntegrationTest, CoarseResultsAreRefinedAfterEditing)
     ASSERT_TRUE(spinUntil([&] { return engine->renders().size() == 2 && !integration->isEngineBusy(); }));
     EXPECT_EQ(kindsOf(engine->registrations()), std::vector<int>({ 2, 2, 2, 2 }));
     const RenderResultPtr& refined = integration->publishedResults().at({ 101, QString() }).at(1);
-    EXPECT_FALSE(refined->tiledContent);
-    EXPECT_TRUE(refined->wholeTexture);
+    EXPECT_FALSE(refined->partialUpdate());
+    EXPECT_TRUE(refined->wasComplete());
     EXPECT_EQ(statusChanges, 4);
     EXPECT_EQ(resultsUpdates, 2);
 }
@@ -150,10 +150,10 @@ TEST_F(IntegrationTest, ChangesDuringAFrameWaitForItsEnd)
     const std::vector<Registration> registered = engine->registrations();
     // The push dirtied the delivered whole textures: registered again as such (kind 4), the new channel tiled.
     ASSERT_EQ(registered.size(), 5u);
-    EXPECT_EQ(registered[2].request.channelType, 1);
+    EXPECT_EQ(registered[2].request.channel, 1);
     EXPECT_EQ(registered[2].options.kind, 4);
     EXPECT_EQ(registered[3].options.kind, 4);
-    EXPECT_EQ(registered[4].request.channelType, 4);
+    EXPECT_EQ(registered[4].request.channel, 4);
     EXPECT_EQ(registered[4].options.kind, 2);
     EXPECT_EQ(integration->publishedResults().at({ 101, QString() }).count(4), 1u);
 }
@@ -178,14 +178,14 @@ TEST_F(IntegrationTest, QueuedRequestsAreRegisteredOnceAndHandedToTheCallback)
     build(1, 0);
     material.setProperty("used", false, false);
     RenderDesc desc;
-    desc.request.uid = stack.getObject("stack").uid();
-    desc.request.log2Width = 7;
-    desc.request.log2Height = 7;
-    desc.options.kind = 1;
+    desc.uid = stack.getObject("stack").uid();
+    desc.resolutionLog2[0] = 7;
+    desc.resolutionLog2[1] = 7;
+    desc.renderOptions.kind = 1;
     RenderDesc other = desc;
-    other.request.channelType = 2;
+    other.channel = 2;
     RenderDesc refused = desc;
-    refused.request.uid = 424242;
+    refused.uid = 424242;
     engine->refuse(424242);
     std::vector<std::vector<RenderDesc>> calls;
     std::vector<std::size_t> resultCounts;
@@ -212,7 +212,7 @@ TEST_F(IntegrationTest, QueuedRequestsWaitWhileTheUserEdits)
     build(1, EngineIntegration::RefreshTimer);
     material.setProperty("used", false, false);
     RenderDesc desc;
-    desc.request.uid = stack.getObject("stack").uid();
+    desc.uid = stack.getObject("stack").uid();
     integration->requestOutputs({ desc });
     integration->continueEdition(QPointF(), 1.f); // no delegate: nothing happens
     EXPECT_FALSE(integration->isEditing());
@@ -244,17 +244,17 @@ TEST_F(IntegrationTest, RequestsRaiseTheResolutionForOneRenderOnly)
     build(1, 0);
     OutputRequest small;
     small.uid = stack.getObject("stack").uid();
-    small.log2Width = 10;
-    small.log2Height = 10;
+    small.resolutionLog2[0] = 10;
+    small.resolutionLog2[1] = 10;
     ASSERT_TRUE(integration->registerOutputForRender(small, OutputOptions()));
     EXPECT_EQ(resolutionOf(material), Int2(11, 11));
 
     OutputRequest big = small;
-    big.log2Width = 12;
-    big.log2Height = 12;
+    big.resolutionLog2[0] = 12;
+    big.resolutionLog2[1] = 12;
     OutputRequest bigger = small;
-    bigger.log2Width = 13;
-    bigger.log2Height = 11;
+    bigger.resolutionLog2[0] = 13;
+    bigger.resolutionLog2[1] = 11;
     RenderResultPtr a = integration->registerOutputForRender(big, OutputOptions());
     EXPECT_EQ(resolutionOf(material), Int2(12, 12));
     RenderResultPtr b = integration->registerOutputForRender(bigger, OutputOptions());
@@ -307,8 +307,8 @@ TEST_F(IntegrationTest, AnImmediateTextureRendersAtTheRequestedSize)
     material.setProperty("used", false, false);
     MaterialRenderRequest request;
     request.request.uid = stack.getObject("stack").uid();
-    request.request.log2Width = 10;
-    request.request.log2Height = 8;
+    request.request.resolutionLog2[0] = 10;
+    request.request.resolutionLog2[1] = 8;
     request.materialUid = 101;
     TextureRecord out;
     integration->renderTextureNow(out, request, OutputOptions());
@@ -320,8 +320,8 @@ TEST_F(IntegrationTest, AnImmediateTextureRendersAtTheRequestedSize)
     EXPECT_EQ(engine->updateCount(), 1);
     EXPECT_EQ(engine->liveResults(), 0); // the output was unregistered
 
-    request.request.log2Width = 9;
-    request.request.log2Height = 9;
+    request.request.resolutionLog2[0] = 9;
+    request.request.resolutionLog2[1] = 9;
     ASSERT_TRUE(frameEnds());
     integration->processChanges(); // pushes the written-back size
     const int updates = engine->updateCount();

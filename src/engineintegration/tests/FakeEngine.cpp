@@ -23,7 +23,7 @@ uint64_t FakeResult::textureBytes() const
 {
     if (engine_->bytesPerOutput_)
         return engine_->bytesPerOutput_;
-    return (uint64_t(4) << request_.log2Width) << request_.log2Height;
+    return (uint64_t(4) << request_.resolutionLog2[0]) << request_.resolutionLog2[1];
 }
 
 void FakeResult::collectDirty(DirtyRegion& region) const
@@ -31,15 +31,20 @@ void FakeResult::collectDirty(DirtyRegion& region) const
     if (status() == NothingDelivered)
         return;
     region.dirty = true;
-    region.rects.append(QRect(0, 0, 1 << request_.log2Width, 1 << request_.log2Height));
+    region.rects.append(QRect(0, 0, 1 << request_.resolutionLog2[0], 1 << request_.resolutionLog2[1]));
+}
+
+EngineTexture FakeResult::texture()
+{
+    return takeTexture();
 }
 
 EngineTexture FakeResult::takeTexture()
 {
     EngineTexture t;
     t.id = uint32_t(id_);
-    t.width = 1 << request_.log2Width;
-    t.height = 1 << request_.log2Height;
+    t.width = 1 << request_.resolutionLog2[0];
+    t.height = 1 << request_.resolutionLog2[1];
     return t;
 }
 
@@ -128,7 +133,7 @@ void FakeEngine::runFrame()
         next->pending_ = false;
         next->inDelivery_ = true;
         const bool coarse = coarseFirst_ && next->options_.kind == 2
-            && deliveredSinceUpdate_.insert({ next->request_.uid, next->request_.channelType }).second;
+            && deliveredSinceUpdate_.insert({ next->request_.uid, next->request_.channel }).second;
         next->status_ = coarse ? IEngineResult::TiledDelivered : IEngineResult::TextureDelivered;
         next->dirty_ = false;
         lock.unlock();

@@ -31,6 +31,7 @@ public:
     bool isDirty() const override { return dirty_.load(); }
     uint64_t textureBytes() const override;
     void collectDirty(DirtyRegion& region) const override;
+    EngineTexture texture() override;
     EngineTexture takeTexture() override;
 
     void markDirty() { dirty_ = true; }

@@ -32,8 +32,8 @@ TEST_F(IntegrationTest, BlockingWaitsDoNotDeadlockOnAHeldEngine)
                 TextureRecord out;
                 MaterialRenderRequest request;
                 request.request.uid = stack.getObject("stack").uid();
-                request.request.log2Width = 9;
-                request.request.log2Height = 9;
+                request.request.resolutionLog2[0] = 9;
+                request.request.resolutionLog2[1] = 9;
                 request.materialUid = 101;
                 integration->renderTextureNow(out, request, OutputOptions());
                 EXPECT_NE(out.id, 0u);
