@@ -8,6 +8,7 @@
 #include "paintengine/src/EngineProgramText.h"
 #include "paintengine/src/EngineResourceOwner.h"
 
+#include <algorithm>
 #include <deque>
 #include <stdexcept>
 
@@ -55,7 +56,7 @@ struct EngineRenderContext::Impl_
     Impl_(EngineResourceOwner* o, std::string n, uint64_t streamBytes)
         : owner(o)
         , name(std::move(n))
-        , vertexBuffer(GL_ARRAY_BUFFER, streamBytes)
+        , vertexBuffer(GL_ARRAY_BUFFER, std::max(streamBytes, kMinStreamBytes))
     {
     }
 

@@ -39,6 +39,10 @@ public:
     {
     };
 
+    // The stream ring holds at least a whole page of UV stamps twice over: a run of 64 KiB still fits into half
+    // of it after a flush, and runs kept for replay survive the writes of a run that follows.
+    static constexpr uint64_t kMinStreamBytes = uint64_t(128) << 10;
+
     EngineRenderContext(EngineResourceOwner* owner, std::string engineName, uint64_t streamBytes);
     ~EngineRenderContext();
     EngineRenderContext(const EngineRenderContext&) = delete;
