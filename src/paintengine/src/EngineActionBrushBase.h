@@ -51,6 +51,8 @@ public:
     virtual bool wantsFloatStamps() const { return false; }
     // The alternative encoding of the normal channel (projection paint, clone, smudge).
     virtual bool usesAlternateNormalMode() const { return false; }
+    // Stamps replace what lies under them instead of blending over it (clone, smudge).
+    virtual bool stampsReplace() const { return false; }
     // The emitter's evaluator mode for the stroke list: 1 for clone, else 0.
     virtual int evaluatorMode() const { return 0; }
     // The source of the stencil; null without one.
