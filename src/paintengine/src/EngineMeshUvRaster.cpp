@@ -129,14 +129,16 @@ OglProgram* program(
 }
 
 // Binds the named float attribute of `buffer` to the bound program's input, when it has one.
-void bindAttribute(GLuint programId, const char* name, GLuint buffer, GLint components)
+void bindAttribute(
+    GLuint programId, const char* name, GLuint buffer, GLint components, uint32_t stride = 0, uint32_t offset = 0)
 {
     const GLint location = glGetAttribLocation(programId, name);
     if (location < 0 || buffer == 0)
         return;
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glEnableVertexAttribArray(GLuint(location));
-    glVertexAttribPointer(GLuint(location), components, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glVertexAttribPointer(GLuint(location), components, GL_FLOAT, GL_FALSE, GLsizei(stride),
+        reinterpret_cast<const void*>(uintptr_t(offset)));
 }
 
 // Draws the mesh's triangles with `program` bound, through a vertex array of its own.
@@ -147,9 +149,9 @@ void drawTriangles(const EngineMeshElements& mesh, const OglProgram& program)
     GLuint vao = 0;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
-    bindAttribute(program.id(), "auv", mesh.uvBuffer, 2);
+    bindAttribute(program.id(), "auv", mesh.uvBuffer, 2, mesh.stride, mesh.uvOffset);
     for (int kind = 1; kind < 5; ++kind)
-        bindAttribute(program.id(), kAttributeNames[kind], mesh.attributes[kind], 3);
+        bindAttribute(program.id(), kAttributeNames[kind], mesh.attributes[kind], 3, mesh.stride, mesh.offsets[kind]);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
     glDrawElements(GL_TRIANGLES, GLsizei(mesh.triangleCount * 3), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);

@@ -14,7 +14,8 @@ class EngineSurfacePool;
 
 // The mesh's GL element buffers as the UV rasters read them: one tightly packed float buffer per attribute
 // ("auv" two components, the others three) and 32-bit triangle indices. Kinds index `attributes` in the order
-// none, "apos", "anrm", "atng", "abit"; a buffer of 0 is absent.
+// none, "apos", "anrm", "atng", "abit"; a buffer of 0 is absent. An interleaved vertex buffer (the mesh cache's)
+// gives the same name for every attribute with its byte stride and each attribute's byte offset.
 struct EngineMeshElements
 {
     enum Kind : int
@@ -29,6 +30,9 @@ struct EngineMeshElements
     GLuint attributes[5] = { 0, 0, 0, 0, 0 };
     GLuint indexBuffer = 0;
     uint32_t triangleCount = 0;
+    uint32_t stride = 0; // 0: tightly packed
+    uint32_t uvOffset = 0;
+    uint32_t offsets[5] = { 0, 0, 0, 0, 0 };
 };
 
 // One request's view of the mesh in texture space at the texture-set resolution. Engine thread only, with
