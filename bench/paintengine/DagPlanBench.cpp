@@ -44,8 +44,14 @@ private:
     uint32_t traits_;
 };
 
+// A flattened output of the last blend.
 class Output : public EngineOutput
 {
+public:
+    Output()
+        : EngineOutput(EngineChannelOutputRequest {}, PostProcessSettings { PostProcessSettings::Flattened }, 1)
+    {
+    }
 };
 
 struct Graph

@@ -232,7 +232,7 @@ void EngineDagNodeContext::chainInputs()
 void EngineDagNodeContext::takeOutput(EngineOutput& output)
 {
     output.normalizeSettings(*this);
-    flags |= output.kind == EngineOutput::RegionKind ? ReadByRegionOutput : ReadByFullOutput;
+    flags |= output.settings.kind == EngineOutput::RegionKind ? ReadByRegionOutput : ReadByFullOutput;
 }
 
 void EngineDagNodeContext::resolveInputs()

@@ -1,3 +1,4 @@
+#include "CriticalLines.h"
 #include "EngineTestDoubles.h"
 #include "paintdata/src/DataSources.h"
 #include "paintengine/src/EngineReference.h"
@@ -12,40 +13,9 @@
 using namespace Qvx;
 using namespace Qvx::PaintEngine;
 using namespace Qvx::PaintEngine::Testing;
+using Qvx::PaintEngine::Test::CriticalLines;
 
 namespace {
-
-// Collects the critical lines of the Qt message stream (where debug-error lines go) while it lives.
-class CriticalLines
-{
-public:
-    CriticalLines()
-    {
-        active() = this;
-        previous_ = qInstallMessageHandler(&CriticalLines::handler);
-    }
-    ~CriticalLines()
-    {
-        qInstallMessageHandler(previous_);
-        active() = nullptr;
-    }
-    QStringList take() { return std::exchange(lines_, {}); }
-
-private:
-    static CriticalLines*& active()
-    {
-        static CriticalLines* current = nullptr;
-        return current;
-    }
-    static void handler(QtMsgType type, const QMessageLogContext&, const QString& text)
-    {
-        if (type == QtCriticalMsg && active()) {
-            active()->lines_ << text;
-        }
-    }
-    QtMessageHandler previous_ = nullptr;
-    QStringList lines_;
-};
 
 // A document, a material stack defining base colour, height and channel 0x10, and a layer stack under it.
 struct Scene

@@ -46,16 +46,20 @@ private:
     uint32_t unread_;
 };
 
-// An output whose settings, adapted to what it reads, may give it another kind.
+// An output of the given kind reading what its test connects it to.
 class TestOutput : public EngineOutput
 {
 public:
-    void normalizeSettings(const EngineDagNodeContext&) override
+    explicit TestOutput(int32_t kind = PostProcessSettings::Flattened)
+        : EngineOutput(EngineChannelOutputRequest {}, settingsOfKind(kind), 1)
     {
-        if (kindAfterNormalize >= 0)
-            kind = kindAfterNormalize;
     }
-    int32_t kindAfterNormalize = -1;
+    static PostProcessSettings settingsOfKind(int32_t kind)
+    {
+        PostProcessSettings s;
+        s.kind = kind;
+        return s;
+    }
 };
 
 // A 2048 x 2048 RGBA8 cache without tile surfaces: planning looks at its presence and its format only.
@@ -83,7 +87,7 @@ struct OutputSpec
 {
     int node;
     int32_t kind = 0;
-    int32_t kindAfterNormalize = -1;
+    int32_t alphaMode = 0; // 3 makes a tiled kind read the whole output
     bool pending = true;
     int reads = kAny; // the node whose job the output reads after planning, -1 none
 };
@@ -125,11 +129,10 @@ public:
         }
         std::vector<EngineDagNodeBase*> requested;
         for (const OutputSpec& o : c.outputs) {
-            auto out = std::make_unique<TestOutput>();
+            auto out = std::make_unique<TestOutput>(o.kind);
+            out->settings.alphaMode = o.alphaMode;
             out->connect(nodes[std::size_t(o.node)].get());
             out->needsUpdate = o.pending;
-            out->kind = o.kind;
-            out->kindAfterNormalize = o.kindAfterNormalize;
             if (o.pending) {
                 jobs.frameContext(*nodes[std::size_t(o.node)]);
                 requested.push_back(nodes[std::size_t(o.node)].get());
@@ -167,29 +170,29 @@ TEST(EngineDagPlanning, SmallGraphsPlanTheirJobs)
     const Case cases[] = {
         { "a blend reading neither content nor mask is skipped to its background",
             { { 0x18 }, { 0x18 }, { 0x18 }, { 0x19, kColor, 0, 0b110 } }, { { 3, 0, 0 }, { 3, 1, 1 }, { 3, 2, 2 } },
-            { { 3, 0, -1, true, 0 } },
+            { { 3, 0, 0, true, 0 } },
             { { 3, true, C::Bypassed, 0, kAny, 0 }, { 0, true, C::ReadByOutput | C::ReadByFullOutput, 0, kAny, 1 },
                 { 1, false }, { 2, false } } },
         { "a blend not reading its background is skipped to its content",
-            { { 0x18 }, { 0x18 }, { 0x19, kColor, 0, 0b001 } }, { { 2, 0, 0 }, { 2, 1, 1 } }, { { 2, 0, -1, true, 1 } },
+            { { 0x18 }, { 0x18 }, { 0x19, kColor, 0, 0b001 } }, { { 2, 0, 0 }, { 2, 1, 1 } }, { { 2, 0, 0, true, 1 } },
             { { 2, true, C::Bypassed }, { 0, false }, { 1, true, C::ReadByOutput, 0, kAny, 1 } } },
         { "a Normal group at opacity 1 gives its background to the chain of its layers",
             // 0 background, 1 and 2 layer contents, 3 and 4 the layers' blends, 5 the group's blend, 6 a reader.
             { { 0x18 }, { 0x18 }, { 0x18 }, { 0x38 }, { 0x38 }, { 0x3A }, { 0x18 } },
-            { { 3, 1, 1 }, { 4, 0, 3 }, { 4, 1, 2 }, { 5, 0, 0 }, { 5, 1, 4 }, { 6, 0, 5 } }, { { 6, 0, -1, true, 6 } },
+            { { 3, 1, 1 }, { 4, 0, 3 }, { 4, 1, 2 }, { 5, 0, 0 }, { 5, 1, 4 }, { 6, 0, 5 } }, { { 6, 0, 0, true, 6 } },
             { { 5, true, C::Bypassed, 0, kAny, 0 }, { 3, true, C::ChainBackground, C::Bypassed, 3, 1, { 0, 1 } },
                 { 4, true, C::ManyRenderedInputs, C::ChainBackground, 3, 1, { 3, 2 } },
                 { 6, true, 0, 0, kAny, 1, { 4 } }, { 0, true, 0, 0, kAny, 1 } } },
         { "the same group read by an output is not skipped",
             { { 0x18 }, { 0x18 }, { 0x18 }, { 0x38 }, { 0x38 }, { 0x3A }, { 0x18 } },
             { { 3, 1, 1 }, { 4, 0, 3 }, { 4, 1, 2 }, { 5, 0, 0 }, { 5, 1, 4 }, { 6, 0, 5 } },
-            { { 6, 0, -1, true, 6 }, { 5, 0, -1, true, 5 } },
+            { { 6, 0, 0, true, 6 }, { 5, 0, 0, true, 5 } },
             { { 5, true, C::ReadByOutput, C::Bypassed, kAny, 2, { 0, 4 } },
                 { 3, true, 0, C::ChainBackground, 3, 1, { -1, 1 } }, { 6, true, 0, 0, kAny, 1, { 5 } } } },
         { "two paint blends at opacity 1 with one mask merge their stamps",
             // 0 background, 1 mask, 2 and 4 stamps, 3 and 5 their blends.
             { { 0x18 }, { 0x18 }, { 0x4F8 }, { 0x1c }, { 0x4F8 }, { 0x1c } },
-            { { 3, 0, 0 }, { 3, 1, 2 }, { 3, 2, 1 }, { 5, 0, 3 }, { 5, 1, 4 }, { 5, 2, 1 } }, { { 5, 0, -1, true, 5 } },
+            { { 3, 0, 0 }, { 3, 1, 2 }, { 3, 2, 1 }, { 5, 0, 3 }, { 5, 1, 4 }, { 5, 2, 1 } }, { { 5, 0, 0, true, 5 } },
             { { 3, true, C::Bypassed, 0, kAny, 0, { -1, -1, -1 } },
                 { 4, true, C::ChainBackground | C::ReusesInput0, 0, 4, 1, { 2 } },
                 { 2, true, 0, C::ReusesInput0 | C::ChainBackground, 2, 1 },
@@ -197,39 +200,42 @@ TEST(EngineDagPlanning, SmallGraphsPlanTheirJobs)
                 { 1, true, 0, 0, kAny, 1 } } },
         { "two paint blends with different masks do not merge",
             { { 0x18 }, { 0x18 }, { 0x4F8 }, { 0x1c }, { 0x4F8 }, { 0x1c }, { 0x18 } },
-            { { 3, 0, 0 }, { 3, 1, 2 }, { 3, 2, 1 }, { 5, 0, 3 }, { 5, 1, 4 }, { 5, 2, 6 } }, { { 5, 0, -1, true, 5 } },
+            { { 3, 0, 0 }, { 3, 1, 2 }, { 3, 2, 1 }, { 5, 0, 3 }, { 5, 1, 4 }, { 5, 2, 6 } }, { { 5, 0, 0, true, 5 } },
             { { 3, true, 0, C::Bypassed, kAny, 1, { 0, 2, 1 } }, { 4, true, 0, C::ChainBackground } } },
         { "a one-component mask producer gives its reader one component",
             { { 0x800000, kMask }, { 0x18, kMask }, { 0x18, kMask } }, { { 1, 0, 0 } },
-            { { 1, 0, -1, true, 1 }, { 2, 0, -1, true, 2 } },
+            { { 1, 0, 0, true, 1 }, { 2, 0, 0, true, 2 } },
             { { 0, true, 0, 0, kAny, 1, {}, 1 }, { 1, true, 0, 0, kAny, 1, {}, 1 },
                 { 2, true, 0, 0, kAny, 1, {}, 2 } } },
         { "input-0 reuse stays when an earlier consumer reads the same input",
             { { 0x18 }, { 0x18 }, { 0x98 }, { 0x18 } }, { { 1, 0, 0 }, { 2, 0, 0 }, { 3, 0, 1 }, { 3, 1, 2 } },
-            { { 3, 0, -1, true, 3 } }, { { 2, true, C::ReusesInput0 }, { 0, true, 0, 0, kAny, 2 } } },
+            { { 3, 0, 0, true, 3 } }, { { 2, true, C::ReusesInput0 }, { 0, true, 0, 0, kAny, 2 } } },
         { "input-0 reuse goes when an output reads the same input", { { 0x18 }, { 0x18 }, { 0x98 }, { 0x18 } },
-            { { 1, 0, 0 }, { 2, 0, 0 }, { 3, 0, 1 }, { 3, 1, 2 } }, { { 3, 0, -1, true, 3 }, { 0, 0, -1, true, 0 } },
+            { { 1, 0, 0 }, { 2, 0, 0 }, { 3, 0, 1 }, { 3, 1, 2 } }, { { 3, 0, 0, true, 3 }, { 0, 0, 0, true, 0 } },
             { { 2, true, 0, C::ReusesInput0 }, { 0, true, C::ReadByOutput, 0, kAny, 3 } } },
         { "input-0 reuse goes when the input is kept",
             { { 0x18, kColor, 0, 0, false, true }, { 0x18 }, { 0x98 }, { 0x18 } },
-            { { 1, 0, 0 }, { 2, 0, 0 }, { 3, 0, 1 }, { 3, 1, 2 } }, { { 3, 0, -1, true, 3 } },
+            { { 1, 0, 0 }, { 2, 0, 0 }, { 3, 0, 1 }, { 3, 1, 2 } }, { { 3, 0, 0, true, 3 } },
             { { 2, true, 0, C::ReusesInput0 } } },
         { "an up-to-date cache serves its node without its inputs",
             { { 0x18 }, { 0x18, kColor, -1, 0, true }, { 0x18 } }, { { 1, 0, 0 }, { 2, 0, 1 } },
-            { { 2, 0, -1, true, 2 }, { 1, 0, -1, false, -1 } },
+            { { 2, 0, 0, true, 2 }, { 1, 0, 0, false, -1 } },
             { { 0, false }, { 1, true, C::Cached, C::PartialChange, kAny, 1, {}, 4 }, { 2, true, 0, 0, kAny, 1 } } },
         { "a partial change redraws only the changed regions where every reader does",
-            { { 0x18, kColor, 4 }, { 0x18, kColor, 4, 0, true } }, { { 1, 0, 0 } }, { { 1, 0, 4, true, 1 } },
+            { { 0x18, kColor, 4 }, { 0x18, kColor, 4, 0, true } }, { { 1, 0, 0 } }, { { 1, 4, 0, true, 1 } },
             { { 1, true,
                   C::ModifiedRegionsOnly | C::ReadByRegionOutput | C::Cached | C::PartialChange | C::RegionChange,
                   C::ReadByFullOutput, kAny, 1 },
                 { 0, true, C::ModifiedRegionsOnly | C::RegionChange, C::Cached, kAny, 1 } },
             false },
         { "a whole-output reader asks for the whole output", { { 0x18, kColor, 4 }, { 0x18, kColor, 4, 0, true } },
-            { { 1, 0, 0 } }, { { 1, 4, -1, true, 1 }, { 0, 0, -1, true, 0 } },
+            { { 1, 0, 0 } }, { { 1, 4, 0, true, 1 }, { 0, 0, 0, true, 0 } },
             { { 1, true, C::ModifiedRegionsOnly | C::ReadByRegionOutput },
                 { 0, true, C::ReadByFullOutput, C::ModifiedRegionsOnly, kAny, 2 } },
             false },
+        { "a tiled output that premultiplies the flattened image reads the whole output",
+            { { 0x18, kColor, 4 }, { 0x18, kColor, 4, 0, true } }, { { 1, 0, 0 } }, { { 1, 4, 3, true, 1 } },
+            { { 1, true, C::ReadByFullOutput, C::ReadByRegionOutput } }, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
