@@ -87,6 +87,8 @@ public:
     // meet "channelTypes"); otherwise the output is exactly the input.
     void updatePassthrough();
     void connectSelection();
+    // What a change of the action invalidates in this channel: the derived branch's update.
+    void applyChange(EngineChannelChange& change) { update(change); }
     bool passesThrough() const { return outputBridge.pin() == &inputBridge; }
 
     EngineActionBase& action;
