@@ -1,19 +1,13 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "datautils/src/DataChangeListener.h"
+
 #include <vector>
 
 namespace Qvx {
 
-// One finished change of the document, as the engine is told about it.
-struct DocumentChange
-{
-    uint64_t objectUid = 0;
-    std::string member;
-    uint32_t flags = 0;
-};
-
+// The finished changes of the document as the engine is told about them: the data change listener's records.
+using DocumentChange = DataChangeListener::Record;
 using DocumentChanges = std::vector<DocumentChange>;
 
 } // namespace Qvx

@@ -1,12 +1,12 @@
 #include "engineintegration/src/EngineIntegration.h"
 
 #include "data/src/DataContext.h"
+#include "datautils/src/DataChangeListener.h"
 #include "datautils/src/DataExceptionLog.h"
 #include "datautils/src/EditionTargetPresenter.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/src/MaterialStackPresenter.h"
 #include "engineintegration/src/EngineIntegrationLog.h"
-#include "engineintegration/src/IDocumentChangeCollector.h"
 #include "engineintegration/src/IEditionDelegate.h"
 #include "engineintegration/src/IEngineFrontEnd.h"
 #include "engineintegration/src/OutputKind.h"
@@ -133,7 +133,7 @@ public:
     uint64_t machineRam = 0;
     int mode = 0;
     bool engineBusy = false;
-    std::unique_ptr<IDocumentChangeCollector> changeListener;
+    std::unique_ptr<DataChangeListener> changeListener;
     bool autoProcessChanges = false;
     bool tiledOutputs = false;
     bool trackFinishedOutputs = false;
@@ -177,8 +177,8 @@ EngineIntegration::Impl_::Impl_(EngineIntegration* owner_, int mode_, QThread* e
     autoProcessChanges = flags & AutoProcessChanges;
     tiledOutputs = flags & TiledOutputs;
     trackFinishedOutputs = flags & TrackFinishedOutputs;
-    if (services.createChangeCollector)
-        changeListener = services.createChangeCollector(context);
+    if (context)
+        changeListener = std::make_unique<DataChangeListener>(context);
     tracker = std::make_unique<RealTimeEditionTracker>(root());
 
     const PaintEngine::EngineBudgets budgets
@@ -213,8 +213,8 @@ EngineIntegration::Impl_::Impl_(EngineIntegration* owner_, int mode_, QThread* e
             logDebugInfo(kEngineIntegrationChannel).noquote() << line;
     }
     if (autoProcessChanges && changeListener)
-        connect(changeListener.get(), &IDocumentChangeCollector::newChangesAvailable, this,
-            [this] { onNewChangesAvailable_(); });
+        connect(
+            changeListener.get(), &DataChangeListener::newChangesAvailable, this, [this] { onNewChangesAvailable_(); });
     if (trackFinishedOutputs && engine)
         connect(
             engine.get(), &IEngineFrontEnd::outputFinished, this,
@@ -247,11 +247,11 @@ EngineIntegration::Impl_::~Impl_()
 
 void EngineIntegration::Impl_::pushChanges()
 {
-    if (engineBusy || !changeListener || !changeListener->hasChanges() || !engine)
+    if (engineBusy || !changeListener || !changeListener->hasPendingChanges() || !engine)
         return;
     outputsNeedRefresh = true;
     engine->update(root(), changeListener->changes());
-    changeListener->clear();
+    changeListener->clearChanges();
     emit owner->newChangesAvailable();
 }
 

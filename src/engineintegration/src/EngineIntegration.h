@@ -24,20 +24,18 @@ class QThread;
 namespace Qvx {
 
 class DataContext;
-class IDocumentChangeCollector;
 class IEditionDelegate;
 class IEngineFrontEnd;
 
 using RenderResults = std::map<StackKey, std::map<int32_t, RenderResultPtr>>;
 
-// What an integration is built with besides the document: the engine and the document's change collector
-// (made by the owner's factories), the delegate it animates strokes with, and the machine readings its
-// budgets start from. Readings left at 0 or empty are taken from this machine.
+// What an integration is built with besides the document: the engine (made by the owner's factory), the delegate it
+// animates strokes with, and the machine readings its budgets start from. Readings left at 0 or empty are taken from
+// this machine.
 struct EngineIntegrationServices
 {
     std::function<std::unique_ptr<IEngineFrontEnd>(const PaintEngine::EngineBudgets&, QThread*, const char*)>
         createEngine;
-    std::function<std::unique_ptr<IDocumentChangeCollector>(DataContext*)> createChangeCollector;
     // An animated stroke delegate over an action (null object: none); without it no delegate is made.
     std::function<std::shared_ptr<IEditionDelegate>(const Object& action)> createAnimationDelegate;
     uint64_t systemMemoryBytes = 0;

@@ -1,9 +1,9 @@
 #pragma once
 
 // A document of one used texture set (sceneMaterialUID 101, log2 size 9 by 9) whose main stack has two
-// channels, an engine thread, and an integration built over them with the fake engine and change collector.
+// channels, an engine thread, and an integration built over them with the fake engine; the data change listener carries
+// the edits.
 
-#include "FakeChangeCollector.h"
 #include "FakeEngine.h"
 #include "data/src/DataContext.h"
 #include "engineintegration/src/EngineIntegration.h"
@@ -131,9 +131,6 @@ protected:
             auto made = std::make_unique<FakeEngine>(engineThread, &releases);
             engine = made.get();
             return made;
-        };
-        s.createChangeCollector = [](DataContext* c) -> std::unique_ptr<IDocumentChangeCollector> {
-            return std::make_unique<FakeChangeCollector>(c);
         };
         s.systemMemoryBytes = uint64_t(16) << 30;
         s.machineRamBytes = uint64_t(16) << 30;
