@@ -70,21 +70,7 @@ Matrix luminance()
 
 int bytesPerComponent(GLenum type)
 {
-    switch (type) {
-    case GL_BYTE:
-    case GL_UNSIGNED_BYTE:
-        return 1;
-    case GL_SHORT:
-    case GL_UNSIGNED_SHORT:
-    case GL_HALF_FLOAT:
-        return 2;
-    case GL_INT:
-    case GL_UNSIGNED_INT:
-    case GL_FLOAT:
-        return 4;
-    default:
-        return 0;
-    }
+    return int(OglUtils::componentSize(type));
 }
 
 bool isFloatType(GLenum type)
