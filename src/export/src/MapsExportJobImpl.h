@@ -1,0 +1,61 @@
+#pragma once
+
+// The state and steps of a maps export job, for the export's own sources (the input resolution and the writing
+// step read them).
+
+#include "export/src/MapsExportJob.h"
+#include "export/src/RequiredExportInputs.h"
+#include "renderservice/src/RenderCallbacks.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QObject>
+#include <QSize>
+#include <atomic>
+
+namespace Qvx {
+
+class MapsExportJob::Impl_ : public QObject
+{
+    Q_OBJECT
+
+public:
+    Impl_(MapsExportJob* owner, View2DRenderDelegate* view2DDelegate, const ExportMapsDesc& maps,
+        const QString& outputPath, const Object& stack, const ExportConfig& parameters);
+
+    // The hand-off from the render service: runs on the OpenGL manager's worker thread.
+    Q_INVOKABLE void renderFinished(
+        Qvx::ExportMapsDesc mapsDesc, Qvx::RenderDescList descList, Qvx::RenderResultList resultList);
+
+    void startRender();
+    void finish(int status, const QMap<QString, QString>& files);
+    void reportStep(const QString& message);
+    QMap<QString, QString> expectedFiles() const;
+    // Whether the source of {map uid, map id} can be produced.
+    bool isChannelAvailable(uint64_t mapUid, const MapID& mapId) const;
+    // The render descriptions of the required inputs, sorted, each once.
+    RenderDescList renderDescriptions() const;
+    bool isCanceled() const { return cancel.load(); }
+    MapsExportJob::Results currentResults() const;
+
+    MapsExportJob* owner = nullptr;
+    View2DRenderDelegate* view2DDelegate = nullptr;
+    std::atomic<bool> cancel { false };
+    ExportMapsDesc maps;
+    Object material;
+    Object stack;
+    QString outputPath;
+    QElapsedTimer timer;
+    ExportConfig parameters;
+    QSize size; // base-2 logarithms
+    QMap<RenderRequestKey, RenderRequest> requiredInputs;
+    QSet<QString> warnings;
+    bool hasInputs = false;
+    std::atomic<int> resultStatus { 0 };
+    mutable QMutex resultLock; // guards resultFiles
+    QMap<QString, QString> resultFiles;
+    int totalSteps = 0;
+    int doneSteps = 0;
+};
+
+} // namespace Qvx
