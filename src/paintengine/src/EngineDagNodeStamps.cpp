@@ -156,6 +156,4 @@ uint64_t EngineDagNodeStamps::evaluateStampsUV(
     return evaluateStamps<EngineStampsConsumerRoiUV, true>(consumer, position, context);
 }
 
-void EngineDagNodeStamps::createTileRenderer(EngineNodeRenderContext&) { }
-
 } // namespace Qvx::PaintEngine

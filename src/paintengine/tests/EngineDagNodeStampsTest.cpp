@@ -1,9 +1,13 @@
 #include "paintengine/src/EngineDagNodeStamps.h"
 
+#include "EngineTestDoubles.h"
 #include "FakeBrushAction.h"
 #include "StampsConsumerFakes.h"
 #include "TilePassFixture.h"
+#include "paintengine/src/EngineDagNodeContext.h"
+#include "paintengine/src/EngineDagNodeStampsTileRenderer.h"
 #include "paintengine/src/EngineStampsConsumerRoiUV.h"
+#include "paintengine/src/EngineSurface.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -100,6 +104,30 @@ protected:
                  : std::vector<uint16_t> {};
     }
 
+    // The output image of an R16 node, assembled from its tiles (row 0 first).
+    static std::vector<uint16_t> outputImage(EngineDagNodeStamps& node)
+    {
+        const EngineTiledSurface* out = node.cache();
+        const EngineTileGrid& g = out->grid();
+        const int32_t w = g.columns * g.tileWidth;
+        std::vector<uint16_t> image(size_t(w) * size_t(g.rows * g.tileHeight), 0);
+        for (int32_t row = 0; row < g.rows; ++row)
+            for (int32_t column = 0; column < g.columns; ++column) {
+                const EngineSurfaceRef& t = out->tileAt(column, row);
+                if (!t || t->isEmpty())
+                    continue;
+                const std::vector<uint16_t> px
+                    = readPixels<uint16_t>(t->texture().texture(), GL_RED, GL_UNSIGNED_SHORT, 1);
+                const EngineRect b = t->bounds();
+                for (int32_t y = 0; y < b.height(); ++y)
+                    for (int32_t x = 0; x < b.width(); ++x)
+                        image[size_t(row * g.tileHeight + b.y0 + y) * size_t(w)
+                            + size_t(column * g.tileWidth + b.x0 + x)]
+                            = px[size_t(y) * size_t(b.width()) + size_t(x)];
+            }
+        return image;
+    }
+
     FakeBrushAction action;
     std::unique_ptr<FakeStampsHost> host;
 };
@@ -169,6 +197,153 @@ TEST_F(EngineDagNodeStampsGlTest, StrokeRunsMakeOneEvaluatorEach)
 
     plain.withEmitter = false;
     EXPECT_EQ(render(other, *host, 7), 7u);
+}
+
+// A stamps node in a frame of 2^w x 2^h: its job, and its renderer made and run over every tile as the queue
+// does.
+struct StampsScene
+{
+    StampsScene(FakeBrushAction& action, int32_t widthLog2, int32_t heightLog2, EngineRenderContext* rc,
+        EngineSurfacePool* pool)
+        : node(&graph.owner, &action, { 0x1u })
+        , jobs(1, { widthLog2, heightLog2, nullptr, 0 })
+    {
+        action.nodes = { &node };
+        job = &jobs.frameContext(node);
+        context.renderContext = rc;
+        context.pool = pool;
+        context.node = &node;
+        context.job = job;
+        context.widthLog2 = widthLog2;
+        context.heightLog2 = heightLog2;
+        context.format = OglUtils::internalFormatInfo(GL_R16);
+    }
+    // One frame; the region the renderer marked is kept for the checks.
+    void renderFrame()
+    {
+        job->modifiedRects.reset(job->modifiedRects.gridOf());
+        EngineDagNodeStamps::TileRenderer r(context, node, node.stampPosition());
+        const EngineTileGrid g = r.tileGrid();
+        for (int32_t y = 0; y < g.rows; ++y)
+            for (int32_t x = 0; x < g.columns; ++x)
+                r.renderTile({ x, y });
+        roi.assign(r.roi);
+        grid = g;
+    }
+    EngineRect dirty(int32_t column, int32_t row) const
+    {
+        return job->modifiedRects.tileRect({ column, row, grid.tileWidth, grid.tileHeight });
+    }
+
+    Testing::TestGraph graph;
+    EngineDagNodeStamps node;
+    EngineDagFrameJobs jobs;
+    EngineDagNodeContext* job = nullptr;
+    EngineTileRendererContext context;
+    EngineRoiBlockMask roi;
+    EngineTileGrid grid;
+};
+
+// A UV stroke through the stamps node's renderer, the UV consumer and a drawer filling each stamp's square,
+// on one tile and across two: the R16 output is the numpy raster of the squares inside the marked blocks; the
+// next frame, after more points, draws only the new stamps, and each tile's dirty rectangle is its marked
+// blocks (a tile without marked block gets no dirty area). The node stores the position it reached.
+TEST_F(EngineDagNodeStampsGlTest, AStrokeDrawsThroughTheStampsNode)
+{
+    const struct
+    {
+        int32_t widthLog2, heightLog2;
+        const char* name;
+    } cases[] = { { 9, 9, "512 x 512" }, { 11, 9, "2048 x 512" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBrushAction strokeAction;
+        PaintEngine::Test::FakeStampDrawing drawing;
+        strokeAction.drawing = &drawing;
+        DataStroke& stroke = strokeAction.addStroke(5);
+        FakeBrushAction::addPoint(stroke, 0.1f, 0.3f, 0.0f);
+        FakeBrushAction::addPoint(stroke, 0.45f, 0.35f, 1.0f);
+        StampsScene scene(strokeAction, c.widthLog2, c.heightLog2, context.get(), pool.get());
+
+        scene.renderFrame();
+        EXPECT_EQ(strokeAction.current, nullptr) << "the renderer left the action's slot";
+        const auto& evaluators = strokeAction.emitterMirror->evaluators();
+        ASSERT_EQ(evaluators.size(), 1u);
+        auto* evaluator = static_cast<EngineEmitterStroke::EvaluatorUV*>(evaluators[0].get());
+        std::vector<EngineStampItemUV> all = PaintEngine::Test::heldStamps(evaluator->pages());
+        const uint64_t first = all.size();
+        ASSERT_GT(first, 10u);
+        EXPECT_EQ(scene.node.stampPosition(), first);
+        EXPECT_EQ(drawing.stampsDrawn(), first);
+        const int32_t w = 1 << c.widthLog2;
+        const int32_t h = 1 << c.heightLog2;
+        PaintEngine::Test::expectStampRaster(outputImage(scene.node), w, h, scene.roi, all, all.size());
+        const auto kept = PaintEngine::Test::markedBlocks(scene.roi);
+        EngineRoiBlockMask firstRoi;
+        firstRoi.assign(scene.roi);
+
+        FakeBrushAction::addPoint(stroke, 0.9f, 0.6f, 2.0f);
+        drawing.runsDrawn.clear();
+        scene.renderFrame();
+        all = PaintEngine::Test::heldStamps(evaluator->pages());
+        ASSERT_GT(all.size(), first);
+        EXPECT_EQ(scene.node.stampPosition(), all.size());
+        EXPECT_EQ(drawing.stampsDrawn(), all.size() - first);
+        PaintEngine::Test::expectStampRaster(outputImage(scene.node), w, h, scene.roi, all, all.size() - first, kept);
+        // A tile that held pixels reports its marked blocks; one that held none is new as a whole.
+        for (int32_t column = 0; column < scene.grid.columns; ++column) {
+            const EngineTileGrid& g = scene.grid;
+            const bool held = !firstRoi.markedBounds(column, 0, g.tileWidth, g.tileHeight).isEmpty();
+            EXPECT_EQ(scene.dirty(column, 0),
+                held ? scene.roi.markedBounds(column, 0, g.tileWidth, g.tileHeight)
+                     : EngineRect::make(0, 0, g.tileWidth, g.tileHeight))
+                << "tile " << column;
+        }
+    }
+}
+
+// Without an emitter nothing is evaluated, every tile still gets a surface and the kept output's position
+// stays.
+TEST_F(EngineDagNodeStampsGlTest, AnActionWithoutStampsKeepsItsPosition)
+{
+    FakeBrushAction idle;
+    PaintEngine::Test::FakeStampDrawing drawing;
+    idle.drawing = &drawing;
+    idle.withEmitter = false;
+    StampsScene scene(idle, 11, 9, context.get(), pool.get());
+    scene.node.setStampPosition(42);
+    EXPECT_EQ(scene.node.stampPosition(), 0u) << "no kept output yet";
+    scene.renderFrame();
+    scene.node.setStampPosition(42);
+    scene.renderFrame();
+    EXPECT_EQ(drawing.drawersUV, 0);
+    ASSERT_NE(scene.node.cache(), nullptr);
+    EXPECT_TRUE(scene.node.cache()->tileAt(0, 0));
+    EXPECT_TRUE(scene.node.cache()->tileAt(1, 0));
+    EXPECT_EQ(scene.node.stampPosition(), 42u);
+}
+
+// The context's mode and flags from the sources, the channel, the action and the brush.
+TEST(EngineDagNodeStamps, RendererModesAndFlags)
+{
+    using R = EngineDagNodeStamps::TileRenderer;
+    EXPECT_EQ(R::stampsMode(false, 4, 0x400000u, true), 0);
+    EXPECT_EQ(R::stampsMode(true, 4, 0x1u, false), 1);
+    EXPECT_EQ(R::stampsMode(true, 2, 0x400000u, true), 2);
+    EXPECT_EQ(R::stampsMode(true, 4, 0x400000u, false), 3);
+    EXPECT_EQ(R::stampsMode(true, 4, 0x400000u, true), 4);
+
+    FakeBrushAction action;
+    action.brush.filtering = DataBrushFiltering_FastSharp;
+    action.brush.alignment = DataBrushAlignment_UV;
+    EXPECT_EQ(R::stampsFlags(action, action.brush), 0);
+    action.projection = true;
+    action.floatStamps = true;
+    action.brush.filtering = DataBrushFiltering_HQ;
+    action.brush.cullingEnabled = true;
+    action.brush.alignment = DataBrushAlignment_TangentWrap;
+    action.brush.brushSize = 0.25f;
+    EXPECT_EQ(R::stampsFlags(action, action.brush), 0x3F);
 }
 
 } // namespace

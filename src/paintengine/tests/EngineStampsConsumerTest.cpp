@@ -63,19 +63,7 @@ struct UVStrokes
             emitter->appendEvaluator(emitter->createEvaluatorUV(pools, 0));
         return *static_cast<EngineEmitterStroke::EvaluatorUV*>(emitter->evaluators().back().get());
     }
-    // Every stamp the evaluator holds from `from` on, in order.
-    std::vector<EngineStampItemUV> stamps(uint64_t from)
-    {
-        std::vector<EngineStampItemUV> out;
-        uint64_t index = 0;
-        for (const EngineStampPageHead& head : evaluator().pages().pages()) {
-            const auto* page = EngineStampPageUV::from(&head);
-            for (uint64_t i = 0; i < page->count(); ++i, ++index)
-                if (index >= from)
-                    out.push_back(page->items()[i]);
-        }
-        return out;
-    }
+    std::vector<EngineStampItemUV> stamps() { return PaintEngine::Test::heldStamps(evaluator().pages()); }
 
     DataBrush brush;
     DataEmitterStroke data;
@@ -127,40 +115,12 @@ protected:
         return readPixels<uint16_t>(s->texture().texture(), GL_RED, GL_UNSIGNED_SHORT, 1);
     }
 
-    // Runs the numpy check of the output against the squares of `all`, the last `fresh` of them drawn by the
-    // frame whose region is the host's.
     void expectMatchesRaster(FakeStampsHost& host, const std::vector<EngineStampItemUV>& all, size_t fresh,
         const std::vector<std::pair<int32_t, int32_t>>& kept = {})
     {
-        const std::vector<uint16_t> px = readR16(host);
         const EngineTileGrid g = host.stampsTileGrid();
-        const int32_t w = g.columns * g.tileWidth;
-        const int32_t h = g.rows * g.tileHeight;
-        ASSERT_EQ(px.size(), size_t(w) * size_t(h));
-        const std::string base = testing::TempDir() + "stamp-squares-" + std::to_string(std::random_device {}());
-        {
-            FILE* pixels = std::fopen((base + ".r16").c_str(), "wb");
-            ASSERT_NE(pixels, nullptr);
-            std::fwrite(px.data(), 2, px.size(), pixels);
-            std::fclose(pixels);
-            FILE* out = std::fopen((base + ".txt").c_str(), "w");
-            ASSERT_NE(out, nullptr);
-            std::fprintf(out, "size %d %d %d\npixels %s.r16\n", w, h, host.roi.shift, base.c_str());
-            for (size_t i = 0; i < all.size(); ++i)
-                std::fprintf(out, "stamp %a %a %a %a %d\n", double(all[i].position[0]), double(all[i].position[1]),
-                    double(all[i].size), double(all[i].angle), i + fresh >= all.size() ? 1 : 0);
-            for (int32_t y = 0; y < host.roi.rows; ++y)
-                for (int32_t x = 0; x < host.roi.columns; ++x)
-                    if (host.roi.test(x, y))
-                        std::fprintf(out, "block %d %d\n", x, y);
-            for (const auto& [x, y] : kept)
-                std::fprintf(out, "kept %d %d\n", x, y);
-            std::fclose(out);
-        }
-        const std::string script = LIMNEX_TEST_DATA_DIR "/stamp_squares.py";
-        EXPECT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + base + ".txt'").c_str()), 0);
-        std::remove((base + ".txt").c_str());
-        std::remove((base + ".r16").c_str());
+        PaintEngine::Test::expectStampRaster(
+            readR16(host), g.columns * g.tileWidth, g.rows * g.tileHeight, host.roi, all, fresh, kept);
     }
 };
 
@@ -188,7 +148,7 @@ TEST_F(EngineStampsConsumerTest, AStrokeDrawsItsSquaresAndThenOnlyTheNewOnes)
 
         const uint64_t first = renderUV(*host, s, holder, 0);
         ASSERT_GT(first, 20u);
-        std::vector<EngineStampItemUV> all = s.stamps(0);
+        std::vector<EngineStampItemUV> all = s.stamps();
         ASSERT_EQ(all.size(), first);
         for (const EngineStampItemUV& item : all)
             ASSERT_EQ(item.angle, 0.0f);
@@ -196,17 +156,13 @@ TEST_F(EngineStampsConsumerTest, AStrokeDrawsItsSquaresAndThenOnlyTheNewOnes)
         ASSERT_EQ(host->openedRects.size(), 1u);
         EXPECT_EQ(host->openedRects[0], host->roi.markedBoundsAll());
         expectMatchesRaster(*host, all, all.size());
-        std::vector<std::pair<int32_t, int32_t>> kept;
-        for (int32_t y = 0; y < host->roi.rows; ++y)
-            for (int32_t x = 0; x < host->roi.columns; ++x)
-                if (host->roi.test(x, y))
-                    kept.emplace_back(x, y);
+        const std::vector<std::pair<int32_t, int32_t>> kept = PaintEngine::Test::markedBlocks(host->roi);
 
         UVStrokes::addPoint(stroke, 0.85f, 0.8f, 2.0f);
         host->drawing.runsDrawn.clear();
         const uint64_t second = renderUV(*host, s, holder, first);
         ASSERT_GT(second, first);
-        all = s.stamps(0);
+        all = s.stamps();
         EXPECT_EQ(host->drawing.stampsDrawn(), second - first);
         expectMatchesRaster(*host, all, size_t(second - first), kept);
     }
@@ -265,7 +221,7 @@ TEST_F(EngineStampsConsumerTest, AnotherTileGridDiscardsTheCache)
     EXPECT_EQ(context->vertexBuffer().end() - streamed, end * sizeof(EngineStampItemUV));
     auto* cache = static_cast<EngineStampsConsumerRoiUV::Cache*>(holder.cache());
     EXPECT_EQ(cache->tiling, (EngineTileGrid { 2, 1, 1024, 512 }));
-    expectMatchesRaster(*large, s.stamps(0), end);
+    expectMatchesRaster(*large, s.stamps(), end);
 }
 
 // Pages made by hand: the writer's announcements are replayed on the consumer directly.

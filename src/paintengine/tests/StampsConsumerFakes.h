@@ -11,6 +11,7 @@
 #include "paintengine/src/EngineRenderContext.h"
 #include "paintengine/src/EngineRoiBlockMask.h"
 #include "paintengine/src/EngineStampDrawers.h"
+#include "paintengine/src/EngineStampPageList.h"
 #include "paintengine/src/EngineStampsConsumerHost.h"
 #include "paintengine/src/EngineStampsRenderContext.h"
 #include "paintengine/src/EngineSurfacePool.h"
@@ -19,7 +20,11 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,10 +58,14 @@ public:
         target->setViewport(states);
         context_.renderContext->glState()->setStates(states);
         glUseProgram(program_);
-        const OglUtils::OglTextureDesc& desc = target->output()->desc();
-        glUniform2f(glGetUniformLocation(program_, "uoutsize"), float(desc.width), float(desc.height));
-        glUniform4f(glGetUniformLocation(program_, "uviewport"), float(states.viewport[0]), float(states.viewport[1]),
-            float(states.viewport[2]), float(states.viewport[3]));
+        const EngineTileGrid& grid = target->output()->grid();
+        glUniform2f(glGetUniformLocation(program_, "uoutsize"), float(grid.columns * grid.tileWidth),
+            float(grid.rows * grid.tileHeight));
+        // The viewport covers the cursor's destination, in the frame of its tile.
+        const EngineVec2i origin = target->tileRect().pixelOrigin();
+        const EngineRect& dest = target->destRect();
+        glUniform4f(glGetUniformLocation(program_, "uviewport"), float(origin.x + dest.x0), float(origin.y + dest.y0),
+            float(dest.width()), float(dest.height()));
         OglUtils::OglStreamBuffer& stream = binder->stream();
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, stream.buffer());
@@ -304,5 +313,59 @@ private:
 public:
     EngineTiledSurface target;
 };
+
+// The marked blocks of a region, row by row.
+inline std::vector<std::pair<int32_t, int32_t>> markedBlocks(const EngineRoiBlockMask& roi)
+{
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (int32_t y = 0; y < roi.rows; ++y)
+        for (int32_t x = 0; x < roi.columns; ++x)
+            if (roi.test(x, y))
+                out.emplace_back(x, y);
+    return out;
+}
+
+// Every stamp a UV page list holds, in order.
+inline std::vector<EngineStampItemUV> heldStamps(const EngineStampPageList<EngineStampItemUV>& list)
+{
+    std::vector<EngineStampItemUV> out;
+    for (const EngineStampPageHead& head : list.pages()) {
+        const auto* page = EngineStampPageUV::from(&head);
+        out.insert(out.end(), page->items(), page->items() + page->count());
+    }
+    return out;
+}
+
+// Runs the numpy check of an R16 output of w x h (row 0 first) against the squares of `all`, the last `fresh`
+// of them drawn by the frame whose region is `roi`; `kept` lists the blocks earlier frames marked.
+inline void expectStampRaster(const std::vector<uint16_t>& px, int32_t w, int32_t h, const EngineRoiBlockMask& roi,
+    const std::vector<EngineStampItemUV>& all, size_t fresh, const std::vector<std::pair<int32_t, int32_t>>& kept = {})
+{
+    ASSERT_EQ(px.size(), size_t(w) * size_t(h));
+    const std::string base = testing::TempDir() + "stamp-squares-" + std::to_string(std::random_device {}());
+    {
+        FILE* pixels = std::fopen((base + ".r16").c_str(), "wb");
+        ASSERT_NE(pixels, nullptr);
+        std::fwrite(px.data(), 2, px.size(), pixels);
+        std::fclose(pixels);
+        FILE* out = std::fopen((base + ".txt").c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fprintf(out, "size %d %d %d\npixels %s.r16\n", w, h, roi.shift, base.c_str());
+        for (size_t i = 0; i < all.size(); ++i)
+            std::fprintf(out, "stamp %a %a %a %a %d\n", double(all[i].position[0]), double(all[i].position[1]),
+                double(all[i].size), double(all[i].angle), i + fresh >= all.size() ? 1 : 0);
+        for (int32_t y = 0; y < roi.rows; ++y)
+            for (int32_t x = 0; x < roi.columns; ++x)
+                if (roi.test(x, y))
+                    std::fprintf(out, "block %d %d\n", x, y);
+        for (const auto& [x, y] : kept)
+            std::fprintf(out, "kept %d %d\n", x, y);
+        std::fclose(out);
+    }
+    const std::string script = LIMNEX_TEST_DATA_DIR "/stamp_squares.py";
+    EXPECT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + base + ".txt'").c_str()), 0);
+    std::remove((base + ".txt").c_str());
+    std::remove((base + ".r16").c_str());
+}
 
 } // namespace Qvx::PaintEngine::Test

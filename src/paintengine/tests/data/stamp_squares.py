@@ -7,7 +7,7 @@ for the stamps of the frame just drawn, 0 for earlier ones), one line "pixels PA
 "kept X Y" per block an earlier frame marked.
 
 The raster covers pixel (x, y) when its centre lies in [U - S/2, U + S/2) x [V - S/2, V + S/2) scaled to
-pixels; centres within 1e-3 pixel of a square's edge may go either way. Inside the blocks marked by any
+pixels; centres within 1/64 pixel of a square's edge may go either way. Inside the blocks marked by any
 frame, the pixels that a frame's stamps cover inside the blocks that frame marked must be 65535 and all
 others 0; outside them every pixel must be 0 or 65535 (a square may reach less than a pixel into a block it
 does not mark, and what the drawer did there is not specified). The marked
@@ -18,7 +18,9 @@ import sys
 
 import numpy as np
 
-EPS = 1e-3
+# Rasterisers snap vertices to a sub-pixel grid (1/256 pixel on llvmpipe), so centres this close to an edge
+# may go either way.
+EPS = 1.0 / 64
 
 
 def main(path):
