@@ -68,11 +68,13 @@ struct EngineRoiStampAddContext
     std::function<void()> flush;
 };
 
-// The mesh-space stamps of a cache: one node per stamp with its batch of mesh triangles.
-class EngineRoiStampList3D
+// What the mesh-space consumer needs of the stamp list of its cache (one node per stamp with its batch of mesh
+// triangles): the mesh's triangle queue (EngineStampsTriangleQueue) over the mesh cache, once the mesh-stamp
+// drawer brings the two together, implements it.
+class EngineMeshStampList
 {
 public:
-    virtual ~EngineRoiStampList3D() = default;
+    virtual ~EngineMeshStampList() = default;
     // True while the list was made for the mesh the stamps context draws on now.
     virtual bool belongsToMesh() const = 0;
     virtual EngineStampBox3D stampBox(EngineStampPage3D* page, uint64_t index) const = 0;
@@ -90,7 +92,7 @@ class EngineStampDrawer3D
 {
 public:
     virtual ~EngineStampDrawer3D() = default;
-    virtual void drawList(EngineStreamBinderSlot& binder, EngineRoiStampList3D& list) = 0;
+    virtual void drawList(EngineStreamBinderSlot& binder, EngineMeshStampList& list) = 0;
     // One stamp at once, over the whole mesh.
     virtual void drawStamp(EngineStreamBinderSlot& binder, const EngineStampItem3D& item) = 0;
 };
@@ -102,7 +104,7 @@ public:
     virtual ~EngineStampDrawing() = default;
     virtual std::unique_ptr<EngineStampDrawerUV> createDrawerUV(EngineStampsRenderContext& context) = 0;
     virtual std::unique_ptr<EngineStampDrawer3D> createDrawer3D(EngineStampsRenderContext& context) = 0;
-    virtual std::unique_ptr<EngineRoiStampList3D> createStampList3D(EngineStampsRenderContext& context) = 0;
+    virtual std::unique_ptr<EngineMeshStampList> createStampList3D(EngineStampsRenderContext& context) = 0;
 };
 
 } // namespace Qvx::PaintEngine

@@ -11,7 +11,7 @@ constexpr float kFloatMax = std::numeric_limits<float>::max();
 
 } // namespace
 
-EngineStampsConsumerRoi3D::Cache::Cache(std::unique_ptr<EngineRoiStampList3D> list)
+EngineStampsConsumerRoi3D::Cache::Cache(std::unique_ptr<EngineMeshStampList> list)
     : stamps(std::move(list))
 {
 }
@@ -69,7 +69,7 @@ void EngineStampsConsumerRoi3D::consumeStamps(EngineStampPage3D* page, uint64_t 
         first += k;
     }
     for (uint64_t i = first; i < last; ++i) {
-        EngineRoiStampList3D& list = *meshCache().stamps;
+        EngineMeshStampList& list = *meshCache().stamps;
         const EngineStampBox3D box = list.stampBox(page, i);
         if (list.acceptsQuery(box)) {
             EngineRoiStampAddContext add { &streamBinder, roiMask, &markedSetId, [this] { flush(); } };

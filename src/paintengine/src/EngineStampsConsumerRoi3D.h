@@ -24,12 +24,12 @@ public:
     class Cache : public Base::Cache
     {
     public:
-        explicit Cache(std::unique_ptr<EngineRoiStampList3D> stamps);
+        explicit Cache(std::unique_ptr<EngineMeshStampList> stamps);
         void invalidate() override;
         uint64_t stampCount() const override;
         int64_t firstPageSerial() const override;
 
-        std::unique_ptr<EngineRoiStampList3D> stamps;
+        std::unique_ptr<EngineMeshStampList> stamps;
     };
 
     EngineStampsConsumerRoi3D(

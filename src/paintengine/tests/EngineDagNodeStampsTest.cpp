@@ -6,6 +6,7 @@
 #include "TilePassFixture.h"
 #include "paintengine/src/EngineDagNodeContext.h"
 #include "paintengine/src/EngineDagNodeStampsTileRenderer.h"
+#include "paintengine/src/EngineFrameContext.h"
 #include "paintengine/src/EngineStampsConsumerRoiUV.h"
 #include "paintengine/src/EngineSurface.h"
 
@@ -321,6 +322,24 @@ TEST_F(EngineDagNodeStampsGlTest, AnActionWithoutStampsKeepsItsPosition)
     EXPECT_TRUE(scene.node.cache()->tileAt(0, 0));
     EXPECT_TRUE(scene.node.cache()->tileAt(1, 0));
     EXPECT_EQ(scene.node.stampPosition(), 42u);
+}
+
+// For its lifetime the renderer is the action's current stamps renderer; a consumer that had to mark every
+// block drops the frame's 3-D box through it.
+TEST_F(EngineDagNodeStampsGlTest, TheRendererIsTheActionsCurrentOneAndCanDropTheFrameBox)
+{
+    StampsScene scene(action, 9, 9, context.get(), pool.get());
+    EngineFrameContext frame({}, {}, nullptr, 1);
+    ASSERT_TRUE(frame.tracksBounds());
+    {
+        EngineDagNodeStamps::TileRenderer r(scene.context, scene.node, 0, { &frame, nullptr, nullptr });
+        EXPECT_EQ(action.current, &r);
+        EXPECT_TRUE(r.uvSpace);
+        EXPECT_EQ(r.context.strokeSpace, 2);
+        r.dropFrameDirtyBounds3D();
+    }
+    EXPECT_FALSE(frame.tracksBounds());
+    EXPECT_EQ(action.current, nullptr);
 }
 
 // The context's mode and flags from the sources, the channel, the action and the brush.

@@ -141,7 +141,7 @@ struct FakeMesh
     int markings = 0;
 };
 
-class FakeStampList3D : public EngineRoiStampList3D
+class FakeStampList3D : public EngineMeshStampList
 {
 public:
     explicit FakeStampList3D(FakeMesh* mesh)
@@ -204,7 +204,7 @@ public:
         , context_(context)
     {
     }
-    void drawList(EngineStreamBinderSlot&, EngineRoiStampList3D& list) override
+    void drawList(EngineStreamBinderSlot&, EngineMeshStampList& list) override
     {
         log_->push_back("list " + std::to_string(list.nodeCount()) + (context_.outputTarget ? "" : " no target"));
     }
@@ -230,7 +230,7 @@ public:
     {
         return std::make_unique<FakeStampDrawer3D>(&log3D, context);
     }
-    std::unique_ptr<EngineRoiStampList3D> createStampList3D(EngineStampsRenderContext&) override
+    std::unique_ptr<EngineMeshStampList> createStampList3D(EngineStampsRenderContext&) override
     {
         return std::make_unique<FakeStampList3D>(&mesh);
     }
