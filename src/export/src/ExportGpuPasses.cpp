@@ -41,9 +41,12 @@ SharedGlTexture runPass(OglUtils::OglContextData& context, const ExportTextureSe
     const QString base = QStringLiteral("qt:///%1").arg(QLatin1String(program));
     OglProgram* loaded = OGLHelpers::loadProgram(base + QStringLiteral(".vert.glsl"),
         base + QStringLiteral(".frag.glsl"), context.programCache, nullptr, nullptr);
+    // A program that does not build has logged why; its texture would hold nothing meaningful.
+    if (!loaded || !loaded->isLinked())
+        return nullptr;
 
     context.framebufferBinder.attachTextures(output->texture(), 0, OglUtils::OglTexture {});
-    if (loaded && loaded->isLinked()) {
+    {
         OglProgram::Binder binder(*loaded);
         OglUtils::OglMesh::Binder quad(*OGLHelpers::screenQuad(), loaded->attributeLocations());
         {

@@ -28,7 +28,8 @@ void initExportPassResources();
 // texture. GL_R8.
 SharedGlTexture generateMixedAO(
     OglUtils::OglContextData& context, const ExportTextureSet& set, const std::vector<ResolvedInput>& inputs);
-// Inputs as the converted map's bindings; `mode` its conversion. GL_RGBA32F; never null.
+// Inputs as the converted map's bindings; `mode` its conversion. GL_RGBA32F; null only when its program does
+// not build (every pass gives null then, after logging why).
 SharedGlTexture generateUberMap(
     OglUtils::OglContextData& context, const ExportTextureSet& set, int mode, const std::vector<ResolvedInput>& inputs);
 // Input 0 is the height's gradient, input 1 the normal channel. Null when the texture set has no normal mesh

@@ -191,6 +191,7 @@ ResolvedInput ExportInputResolver::resolveConverted(
         failure = QStringLiteral("unexpected error during generation.");
     } else {
         generated = generateUberMap(context, textureSet_, desc->uberMode, inputs);
+        failure = QStringLiteral("unexpected error during generation.");
     }
     if (generated && generated->id() != 0)
         return cache(mapId, { generated->id(), generated->desc() }, generated);
