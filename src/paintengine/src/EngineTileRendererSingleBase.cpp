@@ -50,6 +50,25 @@ bool sparseTargetPays(uint64_t touchedPagePixels, const EngineRect& rect)
     return touchedPagePixels < area * 102 / 128;
 }
 
+void reduceRoiToPages(const EngineRoiBlockMask& roi, SparsePageMask& pages)
+{
+    if (!roi.isValid())
+        return;
+    const int32_t block = int32_t(1) << roi.shift;
+    const int32_t columns = int32_t(SparsePageMask::kMaxRows);
+    const int32_t rows = int32_t(pages.rowCount());
+    for (int32_t by = 0; by < roi.rows; ++by)
+        for (int32_t bx = 0; bx < roi.columns; ++bx) {
+            if (!roi.test(bx, by))
+                continue;
+            const int32_t px1 = std::min(((bx + 1) * block - 1) >> pages.log2PageWidth, columns - 1);
+            const int32_t py1 = std::min(((by + 1) * block - 1) >> pages.log2PageHeight, rows - 1);
+            for (int32_t py = (by * block) >> pages.log2PageHeight; py <= py1; ++py)
+                for (int32_t px = (bx * block) >> pages.log2PageWidth; px <= px1; ++px)
+                    pages.set(uint32_t(px), uint32_t(py));
+        }
+}
+
 int32_t roiShiftForTileEdge(int32_t tileEdge)
 {
     return tileEdge <= 2048 ? 4 : (tileEdge <= 4096 ? 5 : 6);
@@ -102,10 +121,16 @@ EngineTileRendererSingleBase::EngineTileRendererSingleBase(
     if (glCapabilities().sparseTexture) {
         const std::pair<int, int> page = sparsePageSize(scratch.desc().internalFormat);
         if (page.first > 0 && page.second > 0) {
-            pages.log2PageWidth = int32_t(floorLog2(uint64_t(page.first)));
-            pages.log2PageHeight = int32_t(floorLog2(uint64_t(page.second)));
-            pages.log2PagesX = std::max(context.widthLog2, pages.log2PageWidth) - pages.log2PageWidth;
-            pages.log2PagesY = std::max(context.heightLog2, pages.log2PageHeight) - pages.log2PageHeight;
+            const int32_t lpw = int32_t(floorLog2(uint64_t(page.first)));
+            const int32_t lph = int32_t(floorLog2(uint64_t(page.second)));
+            const int32_t columnsLog2 = std::max(context.widthLog2, lpw) - lpw;
+            const int32_t rowsLog2 = std::max(context.heightLog2, lph) - lph;
+            // The mask holds 128 x 128 pages; a larger scratch surface is allocated whole.
+            if (columnsLog2 <= 7 && rowsLog2 <= 7) {
+                pages.log2PageWidth = uint32_t(lpw);
+                pages.log2PageHeight = uint32_t(lph);
+                pages.log2Rows = uint32_t(rowsLog2);
+            }
         }
     }
     const uint32_t components = format.count;
@@ -264,7 +289,7 @@ bool EngineTileRendererSingleBase::sparseAllowed() const
 {
     const GlCapabilities& caps = glCapabilities();
     return (flags & MultiTile) && (flags & TargetWasEmpty) && engineConfiguration().vendorFastPath != 0
-        && caps.sparseTexture && caps.clearTexture && pages.isConfigured();
+        && caps.sparseTexture && caps.clearTexture && pages.log2PageWidth > 0;
 }
 
 void EngineTileRendererSingleBase::openTarget(boost::optional<EngineTileWriteCursor>& slot, uint32_t options)
@@ -279,9 +304,9 @@ void EngineTileRendererSingleBase::openTarget(boost::optional<EngineTileWriteCur
         c |= EngineTilePassDesc::DrawGrownArea;
     uint64_t touched = 0;
     if (!(options & DrawGrownArea) && sparseAllowed()) {
-        pages.clear();
-        pages.reduce(roi);
-        touched = uint64_t(pages.count()) * uint64_t(pages.pageWidth()) * uint64_t(pages.pageHeight());
+        pages.rows = {};
+        reduceRoiToPages(roi, pages);
+        touched = pages.committedTexels();
         if (sparseTargetPays(touched, rect)) {
             c = (c & ~EngineTilePassDesc::Preserve) | EngineTilePassDesc::Sparse;
             rect = whole;
@@ -294,24 +319,12 @@ void EngineTileRendererSingleBase::openTarget(boost::optional<EngineTileWriteCur
         commitPages(pages);
 }
 
-void EngineTileRendererSingleBase::commitPages(const EngineSparsePageMask& mask)
+void EngineTileRendererSingleBase::commitPages(const SparsePageMask& mask)
 {
     EngineSurface* s = scratch.firstSurface();
     if (!s || !s->isSparse())
         return;
-    const GLuint name = s->texture().name();
-    const int32_t w = int32_t(scratch.desc().width);
-    const int32_t h = int32_t(scratch.desc().height);
-    glBindTexture(GL_TEXTURE_2D, name);
-    for (int32_t y = 0; y < mask.pagesY(); ++y)
-        for (int32_t x = 0; x < mask.pagesX(); ++x) {
-            if (!mask.test(x, y))
-                continue;
-            const EngineRect r = mask.pageRect(x, y, w, h);
-            if (!r.isEmpty())
-                glTexPageCommitmentARB(GL_TEXTURE_2D, 0, r.x0, r.y0, 0, r.width(), r.height(), 1, GL_TRUE);
-        }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    mask.commitPages(s->texture().name(), scratch.desc().internalFormat, true, false);
 }
 
 void EngineTileRendererSingleBase::commitTouchedPages()
@@ -319,10 +332,10 @@ void EngineTileRendererSingleBase::commitTouchedPages()
     EngineSurface* s = scratch.firstSurface();
     if (!(flags & MultiTile) || !s || !s->isSparse())
         return;
-    EngineSparsePageMask now = pages;
-    now.clear();
-    now.reduce(roi);
-    const EngineSparsePageMask fresh = now.minus(pages);
+    SparsePageMask fresh = pages;
+    fresh.rows = {};
+    reduceRoiToPages(roi, fresh);
+    fresh.subtract(pages);
     commitPages(fresh);
     pages.merge(fresh);
 }

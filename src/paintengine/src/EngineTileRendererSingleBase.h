@@ -12,11 +12,11 @@
 #include "oglutils/src/OglTexture.h"
 #include "paintengine/src/EngineRect.h"
 #include "paintengine/src/EngineRoiBlockMask.h"
-#include "paintengine/src/EngineSparsePageMask.h"
 #include "paintengine/src/EngineTileOutputWriter.h"
 #include "paintengine/src/EngineTileRendererBase.h"
 #include "paintengine/src/EngineTileWriteCursor.h"
 #include "paintengine/src/EngineTiledSurface.h"
+#include "paintengine/src/SparsePageMask.h"
 
 #include <array>
 #include <boost/optional.hpp>
@@ -33,6 +33,10 @@ struct EngineMeshUvRaster;
 // Whether a sparse draw target pays: the pixels of the touched pages are fewer than about 80 % (102/128,
 // rounded toward zero) of the rectangle the target would otherwise need.
 bool sparseTargetPays(uint64_t touchedPagePixels, const EngineRect& rect);
+
+// Sets every page under a marked block of the region mask (each page the OR of the blocks it covers); pages
+// beyond the mask's 128 columns and its rows are left out.
+void reduceRoiToPages(const EngineRoiBlockMask& roi, SparsePageMask& pages);
 
 // The block-region shift of an output whose larger tile edge is `tileEdge` pixels: 4 up to 2048, 5 up to
 // 4096, 6 above.
@@ -114,7 +118,7 @@ public:
     OglUtils::OglFormatInfo format;
     EngineTiledSurface scratch;
     EngineRoiBlockMask roi;
-    EngineSparsePageMask pages;
+    SparsePageMask pages; // configured (page size non-zero) only where sparse targets can be used
     bool hasExplicitBounds = false;
     std::array<float, 6> explicitBounds {};
     int32_t tilesLeft = 0;
@@ -125,7 +129,7 @@ private:
     void commitTile(EngineTileOutputWriter::Tile& tile, const EngineRect& rect, bool wasEmpty);
     void finishFrame();
     bool sparseAllowed() const;
-    void commitPages(const EngineSparsePageMask& mask);
+    void commitPages(const SparsePageMask& mask);
 };
 
 } // namespace Qvx::PaintEngine

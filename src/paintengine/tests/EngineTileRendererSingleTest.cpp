@@ -9,9 +9,9 @@
 #include "paintengine/src/EngineFrameContext.h"
 #include "paintengine/src/EngineMeshUvRaster.h"
 #include "paintengine/src/EngineRenderContext.h"
-#include "paintengine/src/EngineSparsePageMask.h"
 #include "paintengine/src/EngineSurface.h"
 #include "paintengine/src/EngineTileRendererSingleBase.h"
+#include "paintengine/src/SparsePageMask.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -478,52 +478,42 @@ TEST(EngineTileRendererSingle, SparseChoiceAndBlockShift)
         EXPECT_EQ(roiShiftForTileEdge(edge), shift) << edge;
 }
 
-TEST(EngineTileRendererSingle, PageMaskReducesBlocksToPages)
+TEST(EngineTileRendererSingle, RegionBlocksReduceToPages)
 {
-    EngineRoiBlockMask roi;
-    roi.columns = 64;
-    roi.rows = 64;
-    roi.shift = 4;
-    roi.init();
-    roi.set(7, 0); // page 0 of 128-pixel pages
-    roi.set(8, 0); // page 1
-    roi.set(63, 63); // page (7, 7)
-    EngineSparsePageMask pages;
-    pages.log2PageWidth = 7;
-    pages.log2PageHeight = 7;
-    pages.log2PagesX = 3;
-    pages.log2PagesY = 3;
-    pages.reduce(roi);
-    EXPECT_EQ(pages.count(), 3);
-    EXPECT_TRUE(pages.test(0, 0));
-    EXPECT_TRUE(pages.test(1, 0));
-    EXPECT_TRUE(pages.test(7, 7));
-
-    // Pages smaller than blocks: one block of 64 covers four pages of 32.
-    EngineRoiBlockMask big;
-    big.columns = 4;
-    big.rows = 4;
-    big.shift = 6;
-    big.init();
-    big.set(1, 0);
-    EngineSparsePageMask small;
-    small.log2PageWidth = 5;
-    small.log2PageHeight = 5;
-    small.log2PagesX = 3;
-    small.log2PagesY = 3;
-    small.reduce(big);
-    EXPECT_EQ(small.count(), 4);
-    for (int32_t y = 0; y < 2; ++y)
-        for (int32_t x = 2; x < 4; ++x)
-            EXPECT_TRUE(small.test(x, y));
-
-    // The pages new since an earlier reduction.
-    EngineSparsePageMask later = pages;
-    later.set(3, 3);
-    const EngineSparsePageMask fresh = later.minus(pages);
-    EXPECT_EQ(fresh.count(), 1);
-    EXPECT_TRUE(fresh.test(3, 3));
-    EXPECT_EQ(pages.pageRect(7, 7, 1000, 1000), EngineRect::make(896, 896, 1000, 1000));
+    struct Case
+    {
+        const char* name;
+        int32_t shift, blocks; // block edge 2^shift, blocks a side
+        uint32_t log2Page, log2Rows;
+        std::vector<std::pair<int32_t, int32_t>> marked;
+        std::vector<std::pair<uint32_t, uint32_t>> pages; // every page expected set
+    };
+    const Case cases[] = {
+        { "blocks of 16, pages of 128", 4, 64, 7, 3, { { 7, 0 }, { 8, 0 }, { 63, 63 } },
+            { { 0, 0 }, { 1, 0 }, { 7, 7 } } },
+        { "one block of 64 over four pages of 32", 6, 4, 5, 3, { { 1, 0 } },
+            { { 2, 0 }, { 3, 0 }, { 2, 1 }, { 3, 1 } } },
+        { "blocks beyond the mask's rows are left out", 4, 64, 4, 3, { { 0, 0 }, { 0, 20 } }, { { 0, 0 } } },
+        { "nothing marked", 4, 16, 7, 0, {}, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRoiBlockMask roi;
+        roi.columns = c.blocks;
+        roi.rows = c.blocks;
+        roi.shift = c.shift;
+        roi.init();
+        for (const auto& [x, y] : c.marked)
+            roi.set(x, y);
+        SparsePageMask pages;
+        pages.log2PageWidth = c.log2Page;
+        pages.log2PageHeight = c.log2Page;
+        pages.log2Rows = c.log2Rows;
+        reduceRoiToPages(roi, pages);
+        EXPECT_EQ(pages.pageCount(), uint32_t(c.pages.size()));
+        for (const auto& [x, y] : c.pages)
+            EXPECT_TRUE(pages.test(x, y)) << x << "," << y;
+    }
 }
 
 TEST(EngineTileRendererSingle, CopyProgramsCompileWithTheReferenceCompiler)
