@@ -7,6 +7,7 @@
 #include "paintengine/src/EngineConfiguration.h"
 #include "paintengine/src/EngineDagNodeContext.h"
 #include "paintengine/src/EngineFrameContext.h"
+#include "paintengine/src/EngineMeshCache.h"
 #include "paintengine/src/EngineMeshUvRaster.h"
 #include "paintengine/src/EngineRenderContext.h"
 #include "paintengine/src/EngineSurface.h"
@@ -113,6 +114,8 @@ EngineTileRendererSingleBase::EngineTileRendererSingleBase(
     roi.init();
 
     tilesLeft = g.columns * g.rows;
+    widthLog2 = context.widthLog2;
+    heightLog2 = context.heightLog2;
     flags = tilesLeft > 1 ? MultiTile : 0;
     if (context.job && (context.job->flags & kCommitWholeJobFlag))
         flags |= CommitWholeTiles;
@@ -241,6 +244,13 @@ bool EngineTileRendererSingleBase::dirtyBounds3D(std::array<float, 6>& box)
 {
     EngineMeshBlockBounds* mesh = boundsSources.meshBounds;
     EngineMeshUvRaster* raster = boundsSources.meshRaster;
+    boost::optional<EngineMeshUvRaster> cacheRaster;
+    if (EngineMeshCache* cache = boundsSources.meshCache) {
+        cacheRaster.emplace(
+            renderContext, output.pool(), &cache->meshBuffers().rasterElements(), widthLog2, heightLog2);
+        raster = &*cacheRaster;
+        mesh = &cache->boundsLevels();
+    }
     if (!mesh || !raster) {
         if (hasExplicitBounds)
             box = explicitBounds;

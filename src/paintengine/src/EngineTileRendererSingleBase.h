@@ -27,6 +27,7 @@ namespace Qvx::PaintEngine {
 
 class EngineFrameContext;
 class EngineMeshBlockBounds;
+class EngineMeshCache;
 class EngineRenderContext;
 struct EngineMeshUvRaster;
 
@@ -43,12 +44,14 @@ void reduceRoiToPages(const EngineRoiBlockMask& roi, SparsePageMask& pages);
 int32_t roiShiftForTileEdge(int32_t tileEdge);
 
 // What a renderer computes the 3-D box of its changes from, and the frame it reports the box to; all optional
-// (without a frame no box is reported).
+// (without a frame no box is reported). The texture set's mesh cache gives the block bounds at the output's
+// resolution; without one, block bounds and the raster they are drawn from may be given directly.
 struct EngineDirtyBoundsSources
 {
     EngineFrameContext* frame = nullptr;
     EngineMeshBlockBounds* meshBounds = nullptr;
     EngineMeshUvRaster* meshRaster = nullptr;
+    EngineMeshCache* meshCache = nullptr;
 };
 
 class alignas(64) EngineTileRendererSingleBase : public EngineTileRendererBase
@@ -122,6 +125,8 @@ public:
     bool hasExplicitBounds = false;
     std::array<float, 6> explicitBounds {};
     int32_t tilesLeft = 0;
+    int32_t widthLog2 = 0; // the output's size
+    int32_t heightLog2 = 0;
     uint8_t flags = 0;
     OglUtils::OglProgram* copyProgram = nullptr;
 

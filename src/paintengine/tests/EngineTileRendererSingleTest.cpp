@@ -7,6 +7,7 @@
 #include "TilePassFixture.h"
 #include "paintengine/src/EngineDagNodeContext.h"
 #include "paintengine/src/EngineFrameContext.h"
+#include "paintengine/src/EngineMeshCache.h"
 #include "paintengine/src/EngineMeshUvRaster.h"
 #include "paintengine/src/EngineRenderContext.h"
 #include "paintengine/src/EngineSurface.h"
@@ -452,6 +453,47 @@ TEST_F(EngineTileRendererSingleTest, DirtyBoxOfTheFrame)
         s.renderAll(r);
     }
     EXPECT_FALSE(blind.boundsTracked);
+}
+
+// The same box from a real mesh cache: one quad over the whole UV square at position (8u, 4v, u + v), so the
+// bounds of a block are those of its texel centres.
+TEST_F(EngineTileRendererSingleTest, DirtyBoxFromTheMeshCache)
+{
+    std::vector<EngineMeshVertex> v(4);
+    const float uv[4][2] = { { 0.f, 0.f }, { 1.f, 0.f }, { 1.f, 1.f }, { 0.f, 1.f } };
+    for (size_t i = 0; i < 4; ++i) {
+        v[i].uv[0] = uv[i][0];
+        v[i].uv[1] = uv[i][1];
+        v[i].position[0] = 8.f * uv[i][0];
+        v[i].position[1] = 4.f * uv[i][1];
+        v[i].position[2] = uv[i][0] + uv[i][1];
+    }
+    EngineMeshCache cache(1, std::make_unique<EngineMeshBuffers>(v, std::vector<uint32_t> { 0, 1, 2, 0, 2, 3 }));
+    // Blocks (5, 0) and (7, 1) of 16 texels on 2048 x 64.
+    const std::vector<Paint> paints = { { EngineRect::make(80, 0, 96, 16), { 1.f, 1.f, 1.f, 1.f } },
+        { EngineRect::make(112, 16, 128, 32), { 1.f, 1.f, 1.f, 1.f } } };
+    const float u0 = 80.5f / 2048.f, u1 = 127.5f / 2048.f, v0 = 0.5f / 64.f, v1 = 31.5f / 64.f;
+    const std::array<float, 6> unionBox { 8.f * u0, 4.f * v0, u0 + v0, 8.f * u1, 4.f * v1, u1 + v1 };
+    const std::array<float, 6> explicitBox { -1.f, -2.f, -3.f, 4.f, 5.f, 6.f };
+    for (bool withExplicit : { false, true }) {
+        SCOPED_TRACE(withExplicit ? "explicit bounds, no overlapping UVs" : "block bounds");
+        SingleScene s(11, 6, PaintEngine::Test::kR8, context.get(), pool.get());
+        EngineFrameContext frame({}, {}, nullptr, 1);
+        EngineDirtyBoundsSources sources;
+        sources.frame = &frame;
+        sources.meshCache = &cache;
+        {
+            PaintRenderer r(s.context, paints, sources);
+            if (withExplicit)
+                r.setDirtyBounds3D(explicitBox);
+            s.renderAll(r);
+        }
+        const std::array<float, 6>& want = withExplicit ? explicitBox : unionBox;
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_NEAR(frame.bounds[i], want[i], 1e-5f) << i;
+        EngineMeshUvRaster raster(context.get(), pool.get(), &cache.meshBuffers().rasterElements(), 11, 6);
+        EXPECT_FALSE(cache.boundsLevels().hasOverlap(raster));
+    }
 }
 
 TEST(EngineTileRendererSingle, SparseChoiceAndBlockShift)
