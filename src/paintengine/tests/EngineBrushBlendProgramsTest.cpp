@@ -424,7 +424,15 @@ TEST_F(EngineBrushBlendProgramsTest, NormalProgramMatchesTheReference)
                 src[i], c.destination ? dst[i] : Vec4 { 0.f, 0.f, 0.f, 0.f }, coverage, !c.projection);
         }
         expectNear(got, want, 4, 3e-3f);
-        // Zero coverage outputs the destination's own normal, flattened by its alpha; no source is flat.
+        // A zero source normal is flat with alpha 0: over nothing, a flat normal of alpha 0.
+        if (!c.destination)
+            for (uint32_t i = 20; i < 24; ++i) {
+                EXPECT_NEAR(got[i][0], 0.5f, 1e-3f);
+                EXPECT_NEAR(got[i][1], 0.5f, 1e-3f);
+                EXPECT_NEAR(got[i][2], 1.f, 1e-3f);
+                EXPECT_EQ(got[i][3], 0.f);
+            }
+        // Zero coverage outputs the destination's own normal, flattened by its alpha.
         if (c.mask && c.destination) {
             const Vec3 d = decodeStored(dst[31]);
             EXPECT_NEAR(got[31][2], 0.5f * d[2] + 0.5f, 3e-3f);
