@@ -9,6 +9,8 @@
 #include "paintengine/src/EngineTextureSetContext.h"
 #include "resources/src/MeshBuffers.h"
 
+#include <atomic>
+
 namespace Qvx::PaintEngine {
 
 uint64_t meshCacheEstimate(uint64_t vertexCount, uint64_t triangleCount)
@@ -20,6 +22,16 @@ uint64_t meshCacheEstimate(const MeshBuffers& meshes)
 {
     return meshCacheEstimate(meshes.vertexCount(), meshes.faceCount());
 }
+
+namespace {
+
+uint64_t nextSerial()
+{
+    static std::atomic<uint64_t> serial { 0 };
+    return ++serial;
+}
+
+} // namespace
 
 void trimMeshCaches(EngineFrameContext& frame, uint64_t newCacheBytes)
 {
@@ -33,6 +45,7 @@ EngineMeshCache::EngineMeshCache(uint64_t frameNumber, const MeshBuffers& meshes
 
 EngineMeshCache::EngineMeshCache(uint64_t frameNumber, std::unique_ptr<EngineMeshBuffers> buffers)
     : lastUseFrame(frameNumber)
+    , serial_(nextSerial())
     , buffers_(std::move(buffers))
     , stampGeometry_(std::make_unique<EngineMeshStampGeometry>(*buffers_))
     , elementsPos_(buffers_.get())

@@ -87,6 +87,8 @@ public:
     uint64_t byteSize() const override;
 
     uint64_t lastUseFrame = 0;
+    // Unique in the process: tells a rebuilt cache from the one before it.
+    uint64_t serial() const { return serial_; }
 
     EngineMeshBuffers& meshBuffers() { return *buffers_; }
     EngineMeshStampGeometry& stampGeometry() { return *stampGeometry_; }
@@ -110,6 +112,7 @@ public:
 private:
     void build();
 
+    uint64_t serial_;
     std::unique_ptr<EngineMeshBuffers> buffers_;
     std::unique_ptr<EngineMeshStampGeometry> stampGeometry_;
     std::array<MeshMapSlot, MeshMapCount> meshMaps_;

@@ -53,6 +53,14 @@ private:
 
 } // namespace
 
+void engageElementStream(EngineStampsElementStream& binding)
+{
+    // A released binding still remembers the name it bound last and would skip the bind.
+    if (!binding.isBound())
+        binding.bindBuffer(0);
+    binding.bindBuffer(binding.stream().buffer());
+}
+
 OglUtils::OglStreamRange writeStampTriangles(EngineStampsElementStream& binding, EngineMeshStampGeometry& geometry,
     const uint32_t* triangles, uint32_t count, EngineStampsCoverageMask* mask)
 {
@@ -63,7 +71,7 @@ OglUtils::OglStreamRange writeStampTriangles(EngineStampsElementStream& binding,
     const uint64_t start = stream.end();
     // Mapping a range of a buffer needs it bound.
     if (!stream.isPersistent())
-        binding.bindBuffer(stream.buffer());
+        engageElementStream(binding);
     const uint32_t* indices = geometry.mesh().indices().data();
     TriangleMarker marker(geometry, mask);
     const bool written = stream.write(bytes, [&](uint8_t* out, uint64_t done, uint64_t size) {
@@ -106,7 +114,7 @@ void markTrianglesCoverage(
 void drawStreamRange(EngineStampsElementStream& binding, const OglUtils::OglStreamRange& range)
 {
     OglUtils::OglStreamBuffer& stream = binding.stream();
-    binding.bindBuffer(stream.buffer());
+    engageElementStream(binding);
     if (range.isEmpty() || !stream.isLive(range))
         return;
     const uint64_t offset = stream.ringOffset(range.begin);

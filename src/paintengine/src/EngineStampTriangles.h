@@ -20,6 +20,9 @@ struct EngineMeshTexelScale;
 // The consumer's handle on the element stream: binds the stream only when needed, once per name.
 using EngineStampsElementStream = OglUtils::OglDeferredBufferBinder;
 
+// Binds the stream's buffer to its target (with the vertex array of the pass bound), also after a release.
+void engageElementStream(EngineStampsElementStream& binding);
+
 // Streams the triangles' indices (12 bytes each) and returns their stream range; an empty list gives an empty
 // range. When `mask` is given, the block rectangle of every triangle's UV box is ORed into it, skipped when it
 // equals the previous triangle's. A full ring waits on the GPU's fences; a write that passes the ring's end

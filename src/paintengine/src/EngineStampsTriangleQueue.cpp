@@ -139,8 +139,7 @@ void EngineStampsTriangleQueue::queueTriangles(EngineStampsTrianglePass& pass, c
             pass.flush();
         EngineStampsTriangleEntry* entry = append(page, stampIndex);
         if (count != 0) {
-            OglUtils::OglStreamBuffer& stream = binding_->stream();
-            binding_->bindBuffer(stream.buffer());
+            engageElementStream(*binding_);
             entry->range = writeStampTriangles(*binding_, *geometry_, triangles, count, pass.mask);
             if (!hasOverall_)
                 overall_ = entry->range;

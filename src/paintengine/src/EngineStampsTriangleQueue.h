@@ -86,6 +86,8 @@ public:
     void queueTriangles(EngineStampsTrianglePass& pass, const uint32_t* triangles, uint32_t count,
         const EngineStampPageHead* page, uint32_t stampIndex);
 
+    // The binding the next stamps stream through (the consumer's binder may be made afresh between stamps).
+    void setBinding(EngineStampsElementStream& binding) { binding_ = &binding; }
     // Gives every entry back to the pool and forgets the cached list and the overall range.
     void clear();
 
@@ -111,8 +113,5 @@ private:
     OglUtils::OglStreamRange overall_;
     bool hasOverall_ = false;
 };
-
-// Piece of the region-of-interest consumers that names the queue this way.
-using EngineRoiStampList3D = EngineStampsTriangleQueue;
 
 } // namespace Qvx::PaintEngine

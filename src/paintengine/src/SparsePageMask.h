@@ -67,7 +67,4 @@ public:
     static void glPageCommit(const PageCommit& page);
 };
 
-// Paint engine code elsewhere names the mask this way.
-using EngineSparsePageMask = SparsePageMask;
-
 } // namespace Qvx::PaintEngine

@@ -7,8 +7,11 @@
 #include "paintengine/src/EngineDeferredDeletionQueue.h"
 #include "paintengine/src/EngineFrameContext.h"
 #include "paintengine/src/EngineMaterial.h"
+#include "paintengine/src/EngineMeshStampList3D.h"
+#include "paintengine/src/EngineStampPagePool.h"
 #include "paintengine/src/EngineTextureSetContext.h"
 
+#include <Eigen/LU>
 #include <cstring>
 #include <random>
 
@@ -251,6 +254,79 @@ TEST_F(MeshCacheTest, TrimmingDropsIdleCachesSmallestFirstAndKeepsTheFramesOwn)
         engine.root.reset();
         queue.flush();
     }
+}
+
+// The consumers' mesh-space stamp list on a real mesh: boxes from the stamp matrices with the texel margin,
+// the small-stamp test, the collision trees' triangles streamed and marked once per triangle set.
+TEST_F(MeshCacheTest, TheMeshStampListQueuesStampsOnTheTextureSetsMesh)
+{
+    EngineMeshCache::installFactory(backEnd.buildMeshCache, backEnd.estimateMeshCacheBytes);
+    SceneFixture scene(5, "M", gridSpec(8, 2.f)); // 2 x 2 world units, cells of 0.25
+    setTextureSets({ 5 });
+    EngineStampPagePool pages(nullptr, sizeof(EngineStampItem3D), uint64_t(64) << 20);
+    EngineStampPage3D* page = EngineStampPage3D::from(pages.acquire());
+    auto place = [&](uint64_t index, float scale, float x, float y) {
+        Eigen::Matrix4f toWorld = Eigen::Matrix4f::Identity();
+        toWorld.topLeftCorner<3, 3>() *= scale;
+        toWorld.col(3).head<3>() = Eigen::Vector3f(x, y, 0.f);
+        const Eigen::Matrix4f toStamp = toWorld.inverse();
+        std::memcpy(page->items()[index].transform, toStamp.data(), sizeof(float) * 16);
+    };
+    place(0, 0.1f, 1.32f, 1.56f);
+    place(1, 0.1f, 1.32f, 1.56f); // the same place again
+    place(2, 10.f, 0.f, 0.f);
+
+    GLuint vao = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    {
+        EngineFrameContext frame(scene.request(), backEnd, engine.root.get(), 1);
+        EngineTextureSetContext& context = frame.textureSetContext(set(0));
+        std::unique_ptr<EngineMeshStampList3D> list = EngineMeshStampList3D::create(context);
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->belongsToMesh());
+        // UV over world is 0.5, so a texel of the 16 x 16 texture set is 2 / 16 world units.
+        EXPECT_FLOAT_EQ(list->margin(), 0.125f);
+        const EngineStampBox3D box = list->stampBox(page, 0);
+        EXPECT_NEAR(box.minimum[0], 1.27f, 1e-5f);
+        EXPECT_NEAR(box.maximum[1], 1.71f, 1e-5f);
+        EXPECT_NEAR(box.maximum[2], 0.05f, 1e-5f);
+        EXPECT_TRUE(list->acceptsQuery(box));
+        EXPECT_FALSE(list->acceptsQuery(list->stampBox(page, 2)));
+
+        EngineRoiBlockMask mask = coverageMaskOf(8, 8, 1);
+        EngineStreamBinderSlot binder;
+        int64_t markedSet = -1;
+        EngineRoiStampAddContext add { &binder, &mask, &markedSet, [] {} };
+        list->add(add, box);
+        EXPECT_TRUE(binder.has_value());
+        EXPECT_TRUE(mask.test(5, 6));
+        EXPECT_FALSE(mask.test(2, 2));
+        EXPECT_FALSE(mask.test(7, 1));
+        EXPECT_NE(markedSet, -1);
+        mask.init();
+        list->add(add, list->stampBox(page, 1)); // the same triangles: the same range, not marked again
+        EXPECT_TRUE(mask.isEmpty());
+        EXPECT_EQ(list->nodeCount(), 2u);
+        const EngineStampsTriangleEntry* first = list->queue().first();
+        EXPECT_FALSE(first->range.isEmpty());
+        EXPECT_EQ(first->next->range, first->range);
+        EXPECT_EQ(first->next->stampIndex, 1u);
+        EXPECT_EQ(list->firstPageSerial(), int64_t(page->age));
+        list->clear();
+        EXPECT_EQ(list->firstPageSerial(), -1);
+
+        // A rebuilt cache is another mesh.
+        set(0).releaseMeshCache();
+        EXPECT_FALSE(list->belongsToMesh());
+        ASSERT_NE(EngineMeshCache::acquire(context), nullptr);
+        EXPECT_FALSE(list->belongsToMesh());
+        list.reset();
+        binder = boost::none;
+    }
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &vao);
+    pages.release(page);
 }
 
 } // namespace
