@@ -111,6 +111,8 @@ public:
     // Gives the texture set its mesh cache, which goes to `queue` when released.
     void setMeshCache(std::unique_ptr<EngineMeshCacheBase> cache, EngineDeferredDeletionQueue* queue);
     void releaseMeshCache();
+    // The mesh cache's own name for the release.
+    void dropMeshCache() { releaseMeshCache(); }
 
     // The particle-simulation context of this texture set, taken from `pool` on first use.
     EngineParticleContext* particleContext(EngineParticleContextPool& pool);

@@ -211,7 +211,7 @@ TEST_F(MeshCacheTest, AcquireBuildsFromTheSceneAndStampsTheFrame)
         EXPECT_EQ(pad, &cache->meshMaps());
     }
     // Dropped caches wait in the deferred-deletion queue.
-    set(0).releaseMeshCache();
+    set(0).dropMeshCache();
     EXPECT_EQ(queue.size(), 1u);
 }
 
