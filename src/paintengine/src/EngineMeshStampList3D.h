@@ -1,6 +1,6 @@
 #pragma once
 
-// The region-of-interest consumers' list of mesh-space stamps on a real mesh: each stamp's box from its
+// The mesh-space consumers' stamp list (EngineMeshStampList) on a real mesh: each stamp's box from its
 // matrix and the mesh's texel margin, the small-stamp test against the mesh volume, and every added stamp
 // queued with the triangles the collision trees find under its box, streamed into the mesh cache's element
 // ring and marked in the consumer's block mask. Made for one texture set's mesh cache; it stops belonging to
@@ -19,7 +19,7 @@ class EngineMaterial;
 class EngineMeshCache;
 class EngineTextureSetContext;
 
-class EngineMeshStampList3D : public EngineRoiStampList3D
+class EngineMeshStampList3D : public EngineMeshStampList
 {
 public:
     // The list of the context's texture set, over its mesh cache (made when missing); null without a cache.
