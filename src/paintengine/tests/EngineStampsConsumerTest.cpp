@@ -6,7 +6,6 @@
 #include "paintengine/src/EngineEmitterStroke.h"
 #include "paintengine/src/EngineStampPagePool.h"
 #include "paintengine/src/EngineStampPagePools.h"
-#include "paintengine/src/EngineStampsConsumerRoi3D.h"
 #include "paintengine/src/EngineStampsConsumerRoiUV.h"
 
 #include <cstdio>
@@ -463,23 +462,9 @@ protected:
         item.transform[14] = 0.5f;
         stampsPage->stampCount = std::max(stampsPage->stampCount, i + 1);
     }
-    // One render announcing stamps [from, to) of the page.
     void render(FakeStampsHost& host, EngineStampsFlattenCache& holder, uint64_t position, uint64_t from, uint64_t to)
     {
-        host.resetRoi();
-        EngineStampsRenderContext stamps;
-        stamps.renderContext = context.get();
-        stamps.position = position;
-        EngineStampsConsumerRoi3D consumer(&host, &host.roi, &stamps);
-        const DataStroke* stroke = nullptr;
-        EngineStampRequest<EngineStampPage3D> request;
-        request.consumer = &consumer;
-        request.strokesBegin = &stroke;
-        request.strokesEnd = &stroke + 1;
-        request.strokeLast = 1;
-        consumer.beginEvaluator(holder, nullptr, request);
-        consumer.consumeStamps(stampsPage, from, to);
-        consumer.endEvaluator();
+        PaintEngine::Test::renderMeshStamps(context.get(), host, holder, stampsPage, position, from, to);
     }
 
     std::unique_ptr<EngineStampPagePool> pagePool;

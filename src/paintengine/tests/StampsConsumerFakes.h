@@ -13,6 +13,7 @@
 #include "paintengine/src/EngineStampDrawers.h"
 #include "paintengine/src/EngineStampPageList.h"
 #include "paintengine/src/EngineStampsConsumerHost.h"
+#include "paintengine/src/EngineStampsConsumerRoi3D.h"
 #include "paintengine/src/EngineStampsRenderContext.h"
 #include "paintengine/src/EngineSurfacePool.h"
 #include "paintengine/src/EngineTileWriteCursor.h"
@@ -297,10 +298,12 @@ public:
     void commitTouchedPages() override { ++commits; }
     void setDirtyBounds3D(const std::array<float, 6>& box) override { dirtyBounds.push_back(box); }
     void dropFrameDirtyBounds3D() override { ++boundsDropped; }
-    EngineStampDrawing& stampDrawing() override { return drawing; }
+    EngineStampDrawing& stampDrawing() override { return otherDrawing ? *otherDrawing : drawing; }
 
     EngineRoiBlockMask roi;
     FakeStampDrawing drawing;
+    // Used instead of `drawing` when set.
+    EngineStampDrawing* otherDrawing = nullptr;
     std::vector<EngineRect> openedRects;
     int commits = 0;
     std::vector<std::array<float, 6>> dirtyBounds;
@@ -313,6 +316,27 @@ private:
 public:
     EngineTiledSurface target;
 };
+
+// One render of a mesh-space consumer over the host from `position`, announcing stamps [from, to) of the page
+// for one evaluator that covers the last stroke.
+inline void renderMeshStamps(EngineRenderContext* context, FakeStampsHost& host, EngineStampsFlattenCache& holder,
+    EngineStampPage3D* page, uint64_t position, uint64_t from, uint64_t to)
+{
+    host.resetRoi();
+    EngineStampsRenderContext stamps;
+    stamps.renderContext = context;
+    stamps.position = position;
+    EngineStampsConsumerRoi3D consumer(&host, &host.roi, &stamps);
+    const PaintData::DataStroke* stroke = nullptr;
+    EngineStampRequest<EngineStampPage3D> request;
+    request.consumer = &consumer;
+    request.strokesBegin = &stroke;
+    request.strokesEnd = &stroke + 1;
+    request.strokeLast = 1;
+    consumer.beginEvaluator(holder, nullptr, request);
+    consumer.consumeStamps(page, from, to);
+    consumer.endEvaluator();
+}
 
 // The marked blocks of a region, row by row.
 inline std::vector<std::pair<int32_t, int32_t>> markedBlocks(const EngineRoiBlockMask& roi)
