@@ -149,6 +149,17 @@ void ResourceOrphanage::Impl_::clearLocked()
 
 AbstractResource* ResourceOrphanage::restore(const ResourceUrl& url, const QMetaObject& kind, const Factory& make)
 {
+    return restore(url, kind,
+        PartFactory(
+            [&make](const QString& name, const QUrl& location, ResourceContext* context, const QByteArray& version) {
+                Owner<AbstractResource> owner = make(name, location, context, version);
+                AbstractResource* made = owner.get();
+                return std::make_pair(std::move(owner), made);
+            }));
+}
+
+AbstractResource* ResourceOrphanage::restore(const ResourceUrl& url, const QMetaObject& kind, const PartFactory& make)
+{
     if (url.version().isEmpty())
         return nullptr;
     QReadLocker state(&impl_->stateLock);
@@ -165,17 +176,17 @@ AbstractResource* ResourceOrphanage::restore(const ResourceUrl& url, const QMeta
     const ArchiveUrl stored(orphanUrl, ownArchive);
     if (!stored.isValid() || !ownArchive)
         return nullptr;
-    Owner<AbstractResource> owner
-        = make(url.relativePath(), stored.archive->absoluteUrl(stored.url), home, url.version());
-    if (!owner)
-        return nullptr;
+    auto [owner, restored] = make(url.relativePath(), stored.archive->absoluteUrl(stored.url), home, url.version());
+    if (!owner || !restored)
+        return nullptr; // the owner deletes whatever was made
     try {
         owner->saveToArchive(ownArchive, ResourceSaveOptions());
     } catch (const std::exception&) {
         return nullptr; // the owner deletes the half-made orphan
     }
     owner->setOutdated(true);
-    AbstractResource* restored = owner.get();
+    if (restored != owner.get())
+        restored->setOutdated(true);
     add(std::move(owner));
     return restored;
 }

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QByteArray;
 class QString;
@@ -30,6 +31,10 @@ class ResourceOrphanage
 public:
     // Makes the kind's resource from the stored version data at `location`; an empty owner when it cannot.
     using Factory = std::function<Owner<AbstractResource>(
+        const QString& name, const QUrl& location, ResourceContext* context, const QByteArray& version)>;
+    // Makes the resource that holds the kind's resource (kept as the orphan) and the kind's resource inside it
+    // (what the restore returns); an empty owner when it cannot, a null result when the holder lacks it.
+    using PartFactory = std::function<std::pair<Owner<AbstractResource>, AbstractResource*>(
         const QString& name, const QUrl& location, ResourceContext* context, const QByteArray& version)>;
 
     // Initialised; throws std::runtime_error "Failed to create a temp dir for ResourceOrphanage" when no
@@ -58,6 +63,8 @@ public:
     // own archive or in any mounted archive (a project's); null without version or data. Saved into the
     // orphanage's archive, relocated there and marked outdated.
     AbstractResource* restore(const ResourceUrl& url, const QMetaObject& kind, const Factory& make);
+    // The same for a resource stored inside another one (a graph in its package): the holder is saved and kept.
+    AbstractResource* restore(const ResourceUrl& url, const QMetaObject& kind, const PartFactory& make);
 
 private:
     struct Impl_;

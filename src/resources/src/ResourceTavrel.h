@@ -1,6 +1,7 @@
 #pragma once
 
 #include "resources/src/AbstractResource.h"
+#include "resources/src/ResourcesManager.h"
 
 #include <QString>
 #include <memory>
@@ -55,5 +56,17 @@ private:
     struct Impl_;
     std::unique_ptr<Impl_> impl_;
 };
+
+// The graph that a mode-1 lookup of a missing versioned URL brings back from the version data a project
+// carries (TavrelOrphanRestore.cpp): its package, named by the path's first component, saved into the
+// orphanage and kept there. Null without orphanage, version, data, package or graph.
+ResourceTavrel* restoreTavrelFromOrphanage(const ResourceUrl& url);
+
+namespace detail {
+template <> struct RestoreFromUrl<ResourceTavrel>
+{
+    static ResourceTavrel* restore(const ResourceUrl& url) { return restoreTavrelFromOrphanage(url); }
+};
+} // namespace detail
 
 } // namespace Qvx

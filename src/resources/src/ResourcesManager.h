@@ -67,6 +67,8 @@ public:
     // mode 1 also finds outdated resources; see the free functions below.
     QList<AbstractResource*> findResourcesByUrl(const ResourceUrl& url, int mode = 0) const;
     AbstractResource* findResourceByUrl(const ResourceUrl& url, int mode = 0) const;
+    // The typed lookup below, for callers holding the registry.
+    template <typename T> T* findResourceByUrl(const ResourceUrl& url, int mode = 0) const;
 
     void notifyMetaDataUpdated(AbstractResource* resource, const ResourceMetaData::Key& key);
     void notifyContextChanged(AbstractResource* resource);
@@ -131,6 +133,11 @@ template <typename T> T* findResourceByUrl(const ResourceUrl& url, int mode = 0)
     if (mode == 1 && url.isValid() && !url.isAlias())
         return detail::RestoreFromUrl<T>::restore(url);
     return nullptr;
+}
+
+template <typename T> T* ResourcesManager_::findResourceByUrl(const ResourceUrl& url, int mode) const
+{
+    return Qvx::findResourceByUrl<T>(url, mode);
 }
 
 } // namespace Qvx
