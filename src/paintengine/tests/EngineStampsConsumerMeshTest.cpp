@@ -1,13 +1,16 @@
 // The mesh-space consumer over a real mesh: its stamp list is the mesh's triangle queue (box queries on the
-// collision model of a grid, triangles streamed into the mesh's element ring, their UV blocks marked); the
-// drawer is still the recording fake.
+// collision model of a grid, triangles streamed into the mesh's element ring, their UV blocks marked), made
+// here over a bare grid instead of a texture set's mesh cache (EngineMeshStampList3D does that); the drawer is
+// still the recording fake.
 #include "MeshGridFixture.h"
 #include "StampsConsumerFakes.h"
 #include "TilePassFixture.h"
 #include "paintengine/src/EngineMeshBuffers.h"
 #include "paintengine/src/EngineMeshStampGeometry.h"
-#include "paintengine/src/EngineMeshStampQueueList.h"
+#include "paintengine/src/EngineStampPageHead.h"
 #include "paintengine/src/EngineStampPagePool.h"
+#include "paintengine/src/EngineStampTriangles.h"
+#include "paintengine/src/EngineStampsTriangleQueue.h"
 #include "renderer/src/CollisionMesh.h"
 #include "renderer/src/MeshQueries.h"
 #include "resources/src/MeshBuffers.h"
@@ -22,6 +25,97 @@ namespace Qvx::PaintEngine {
 namespace {
 
 using Test::FakeStampsHost;
+
+// The stamp list over the grid's triangle queue: boxes from the stamp matrices, the small-stamp test against a
+// given reference volume, stamps queued with the triangles under their boxes. It owns the queue's binding of
+// the element ring, so it outlives the consumer that made it.
+class GridStampList : public EngineMeshStampList
+{
+public:
+    // `current` names the mesh geometry the stamps context draws on now (the list belongs to that mesh while
+    // it is `geometry`); `meshVolume` is the reference volume of the small-stamp test and `margin` the world
+    // widening of each stamp's box.
+    GridStampList(MeshBoxQuery* tree, EngineMeshStampGeometry& geometry, float meshVolume, float margin,
+        std::function<const EngineMeshStampGeometry*()> current);
+    ~GridStampList() override;
+
+    bool belongsToMesh() const override;
+    EngineStampBox3D stampBox(EngineStampPage3D* page, uint64_t index) const override;
+    bool acceptsQuery(const EngineStampBox3D& box) const override;
+    void add(EngineRoiStampAddContext& context, const EngineStampBox3D& box) override;
+    uint64_t nodeCount() const override { return queue_.size(); }
+    int64_t firstPageSerial() const override;
+    void clear() override { queue_.clear(); }
+
+    EngineStampsTriangleQueue& queue() { return queue_; }
+    EngineStampsElementStream& binding() { return binding_; }
+    EngineMeshStampGeometry& geometry() const { return *geometry_; }
+
+private:
+    EngineMeshStampGeometry* geometry_;
+    EngineStampsElementStream binding_;
+    EngineStampsTriangleQueue queue_;
+    float meshVolume_;
+    float margin_;
+    std::function<const EngineMeshStampGeometry*()> current_;
+};
+
+GridStampList::GridStampList(MeshBoxQuery* tree, EngineMeshStampGeometry& geometry, float meshVolume, float margin,
+    std::function<const EngineMeshStampGeometry*()> current)
+    : geometry_(&geometry)
+    , binding_(geometry.elementStream())
+    , queue_(tree, geometry, binding_)
+    , meshVolume_(meshVolume)
+    , margin_(margin)
+    , current_(std::move(current))
+{
+}
+
+GridStampList::~GridStampList()
+{
+    queue_.clear();
+}
+
+bool GridStampList::belongsToMesh() const
+{
+    return !current_ || current_() == geometry_;
+}
+
+EngineStampBox3D GridStampList::stampBox(EngineStampPage3D* page, uint64_t index) const
+{
+    const EngineStampBox box = stampWorldBox(page->items()[index].transform, margin_);
+    EngineStampBox3D out;
+    for (int a = 0; a < 3; ++a) {
+        out.minimum[a] = box.min[a];
+        out.maximum[a] = box.max[a];
+    }
+    out.page = page;
+    out.index = index;
+    return out;
+}
+
+bool GridStampList::acceptsQuery(const EngineStampBox3D& box) const
+{
+    return box.volume() <= 0.2f * meshVolume_;
+}
+
+void GridStampList::add(EngineRoiStampAddContext& context, const EngineStampBox3D& box)
+{
+    EngineStampsTrianglePass pass;
+    pass.mask = context.roiMask;
+    pass.flush = context.flush;
+    pass.markedList = uint64_t(*context.markedSetId);
+    const EngineStampBox query { Eigen::Vector3f(box.minimum[0], box.minimum[1], box.minimum[2]),
+        Eigen::Vector3f(box.maximum[0], box.maximum[1], box.maximum[2]) };
+    queue_.queueMeshStamp(pass, query, box.page, uint32_t(box.index));
+    *context.markedSetId = int64_t(pass.markedList);
+}
+
+int64_t GridStampList::firstPageSerial() const
+{
+    const EngineStampsTriangleEntry* first = queue_.first();
+    return first && first->page ? int64_t(first->page->age) : -1;
+}
 
 // An 8 x 8 grid over the world square [0, 2]^2 (cells 0.25 wide, UV = position / 2), its collision model and
 // stamp geometry, and a drawing whose lists are triangle queues over it.
@@ -48,7 +142,7 @@ public:
     std::unique_ptr<EngineMeshStampList> createStampList3D(EngineStampsRenderContext&) override
     {
         // Reference volume: the world square with the same depth.
-        return std::make_unique<EngineMeshStampQueueList>(
+        return std::make_unique<GridStampList>(
             &tree, *geometry, 8.f, 0.f, [this] { return static_cast<const EngineMeshStampGeometry*>(current); });
     }
 
