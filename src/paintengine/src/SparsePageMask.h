@@ -67,4 +67,7 @@ public:
     static void glPageCommit(const PageCommit& page);
 };
 
+// The name the tile renderers use for the same mask.
+using EngineSparsePageMask = SparsePageMask;
+
 } // namespace Qvx::PaintEngine
