@@ -29,11 +29,12 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLIMNEX_W
 cmake --build "$build_dir" -j "$jobs"
 
 # GL and widget tests need a display: a private Xvfb server for the whole run, ctest and then one shuffled
-# whole-program run of every test program (scripts/run-suite.sh).
+# whole-program run of every test program (scripts/run-suite.sh). "-noreset": by default the server resets
+# whenever its last client leaves, and a test starting during the reset cannot connect.
 suite="$PWD/scripts/run-suite.sh"
 cd "$build_dir"
 status=0
-xvfb-run -a -s "-screen 0 1920x1080x24" "$suite" "$jobs" 2>&1 | tee ctest.log || status=$?
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$suite" "$jobs" 2>&1 | tee ctest.log || status=$?
 # Read the results back from the log as well, in case a pipe hid a status.
 if [ "$status" -eq 0 ] && ! grep -q "100% tests passed" ctest.log; then
   status=1
