@@ -145,6 +145,8 @@ public:
     // Adapts the settings to the job read: one component drops alpha work, unlimited dilation drops padding,
     // slope drops both, and a tiled kind that cannot stay tiled becomes kind 3.
     void normalizeSettings(const EngineDagNodeContext& job);
+    // The same for a source of `components` components and base-2 size `sizeLog2`.
+    void normalizeSettings(uint32_t components, std::array<int32_t, 2> sizeLog2);
     // Computes the output in a frame: from the source job's flattened cache, from the client's texture, or
     // by fillEmpty; then key, full-change flag and 3-D bounds.
     void update(const EngineOutputFrameContext& frame);

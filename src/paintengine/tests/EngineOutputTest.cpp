@@ -8,7 +8,11 @@
 #include "MirrorFixture.h"
 #include "SurfaceFixture.h"
 #include "paintengine/src/EngineDagNodeContext.h"
+#include "paintengine/src/EngineDirtyTileGrid.h"
 #include "paintengine/src/EngineSurface.h"
+#include "paintengine/src/EngineSurfaceReader.h"
+#include "paintengine/src/EngineTileRendererCopy.h"
+#include "paintengine/src/EngineTileRendererQueue.h"
 #include "paintengine/src/EngineTiledSurface.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +240,82 @@ TEST_F(EngineOutputFill, AnOutputWithoutASourceIsFilledOrLeftWithoutTiles)
             bad += std::abs(int(px[i]) - int(r.texel[i % 4])) > 1;
         EXPECT_EQ(bad, 0) << int(px[0]) << " " << int(px[1]) << " " << int(px[2]) << " " << int(px[3]);
     }
+}
+
+TEST_F(EngineOutputFill, AnOutputResolvesTheCacheOfTheJobItReads)
+{
+    Testing::TestGraph g;
+    auto node = g.node(0x18, 1);
+    g.settle();
+    const std::vector<uint8_t> pixels = noise(size_t(64) * 64 * 4, 9);
+    EngineTiledSurface cache(pool.get(), kTileGridMode, OglUtils::OglTextureDesc { 64, 64, 0, GL_RGBA8 });
+    cache.tileAt(0, 0) = surfaceWith(64, 64, GL_RGBA8, pixels.data());
+
+    EngineTileRendererQueue queue;
+    EngineOutputFrameContext frame;
+    frame.pool = pool.get();
+    frame.queue = &queue;
+    struct Row
+    {
+        const char* name;
+        int32_t kind;
+        uint32_t jobFlags;
+        bool markChanged;
+        int32_t mode; // of the resolved surface, -1 none
+    };
+    constexpr uint32_t kPartialRegion = EngineDagNodeContext::KeepsOnPartial | EngineDagNodeContext::RegionUpdate
+        | EngineDagNodeContext::PartialChange;
+    const Row rows[] = {
+        { "a whole-texture kind copies the cache", 2, 0, false, 0 },
+        { "a tiled kind without a region change reads it whole", 4, 0, false, 0 },
+        { "a tiled kind over an unchanged region keeps what it had", 4, kPartialRegion, false, -1 },
+        { "a tiled kind over a changed region renders it tile by tile", 4, kPartialRegion, true, kTileGridMode },
+        { "kind 2 never reads by region", 2, kPartialRegion, false, 0 },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // The last read of a job nobody keeps drops the node's output: each row starts with the cache again.
+        node->setCache(cache);
+        node->setContentMask(-1);
+        EngineChannelOutputRequest request;
+        request.channelType = 1;
+        EngineOutput output(request, PostProcessSettings { r.kind }, 1);
+        output.connect(node.get());
+        EngineDagFrameJobs jobs(1, { 6, 6, nullptr, 0 });
+        EngineDagNodeContext& job = jobs.frameContext(*node);
+        ASSERT_EQ(output.attachProducer(), &job);
+        EXPECT_EQ(job.readerCount, 1u);
+        job.flags |= r.jobFlags;
+        job.modifiedRects.reset(EngineDirtyTileLayout { 1, 1, 64, 64 });
+        if (r.markChanged)
+            job.modifiedRects.addRect(EngineRect::make(0, 0, 64, 64));
+        output.update(frame);
+        EXPECT_FALSE(output.needsUpdate);
+        EXPECT_EQ(job.readerCount, 0u) << "the output's read is over";
+        if (r.mode < 0) {
+            EXPECT_EQ(output.surface(), nullptr);
+            continue;
+        }
+        ASSERT_NE(output.surface(), nullptr);
+        EXPECT_EQ(output.surface()->mode(), r.mode);
+        EngineSurface* s = output.surface()->firstSurface();
+        ASSERT_NE(s, nullptr);
+        EXPECT_NE(s, cache.tileAt(0, 0).get()) << "never the cache's own surface: the result takes the texture";
+        EXPECT_EQ(readBytes(s->texture().texture()), pixels);
+        EXPECT_TRUE(output.fullChange());
+        EXPECT_EQ(output.key(), 0u);
+    }
+}
+
+TEST_F(EngineOutputFill, TheCopyRendererLimitsTheQueueOnlyForAWholeImageTarget)
+{
+    EngineTiledSurface whole(pool.get(), 0, OglUtils::OglTextureDesc { 64, 64, 0, GL_RGBA8 });
+    EngineTiledSurface tiled(pool.get(), kTileGridMode, OglUtils::OglTextureDesc { 2048, 1024, 0, GL_RGBA8 });
+    EngineSurfaceReader reader(&tiled);
+    EXPECT_EQ(EngineTileRendererCopy(&whole, &reader, false).queueFlags(), 2u);
+    EXPECT_EQ(EngineTileRendererCopy(&tiled, &reader, true).queueFlags(), 0u);
+    EXPECT_EQ(EngineTileRendererCopy(&whole, &reader, false).tileGrid(), tiled.grid());
+    EXPECT_EQ(EngineTileRendererCopy(&whole, &reader, true).tileGrid(), whole.grid());
 }
 
 } // namespace
