@@ -251,7 +251,7 @@ void EngineOutput::update(const EngineOutputFrameContext& frame)
     } else if (pool) {
         fillEmpty(*pool);
     }
-    key_ = frame.args ? frame.args->textureSet().key() : 0;
+    key_ = frame.args ? frame.args->textureSet().treeKey() : 0;
     const bool localChange = frame.args && frame.args->frame().tracksBounds();
     fullChange_ = surface_ && (surface_->mode() == 0 || !localChange);
     bounds3D_ = frame.args ? frame.args->frame().bounds : kEmptyBox3;

@@ -108,7 +108,7 @@ struct EngineOutputFrameContext
     // Surfaces and render context; when null, the frame's surface pool.
     EngineSurfacePool* pool = nullptr;
     // The advection map and composite table, and the UV coverage mask; when null they come from the texture
-    // set's mesh cache.
+    // set's mesh cache (none without args).
     EngineMeshMaps* meshMaps = nullptr;
     EngineSurface* coverageMask = nullptr;
     // The texture set's UV padding mode (0 UV-space neighbours, 1 3-D neighbours); -1: the texture set's own.

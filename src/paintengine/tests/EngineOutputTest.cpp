@@ -6,11 +6,16 @@
 #include "CriticalLines.h"
 #include "EngineTestDoubles.h"
 #include "MirrorFixture.h"
+#include "SceneFixture.h"
 #include "SurfaceFixture.h"
 #include "paintengine/src/EngineDagNodeContext.h"
 #include "paintengine/src/EngineDirtyTileGrid.h"
+#include "paintengine/src/EngineFrameContext.h"
+#include "paintengine/src/EngineMaterial.h"
+#include "paintengine/src/EngineResult.h"
 #include "paintengine/src/EngineSurface.h"
 #include "paintengine/src/EngineSurfaceReader.h"
+#include "paintengine/src/EngineTextureSetContext.h"
 #include "paintengine/src/EngineTileRendererCopy.h"
 #include "paintengine/src/EngineTileRendererQueue.h"
 #include "paintengine/src/EngineTiledSurface.h"
@@ -304,6 +309,70 @@ TEST_F(EngineOutputFill, AnOutputResolvesTheCacheOfTheJobItReads)
         EXPECT_EQ(readBytes(s->texture().texture()), pixels);
         EXPECT_TRUE(output.fullChange());
         EXPECT_EQ(output.key(), 0u);
+    }
+}
+
+TEST_F(EngineOutputFill, TheTextureSetGivesTheKeyTheChangedBoxAndWhetherTheChangeIsWhole)
+{
+    PT::MirrorHarness engine;
+    uint64_t uid = 100;
+    PaintData::DataDocument source;
+    source.materials.pushBack(PT::makeTextureSet(uid, { PaintData::DataChannelType_BaseColor }, 0, 7));
+    engine.setDocument(source);
+    EngineMaterial& textureSet = *engine.root->materialMirrors()[0];
+    PT::SceneFixture scene({ { 7, "A", 0.f } });
+    EngineFrameContext::BackEndReferences backEnd;
+    backEnd.surfacePool = pool.get();
+    EngineFrameContext frameContext(scene.request(), backEnd, engine.root.get(), 1);
+    frameContext.mergeBounds({ 1.f, 2.f, 3.f, 4.f, 5.f, 6.f });
+
+    EngineTileRendererQueue queue;
+    EngineOutputFrameContext frame;
+    frame.args = &frameContext.textureSetContext(textureSet);
+    frame.queue = &queue;
+    ASSERT_EQ(frame.surfacePool(), pool.get()) << "the frame's pool when none is given";
+
+    // A single texture: a whole change whatever the scene reports.
+    const std::vector<uint8_t> pixels = noise(size_t(16) * 16 * 4, 2);
+    EngineMaterialOutputRequest request;
+    request.texture = makeTexture(16, 16, GL_RGBA8, pixels.data());
+    EngineOutput single(request, PostProcessSettings { 2 }, 1);
+    single.update(frame);
+    glDeleteTextures(1, &request.texture.id);
+    EXPECT_EQ(single.key(), textureSet.treeKey());
+    EXPECT_NE(single.key(), 0u);
+    EXPECT_TRUE(single.fullChange());
+    EXPECT_EQ(single.bounds3D(), (EngineBox3 { 1.f, 2.f, 3.f, 4.f, 5.f, 6.f }));
+
+    // Tiles of a change local to one texture set are not a whole change; once bounds are not tracked they are.
+    Testing::TestGraph g;
+    auto node = g.node(0x18, 1);
+    g.settle();
+    EngineTiledSurface cache(pool.get(), kTileGridMode, OglUtils::OglTextureDesc { 16, 16, 0, GL_RGBA8 });
+    cache.tileAt(0, 0) = surfaceWith(16, 16, GL_RGBA8, pixels.data());
+    for (bool tracked : { true, false }) {
+        node->setCache(cache);
+        node->setContentMask(-1);
+        frameContext.boundsTracked = tracked;
+        EngineOutput tiled(EngineChannelOutputRequest {}, PostProcessSettings { 4 }, 2);
+        tiled.connect(node.get());
+        EngineDagFrameJobs jobs(1, { 4, 4, nullptr, 0 });
+        EngineDagNodeContext& job = jobs.frameContext(*node);
+        ASSERT_EQ(tiled.attachProducer(), &job);
+        job.flags |= EngineDagNodeContext::KeepsOnPartial | EngineDagNodeContext::RegionUpdate
+            | EngineDagNodeContext::PartialChange;
+        job.modifiedRects.reset(EngineDirtyTileLayout { 1, 1, 16, 16 });
+        job.modifiedRects.addRect(EngineRect::make(0, 0, 8, 8));
+        tiled.update(frame);
+        ASSERT_NE(tiled.surface(), nullptr);
+        EXPECT_EQ(tiled.surface()->mode(), kTileGridMode);
+        EXPECT_EQ(tiled.fullChange(), !tracked);
+        EngineResult result(2);
+        result.deliver(tiled);
+        ASSERT_EQ(result.tiles().size(), 1u);
+        EXPECT_EQ(result.uvRect(), (EngineUvRect { 0.f, 0.f, 0.5f, 0.5f })) << "only the changed rectangle";
+        EXPECT_EQ(result.fullChange(), !tracked);
+        EXPECT_EQ(result.bounds3D(), (EngineBox3 { 1.f, 2.f, 3.f, 4.f, 5.f, 6.f }));
     }
 }
 
