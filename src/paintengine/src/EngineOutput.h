@@ -179,8 +179,6 @@ public:
     EngineCompositingBase* owner() const { return owner_; }
     bool isMaterialOutput() const { return fixedTexture_.has_value(); }
     const std::optional<EngineMaterialOutputRequest>& fixedTexture() const { return fixedTexture_; }
-    // Forgets the resolved image (the back end's hand-over has taken what it needs).
-    void releaseSurface() { surface_.reset(); }
 
     uint64_t objectUid = 0;
     std::array<int32_t, 2> uvTile { 0, 0 };

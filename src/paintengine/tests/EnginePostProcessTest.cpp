@@ -3,7 +3,7 @@
 // assemble goes through the reference GLSL compiler.
 
 #include "GlslValidation.h"
-#include "SurfaceFixture.h"
+#include "TilePassFixture.h"
 #include "paintengine/src/EngineDagNodeContext.h"
 #include "paintengine/src/EngineDirtyTileGrid.h"
 #include "paintengine/src/EngineMeshMaps.h"
@@ -82,7 +82,7 @@ TEST(EnginePostProcessPrograms, PiecesFollowTheSettings)
     EXPECT_EQ(EnginePostProcessRenderer::fragmentPieces(s, 4, true, { 0, 0 })[6], "#define QVX_SL_ADVECTIONUVSPACE \n");
 }
 
-class EnginePostProcess : public Test::SurfaceTest
+class EnginePostProcess : public Test::TilePassTest
 {
 protected:
     static constexpr int kSize = 64;
@@ -548,6 +548,44 @@ TEST_F(EnginePostProcessIsland, ATiledPassLeavesOutTapsBeyondTheSourceTile)
         ref.roi = { 0, 0, 46, kSize };
         const std::vector<uint8_t> got = resolve(s, source, 1, 1, true);
         EXPECT_EQ(compare(got, ref, s), "") << s.dilation;
+    }
+}
+
+TEST_F(EnginePostProcessIsland, APackedSourceTileIsReadThroughItsLayout)
+{
+    // Blocks of zero, one, a value and noise, packed: the tiled pass reads the packed layout in the vertex
+    // stage, and restores the tile to a plain texture for the per-fragment reads of dilation.
+    const PaintEngine::Test::TileContent content
+        = PaintEngine::Test::randomTile(kSize, kSize, 4, EngineRect::make(0, 0, kSize, kSize), 12);
+    struct Row
+    {
+        const char* name;
+        P settings;
+        bool withMask;
+    };
+    const Row rows[] = {
+        { "green flip", { 4, 0, 0, 0, false, true }, true },
+        { "zero padding without a coverage mask keeps everything", { 4, 0, 2 }, false },
+        { "matte", { 4, 2, 0 }, true },
+        { "unlimited dilation", { 4, 0, 0, -1 }, true },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EngineTiledSurface source(pool.get(), kTileGridMode, OglUtils::OglTextureDesc { kSize, kSize, 0, GL_RGBA8 });
+        source.tileAt(0, 0) = packedTile(content, GL_RGBA8);
+        ASSERT_TRUE(source.tileAt(0, 0));
+        ASSERT_TRUE(source.tileAt(0, 0)->isPacked());
+        EngineSurfaceRef keptMask = mask;
+        if (!r.withMask)
+            mask = {};
+        Reference ref { islands, content.pixels };
+        std::vector<uint8_t> allCovered(size_t(kSize) * kSize, 255);
+        IslandMaps covered = islands;
+        covered.mask = allCovered;
+        Reference refUncovered { covered, content.pixels };
+        const std::vector<uint8_t> got = resolve(r.settings, source, 1, 1, true);
+        EXPECT_EQ(compare(got, r.withMask ? ref : refUncovered, r.settings), "");
+        mask = keptMask;
     }
 }
 
