@@ -163,6 +163,15 @@ TEST_F(EngineOutputConnect, AnOutputReadsThePinItsSelectorNames)
         EXPECT_TRUE(lines.take().isEmpty());
     }
 
+    // The layer stack's result is its top layer's node: selector 2 finds no node of the stack's own.
+    EngineOutput* stackBlend = nullptr;
+    ASSERT_TRUE(connect(104, 2, stackBlend));
+    EXPECT_EQ(stackBlend->pin(), nullptr);
+    EngineOutput* stackResult = nullptr;
+    ASSERT_TRUE(connect(104, 0, stackResult));
+    ASSERT_NE(stackResult->sourceNode(), nullptr);
+    EXPECT_NE(stackResult->sourceNode()->owner(), stackResult->owner());
+
     // A change upstream marks the connected output dirty and leaves the others alone.
     EXPECT_FALSE(result->dirty);
     layer->branch(1)->node.invalidateChannels(EngineChannelChange { 0, 1 });
