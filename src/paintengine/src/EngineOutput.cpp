@@ -190,7 +190,12 @@ EngineDagNodeBase* EngineOutput::sourceNode() const
 
 void EngineOutput::normalizeSettings(const EngineDagNodeContext& job)
 {
-    if (job.outputFormat.count == 1) {
+    normalizeSettings(job.outputFormat.count, { job.sizeLog2.width, job.sizeLog2.height });
+}
+
+void EngineOutput::normalizeSettings(uint32_t components, std::array<int32_t, 2> sizeLog2)
+{
+    if (components == 1) {
         settings.alphaMode = PostProcessSettings::AlphaNone;
     }
     if (settings.dilation < 0) {
@@ -201,8 +206,7 @@ void EngineOutput::normalizeSettings(const EngineDagNodeContext& job)
         settings.paddingFill = PostProcessSettings::PaddingNone;
     }
     if (settings.kind == PostProcessSettings::Tiled) {
-        const bool otherSize = log2Size[0] >= 0 && log2Size[1] >= 0
-            && (log2Size[0] != job.sizeLog2.width || log2Size[1] != job.sizeLog2.height);
+        const bool otherSize = log2Size[0] >= 0 && log2Size[1] >= 0 && log2Size != sizeLog2;
         if (otherSize || settings.alphaMode == PostProcessSettings::AlphaPremultiplyFlat
             || settings.paddingFill == PostProcessSettings::PaddingCoverage || settings.heightToNormal) {
             settings.kind = PostProcessSettings::SingleSkippable;
@@ -232,6 +236,10 @@ void EngineOutput::update(const EngineOutputFrameContext& frame)
         }
     } else if (fixedTexture_) {
         needsUpdate = false;
+        // No job reads a client texture, so its settings are adapted here, to the texture itself.
+        const OglUtils::OglTextureDesc& d = fixedTexture_->texture.desc;
+        normalizeSettings(OglUtils::internalFormatInfo(d.internalFormat).count,
+            { int32_t(floorLog2(d.width)), int32_t(floorLog2(d.height)) });
         EngineTiledSurface client(pool, fixedTexture_->texture);
         const EngineSurfaceRef clientSurface = client.tileAt(0, 0);
         {
@@ -243,7 +251,7 @@ void EngineOutput::update(const EngineOutputFrameContext& frame)
     } else if (pool) {
         fillEmpty(*pool);
     }
-    key_ = frame.args ? frame.args->textureSet().key() : 0;
+    key_ = frame.args ? frame.args->textureSet().treeKey() : 0;
     const bool localChange = frame.args && frame.args->frame().tracksBounds();
     fullChange_ = surface_ && (surface_->mode() == 0 || !localChange);
     bounds3D_ = frame.args ? frame.args->frame().bounds : kEmptyBox3;

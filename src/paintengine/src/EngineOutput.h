@@ -108,7 +108,7 @@ struct EngineOutputFrameContext
     // Surfaces and render context; when null, the frame's surface pool.
     EngineSurfacePool* pool = nullptr;
     // The advection map and composite table, and the UV coverage mask; when null they come from the texture
-    // set's mesh cache.
+    // set's mesh cache (none without args).
     EngineMeshMaps* meshMaps = nullptr;
     EngineSurface* coverageMask = nullptr;
     // The texture set's UV padding mode (0 UV-space neighbours, 1 3-D neighbours); -1: the texture set's own.
@@ -145,6 +145,8 @@ public:
     // Adapts the settings to the job read: one component drops alpha work, unlimited dilation drops padding,
     // slope drops both, and a tiled kind that cannot stay tiled becomes kind 3.
     void normalizeSettings(const EngineDagNodeContext& job);
+    // The same for a source of `components` components and base-2 size `sizeLog2`.
+    void normalizeSettings(uint32_t components, std::array<int32_t, 2> sizeLog2);
     // Computes the output in a frame: from the source job's flattened cache, from the client's texture, or
     // by fillEmpty; then key, full-change flag and 3-D bounds.
     void update(const EngineOutputFrameContext& frame);
@@ -177,8 +179,6 @@ public:
     EngineCompositingBase* owner() const { return owner_; }
     bool isMaterialOutput() const { return fixedTexture_.has_value(); }
     const std::optional<EngineMaterialOutputRequest>& fixedTexture() const { return fixedTexture_; }
-    // Forgets the resolved image (the back end's hand-over has taken what it needs).
-    void releaseSurface() { surface_.reset(); }
 
     uint64_t objectUid = 0;
     std::array<int32_t, 2> uvTile { 0, 0 };

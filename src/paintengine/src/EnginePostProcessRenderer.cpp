@@ -5,6 +5,7 @@
 #include "paintengine/src/EngineBlockGridProgram.h"
 #include "paintengine/src/EngineDirtyTileGrid.h"
 #include "paintengine/src/EngineMaterial.h"
+#include "paintengine/src/EngineMeshCache.h"
 #include "paintengine/src/EngineMeshCacheAccess.h"
 #include "paintengine/src/EngineMeshMaps.h"
 #include "paintengine/src/EnginePostProcessText.h"
@@ -12,6 +13,7 @@
 #include "paintengine/src/EngineRenderContext.h"
 #include "paintengine/src/EngineSurface.h"
 #include "paintengine/src/EngineSurfacePin.h"
+#include "paintengine/src/EngineSurfacePool.h"
 #include "paintengine/src/EngineSurfaceReader.h"
 #include "paintengine/src/EngineTextureSetContext.h"
 #include "paintengine/src/EngineTileCursorSet.h"
@@ -75,7 +77,19 @@ EngineMeshMaps* postProcessMeshMaps(const EngineOutputFrameContext& frame)
 
 EngineSurface* postProcessCoverageMask(const EngineOutputFrameContext& frame)
 {
-    return frame.coverageMask;
+    if (frame.coverageMask || !frame.args) {
+        return frame.coverageMask;
+    }
+    EngineSurfacePool* pool = frame.surfacePool();
+    EngineMeshCache* cache = pool ? EngineMeshCache::acquire(*frame.args) : nullptr;
+    if (!cache) {
+        return nullptr;
+    }
+    // The slot keeps the mask for the frame; it is redrawn when the texture-set size changed.
+    return cache
+        ->meshMap(*pool->renderContext(), *pool, EngineMeshCache::CoverageMap, frame.args->resolutionLog2X(),
+            frame.args->resolutionLog2Y())
+        .get();
 }
 
 std::vector<std::string> EngineOutput::PostProcessRenderer::vertexPieces(const PostProcessSettings& s, bool needsMask)

@@ -6,9 +6,18 @@
 #include "CriticalLines.h"
 #include "EngineTestDoubles.h"
 #include "MirrorFixture.h"
+#include "SceneFixture.h"
 #include "SurfaceFixture.h"
 #include "paintengine/src/EngineDagNodeContext.h"
+#include "paintengine/src/EngineDirtyTileGrid.h"
+#include "paintengine/src/EngineFrameContext.h"
+#include "paintengine/src/EngineMaterial.h"
+#include "paintengine/src/EngineResult.h"
 #include "paintengine/src/EngineSurface.h"
+#include "paintengine/src/EngineSurfaceReader.h"
+#include "paintengine/src/EngineTextureSetContext.h"
+#include "paintengine/src/EngineTileRendererCopy.h"
+#include "paintengine/src/EngineTileRendererQueue.h"
 #include "paintengine/src/EngineTiledSurface.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +163,15 @@ TEST_F(EngineOutputConnect, AnOutputReadsThePinItsSelectorNames)
         EXPECT_TRUE(lines.take().isEmpty());
     }
 
+    // The layer stack's result is its top layer's node: selector 2 finds no node of the stack's own.
+    EngineOutput* stackBlend = nullptr;
+    ASSERT_TRUE(connect(104, 2, stackBlend));
+    EXPECT_EQ(stackBlend->pin(), nullptr);
+    EngineOutput* stackResult = nullptr;
+    ASSERT_TRUE(connect(104, 0, stackResult));
+    ASSERT_NE(stackResult->sourceNode(), nullptr);
+    EXPECT_NE(stackResult->sourceNode()->owner(), stackResult->owner());
+
     // A change upstream marks the connected output dirty and leaves the others alone.
     EXPECT_FALSE(result->dirty);
     layer->branch(1)->node.invalidateChannels(EngineChannelChange { 0, 1 });
@@ -236,6 +254,146 @@ TEST_F(EngineOutputFill, AnOutputWithoutASourceIsFilledOrLeftWithoutTiles)
             bad += std::abs(int(px[i]) - int(r.texel[i % 4])) > 1;
         EXPECT_EQ(bad, 0) << int(px[0]) << " " << int(px[1]) << " " << int(px[2]) << " " << int(px[3]);
     }
+}
+
+TEST_F(EngineOutputFill, AnOutputResolvesTheCacheOfTheJobItReads)
+{
+    Testing::TestGraph g;
+    auto node = g.node(0x18, 1);
+    g.settle();
+    const std::vector<uint8_t> pixels = noise(size_t(64) * 64 * 4, 9);
+    EngineTiledSurface cache(pool.get(), kTileGridMode, OglUtils::OglTextureDesc { 64, 64, 0, GL_RGBA8 });
+    cache.tileAt(0, 0) = surfaceWith(64, 64, GL_RGBA8, pixels.data());
+
+    EngineTileRendererQueue queue;
+    EngineOutputFrameContext frame;
+    frame.pool = pool.get();
+    frame.queue = &queue;
+    struct Row
+    {
+        const char* name;
+        int32_t kind;
+        uint32_t jobFlags;
+        bool markChanged;
+        int32_t mode; // of the resolved surface, -1 none
+    };
+    constexpr uint32_t kPartialRegion = EngineDagNodeContext::KeepsOnPartial | EngineDagNodeContext::RegionUpdate
+        | EngineDagNodeContext::PartialChange;
+    const Row rows[] = {
+        { "a whole-texture kind copies the cache", 2, 0, false, 0 },
+        { "a tiled kind without a region change reads it whole", 4, 0, false, 0 },
+        { "a tiled kind over an unchanged region keeps what it had", 4, kPartialRegion, false, -1 },
+        { "a tiled kind over a changed region renders it tile by tile", 4, kPartialRegion, true, kTileGridMode },
+        { "kind 2 never reads by region", 2, kPartialRegion, false, 0 },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // The last read of a job nobody keeps drops the node's output: each row starts with the cache again.
+        node->setCache(cache);
+        node->setContentMask(-1);
+        EngineChannelOutputRequest request;
+        request.channelType = 1;
+        EngineOutput output(request, PostProcessSettings { r.kind }, 1);
+        output.connect(node.get());
+        EngineDagFrameJobs jobs(1, { 6, 6, nullptr, 0 });
+        EngineDagNodeContext& job = jobs.frameContext(*node);
+        ASSERT_EQ(output.attachProducer(), &job);
+        EXPECT_EQ(job.readerCount, 1u);
+        job.flags |= r.jobFlags;
+        job.modifiedRects.reset(EngineDirtyTileLayout { 1, 1, 64, 64 });
+        if (r.markChanged)
+            job.modifiedRects.addRect(EngineRect::make(0, 0, 64, 64));
+        output.update(frame);
+        EXPECT_FALSE(output.needsUpdate);
+        EXPECT_EQ(job.readerCount, 0u) << "the output's read is over";
+        if (r.mode < 0) {
+            EXPECT_EQ(output.surface(), nullptr);
+            continue;
+        }
+        ASSERT_NE(output.surface(), nullptr);
+        EXPECT_EQ(output.surface()->mode(), r.mode);
+        EngineSurface* s = output.surface()->firstSurface();
+        ASSERT_NE(s, nullptr);
+        EXPECT_NE(s, cache.tileAt(0, 0).get()) << "never the cache's own surface: the result takes the texture";
+        EXPECT_EQ(readBytes(s->texture().texture()), pixels);
+        EXPECT_TRUE(output.fullChange());
+        EXPECT_EQ(output.key(), 0u);
+    }
+}
+
+TEST_F(EngineOutputFill, TheTextureSetGivesTheKeyTheChangedBoxAndWhetherTheChangeIsWhole)
+{
+    PT::MirrorHarness engine;
+    uint64_t uid = 100;
+    PaintData::DataDocument source;
+    source.materials.pushBack(PT::makeTextureSet(uid, { PaintData::DataChannelType_BaseColor }, 0, 7));
+    engine.setDocument(source);
+    EngineMaterial& textureSet = *engine.root->materialMirrors()[0];
+    PT::SceneFixture scene({ { 7, "A", 0.f } });
+    EngineFrameContext::BackEndReferences backEnd;
+    backEnd.surfacePool = pool.get();
+    EngineFrameContext frameContext(scene.request(), backEnd, engine.root.get(), 1);
+    frameContext.mergeBounds({ 1.f, 2.f, 3.f, 4.f, 5.f, 6.f });
+
+    EngineTileRendererQueue queue;
+    EngineOutputFrameContext frame;
+    frame.args = &frameContext.textureSetContext(textureSet);
+    frame.queue = &queue;
+    ASSERT_EQ(frame.surfacePool(), pool.get()) << "the frame's pool when none is given";
+
+    // A single texture: a whole change whatever the scene reports.
+    const std::vector<uint8_t> pixels = noise(size_t(16) * 16 * 4, 2);
+    EngineMaterialOutputRequest request;
+    request.texture = makeTexture(16, 16, GL_RGBA8, pixels.data());
+    EngineOutput single(request, PostProcessSettings { 2 }, 1);
+    single.update(frame);
+    glDeleteTextures(1, &request.texture.id);
+    EXPECT_EQ(single.key(), textureSet.treeKey());
+    EXPECT_NE(single.key(), 0u);
+    EXPECT_TRUE(single.fullChange());
+    EXPECT_EQ(single.bounds3D(), (EngineBox3 { 1.f, 2.f, 3.f, 4.f, 5.f, 6.f }));
+
+    // Tiles of a change local to one texture set are not a whole change; once bounds are not tracked they are.
+    Testing::TestGraph g;
+    auto node = g.node(0x18, 1);
+    g.settle();
+    EngineTiledSurface cache(pool.get(), kTileGridMode, OglUtils::OglTextureDesc { 16, 16, 0, GL_RGBA8 });
+    cache.tileAt(0, 0) = surfaceWith(16, 16, GL_RGBA8, pixels.data());
+    for (bool tracked : { true, false }) {
+        node->setCache(cache);
+        node->setContentMask(-1);
+        frameContext.boundsTracked = tracked;
+        EngineOutput tiled(EngineChannelOutputRequest {}, PostProcessSettings { 4 }, 2);
+        tiled.connect(node.get());
+        EngineDagFrameJobs jobs(1, { 4, 4, nullptr, 0 });
+        EngineDagNodeContext& job = jobs.frameContext(*node);
+        ASSERT_EQ(tiled.attachProducer(), &job);
+        job.flags |= EngineDagNodeContext::KeepsOnPartial | EngineDagNodeContext::RegionUpdate
+            | EngineDagNodeContext::PartialChange;
+        job.modifiedRects.reset(EngineDirtyTileLayout { 1, 1, 16, 16 });
+        job.modifiedRects.addRect(EngineRect::make(0, 0, 8, 8));
+        tiled.update(frame);
+        ASSERT_NE(tiled.surface(), nullptr);
+        EXPECT_EQ(tiled.surface()->mode(), kTileGridMode);
+        EXPECT_EQ(tiled.fullChange(), !tracked);
+        EngineResult result(2);
+        result.deliver(tiled);
+        ASSERT_EQ(result.tiles().size(), 1u);
+        EXPECT_EQ(result.uvRect(), (EngineUvRect { 0.f, 0.f, 0.5f, 0.5f })) << "only the changed rectangle";
+        EXPECT_EQ(result.fullChange(), !tracked);
+        EXPECT_EQ(result.bounds3D(), (EngineBox3 { 1.f, 2.f, 3.f, 4.f, 5.f, 6.f }));
+    }
+}
+
+TEST_F(EngineOutputFill, TheCopyRendererLimitsTheQueueOnlyForAWholeImageTarget)
+{
+    EngineTiledSurface whole(pool.get(), 0, OglUtils::OglTextureDesc { 64, 64, 0, GL_RGBA8 });
+    EngineTiledSurface tiled(pool.get(), kTileGridMode, OglUtils::OglTextureDesc { 2048, 1024, 0, GL_RGBA8 });
+    EngineSurfaceReader reader(&tiled);
+    EXPECT_EQ(EngineTileRendererCopy(&whole, &reader, false).queueFlags(), 2u);
+    EXPECT_EQ(EngineTileRendererCopy(&tiled, &reader, true).queueFlags(), 0u);
+    EXPECT_EQ(EngineTileRendererCopy(&whole, &reader, false).tileGrid(), tiled.grid());
+    EXPECT_EQ(EngineTileRendererCopy(&whole, &reader, true).tileGrid(), whole.grid());
 }
 
 } // namespace
