@@ -53,7 +53,7 @@ std::unique_ptr<T> instantiateAs(
 {
     std::unique_ptr<EngineObjectBase> made(instantiateMirror(owner, object, context, keySalt));
     if (!made)
-        throw std::logic_error("the engine factory made no mirror");
+        throw std::logic_error("Null pointer in 'push_back()'");
     T* typed = dynamic_cast<T*>(made.get());
     if (!typed) {
         removeMirror(made.get(), context);

@@ -5,6 +5,7 @@
 #include "paintengine/src/EngineMirrorTypes.h"
 #include "paintengine/src/EngineObjectHollow.h"
 #include "paintengine/src/EngineReference.h"
+#include "paintengine/src/EngineStrokeMirrorTypes.h"
 
 namespace Qvx::PaintEngine {
 
@@ -41,6 +42,7 @@ void registerEngineTypes(EngineFactory& factory)
     factory.registerType<PaintData::DataObjectBase, EngineObjectHollow>();
     factory.registerType<PaintData::DataReference, EngineReference>();
     registerMirrorTypes(factory);
+    registerStrokeMirrorTypes(factory);
 }
 
 } // namespace Qvx::PaintEngine

@@ -12,6 +12,9 @@ EngineObjectBase* EngineObjectContext::create(
     EngineObjectBase* parent, PaintData::DataObjectBase* snapshot, uint64_t instanceKey)
 {
     std::unique_ptr<EngineObjectBase> object(factory->instantiate(parent, snapshot));
+    if (!object) {
+        return nullptr; // a factory row that made nothing: the caller reports it
+    }
     if (instanceKey != 0) {
         object->setKey(instanceKey);
     }

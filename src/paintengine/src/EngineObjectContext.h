@@ -33,7 +33,7 @@ struct EngineObjectContext
 
     // Makes the engine object of a new child: through the factory, keyed with `instanceKey` (the uid of the
     // instancing object; 0 outside instanced subtrees) before it is entered in the registry, so the registry
-    // sees its final key. The caller owns the result; it is never null.
+    // sees its final key. The caller owns the result; null only when the factory row made nothing.
     EngineObjectBase* create(EngineObjectBase* parent, PaintData::DataObjectBase* snapshot, uint64_t instanceKey);
 };
 

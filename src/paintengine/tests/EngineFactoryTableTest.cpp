@@ -1,11 +1,16 @@
 #include "EngineTestDoubles.h"
 #include "paintdata/src/PaintDataClasses.h"
+#include "paintengine/src/EngineBrush.h"
 #include "paintengine/src/EngineChannel.h"
+#include "paintengine/src/EngineLayerColor.h"
 #include "paintengine/src/EngineMaterial.h"
 #include "paintengine/src/EngineMaterialStack.h"
 #include "paintengine/src/EngineObjectHollow.h"
 #include "paintengine/src/EngineReference.h"
+#include "paintengine/src/EngineSourceUniformJitter.h"
+#include "paintengine/src/EngineStackActions.h"
 #include "paintengine/src/EngineStackLayers.h"
+#include "paintengine/src/EngineStroke.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -57,13 +62,13 @@ const Row kRows[] = {
     ROW(DataActionSeparator, "EngineActionSeparator", 0x4566E4EAu, nullptr),
     ROW(DataActionSmudge, "EngineActionSmudge", 0x9DA45EF2u, nullptr),
     ROW(DataBitmap, "EngineBitmap", 0x641B7849u, nullptr),
-    ROW(DataBrush, "EngineBrush", 0x54FDC49Du, nullptr),
+    ROW(DataBrush, "EngineBrush", 0x54FDC49Du, isA<EngineBrush>),
     ROW(DataChannel, "EngineChannel", 0x7215EE96u, isA<EngineChannel>),
     ROW(DataDecalHitPunctual, "EngineDecalHitPunctual", 0x1EF31CC1u, nullptr),
     ROW(DataDecalHitRect, "EngineDecalHitRect", 0x4B101913u, nullptr),
     ROW(DataEmitterPhysics, "EngineEmitterPhysics", 0x28E9B742u, nullptr),
     ROW(DataEmitterStroke, "EngineEmitterStroke", 0xDE89BEE2u, nullptr),
-    ROW(DataLayerColor, "EngineLayerColor", 0x6E8D568Fu, nullptr),
+    ROW(DataLayerColor, "EngineLayerColor", 0x6E8D568Fu, isA<EngineLayerColor>),
     ROW(DataLayerGroup, "EngineLayerGroup", 0x651B5AA3u, nullptr),
     ROW(DataLayerInstance, "EngineLayerInstance", 0xCB2A32C7u, nullptr),
     ROW(DataMaterial, "EngineMaterial", 0x8DBA7BB7u, isA<EngineMaterial>),
@@ -76,11 +81,11 @@ const Row kRows[] = {
     ROW(DataSourceBitmap, "EngineSourceBitmap", 0x52822108u, nullptr),
     ROW(DataSourceProcedural, "EngineSourceProcedural", 0x1008223Du, nullptr),
     ROW(DataSourceReference, "EngineSourceReference", 0xE8C026C5u, nullptr),
-    ROW(DataSourceUniform, "EngineSourceUniform", 0x272DF139u, nullptr),
-    ROW(DataSourceUniformJitter, "EngineSourceUniformJitter", 0xA37CED2Eu, nullptr),
-    ROW(DataStackActions, "EngineStackActions", 0x495A80E4u, nullptr),
+    ROW(DataSourceUniform, "EngineSourceUniform", 0x272DF139u, isA<EngineSourceUniform>),
+    ROW(DataSourceUniformJitter, "EngineSourceUniformJitter", 0xA37CED2Eu, isA<EngineSourceUniformJitter>),
+    ROW(DataStackActions, "EngineStackActions", 0x495A80E4u, isA<EngineStackActions>),
     ROW(DataStackLayers, "EngineStackLayers", 0x9DE9B871u, isA<EngineStackLayers>),
-    ROW(DataStroke, "EngineStroke", 0x853C7D97u, nullptr),
+    ROW(DataStroke, "EngineStroke", 0x853C7D97u, isA<EngineStroke>),
 };
 
 #undef ROW

@@ -123,8 +123,8 @@ struct MirrorHarness
     {
         if (firstRows)
             firstRows(factory);
-        registerEngineTypes(factory);
         factory.registerType<DataLayerColor, TestLayer>();
+        registerEngineTypes(factory);
         context.registry = &registry;
         context.factory = &factory;
     }

@@ -1,0 +1,10 @@
+#include "paintengine/src/EngineLayerColor.h"
+
+namespace Qvx::PaintEngine {
+
+EngineLayerColor::EngineLayerColor(EngineObjectBase* owner, PaintData::DataObjectBase* copy)
+    : EngineLayerPaintBase(owner, copy)
+{
+}
+
+} // namespace Qvx::PaintEngine

@@ -1,0 +1,22 @@
+#include "paintengine/src/EngineStrokeMirrorTypes.h"
+
+#include "paintengine/src/EngineBrush.h"
+#include "paintengine/src/EngineFactory.h"
+#include "paintengine/src/EngineLayerColor.h"
+#include "paintengine/src/EngineSourceUniformJitter.h"
+#include "paintengine/src/EngineStackActions.h"
+#include "paintengine/src/EngineStroke.h"
+
+namespace Qvx::PaintEngine {
+
+void registerStrokeMirrorTypes(EngineFactory& factory)
+{
+    factory.registerType<PaintData::DataStackActions, EngineStackActions>();
+    factory.registerType<PaintData::DataLayerColor, EngineLayerColor>();
+    factory.registerType<PaintData::DataStroke, EngineStroke>();
+    factory.registerType<PaintData::DataBrush, EngineBrush>();
+    factory.registerType<PaintData::DataSourceUniform, EngineSourceUniform>();
+    factory.registerType<PaintData::DataSourceUniformJitter, EngineSourceUniformJitter>();
+}
+
+} // namespace Qvx::PaintEngine
