@@ -1,0 +1,31 @@
+#include "paintengine/src/BackEndResourceSet.h"
+
+#include "oglutils/src/OglTexturePool.h"
+
+namespace Qvx::PaintEngine {
+
+BackEndResourceSet::BackEndResourceSet(EngineBackEnd* backEnd, const EngineBudgets& budgets,
+    const std::string& engineName, EngineReadbackWorker& readbackWorker)
+    : glObjects_(std::make_unique<OglUtils::OglTexturePool>(budgets[kVramSurfaces] / 8))
+    , renderContext_(this, engineName, budgets[kRamStamps] / 4)
+    , surfacePool_(&renderContext_, budgets[kVramSurfaces], &readbackWorker)
+    , stampStore_(backEnd, budgets)
+    , budgets_(budgets)
+{
+}
+
+BackEndResourceSet::~BackEndResourceSet() = default;
+
+void BackEndResourceSet::flushDeferredGl()
+{
+    pendingReleases_.flush();
+    EngineSurfacePool::PurgeScope scope(surfacePool_);
+}
+
+void BackEndResourceSet::applyBudgetsInForce()
+{
+    surfacePool_.setVramBudget(budgets_[kVramSurfaces]);
+    stampStore_.setBudgets(budgets_);
+}
+
+} // namespace Qvx::PaintEngine
