@@ -1,0 +1,339 @@
+// The engine from document to fenced textures: a document made in code whose layer stack holds two test
+// layers, each blending a uniform colour over its input with the engine's blend node (the lower at Multiply,
+// opacity 1, the upper at Normal, opacity 0.5), rendered by the front end on its engine thread over a one-quad
+// scene. The results are read back on the test's own context after their fences and compared with the blend
+// equations evaluated here (within 1/255), and a PNG dump is checked by PIL. An opacity change then drops both
+// results, and new registrations render the new pixels.
+
+#include "FrontEndFixture.h"
+#include "archive/src/FileSystemArchive.h"
+#include "data/src/UidIndex.h"
+#include "image/src/Surface.h"
+#include "oglutils/src/ImageSurfaceGL.h"
+#include "paintdata/src/PaintDataClassMacros.h"
+#include "paintengine/src/EngineCompositingBase.h"
+#include "paintengine/src/EngineDagNodeBlend.h"
+#include "paintengine/src/EngineDagNodeUniform.h"
+#include "renderer/src/ResourceCollisionMesh.h"
+#include "resources/src/ResourceContext.h"
+#include "resources/src/ResourceLockGuard.h"
+#include "resources/src/ResourceOwnership.h"
+#include "resources/src/ResourceScene.h"
+#include "resources/src/ResourcesManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <array>
+#include <cmath>
+
+namespace Qvx::PaintEngine::Test {
+
+// clang-format off
+#define QVX_TEST_UNIFORM_LAYER_FIELDS_(F) \
+    F(float, red, 0) \
+    F(float, green, 0) \
+    F(float, blue, 0) \
+    F(float, alpha, 0) \
+    F(std::uint32_t, mode, 0) \
+    F(float, opacity, 0)
+// clang-format on
+
+// A layer that blends one colour over what lies below it.
+class TestUniformLayer : public PaintData::DataLayerBase
+{
+    QVX_DATA_CLASS(TestUniformLayer)
+    QVX_PAINTDATA_MEMBERS(QVX_TEST_UNIFORM_LAYER_FIELDS_)
+};
+QVX_PAINTDATA_DESCRIPTOR(TestUniformLayer, PaintData::DataLayerBase, QVX_TEST_UNIFORM_LAYER_FIELDS_)
+
+constexpr int32_t kOpacityField = 5;
+
+// Its mirror: per channel a uniform node blended over the layer's input by a blend node.
+class UniformBlendMirror : public EngineCompositingBase
+{
+public:
+    class Branch : public DagBranch
+    {
+    public:
+        Branch(UniformBlendMirror& owner, uint32_t channel)
+            : DagBranch(owner, channel)
+            , owner_(owner)
+            , uniform(&owner, channel)
+            , blend(&owner, channel, owner.blending())
+        {
+            uniform.value = owner.colour();
+            blend.input(0).connect(&inputBridge);
+            blend.input(1).connect(&uniform);
+            outputBridge.connect(&blend);
+        }
+        void update(EngineChannelChange& change) override
+        {
+            uniform.value = owner_.colour();
+            blend.setBlending(owner_.blending());
+            uniform.invalidateChannels(change);
+            blend.invalidateChannels(change);
+        }
+        UniformBlendMirror& owner_;
+        EngineDagNodeUniform uniform;
+        EngineDagNodeBlend blend;
+    };
+
+    UniformBlendMirror(EngineObjectBase* parent, DataObjectBase* snapshot)
+        : EngineCompositingBase(parent, snapshot)
+    {
+    }
+    void onUnhandledChange(const EngineChangeSet*) override { pushChange(MemberChange(0, -1, this)); }
+    DagBranch* createBranch(uint32_t channel) override { return new Branch(*this, channel); }
+
+    const TestUniformLayer& data() const { return static_cast<const TestUniformLayer&>(*snapshot()); }
+    std::array<float, 4> colour() const { return { data().red, data().green, data().blue, data().alpha }; }
+    EngineBlending blending() const { return { data().mode, data().opacity }; }
+};
+
+namespace {
+
+using Rgba = std::array<double, 4>;
+constexpr uint32_t kBlendMultiply = 4;
+
+// The blend of a source over a destination with straight alpha, for Normal (2) and Multiply (4), on `grey`
+// (one colour component and alpha) or colour channels.
+Rgba blendOver(uint32_t mode, const Rgba& d, const Rgba& s, double opacity, bool grey)
+{
+    const int colours = grey ? 1 : 3;
+    const int a = grey ? 1 : 3;
+    const double srca = s[a] * opacity;
+    const double dsta = d[a];
+    const double resa = srca + (1 - srca) * dsta;
+    Rgba out { 0, 0, 0, 0 };
+    for (int c = 0; c < colours; ++c) {
+        const double eq = mode == 4 ? s[c] * d[c] : s[c];
+        out[c] = resa == 0 ? 0 : (eq * srca * dsta + d[c] * (resa - srca) + s[c] * (resa - dsta)) / resa;
+    }
+    out[a] = resa;
+    return out;
+}
+
+const char* const kQuadObj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                             "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n";
+
+class FirstResultTest : public FrontEndTest
+{
+protected:
+    void SetUp() override
+    {
+        FrontEndTest::SetUp();
+        frontEnd->backEnd()->factory().registerType<TestUniformLayer, UniformBlendMirror>();
+        QFile obj(dir.filePath(QStringLiteral("quad.obj")));
+        ASSERT_TRUE(obj.open(QIODevice::WriteOnly));
+        obj.write(kQuadObj);
+        obj.close();
+        folder = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path()), AbstractArchive::ReadWrite);
+        ASSERT_TRUE(folder->mount());
+        ResourceContext* context = registry.createContext(QStringLiteral("meshes"), folder.get());
+        scene = ownResource(new ResourceScene(
+            QStringLiteral("quad.obj"), QUrl::fromLocalFile(dir.filePath(QStringLiteral("quad.obj"))), context));
+        collision = ownCollisionMesh(scene.get());
+        uint64_t sceneMaterial = 0;
+        {
+            const ResourceLockGuard guard(ResourceLockGuard::Read, scene.get());
+            ASSERT_TRUE(scene->isLoaded());
+            ASSERT_FALSE(scene->materialUids().isEmpty());
+            sceneMaterial = *scene->materialUids().begin();
+        }
+        sceneMaterial_ = sceneMaterial;
+    }
+    void TearDown() override
+    {
+        results.clear();
+        FrontEndTest::TearDown();
+        collision = Owner<ResourceCollisionMesh>();
+        scene = Owner<ResourceScene>();
+    }
+
+    void buildDocument(const Int2& resolutionLog2)
+    {
+        auto material = std::make_unique<DataMaterial>();
+        material->uid = 1;
+        material->sceneMaterialUID = sceneMaterial_;
+        material->resolutionLog2 = resolutionLog2;
+        auto stack = std::make_unique<DataMaterialStack>();
+        stack->uid = 2;
+        const std::pair<DataChannelType, DataChannelFormat> channels[] = {
+            { DataChannelType_BaseColor, DataChannelFormat_RGB8 },
+            { DataChannelType_Roughness, DataChannelFormat_L8 },
+        };
+        uint64_t uid = 3;
+        for (const auto& [type, format] : channels) {
+            auto channel = std::make_unique<DataChannel>();
+            channel->uid = uid++;
+            channel->type = type;
+            channel->format = format;
+            stack->channels.pushBack(std::move(channel));
+        }
+        auto layerStack = std::make_unique<DataStackLayers>();
+        layerStack->uid = kLayerStackUid;
+        const auto layer = [&](uint64_t layerUid, const Rgba& c, uint32_t mode, float opacity) {
+            auto l = std::make_unique<TestUniformLayer>();
+            l->uid = layerUid;
+            l->enabled = true;
+            l->red = float(c[0]);
+            l->green = float(c[1]);
+            l->blue = float(c[2]);
+            l->alpha = float(c[3]);
+            l->mode = mode;
+            l->opacity = opacity;
+            uids.registerObject(l.get());
+            layers.push_back(l.get());
+            layerStack->items.pushBack(std::move(l));
+        };
+        layer(20, kLower, kBlendMultiply, 1.0f);
+        layer(21, kUpper, BlendNormal, 0.5f);
+        stack->stack.reset(std::move(layerStack));
+        material->stacks.pushBack(std::move(stack));
+        document.materials.pushBack(std::move(material));
+    }
+
+    std::unique_ptr<EngineResult> registerChannel(DataChannelType channel, int32_t kind)
+    {
+        EngineChannelOutputRequest request;
+        request.objectUid = kLayerStackUid;
+        request.channelType = channel;
+        PostProcessSettings settings;
+        settings.kind = kind;
+        return frontEnd->registerOutput(request, settings);
+    }
+    void start(const Int2& resolutionLog2)
+    {
+        buildDocument(resolutionLog2);
+        frontEnd->setDocument(document);
+        EngineSceneResources resources;
+        resources.meshScene = scene.get();
+        resources.collisionMesh = collision.get();
+        frontEnd->setSceneResources(resources);
+    }
+    void renderBoth()
+    {
+        results.clear();
+        results.push_back(registerChannel(DataChannelType_BaseColor, PostProcessSettings::Flattened));
+        results.push_back(registerChannel(DataChannelType_Roughness, PostProcessSettings::Single));
+        ASSERT_NE(results[0], nullptr);
+        ASSERT_NE(results[1], nullptr);
+        const int before = finishedCount.load();
+        ASSERT_TRUE(frontEnd->requestRender());
+        frontEnd->waitIdle();
+        waitForFinished(before + 1);
+    }
+    // Level 0 of the delivered texture in RGBA bytes, after the result's fence.
+    std::vector<uint8_t> readResult(EngineResult& result, OglUtils::OglTextureDesc& desc)
+    {
+        result.waitFence();
+        const OglUtils::OglTexture texture = result.peekTexture();
+        desc = texture.desc;
+        std::vector<uint8_t> pixels(size_t(desc.width) * desc.height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glBindTexture(GL_TEXTURE_2D, texture.id);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return pixels;
+    }
+    static int worstDifference(const std::vector<uint8_t>& pixels, const std::array<int, 4>& want, int components)
+    {
+        int worst = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            for (int c = 0; c < components; ++c)
+                worst = std::max(worst, std::abs(int(pixels[i + size_t(c)]) - want[size_t(c)]));
+        return worst;
+    }
+    static std::array<int, 4> bytes(const Rgba& v)
+    {
+        return { int(std::lround(v[0] * 255)), int(std::lround(v[1] * 255)), int(std::lround(v[2] * 255)),
+            int(std::lround(v[3] * 255)) };
+    }
+    // What the stack gives over an empty input, for colour or grey channels.
+    static Rgba expected(float upperOpacity, bool grey)
+    {
+        const auto toGrey = [](const Rgba& c) { return Rgba { (c[0] + c[1] + c[2]) / 3, c[3], 0, 0 }; };
+        const Rgba lower = grey ? toGrey(kLower) : kLower;
+        const Rgba upper = grey ? toGrey(kUpper) : kUpper;
+        const Rgba below = blendOver(kBlendMultiply, Rgba { 0, 0, 0, 0 }, lower, 1.0, grey);
+        return blendOver(BlendNormal, below, upper, upperOpacity, grey);
+    }
+    // Both channels of the current results against the equations; the basecolor also through a PNG and PIL.
+    void checkResults(float upperOpacity, uint32_t width = 256, uint32_t height = 256)
+    {
+        ASSERT_EQ(results[0]->status(), EngineResult::TextureDelivered);
+        ASSERT_EQ(results[1]->status(), EngineResult::TextureDelivered);
+        OglUtils::OglTextureDesc desc;
+        const std::vector<uint8_t> colour = readResult(*results[0], desc);
+        EXPECT_EQ(desc.width, width);
+        EXPECT_EQ(desc.height, height);
+        const std::array<int, 4> colourWant = bytes(expected(upperOpacity, false));
+        EXPECT_LE(worstDifference(colour, colourWant, 4), 1);
+        const Rgba grey = expected(upperOpacity, true);
+        const std::vector<uint8_t> rough = readResult(*results[1], desc);
+        EXPECT_EQ(desc.internalFormat, GLenum(GL_RG8));
+        // An RG texture reads back as (grey, alpha, 0, 1).
+        EXPECT_LE(worstDifference(rough, bytes({ grey[0], grey[1], 0, 1 }), 2), 1);
+
+        Image::Surface surface;
+        ASSERT_TRUE(Image::surfaceFromGLTexture(results[0]->peekTexture(), surface));
+        QImage image(surface.width(), surface.height(), QImage::Format_RGBA8888);
+        for (int y = 0; y < surface.height(); ++y)
+            std::memcpy(image.scanLine(y), surface.row(y), size_t(surface.width()) * 4);
+        const QString png = dir.filePath(QStringLiteral("basecolor.png"));
+        ASSERT_TRUE(image.save(png));
+        QProcess python;
+        QStringList args { QStringLiteral(LIMNEX_TEST_DATA_DIR "/check_result_png.py"), png };
+        for (int v : colourWant)
+            args << QString::number(v);
+        args << QStringLiteral("1");
+        python.start(QStringLiteral("/usr/bin/python3"), args);
+        ASSERT_TRUE(python.waitForFinished(60000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardOutput().toStdString()
+                                        << python.readAllStandardError().toStdString();
+    }
+
+    static constexpr uint64_t kLayerStackUid = 10;
+    static constexpr Rgba kLower { 0.8, 0.4, 0.2, 1.0 };
+    static constexpr Rgba kUpper { 0.2, 0.6, 1.0, 1.0 };
+
+    uint64_t sceneMaterial_ = 0;
+    QTemporaryDir dir;
+    ResourcesManager_ registry;
+    std::unique_ptr<FileSystemArchive> folder;
+    Owner<ResourceScene> scene;
+    Owner<ResourceCollisionMesh> collision;
+    UidIndex uids;
+    std::vector<TestUniformLayer*> layers;
+    std::vector<std::unique_ptr<EngineResult>> results;
+};
+
+TEST_F(FirstResultTest, TwoBlendedLayersGiveFencedTexturesThatFollowAnOpacityChange)
+{
+    start(Int2(8, 8));
+    renderBoth();
+    checkResults(0.5f);
+
+    int dirty = 0;
+    for (const std::unique_ptr<EngineResult>& r : results)
+        QObject::connect(r.get(), &EngineResult::dirty, [&] { ++dirty; });
+    layers[1]->opacity = 1.0f;
+    frontEnd->update(document, { { layers[1]->uid, TestUniformLayer::staticDescriptor(), kOpacityField } }, uids);
+    EXPECT_EQ(dirty, 2);
+    renderBoth();
+    checkResults(1.0f);
+}
+
+// 2048 x 512 texels are two tiles of 1024 x 512: a flattened output is one texture made from both.
+TEST_F(FirstResultTest, AFlattenedOutputOfTwoTilesIsOneTexture)
+{
+    start(Int2(11, 9));
+    renderBoth();
+    checkResults(0.5f, 2048, 512);
+}
+
+} // namespace
+} // namespace Qvx::PaintEngine::Test
