@@ -10,6 +10,7 @@
 #include "paintengine/src/EngineFrameContext.h"
 #include "paintengine/src/EngineMaterial.h"
 #include "paintengine/src/EngineMaterialStack.h"
+#include "paintengine/src/EngineMeshCache.h"
 #include "paintengine/src/EngineOutput.h"
 #include "paintengine/src/EngineRenderMaterialArgs.h"
 #include "paintengine/src/EngineScheduleBudget.h"
@@ -62,6 +63,7 @@ EngineBackEnd::EngineBackEnd(QObject* owner, const EngineBudgets& budgets, const
     , eventLoop_(std::make_unique<QEventLoop>(owner))
 {
     registerEngineTypes(factory_);
+    EngineMeshCache::installFactory(buildMeshCache_, estimateMeshCacheBytes_);
 }
 
 EngineBackEnd::~EngineBackEnd()
@@ -393,6 +395,8 @@ void EngineBackEnd::renderFrame(const EngineFrameInputs& inputs, OglUtils::OglCo
     references.stampPagePools = &set.stampStore();
     references.budgets = &set.budgetsInForce();
     references.deferredDeletions = &set.pendingReleases();
+    references.buildMeshCache = buildMeshCache_;
+    references.estimateMeshCacheBytes = estimateMeshCacheBytes_;
     EngineFrameContext frame(head, references, documentMirror_.get(), frameCounter_);
     if (inputs.budgets)
         makeRoomForMeshCache(frame, 0);

@@ -47,6 +47,8 @@ namespace Qvx::PaintEngine {
 
 class EngineDocument;
 class EngineMaterial;
+class EngineMeshCacheBase;
+class EngineTextureSetContext;
 class EngineOutput;
 class EngineParticleScene;
 struct EngineChannelOutputRequest;
@@ -159,6 +161,9 @@ private:
     std::unique_ptr<QEventLoop> eventLoop_;
     int64_t generation_ = -1;
     uint64_t frameCounter_ = 0;
+    // How texture sets build their mesh caches, handed to every frame.
+    std::function<std::unique_ptr<EngineMeshCacheBase>(const EngineTextureSetContext&)> buildMeshCache_;
+    std::function<uint64_t(const EngineTextureSetContext&)> estimateMeshCacheBytes_;
     // Ids whose results went away (any thread), removed at the next update or frame start.
     std::mutex unregisteredMutex_;
     std::vector<uint64_t> unregistered_;
