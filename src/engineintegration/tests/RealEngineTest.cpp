@@ -1,0 +1,97 @@
+// The integration over the paint engine's own front end instead of the fake: a 256 x 256 texture set with
+// two channels is registered, rendered on the engine thread and published; the change list of an edit reaches
+// the engine as change records resolved in the reflection tables.
+
+#include "IntegrationFixture.h"
+#include "data/src/UidIndex.h"
+#include "engineintegration/src/EngineFrontEndBinding.h"
+#include "oglutils/src/OglCapabilities.h"
+#include "oglutils/src/QGLManager_.h"
+#include "paintdata/src/DataDocument.h"
+#include "paintdata/src/DataLayers.h"
+#include "paintengine/src/EngineBackEnd.h"
+#include "paintengine/src/EngineFrontEnd.h"
+
+using namespace EngineIntegrationTest;
+
+namespace {
+
+class RealEngineTest : public IntegrationTest
+{
+protected:
+    void SetUp() override
+    {
+        manager = std::make_unique<QGLManager_>();
+        QString message;
+        ASSERT_TRUE(manager->isInitialized(&message)) << message.toStdString();
+        manager->createThreadContext(QThread::currentThread(), false);
+        manager->runInContext([] {});
+        ASSERT_TRUE(OglUtils::initializeGl());
+        IntegrationTest::SetUp();
+        manager->createThreadContext(&thread, false);
+        material.setPrimitive("resolutionLog2", Primitive(Int2(8, 8)));
+    }
+    void TearDown() override
+    {
+        IntegrationTest::TearDown();
+        manager.reset();
+    }
+    EngineIntegrationServices realServices()
+    {
+        EngineIntegrationServices s = services();
+        s.createEngine = [this](const PaintEngine::EngineBudgets& budgets, QThread* engineThread, const char* name) {
+            auto made = std::make_unique<EngineFrontEndBinding>(budgets, engineThread, name);
+            real = made.get();
+            return made;
+        };
+        return s;
+    }
+
+    std::unique_ptr<QGLManager_> manager;
+    EngineFrontEndBinding* real = nullptr;
+};
+
+TEST_F(RealEngineTest, BothChannelsOfA256DocumentAreRenderedAndPublished)
+{
+    build(1, EngineIntegration::TiledOutputs, realServices());
+    ASSERT_NE(real, nullptr);
+    integration->processChanges();
+    ASSERT_TRUE(frameEnds());
+    EXPECT_EQ(real->frontEnd().backEnd()->frameCounter(), 1u);
+    EXPECT_EQ(real->frontEnd().backEnd()->outputs().size(), 2u);
+
+    const RenderResults& published = integration->publishedResults();
+    const StackKey key { 101, QString() };
+    ASSERT_EQ(published.count(key), 1u);
+    ASSERT_EQ(published.at(key).size(), 2u);
+    for (const auto& [channel, result] : published.at(key)) {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(result->size(), QSize(256, 256));
+        // The stack holds no layer: each channel is a whole-texture output with no surface to read.
+        EXPECT_EQ(result->result()->status(), int(IEngineResult::NoSurface));
+        EXPECT_FALSE(result->result()->isDirty());
+    }
+    // Up to date: nothing more to register or render.
+    integration->processChanges();
+    EXPECT_FALSE(integration->isEngineBusy());
+}
+
+TEST_F(RealEngineTest, ChangeListsBecomeRecordsOfTheDeclaringClass)
+{
+    const PaintData::UidIndex& uids = context.uidIndex();
+    const DocumentChanges changes {
+        { material.uid(), "resolutionLog2", 0 },
+        { material.uid(), "noSuchMember", 0 },
+        { 987654321, "resolutionLog2", 0 },
+        { stack.getObject("stack").uid(), "items", 0 },
+    };
+    const PaintEngine::EngineChangeBatch batch = EngineFrontEndBinding::changeBatch(changes, uids);
+    ASSERT_EQ(batch.size(), 2u);
+    EXPECT_EQ(batch[0].objectUid, material.uid());
+    EXPECT_EQ(batch[0].descriptor, PaintData::DataMaterial::staticDescriptor());
+    EXPECT_STREQ(batch[0].descriptor->fields[batch[0].field].name, "resolutionLog2");
+    EXPECT_EQ(batch[1].descriptor, PaintData::DataStackLayers::staticDescriptor());
+    EXPECT_STREQ(batch[1].descriptor->fields[batch[1].field].name, "items");
+}
+
+} // namespace
