@@ -14,6 +14,8 @@
 #include "paintengine/src/EngineCompositingBase.h"
 #include "paintengine/src/EngineDagNodeBlend.h"
 #include "paintengine/src/EngineDagNodeUniform.h"
+#include "paintengine/src/EngineTileOutputWriter.h"
+#include "paintengine/src/EngineTileRendererQueue.h"
 #include "renderer/src/ResourceCollisionMesh.h"
 #include "resources/src/ResourceContext.h"
 #include "resources/src/ResourceLockGuard.h"
@@ -93,6 +95,73 @@ public:
     EngineBlending blending() const { return { data().mode, data().opacity }; }
 };
 
+// A layer whose one node (capabilities 0x18: keeps its cache over a partial change, redraws regions) fills
+// its tiles with a colour; told to, it redraws only its second tile.
+class TestPartialLayer : public PaintData::DataLayerBase
+{
+    QVX_DATA_CLASS(TestPartialLayer)
+};
+QVX_PAINTDATA_DESCRIPTOR_NO_FIELDS(TestPartialLayer, PaintData::DataLayerBase)
+
+class PartialNode : public EngineDagNodeUniform
+{
+public:
+    using EngineDagNodeUniform::EngineDagNodeUniform;
+    uint32_t jobTraits() const override { return 0x18; }
+    bool usesInput(uint32_t) const override { return false; }
+    void createTileRenderer(EngineNodeRenderContext& context) override
+    {
+        context.queue->addOwned(std::make_unique<Renderer>(tileRendererContext(context, *this), *this));
+    }
+
+    class Renderer : public EngineDagNodeUniform::TileRenderer
+    {
+    public:
+        Renderer(const EngineTileRendererContext& context, PartialNode& node)
+            : TileRenderer(context, node.value)
+            , node_(node)
+        {
+        }
+        // A renderer that finishes leaves its node's content valid.
+        ~Renderer() override { node_.setContentMask(-1); }
+        void renderTile(EngineTilePosition tile) override
+        {
+            if (node_.secondTileOnly && tile.column != 1)
+                return;
+            TileRenderer::renderTile(tile);
+        }
+        PartialNode& node_;
+    };
+    bool secondTileOnly = false;
+};
+
+class PartialMirror : public EngineCompositingBase
+{
+public:
+    class Branch : public DagBranch
+    {
+    public:
+        Branch(PartialMirror& owner, uint32_t channel)
+            : DagBranch(owner, channel)
+            , node(&owner, channel)
+        {
+            node.value = { 0.25f, 0.5f, 0.75f, 1.0f };
+            node.input(0).connect(&inputBridge);
+            outputBridge.connect(&node);
+        }
+        void update(EngineChannelChange& change) override { node.invalidateChannels(change); }
+        PartialNode node;
+    };
+    using EngineCompositingBase::EngineCompositingBase;
+    void onUnhandledChange(const EngineChangeSet*) override { }
+    DagBranch* createBranch(uint32_t channel) override { return new Branch(*this, channel); }
+    Branch* branch(uint32_t channel) const
+    {
+        const auto it = branches().find(channel);
+        return it == branches().end() ? nullptr : static_cast<Branch*>(it->second);
+    }
+};
+
 namespace {
 
 using Rgba = std::array<double, 4>;
@@ -126,6 +195,7 @@ protected:
     {
         FrontEndTest::SetUp();
         frontEnd->backEnd()->factory().registerType<TestUniformLayer, UniformBlendMirror>();
+        frontEnd->backEnd()->factory().registerType<TestPartialLayer, PartialMirror>();
         QFile obj(dir.filePath(QStringLiteral("quad.obj")));
         ASSERT_TRUE(obj.open(QIODevice::WriteOnly));
         obj.write(kQuadObj);
@@ -189,8 +259,15 @@ protected:
             layers.push_back(l.get());
             layerStack->items.pushBack(std::move(l));
         };
-        layer(20, kLower, kBlendMultiply, 1.0f);
-        layer(21, kUpper, BlendNormal, 0.5f);
+        if (partialLayer) {
+            auto l = std::make_unique<TestPartialLayer>();
+            l->uid = 20;
+            l->enabled = true;
+            layerStack->items.pushBack(std::move(l));
+        } else {
+            layer(20, kLower, kBlendMultiply, 1.0f);
+            layer(21, kUpper, BlendNormal, 0.5f);
+        }
         stack->stack.reset(std::move(layerStack));
         material->stacks.pushBack(std::move(stack));
         document.materials.pushBack(std::move(material));
@@ -301,6 +378,7 @@ protected:
     static constexpr Rgba kUpper { 0.2, 0.6, 1.0, 1.0 };
 
     uint64_t sceneMaterial_ = 0;
+    bool partialLayer = false;
     QTemporaryDir dir;
     ResourcesManager_ registry;
     std::unique_ptr<FileSystemArchive> folder;
@@ -333,6 +411,52 @@ TEST_F(FirstResultTest, AFlattenedOutputOfTwoTilesIsOneTexture)
     start(Int2(11, 9));
     renderBoth();
     checkResults(0.5f, 2048, 512);
+}
+
+// A tiled (kind 4) output over a node that reports a partial change of its whole second tile gets only that
+// tile, at (1024, 0), and the right half of the UV square.
+TEST_F(FirstResultTest, APartialChangeOfTheSecondTileDeliversThatTileOnly)
+{
+    partialLayer = true;
+    start(Int2(11, 9));
+    std::unique_ptr<EngineResult> first = registerChannel(DataChannelType_BaseColor, PostProcessSettings::Tiled);
+    ASSERT_NE(first, nullptr);
+    frontEnd->requestRender();
+    frontEnd->waitIdle();
+    // Without a partial change there is no dirty grid: the whole image comes as one texture.
+    ASSERT_EQ(first->status(), EngineResult::TextureDelivered);
+    EXPECT_EQ(first->texture().desc.width, 2048u);
+
+    auto* mirror = dynamic_cast<PartialMirror*>(frontEnd->findEngineObject(20));
+    ASSERT_NE(mirror, nullptr);
+    PartialMirror::Branch* branch = mirror->branch(DataChannelType_BaseColor);
+    ASSERT_NE(branch, nullptr);
+    ASSERT_TRUE(branch->node.hasCache());
+    branch->node.secondTileOnly = true;
+    branch->node.setFlags(4); // an input changed in part
+    frontEnd->update(document, {}, uids);
+    EXPECT_TRUE(first->dropped());
+    EXPECT_TRUE(branch->node.hasCache()) << "a partial change keeps the cache of this kind";
+
+    std::unique_ptr<EngineResult> second = registerChannel(DataChannelType_BaseColor, PostProcessSettings::Tiled);
+    ASSERT_NE(second, nullptr);
+    frontEnd->requestRender();
+    frontEnd->waitIdle();
+    ASSERT_EQ(second->status(), EngineResult::TilesDelivered);
+    ASSERT_EQ(second->tiles().size(), 1u);
+    const EnginePositionedTexture& tile = second->tiles().front();
+    EXPECT_EQ(tile.x, 1024);
+    EXPECT_EQ(tile.y, 0);
+    EXPECT_EQ(second->uvRect(), (EngineUvRect { 0.5f, 0.0f, 1.0f, 1.0f }));
+    second->waitFence();
+    ASSERT_EQ(tile.desc.width, 1024u);
+    ASSERT_EQ(tile.desc.height, 512u);
+    std::vector<uint8_t> pixels(size_t(1024) * 512 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_2D, tile.name);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_LE(worstDifference(pixels, bytes({ 0.25, 0.5, 0.75, 1.0 }), 4), 1);
 }
 
 } // namespace
