@@ -115,6 +115,7 @@ public:
     void releaseOutputs() { resumeOutputDelivery(); }
 
     bool isBusy() const { return busy_.load() != 0; }
+    bool hasCallerFence() const { return callerFence_.load() != nullptr; }
     bool isCancelRequested() const;
     int32_t useCount() const { return useCount_.load(); }
     void addUse() { useCount_.fetch_add(1); }

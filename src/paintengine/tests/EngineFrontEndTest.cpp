@@ -163,5 +163,48 @@ TEST_F(FrontEndTest, AFrameWhoseSceneResourceWentAwayIsSkippedButFinishes)
     EXPECT_TRUE(delivered.empty());
 }
 
+TEST_F(FrontEndTest, EngineTasksWaitForTheCallerFenceAndTheFlushDeletesDeferredWork)
+{
+    frontEnd->setDocument(document);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(frontEnd->backEnd()) % 64, 0u);
+    frontEnd->fenceCallerWork();
+    EXPECT_TRUE(frontEnd->hasCallerFence());
+    frontEnd->requestRender();
+    frontEnd->waitIdle();
+    EXPECT_FALSE(frontEnd->hasCallerFence()) << "the frame's task waited on it and deleted it";
+
+    struct Counted : EngineDeferredObject
+    {
+        explicit Counted(std::atomic<int>& deleted)
+            : deleted_(deleted)
+        {
+        }
+        ~Counted() override { ++deleted_; }
+        std::atomic<int>& deleted_;
+    };
+    std::atomic<int> deleted { 0 };
+    // While idle the caller may hand the engine work that needs its context.
+    frontEnd->backEnd()->resourceSet()->pendingReleases().defer(std::make_unique<Counted>(deleted));
+    frontEnd->fenceCallerWork();
+    frontEnd->flushIfNeeded();
+    EXPECT_EQ(deleted.load(), 1);
+    EXPECT_FALSE(frontEnd->backEnd()->hasDeferredGlWork());
+    EXPECT_FALSE(frontEnd->hasCallerFence());
+    frontEnd->flushIfNeeded(); // nothing deferred: returns at once
+}
+
+TEST_F(FrontEndTest, AUseHolderCountsWhileItHoldsTheFrontEnd)
+{
+    {
+        EngineFrontEndUse use(frontEnd.get());
+        EngineFrontEndUse second(frontEnd.get());
+        EngineFrontEndUse none(nullptr);
+        EXPECT_EQ(frontEnd->useCount(), 2);
+        EXPECT_EQ(use.get(), frontEnd.get());
+        EXPECT_FALSE(none);
+    }
+    EXPECT_EQ(frontEnd->useCount(), 0);
+}
+
 } // namespace
 } // namespace Qvx::PaintEngine::Test
