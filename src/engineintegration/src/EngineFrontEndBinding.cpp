@@ -68,6 +68,12 @@ EngineFrontEndBinding::EngineFrontEndBinding(
         Qt::DirectConnection);
 }
 
+std::unique_ptr<IEngineFrontEnd> EngineFrontEndBinding::create(
+    const PaintEngine::EngineBudgets& budgets, QThread* engineThread, const char* name)
+{
+    return std::make_unique<EngineFrontEndBinding>(budgets, engineThread, name);
+}
+
 EngineFrontEndBinding::~EngineFrontEndBinding()
 {
     frontEnd_->resumeOutputDelivery();

@@ -47,6 +47,9 @@ class EngineFrontEndBinding : public IEngineFrontEnd
 
 public:
     EngineFrontEndBinding(const PaintEngine::EngineBudgets& budgets, QThread* engineThread, const char* name);
+    // The form of EngineIntegrationServices::createEngine.
+    static std::unique_ptr<IEngineFrontEnd> create(
+        const PaintEngine::EngineBudgets& budgets, QThread* engineThread, const char* name);
     // A held delivery is released first: a paused frame would never end.
     ~EngineFrontEndBinding() override;
 

@@ -40,8 +40,8 @@ protected:
     {
         EngineIntegrationServices s = services();
         s.createEngine = [this](const PaintEngine::EngineBudgets& budgets, QThread* engineThread, const char* name) {
-            auto made = std::make_unique<EngineFrontEndBinding>(budgets, engineThread, name);
-            real = made.get();
+            std::unique_ptr<IEngineFrontEnd> made = EngineFrontEndBinding::create(budgets, engineThread, name);
+            real = static_cast<EngineFrontEndBinding*>(made.get());
             return made;
         };
         return s;
