@@ -226,7 +226,9 @@ void EngineFrontEnd::render()
         ResourceLockGuard sceneLock;
         const bool missing = (collisionMeshGiven_ && !scene_.collisionMesh)
             || (particleMeshGiven_ && !scene_.particleMesh) || (meshSceneGiven_ && !scene_.meshScene);
-        if (missing) {
+        if (!backEnd()) {
+            // Only a render queued behind destroyContent gets here: nothing to draw.
+        } else if (missing) {
             logError(kFrontEndChannel,
                 QStringLiteral("Engine %1: a scene resource of the frame is gone; the frame is skipped.")
                     .arg(QString::fromStdString(name_)));
@@ -259,6 +261,13 @@ void EngineFrontEnd::render()
         collisionLock.unlock();
     }
     inFrame_ = false;
+    // Queued before busy clears, so that they run before a destroyContent the caller may queue next.
+    if (deferredFlush_) {
+        deferredFlush_ = false;
+        QMetaObject::invokeMethod(this, "flushOGL", Qt::QueuedConnection);
+    }
+    for (; deferredRenders_ > 0; --deferredRenders_)
+        QMetaObject::invokeMethod(this, "render", Qt::QueuedConnection);
     {
         QMutexLocker lock(&stateMutex_);
         busy_.store(0);
@@ -266,12 +275,6 @@ void EngineFrontEnd::render()
             waitCondition_.wakeAll();
     }
     emit finished();
-    if (deferredFlush_) {
-        deferredFlush_ = false;
-        QMetaObject::invokeMethod(this, "flushOGL", Qt::QueuedConnection);
-    }
-    for (; deferredRenders_ > 0; --deferredRenders_)
-        QMetaObject::invokeMethod(this, "render", Qt::QueuedConnection);
 }
 
 void EngineFrontEnd::destroyContent()
@@ -303,7 +306,8 @@ void EngineFrontEnd::flushOGL()
     }
     OpenGlManager::runWithContextData([&](OglUtils::OglContextData&) {
         waitCallerFence();
-        backEnd()->flushDeferredGl();
+        if (EngineBackEnd* b = backEnd())
+            b->flushDeferredGl();
     });
     QMutexLocker lock(&stateMutex_);
     flushPending_.store(0);
