@@ -100,36 +100,19 @@ void EngineFrontEndBinding::setSceneResources(const SceneResources& resources)
     frontEnd_->setSceneResources(scene);
 }
 
-PaintEngine::EngineChangeBatch EngineFrontEndBinding::changeBatch(
-    const DocumentChanges& changes, const PaintData::UidIndex& uids)
+PaintEngine::EngineChangeBatch EngineFrontEndBinding::changeBatch(const DocumentChanges& changes)
 {
     PaintEngine::EngineChangeBatch batch;
     batch.reserve(changes.size());
-    for (const DocumentChange& change : changes) {
-        const PaintData::DataObjectBase* object = uids.find(change.objectUid);
-        if (!object)
-            continue;
-        for (const PaintData::ClassDescriptor* d = object->descriptor(); d; d = d->base) {
-            int32_t index = -1;
-            for (uint32_t i = 0; i < d->fieldCount; ++i) {
-                if (change.member == d->fields[i].name) {
-                    index = int32_t(i);
-                    break;
-                }
-            }
-            if (index >= 0) {
-                batch.push_back({ change.objectUid, d, index });
-                break;
-            }
-        }
-    }
+    for (const DocumentChange& change : changes)
+        batch.push_back({ change.uid, change.declaringClass, int32_t(change.position) });
     return batch;
 }
 
 void EngineFrontEndBinding::update(const Object& document, const DocumentChanges& changes)
 {
     const PaintData::UidIndex& uids = document.context()->uidIndex();
-    frontEnd_->update(*document.as<PaintData::DataDocument>(), changeBatch(changes, uids), uids);
+    frontEnd_->update(*document.as<PaintData::DataDocument>(), changeBatch(changes), uids);
 }
 
 std::unique_ptr<IEngineResult> EngineFrontEndBinding::bind(std::unique_ptr<PaintEngine::EngineResult> result)

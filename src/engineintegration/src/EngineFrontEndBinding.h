@@ -1,9 +1,8 @@
 #pragma once
 
 // The paint engine's front end behind the integration's engine interface: document roots and change lists
-// become the engine's document and change batches (a changed member is named by its class's reflection table),
-// output requests and options become channel or material requests and post-processing settings, and each
-// engine result is handed out as an IEngineResult.
+// become the engine's document and change batches (the change listener's records), output requests and options become
+// channel or material requests and post-processing settings, and each engine result is handed out as an IEngineResult.
 //
 // Threads: as the front end's: every call from the main thread, `finished` and `outputFinished` emitted on the
 // engine thread. The binding's result registry (id to binding) has its own mutex, taken on the engine thread
@@ -69,10 +68,8 @@ public:
 
     PaintEngine::EngineFrontEnd& frontEnd() const { return *frontEnd_; }
 
-    // The change records of a change list: each member resolved in the reflection table of its object's class
-    // and base classes; changes of objects the index does not hold, or of members no class declares, are left
-    // out.
-    static PaintEngine::EngineChangeBatch changeBatch(const DocumentChanges& changes, const PaintData::UidIndex& uids);
+    // The change listener's records as the back end's change records (the back end skips objects that went away).
+    static PaintEngine::EngineChangeBatch changeBatch(const DocumentChanges& changes);
 
 private:
     std::unique_ptr<IEngineResult> bind(std::unique_ptr<PaintEngine::EngineResult> result);

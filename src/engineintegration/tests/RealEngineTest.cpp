@@ -11,6 +11,7 @@
 #include "paintdata/src/DataLayers.h"
 #include "paintengine/src/EngineBackEnd.h"
 #include "paintengine/src/EngineFrontEnd.h"
+#include "paintengine/src/EngineMaterial.h"
 
 using namespace EngineIntegrationTest;
 
@@ -76,22 +77,28 @@ TEST_F(RealEngineTest, BothChannelsOfA256DocumentAreRenderedAndPublished)
     EXPECT_FALSE(integration->isEngineBusy());
 }
 
-TEST_F(RealEngineTest, ChangeListsBecomeRecordsOfTheDeclaringClass)
+// An edit of the texture set's resolution reaches the engine's mirror as a change record of the declaring
+// class, pushed by the integration before its next pass.
+TEST_F(RealEngineTest, AnEditReachesTheEnginesMirrorAsAChangeRecord)
 {
-    const PaintData::UidIndex& uids = context.uidIndex();
-    const DocumentChanges changes {
-        { material.uid(), "resolutionLog2", 0 },
-        { material.uid(), "noSuchMember", 0 },
-        { 987654321, "resolutionLog2", 0 },
-        { stack.getObject("stack").uid(), "items", 0 },
-    };
-    const PaintEngine::EngineChangeBatch batch = EngineFrontEndBinding::changeBatch(changes, uids);
-    ASSERT_EQ(batch.size(), 2u);
+    build(1, EngineIntegration::TiledOutputs, realServices());
+    integration->processChanges();
+    ASSERT_TRUE(frameEnds());
+    const auto* mirror
+        = dynamic_cast<const PaintEngine::EngineMaterial*>(real->frontEnd().findEngineObject(material.uid()));
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_EQ(mirror->settings().resolutionLog2, Int2(8, 8));
+
+    material.setPrimitive("resolutionLog2", Primitive(Int2(9, 9)));
+    integration->processChanges();
+    ASSERT_TRUE(frameEnds());
+    EXPECT_EQ(mirror->settings().resolutionLog2, Int2(9, 9));
+
+    const PaintEngine::EngineChangeBatch batch
+        = EngineFrontEndBinding::changeBatch({ { material.uid(), PaintData::DataMaterial::staticDescriptor(), 3 } });
+    ASSERT_EQ(batch.size(), 1u);
     EXPECT_EQ(batch[0].objectUid, material.uid());
-    EXPECT_EQ(batch[0].descriptor, PaintData::DataMaterial::staticDescriptor());
     EXPECT_STREQ(batch[0].descriptor->fields[batch[0].field].name, "resolutionLog2");
-    EXPECT_EQ(batch[1].descriptor, PaintData::DataStackLayers::staticDescriptor());
-    EXPECT_STREQ(batch[1].descriptor->fields[batch[1].field].name, "items");
 }
 
 } // namespace
