@@ -14,6 +14,7 @@
 #include "oglutils/src/QGLManager_.h"
 #include "paintdata/src/DataDocument.h"
 #include "paintdata/src/DataLayers.h"
+#include "paintdata/src/PaintDataClassMacros.h"
 #include "paintengine/src/EngineBackEnd.h"
 #include "paintengine/src/EngineCompositingBase.h"
 #include "paintengine/src/EngineConfiguration.h"
@@ -114,6 +115,12 @@ void BM_EmptyBackEndFrame(benchmark::State& state)
 }
 BENCHMARK(BM_EmptyBackEndFrame);
 
+// A layer class of the benchmark's own, mirrored by IdleLayer.
+class BenchLayer : public PaintData::DataLayerBase
+{
+    QVX_DATA_CLASS(BenchLayer)
+};
+
 // A node that draws nothing and a layer of one such node per channel, reading the layer's input.
 class IdleNode : public EngineDagNodeBase
 {
@@ -144,12 +151,18 @@ public:
     DagBranch* createBranch(uint32_t channel) override { return new Branch(*this, channel); }
 };
 
+} // namespace
+
+QVX_PAINTDATA_DESCRIPTOR_NO_FIELDS(BenchLayer, PaintData::DataLayerBase)
+
+namespace {
+
 void BM_UnchangedGraphFrame(benchmark::State& state)
 {
     const int layers = int(state.range(0));
     QObject owner;
     EngineBackEnd backEnd(&owner, budgets(), "BENCH");
-    backEnd.factory().registerType<DataLayerColor, IdleLayer>();
+    backEnd.factory().registerType<BenchLayer, IdleLayer>();
     backEnd.outputDropped = [](uint64_t) {};
     backEnd.outputFinished = [](EngineOutput&) {};
     DataDocument document;
@@ -165,7 +178,7 @@ void BM_UnchangedGraphFrame(benchmark::State& state)
     auto layerStack = std::make_unique<DataStackLayers>();
     layerStack->uid = 4;
     for (int i = 0; i < layers; ++i) {
-        auto layer = std::make_unique<DataLayerColor>();
+        auto layer = std::make_unique<BenchLayer>();
         layer->uid = uint64_t(100 + i);
         layerStack->items.pushBack(std::move(layer));
     }

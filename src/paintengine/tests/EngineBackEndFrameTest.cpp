@@ -2,7 +2,7 @@
 // progress of an empty frame, a budgets override that lasts one frame while the pool and stamp budgets it set
 // stay, one-shot material outputs, and the deferred GL work the flush deletes.
 
-#include "MirrorFixture.h"
+#include "BackEndLayerFixture.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglStreamBuffer.h"
@@ -44,7 +44,7 @@ protected:
     void makeBackEnd(const EngineBudgets& budgets)
     {
         backEnd = std::make_unique<EngineBackEnd>(&owner, budgets, "TEST");
-        backEnd->factory().registerType<DataLayerColor, TestLayer>();
+        registerFixtureLayer(backEnd->factory());
         backEnd->outputDropped = [this](uint64_t id) { dropped.push_back(id); };
         backEnd->outputFinished = [this](EngineOutput& output) {
             finished.push_back(output.id());
@@ -55,7 +55,7 @@ protected:
     void setTextureSetDocument()
     {
         uint64_t uid = 1;
-        document.materials.pushBack(makeTextureSet(uid, { DataChannelType_BaseColor }, 1));
+        document.materials.pushBack(makeFixtureTextureSet(uid, { DataChannelType_BaseColor }, 1));
         backEnd->setDocument(document);
     }
     void frame(const EngineBudgets* budgets = nullptr)

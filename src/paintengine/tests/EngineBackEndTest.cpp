@@ -4,7 +4,7 @@
 
 #include "paintengine/src/EngineBackEnd.h"
 
-#include "MirrorFixture.h"
+#include "BackEndLayerFixture.h"
 #include "data/src/UidIndex.h"
 #include "paintengine/src/EngineOutput.h"
 
@@ -14,6 +14,9 @@
 #include <vector>
 
 namespace Qvx::PaintEngine::Test {
+
+QVX_PAINTDATA_DESCRIPTOR_NO_FIELDS(FixtureLayer, PaintData::DataLayerBase)
+
 namespace {
 
 constexpr int32_t kLabelField = 3; // DataLayerBase: enabled, enabledUVTileDefault, enabledUVTileList, label
@@ -32,14 +35,15 @@ struct BackEndHarness
     BackEndHarness()
         : backEnd(std::make_unique<EngineBackEnd>(&owner, smallBudgets(), "TEST"))
     {
-        backEnd->factory().registerType<DataLayerColor, TestLayer>();
+        registerFixtureLayer(backEnd->factory());
         uint64_t uid = 1;
         document.uid = 1000;
-        document.materials.pushBack(makeTextureSet(uid, { DataChannelType_BaseColor, DataChannelType_Roughness }, 2));
+        document.materials.pushBack(
+            makeFixtureTextureSet(uid, { DataChannelType_BaseColor, DataChannelType_Roughness }, 2));
         material = document.materials[0];
         DataStackLayers* stack = material->stacks[0]->stack.get();
         for (DataLayerBase* layer : stack->items) {
-            layers.push_back(static_cast<DataLayerColor*>(layer));
+            layers.push_back(layer);
             uids.registerObject(layer);
         }
         uids.registerObject(material);
@@ -66,7 +70,7 @@ struct BackEndHarness
     std::unique_ptr<EngineBackEnd> backEnd;
     DataDocument document;
     DataMaterial* material = nullptr;
-    std::vector<DataLayerColor*> layers;
+    std::vector<DataLayerBase*> layers;
     UidIndex uids;
     std::vector<uint64_t> dropped;
 };
@@ -79,7 +83,7 @@ TEST(EngineBackEnd, UpdateBeforeAnyDocumentMirrorsTheWholeDocument)
     h.backEnd->update(h.document, {}, h.uids);
     ASSERT_NE(h.backEnd->documentMirror(), nullptr);
     EXPECT_EQ(h.backEnd->documentPart()->uid, 1000u);
-    for (const DataLayerColor* layer : h.layers) {
+    for (const DataLayerBase* layer : h.layers) {
         TestLayer* mirror = h.mirrorOf(layer);
         ASSERT_NE(mirror, nullptr) << layer->uid;
         // The mirror reads the engine's copy, not the caller's object.
@@ -91,7 +95,7 @@ TEST(EngineBackEnd, UpdateBeforeAnyDocumentMirrorsTheWholeDocument)
 TEST(EngineBackEnd, ChangeRecordsAreSortedByUidThenTablePositionAndRepeatsDropped)
 {
     const ClassDescriptor* base = DataLayerBase::staticDescriptor();
-    const ClassDescriptor* color = DataLayerColor::staticDescriptor();
+    const ClassDescriptor* color = FixtureLayer::staticDescriptor();
     // A field of the most derived class comes after every field of its bases.
     EXPECT_LT(reflectionPosition(base, int32_t(base->fieldCount) - 1), reflectionPosition(color, 0));
     EXPECT_EQ(reflectionPosition(DataObjectBase::staticDescriptor(), 2), 2);
@@ -118,7 +122,7 @@ TEST(EngineBackEnd, UpdateCopiesChangedFieldsIntoTheMirrorAndSkipsObjectsThatWen
 {
     BackEndHarness h;
     h.backEnd->setDocument(h.document);
-    DataLayerColor* edited = h.layers[1];
+    DataLayerBase* edited = h.layers[1];
     edited->label = ByteArray("renamed");
     const ClassDescriptor* base = DataLayerBase::staticDescriptor();
     // The same record three times, a record of an object no longer in the index, one the engine never mirrored.
@@ -133,9 +137,9 @@ TEST(EngineBackEnd, UpdateCopiesChangedFieldsIntoTheMirrorAndSkipsObjectsThatWen
     auto stray = makeLayer(h.material->stacks[0]->channels[0]->uid + 5000);
     uids.registerObject(stray.get());
     h.backEnd->update(h.document, batch, uids);
-    const auto* snapshot = static_cast<const DataLayerColor*>(h.mirrorOf(edited)->snapshot());
+    const auto* snapshot = static_cast<const DataLayerBase*>(h.mirrorOf(edited)->snapshot());
     EXPECT_EQ(snapshot->label, ByteArray("renamed"));
-    EXPECT_EQ(static_cast<const DataLayerColor*>(h.mirrorOf(h.layers[0])->snapshot())->label, ByteArray());
+    EXPECT_EQ(static_cast<const DataLayerBase*>(h.mirrorOf(h.layers[0])->snapshot())->label, ByteArray());
     EXPECT_EQ(h.backEnd->generation(), 0);
     EXPECT_TRUE(h.backEnd->documentMirror()->pendingNodes().empty());
 }
@@ -148,7 +152,7 @@ TEST(EngineBackEnd, FullRefreshRedoesEveryNodeAndDropsEveryOutputInOrder)
     ASSERT_NE(h.channelOutput(h.layers[0]->uid, 0, 5), nullptr);
     ASSERT_NE(h.channelOutput(h.layers[1]->uid, 0, 6), nullptr);
     const int64_t generation = h.backEnd->generation();
-    for (const DataLayerColor* layer : h.layers) {
+    for (const DataLayerBase* layer : h.layers) {
         for (EngineDagNodeBase& node : h.mirrorOf(layer)->nodes())
             node.setContentMask(-1);
     }
@@ -160,7 +164,7 @@ TEST(EngineBackEnd, FullRefreshRedoesEveryNodeAndDropsEveryOutputInOrder)
     EXPECT_EQ(h.backEnd->projectNode(), &marker);
     EXPECT_EQ(h.backEnd->generation(), generation + 1);
     int nodes = 0;
-    for (const DataLayerColor* layer : h.layers) {
+    for (const DataLayerBase* layer : h.layers) {
         for (EngineDagNodeBase& node : h.mirrorOf(layer)->nodes()) {
             ++nodes;
             EXPECT_EQ(node.contentMask(), 0) << "nothing stays valid";

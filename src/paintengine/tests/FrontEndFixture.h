@@ -4,7 +4,7 @@
 // context of the same share group (results delete their textures on it), and the counts of what the engine
 // signalled, taken on the engine thread.
 
-#include "MirrorFixture.h"
+#include "BackEndLayerFixture.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/QGLManager_.h"
 #include "paintengine/src/EngineBackEnd.h"
@@ -42,7 +42,7 @@ protected:
         manager->createThreadContext(engineThread.get(), false);
         engineThread->start();
         frontEnd = std::make_unique<EngineFrontEnd>(frontEndBudgets(), engineThread.get(), "MAIN");
-        frontEnd->backEnd()->factory().registerType<DataLayerColor, TestLayer>();
+        registerFixtureLayer(frontEnd->backEnd()->factory());
         QObject::connect(
             frontEnd.get(), &EngineFrontEnd::finished, frontEnd.get(), [this] { ++finishedCount; },
             Qt::DirectConnection);
@@ -67,7 +67,7 @@ protected:
     void setLayerDocument(int layers)
     {
         uint64_t uid = 1;
-        document.materials.pushBack(makeTextureSet(uid, { DataChannelType_BaseColor }, layers));
+        document.materials.pushBack(makeFixtureTextureSet(uid, { DataChannelType_BaseColor }, layers));
         frontEnd->setDocument(document);
     }
     uint64_t layerUid(int i) const { return document.materials[0]->stacks[0]->stack->items[size_t(i)]->uid; }
