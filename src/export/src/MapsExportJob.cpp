@@ -202,21 +202,30 @@ void MapsExportJob::Impl_::startRender()
     }
 }
 
-void MapsExportJob::Impl_::renderFinished(ExportMapsDesc, RenderDescList, RenderResultList)
+void MapsExportJob::Impl_::renderFinished(ExportMapsDesc mapsDesc, RenderDescList descList, RenderResultList resultList)
 {
     if (cancel.load()) {
         finish(QmlExportStatus::Status_Canceled, {});
         return;
     }
     reportStep(exportTr("Preparing textures writing"));
-    // The writing step turns the results into files; this build has none, so the job ends as an error rather
-    // than waiting for ever.
-    logError(ExportChannel::MapExporter,
-        QStringLiteral("The maps of the %1 stack were rendered but no texture writer is available")
-            .arg(stackName(stack)));
+    int status = QmlExportStatus::Status_Ok;
+    QMap<QString, QString> files;
+    bool ran = false;
+    OpenGlManager::runWithContextData([&](OglUtils::OglContextData& context) {
+        ran = true;
+        writeTextures(context, descList, resultList, mapsDesc, status, files);
+    });
+    // A thread without a GL context writes nothing: that must not read as a success.
+    if (!ran) {
+        logError(ExportChannel::MapExporter,
+            QStringLiteral("The maps of the %1 stack cannot be written: this thread has no OpenGL context")
+                .arg(stackName(stack)));
+        status = QmlExportStatus::Status_Error;
+    }
     logDebugInfo(ExportChannel::MapExporter).noquote()
         << QStringLiteral("Export duration: %1ms").arg(timer.isValid() ? timer.elapsed() : 0);
-    finish(QmlExportStatus::Status_Error, {});
+    finish(status, files);
 }
 
 bool MapsExportJob::Impl_::isChannelAvailable(uint64_t mapUid, const MapID& mapId) const

@@ -5,6 +5,7 @@
 
 #include "export/src/MapsExportJob.h"
 #include "export/src/RequiredExportInputs.h"
+#include "oglutils/src/OglContextData.h"
 #include "renderservice/src/RenderCallbacks.h"
 
 #include <QElapsedTimer>
@@ -28,6 +29,10 @@ public:
         Qvx::ExportMapsDesc mapsDesc, Qvx::RenderDescList descList, Qvx::RenderResultList resultList);
 
     void startRender();
+    // The maps made from the rendered inputs and handed to the surfaces writer; raises `status`, fills `files`.
+    // The GL worker thread, inside `context`.
+    void writeTextures(OglUtils::OglContextData& context, const RenderDescList& descList,
+        const RenderResultList& resultList, const ExportMapsDesc& mapsDesc, int& status, QMap<QString, QString>& files);
     void finish(int status, const QMap<QString, QString>& files);
     void reportStep(const QString& message);
     QMap<QString, QString> expectedFiles() const;

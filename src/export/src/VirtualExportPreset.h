@@ -38,6 +38,15 @@ public:
     virtual bool beforeExport(const QString& exportPath, const QList<Object>& stacks, MemorySettings& settings);
     // Once per export job, after every map was written; false makes the job fail (the maps stay).
     virtual bool afterExport(const QString& exportPath, const QList<Object>& stacks, MemorySettings& settings);
+    // Older names of the two steps.
+    bool prepareExport(const QString& exportPath, const QList<Object>& stacks, MemorySettings& settings)
+    {
+        return beforeExport(exportPath, stacks, settings);
+    }
+    bool finalizeExport(const QString& exportPath, const QList<Object>& stacks, MemorySettings& settings)
+    {
+        return afterExport(exportPath, stacks, settings);
+    }
 
 private:
     const QUrl url_;

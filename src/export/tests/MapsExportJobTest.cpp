@@ -7,13 +7,14 @@
 #include "LogCapture.h"
 #include "RecordingRenderService.h"
 #include "TestPrinters.h"
+#include "data/src/DataType.h"
 #include "datautils/tests/TextureSetDocument.h"
 #include "export/src/ExportMaps.h"
 #include "oglutils/src/QGLManager_.h"
-#include "data/src/DataType.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -62,10 +63,10 @@ struct Progress
 class MapsExportJobTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<MapsExportJob> makeJob(const ExportMapsDesc& maps, const ExportConfig& parameters = png())
+    std::unique_ptr<MapsExportJob> makeJob(const ExportMapsDesc& maps, const ExportConfig& parameters = png(),
+        const QString& outputPath = QStringLiteral("F/mesh_ts"))
     {
-        auto job
-            = std::make_unique<MapsExportJob>(nullptr, maps, QStringLiteral("F/mesh_ts"), document.stack, parameters);
+        auto job = std::make_unique<MapsExportJob>(nullptr, maps, outputPath, document.stack, parameters);
         QObject::connect(
             job.get(), &MapsExportJob::progressChanged, job.get(),
             [this](float value, const QString& message) {
@@ -217,7 +218,9 @@ TEST_F(MapsExportJobTest, TheCallbackHandsTheResultsToTheGlWorkerThread)
     worker.start();
     manager->createThreadContext(&worker, true);
 
-    auto job = makeJob({ entry(11, "color", { doc(kBaseColor) }), entry(12, "height", { doc(kHeight) }) });
+    QTemporaryDir folder;
+    auto job = makeJob(
+        { entry(11, "color", { doc(kBaseColor) }), entry(12, "height", { doc(kHeight) }) }, png(), folder.path());
     QSignalSpy ended(job.get(), &MapsExportJob::exportEnded);
     job->start();
     ASSERT_EQ(service.record.callbacks.size(), 1u);
@@ -226,7 +229,7 @@ TEST_F(MapsExportJobTest, TheCallbackHandsTheResultsToTheGlWorkerThread)
     const MapsExportJob::Results results = job->results(); // waits for the worker's end
     EXPECT_NE(results.status, 0);
     EXPECT_EQ(ended.count(), 1);
-    ASSERT_EQ(progress.size(), 2u);
+    ASSERT_EQ(progress.size(), 5u); // rendering, preparing, two maps, finalizing
     EXPECT_EQ(progress[0].thread, QThread::currentThread());
     EXPECT_EQ(progress[1].message, QStringLiteral("Preparing textures writing"));
     EXPECT_EQ(progress[1].value, 1.f / 5.f); // two maps: five steps

@@ -254,6 +254,15 @@ bool SurfaceExporter::exportToUrl(const QUrl& url, const Image::Surface& surface
             pending->cancelWriting();
         return false;
     }
+    // A small image may sit whole in the file's buffer: a full disk or a size limit shows up only on the flush,
+    // which a save-file's commit does not check.
+    if (auto* file = qobject_cast<QFileDevice*>(device.device())) {
+        if (!file->flush()) {
+            if (auto* pending = qobject_cast<QSaveFile*>(file))
+                pending->cancelWriting();
+            return fail(tr("Couldn't store the image at %1").arg(url.toString()));
+        }
+    }
     // Folder archives store the file only when the device is handed back: a full disk shows up here.
     if (!device.close())
         return fail(tr("Couldn't store the image at %1").arg(url.toString()));

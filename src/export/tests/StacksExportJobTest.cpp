@@ -1,0 +1,351 @@
+// The stacks export job end to end on a real GL worker thread: a render service whose delegate hands back
+// uniform GL textures for every input asked, the maps combined, packed and written, and the files read back
+// with ImageMagick and PIL. Also the plan's names, failing folders, cancel and the preset steps.
+
+#include "export/src/StacksExportJob.h"
+
+#include "ExportWorkerFixture.h"
+#include "LogCapture.h"
+#include "archive/src/ArchiveSchemes.h"
+#include "datautils/src/MaterialStackPresenter.h"
+#include "datautils/tests/DocumentFixture.h"
+#include "export/src/ExportConstants.h"
+#include "export/src/ExportMaps.h"
+#include "export/src/ExporterConfiguration.h"
+#include "export/src/MapExporter.h"
+#include "export/src/VirtualExportPreset.h"
+#include "oglutils/src/OpenGlManager.h"
+#include "oglutils/src/QGLManager_.h"
+#include "renderservice/src/RenderService.h"
+#include "renderservice/tests/FakeEngineResult.h"
+#include "shaders/src/TextureCache.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+using namespace Qvx;
+using namespace ExportTest;
+
+namespace {
+
+// Packs roughness, metallic and white into one RGB map named after nothing of the texture set, so the second
+// texture set clashes on it; and the base colour under the texture set's name.
+class PackingPreset : public VirtualExportPreset
+{
+public:
+    PackingPreset()
+        : VirtualExportPreset(QUrl(QStringLiteral("export-preset-generator://test-packing")), "packing")
+    {
+    }
+    void createMaps(PresetOutputMaps& maps, const Object& stack, const ExportConfig&) override
+    {
+        maps.clear();
+        ExportData::DataExportMap packed;
+        packed.uid = 21;
+        packed.path = "Packed";
+        packed.channels.push_back(
+            makeExportChannel(MapID(MapIdType::DocumentChannel, unsigned(kRoughness)), ChannelSource::Luminance));
+        packed.channels.push_back(
+            makeExportChannel(MapID(MapIdType::DocumentChannel, unsigned(kMetallic)), ChannelSource::Luminance));
+        packed.channels.push_back(makeExportChannel(MapID(MapIdType::Constant, 1u), ChannelSource::Luminance));
+        maps.append({ packed, std::nullopt });
+        ExportData::DataExportMap color
+            = makeExportMap(MapID(MapIdType::DocumentChannel, unsigned(kBaseColor)), "$textureSet_color", false, stack);
+        color.uid = 22;
+        maps.append({ color, std::nullopt });
+    }
+    bool afterExport(const QString&, const QList<Object>&, MemorySettings&) override
+    {
+        if (throwAfter)
+            throw std::runtime_error("broken hook");
+        return true;
+    }
+    static inline bool throwAfter = false;
+};
+
+QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.waitForFinished(20000);
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return QString::fromUtf8(process.readAll()).trimmed();
+}
+
+// "min max" of every channel of an RGB file, with numpy: 8-bit files through PIL, 16-bit ones from
+// ImageMagick's raw 16-bit dump (PIL reduces 48-bit PNGs to 8 bits).
+QString channelRange(const QString& file, int depth)
+{
+    return run(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral(
+                "import sys, subprocess, numpy as np\n"
+                "from PIL import Image\n"
+                "if sys.argv[2] == '16':\n"
+                "    raw = subprocess.run(['convert', sys.argv[1], '-endian', 'MSB', '-depth', '16', 'rgb:-'],"
+                " capture_output=True, check=True).stdout\n"
+                "    a = np.frombuffer(raw, dtype='>u2').reshape(-1, 3)\n"
+                "else:\n"
+                "    a = np.asarray(Image.open(sys.argv[1]).convert('RGB')).reshape(-1, 3)\n"
+                "print(' '.join('%d %d' % (a[:, c].min(), a[:, c].max()) for c in range(3)))"),
+            file, QString::number(depth) });
+}
+
+class StacksExportJobTest : public ExportWorkerTest
+{
+protected:
+    void SetUp() override
+    {
+        ExportWorkerTest::SetUp();
+        static bool registered = [] {
+            MapExporter::instance()->registerVirtualPreset(std::make_unique<PackingPreset>());
+            return true;
+        }();
+        (void)registered;
+        PackingPreset::throwAfter = false;
+        config.setExportPath(folder.path());
+        config.setPresetUrl(QUrl(QStringLiteral("export-preset-generator://test-packing")));
+        config.setFileFormat(QStringLiteral("png"));
+        config.setBitDepth(1);
+        config.setPadding(0);
+        config.setDithering(0);
+    }
+
+    StacksExportJob::Results exportAll(QMap<Object, ExportedMaps>* announced = nullptr)
+    {
+        ExportPathResolver resolver(QVariant(), QUrl(), {});
+        StacksExportJob job(&config, host, &resolver, project.stacks);
+        QObject::connect(
+            &job, &StacksExportJob::exportAboutToStart, &job, [announced](const QMap<Object, ExportedMaps>& maps) {
+                if (announced)
+                    *announced = maps;
+            });
+        job.start();
+        return job.results();
+    }
+
+    std::unique_ptr<AbstractArchive> fileScheme { createFileScheme() };
+    ExporterConfiguration config { nullptr };
+    ExportHost host;
+};
+
+} // namespace
+
+TEST(StackExportPlanNames, NamesStayInsideTheExportFolder)
+{
+    const struct
+    {
+        const char* given;
+        const char* safe;
+    } rows[] = {
+        { "BaseColor", "BaseColor" },
+        { "a:b*c??d", "a_b_c_d" },
+        { "../../etc/passwd", "etc/passwd" },
+        { "/abs/name", "abs/name" },
+        { "sub\\..\\..\\x", "sub/x" },
+        { "maps//./rough", "maps/rough" },
+        { "sub/folder/Map", "sub/folder/Map" },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(safePlanName(QString::fromUtf8(row.given)), QString::fromUtf8(row.safe)) << row.given;
+}
+
+TEST_F(StacksExportJobTest, ClashingNamesAreRenamedAndAnnounced)
+{
+    LogCapture log(QStringLiteral("StacksExporter"));
+    ExportPathResolver resolver(QVariant(), QUrl(), {});
+    StacksExportJob job(&config, host, &resolver, project.stacks);
+    const QMap<Object, ExportedMaps> expected = job.expectedExports();
+    ASSERT_EQ(expected.size(), 2);
+    const ExportedMaps arm = expected.value(project.stacks[1]);
+    ASSERT_EQ(arm.size(), 2);
+    EXPECT_EQ(arm[0].pattern(), QStringLiteral("Packed"));
+    EXPECT_EQ(arm[0].path(), folder.filePath(QStringLiteral("Packed_0.png")));
+    EXPECT_EQ(arm[1].path(), folder.filePath(QStringLiteral("Arm_color.png")));
+    EXPECT_EQ(log.messages(LogSeverity::Warning),
+        QStringList({ "A map with the name 'Packed' has already been exported. This map for the texture set 'Arm' "
+                      "will be renamed 'Packed_0'." }));
+}
+
+TEST_F(StacksExportJobTest, WritesEveryFormatWithPackingPaddingAndDithering)
+{
+    const struct
+    {
+        const char* format;
+        uint32_t depth;
+        uint32_t padding;
+        uint32_t dithering;
+        const char* identify; // of Packed
+        const char* range; // of Packed, per channel
+    } rows[] = {
+        { "png", 1, 0, 0, "256 256 8 srgb", "64 64 191 191 255 255" },
+        { "png", 1, 4, 1, "256 256 8 srgb", "64 64 191 191 255 255" },
+        { "tga", 1, 0, 0, "256 256 8 srgb", "64 64 191 191 255 255" },
+        { "png", 2, 0, 0, "256 256 16 srgb", "16384 16384 49151 49151 65535 65535" },
+    };
+    QString firstPng;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.format + std::to_string(row.depth));
+        config.setFileFormat(QString::fromLatin1(row.format));
+        config.setBitDepth(row.depth);
+        config.setPadding(row.padding);
+        config.setDithering(row.dithering);
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+        QMap<Object, ExportedMaps> announced;
+        LogCapture log(QStringLiteral("MapExporter"));
+        const StacksExportJob::Results results = exportAll(&announced);
+        EXPECT_EQ(results.status, 1) << log.messages(LogSeverity::Warning).join('\n').toStdString()
+                                     << log.errors().join('\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral(".lock"))));
+        EXPECT_EQ(results.maps, announced); // every announced file was written there
+        const QString packed = folder.filePath(QStringLiteral("Packed_0.") + row.format);
+        ASSERT_TRUE(QFileInfo::exists(packed));
+        EXPECT_EQ(run(QStringLiteral("identify"),
+                      { QStringLiteral("-format"), QStringLiteral("%w %h %z %[colorspace]"), packed })
+                      .toLower(),
+            QString::fromLatin1(row.identify));
+        if (QLatin1String(row.format) != QLatin1String("tga")) {
+            EXPECT_EQ(channelRange(packed, row.depth == 2 ? 16 : 8).toStdString(), row.range);
+        }
+        if (row.depth == 1 && row.dithering == 0) {
+            // The 8-bit maps of one export in two formats carry the same pixels.
+            if (firstPng.isEmpty()) {
+                firstPng = QDir::temp().filePath(
+                    QStringLiteral("limnex_packed_%1.png").arg(qint64(QCoreApplication::applicationPid())));
+                QFile::remove(firstPng);
+                QFile::copy(packed, firstPng);
+            } else {
+                int code = -1;
+                const QString ae = run(QStringLiteral("compare"),
+                    { QStringLiteral("-metric"), QStringLiteral("AE"), firstPng, packed, QStringLiteral("null:") },
+                    &code);
+                EXPECT_EQ(ae, QStringLiteral("0"));
+            }
+        }
+    }
+    EXPECT_TRUE(delegate->lockSeen.load());
+    QFile::remove(firstPng);
+}
+
+TEST_F(StacksExportJobTest, TheDocumentChannelPresetWritesOneFilePerChannel)
+{
+    config.setPresetUrl(ExporterConfiguration::defaultPresetUrl());
+    config.setFileFormat(QStringLiteral("exr"));
+    config.setBitDepth(3);
+    const StacksExportJob::Results results = exportAll();
+    EXPECT_GE(results.status, 1);
+    EXPECT_LE(results.status, 2); // the normal map from height may lack the mesh maps
+    for (const char* name : { "Body_Base_Color.exr", "Arm_Roughness.exr", "Arm_Metallic.exr", "Body_Height.exr" })
+        EXPECT_TRUE(QFileInfo::exists(folder.filePath(QString::fromLatin1(name)))) << name;
+    // ImageMagick here has no EXR reader: the OpenEXR tools read the header.
+    const QString header = run(QStringLiteral("exrheader"), { folder.filePath(QStringLiteral("Body_Height.exr")) });
+    EXPECT_TRUE(header.contains(QStringLiteral("(0 0) - (255 255)"))) << header.toStdString();
+}
+
+TEST_F(StacksExportJobTest, AnUnwritableFolderEndsWithAnErrorAndNoLock)
+{
+    QFile blocker(folder.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    config.setExportPath(folder.filePath(QStringLiteral("file/below")));
+    LogCapture log(QStringLiteral("MapExporter"));
+    const StacksExportJob::Results results = exportAll();
+    EXPECT_EQ(results.status, 3);
+    EXPECT_FALSE(
+        log.errors().filter(QRegularExpression(QStringLiteral("^Could not save .*Packed.png map: "))).isEmpty())
+        << log.errors().join('\n').toStdString();
+    EXPECT_FALSE(log.messages(LogSeverity::Warning)
+                     .filter(QStringLiteral("An error occurred while finalizing the export"))
+                     .isEmpty());
+    for (const ExportedMaps& maps : results.maps)
+        for (const ExportedMap& map : maps)
+            EXPECT_TRUE(map.path().isEmpty());
+}
+
+TEST_F(StacksExportJobTest, ACancelBeforeTheRunWritesNothing)
+{
+    LogCapture log(QStringLiteral("StacksExporter"));
+    ExportPathResolver resolver(QVariant(), QUrl(), {});
+    StacksExportJob job(&config, host, &resolver, project.stacks);
+    job.requestCancel();
+    job.start();
+    EXPECT_EQ(job.results().status, 4);
+    EXPECT_EQ(delegate->renders.load(), 0);
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(log.messages(LogSeverity::Info).contains(QStringLiteral("Map export ended")));
+}
+
+TEST_F(StacksExportJobTest, ProgressNamesTheTextureSetsAndAThrowingHookIsAnError)
+{
+    PackingPreset::throwAfter = true;
+    LogCapture log(QStringLiteral("StacksExporter"));
+    ExportPathResolver resolver(QVariant(), QUrl(), {});
+    StacksExportJob job(&config, host, &resolver, project.stacks);
+    std::vector<std::pair<float, QStringList>> progress;
+    QObject::connect(
+        &job, &StacksExportJob::progressChanged, &job, [&progress](float value, const QStringList& messages) {
+            progress.push_back({ value, messages });
+        });
+    job.start();
+    EXPECT_EQ(job.results().status, 3);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(log.errors().isEmpty());
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_EQ(progress.front().second, QStringList({ "Preparing export..." }));
+    bool arm = false;
+    for (const auto& [value, messages] : progress) {
+        EXPECT_GE(value, 0.f);
+        EXPECT_LE(value, 1.f);
+        arm = arm || messages.front() == QStringLiteral("Exporting texture set <b>Arm</b>...");
+    }
+    EXPECT_TRUE(arm);
+    EXPECT_NE(std::find_if(progress.begin(), progress.end(),
+                  [](const auto& p) { return p.second == QStringList({ "Finalizing export..." }); }),
+        progress.end());
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("Packed.png")))); // the written files stay
+}
+
+TEST_F(StacksExportJobTest, AnUncheckedTextureSetIsLeftOutButCounted)
+{
+    config.setTextureSetEnabled(QStringLiteral("Arm"), false);
+    ExportPathResolver resolver(QVariant(), QUrl(), {});
+    StacksExportJob job(&config, host, &resolver, project.stacks);
+    float highest = 0.f;
+    QObject::connect(&job, &StacksExportJob::progressChanged, &job,
+        [&highest](float value, const QStringList&) { highest = std::max(highest, value); });
+    job.start();
+    const StacksExportJob::Results results = job.results();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(results.status, 1);
+    EXPECT_EQ(results.maps.keys(), QList<Object>({ project.stacks[0] }));
+    EXPECT_LE(highest, 0.5f); // two stacks given, one exported
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("Packed.png"))));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("Packed_0.png"))));
+}
+
+TEST_F(StacksExportJobTest, ALayeredExportIsNamedAfterTheMeshAndTheTextureSet)
+{
+    config.setFileFormat(QStringLiteral("psd"));
+    ExportPathResolver resolver(QVariant(), QUrl(), {});
+    StacksExportJob job(&config, host, &resolver, project.stacks);
+    const QMap<Object, ExportedMaps> expected = job.expectedExports();
+    ASSERT_EQ(expected.size(), 2);
+    for (const ExportedMap& map : expected.value(project.stacks[1]))
+        EXPECT_EQ(map.path(), folder.filePath(QStringLiteral("mesh_Arm.psd")));
+}
