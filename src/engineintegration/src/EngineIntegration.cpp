@@ -7,7 +7,7 @@
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/src/MaterialStackPresenter.h"
 #include "engineintegration/src/EngineIntegrationLog.h"
-#include "engineintegration/src/IEditionDelegate.h"
+#include "paintedition/src/IEditionDelegate.h"
 #include "engineintegration/src/IEngineFrontEnd.h"
 #include "engineintegration/src/OutputKind.h"
 #include "engineintegration/src/RealTimeEditionTracker.h"
@@ -287,7 +287,7 @@ void EngineIntegration::Impl_::processChanges()
     }
     if (renderNeeded) {
         if (editionDelegate)
-            editionDelegate->beforeEngineFrame();
+            editionDelegate->frameProcessed();
         startFrame(RenderOptions());
     }
 }
@@ -453,9 +453,9 @@ void EngineIntegration::Impl_::publishFrameResults()
     if (wasBusy)
         emit owner->engineStatusChanged();
     if (editionDelegate)
-        editionDelegate->afterEngineFrame();
+        editionDelegate->resultsArrived();
     if (!engineBusy) {
-        if (!editionDelegate || !editionDelegate->animationSettled(engine.get()))
+        if (!editionDelegate || !editionDelegate->isSettled(engine.get()))
             stopAnimationTimer.stop();
         else if (!stopAnimationTimer.isActive())
             stopAnimationTimer.start();
@@ -631,7 +631,7 @@ void EngineIntegration::Impl_::timerEvent(QTimerEvent* event)
             return;
         const bool was = std::exchange(inDelegateCall, true);
         const float seconds = float(animationClock.restart()) / 1000.0f;
-        editionDelegate->advanceAnimation(seconds);
+        editionDelegate->animate(seconds);
         processChanges();
         inDelegateCall = was;
     }
@@ -845,7 +845,7 @@ std::shared_ptr<IEditionDelegate> EngineIntegration::editionDelegate() const
 }
 
 bool EngineIntegration::beginEdition(
-    QPointF position, float pressure, const Object& selectionNode, std::shared_ptr<void> camera)
+    QPointF position, float pressure, const Object& selectionNode, std::shared_ptr<StrokeCamera> camera)
 {
     Impl_& d = *impl_;
     const bool was = std::exchange(d.inDelegateCall, true);

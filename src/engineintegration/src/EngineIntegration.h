@@ -25,6 +25,7 @@ namespace Qvx {
 
 class DataContext;
 class IEditionDelegate;
+class StrokeCamera;
 class IEngineFrontEnd;
 
 using RenderResults = std::map<StackKey, std::map<int32_t, RenderResultPtr>>;
@@ -107,7 +108,8 @@ public:
     // Edition and animation.
     void setEditionDelegate(std::shared_ptr<IEditionDelegate> delegate);
     std::shared_ptr<IEditionDelegate> editionDelegate() const;
-    bool beginEdition(QPointF position, float pressure, const Object& selectionNode, std::shared_ptr<void> camera);
+    bool beginEdition(
+        QPointF position, float pressure, const Object& selectionNode, std::shared_ptr<StrokeCamera> camera);
     void continueEdition(QPointF position, float pressure);
     void endEdition(QPointF position);
     bool isAnimated() const;

@@ -14,7 +14,10 @@ public:
         : target_(std::move(target))
     {
     }
-    bool beginEdition(QPointF, float, const Object& subStack, const Object&, const std::shared_ptr<void>&) override
+    Object editedAction() const override { return target_; }
+    void setDuplication(uint32_t, const PaintData::Matrix4&) override { }
+    bool beginEdition(
+        QPointF, float, const Object& subStack, const Object&, const std::shared_ptr<StrokeCamera>&) override
     {
         begunWithSubStack = subStack;
         return accept;
@@ -24,20 +27,20 @@ public:
     bool isAnimated() const override { return true; }
     int animationInterval() const override { return 10; }
     float animationTime() const override { return elapsed; }
-    void advanceAnimation(float seconds) override
+    void animate(float seconds) override
     {
         elapsed += seconds;
         ++ticks;
         target_.setPrimitive("sceneMaterialName", Primitive(std::string("tick ") + std::to_string(ticks)));
     }
-    bool animationSettled(IEngineFrontEnd*) const override
+    bool isSettled(IEngineFrontEnd*) const override
     {
         if (!firstSettled.isValid())
             firstSettled.start();
         return true;
     }
-    void beforeEngineFrame() override { ++framesBefore; }
-    void afterEngineFrame() override { ++framesAfter; }
+    void frameProcessed() override { ++framesBefore; }
+    void resultsArrived() override { ++framesAfter; }
 
     Object target_;
     Object begunWithSubStack;

@@ -218,7 +218,9 @@ TEST_F(IntegrationTest, QueuedRequestsWaitWhileTheUserEdits)
     EXPECT_FALSE(integration->isEditing());
     struct Refusing : IEditionDelegate
     {
-        bool beginEdition(QPointF, float, const Object&, const Object&, const std::shared_ptr<void>&) override
+        Object editedAction() const override { return Object(); }
+        void setDuplication(uint32_t, const PaintData::Matrix4&) override { }
+        bool beginEdition(QPointF, float, const Object&, const Object&, const std::shared_ptr<StrokeCamera>&) override
         {
             return false;
         }

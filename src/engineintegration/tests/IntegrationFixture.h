@@ -7,7 +7,7 @@
 #include "FakeEngine.h"
 #include "data/src/DataContext.h"
 #include "engineintegration/src/EngineIntegration.h"
-#include "engineintegration/src/IEditionDelegate.h"
+#include "paintedition/src/IEditionDelegate.h"
 #include "log/src/LogManager.h"
 #include "paintdata/src/PaintDataRegistration.h"
 
