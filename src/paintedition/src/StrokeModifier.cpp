@@ -1,5 +1,6 @@
 #include "paintedition/src/StrokeModifier.h"
 
+#include "paintedition/src/StraightLinePreview.h"
 #include "paintedition/src/StrokeBindings.h"
 
 #include <QMouseEvent>
@@ -32,6 +33,7 @@ struct StrokeModifier::Impl_
     QPoint cursorPosition;
     int hoverViewFlag = -1;
     int pressViewFlag = -1;
+    std::unique_ptr<StraightLinePreview> preview; // made at the first draw, with the GL context current
 
     bool mouseMatches(const char* name, const QMouseEvent& event, int key) const
     {
@@ -237,6 +239,20 @@ bool StrokeModifier::showsPreview(int viewMask) const
     const Impl_& d = *impl_;
     return isStraightLineMode() && hasReferencePosition() && d.pressViewFlag == d.hoverViewFlag
         && (d.pressViewFlag & viewMask) != 0;
+}
+
+} // namespace Qvx
+
+namespace Qvx {
+
+bool StrokeModifier::drawPreview(OglUtils::OglProgramCache& cache, const QRect& viewport, int viewMask)
+{
+    if (!showsPreview(viewMask))
+        return false;
+    Impl_& d = *impl_;
+    if (!d.preview)
+        d.preview = std::make_unique<StraightLinePreview>();
+    return d.preview->draw(cache, viewport, d.referencePosition, snap(d.cursorPosition));
 }
 
 } // namespace Qvx

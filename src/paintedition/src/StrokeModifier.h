@@ -5,10 +5,14 @@
 #include <memory>
 
 class QMouseEvent;
+class QRect;
 
 namespace Qvx {
 
 class StrokeBindings;
+namespace OglUtils {
+class OglProgramCache;
+}
 
 // Decides from the bindings how a press in the paint viewport paints: free form (0), a straight line from the
 // end of the previous stroke (1), a straight line snapped to 15-degree steps (2), or not at all (3). It also
@@ -60,6 +64,9 @@ public:
     QPoint snap(QPoint point) const;
     // Whether the preview line shows in a frame of that view mask.
     bool showsPreview(int viewMask) const;
+    // Draws the preview line of a frame of that view mask into the bound framebuffer when it shows; the
+    // viewer's GL context must be current. False when nothing was drawn.
+    bool drawPreview(OglUtils::OglProgramCache& cache, const QRect& viewport, int viewMask);
 
 signals:
     void updateViewers();
