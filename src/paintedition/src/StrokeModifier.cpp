@@ -1,10 +1,22 @@
 #include "paintedition/src/StrokeModifier.h"
 
-#include "paintedition/src/StraightLinePreview.h"
+#include "oglutils/src/OglMesh.h"
+#include "oglutils/src/OglStates.h"
 #include "paintedition/src/StrokeBindings.h"
+#include "renderer/src/DrawList.h"
+#include "renderer/src/DrawParameters.h"
+#include "renderer/src/RenderableEntity.h"
+#include "renderer/src/ScopedEntity.h"
 
 #include <QMouseEvent>
 #include <cmath>
+#include <optional>
+
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void initPaintEditionResources()
+{
+    Q_INIT_RESOURCE(paintedition);
+}
 
 namespace Qvx {
 
@@ -33,7 +45,10 @@ struct StrokeModifier::Impl_
     QPoint cursorPosition;
     int hoverViewFlag = -1;
     int pressViewFlag = -1;
-    std::unique_ptr<StraightLinePreview> preview; // made at the first draw, with the GL context current
+    const OglUtils::OglProgram* program = nullptr; // the context's program cache owns it
+    std::unique_ptr<OglUtils::VertexBuffer> vertexBuffer;
+    std::array<float, 9> windowToNDC {};
+    std::optional<ecs::ScopedEntity> entity;
 
     bool mouseMatches(const char* name, const QMouseEvent& event, int key) const
     {
@@ -87,14 +102,19 @@ struct StrokeModifier::Impl_
     }
 };
 
-StrokeModifier::StrokeModifier(std::shared_ptr<const StrokeBindings> bindings, QObject* parent)
+StrokeModifier::StrokeModifier(
+    std::shared_ptr<const StrokeBindings> bindings, ecs::World* world, uint32_t maskBits, QObject* parent)
     : QObject(parent)
     , impl_(std::make_unique<Impl_>())
 {
     static const int statusType = qRegisterMetaType<uint32_t>("uint32_t"); // queued and spied status signals
     (void)statusType;
+    initPaintEditionResources();
     impl_->owner = this;
     impl_->bindings = bindings ? std::move(bindings) : std::make_shared<const StrokeBindings>();
+    if (world)
+        impl_->entity.emplace(
+            K7Renderer::registerRenderable(*world, this, maskBits, K7Renderer::RenderableSpace::Also3D));
 }
 
 StrokeModifier::~StrokeModifier() = default;
@@ -245,14 +265,59 @@ bool StrokeModifier::showsPreview(int viewMask) const
 
 namespace Qvx {
 
-bool StrokeModifier::drawPreview(OglUtils::OglProgramCache& cache, const QRect& viewport, int viewMask)
+namespace {
+
+const OglUtils::VertexAttributeDesc kLineLayout[] = { { OglUtils::Position, 3, 0, 0 }, {} };
+
+} // namespace
+
+std::array<float, 9> StrokeModifier::windowToNDC(int width, int height)
 {
-    if (!showsPreview(viewMask))
-        return false;
+    const float w = float(width);
+    const float h = float(height);
+    return { 2.f / w, 0.f, 0.f, 0.f, -2.f / h, 0.f, -1.f, 1.f, 1.f };
+}
+
+void StrokeModifier::draw(
+    K7Renderer::DrawList& list, const K7Renderer::DrawParameters& parameters, OglUtils::OglContextData& context)
+{
+    if (!showsPreview(int(parameters.cameraMaskBits)))
+        return;
     Impl_& d = *impl_;
-    if (!d.preview)
-        d.preview = std::make_unique<StraightLinePreview>();
-    return d.preview->draw(cache, viewport, d.referencePosition, snap(d.cursorPosition));
+    if (!d.program) {
+        d.program = K7Renderer::loadRenderableProgram(QStringLiteral("straightLines"), context);
+        if (!d.program)
+            return; // the loader logged why
+    }
+    const QPoint end = snap(d.cursorPosition);
+    const std::array<float, 6> vertices
+        = { float(d.referencePosition.x()), float(d.referencePosition.y()), 1.f, float(end.x()), float(end.y()), 1.f };
+    // Two vertices: a fresh buffer each frame costs nothing worth keeping one for.
+    d.vertexBuffer = std::make_unique<OglUtils::VertexBuffer>(2, kLineLayout);
+    d.vertexBuffer->upload(vertices.data(), GL_STREAM_DRAW);
+
+    const ecs::Camera::Viewport& viewport = parameters.camera.viewport;
+    d.windowToNDC = windowToNDC(viewport.max().x() - viewport.min().x(), viewport.max().y() - viewport.min().y());
+    const std::array<float, 9> transform = d.windowToNDC;
+    const std::array<float, 2> reference = { float(d.referencePosition.x()), float(d.referencePosition.y()) };
+
+    K7Renderer::DrawItem item;
+    item.geometry = static_cast<const OglUtils::VertexBuffer*>(d.vertexBuffer.get());
+    item.primitive = GL_LINES;
+    item.program = d.program;
+    item.setUniforms = [transform, reference](OglUtils::OglProgram::Binder& binder, K7Renderer::TexturesBinder&,
+                           const K7Renderer::RendererParameters&) {
+        OglUtils::setMat3(binder.uniform("windowToNDC"), transform.data());
+        OglUtils::setVec2(binder.uniform("ref_position"), reference.data());
+    };
+    item.setStates = [](OglUtils::OglStates* states) {
+        states->set(OglUtils::OglStates::DepthTest, false);
+        states->set(OglUtils::OglStates::Blend, true);
+        states->blendSrcRgb = states->blendSrcAlpha = GL_SRC_ALPHA;
+        states->blendDstRgb = states->blendDstAlpha = GL_ONE_MINUS_SRC_ALPHA;
+        states->set(OglUtils::OglStates::LineSmooth, true);
+    };
+    list.add(6, std::move(item));
 }
 
 } // namespace Qvx

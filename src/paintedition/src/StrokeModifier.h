@@ -1,24 +1,29 @@
 #pragma once
 
+#include "renderer/src/SimpleRenderable.h"
+
 #include <QObject>
 #include <QPoint>
+#include <array>
 #include <memory>
 
 class QMouseEvent;
-class QRect;
 
 namespace Qvx {
 
 class StrokeBindings;
-namespace OglUtils {
-class OglProgramCache;
+namespace ecs {
+struct World;
 }
 
 // Decides from the bindings how a press in the paint viewport paints: free form (0), a straight line from the
 // end of the previous stroke (1), a straight line snapped to 15-degree steps (2), or not at all (3). It also
 // carries the status flags a stroke reads when it starts: bit 0 paint without the stencil, bit 1 continue the
-// previous action. Mode changes during a gesture wait until its release. Main thread only.
-class StrokeModifier : public QObject
+// previous action. Mode changes during a gesture wait until its release. While a line mode shows, it adds the
+// dashed preview line from the last painted point to the (snapped) cursor to the frames of the pressed view
+// (one line item in bucket 6, program "qt:///straightLines"). Main thread only; it draws with the viewer's GL
+// context current and must be destroyed with it current once it has drawn.
+class StrokeModifier : public QObject, public K7Renderer::SimpleRenderable
 {
     Q_OBJECT
 
@@ -36,8 +41,10 @@ public:
         ContinueAction = 2
     };
 
-    // Without bindings the defaults are used.
-    explicit StrokeModifier(std::shared_ptr<const StrokeBindings> bindings = nullptr, QObject* parent = nullptr);
+    // Without bindings the defaults are used. With a world, the modifier registers its preview there for the
+    // viewers of `maskBits` (4 the 3D viewer, 8 the 2D one).
+    explicit StrokeModifier(std::shared_ptr<const StrokeBindings> bindings = nullptr, ecs::World* world = nullptr,
+        uint32_t maskBits = 12, QObject* parent = nullptr);
     ~StrokeModifier() override;
 
     // `key` is the held non-modifier key (0 when none), `viewFlag` 4 for the 3D view, 8 for the 2D view.
@@ -64,9 +71,12 @@ public:
     QPoint snap(QPoint point) const;
     // Whether the preview line shows in a frame of that view mask.
     bool showsPreview(int viewMask) const;
-    // Draws the preview line of a frame of that view mask into the bound framebuffer when it shows; the
-    // viewer's GL context must be current. False when nothing was drawn.
-    bool drawPreview(OglUtils::OglProgramCache& cache, const QRect& viewport, int viewMask);
+    // The window-to-NDC transform of a viewport of w × h pixels (y down to y up), column by column.
+    static std::array<float, 9> windowToNDC(int width, int height);
+
+protected:
+    void draw(K7Renderer::DrawList& list, const K7Renderer::DrawParameters& parameters,
+        OglUtils::OglContextData& context) override;
 
 signals:
     void updateViewers();

@@ -1,15 +1,20 @@
-// The straight-line preview program: accepted by the reference GLSL compiler, and drawn for real on the
-// software renderer as a dashed line whose dark and grey dashes are counted from the reference position.
-
-#include "paintedition/src/StraightLinePreview.h"
+// The straight-line preview: its program is accepted by the reference GLSL compiler; the stroke modifier adds
+// one line item to bucket 6 only where the line shows, and that item, executed here as the renderer's pass
+// would, draws on the software renderer a dashed line whose dark and grey dashes are counted from the
+// reference position.
 
 #include "oglutils/src/OglCapabilities.h"
+#include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglInclude.h"
-#include "oglutils/src/OglProgramCache.h"
+#include "oglutils/src/OglMesh.h"
 #include "paintedition/src/StrokeModifier.h"
+#include "renderer/src/DrawList.h"
+#include "renderer/src/DrawParameters.h"
+#include "renderer/src/Handle.h"
+#include "renderer/src/Mask.h"
+#include "renderer/src/World.h"
 #include "testsupport/src/GlTestContext.h"
 
-#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
@@ -18,6 +23,16 @@
 #include <vector>
 
 namespace Qvx {
+namespace K7Renderer {
+// Stand-ins for the renderer core's records, which the line's uniform setter does not read.
+class TexturesBinder
+{
+};
+struct RendererParameters
+{
+};
+} // namespace K7Renderer
+
 namespace {
 
 QString stageText(const QString& file, const char* define)
@@ -49,7 +64,6 @@ TEST(StraightLinesProgram, TheReferenceCompilerAcceptsBothStages)
     for (const auto& s : stages) {
         SCOPED_TRACE(s.file);
         const QString text = stageText(QString::fromLatin1(s.file), s.define);
-        ASSERT_FALSE(text.isEmpty());
         ASSERT_TRUE(text.startsWith(QStringLiteral("#version 330 core")));
         const QString path = dir.filePath(QStringLiteral("line.") + QString::fromLatin1(s.stage));
         QFile out(path);
@@ -65,7 +79,7 @@ TEST(StraightLinesProgram, TheReferenceCompilerAcceptsBothStages)
 
 TEST(StraightLinePreview, WindowToNdcSendsTheViewportCornersToTheClipCorners)
 {
-    const auto m = StraightLinePreview::windowToNDC(QRect(0, 0, 200, 100));
+    const auto m = StrokeModifier::windowToNDC(200, 100);
     auto apply = [&](float x, float y) {
         return std::array<float, 2> { m[0] * x + m[3] * y + m[6], m[1] * x + m[4] * y + m[7] };
     };
@@ -74,41 +88,139 @@ TEST(StraightLinePreview, WindowToNdcSendsTheViewportCornersToTheClipCorners)
     EXPECT_EQ(apply(100, 50), (std::array<float, 2> { 0, 0 }));
 }
 
-TEST(StraightLinePreview, DrawsDarkDashesAt4Plus8kAndGreyAt8kFromTheReference)
+class PreviewDrawing : public ::testing::Test
 {
-    GlTestContext context;
-    ASSERT_TRUE(context.isValid()) << context.error().toStdString();
-    ASSERT_TRUE(OglUtils::initializeGl());
-    const int width = 96, height = 16;
-    GLuint texture = 0, framebuffer = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+protected:
+    static constexpr int kWidth = 96;
+    static constexpr int kHeight = 16;
 
+    void SetUp() override
     {
-        OglUtils::OglProgramCache cache;
-        StraightLinePreview preview;
-        // A horizontal line from x = 4 to x = 84, eight pixels below the top.
-        ASSERT_TRUE(preview.draw(cache, QRect(0, 0, width, height), QPoint(4, 8), QPoint(84, 8)));
+        ASSERT_TRUE(gl.isValid()) << gl.error().toStdString();
+        ASSERT_TRUE(OglUtils::initializeGl());
+        context = std::make_unique<OglUtils::OglContextData>();
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, kWidth, kHeight);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        parameters.camera.viewport = ecs::Camera::Viewport(Eigen::Vector2i(0, 0), Eigen::Vector2i(kWidth, kHeight));
+    }
+    void TearDown() override
+    {
+        modifier.reset();
+        context.reset();
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &texture);
+    }
+
+    // A line stroke in the 3D view ended at `reference`; the cursor hovers `hover`.
+    void lineModeAfterStroke(QPoint reference, QPoint cursor, int hover)
+    {
+        modifier = std::make_unique<StrokeModifier>(nullptr, &world, 4);
+        const QMouseEvent press(
+            QEvent::MouseButtonPress, QPointF(reference), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_TRUE(modifier->acceptPress(press, 0, 4));
+        modifier->setReferencePosition(reference);
+        modifier->endStroke();
+        modifier->setCursorPosition(cursor);
+        modifier->setHoverViewFlag(hover);
+    }
+
+    K7Renderer::DrawList collect(uint32_t cameraBits)
+    {
+        K7Renderer::DrawList list;
+        parameters.cameraMaskBits = cameraBits;
+        modifier->render(list, parameters, *context);
+        return list;
+    }
+
+    // What the renderer's pass does with one item.
+    void execute(K7Renderer::DrawItem& item)
+    {
+        OglUtils::OglStates states;
+        states.set(OglUtils::OglStates::DepthTest, true);
+        states.viewport = { 0, 0, kWidth, kHeight };
+        item.setStates(&states);
+        context->setStates(states);
+        OglUtils::OglProgram::Binder binder(*item.program);
+        const auto* buffer = std::get<const OglUtils::VertexBuffer*>(item.geometry);
+        OglUtils::OglVertexAttribBinder attributes(*buffer, item.program->attributeLocations());
+        K7Renderer::TexturesBinder textures;
+        item.setUniforms(binder, textures, K7Renderer::RendererParameters {});
+        attributes.drawArrays(GLenum(item.primitive));
         glFinish();
     }
-    std::vector<unsigned char> pixels(size_t(width * height * 4));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // Window row 8 from the top lies between the rows 7 and 8 from the bottom: take the darker of the two.
+
+    std::vector<unsigned char> pixels()
+    {
+        std::vector<unsigned char> out(size_t(kWidth * kHeight * 4));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        return out;
+    }
+
+    GlTestContext gl;
+    std::unique_ptr<OglUtils::OglContextData> context;
+    GLuint texture = 0, framebuffer = 0;
+    ecs::World world;
+    K7Renderer::DrawParameters parameters;
+    std::unique_ptr<StrokeModifier> modifier;
+};
+
+TEST_F(PreviewDrawing, OneLineItemInBucket6OnlyWhereTheLineShows)
+{
+    lineModeAfterStroke(QPoint(4, 8), QPoint(84, 8), 8);
+    EXPECT_EQ(world.registry.alive(), 1u) << "the modifier's entity";
+    auto total = [](const K7Renderer::DrawList& list) {
+        size_t n = 0;
+        for (const auto& bucket : list.buckets)
+            n += bucket.size();
+        return n;
+    };
+    EXPECT_EQ(total(collect(4)), 0u) << "the cursor is over the other view";
+    modifier->setHoverViewFlag(4);
+    EXPECT_EQ(total(collect(8)), 0u) << "a frame of the other view";
+    K7Renderer::DrawList list = collect(4 | 16);
+    ASSERT_EQ(list.buckets[6].size(), 1u);
+    EXPECT_EQ(total(list), 1u);
+    const K7Renderer::DrawItem& item = list.buckets[6][0];
+    EXPECT_EQ(item.primitive, uint32_t(GL_LINES));
+    EXPECT_NE(item.program, nullptr);
+    OglUtils::OglStates states;
+    states.set(OglUtils::OglStates::DepthTest, true);
+    item.setStates(&states);
+    EXPECT_FALSE(states.has(OglUtils::OglStates::DepthTest));
+    EXPECT_TRUE(states.has(OglUtils::OglStates::Blend));
+    EXPECT_TRUE(states.has(OglUtils::OglStates::LineSmooth));
+    EXPECT_EQ(states.blendSrcRgb, GLenum(GL_SRC_ALPHA));
+    EXPECT_EQ(states.blendDstAlpha, GLenum(GL_ONE_MINUS_SRC_ALPHA));
+    list = collect(4);
+    EXPECT_EQ(list.buckets[6].size(), 1u) << "every frame in which the line shows";
+    modifier.reset();
+    EXPECT_EQ(world.registry.alive(), 0u);
+}
+
+TEST_F(PreviewDrawing, DarkDashesAt4Plus8kAndGreyAt8kFromTheReference)
+{
+    // A horizontal line from x = 4 to x = 84, eight pixels below the top.
+    lineModeAfterStroke(QPoint(4, 8), QPoint(84, 8), 4);
+    K7Renderer::DrawList list = collect(4);
+    ASSERT_EQ(list.buckets[6].size(), 1u);
+    execute(list.buckets[6][0]);
+    const std::vector<unsigned char> image = pixels();
+    // Window row 8 from the top lies between two framebuffer rows: take the darkest of the rows around it.
     auto red = [&](int x) {
         int darkest = 255;
         for (int row = 6; row <= 9; ++row)
-            darkest = std::min(darkest, int(pixels[size_t((row * width + x) * 4)]));
+            darkest = std::min(darkest, int(image[size_t((row * kWidth + x) * 4)]));
         return darkest;
     };
-    EXPECT_EQ(int(pixels[0]), 255) << "the line stays on its row";
+    EXPECT_EQ(int(image[0]), 255) << "the line stays on its row";
     EXPECT_EQ(red(90), 255) << "nothing beyond the end";
     for (int k = 0; k < 9; ++k) {
         SCOPED_TRACE(k);
@@ -119,54 +231,6 @@ TEST(StraightLinePreview, DrawsDarkDashesAt4Plus8kAndGreyAt8kFromTheReference)
         EXPECT_LT(grey, 250) << "grey dash drawn";
         EXPECT_GT(grey - dark, 40) << "grey lighter than dark";
     }
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteTextures(1, &texture);
-}
-
-TEST(StraightLinePreview, TheModifierDrawsItsLineOnlyWhereItShows)
-{
-    GlTestContext context;
-    ASSERT_TRUE(context.isValid()) << context.error().toStdString();
-    ASSERT_TRUE(OglUtils::initializeGl());
-    const int width = 64, height = 16;
-    GLuint texture = 0, framebuffer = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    auto darkPixels = [&] {
-        std::vector<unsigned char> pixels(size_t(width * height * 4));
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        int count = 0;
-        for (size_t i = 0; i < pixels.size(); i += 4)
-            count += pixels[i] < 200 ? 1 : 0;
-        return count;
-    };
-    {
-        OglUtils::OglProgramCache cache;
-        StrokeModifier modifier;
-        const QMouseEvent press(
-            QEvent::MouseButtonPress, QPointF(4, 8), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
-        ASSERT_TRUE(modifier.acceptPress(press, 0, 4));
-        modifier.setReferencePosition(QPoint(4, 8));
-        modifier.endStroke();
-        modifier.setCursorPosition(QPoint(60, 8));
-        modifier.setHoverViewFlag(8); // the cursor is over the 2D view
-        EXPECT_FALSE(modifier.drawPreview(cache, QRect(0, 0, width, height), 4));
-        EXPECT_EQ(darkPixels(), 0);
-        modifier.setHoverViewFlag(4);
-        EXPECT_FALSE(modifier.drawPreview(cache, QRect(0, 0, width, height), 8)) << "a frame of the other view";
-        ASSERT_TRUE(modifier.drawPreview(cache, QRect(0, 0, width, height), 4));
-        glFinish();
-        EXPECT_GT(darkPixels(), 10);
-    }
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteTextures(1, &texture);
 }
 
 } // namespace
