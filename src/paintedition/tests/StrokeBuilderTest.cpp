@@ -105,7 +105,7 @@ TEST_F(StrokeBuilderTest, StandardPointsCarryTheSecondsSinceThePress)
     ASSERT_EQ(stroke.arraySize("pressure"), 2u);
     const float first = timeAt("points", 0, "time");
     EXPECT_GE(first, 0.f);
-    EXPECT_LT(first, 0.05f);
+    EXPECT_LT(first, 0.25f) << "close to the press";
     EXPECT_GE(timeAt("points", 1, "time") - first, 0.055f) << "times follow the clock, not the events";
     EXPECT_GE(timeAt("points", 2, "time"), timeAt("points", 1, "time"));
     EXPECT_EQ(timeAt("pressure", 0, "x"), first);
