@@ -9,6 +9,7 @@ BackEndResourceSet::BackEndResourceSet(EngineBackEnd* backEnd, const EngineBudge
     : glObjects_(std::make_unique<OglUtils::OglTexturePool>(budgets[kVramSurfaces] / 8))
     , renderContext_(this, engineName, budgets[kRamStamps] / 4)
     , surfacePool_(&renderContext_, budgets[kVramSurfaces], &readbackWorker)
+    , sourceRenderCache_(&surfacePool_, budgets[kSourceSurfaces])
     , stampStore_(backEnd, budgets)
     , budgets_(budgets)
 {
@@ -24,6 +25,7 @@ void BackEndResourceSet::flushDeferredGl()
 
 void BackEndResourceSet::applyBudgetsInForce()
 {
+    sourceRenderCache_.setBudget(budgets_[kSourceSurfaces]);
     surfacePool_.setVramBudget(budgets_[kVramSurfaces]);
     stampStore_.setBudgets(budgets_);
 }

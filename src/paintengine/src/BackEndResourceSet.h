@@ -1,11 +1,11 @@
 #pragma once
 
 // The GPU-side working state of one engine back end: the texture pool every engine texture comes from, the
-// render context, the surface pool, the objects whose deletion waits for the next GL flush, the stamp store and
-// the budgets in force. Each member is sized from the back end's six budgets: the texture pool keeps an eighth
-// of the VRAM-surface budget, the render context streams through a quarter of the RAM-stamp budget, the surface
-// pool spends the VRAM-surface budget, the stamp store splits the RAM-stamp budget one quarter (3-D items) to
-// three quarters (UV items).
+// render context, the surface pool, the objects whose deletion waits for the next GL flush, the source render
+// cache (budget 1), the stamp store and the budgets in force. Each member is sized from the back end's six budgets: the
+// texture pool keeps an eighth of the VRAM-surface budget, the render context streams through a quarter of the
+// RAM-stamp budget, the surface pool spends the VRAM-surface budget, the stamp store splits the RAM-stamp budget one
+// quarter (3-D items) to three quarters (UV items).
 //
 // Built by the back end's first frame and kept until the back end goes. Engine thread only, with the engine's
 // context current: its members create and delete GL objects.
@@ -14,6 +14,7 @@
 #include "paintengine/src/EngineDeferredDeletionQueue.h"
 #include "paintengine/src/EngineRenderContext.h"
 #include "paintengine/src/EngineResourceOwner.h"
+#include "paintengine/src/EngineSourceRenderCache.h"
 #include "paintengine/src/EngineStampPagePools.h"
 #include "paintengine/src/EngineSurfacePool.h"
 
@@ -53,6 +54,7 @@ public:
     EngineRenderContext& renderContext() { return renderContext_; }
     EngineSurfacePool& surfacePool() { return surfacePool_; }
     EngineDeferredDeletionQueue& pendingReleases() { return pendingReleases_; }
+    EngineSourceRenderCache& sourceRenderCache() { return sourceRenderCache_; }
     EngineStampPagePools& stampStore() { return stampStore_; }
     EngineBudgets& budgetsInForce() { return budgets_; }
     const EngineBudgets& budgetsInForce() const { return budgets_; }
@@ -61,8 +63,8 @@ public:
     bool hasDeferredGlWork() const { return !pendingReleases_.empty() || !surfacePool_.released().empty(); }
     // Deletes every pending object, then one purge scope on the surface pool clears its release list.
     void flushDeferredGl();
-    // What a frame's budgets override changes beyond scheduling: the surface pool's VRAM budget and the stamp
-    // store's limits, from the budgets in force.
+    // What a frame's budgets override changes beyond scheduling: the source render cache's budget (then trimmed),
+    // the surface pool's VRAM budget and the stamp store's limits, from the budgets in force.
     void applyBudgetsInForce();
 
 private:
@@ -70,6 +72,7 @@ private:
     EngineRenderContext renderContext_;
     EngineSurfacePool surfacePool_;
     EngineDeferredDeletionQueue pendingReleases_;
+    EngineSourceRenderCache sourceRenderCache_;
     EngineStampPagePools stampStore_;
     // Open: nothing fills it yet.
     std::vector<void*> secondary_;

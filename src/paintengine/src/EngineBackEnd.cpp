@@ -392,6 +392,7 @@ void EngineBackEnd::renderFrame(const EngineFrameInputs& inputs, OglUtils::OglCo
     head.budgetOverride = inputs.budgets;
     EngineFrameContext::BackEndReferences references;
     references.surfacePool = &pool;
+    references.sourceRenderCache = &set.sourceRenderCache();
     references.stampPagePools = &set.stampStore();
     references.budgets = &set.budgetsInForce();
     references.deferredDeletions = &set.pendingReleases();
@@ -402,6 +403,7 @@ void EngineBackEnd::renderFrame(const EngineFrameInputs& inputs, OglUtils::OglCo
         makeRoomForMeshCache(frame, 0);
 
     pool.collectReadbacks();
+    set.sourceRenderCache().beginFrame();
     pool.ageLists();
 
     EngineTileRendererQueue queue(name_.c_str());
@@ -483,6 +485,7 @@ void EngineBackEnd::renderFrame(const EngineFrameInputs& inputs, OglUtils::OglCo
     queue.flush();
     progressDone_.fetch_add(1);
     pool.collectReadbacks();
+    set.sourceRenderCache().endFrame();
     for (std::size_t i = 0; i < jobSetCount_; ++i) {
         jobSets_[i].jobs->clear();
         jobSets_[i].requested.clear();

@@ -87,6 +87,7 @@ TEST_F(BackEndFrameTest, TheResourceSetIsSizedFromTheBudgetsAndBuiltOnce)
     EXPECT_EQ(set->stampStore().pool3D().limit(), 64 * MiB);
     EXPECT_EQ(set->stampStore().poolUV().limit(), 192 * MiB);
     EXPECT_EQ(set->surfacePool().budget(), 2048 * MiB);
+    EXPECT_EQ(set->sourceRenderCache().budget(), 512 * MiB);
     EXPECT_EQ(set->budgetsInForce(), backEnd->budgets());
     EXPECT_FALSE(backEnd->hasDeferredGlWork());
     backEnd->ensureResourceSet();
@@ -135,6 +136,7 @@ TEST_F(BackEndFrameTest, ABudgetsOverrideLastsOneFrameButItsPoolAndStampBudgetsS
     BackEndResourceSet& set = *backEnd->resourceSet();
     EXPECT_EQ(set.budgetsInForce(), own);
     EXPECT_EQ(set.surfacePool().budget(), 128 * MiB);
+    EXPECT_EQ(set.sourceRenderCache().budget(), 32 * MiB);
     EXPECT_EQ(set.stampStore().pool3D().limit(), 4 * MiB);
     EXPECT_EQ(set.stampStore().poolUV().limit(), 12 * MiB);
 }
