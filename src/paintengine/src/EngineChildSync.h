@@ -184,4 +184,18 @@ void syncChildObject(EngineChildSlot<T>& slot, const PaintData::DataPointer<D>& 
     syncChildObject(slot, static_cast<PaintData::DataObjectBase*>(pointer.get()), context, owner, keySalt);
 }
 
+// The names other parts of the engine use for the same synchronisations.
+template <typename T>
+void syncMirrorList(EngineChildList<T>& list, const PaintData::DataPointerArrayBase& array, EngineObjectBase* owner,
+    EngineObjectContext& context)
+{
+    syncChildList(list, array, owner, context);
+}
+template <typename T, typename P>
+void updateChildMirror(EngineChildSlot<T>& slot, const P& object, EngineObjectContext& context, EngineObjectBase* owner,
+    uint64_t keySalt = 0)
+{
+    syncChildObject(slot, object, context, owner, keySalt);
+}
+
 } // namespace Qvx::PaintEngine

@@ -81,6 +81,8 @@ public:
     // After a lookup: false on a miss (the image is rendered now), true on a hit whose surface lies in RAM,
     // nothing on a hit on the GPU; nothing at all without a callback.
     static void notifyLookup(const Notify& notify, const Entry* found);
+    // The name the stamp renderers use for the same notice.
+    static void notifyWhenReady(const Notify& notify, const Entry* found) { notifyLookup(notify, found); }
 
     uint64_t budget() const { return budget_; }
     uint64_t totalBytes() const { return totalBytes_; }

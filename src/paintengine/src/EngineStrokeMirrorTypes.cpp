@@ -1,5 +1,7 @@
 #include "paintengine/src/EngineStrokeMirrorTypes.h"
 
+#include "paintengine/src/EngineActionPaint.h"
+#include "paintengine/src/EngineActionPaintProj.h"
 #include "paintengine/src/EngineBrush.h"
 #include "paintengine/src/EngineFactory.h"
 #include "paintengine/src/EngineLayerColor.h"
@@ -17,6 +19,8 @@ void registerStrokeMirrorTypes(EngineFactory& factory)
     factory.registerType<PaintData::DataBrush, EngineBrush>();
     factory.registerType<PaintData::DataSourceUniform, EngineSourceUniform>();
     factory.registerType<PaintData::DataSourceUniformJitter, EngineSourceUniformJitter>();
+    factory.registerType<PaintData::DataActionPaint, EngineActionPaint>();
+    factory.registerType<PaintData::DataActionPaintProj, EngineActionPaintProj>();
 }
 
 } // namespace Qvx::PaintEngine

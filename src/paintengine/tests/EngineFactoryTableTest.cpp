@@ -1,5 +1,7 @@
 #include "EngineTestDoubles.h"
 #include "paintdata/src/PaintDataClasses.h"
+#include "paintengine/src/EngineActionPaint.h"
+#include "paintengine/src/EngineActionPaintProj.h"
 #include "paintengine/src/EngineBrush.h"
 #include "paintengine/src/EngineChannel.h"
 #include "paintengine/src/EngineLayerColor.h"
@@ -57,8 +59,8 @@ const Row kRows[] = {
     ROW(DataActionFilterLevels, "EngineActionFilterLevels", 0xC378A966u, nullptr),
     ROW(DataActionFilterProcedural, "EngineActionFilterProcedural", 0x3F85A163u, nullptr),
     ROW(DataActionGroup, "EngineActionGroup", 0x25E2DB3Cu, nullptr),
-    ROW(DataActionPaint, "EngineActionPaint", 0x1F581BEEu, nullptr),
-    ROW(DataActionPaintProj, "EngineActionPaintProj", 0x2B87339Du, nullptr),
+    ROW(DataActionPaint, "EngineActionPaint", 0x1F581BEEu, isA<EngineActionPaint>),
+    ROW(DataActionPaintProj, "EngineActionPaintProj", 0x2B87339Du, isA<EngineActionPaintProj>),
     ROW(DataActionSeparator, "EngineActionSeparator", 0x4566E4EAu, nullptr),
     ROW(DataActionSmudge, "EngineActionSmudge", 0x9DA45EF2u, nullptr),
     ROW(DataBitmap, "EngineBitmap", 0x641B7849u, nullptr),

@@ -2,6 +2,7 @@
 
 #include "paintdata/src/DataChannelType.h"
 #include "paintdata/src/DataSources.h"
+#include "paintengine/src/EngineActionPaintBase.h"
 #include "paintengine/src/EngineBrush.h"
 #include "paintengine/src/EngineLayerColor.h"
 #include "paintengine/src/EngineSourceUniformJitter.h"
@@ -123,6 +124,7 @@ TEST(PaintChannelPlanTest, MemberTablesOfTheStrokeMirrors)
         rowOf<EngineStackActions>("EngineStackActions", 1, nullptr),
         rowOf<EngineLayerBase>("EngineLayerBase", 9, nullptr),
         rowOf<EngineLayerPaintBase>("EngineLayerPaintBase", 1, &EngineLayerBase::Members::instance()),
+        rowOf<EngineActionPaintBase>("EngineActionPaintBase", 1, &EngineActionBase::Members::instance()),
     };
     for (const TableRow& row : rows) {
         SCOPED_TRACE(row.name);
