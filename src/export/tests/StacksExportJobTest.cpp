@@ -31,6 +31,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -348,4 +349,36 @@ TEST_F(StacksExportJobTest, ALayeredExportIsNamedAfterTheMeshAndTheTextureSet)
     ASSERT_EQ(expected.size(), 2);
     for (const ExportedMap& map : expected.value(project.stacks[1]))
         EXPECT_EQ(map.path(), folder.filePath(QStringLiteral("mesh_Arm.psd")));
+}
+
+TEST_F(StacksExportJobTest, DitheringSpreadsAHeightOverTheNearestEightBitValues)
+{
+    config.setPresetUrl(ExporterConfiguration::defaultPresetUrl());
+    QList<int> plain;
+    for (const uint32_t dithering : { 0u, 1u }) {
+        SCOPED_TRACE(dithering);
+        config.setDithering(dithering);
+        exportAll();
+        const QString values = run(QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral("-c"),
+                QStringLiteral("import sys, numpy as np\n"
+                               "from PIL import Image\n"
+                               "a = np.asarray(Image.open(sys.argv[1]))\n"
+                               "print(a.ndim, ' '.join(str(v) for v in np.unique(a)))"),
+                folder.filePath(QStringLiteral("Body_Height.png")) });
+        QList<int> found;
+        const QStringList fields = values.split(QLatin1Char(' '));
+        ASSERT_EQ(fields.value(0), QStringLiteral("2")) << values.toStdString(); // one grey channel
+        for (int i = 1; i < fields.size(); ++i)
+            found.append(fields[i].toInt());
+        if (dithering == 0) {
+            ASSERT_EQ(found.size(), 1) << values.toStdString(); // a uniform height stays uniform
+            plain = found;
+        } else {
+            // The rounding error is spread over neighbours: several values, none far from the plain one.
+            EXPECT_GE(found.size(), 2) << values.toStdString();
+            for (int v : found)
+                EXPECT_LE(std::abs(v - plain.front()), 1) << values.toStdString();
+        }
+    }
 }
