@@ -2,17 +2,63 @@
 
 #include "export/src/DocChannelsNormalNoAlphaVEP.h"
 #include "export/src/DocChannelsNormalWithAlphaVEP.h"
+#include "export/src/ExportConstants.h"
+#include "export/src/ExporterConfiguration.h"
+#include "export/src/Viewport2DExportPreset.h"
 #include "export/src/VirtualExportPreset.h"
+#include "image/src/QImageConversion.h"
+#include "k7applicationstate/src/K7AppState.h"
+#include "k7applicationstate/src/K7CoreApplication.h"
+#include "k7applicationstate/src/K7PaintProject.h"
+#include "k7applicationstate/src/ProjectSettings.h"
+#include "k7applicationstate/src/ResourceShaderFetcher.h"
+#include "log/src/LogManager.h"
+#include "renderservice/src/RenderService.h"
+#include "resources/src/SurfaceExporter.h"
 
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
 #include <QMutex>
+#include <QSettings>
 #include <map>
 
 namespace Qvx {
 
+namespace {
+
+constexpr const char* kContext = "MapExporter";
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate(kContext, text);
+}
+
+// The first rendered surface of a request, or null (with the failure logged) when there is none.
+const Surfaces::Surface* firstSurface(const RenderSurfaceList& surfaces)
+{
+    if (surfaces.empty() || !surfaces.front()) {
+        logError(ExportChannel::MapExporter, tr("Map export failed (%1)").arg(tr("nothing was rendered")));
+        return nullptr;
+    }
+    return surfaces.front().get();
+}
+
+constexpr const char* kLastImportFolderKey = "map_exporter_shader_instances_dir";
+
+} // namespace
+
 struct MapExporter::Impl_
 {
+    std::unique_ptr<ExporterConfiguration> configuration;
     mutable QMutex mutex;
     std::map<QUrl, std::unique_ptr<VirtualExportPreset>> presetTable; // QUrl's order
+    bool dialogOpen = false;
+    View2DRenderDelegate* view2DRenderDelegate = nullptr;
 };
 
 MapExporter* MapExporter::instance()
@@ -26,6 +72,10 @@ MapExporter::MapExporter()
 {
     registerVirtualPreset(std::make_unique<DocChannelsNormalNoAlphaVEP>());
     registerVirtualPreset(std::make_unique<DocChannelsNormalWithAlphaVEP>());
+    if (K7CoreApplication_* core = K7CoreApplication_::instance()) {
+        connect(core, &K7CoreApplication_::projectOpened, this, &MapExporter::onProjectOpened);
+        connect(core, &K7CoreApplication_::projectAboutToClose, this, &MapExporter::onProjectAboutToClose);
+    }
 }
 
 MapExporter::~MapExporter() = default;
@@ -57,6 +107,195 @@ QMap<QUrl, VirtualExportPreset*> MapExporter::virtualPresets() const
     for (const auto& [url, preset] : impl_->presetTable)
         snapshot.insert(url, preset.get());
     return snapshot;
+}
+
+void MapExporter::setView2DRenderDelegate(View2DRenderDelegate* delegate)
+{
+    impl_->view2DRenderDelegate = delegate;
+    const bool registered = virtualPresets().contains(viewport2DExportPresetUrl());
+    if (!registered && delegate)
+        registerVirtualPreset(createViewport2DExportPreset());
+    else if (registered && !delegate)
+        unregisterVirtualPreset(viewport2DExportPresetUrl());
+}
+
+View2DRenderDelegate* MapExporter::view2DRenderDelegate() const
+{
+    return impl_->view2DRenderDelegate;
+}
+
+QStringList MapExporter::virtualMapIdentifiers() const
+{
+    QStringList names;
+    for (const ConvertedMapDesc& desc : convertedMaps())
+        names << QString::fromLatin1(desc.id).toLower();
+    names.sort();
+    return names;
+}
+
+ExporterConfiguration* MapExporter::configuration() const
+{
+    return impl_->configuration.get();
+}
+
+void MapExporter::onProjectOpened()
+{
+    K7CoreApplication_* core = K7CoreApplication_::instance();
+    impl_->configuration.reset(); // unregisters from its project first
+    impl_->configuration = std::make_unique<ExporterConfiguration>(core->project());
+    const ProjectSettings* settings = core->projectSettings();
+    if (!settings || !settings->exportUrl)
+        return;
+    const QUrl& url = *settings->exportUrl;
+    if (url.isValid() && url.isLocalFile())
+        impl_->configuration->setExportPath(url.toLocalFile());
+    else
+        logWarning(ExportChannel::MapExporter, tr("%1 isn't a valid export url").arg(url.toString()));
+}
+
+void MapExporter::onProjectAboutToClose()
+{
+    impl_->configuration.reset(); // its destructor unregisters it from the project
+}
+
+QString MapExporter::exportPath() const
+{
+    return impl_->configuration ? impl_->configuration->exportPath() : QString();
+}
+
+QString MapExporter::projectExportPreset() const
+{
+    return impl_->configuration ? impl_->configuration->presetUrl().toString() : QString();
+}
+
+void MapExporter::setProjectExportPreset(const QString& url)
+{
+    if (impl_->configuration)
+        impl_->configuration->setPresetUrl(QUrl(url, QUrl::TolerantMode));
+}
+
+QString MapExporter::fileFormat() const
+{
+    return impl_->configuration ? impl_->configuration->fileFormat() : QString();
+}
+
+void MapExporter::setFileFormat(const QString& format)
+{
+    if (impl_->configuration)
+        impl_->configuration->setFileFormat(format);
+}
+
+uint32_t MapExporter::bitDepth() const
+{
+    return impl_->configuration ? impl_->configuration->bitDepth() : 1;
+}
+
+void MapExporter::setBitDepth(uint32_t bitDepth)
+{
+    if (impl_->configuration)
+        impl_->configuration->setBitDepth(bitDepth);
+}
+
+uint32_t MapExporter::padding() const
+{
+    return impl_->configuration ? impl_->configuration->padding() : 4;
+}
+
+void MapExporter::setPadding(uint32_t padding)
+{
+    if (impl_->configuration)
+        impl_->configuration->setPadding(padding);
+}
+
+uint32_t MapExporter::dilation() const
+{
+    return impl_->configuration ? impl_->configuration->dilation() : 16;
+}
+
+void MapExporter::setDilation(uint32_t dilation)
+{
+    if (impl_->configuration)
+        impl_->configuration->setDilation(dilation);
+}
+
+bool MapExporter::exportShaderParams() const
+{
+    return impl_->configuration ? impl_->configuration->exportShaderParams() : false;
+}
+
+void MapExporter::setExportShaderParams(bool exportShaderParams)
+{
+    if (impl_->configuration)
+        impl_->configuration->setExportShaderParams(exportShaderParams);
+}
+
+bool MapExporter::showExportDialog(QWidget* parent, const ExportOptions& options, const QString& fileFormat)
+{
+    Q_UNUSED(parent);
+    if (!impl_->configuration || !K7AppState::instance()->resourceShaderFetcher() || impl_->dialogOpen)
+        return false;
+    impl_->dialogOpen = true;
+    struct ClearOnReturn
+    {
+        bool& flag;
+        ~ClearOnReturn() { flag = false; }
+    } clear { impl_->dialogOpen };
+    if (!fileFormat.isEmpty())
+        impl_->configuration->setFileFormat(fileFormat);
+    if (!options.exportPath.isEmpty())
+        impl_->configuration->setExportPath(options.exportPath);
+    if (!options.presetUrl.isEmpty())
+        impl_->configuration->setPresetUrl(QUrl(options.presetUrl, QUrl::TolerantMode));
+    // The dialog itself comes with the export dialog's own module.
+    return false;
+}
+
+bool MapExporter::save(const RenderDesc& desc, const QString& filePath)
+{
+    SurfaceRenderCallback callback = [filePath](const RenderDescList&, const RenderSurfaceList& surfaces) {
+        const Surfaces::Surface* surface = firstSurface(surfaces);
+        if (!surface)
+            return;
+        SurfaceExporter exporter;
+        if (exporter.exportToUrl(QUrl::fromLocalFile(filePath), *surface))
+            logInfo(ExportChannel::MapExporter, tr("Map export successful"));
+        else
+            logError(ExportChannel::MapExporter, tr("Map export failed (%1)").arg(exporter.errorString()));
+    };
+    return RenderService::instance().render(RenderDescList { desc }, callback);
+}
+
+bool MapExporter::copyToClipboard(const RenderDesc& desc)
+{
+    SurfaceRenderCallback callback = [](const RenderDescList&, const RenderSurfaceList& surfaces) {
+        const Surfaces::Surface* surface = firstSurface(surfaces);
+        if (!surface)
+            return;
+        QGuiApplication::clipboard()->setImage(Image::toQImage(*surface));
+        logInfo(ExportChannel::MapExporter, tr("Map successfully exported to clipboard"));
+    };
+    return RenderService::instance().render(RenderDescList { desc }, callback);
+}
+
+void MapExporter::importShaderInstances()
+{
+    QSettings settings;
+    const QString path
+        = QFileDialog::getOpenFileName(nullptr, QCoreApplication::translate("QObject", "Import shaders instances file"),
+            settings.value(QLatin1String(kLastImportFolderKey)).toString(), QStringLiteral("JSON (*.json)"));
+    if (path.isEmpty())
+        return;
+    settings.setValue(QLatin1String(kLastImportFolderKey), QFileInfo(path).absolutePath());
+    importShaderInstancesFrom(path);
+}
+
+void MapExporter::importShaderInstancesFrom(const QString& filePath)
+{
+    ResourceShaderFetcher* fetcher = K7AppState::instance()->resourceShaderFetcher();
+    QFile file(filePath);
+    if (!fetcher || !file.open(QIODevice::ReadOnly))
+        return;
+    fetcher->importInstances(QJsonDocument::fromJson(file.readAll()).toVariant());
 }
 
 } // namespace Qvx

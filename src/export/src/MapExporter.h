@@ -1,22 +1,42 @@
 #pragma once
 
+#include "data/src/Object.h"
+#include "export/src/ExportConfig.h"
+#include "renderservice/src/RenderCallbacks.h"
+
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <memory>
 
+class QWidget;
+
 namespace Qvx {
 
+class ExporterConfiguration;
+class ResourceShaderFetcher;
+class View2DRenderDelegate;
 class VirtualExportPreset;
 
-// The map-exporter service of the application: for now the table of export presets computed in code, which
-// it fills with the two document-channel presets when first used. Start-up registers the publishing presets;
-// the 2D view's preset comes and goes with its view.
-//
-// Threads: the table is changed on the main thread; `virtualPresets` snapshots may be taken on any thread (a
-// mutex guards the table). A snapshot's pointers stay valid until their preset is unregistered.
-class MapExporter
+// What the exporter hands to the export dialog and the export jobs; neither pointer is owned.
+struct ExportContext
 {
+    View2DRenderDelegate* view2DRenderDelegate = nullptr;
+    ResourceShaderFetcher* shaderFetcher = nullptr; // null for single-map exports
+};
+
+// The map-exporter service of the application: the export configuration of the open project, the table of
+// export presets computed in code (filled with the two document-channel presets when first used; start-up
+// registers the publishing presets; the 2D view's preset comes and goes with its render delegate), the
+// project's export options for scripts, and the writing of one rendered map to a file or the clipboard.
+//
+// Threads: everything but the table runs on the main thread; `virtualPresets` snapshots may be taken on any
+// thread (a mutex guards the table). A snapshot's pointers stay valid until their preset is unregistered.
+class MapExporter : public QObject
+{
+    Q_OBJECT
+
 public:
     // The options of a scripted export of the document.
     struct ExportOptions
@@ -30,7 +50,7 @@ public:
     static MapExporter* instance();
 
     MapExporter();
-    ~MapExporter();
+    ~MapExporter() override;
     MapExporter(const MapExporter&) = delete;
     MapExporter& operator=(const MapExporter&) = delete;
 
@@ -40,6 +60,55 @@ public:
     void unregisterVirtualPreset(const QUrl& url);
     // The presets by URL, not owned.
     QMap<QUrl, VirtualExportPreset*> virtualPresets() const;
+
+    // Registers the 2D view's preset while a delegate is set; null removes it. Not owned.
+    void setView2DRenderDelegate(View2DRenderDelegate* delegate);
+    View2DRenderDelegate* view2DRenderDelegate() const;
+    // The names of the converted maps, lower case, sorted.
+    QStringList virtualMapIdentifiers() const;
+
+    // The open project's export configuration; null while no project is open.
+    ExporterConfiguration* configuration() const;
+
+    // The open project's export options; their defaults while no project is open, where setters do nothing.
+    QString exportPath() const;
+    QString projectExportPreset() const;
+    void setProjectExportPreset(const QString& url);
+    QString fileFormat() const;
+    void setFileFormat(const QString& format);
+    uint32_t bitDepth() const;
+    void setBitDepth(uint32_t bitDepth);
+    uint32_t padding() const;
+    void setPadding(uint32_t padding);
+    uint32_t dilation() const;
+    void setDilation(uint32_t dilation);
+    bool exportShaderParams() const;
+    void setExportShaderParams(bool exportShaderParams);
+
+    // The export dialog, modal. False without a project, without a shader fetcher or while one is open;
+    // otherwise the non-empty options are stored in the project's configuration first. No dialog is built
+    // yet, so it answers false after storing them.
+    bool showExportDialog(QWidget* parent, const ExportOptions& options, const QString& fileFormat);
+
+    // Renders `desc` and writes the result to `filePath` (format from the suffix); false when the render
+    // service refused the request. A failed write is only logged.
+    Q_INVOKABLE bool save(const Qvx::RenderDesc& desc, const QString& filePath);
+    // Renders `desc` and puts the result on the clipboard; false when the render service refused the request.
+    bool copyToClipboard(const RenderDesc& desc);
+
+    // Asks for a shader-instances file and hands its content to the shader fetcher's import.
+    static void importShaderInstances();
+    // The import of one file: an unreadable file is ignored, invalid JSON hands over an empty variant, nothing
+    // happens without a registered fetcher.
+    static void importShaderInstancesFrom(const QString& filePath);
+
+signals:
+    void exportAboutToStart(QMap<Object, ExportedMaps> maps);
+    void exportFinished(int status, QMap<Object, ExportedMaps> maps);
+
+private slots:
+    void onProjectOpened();
+    void onProjectAboutToClose();
 
 private:
     struct Impl_;
