@@ -11,6 +11,7 @@
 #include "k7applicationstate/src/ProjectSettings.h"
 #include "renderservice/src/IRenderServiceDelegate.h"
 #include "renderservice/src/RenderService.h"
+#include "resources/src/ResourcesManager.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -77,7 +78,12 @@ struct MapExporterServiceTest : ::testing::Test
         , log(QStringLiteral("MapExporter"))
     {
     }
-    ~MapExporterServiceTest() override { K7CoreApplication_::instance()->setProjectSettings(ProjectSettings()); }
+    ~MapExporterServiceTest() override
+    {
+        K7CoreApplication_::instance()->setProjectSettings(ProjectSettings());
+        if (!hadCore) // the core application made here must not outlive this test's registry
+            K7CoreApplication_::destroyInstance();
+    }
 
     void openProject(const std::optional<QUrl>& exportUrl)
     {
@@ -87,6 +93,8 @@ struct MapExporterServiceTest : ::testing::Test
         emit K7CoreApplication_::instance()->projectOpened(0);
     }
 
+    ResourcesManager_ registry; // before the core application, which would make its own
+    const bool hadCore = K7CoreApplication_::existingInstance() != nullptr;
     std::unique_ptr<AbstractArchive> fileScheme; // where local files are written
     ExportTest::LogCapture log;
     QTemporaryDir dir;
@@ -137,7 +145,11 @@ TEST_F(MapExporterServiceTest, AnExportUrlThatIsNoLocalFileKeepsTheFolderAndWarn
     openProject(QUrl(QStringLiteral("https://example.com/out")));
     ASSERT_NE(exporter.configuration(), nullptr);
     EXPECT_EQ(exporter.exportPath(), ExporterConfiguration(nullptr).exportPath());
-    EXPECT_EQ(log.messages(LogSeverity::Warning), QStringList { "https://example.com/out isn't a valid export url" });
+    // (The application's own exporter, when made by an earlier test, follows the project too.)
+    const QStringList warnings = log.messages(LogSeverity::Warning);
+    ASSERT_FALSE(warnings.isEmpty());
+    for (const QString& warning : warnings)
+        EXPECT_EQ(warning, "https://example.com/out isn't a valid export url");
     emit K7CoreApplication_::instance()->projectAboutToClose();
 }
 
