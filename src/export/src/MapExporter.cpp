@@ -1,9 +1,13 @@
 #include "export/src/MapExporter.h"
 
+#include "datautils/src/MaterialPresenter.h"
 #include "export/src/DocChannelsNormalNoAlphaVEP.h"
 #include "export/src/DocChannelsNormalWithAlphaVEP.h"
 #include "export/src/ExportConstants.h"
+#include "export/src/ExportMapEntry.h"
 #include "export/src/ExporterConfiguration.h"
+#include "export/src/MapsExportJob.h"
+#include "export/src/ObjectHelpers.h"
 #include "export/src/Viewport2DExportPreset.h"
 #include "export/src/VirtualExportPreset.h"
 #include "image/src/QImageConversion.h"
@@ -248,6 +252,46 @@ bool MapExporter::showExportDialog(QWidget* parent, const ExportOptions& options
         impl_->configuration->setPresetUrl(QUrl(options.presetUrl, QUrl::TolerantMode));
     // The dialog itself comes with the export dialog's own module.
     return false;
+}
+
+int MapExporter::exportSingleMap(
+    const MapID& id, const QString& filePath, const Object& stack, const ExportConfig& config)
+{
+    if (stack.isNull()) {
+        logError(ExportChannel::MapExporter, tr("Map export failed (%1)").arg(tr("no material stack")));
+        return 3;
+    }
+    const QFileInfo file(filePath);
+    const ExportMapsDesc maps { { makeExportMap(id, file.completeBaseName(), config.keepAlpha, stack), std::nullopt } };
+    MapsExportJob job(impl_->view2DRenderDelegate, maps, file.absolutePath(), stack, config);
+    job.start();
+    return job.results().status;
+}
+
+bool MapExporter::exportChannelMap(
+    int channelType, const QString& filePath, const Object& stack, const ExportConfig& config)
+{
+    return exportSingleMap(MapID(MapIdType::DocumentChannel, unsigned(channelType)), filePath, stack, config) == 1;
+}
+
+bool MapExporter::exportMeshMap(int usage, const QString& filePath, const Object& material, const ExportConfig& config)
+{
+    const Object stack = material.isNull() ? Object() : MaterialPresenter(material).usedStack();
+    return exportSingleMap(MapID(MapIdType::MeshMap, unsigned(usage)), filePath, stack, config) == 1;
+}
+
+bool MapExporter::exportVirtualMap(
+    const QString& name, const QString& filePath, const Object& stack, const ExportConfig& config)
+{
+    return exportSingleMap(MapID(name), filePath, stack, config) == 1;
+}
+
+bool MapExporter::exportObjectChannel(
+    int channelType, const Object& object, const QString& filePath, const ExportConfig& config)
+{
+    const Object stack = object.isNull() ? Object() : findMaterialStack(object, false);
+    const MapID id(MapID::ObjectChannel { qint64(object.isNull() ? 0 : object.uid()), qint32(channelType) });
+    return exportSingleMap(id, filePath, stack, config) == 1;
 }
 
 bool MapExporter::save(const RenderDesc& desc, const QString& filePath)

@@ -2,6 +2,7 @@
 
 #include "data/src/Object.h"
 #include "export/src/ExportConfig.h"
+#include "export/src/MapID.h"
 #include "renderservice/src/RenderCallbacks.h"
 
 #include <QMap>
@@ -90,6 +91,19 @@ public:
     // yet, so it answers false after storing them.
     bool showExportDialog(QWidget* parent, const ExportOptions& options, const QString& fileFormat);
 
+    // Single maps for scripts, written by a maps export job into the path's folder under its complete base
+    // name, the configuration's file format deciding format and extension; true when the job ends with 1.
+    // The document channel of `channelType` of `stack`:
+    bool exportChannelMap(int channelType, const QString& filePath, const Object& stack, const ExportConfig& config);
+    // The mesh map of `usage` of the texture set `material`, through its first used stack:
+    bool exportMeshMap(int usage, const QString& filePath, const Object& material, const ExportConfig& config);
+    // A converted or virtual map by name:
+    bool exportVirtualMap(
+        const QString& name, const QString& filePath, const Object& stack, const ExportConfig& config);
+    // One object's channel (a layer or a mask), through its nearest material stack:
+    bool exportObjectChannel(
+        int channelType, const Object& object, const QString& filePath, const ExportConfig& config);
+
     // Renders `desc` and writes the result to `filePath` (format from the suffix); false when the render
     // service refused the request. A failed write is only logged.
     Q_INVOKABLE bool save(const Qvx::RenderDesc& desc, const QString& filePath);
@@ -111,6 +125,8 @@ private slots:
     void onProjectAboutToClose();
 
 private:
+    int exportSingleMap(const MapID& id, const QString& filePath, const Object& stack, const ExportConfig& config);
+
     struct Impl_;
     std::unique_ptr<Impl_> impl_;
 };

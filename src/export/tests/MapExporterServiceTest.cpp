@@ -275,3 +275,23 @@ TEST_F(MapExporterServiceTest, AShaderInstancesFileGoesToTheFetchersImport)
     EXPECT_EQ(fetcher.imported[0].toMap()["texturesets"].toMap()["Body"].toMap()["shader"], "main");
     EXPECT_FALSE(fetcher.imported[1].isValid());
 }
+
+TEST_F(MapExporterServiceTest, ASingleMapExportThatCannotRenderAnswersFalse)
+{
+    InstalledDelegate none(nullptr); // the job ends with an error at once
+    TextureSetDocument doc;
+    ExportConfig config;
+    config.fileFormat = "png";
+    const QString path = dir.filePath("single/Body_color.png");
+    ExportTest::LogCapture errors(QStringLiteral("MapExporter"));
+    EXPECT_FALSE(exporter.exportChannelMap(0x1, path, doc.stack, config));
+    EXPECT_FALSE(exporter.exportMeshMap(2, path, doc.material, config));
+    EXPECT_FALSE(exporter.exportVirtualMap("Normal_OpenGL", path, doc.stack, config));
+    EXPECT_FALSE(exporter.exportObjectChannel(0x1, doc.layer(0), path, config));
+    EXPECT_GE(errors.errors().size(), 4);
+    // Without a stack there is nothing to export from.
+    EXPECT_FALSE(exporter.exportChannelMap(0x1, path, Object(), config));
+    EXPECT_FALSE(exporter.exportObjectChannel(0x1, Object(), path, config));
+    EXPECT_TRUE(errors.errors().last().startsWith("Map export failed ("));
+    EXPECT_FALSE(QFile::exists(path));
+}
