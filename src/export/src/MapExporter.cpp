@@ -1,13 +1,17 @@
 #include "export/src/MapExporter.h"
 
+#include "datautils/src/DocumentPresenter.h"
 #include "datautils/src/MaterialPresenter.h"
+#include "datautils/src/MaterialStackPresenter.h"
 #include "export/src/DocChannelsNormalNoAlphaVEP.h"
 #include "export/src/DocChannelsNormalWithAlphaVEP.h"
 #include "export/src/ExportConstants.h"
 #include "export/src/ExportMapEntry.h"
+#include "export/src/ExportPlaceholders.h"
 #include "export/src/ExporterConfiguration.h"
 #include "export/src/MapsExportJob.h"
 #include "export/src/ObjectHelpers.h"
+#include "export/src/StacksExportJob.h"
 #include "export/src/Viewport2DExportPreset.h"
 #include "export/src/VirtualExportPreset.h"
 #include "image/src/QImageConversion.h"
@@ -252,6 +256,51 @@ bool MapExporter::showExportDialog(QWidget* parent, const ExportOptions& options
         impl_->configuration->setPresetUrl(QUrl(options.presetUrl, QUrl::TolerantMode));
     // The dialog itself comes with the export dialog's own module.
     return false;
+}
+
+QMap<Object, ExportedMaps> MapExporter::exportDocumentMaps(
+    const ExportOptions& options, const ExportConfig& config, const QList<Object>& stacks)
+{
+    return runDocumentExport(false, options, config, stacks);
+}
+
+QMap<Object, ExportedMaps> MapExporter::dryRunExportDocumentMaps(
+    const ExportOptions& options, const ExportConfig& config, const QList<Object>& stacks)
+{
+    return runDocumentExport(true, options, config, stacks);
+}
+
+QMap<Object, ExportedMaps> MapExporter::runDocumentExport(
+    bool dryRun, const ExportOptions& options, const ExportConfig& config, QList<Object> stacks)
+{
+    if (stacks.isEmpty())
+        for (const Object& material : DocumentPresenter(K7AppState::instance()->document()).usedMaterials())
+            stacks += MaterialPresenter(material).stacks();
+    ExportPlaceholders placeholders;
+    ExporterConfiguration settings(nullptr); // never saved
+    settings.setExportPath(options.exportPath);
+    settings.setFileFormat(config.fileFormat);
+    settings.setPresetUrl(QUrl(options.presetUrl, QUrl::TolerantMode));
+    settings.setBitDepth(config.bitDepth);
+    settings.setPadding(config.padding);
+    settings.setDilation(config.dilation);
+    settings.setDithering(config.dithering);
+    settings.setExportShaderParams(options.exportShaderParams);
+    for (const Object& stack : stacks) {
+        ExporterConfiguration::TextureSetSettings textureSet;
+        textureSet.resolutionLog2 = config.resolutionLog2;
+        textureSet.padding = 4;
+        textureSet.dilation = 0;
+        settings.setTextureSetSettings(MaterialStackPresenter(stack).displayName(QStringLiteral("_")), textureSet);
+    }
+    ExportContext host { impl_->view2DRenderDelegate, K7AppState::instance()->resourceShaderFetcher() };
+    if (!host.shaderFetcher)
+        return {};
+    StacksExportJob job(&settings, host, &placeholders, stacks);
+    if (dryRun)
+        return job.expectedExports();
+    job.start();
+    return job.results().maps;
 }
 
 int MapExporter::exportSingleMap(

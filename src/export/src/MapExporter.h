@@ -3,6 +3,7 @@
 #include "data/src/Object.h"
 #include "export/src/ExportConfig.h"
 #include "export/src/MapID.h"
+#include "export/src/StacksExportJob.h"
 #include "renderservice/src/RenderCallbacks.h"
 
 #include <QMap>
@@ -19,13 +20,6 @@ class ExporterConfiguration;
 class ResourceShaderFetcher;
 class View2DRenderDelegate;
 class VirtualExportPreset;
-
-// What the exporter hands to the export dialog and the export jobs; neither pointer is owned.
-struct ExportContext
-{
-    View2DRenderDelegate* view2DRenderDelegate = nullptr;
-    ResourceShaderFetcher* shaderFetcher = nullptr; // null for single-map exports
-};
 
 // The map-exporter service of the application: the export configuration of the open project, the table of
 // export presets computed in code (filled with the two document-channel presets when first used; start-up
@@ -91,6 +85,15 @@ public:
     // yet, so it answers false after storing them.
     bool showExportDialog(QWidget* parent, const ExportOptions& options, const QString& fileFormat);
 
+    // Exports the maps of `stacks` (none given: every stack of every used texture set of the document) with a
+    // temporary configuration made from the options and `config`, waiting for the end; the written files per
+    // stack. Empty without a shader fetcher.
+    QMap<Object, ExportedMaps> exportDocumentMaps(
+        const ExportOptions& options, const ExportConfig& config, const QList<Object>& stacks = {});
+    // The files such an export would write, per stack; nothing is rendered or written.
+    QMap<Object, ExportedMaps> dryRunExportDocumentMaps(
+        const ExportOptions& options, const ExportConfig& config, const QList<Object>& stacks = {});
+
     // Single maps for scripts, written by a maps export job into the path's folder under its complete base
     // name, the configuration's file format deciding format and extension; true when the job ends with 1.
     // The document channel of `channelType` of `stack`:
@@ -125,6 +128,8 @@ private slots:
     void onProjectAboutToClose();
 
 private:
+    QMap<Object, ExportedMaps> runDocumentExport(
+        bool dryRun, const ExportOptions& options, const ExportConfig& config, QList<Object> stacks);
     int exportSingleMap(const MapID& id, const QString& filePath, const Object& stack, const ExportConfig& config);
 
     struct Impl_;

@@ -14,6 +14,7 @@
 #include "resources/src/ResourcesManager.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -294,4 +295,26 @@ TEST_F(MapExporterServiceTest, ASingleMapExportThatCannotRenderAnswersFalse)
     EXPECT_FALSE(exporter.exportObjectChannel(0x1, Object(), path, config));
     EXPECT_TRUE(errors.errors().last().startsWith("Map export failed ("));
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(MapExporterServiceTest, ADryRunListsTheFilesAndWritesNothing)
+{
+    TextureSetDocument doc;
+    const MapExporter::ExportOptions options { dir.path(), ExporterConfiguration::defaultPresetUrl().toString(),
+        false };
+    ExportConfig config;
+    config.fileFormat = "png";
+    // Without a shader fetcher there is no document export.
+    EXPECT_TRUE(exporter.dryRunExportDocumentMaps(options, config, { doc.stack }).isEmpty());
+    EXPECT_TRUE(exporter.exportDocumentMaps(options, config, { doc.stack }).isEmpty());
+
+    FakeShaderFetcher fetcher;
+    const QMap<Object, ExportedMaps> planned = exporter.dryRunExportDocumentMaps(options, config, { doc.stack });
+    ASSERT_EQ(planned.size(), 1);
+    ASSERT_FALSE(planned.first().isEmpty());
+    for (const ExportedMap& map : planned.first()) {
+        EXPECT_TRUE(map.filePath.startsWith(dir.path() + "/Body")) << map.filePath.toStdString();
+        EXPECT_TRUE(map.filePath.endsWith(".png")) << map.filePath.toStdString();
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
