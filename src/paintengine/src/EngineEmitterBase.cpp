@@ -9,6 +9,11 @@ EngineEmitterBase::EngineEmitterBase(EngineObjectBase* parent, PaintData::DataOb
 
 EngineEmitterBase::~EngineEmitterBase()
 {
+    clearEvaluators();
+}
+
+void EngineEmitterBase::clearEvaluators()
+{
     for (auto& evaluator : evaluators_)
         evaluator.reset();
     evaluators_.clear();

@@ -39,6 +39,9 @@ public:
     virtual std::unique_ptr<EngineEmitterEvalUV> createEvaluatorUV(EngineStampPagePools& pools, int mode) = 0;
 
     void appendEvaluator(std::unique_ptr<EngineEmitterEvalBase> evaluator);
+    // Deletes the evaluators (and the stamp pages they hold) in creation order: stamps are emitted again from
+    // the first stroke.
+    void clearEvaluators();
     const Evaluators& evaluators() const { return evaluators_; }
     EngineEmitterEvalBase* lastEvaluator() const { return evaluators_.empty() ? nullptr : evaluators_.back().get(); }
     // end() of the last evaluator; none without evaluators.

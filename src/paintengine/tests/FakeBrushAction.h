@@ -1,8 +1,8 @@
 #pragma once
 
-// A brush action reduced to what the stamps node asks of it, over a real stroke emitter, until the brush
-// actions exist: documents held here, the listed stamps nodes that share a flatten cache, the renderer slot,
-// and the fake stamp drawing. The brush-action code replaces it.
+// A brush action kind for the stamps node's tests, over a real stroke emitter but without registration: its
+// documents are held here instead of mirrored, the stamps nodes the test lists share a flatten cache, and the
+// stamp drawing is the test's.
 #include "StampsConsumerFakes.h"
 #include "paintdata/src/DataBrushActions.h"
 #include "paintdata/src/DataBrushes.h"
@@ -18,11 +18,20 @@
 
 namespace Qvx::PaintEngine::Test {
 
-class FakeBrushAction : public EngineActionBrushBase
+// Made before the action base, which reads the document's uid.
+struct FakeBrushActionDocument
+{
+    PaintData::DataActionPaint document;
+};
+
+class FakeBrushAction : private FakeBrushActionDocument, public EngineActionBrushBase
 {
 public:
+    using FakeBrushActionDocument::document;
+
     FakeBrushAction()
-        : pools(nullptr, budgets())
+        : EngineActionBrushBase(nullptr, &document)
+        , pools(nullptr, budgets())
     {
         brush.flow = 1.0f;
         brush.brushSize = 0.04f;
@@ -57,14 +66,13 @@ public:
         stroke.points.push_back(key);
     }
 
-    const PaintData::DataActionBrushBase& actionData() const override { return document; }
     const PaintData::DataBrush* brushData() const override { return &brush; }
     const std::vector<const PaintData::DataStroke*>& strokeList() const override { return strokes; }
     EngineEmitterBase* emitter() const override { return withEmitter ? emitterMirror.get() : nullptr; }
     EngineStampPagePools& stampPagePools() override { return pools; }
-    bool hasStamps() const override { return withEmitter; }
-    bool isProjection() const override { return projection; }
-    bool wantsFloatStamps() const override { return floatStamps; }
+    bool usesProjection() const override { return projection; }
+    bool copiesPixels() const override { return floatStamps; }
+    DagBranch* createBranch(uint32_t) override { return nullptr; }
     void shareFlattenCache(const std::shared_ptr<EngineStampsFlattenCache>& cache) override
     {
         ++shares;
@@ -74,7 +82,6 @@ public:
     void setCurrentStampsRenderer(EngineTileRendererBase* renderer) override { current = renderer; }
     EngineStampDrawing& stampDrawing() override { return *drawing; }
 
-    PaintData::DataActionPaint document;
     PaintData::DataBrush brush;
     PaintData::DataEmitterStroke emitterData;
     EngineStampPagePools pools;

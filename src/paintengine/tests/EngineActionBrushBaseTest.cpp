@@ -1,0 +1,459 @@
+#include "paintengine/src/EngineActionBrushBase.h"
+
+#include "StrokeMirrorFixture.h"
+#include "paintdata/src/DataBrushActions.h"
+#include "paintdata/src/DataBrushes.h"
+#include "paintdata/src/DataSources.h"
+#include "paintdata/src/DataStrokes.h"
+#include "paintengine/src/EngineConfiguration.h"
+#include "paintengine/src/EngineEmitterStroke.h"
+#include "paintengine/src/EngineStampPagePools.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace Qvx::PaintEngine {
+namespace {
+
+using namespace PaintData;
+using Test::MirrorHarness;
+
+// A brush action kind whose branches read one stamps node keyed {0, none, the channel's transparent source}
+// (as the eraser keys it), and the input directly when no source covers the channel.
+class TestBrushAction : public EngineActionBrushBase
+{
+public:
+    class Branch : public EngineActionBrushBase::DagBranch
+    {
+    public:
+        Branch(TestBrushAction& owner, uint32_t channel)
+            : DagBranch(owner, channel)
+            , test(owner)
+        {
+            rewire();
+        }
+        void applyChange(EngineChannelChange& change) override
+        {
+            DagBranch::applyChange(change);
+            if (test.rewireOnChange)
+                rewire();
+        }
+        EngineDagNodeStamps* createStampsNode(const StampsNodeKey& key) override
+        {
+            return test.createNothing ? nullptr : DagBranch::createStampsNode(key);
+        }
+        void rewire()
+        {
+            EngineSourceBase* source = test.sourceFor(channel);
+            if (!source) {
+                releaseStampsNode();
+                resultBridge.asLink()->connect(inputBridge.asPin());
+                return;
+            }
+            acquireStampsNode({ 0, nullptr, source });
+            resultBridge.connect(stampsNode);
+        }
+        TestBrushAction& test;
+    };
+
+    TestBrushAction(EngineObjectBase* parent, DataObjectBase* snapshot)
+        : EngineActionBrushBase(parent, snapshot)
+        , pools(nullptr, budgets())
+    {
+    }
+    static EngineBudgets budgets()
+    {
+        EngineBudgets b {};
+        b.fill(uint64_t(64) << 20);
+        return b;
+    }
+    DagBranch* createBranch(uint32_t channel) override { return new Branch(*this, channel); }
+    EngineStampPagePools& stampPagePools() override { return pools; }
+    EngineStampDrawing& stampDrawing() override { throw std::logic_error("no stamp drawing in this test"); }
+    Branch* branch(uint32_t channel) { return static_cast<Branch*>(branchFor(channel)); }
+
+    EngineStampPagePools pools;
+    bool rewireOnChange = true;
+    bool createNothing = false;
+};
+
+std::unique_ptr<DataSourceUniform> makeSource(uint64_t uid, uint32_t channels)
+{
+    auto s = std::make_unique<DataSourceUniform>();
+    s->uid = uid;
+    s->channelTypes = channels;
+    s->opacity = 1.f;
+    return s;
+}
+
+std::unique_ptr<DataStroke> makeStroke(uint64_t uid, int points, uint32_t duplicates = 0)
+{
+    auto s = std::make_unique<DataStroke>();
+    s->uid = uid;
+    s->duplicateCount = duplicates;
+    for (int i = 0; i < points; ++i) {
+        DataStrokeKey k;
+        k.position = Float2(0.1f * float(i), 0.2f);
+        k.time = float(i);
+        s->points.push_back(k);
+    }
+    return s;
+}
+
+std::unique_ptr<DataBrush> makeBrush(uint64_t uid, uint64_t emitterUid)
+{
+    auto b = std::make_unique<DataBrush>();
+    b->uid = uid;
+    if (emitterUid) {
+        auto e = std::make_unique<DataEmitterStroke>();
+        e->uid = emitterUid;
+        e->spacing = 0.25f;
+        b->stampsEmitter.reset(std::move(e));
+    }
+    return b;
+}
+
+constexpr uint32_t kColour = DataChannelType_BaseColor;
+constexpr uint32_t kHeight = DataChannelType_Height;
+
+// One texture set with a paint layer whose content stack holds one brush action of the test kind: a uniform
+// source for every channel, a brush with a stroke emitter and two strokes.
+struct BrushScene
+{
+    BrushScene()
+        : engine([](EngineFactory& f) {
+            f.registerType<DataLayerColor, EngineLayerColor>();
+            f.registerType<DataActionPaint, TestBrushAction>();
+            f.registerType<DataEmitterStroke, EngineEmitterStroke>();
+        })
+    {
+        source = std::make_unique<DataDocument>();
+        source->uid = 1;
+        source->materials.pushBack(
+            PaintEngine::Test::makeTextureSet(uid, { DataChannelType_BaseColor, DataChannelType_Height }, 1));
+        auto stack = std::make_unique<DataStackActions>();
+        stack->uid = uid++;
+        auto paint = std::make_unique<DataActionPaint>();
+        paint->uid = 500;
+        paint->enabled = true;
+        paint->channelTypes = ~0u;
+        paint->opacity = 1.f;
+        paint->projMatrix = Matrix3::Identity();
+        paint->sourceTransparent.pushBack(makeSource(510, ~0u));
+        paint->brush.reset(makeBrush(520, 521));
+        paint->strokes.pushBack(makeStroke(530, 2));
+        paint->strokes.pushBack(makeStroke(531, 2));
+        stack->items.pushBack(std::move(paint));
+        layer().enabled = true;
+        layer().actions.reset(std::move(stack));
+    }
+    DataLayerColor& layer() const
+    {
+        return static_cast<DataLayerColor&>(*source->materials[0]->stacks[0]->stack->items[0]);
+    }
+    DataActionPaint& doc() const { return static_cast<DataActionPaint&>(*layer().actions->items[0]); }
+    DataStroke& stroke(std::size_t i) const { return *doc().strokes[i]; }
+    // A brush-action field of the document action, committed.
+    void commitDoc(uint32_t field) { engine.commit(static_cast<const DataActionBrushBase&>(doc()), field); }
+    TestBrushAction* action() const { return engine.mirror<TestBrushAction>(500); }
+    void load() { engine.setDocument(*source); }
+    // The commit step of the action alone (the frame's nodes are not evaluated here).
+    void commitAction()
+    {
+        EngineUpdateContext update { &engine.context, ++engine.updateNumber };
+        action()->commitChanges(update);
+        engine.root->discardPendingNodes();
+    }
+    // Gives the emitter one evaluator: stamps emitted so far.
+    void emitSome()
+    {
+        EngineEmitterBase* e = action()->emitter();
+        ASSERT_NE(e, nullptr);
+        e->appendEvaluator(e->createEvaluatorUV(action()->stampPagePools(), 0));
+    }
+
+    uint64_t uid = 100;
+    std::unique_ptr<DataDocument> source;
+    MirrorHarness engine;
+};
+
+struct BrushActionTest : ::testing::Test, BrushScene
+{
+};
+
+TEST_F(BrushActionTest, RegistrationMirrorsSourcesBrushAndStrokesInDocumentOrder)
+{
+    doc().sourceStencil.reset(makeSource(540, ~0u));
+    load();
+    TestBrushAction* a = action();
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->transparentSources().size(), 1u);
+    EXPECT_EQ(a->transparentSources()[0]->uid(), 510u);
+    EXPECT_EQ(a->sourceCount(), 1u) << "the sources list answers the container's queries";
+    ASSERT_NE(a->stencilMirror(), nullptr);
+    EXPECT_EQ(a->stencilSource(), a->stencilMirror());
+    ASSERT_NE(a->brushMirror(), nullptr);
+    EXPECT_EQ(a->brushData(), &a->brushMirror()->copy());
+    ASSERT_NE(a->emitter(), nullptr);
+    ASSERT_EQ(a->strokeList().size(), 2u);
+    EXPECT_EQ(a->strokeList()[1]->uid, 531u);
+    EXPECT_FALSE(a->instanced());
+    EXPECT_TRUE(a->canEmitStamps());
+    EXPECT_EQ(engine.registry.find(531), a->strokeMirrors()[1].get());
+
+    // The same brush object edited keeps its mirror; another brush object replaces it.
+    EngineBrush* first = a->brushMirror();
+    doc().brush->brushSize = 0.5f;
+    engine.commit(*doc().brush, EngineBrush::BrushSize);
+    EXPECT_EQ(a->brushMirror(), first);
+    doc().brush.reset(makeBrush(522, 0));
+    commitDoc(EngineActionBrushBase::Brush);
+    ASSERT_NE(a->brushMirror(), nullptr);
+    EXPECT_EQ(a->brushMirror()->uid(), 522u);
+    EXPECT_EQ(engine.registry.find(520), nullptr) << "the old brush left the registry";
+    EXPECT_EQ(a->emitter(), nullptr);
+    EXPECT_FALSE(a->canEmitStamps()) << "a brush without emitter";
+    doc().brush.reset();
+    commitDoc(EngineActionBrushBase::Brush);
+    EXPECT_EQ(a->brushMirror(), nullptr);
+    EXPECT_EQ(a->brushData(), nullptr);
+    EXPECT_FALSE(a->canEmitStamps());
+}
+
+// Each edit: the folded keep mask it leaves, and whether the emitter keeps its stamps at the commit.
+TEST_F(BrushActionTest, StrokeEditsKeepTheStampsOnlyWhenTheStrokesGrewAtTheirEnd)
+{
+    const auto points = [](BrushScene& t, std::size_t i) { t.engine.commit(t.stroke(i), EngineStroke::Points); };
+    struct Row
+    {
+        const char* name;
+        std::function<void(BrushScene&)> edit;
+        bool keeps;
+    };
+    const std::vector<Row> rows = {
+        { "append a stroke",
+            [](BrushScene& t) {
+                t.doc().strokes.pushBack(makeStroke(532, 2));
+                t.commitDoc(EngineActionBrushBase::Strokes);
+            },
+            true },
+        { "append points to the newest",
+            [&](BrushScene& t) {
+                DataStrokeKey k;
+                k.position = Float2(0.9f, 0.9f);
+                k.time = 9.f;
+                t.stroke(1).points.push_back(k);
+                points(t, 1);
+            },
+            true },
+        { "append points to an older stroke",
+            [&](BrushScene& t) {
+                DataStrokeKey k;
+                k.position = Float2(0.9f, 0.9f);
+                k.time = 9.f;
+                t.stroke(0).points.push_back(k);
+                points(t, 0);
+            },
+            false },
+        { "edit an older stroke's point",
+            [&](BrushScene& t) {
+                DataArray<DataStrokeKey> moved = t.stroke(0).points;
+                moved[0].position = Float2(0.5f, 0.5f);
+                t.stroke(0).points = moved;
+                points(t, 0);
+            },
+            false },
+        { "remove a stroke",
+            [](BrushScene& t) {
+                t.doc().strokes.erase(1);
+                t.commitDoc(EngineActionBrushBase::Strokes);
+            },
+            false },
+        { "reorder",
+            [](BrushScene& t) {
+                DataPointerArrayBase& strokes = t.doc().strokes;
+                strokes.insert(0, strokes.release(1));
+                t.commitDoc(EngineActionBrushBase::Strokes);
+            },
+            false },
+        { "replace with equal length",
+            [](BrushScene& t) {
+                t.doc().strokes.erase(1);
+                t.doc().strokes.pushBack(makeStroke(533, 2));
+                t.commitDoc(EngineActionBrushBase::Strokes);
+            },
+            false },
+        { "opacity",
+            [](BrushScene& t) {
+                t.doc().opacity = 0.5f;
+                t.commitDoc(EngineActionBrushBase::Opacity);
+            },
+            false },
+        { "projMatrix",
+            [](BrushScene& t) {
+                t.doc().projMatrix(0, 2) = 0.25f;
+                t.commitDoc(EngineActionBrushBase::ProjMatrix);
+            },
+            false },
+        { "projSamplingWrap",
+            [](BrushScene& t) {
+                t.doc().projSamplingWrap = DataSamplingWrap(2);
+                t.commitDoc(EngineActionBrushBase::ProjSamplingWrap);
+            },
+            false },
+        { "projDuplicates",
+            [](BrushScene& t) {
+                t.doc().projDuplicates = true;
+                t.commitDoc(EngineActionBrushBase::ProjDuplicates);
+            },
+            false },
+        { "stencilPostBlending",
+            [](BrushScene& t) {
+                t.doc().stencilPostBlending = true;
+                t.commitDoc(EngineActionBrushBase::StencilPostBlending);
+            },
+            false },
+        { "a source's colour",
+            [](BrushScene& t) {
+                static_cast<DataSourceUniform&>(*t.doc().sourceTransparent[0]).color = Float3(1, 0, 0);
+                t.engine.commit(static_cast<DataSourceUniform&>(*t.doc().sourceTransparent[0]), 0);
+            },
+            false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BrushScene fresh; // the unedited document each row
+        fresh.load();
+        fresh.action()->branchFor(kColour);
+        fresh.commitAction();
+        fresh.emitSome();
+        row.edit(fresh);
+        const int32_t keep = fresh.action()->keepMask();
+        EXPECT_NE(keep, -1) << "the edit reached the action";
+        EXPECT_EQ((keep & EngineActionBrushBase::kStrokeAppendBit) != 0, row.keeps) << "keep mask " << keep;
+        fresh.commitAction();
+        EXPECT_EQ(fresh.action()->emitter()->evaluators().size(), row.keeps ? 1u : 0u);
+        EXPECT_EQ(fresh.action()->keepMask(), -1) << "the commit consumed the change";
+    }
+}
+
+TEST_F(BrushActionTest, StencilAfterBlendingNeedsAStrokeWithoutDuplicates)
+{
+    load();
+    TestBrushAction* a = action();
+    struct Row
+    {
+        bool flag;
+        int strokes;
+        uint32_t duplicates;
+        bool expected;
+    } rows[] = { { true, 1, 0, true }, { false, 1, 0, false }, { true, 0, 0, false }, { true, 1, 2, false } };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.flag << " " << r.strokes << " " << r.duplicates);
+        doc().stencilPostBlending = r.flag;
+        commitDoc(EngineActionBrushBase::StencilPostBlending);
+        doc().strokes.clear();
+        for (int i = 0; i < r.strokes; ++i)
+            doc().strokes.pushBack(makeStroke(600 + uint64_t(i), 1, r.duplicates));
+        commitDoc(EngineActionBrushBase::Strokes);
+        EXPECT_EQ(a->stencilAfterBlending(), r.expected);
+        commitAction();
+    }
+}
+
+TEST_F(BrushActionTest, ProjectionMatrixEmbedsThePlanarTransform)
+{
+    for (int i = 0; i < 9; ++i)
+        doc().projMatrix.data()[i] = float(i + 1);
+    load();
+    const Matrix4 m = action()->projectionMatrix4();
+    const float expected[16] = { 1, 2, 0, 3, 4, 5, 0, 6, 0, 0, 1, 0, 7, 8, 0, 1 };
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(m.data()[i], expected[i]) << "element " << i;
+}
+
+TEST_F(BrushActionTest, ChannelsWithEqualKeysShareOneStampsNode)
+{
+    load();
+    TestBrushAction* a = action();
+    auto* colour = a->branch(kColour);
+    auto* height = a->branch(kHeight);
+    ASSERT_NE(colour->stampsNode, nullptr);
+    EXPECT_EQ(colour->stampsNode, height->stampsNode) << "one transparent source for both channels";
+    ASSERT_EQ(a->stampsNodes().size(), 1u);
+    EngineDagNodeStamps* shared = colour->stampsNode;
+
+    // The height channel gets a source of its own (listed first): a second node; the first stays with colour.
+    doc().sourceTransparent.insert(0, makeSource(511, kHeight));
+    commitDoc(EngineActionBrushBase::SourceTransparent);
+    commitAction();
+    EXPECT_EQ(colour->stampsNode, shared);
+    ASSERT_NE(height->stampsNode, nullptr);
+    EXPECT_NE(height->stampsNode, shared);
+    EXPECT_EQ(a->stampsNodes().size(), 2u);
+    EXPECT_FALSE(colour->acquireStampsNode({ 0, nullptr, a->transparentSources()[1].get() })) << "the same node again";
+
+    // A node switched away from survives until the next commit.
+    a->rewireOnChange = false;
+    EngineDagNodeStamps* heightNode = height->stampsNode;
+    EXPECT_TRUE(height->acquireStampsNode({ 0, nullptr, a->transparentSources()[1].get() }));
+    height->resultBridge.connect(height->stampsNode);
+    EXPECT_EQ(height->stampsNode, shared);
+    ASSERT_EQ(a->stampsNodes().size(), 2u);
+    EXPECT_EQ(a->stampsNodes()[1].get(), heightNode) << "still listed";
+    a->pushChange(MemberChange(4, int32_t(kHeight), nullptr));
+    commitAction();
+    ASSERT_EQ(a->stampsNodes().size(), 1u);
+    EXPECT_EQ(a->stampsNodes()[0].get(), shared);
+}
+
+TEST_F(BrushActionTest, ANullStampsNodeIsRefused)
+{
+    load();
+    TestBrushAction* a = action();
+    auto* colour = a->branch(kColour);
+    a->createNothing = true;
+    EngineDagNodeStamps* before = colour->stampsNode;
+    try {
+        colour->acquireStampsNode({ kColour, nullptr, nullptr });
+        FAIL() << "no exception";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "Null pointer in 'push_back()'");
+    }
+    EXPECT_EQ(colour->stampsNode, before);
+    EXPECT_EQ(a->stampsNodes().size(), 1u);
+}
+
+TEST_F(BrushActionTest, AMemberTableOfNineEntriesChainedToTheActionBase)
+{
+    const auto& table = EngineActionBrushBase::Members::instance();
+    EXPECT_EQ(table.size(), 9u);
+    EXPECT_EQ(table.base(), &EngineActionBase::Members::instance());
+    EXPECT_EQ(table.documentClass(), DataActionBrushBase::staticDescriptor());
+    struct Row
+    {
+        uint32_t index;
+        bool setter, preChange, onChange;
+    } rows[] = {
+        { EngineActionBrushBase::Opacity, false, false, true },
+        { EngineActionBrushBase::SourceTransparent, true, false, true },
+        { EngineActionBrushBase::SourceStencil, true, false, true },
+        { EngineActionBrushBase::Brush, true, false, true },
+        { EngineActionBrushBase::ProjMatrix, false, false, true },
+        { EngineActionBrushBase::ProjSamplingWrap, false, false, true },
+        { EngineActionBrushBase::ProjDuplicates, false, false, true },
+        { EngineActionBrushBase::StencilPostBlending, false, false, true },
+        { EngineActionBrushBase::Strokes, true, true, false },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.index);
+        EXPECT_EQ(bool(table.entry(r.index).setter), r.setter);
+        EXPECT_EQ(bool(table.entry(r.index).preChange), r.preChange);
+        EXPECT_EQ(bool(table.entry(r.index).onChange), r.onChange);
+    }
+}
+
+} // namespace
+} // namespace Qvx::PaintEngine
