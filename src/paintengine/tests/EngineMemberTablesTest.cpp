@@ -1,4 +1,5 @@
 #include "data/src/ClassDescriptor.h"
+#include "paintengine/src/EngineActionBrushBase.h"
 #include "paintengine/src/EngineChannel.h"
 #include "paintengine/src/EngineConfiguration.h"
 #include "paintengine/src/EngineDocument.h"
@@ -64,6 +65,21 @@ TEST(EngineMemberTables, EachTableHasOneEntryPerFieldOfItsDocumentClass)
         EXPECT_STREQ(built[i].documentClass, expected[i].documentClass);
         EXPECT_EQ(built[i].documentFields, expected[i].entries);
     }
+}
+
+// Tables of derived engine classes chain to their base class's table, each following its own document class.
+TEST(EngineMemberTables, DerivedTablesChainToTheirBaseTable)
+{
+    const TableRow actionBase = rowOf<EngineActionBase>("EngineActionBase");
+    const TableRow brushBase = rowOf<EngineActionBrushBase>("EngineActionBrushBase");
+    EXPECT_EQ(actionBase.entries, 4u);
+    EXPECT_EQ(actionBase.base, nullptr);
+    EXPECT_STREQ(actionBase.documentClass, "DataActionBase");
+    EXPECT_EQ(actionBase.documentFields, 4u);
+    EXPECT_EQ(brushBase.entries, 9u);
+    EXPECT_EQ(brushBase.base, &EngineActionBase::Members::instance());
+    EXPECT_STREQ(brushBase.documentClass, "DataActionBrushBase");
+    EXPECT_EQ(brushBase.documentFields, 9u);
 }
 
 TEST(EngineMemberTables, TheEngineLogChannelsAreTheSixNames)
