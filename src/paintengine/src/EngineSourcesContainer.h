@@ -93,6 +93,8 @@ public:
     {
         attachNode(node, channel, fixedInputs);
     }
+    // A reference source's hook: the container unlinks it when it goes, without deleting it.
+    void registerSource(Listener& source) { addListener(source); }
 
 private:
     struct Listeners;

@@ -1,6 +1,10 @@
 #include "EngineTestDoubles.h"
 #include "paintdata/src/DataSharedValues.h"
 #include "paintengine/src/EngineReferenceSourceDescOf.h"
+#include "paintengine/src/EngineSourceFactoryBase.h"
+#include "paintengine/src/EngineSourceRender.h"
+#include "paintengine/src/EngineSourceRendererDummy.h"
+#include "paintengine/src/EngineSourcesList.h"
 
 #include <boost/functional/hash.hpp>
 #include <functional>
@@ -110,6 +114,71 @@ TEST(EngineReferenceSourceDesc, EqualityAndHash)
             EXPECT_NE(sourceDescHash(base), sourceDescHash(other));
         EXPECT_EQ(sourceDescHash(other), boostHash(other));
     }
+}
+
+// A reference that cannot be read: every request gets a new stand-in, transparent black in the request's layout
+// and channel.
+class UnreadableReference : public EngineSourceFactoryBase
+{
+public:
+    std::unique_ptr<EngineSourceRendererBase> createRenderer(const EngineSourceRequest& request) override
+    {
+        return std::make_unique<EngineSourceRendererDummy>(request);
+    }
+};
+
+TEST(EngineSourceReference, AnUnreadableReferenceIsTransparentBlackAndNeverReused)
+{
+    UnreadableReference source;
+    EngineSourceRequest request;
+    request.layout = 2;
+    request.channelType = 0x8;
+    EngineSourceRendererBase* first = source.findOrCreate(request);
+    EngineSourceRendererBase* second = source.findOrCreate(request);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second) << "the same request makes a second stand-in";
+    EXPECT_EQ(source.rendererCount(), 2u);
+    auto* dummy = dynamic_cast<EngineSourceRendererDummy*>(first);
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_EQ(dummy->layout, 2);
+    EXPECT_EQ(dummy->channelType, 0x8);
+    EXPECT_EQ(dummy->kind(), 0u);
+    EXPECT_FALSE(dummy->matches(request));
+    const auto render = dummy->render(nullptr, {}, {});
+    EXPECT_EQ(render->surface(), nullptr);
+    EXPECT_EQ(render->color, (std::array<float, 4> { 0, 0, 0, 0 }));
+}
+
+class TestSourcesContainer : public EngineSourcesContainer
+{
+public:
+    void sourcesChanged(const MemberChange&) override { }
+    std::size_t sourceCount() const override { return 0; }
+    EngineSourceBase* sourceAt(std::size_t) const override { return nullptr; }
+};
+
+class TestListener : public EngineSourcesContainer::Listener
+{
+public:
+    uint32_t addInputs(EngineDagNodeBase&, uint32_t, uint32_t firstFree) override { return firstFree; }
+};
+
+// The container keeps registered reference sources in a list it unlinks, without deleting them, when it goes; a
+// source that goes first leaves the list by itself.
+TEST(EngineSourceReference, RegisteredSourcesOutliveTheirContainer)
+{
+    TestListener stays;
+    auto container = std::make_unique<TestSourcesContainer>();
+    EXPECT_FALSE(container->hasListeners());
+    container->registerSource(stays);
+    {
+        TestListener leaves;
+        container->registerSource(leaves);
+    }
+    EXPECT_TRUE(container->hasListeners());
+    EXPECT_TRUE(stays.is_linked());
+    container.reset();
+    EXPECT_FALSE(stays.is_linked());
 }
 
 } // namespace
