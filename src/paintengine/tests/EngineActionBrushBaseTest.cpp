@@ -8,6 +8,8 @@
 #include "paintengine/src/EngineConfiguration.h"
 #include "paintengine/src/EngineEmitterStroke.h"
 #include "paintengine/src/EngineStampPagePools.h"
+#include "paintengine/src/EngineStampsRenderContext.h"
+#include "paintengine/src/EngineTiledSurface.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -407,6 +409,34 @@ TEST_F(BrushActionTest, ChannelsWithEqualKeysShareOneStampsNode)
     commitAction();
     ASSERT_EQ(a->stampsNodes().size(), 1u);
     EXPECT_EQ(a->stampsNodes()[0].get(), shared);
+}
+
+// Nodes that keep a flattened output take the shared cache; the cache they held before dies with its last owner,
+// and a node keeping nothing is left out until the next sharing.
+TEST_F(BrushActionTest, SharingAFlattenCacheReplacesTheCacheOfNodesKeepingOutput)
+{
+    doc().sourceTransparent.insert(0, makeSource(511, kHeight));
+    load();
+    TestBrushAction* a = action();
+    EngineDagNodeStamps* colour = a->branch(kColour)->stampsNode;
+    EngineDagNodeStamps* height = a->branch(kHeight)->stampsNode;
+    ASSERT_NE(colour, height);
+    colour->setCache(EngineTiledSurface(nullptr, 2, OglUtils::OglTextureDesc {}));
+
+    auto first = std::make_shared<EngineStampsFlattenCache>();
+    const std::weak_ptr<EngineStampsFlattenCache> firstAlive = first;
+    a->shareFlattenCache(first);
+    first.reset();
+    EXPECT_FALSE(firstAlive.expired()) << "held by the node keeping output";
+    EXPECT_EQ(colour->flattenCache(), firstAlive.lock());
+    EXPECT_EQ(height->flattenCache(), nullptr) << "keeps no output";
+
+    height->setCache(EngineTiledSurface(nullptr, 2, OglUtils::OglTextureDesc {}));
+    auto second = std::make_shared<EngineStampsFlattenCache>();
+    a->shareFlattenCache(second);
+    EXPECT_TRUE(firstAlive.expired()) << "the old cache died with its last owner";
+    EXPECT_EQ(colour->flattenCache(), second);
+    EXPECT_EQ(height->flattenCache(), second);
 }
 
 TEST_F(BrushActionTest, ANullStampsNodeIsRefused)
