@@ -159,13 +159,20 @@ std::uint32_t RendererImpl::run(std::uint32_t flags, std::uint64_t userData)
             }
         }
     }
-    continuation->linkAfter(tail);
-
     bool launch = false;
     {
+        // Linked under the lock the loop takes when it moves head past a finished pass. Linked outside it,
+        // the loop could follow the tail into the new job and finish it before this thread looks at head,
+        // find head empty, and make the finished job head again: the next purge would free it while the
+        // chain still starts there. With the lock, an empty head means the tail has finished without seeing
+        // the link, and a set head means the tail is still to finish and will be followed.
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!head_.load())
+        if (head_.load()) {
+            continuation->linkAfter(tail);
+        } else {
+            continuation->linkAfter(nullptr);
             head_ = continuation;
+        }
         hold_ = hold_.load() && (flags & RunAsynchronous);
         if (!hold_.load()) {
             if (workerState_.load() == Waiting)
@@ -360,7 +367,7 @@ void RendererImpl::renderLoop(bool threaded)
         if (!pass.done.empty()) {
             // The new head is stored before the jobs are marked finished, so that the host, which destroys
             // finished jobs, never finds head on one; a job linked after the last one while the pass ran is
-            // seen here, under the lock `run` takes before it looks at head.
+            // seen here, under the lock `run` links it under.
             RenderJob* next = pass.next;
             if (!next && pass.last)
                 next = pass.last->next.load();
