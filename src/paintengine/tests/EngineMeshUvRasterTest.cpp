@@ -3,8 +3,13 @@
 #include "GlslValidation.h"
 #include "PaintEngineFixture.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <vector>
@@ -172,6 +177,91 @@ TEST_F(EngineMeshUvRasterTest, CoverageMaskMatchesTexelCentresInsideTriangles)
             ASSERT_EQ(m[size_t(y * side + x)], inside ? 1.f : 0.f) << x << "," << y;
         }
     EXPECT_GT(checked, side * side * 9 / 10);
+}
+
+// A small mesh, a 4 x 3 grid of jittered cells with two left out, against PIL's polygon fill of its UV
+// triangles (data/decal_polygons.py, white on transparent black). The two rasters decide edge texels by
+// different rules, so texels whose centre lies within one texel of a triangle edge are left out.
+TEST_F(EngineMeshUvRasterTest, CoverageMaskAgreesWithPilPolygonsAwayFromEdges)
+{
+    const int cols = 4, rows = 3, side = 64;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> jitter(-0.04f, 0.04f);
+    std::vector<std::array<float, 2>> corners;
+    for (int j = 0; j <= rows; ++j)
+        for (int i = 0; i <= cols; ++i)
+            corners.push_back(
+                { 0.1f + 0.8f * float(i) / cols + jitter(rng), 0.15f + 0.7f * float(j) / rows + jitter(rng) });
+    const auto corner = [&](int i, int j) {
+        const std::array<float, 2>& c = corners[size_t(j * (cols + 1) + i)];
+        return Vertex { c[0], c[1], { 0, 0, 0 } };
+    };
+    std::vector<Vertex> vertices;
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+            if ((i == 1 && j == 1) || (i == 3 && j == 0))
+                continue;
+            const Vertex a = corner(i, j), b = corner(i + 1, j), c = corner(i + 1, j + 1), d = corner(i, j + 1);
+            vertices.insert(vertices.end(), { a, b, c, a, c, d });
+        }
+    TestMesh mesh(vertices);
+    EngineMeshUvRaster raster(context.get(), nullptr, &mesh.elements, 6, 6);
+    const std::vector<float> m = readRed(coverageMask(raster));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString in = dir.filePath(QStringLiteral("triangles.txt")), out = dir.filePath(QStringLiteral("fill.rgba"));
+    {
+        QFile file(in);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray text = QByteArray::number(side) + ' ' + QByteArray::number(side) + '\n';
+        char line[160];
+        for (size_t t = 0; t < vertices.size(); t += 3) {
+            const Vertex *a = &vertices[t], *b = &vertices[t + 1], *c = &vertices[t + 2];
+            std::snprintf(line, sizeof line, "255 255 255 255 %.9g %.9g %.9g %.9g %.9g %.9g\n", double(a->u),
+                double(a->v), double(b->u), double(b->v), double(c->u), double(c->v));
+            text += line;
+        }
+        file.write(text);
+    }
+    QProcess pil;
+    pil.start(
+        QStringLiteral("/usr/bin/python3"), { QStringLiteral(LIMNEX_TEST_DATA_DIR "/decal_polygons.py"), in, out });
+    ASSERT_TRUE(pil.waitForFinished(60000));
+    ASSERT_EQ(pil.exitCode(), 0) << pil.readAllStandardError().toStdString();
+    QFile fill(out);
+    ASSERT_TRUE(fill.open(QIODevice::ReadOnly));
+    const QByteArray rgba = fill.readAll();
+    ASSERT_EQ(rgba.size(), side * side * 4);
+
+    // Distance in texels from a texel centre to the nearest triangle edge.
+    const auto edgeDistance = [&](double px, double py) {
+        double nearest = std::numeric_limits<double>::max();
+        for (size_t t = 0; t < vertices.size(); t += 3)
+            for (int e = 0; e < 3; ++e) {
+                const Vertex& a = vertices[t + size_t(e)];
+                const Vertex& b = vertices[t + size_t((e + 1) % 3)];
+                const double ax = a.u * side, ay = a.v * side, dx = b.u * side - ax, dy = b.v * side - ay;
+                const double s = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                nearest = std::min(nearest, std::hypot(px - ax - s * dx, py - ay - s * dy));
+            }
+        return nearest;
+    };
+    int covered = 0, empty = 0, wrong = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            if (edgeDistance(x + 0.5, y + 0.5) < 1.0)
+                continue;
+            const bool pilCovers = uint8_t(rgba[(y * side + x) * 4 + 3]) != 0;
+            const float want = pilCovers ? 1.f : 0.f;
+            (pilCovers ? covered : empty) += 1;
+            if (m[size_t(y * side + x)] != want && ++wrong <= 8)
+                ADD_FAILURE() << "texel " << x << "," << y << " mask " << m[size_t(y * side + x)] << " PIL " << want;
+        }
+    EXPECT_EQ(wrong, 0);
+    // Both kinds of texel are compared in numbers: the cells and the holes and border around them.
+    EXPECT_GT(covered, side * side / 4);
+    EXPECT_GT(empty, side * side / 4);
 }
 
 TEST_F(EngineMeshUvRasterTest, PositionBoundsFoldUvTilesAndCountTriangles)

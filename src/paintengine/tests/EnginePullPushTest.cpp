@@ -3,6 +3,9 @@
 #include "GlslValidation.h"
 #include "PaintEngineFixture.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <array>
 #include <cmath>
 #include <random>
@@ -277,6 +280,46 @@ TEST_F(EnginePullPushTest, FloatPyramidMatchesTheReferenceModel)
         const Image want = pullPushModel(image);
         for (size_t i = 0; i < got.size(); ++i)
             ASSERT_NEAR(got[i], want.px[i], 2e-4) << w << "x" << h << " texel " << i / 4 << " c" << i % 4;
+        context->releaseTexture(padded);
+        context->releaseTexture(source);
+    }
+}
+
+// The same kind of content against a numpy model of the fill (data/pull_push_model.py), at a power-of-two size
+// and an odd one whose last row and column must reach the pyramid.
+TEST_F(EnginePullPushTest, FloatPyramidMatchesTheNumpyModel)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString& name, const std::vector<float>& values) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(values.data()), qint64(values.size() * sizeof(float)));
+        return file.fileName();
+    };
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> unit(0.f, 1.f);
+    for (const auto& [w, h] : { std::pair<int, int> { 64, 64 }, { 5, 3 } }) {
+        std::vector<float> px(size_t(w) * size_t(h) * 4, 0.f);
+        for (int i = 0; i < w * h; ++i) {
+            // The far corner always holds something on the small size: it is what a plain halving would lose.
+            if (rng() % 10 != 0 && !(w < 8 && i == w * h - 1))
+                continue;
+            const float a = 0.05f + 0.95f * unit(rng);
+            for (int c = 0; c < 3; ++c)
+                px[size_t(i) * 4 + size_t(c)] = unit(rng) * a;
+            px[size_t(i) * 4 + 3] = a;
+        }
+        const OglTexture source = makeTexture(uint32_t(w), uint32_t(h), GL_RGBA32F, px.data());
+        const OglTexture padded = padTexture(*context, PadByAlpha, source);
+        const QString in = write(QStringLiteral("source.f32"), px);
+        const QString out = write(QStringLiteral("got.f32"), readRgba(padded));
+        QProcess model;
+        model.start(QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral(LIMNEX_TEST_DATA_DIR "/pull_push_model.py"), QString::number(w), QString::number(h), in,
+                out });
+        ASSERT_TRUE(model.waitForFinished(60000));
+        EXPECT_EQ(model.exitCode(), 0) << w << "x" << h << ": " << model.readAllStandardError().toStdString();
         context->releaseTexture(padded);
         context->releaseTexture(source);
     }
