@@ -2,11 +2,8 @@
 // two channels is registered, rendered on the engine thread and published; the change list of an edit reaches
 // the engine as change records resolved in the reflection tables.
 
-#include "IntegrationFixture.h"
+#include "RealEngineFixture.h"
 #include "data/src/UidIndex.h"
-#include "engineintegration/src/EngineFrontEndBinding.h"
-#include "oglutils/src/OglCapabilities.h"
-#include "oglutils/src/QGLManager_.h"
 #include "paintdata/src/DataDocument.h"
 #include "paintdata/src/DataLayers.h"
 #include "paintengine/src/EngineBackEnd.h"
@@ -17,39 +14,14 @@ using namespace EngineIntegrationTest;
 
 namespace {
 
-class RealEngineTest : public IntegrationTest
+class RealEngineTest : public RealEngineFixture
 {
 protected:
     void SetUp() override
     {
-        manager = std::make_unique<QGLManager_>();
-        QString message;
-        ASSERT_TRUE(manager->isInitialized(&message)) << message.toStdString();
-        manager->createThreadContext(QThread::currentThread(), false);
-        manager->runInContext([] {});
-        ASSERT_TRUE(OglUtils::initializeGl());
-        IntegrationTest::SetUp();
-        manager->createThreadContext(&thread, false);
+        RealEngineFixture::SetUp();
         material.setPrimitive("resolutionLog2", Primitive(Int2(8, 8)));
     }
-    void TearDown() override
-    {
-        IntegrationTest::TearDown();
-        manager.reset();
-    }
-    EngineIntegrationServices realServices()
-    {
-        EngineIntegrationServices s = services();
-        s.createEngine = [this](const PaintEngine::EngineBudgets& budgets, QThread* engineThread, const char* name) {
-            std::unique_ptr<IEngineFrontEnd> made = EngineFrontEndBinding::create(budgets, engineThread, name);
-            real = static_cast<EngineFrontEndBinding*>(made.get());
-            return made;
-        };
-        return s;
-    }
-
-    std::unique_ptr<QGLManager_> manager;
-    EngineFrontEndBinding* real = nullptr;
 };
 
 TEST_F(RealEngineTest, BothChannelsOfA256DocumentAreRenderedAndPublished)

@@ -6,22 +6,12 @@
 // results, and new registrations render the new pixels.
 
 #include "FrontEndFixture.h"
-#include "archive/src/FileSystemArchive.h"
+#include "UniformLayerFixture.h"
 #include "data/src/UidIndex.h"
 #include "image/src/Surface.h"
 #include "oglutils/src/ImageSurfaceGL.h"
-#include "paintdata/src/PaintDataClassMacros.h"
-#include "paintengine/src/EngineCompositingBase.h"
-#include "paintengine/src/EngineDagNodeBlend.h"
-#include "paintengine/src/EngineDagNodeUniform.h"
 #include "paintengine/src/EngineTileOutputWriter.h"
 #include "paintengine/src/EngineTileRendererQueue.h"
-#include "renderer/src/ResourceCollisionMesh.h"
-#include "resources/src/ResourceContext.h"
-#include "resources/src/ResourceLockGuard.h"
-#include "resources/src/ResourceOwnership.h"
-#include "resources/src/ResourceScene.h"
-#include "resources/src/ResourcesManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,68 +22,6 @@
 #include <cmath>
 
 namespace Qvx::PaintEngine::Test {
-
-// clang-format off
-#define QVX_TEST_UNIFORM_LAYER_FIELDS_(F) \
-    F(float, red, 0) \
-    F(float, green, 0) \
-    F(float, blue, 0) \
-    F(float, alpha, 0) \
-    F(std::uint32_t, mode, 0) \
-    F(float, opacity, 0)
-// clang-format on
-
-// A layer that blends one colour over what lies below it.
-class TestUniformLayer : public PaintData::DataLayerBase
-{
-    QVX_DATA_CLASS(TestUniformLayer)
-    QVX_PAINTDATA_MEMBERS(QVX_TEST_UNIFORM_LAYER_FIELDS_)
-};
-QVX_PAINTDATA_DESCRIPTOR(TestUniformLayer, PaintData::DataLayerBase, QVX_TEST_UNIFORM_LAYER_FIELDS_)
-
-constexpr int32_t kOpacityField = 5;
-
-// Its mirror: per channel a uniform node blended over the layer's input by a blend node.
-class UniformBlendMirror : public EngineCompositingBase
-{
-public:
-    class Branch : public DagBranch
-    {
-    public:
-        Branch(UniformBlendMirror& owner, uint32_t channel)
-            : DagBranch(owner, channel)
-            , owner_(owner)
-            , uniform(&owner, channel)
-            , blend(&owner, channel, owner.blending())
-        {
-            uniform.value = owner.colour();
-            blend.input(0).connect(&inputBridge);
-            blend.input(1).connect(&uniform);
-            outputBridge.connect(&blend);
-        }
-        void update(EngineChannelChange& change) override
-        {
-            uniform.value = owner_.colour();
-            blend.setBlending(owner_.blending());
-            uniform.invalidateChannels(change);
-            blend.invalidateChannels(change);
-        }
-        UniformBlendMirror& owner_;
-        EngineDagNodeUniform uniform;
-        EngineDagNodeBlend blend;
-    };
-
-    UniformBlendMirror(EngineObjectBase* parent, DataObjectBase* snapshot)
-        : EngineCompositingBase(parent, snapshot)
-    {
-    }
-    void onUnhandledChange(const EngineChangeSet*) override { pushChange(MemberChange(0, -1, this)); }
-    DagBranch* createBranch(uint32_t channel) override { return new Branch(*this, channel); }
-
-    const TestUniformLayer& data() const { return static_cast<const TestUniformLayer&>(*snapshot()); }
-    std::array<float, 4> colour() const { return { data().red, data().green, data().blue, data().alpha }; }
-    EngineBlending blending() const { return { data().mode, data().opacity }; }
-};
 
 // A layer whose one node (capabilities 0x18: keeps its cache over a partial change, redraws regions) fills
 // its tiles with a colour; told to, it redraws only its second tile.
@@ -164,30 +92,6 @@ public:
 
 namespace {
 
-using Rgba = std::array<double, 4>;
-constexpr uint32_t kBlendMultiply = 4;
-
-// The blend of a source over a destination with straight alpha, for Normal (2) and Multiply (4), on `grey`
-// (one colour component and alpha) or colour channels.
-Rgba blendOver(uint32_t mode, const Rgba& d, const Rgba& s, double opacity, bool grey)
-{
-    const int colours = grey ? 1 : 3;
-    const int a = grey ? 1 : 3;
-    const double srca = s[a] * opacity;
-    const double dsta = d[a];
-    const double resa = srca + (1 - srca) * dsta;
-    Rgba out { 0, 0, 0, 0 };
-    for (int c = 0; c < colours; ++c) {
-        const double eq = mode == 4 ? s[c] * d[c] : s[c];
-        out[c] = resa == 0 ? 0 : (eq * srca * dsta + d[c] * (resa - srca) + s[c] * (resa - dsta)) / resa;
-    }
-    out[a] = resa;
-    return out;
-}
-
-const char* const kQuadObj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
-                             "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n";
-
 class FirstResultTest : public FrontEndTest
 {
 protected:
@@ -196,31 +100,14 @@ protected:
         FrontEndTest::SetUp();
         frontEnd->backEnd()->factory().registerType<TestUniformLayer, UniformBlendMirror>();
         frontEnd->backEnd()->factory().registerType<TestPartialLayer, PartialMirror>();
-        QFile obj(dir.filePath(QStringLiteral("quad.obj")));
-        ASSERT_TRUE(obj.open(QIODevice::WriteOnly));
-        obj.write(kQuadObj);
-        obj.close();
-        folder = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path()), AbstractArchive::ReadWrite);
-        ASSERT_TRUE(folder->mount());
-        ResourceContext* context = registry.createContext(QStringLiteral("meshes"), folder.get());
-        scene = ownResource(new ResourceScene(
-            QStringLiteral("quad.obj"), QUrl::fromLocalFile(dir.filePath(QStringLiteral("quad.obj"))), context));
-        collision = ownCollisionMesh(scene.get());
-        uint64_t sceneMaterial = 0;
-        {
-            const ResourceLockGuard guard(ResourceLockGuard::Read, scene.get());
-            ASSERT_TRUE(scene->isLoaded());
-            ASSERT_FALSE(scene->materialUids().isEmpty());
-            sceneMaterial = *scene->materialUids().begin();
-        }
-        sceneMaterial_ = sceneMaterial;
+        ASSERT_TRUE(quad.load());
+        sceneMaterial_ = quad.materialUid;
     }
     void TearDown() override
     {
         results.clear();
         FrontEndTest::TearDown();
-        collision = Owner<ResourceCollisionMesh>();
-        scene = Owner<ResourceScene>();
+        quad.reset();
     }
 
     void buildDocument(const Int2& resolutionLog2)
@@ -287,8 +174,8 @@ protected:
         buildDocument(resolutionLog2);
         frontEnd->setDocument(document);
         EngineSceneResources resources;
-        resources.meshScene = scene.get();
-        resources.collisionMesh = collision.get();
+        resources.meshScene = quad.scene.get();
+        resources.collisionMesh = quad.collision.get();
         frontEnd->setSceneResources(resources);
     }
     void renderBoth()
@@ -329,15 +216,6 @@ protected:
         return { int(std::lround(v[0] * 255)), int(std::lround(v[1] * 255)), int(std::lround(v[2] * 255)),
             int(std::lround(v[3] * 255)) };
     }
-    // What the stack gives over an empty input, for colour or grey channels.
-    static Rgba expected(float upperOpacity, bool grey)
-    {
-        const auto toGrey = [](const Rgba& c) { return Rgba { (c[0] + c[1] + c[2]) / 3, c[3], 0, 0 }; };
-        const Rgba lower = grey ? toGrey(kLower) : kLower;
-        const Rgba upper = grey ? toGrey(kUpper) : kUpper;
-        const Rgba below = blendOver(kBlendMultiply, Rgba { 0, 0, 0, 0 }, lower, 1.0, grey);
-        return blendOver(BlendNormal, below, upper, upperOpacity, grey);
-    }
     // Both channels of the current results against the equations; the basecolor also through a PNG and PIL.
     void checkResults(float upperOpacity, uint32_t width = 256, uint32_t height = 256)
     {
@@ -347,9 +225,9 @@ protected:
         const std::vector<uint8_t> colour = readResult(*results[0], desc);
         EXPECT_EQ(desc.width, width);
         EXPECT_EQ(desc.height, height);
-        const std::array<int, 4> colourWant = bytes(expected(upperOpacity, false));
+        const std::array<int, 4> colourWant = bytes(twoLayerExpected(upperOpacity, false));
         EXPECT_LE(worstDifference(colour, colourWant, 4), 1);
-        const Rgba grey = expected(upperOpacity, true);
+        const Rgba grey = twoLayerExpected(upperOpacity, true);
         const std::vector<uint8_t> rough = readResult(*results[1], desc);
         EXPECT_EQ(desc.internalFormat, GLenum(GL_RG8));
         // An RG texture reads back as (grey, alpha, 0, 1).
@@ -374,16 +252,11 @@ protected:
     }
 
     static constexpr uint64_t kLayerStackUid = 10;
-    static constexpr Rgba kLower { 0.8, 0.4, 0.2, 1.0 };
-    static constexpr Rgba kUpper { 0.2, 0.6, 1.0, 1.0 };
 
     uint64_t sceneMaterial_ = 0;
     bool partialLayer = false;
     QTemporaryDir dir;
-    ResourcesManager_ registry;
-    std::unique_ptr<FileSystemArchive> folder;
-    Owner<ResourceScene> scene;
-    Owner<ResourceCollisionMesh> collision;
+    QuadScene quad;
     UidIndex uids;
     std::vector<TestUniformLayer*> layers;
     std::vector<std::unique_ptr<EngineResult>> results;
