@@ -3,12 +3,14 @@
 #include "paintengine/src/EngineFrameContext.h"
 #include "paintengine/src/EngineMaterial.h"
 #include "paintengine/src/EngineMeshCacheAccess.h"
+#include "paintengine/src/EnginePadMaps.h"
 #include "paintengine/src/EngineRenderContext.h"
 #include "paintengine/src/EngineSurface.h"
 #include "paintengine/src/EngineSurfacePool.h"
 #include "paintengine/src/EngineTextureSetContext.h"
 #include "resources/src/MeshBuffers.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace Qvx::PaintEngine {
@@ -73,8 +75,18 @@ EngineMeshCache* EngineMeshCache::acquire(EngineTextureSetContext& context)
 
 EngineMeshMaps* EngineMeshCache::acquirePadMaps(EngineTextureSetContext& context)
 {
-    acquire(context);
-    return acquireMeshMaps(context);
+    EngineMeshCache* cache = acquire(context);
+    EngineMeshMaps* pair = acquireMeshMaps(context);
+    if (!cache || !pair)
+        return pair;
+    const EngineVec2i size { int32_t(1) << std::clamp(context.resolutionLog2X(), 0, 30),
+        int32_t(1) << std::clamp(context.resolutionLog2Y(), 0, 30) };
+    if (pair->first && pair->first->size() == size)
+        return pair;
+    // A size the maps cannot hold: no maps, and the caller converts without padding.
+    if (!buildPadMaps(*pair, context))
+        return nullptr;
+    return pair;
 }
 
 void EngineMeshCache::installFactory(

@@ -76,7 +76,8 @@ public:
     // The texture set's cache, made (after the budget made room for it) when it has none, and stamped with
     // the frame number; null when the back end builds no caches or builds another kind.
     static EngineMeshCache* acquire(EngineTextureSetContext& context);
-    // The pad-map pair's slot, as acquire; the pair is built by the padding code on first request.
+    // The pad-map pair (index map, record map) at the texture set's resolution, built on first request and
+    // rebuilt when the resolution changes; null without a cache or for a size the maps cannot hold.
     static EngineMeshMaps* acquirePadMaps(EngineTextureSetContext& context);
     // Lets a back end build these caches for its texture sets.
     static void installFactory(

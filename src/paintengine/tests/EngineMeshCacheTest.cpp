@@ -205,10 +205,18 @@ TEST_F(MeshCacheTest, AcquireBuildsFromTheSceneAndStampsTheFrame)
         EngineTextureSetContext& context = frame.textureSetContext(set(0));
         EXPECT_EQ(EngineMeshCache::acquire(context), cache);
         EXPECT_EQ(cache->lastUseFrame, 9u);
-        // The pad-map pair's slot; the pair itself is built by the padding code.
+        // The pad-map pair, built at the texture set's resolution on first request and then reused.
         EngineMeshMaps* pad = EngineMeshCache::acquirePadMaps(context);
         ASSERT_NE(pad, nullptr);
         EXPECT_EQ(pad, &cache->meshMaps());
+        ASSERT_TRUE(pad->first);
+        const EngineVec2i size { 1 << context.resolutionLog2X(), 1 << context.resolutionLog2Y() };
+        EXPECT_EQ(pad->first->size(), size);
+        EXPECT_EQ(pad->first->texture().desc().internalFormat, GLenum(GL_RG16UI));
+        ASSERT_TRUE(pad->second);
+        EXPECT_EQ(pad->second->texture().desc().internalFormat, GLenum(GL_RGBA32UI));
+        const EngineSurface* index = pad->first.get();
+        EXPECT_EQ(EngineMeshCache::acquirePadMaps(context)->first.get(), index);
     }
     // Dropped caches wait in the deferred-deletion queue.
     set(0).dropMeshCache();
