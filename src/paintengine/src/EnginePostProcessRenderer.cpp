@@ -72,7 +72,8 @@ EngineMeshMaps* postProcessMeshMaps(const EngineOutputFrameContext& frame)
     if (frame.meshMaps) {
         return frame.meshMaps;
     }
-    return frame.args ? acquireMeshMaps(*frame.args) : nullptr;
+    // The texture set's pad maps, built at its resolution; none (no padding) for a size they cannot hold.
+    return frame.args ? EngineMeshCache::acquirePadMaps(*frame.args) : nullptr;
 }
 
 EngineSurface* postProcessCoverageMask(const EngineOutputFrameContext& frame)
