@@ -254,6 +254,8 @@ void OglDeferredBufferBinder::release()
     if (bound_ && boundTarget_ != kNoTarget)
         glBindBuffer(boundTarget_, 0);
     bound_ = false;
+    // Forgotten with the binding, so that binding the same buffer again makes the call.
+    boundBuffer_ = 0;
 }
 
 } // namespace Qvx::OglUtils

@@ -272,6 +272,15 @@ TEST_F(BufferBinderTest, DeferredBinderBindsOnlyWhatChanged)
         binder.restart();
         EXPECT_EQ(binder.remaining(), 256u);
         EXPECT_TRUE(binder.range().isEmpty());
+
+        // After a release the same buffer is bound again, not taken for still bound.
+        binder.release();
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+        EXPECT_EQ(bound, 0);
+        binder.bindBuffer(stream.buffer());
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+        EXPECT_EQ(GLuint(bound), stream.buffer());
+        EXPECT_TRUE(binder.isBound());
     }
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
     EXPECT_EQ(bound, 0) << "released on destruction";
