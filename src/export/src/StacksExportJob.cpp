@@ -1,6 +1,7 @@
 #include "export/src/StacksExportJob.h"
 
 #include "datautils/src/MaterialStackPresenter.h"
+#include "export/src/ExportChannelMixing.h"
 #include "export/src/ExportConstants.h"
 #include "export/src/ExporterConfiguration.h"
 #include "export/src/MapExporter.h"
@@ -8,7 +9,11 @@
 #include "export/src/PresetLookup.h"
 #include "export/src/QmlExportStatus.h"
 #include "export/src/RequiredExportInputs.h"
+#include "export/src/ShaderInstancesFile.h"
 #include "export/src/VirtualExportPreset.h"
+#include "k7applicationstate/src/K7AppState.h"
+#include "k7applicationstate/src/K7CoreApplication.h"
+#include "k7applicationstate/src/K7PaintProject.h"
 #include "log/src/LogManager.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "utils/src/Concurrent.h"
@@ -251,13 +256,27 @@ public:
             if (cancel.load())
                 return QmlExportStatus::Status_Canceled;
         }
-        if (configuration->exportShaderParams()) {
-            // The shader-instances file needs the host's shader fetcher, which comes with the viewer.
-            logWarning(ExportChannel::StacksExporter,
-                QStringLiteral("Shader instances are not exported: no shader description is available"));
-        }
+        if (configuration->exportShaderParams())
+            writeShaderInstances();
         logInfo(ExportChannel::StacksExporter, QStringLiteral("Map export ended"));
         return result;
+    }
+
+    // The shader-instances file names, per labelled stack, the planned file of each document channel.
+    void writeShaderInstances() const
+    {
+        ShaderInstancesPlan instancesPlan;
+        for (auto it = plan.cbegin(); it != plan.cend(); ++it) {
+            QList<ShaderInstancesMap>& maps = instancesPlan[it.key()];
+            for (const ExportMapEntry& entry : it.value().maps) {
+                ShaderInstancesMap map { QString::fromStdString(entry.map.path), std::nullopt };
+                if (!entry.map.channels.empty())
+                    map.firstChannel = mapIdOf(entry.map.channels[0]);
+                maps.append(map);
+            }
+        }
+        (void)writeShaderInstancesFile(host.shaderFetcher, document, instancesPlan, configuration->fileFormat(),
+            configuration->exportPath(), projectName);
     }
 
     int finalizeOnApplicationThread(VirtualExportPreset* preset)
@@ -311,6 +330,10 @@ public:
 
     void start()
     {
+        // Read on the application thread, which owns them; the worker only uses the copies.
+        document = K7AppState::instance()->document();
+        const K7CoreApplication_* core = K7CoreApplication_::existingInstance();
+        projectName = core && core->project() ? core->project()->name() : QStringLiteral("Untitled");
         emit owner->exportAboutToStart(expectedExports());
         VirtualExportPreset* preset = MapExporter::instance()->virtualPresets().value(configuration->presetUrl());
         if (preset) {
@@ -353,6 +376,8 @@ public:
     QMutex progressLock; // guards done and currentMessage
     int done = 0;
     QString currentMessage;
+    Object document; // the open document when the export started
+    QString projectName;
 
 signals:
     void cancelRequested();

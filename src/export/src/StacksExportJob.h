@@ -39,6 +39,8 @@ struct StackExportPlan
 // maps export job on the OpenGL manager's worker thread. Announces the expected files with
 // `exportAboutToStart`, reports progress, ends once with `exportEnded` (status 1 ok, 2 warnings, 3 error,
 // 4 canceled, and the written files per stack). An export folder holds a ".lock" file while maps are written.
+// When the configuration asks for the shader parameters, "<project name>.json" in the export folder then names
+// the planned file of each document channel of every labelled stack.
 //
 // Threads: build it, `start` it and wait on `results` on the application thread. The job must outlive its
 // export. `requestCancel` may be called from any thread.

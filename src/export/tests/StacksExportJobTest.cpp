@@ -5,6 +5,7 @@
 #include "export/src/StacksExportJob.h"
 
 #include "ExportWorkerFixture.h"
+#include "FakeShaderFetcher.h"
 #include "LogCapture.h"
 #include "archive/src/ArchiveSchemes.h"
 #include "datautils/src/MaterialStackPresenter.h"
@@ -14,6 +15,7 @@
 #include "export/src/ExporterConfiguration.h"
 #include "export/src/MapExporter.h"
 #include "export/src/VirtualExportPreset.h"
+#include "k7applicationstate/src/K7AppState.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "oglutils/src/QGLManager_.h"
 #include "renderservice/src/RenderService.h"
@@ -242,6 +244,51 @@ TEST_F(StacksExportJobTest, WritesEveryFormatWithPackingPaddingAndDithering)
     }
     EXPECT_TRUE(delegate->lockSeen.load());
     QFile::remove(firstPng);
+}
+
+TEST_F(StacksExportJobTest, TheShaderInstancesFileNamesTheWrittenFilesOnlyWhenAsked)
+{
+    FakeShaderFetcher fetcher(QVariantMap { { "format", QVariantMap { { "version", "1.0" } } },
+        { "texturesets",
+            QVariantMap { { "Body", QVariantMap { { "shader", "main" } } },
+                { "Arm", QVariantMap { { "shader", "main" } } } } } });
+    host.shaderFetcher = &fetcher;
+    K7AppState::instance()->setDocument(project.document);
+    project.stacks[0].setPrimitive("label", Primitive(std::string("Paint")));
+    project.stacks[1].setPrimitive("label", Primitive(std::string("Coat")));
+    const QString file = folder.filePath(QStringLiteral("Untitled.json"));
+
+    config.setExportShaderParams(false);
+    EXPECT_EQ(exportAll().status, 1);
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    config.setExportShaderParams(true);
+    const StacksExportJob::Results results = exportAll();
+    K7AppState::instance()->setDocument(Object());
+    EXPECT_EQ(results.status, 1);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const struct
+    {
+        const char* textureSet;
+        const char* label;
+        const char* packed;
+    } rows[] = { { "Body", "Paint", "Packed.png" }, { "Arm", "Coat", "Packed_0.png" } };
+    for (int i = 0; i < 2; ++i) {
+        // Packed holds roughness first; the colour map's name comes from the texture set's pattern.
+        const ExportedMaps written = results.maps.value(project.stacks[i]);
+        ASSERT_EQ(written.size(), 2);
+        EXPECT_EQ(written[0].path(), folder.filePath(QString::fromLatin1(rows[i].packed)));
+        ASSERT_TRUE(QFileInfo::exists(written[1].path())) << written[1].path().toStdString();
+        const QString color = QDir(folder.path()).relativeFilePath(written[1].path());
+        EXPECT_TRUE(color.endsWith(QStringLiteral(".png"))) << color.toStdString();
+        EXPECT_EQ(run(QStringLiteral("jq"),
+                      { QStringLiteral("-c"),
+                          QStringLiteral(".texturesets.%1").arg(QString::fromLatin1(rows[i].textureSet)), file }),
+            QStringLiteral(R"({"%1":{"Base Color":"%2","Roughness":"%3"}})")
+                .arg(QString::fromLatin1(rows[i].label), color, QString::fromLatin1(rows[i].packed)));
+    }
+    EXPECT_EQ(run(QStringLiteral("jq"), { QStringLiteral("-c"), QStringLiteral(".format"), file }),
+        QStringLiteral(R"({"version":"1.0"})"));
 }
 
 TEST_F(StacksExportJobTest, TheDocumentChannelPresetWritesOneFilePerChannel)

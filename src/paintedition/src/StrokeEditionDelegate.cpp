@@ -1,0 +1,261 @@
+#include "paintedition/src/StrokeEditionDelegate.h"
+
+#include "data/src/DataContext.h"
+#include "data/src/DataException.h"
+#include "data/src/Primitive.h"
+#include "datautils/src/AddObject.h"
+#include "datautils/src/DataExceptionLog.h"
+#include "datautils/src/ToolPresenter.h"
+#include "paintedition/src/ActionSources.h"
+#include "paintedition/src/PhysicsStrokeBuilder.h"
+#include "paintedition/src/StandardStrokeBuilder.h"
+#include "paintedition/src/StrokeCamera.h"
+#include "paintedition/src/StrokeModifier.h"
+#include "paintedition/src/StrokeStatistics.h"
+
+#include <QCoreApplication>
+#include <QUndoStack>
+#include <cmath>
+
+namespace Qvx {
+
+namespace {
+
+const char* const kChannel = "StrokeEditionDelegate";
+
+QString addStrokeText()
+{
+    return QCoreApplication::translate("StrokeEditionDelegate", "Add stroke");
+}
+
+bool sameMember(const Object& a, const Object& b, const char* member)
+{
+    return a.getPrimitive(member) == b.getPrimitive(member);
+}
+
+} // namespace
+
+struct StrokeEditionDelegate::Impl_
+{
+    Object tool;
+    Object stack;
+    std::shared_ptr<StrokeCamera> camera;
+    DataContext* context = nullptr;
+    QUndoStack* undoStack = nullptr;
+    std::unique_ptr<IStrokeBuilder> builder;
+    Object action;
+    StrokeModifier* strokeModifier = nullptr;
+    bool straightLine = false;
+    uint32_t duplicateCount = 0;
+    PaintData::Matrix4 duplicateMatrix = PaintData::Matrix4::Identity();
+    float lazyDistance = 0.f;
+    float cloneTranslation[2] = { 0.f, 0.f };
+
+    // A stroke with a stencil joins the last action only when painted from the very same view.
+    bool viewCompatible(const Object& last, const Object& stroke) const
+    {
+        if (!ToolPresenter(last).isBrushTool())
+            throw DataException("Bad typed access : invalid type");
+        if (last.arraySize("strokes") == 0)
+            return true;
+        const Object previous = last.getObjectAt("strokes", -1);
+        return previous.getPrimitive("duplicateCount").uint32Value() == duplicateCount
+            && sameMember(previous, stroke, "viewType") && sameMember(previous, stroke, "viewMatrix")
+            && sameMember(previous, stroke, "projectionMatrix");
+    }
+
+    bool addStroke(QPointF position, float pressure, const Object& selectionNode)
+    {
+        Object newAction = tool.clone(context);
+        if (selectionNode.isValid())
+            newAction.setPrimitive("selection", Primitive(PaintData::DataWeakRefBase(selectionNode.uid())));
+        const ToolPresenter toolPresenter(tool);
+        if (toolPresenter.sourceStencilDisabled())
+            newAction.setObject("sourceStencil", Object());
+        const int location = editionLocation(stack);
+        const bool underSelection = (location & InSelection) != 0;
+        if (!prepareActionSources(newAction, isInMask(location) || underSelection))
+            return false;
+
+        Object stroke = camera->createStroke(context);
+        const uint32_t status = strokeModifier ? strokeModifier->status() : 0;
+        const bool continueAction = (status & StrokeModifier::ContinueAction) != 0;
+        const ToolPresenter newPresenter(newAction);
+        const bool clone = newPresenter.toolType() == ToolPresenter::Clone;
+        const bool candidate
+            = (clone ? continueAction : (newAction.getPrimitive("opacity").floatValue() >= 1.f || continueAction))
+            && stack.arraySize("items") > 0;
+        Object last;
+        bool merge = false;
+        if (candidate) {
+            last = stack.getObjectAt("items", -1);
+            if (ToolPresenter(last).settingsHash() == newPresenter.settingsHash()) {
+                merge
+                    = newAction.getObject("sourceStencil").isNull() || (continueAction && viewCompatible(last, stroke));
+            }
+        }
+        const Object target = merge ? last : newAction;
+
+        std::unique_ptr<QUndoCommand> command;
+        if (!merge) {
+            if (newPresenter.emitterType() == ToolPresenter::PhysicsEmitter) {
+                Object emitter = newPresenter.stampsEmitter();
+                emitter.setPrimitive("time", Primitive(0.f));
+                emitter.setPrimitive("source", Primitive(PaintData::EnumBase(1)));
+            }
+            command = std::make_unique<AddObject>(stack, QStringLiteral("items"), -1, newAction, addStrokeText());
+            strokeStatistics().newStrokeAction(newPresenter);
+        }
+        if (duplicateCount != 0) {
+            stroke.setPrimitive("duplicateCount", Primitive(duplicateCount));
+            stroke.setPrimitive("duplicateMatrix", Primitive(duplicateMatrix));
+        }
+        stroke.setPrimitive("lazyDistance", Primitive(straightLine ? 0.f : lazyDistance));
+        if (std::fabs(cloneTranslation[0]) > 0.00001f || std::fabs(cloneTranslation[1]) > 0.00001f) {
+            stroke.setPrimitive(
+                "cloneTranslation", Primitive(PaintData::Float2(cloneTranslation[0], cloneTranslation[1])));
+        }
+        if (merge)
+            command = std::make_unique<AddObject>(last, QStringLiteral("strokes"), -1, stroke, addStrokeText());
+        else
+            newAction.appendObject("strokes", stroke);
+        strokeStatistics().saveCounters();
+
+        builder.reset();
+        const ToolPresenter targetPresenter(target);
+        if (targetPresenter.emitterType() != ToolPresenter::PhysicsEmitter) {
+            builder = std::make_unique<StandardStrokeBuilder>(
+                stroke, std::move(command), underSelection ? nullptr : undoStack);
+        } else {
+            builder = std::make_unique<PhysicsStrokeBuilder>(
+                targetPresenter.stampsEmitter(), stroke, std::move(command), undoStack);
+        }
+        action = target;
+
+        if (straightLine) {
+            if (strokeModifier->hasReferencePosition())
+                addPoint(strokeModifier->referencePosition(), pressure);
+            addPoint(strokeModifier->snap(position.toPoint()), pressure);
+            builder->end();
+        } else {
+            addPoint(position, pressure);
+        }
+        return true;
+    }
+
+    void addPoint(QPointF position, float pressure)
+    {
+        QVX_RUN_LOGGED(kChannel, {
+            Struct key = context->createStruct("DataStrokeKey");
+            const std::array<float, 2> at = camera->toStrokePosition(position);
+            key.setPrimitive("position", Primitive(PaintData::Float2(at[0], at[1])));
+            key.setPrimitive("type", Primitive(PaintData::EnumBase(0)));
+            Struct pressureKey;
+            if (pressure > 0.0001f) {
+                pressureKey = context->createStruct("DataTimelineKey");
+                pressureKey.setPrimitive("value", Primitive(pressure));
+                pressureKey.setPrimitive("type", Primitive(PaintData::EnumBase(0)));
+            }
+            builder->addPoint(key, pressureKey);
+        });
+        if (strokeModifier)
+            strokeModifier->setReferencePosition(position.toPoint());
+    }
+};
+
+StrokeEditionDelegate::StrokeEditionDelegate(
+    const Object& tool, DataContext* context, QUndoStack* undoStack, StrokeModifier* strokeModifier)
+    : d_(std::make_unique<Impl_>())
+{
+    d_->tool = tool;
+    d_->context = context;
+    d_->undoStack = undoStack;
+    d_->strokeModifier = strokeModifier;
+}
+
+StrokeEditionDelegate::~StrokeEditionDelegate() = default;
+
+void StrokeEditionDelegate::frameProcessed()
+{
+    if (d_->builder)
+        d_->builder->frameProcessed();
+}
+
+void StrokeEditionDelegate::resultsArrived() { }
+
+Object StrokeEditionDelegate::editedAction() const
+{
+    return d_->action;
+}
+
+void StrokeEditionDelegate::setDuplication(uint32_t count, const PaintData::Matrix4& matrix)
+{
+    d_->duplicateCount = count;
+    d_->duplicateMatrix = matrix;
+}
+
+void StrokeEditionDelegate::setLazyDistance(float distance)
+{
+    d_->lazyDistance = distance;
+}
+
+void StrokeEditionDelegate::setCloneTranslation(float x, float y)
+{
+    d_->cloneTranslation[0] = x;
+    d_->cloneTranslation[1] = y;
+}
+
+bool StrokeEditionDelegate::beginEdition(QPointF position, float pressure, const Object& stack,
+    const Object& selectionNode, const std::shared_ptr<StrokeCamera>& camera)
+{
+    d_->straightLine = d_->strokeModifier && d_->strokeModifier->isStraightLineMode();
+    if (!ToolPresenter(d_->tool).isValid() || !stack.isValid() || !camera || !d_->context)
+        return false;
+    d_->stack = stack;
+    d_->camera = camera;
+    bool started = false;
+    QVX_RUN_LOGGED(kChannel, { started = d_->addStroke(position, pressure, selectionNode); });
+    return started;
+}
+
+void StrokeEditionDelegate::continueEdition(QPointF position, float pressure)
+{
+    if (!d_->straightLine && d_->builder)
+        d_->addPoint(position, pressure);
+}
+
+void StrokeEditionDelegate::endEdition(QPointF)
+{
+    if (!d_->straightLine && d_->builder)
+        d_->builder->end();
+}
+
+bool StrokeEditionDelegate::isAnimated() const
+{
+    return d_->builder && d_->builder->animationInterval() > 0;
+}
+
+int StrokeEditionDelegate::animationInterval() const
+{
+    return d_->builder ? d_->builder->animationInterval() : -1;
+}
+
+float StrokeEditionDelegate::animationTime() const
+{
+    return d_->builder ? d_->builder->animationTime() : 0.f;
+}
+
+void StrokeEditionDelegate::animate(float seconds)
+{
+    if (d_->builder)
+        d_->builder->animate(seconds);
+}
+
+// The live particle count of the engine's emitter is not reachable yet: a particle stroke is settled only once
+// its builder no longer names an engine object.
+bool StrokeEditionDelegate::isSettled(IEngineFrontEnd*) const
+{
+    return !d_->builder || d_->builder->engineObject().isNull();
+}
+
+} // namespace Qvx
