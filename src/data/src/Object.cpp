@@ -441,10 +441,13 @@ void Object::insertStruct(const std::string& name, std::size_t position, const S
 
     DataContext& context = *s.context->owner;
     context.notify(DataChange_ElementAboutToBeInserted, *this, &member);
-    const std::vector<const void*> before = elementAddresses(array);
+    const bool atEnd = position == array.size();
+    // An append within the capacity moves no element: only an insertion or a reallocation needs the old
+    // addresses (gathering them for every append made the appends to a long stroke quadratic).
+    const bool mayMove = !atEnd || array.size() == array.capacity();
+    const std::vector<const void*> before = mayMove ? elementAddresses(array) : std::vector<const void*>();
     StructStorageRef placed = value.storage();
     DataContentBase* own = placed->instance;
-    const bool atEnd = position == array.size();
     bool moved;
     if (atEnd) {
         array.pushBack(own);
