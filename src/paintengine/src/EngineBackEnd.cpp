@@ -464,8 +464,7 @@ void EngineBackEnd::renderFrame(const EngineFrameInputs& inputs, OglUtils::OglCo
             if (job->flags & EngineDagNodeContext::Bypassed) {
                 queue.addOwned(std::make_unique<BackEndModifiedRoiPassthru>(*job));
             } else {
-                EngineNodeRenderContext context { &set.renderContext(), &queue, job, &pool };
-                node.createTileRenderer(context);
+                node.enqueueRenderers(set.renderContext(), queue, &pool);
             }
         }
         if (job->outputs) {

@@ -380,9 +380,10 @@ void EngineDagNodeBase::outputFormat(
     }
 }
 
-void EngineDagNodeBase::enqueueRenderers(EngineRenderContext& renderContext, EngineTileRendererQueue& queue)
+void EngineDagNodeBase::enqueueRenderers(
+    EngineRenderContext& renderContext, EngineTileRendererQueue& queue, EngineSurfacePool* surfacePool)
 {
-    EngineNodeRenderContext context { &renderContext, &queue, job_ };
+    EngineNodeRenderContext context { &renderContext, &queue, job_, surfacePool };
     createTileRenderer(context);
 }
 

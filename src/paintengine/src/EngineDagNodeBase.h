@@ -97,7 +97,9 @@ public:
     void dropCache();
     void outputFormat(
         OglUtils::OglFormatInfo& format, const EngineChannelFormat* sortedChannels, std::size_t count) const;
-    void enqueueRenderers(EngineRenderContext& renderContext, EngineTileRendererQueue& queue);
+    // Creates the node's renderers for its job; `surfacePool` gives the tiles of a node that has no output yet.
+    void enqueueRenderers(
+        EngineRenderContext& renderContext, EngineTileRendererQueue& queue, EngineSurfacePool* surfacePool = nullptr);
     // The node's flatten rank and that of every node upstream of it whose rank was computed become -1.
     void resetRank();
 

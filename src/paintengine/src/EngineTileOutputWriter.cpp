@@ -59,6 +59,7 @@ EngineTileOutputWriter::EngineTileOutputWriter(const EngineTileRendererContext& 
         }
     }
     incremental = job_ && (job_->flags & EngineDagNodeContext::ModifiedRegionsOnly) != 0;
+    tilesLeft_ = surface_->grid().columns * surface_->grid().rows;
 }
 
 const EngineTileGrid& EngineTileOutputWriter::grid() const
@@ -130,6 +131,8 @@ void EngineTileOutputWriter::endTile(Tile& tile)
 {
     node_->dirtyTiles().clearTile(tile.position.column, tile.position.row);
     tile.update = EngineRect::empty();
+    if (tilesLeft_ > 0 && --tilesLeft_ == 0)
+        node_->setContentMask(-1);
 }
 
 } // namespace Qvx::PaintEngine

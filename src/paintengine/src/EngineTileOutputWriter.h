@@ -69,7 +69,8 @@ public:
     void makePrivate(Tile& tile);
     // A non-empty changed rectangle of the tile, for the node's job and its listeners.
     void reportChanged(const Tile& tile, const EngineRect& rect);
-    // The tile's pending update rectangle becomes empty.
+    // The tile's pending update rectangle becomes empty. When every tile of the grid has ended, the renderer
+    // has finished and the node's content is valid (contentMask -1), so a later partial change keeps its cache.
     void endTile(Tile& tile);
 
     EngineTiledSurface& surface() const { return *surface_; }
@@ -90,6 +91,8 @@ private:
     EngineDagNodeBase* node_;
     EngineDagNodeContext* job_;
     EngineTiledSurface* surface_;
+    // Tiles of the grid not yet ended; a renderer destroyed before it ends them all leaves the content invalid.
+    int32_t tilesLeft_ = 0;
     // The read of input 0 whose tiles become the output's; released with the writer.
     std::optional<EngineDagNodeReader> inPlace_;
 };

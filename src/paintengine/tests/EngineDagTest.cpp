@@ -117,6 +117,12 @@ TEST(EngineDag, EnqueueingHandsTheNodeItsRenderContext)
     EXPECT_EQ(r.seen.renderContext, renderContext);
     EXPECT_EQ(r.seen.queue, queue);
     EXPECT_EQ(r.seen.job, job);
+    EXPECT_EQ(r.seen.surfacePool, nullptr);
+    // A frame hands the pool its renderers take new output tiles from.
+    auto* pool = reinterpret_cast<EngineSurfacePool*>(&g.owner);
+    r.enqueueRenderers(*renderContext, *queue, pool);
+    EXPECT_EQ(r.seen.surfacePool, pool);
+    EXPECT_EQ(r.seen.job, job);
 }
 
 TEST(EngineDag, EvaluationKeepsOrDropsTheCacheByTraitsAndPropagatesPartialOrFull)

@@ -278,6 +278,44 @@ TEST_F(FirstResultTest, TwoBlendedLayersGiveFencedTexturesThatFollowAnOpacityCha
     checkResults(1.0f);
 }
 
+// A rendered frame leaves the blend and uniform nodes' content valid, so a later partial change of the upper
+// blend's first tile (of two, 1024 x 512 each) keeps its cache and redraws that tile only: the blend's opacity
+// is moved behind the engine's back, and the second tile still shows the old opacity.
+TEST_F(FirstResultTest, APartialChangeAfterARenderedFrameKeepsTheCacheAndRedrawsOnlyItsTile)
+{
+    start(Int2(11, 9));
+    renderBoth();
+    checkResults(0.5f, 2048, 512);
+    auto* upper = dynamic_cast<UniformBlendMirror*>(frontEnd->findEngineObject(layers[1]->uid));
+    ASSERT_NE(upper, nullptr);
+    UniformBlendMirror::Branch* branch = upper->branch(DataChannelType_BaseColor);
+    ASSERT_NE(branch, nullptr);
+    EXPECT_EQ(branch->uniform.contentMask(), -1);
+    EXPECT_EQ(branch->blend.contentMask(), -1);
+    ASSERT_TRUE(branch->blend.hasCache());
+
+    branch->blend.setBlending({ BlendNormal, 1.0f });
+    branch->blend.dirtyTiles().addRect(EngineRect::make(0, 0, 1024, 512));
+    branch->blend.setFlags(4);
+    frontEnd->update(document, {}, uids);
+    EXPECT_TRUE(branch->blend.hasCache()) << "a partial change of a rendered blend keeps its cache";
+    renderBoth();
+    ASSERT_EQ(results[0]->status(), EngineResult::TextureDelivered);
+    OglUtils::OglTextureDesc desc;
+    const std::vector<uint8_t> pixels = readResult(*results[0], desc);
+    ASSERT_EQ(desc.width, 2048u);
+    ASSERT_EQ(desc.height, 512u);
+    std::vector<uint8_t> first;
+    std::vector<uint8_t> second;
+    for (size_t y = 0; y < 512; ++y) {
+        const auto row = pixels.begin() + std::ptrdiff_t(y * 2048 * 4);
+        first.insert(first.end(), row, row + 1024 * 4);
+        second.insert(second.end(), row + 1024 * 4, row + 2048 * 4);
+    }
+    EXPECT_LE(worstDifference(first, bytes(twoLayerExpected(1.0f, false)), 4), 1) << "the changed tile is redrawn";
+    EXPECT_LE(worstDifference(second, bytes(twoLayerExpected(0.5f, false)), 4), 1) << "the other comes from the cache";
+}
+
 // 2048 x 512 texels are two tiles of 1024 x 512: a flattened output is one texture made from both.
 TEST_F(FirstResultTest, AFlattenedOutputOfTwoTilesIsOneTexture)
 {

@@ -84,6 +84,11 @@ public:
     const TestUniformLayer& data() const { return static_cast<const TestUniformLayer&>(*snapshot()); }
     std::array<float, 4> colour() const { return { data().red, data().green, data().blue, data().alpha }; }
     EngineBlending blending() const { return { data().mode, data().opacity }; }
+    Branch* branch(uint32_t channel) const
+    {
+        const auto it = branches().find(channel);
+        return it == branches().end() ? nullptr : static_cast<Branch*>(it->second);
+    }
 };
 
 using Rgba = std::array<double, 4>;
