@@ -176,6 +176,9 @@ AppRun runApplication(const QStringList& arguments)
             QProcess::execute(QStringLiteral("xdotool"),
                 { QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("Return") });
     }
+    // A press whose window closed before its release leaves the display's key down, and its auto-repeat then
+    // answers the boxes of later tests on the same display: release it whatever happened.
+    QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("keyup"), QStringLiteral("Return") });
     run.exitCode = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
     run.output = QString::fromLocal8Bit(app.readAll());
     return run;
