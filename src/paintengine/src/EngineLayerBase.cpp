@@ -24,10 +24,7 @@ EngineLayerBase::Members::Members()
     : MembersBase(PaintData::DataLayerBase::staticDescriptor(), nullptr)
 {
     entry(Enabled).onChange = [](EngineLayerBase& l, const MemberNotification&) {
-        l.forEachBranch([&](DagBranch& b) {
-            l.wireOutput(b);
-            l.wireActionsInput(b);
-        });
+        l.forEachBranch([&](DagBranch& b) { l.relinkOutput(b); });
     };
     entry(MaskInitial).onChange = [](EngineLayerBase& l, const MemberNotification&) { l.onMaskInitialChanged(); };
     entry(MaskActions).setter = [](EngineLayerBase& l, EngineObjectContext& c) {
@@ -115,14 +112,44 @@ void EngineLayerBase::wireMask(DagBranch& branch)
         maskInput.connect(nullptr);
         return;
     }
+    maskInput.connect(maskOutput());
+}
+
+EngineDagPinBase* EngineLayerBase::maskOutput()
+{
+    if (!maskStack_)
+        return nullptr;
     const BridgePair pins = maskStack_->channelPin(0);
     if (!maskSource_) {
         maskSource_ = std::make_unique<EngineDagNodeUniform>(this, 0);
-        const float v = maskDefault();
-        maskSource_->value = { v, v, v, 1.0f };
+        updateMaskUniform();
     }
     pins.first->connect(maskSource_.get());
-    maskInput.connect(pins.second);
+    return pins.second;
+}
+
+void EngineLayerBase::updateMaskUniform()
+{
+    if (!maskSource_)
+        return;
+    const float v = maskDefault();
+    maskSource_->value = { v, v, v, 1.0f };
+}
+
+void EngineLayerBase::relinkOutput(DagBranch& branch)
+{
+    wireOutput(branch);
+    wireActionsInput(branch);
+}
+
+EngineDagBridge& EngineLayerBase::contentBridgeOf(uint32_t channel)
+{
+    return static_cast<DagBranch*>(branchFor(channel))->contentBridge;
+}
+
+EngineDagBridge& EngineLayerBase::inputBridgeOf(uint32_t channel)
+{
+    return static_cast<DagBranch*>(branchFor(channel))->inputBridge;
 }
 
 void EngineLayerBase::refreshBlend(DagBranch& branch)
@@ -134,16 +161,14 @@ void EngineLayerBase::refreshBlend(DagBranch& branch)
         return;
     branch.blendNode.setBlending(wanted);
     branch.blendNode.setMaskMatte(matte);
-    wireOutput(branch);
-    wireActionsInput(branch);
+    relinkOutput(branch);
     branch.blendNode.setFlags(0);
 }
 
 void EngineLayerBase::onMaskInitialChanged()
 {
     if (maskSource_) {
-        const float v = maskDefault();
-        maskSource_->value = { v, v, v, 1.0f };
+        updateMaskUniform();
         maskSource_->setFlags(0);
     }
     forEachBranch([&](DagBranch& b) { refreshBlend(b); });
@@ -157,8 +182,7 @@ EngineLayerBase::DagBranch::DagBranch(EngineLayerBase& owner, uint32_t channel)
     blendNode.input(0).connect(&inputBridge);
     blendNode.input(1).connect(&contentBridge);
     blendNode.setMaskMatte(owner.maskDefault());
-    owner.wireOutput(*this);
-    owner.wireActionsInput(*this);
+    owner.relinkOutput(*this);
     owner.wireMask(*this);
     blendNode.setGroupKey(owner.layerDepth());
     owner.ensureParentBranch(channel);

@@ -74,9 +74,20 @@ public:
     void wireOutput(DagBranch& branch);
     void wireActionsInput(DagBranch& branch);
     void wireMask(DagBranch& branch);
+    // Output and actions input together: what an `enabled` or mode change must redo.
+    void relinkOutput(DagBranch& branch);
     // Stores new (mode, opacity, mask default) and invalidates the blend, only when one of them differs.
     void refreshBlend(DagBranch& branch);
     void onMaskInitialChanged();
+    // The mask source's value (m, m, m, 1) with m the mask default; nothing without a source.
+    void updateMaskUniform();
+    // The mask stack's channel-0 output, its input fed by the mask source (made when missing); null without a
+    // mask stack.
+    EngineDagPinBase* maskOutput();
+    // The bridges of the layer's branch of the channel (made when missing): how other layers' filters read this
+    // layer's content and background.
+    EngineDagBridge& contentBridgeOf(uint32_t channel);
+    EngineDagBridge& inputBridgeOf(uint32_t channel);
     template <typename F> void forEachBranch(F&& f)
     {
         for (const auto& entry : branches())
@@ -89,8 +100,11 @@ public:
     int32_t layerDepth() const { return layerDepth_; }
     DagBranch* layerBranch(uint32_t channel) const;
 
-    // Names other parts of the engine use for the same fields.
+    // Names other parts of the engine use for the same fields and steps.
     EngineDagNodeUniform* maskUniform() const { return maskSource(); }
+    float maskMatte() const { return maskDefault(); }
+    void connectMask(DagBranch& branch) { wireMask(branch); }
+    void updateBlending(DagBranch& branch) { refreshBlend(branch); }
 
 private:
     friend class Members;

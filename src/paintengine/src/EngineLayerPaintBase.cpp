@@ -14,9 +14,7 @@ EngineLayerPaintBase::Members::Members()
     entry(Actions).setter = [](EngineLayerPaintBase& l, EngineObjectContext& c) {
         syncChildObject(l.contentStack_, l.copy().actions, c, &l);
     };
-    entry(Actions).onChange = [](EngineLayerPaintBase& l, const MemberNotification&) {
-        l.forEachBranch([&](DagBranch& b) { l.wireContent(b); });
-    };
+    entry(Actions).onChange = [](EngineLayerPaintBase& l, const MemberNotification&) { l.onActionsChanged(); };
 }
 
 const EngineLayerPaintBase::Members& EngineLayerPaintBase::Members::instance()
@@ -49,6 +47,11 @@ EngineCompositingBase::DagBranch* EngineLayerPaintBase::createBranch(uint32_t ch
     auto* branch = new DagBranch(*this, channel); // entered into the branch map, which owns it
     wireContent(*branch);
     return branch;
+}
+
+void EngineLayerPaintBase::onActionsChanged()
+{
+    forEachBranch([&](DagBranch& b) { wireContent(b); });
 }
 
 void EngineLayerPaintBase::wireContent(DagBranch& branch)

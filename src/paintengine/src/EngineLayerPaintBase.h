@@ -29,6 +29,10 @@ public:
 
     // Content bridge <- the content stack's output of the channel, its input <- the actions input.
     void wireContent(DagBranch& branch);
+    // The `actions` change: every branch rewired to the current stack, nothing invalidated.
+    void onActionsChanged();
+    // Name other parts of the engine use for the same step.
+    void connectActions(DagBranch& branch) { wireContent(branch); }
 
     const PaintData::DataLayerPaintBase& copy() const;
     EngineStackActions* contentStack() const { return contentStack_.get(); }

@@ -3,6 +3,7 @@
 #include "paintengine/src/EngineChannel.h"
 #include "paintengine/src/EngineConfiguration.h"
 #include "paintengine/src/EngineDocument.h"
+#include "paintengine/src/EngineLayerPaintBase.h"
 #include "paintengine/src/EngineLogChannels.h"
 #include "paintengine/src/EngineMaterial.h"
 #include "paintengine/src/EngineMaterialStack.h"
@@ -47,6 +48,7 @@ TEST(EngineMemberTables, EachTableHasOneEntryPerFieldOfItsDocumentClass)
         { "EngineMaterial", 13, "DataMaterial" },
         { "EngineMaterialStack", 4, "DataMaterialStack" },
         { "EngineStackLayers", 1, "DataStackLayers" },
+        { "EngineLayerBase", 9, "DataLayerBase" },
     };
     const TableRow built[] = {
         rowOf<EngineReference>("EngineReference"),
@@ -55,6 +57,7 @@ TEST(EngineMemberTables, EachTableHasOneEntryPerFieldOfItsDocumentClass)
         rowOf<EngineMaterial>("EngineMaterial"),
         rowOf<EngineMaterialStack>("EngineMaterialStack"),
         rowOf<EngineStackLayers>("EngineStackLayers"),
+        rowOf<EngineLayerBase>("EngineLayerBase"),
     };
     ASSERT_EQ(std::size(built), std::size(expected));
     for (std::size_t i = 0; i < std::size(built); ++i) {
@@ -80,6 +83,11 @@ TEST(EngineMemberTables, DerivedTablesChainToTheirBaseTable)
     EXPECT_EQ(brushBase.base, &EngineActionBase::Members::instance());
     EXPECT_STREQ(brushBase.documentClass, "DataActionBrushBase");
     EXPECT_EQ(brushBase.documentFields, 9u);
+    const TableRow paintLayer = rowOf<EngineLayerPaintBase>("EngineLayerPaintBase");
+    EXPECT_EQ(paintLayer.entries, 1u);
+    EXPECT_EQ(paintLayer.base, &EngineLayerBase::Members::instance());
+    EXPECT_STREQ(paintLayer.documentClass, "DataLayerPaintBase");
+    EXPECT_EQ(paintLayer.documentFields, 1u);
 }
 
 TEST(EngineMemberTables, TheEngineLogChannelsAreTheSixNames)

@@ -261,5 +261,122 @@ TEST_F(PaintLayerTest, AReplacedContentStackIsRewiredIntoEveryBranch)
     }
 }
 
+// A group-like layer kind for the depth walk: a layer whose branches hold no content.
+class TestGroupLayer : public EngineLayerBase
+{
+public:
+    using EngineLayerBase::EngineLayerBase;
+    EngineCompositingBase::DagBranch* createBranch(uint32_t channel) override { return new DagBranch(*this, channel); }
+};
+
+TEST_F(PaintLayerTest, ALayerInAGroupInAGroupIsTwoDeep)
+{
+    start();
+    EngineObjectBase* stack = layer()->parent();
+    DataLayerColor outerCopy, innerCopy, leafCopy;
+    outerCopy.uid = 9001;
+    innerCopy.uid = 9002;
+    leafCopy.uid = 9003;
+    TestGroupLayer outer(stack, &outerCopy);
+    TestGroupLayer inner(&outer, &innerCopy);
+    EngineLayerColor leaf(&inner, &leafCopy);
+    EXPECT_EQ(outer.layerDepth(), 0);
+    EXPECT_EQ(inner.layerDepth(), 1);
+    EXPECT_EQ(leaf.layerDepth(), 2);
+}
+
+// Off and on again: the branch keeps its blend node, bridges and content stack; only the links move.
+TEST_F(PaintLayerTest, TogglingEnabledRelinksTheSameNodes)
+{
+    start();
+    EngineLayerColor& l = *layer();
+    EngineLayerBase::DagBranch* branch = l.layerBranch(kBase);
+    EngineDagNodeBlend* blend = &branch->blendNode;
+    EngineStackActions* stack = l.contentStack();
+    EngineDagPinBase* stackOutput = branch->contentBridge.pin();
+    ASSERT_EQ(branch->outputBridge.pin(), blend);
+    for (bool enabled : { false, true, false, true }) {
+        SCOPED_TRACE(enabled);
+        doc.layer().enabled = enabled;
+        engine.commit(static_cast<const DataLayerBase&>(doc.layer()), EngineLayerBase::Enabled);
+        EXPECT_EQ(l.layerBranch(kBase), branch);
+        EXPECT_EQ(&l.layerBranch(kBase)->blendNode, blend);
+        EXPECT_EQ(l.contentStack(), stack);
+        EXPECT_EQ(branch->contentBridge.pin(), stackOutput);
+        EXPECT_EQ(branch->outputBridge.pin(), enabled ? static_cast<EngineDagPinBase*>(blend) : &branch->inputBridge);
+    }
+}
+
+// The new stack's outputs feed every branch and read the branch's actions input; nothing reads the old one.
+TEST_F(PaintLayerTest, AReplacedContentStackLeavesNoLinkIntoTheOldOne)
+{
+    start();
+    EngineLayerColor& l = *layer();
+    std::vector<const EngineDagPinBase*> oldOutputs;
+    for (const auto& entry : l.contentStack()->branches())
+        oldOutputs.push_back(&entry.second->outputBridge);
+    doc.layer().actions.reset(makeActionStack(doc.uid, 2));
+    engine.commit(static_cast<const DataLayerPaintBase&>(doc.layer()), EngineLayerPaintBase::Actions);
+    for (uint32_t c : { kBase, kRough }) {
+        SCOPED_TRACE(c);
+        EngineLayerBase::DagBranch* branch = l.layerBranch(c);
+        const auto it = l.contentStack()->branches().find(c);
+        ASSERT_NE(it, l.contentStack()->branches().end());
+        EXPECT_EQ(branch->contentBridge.pin(), &it->second->outputBridge);
+        EXPECT_EQ(it->second->inputBridge.pin(), &branch->actionsInputBridge);
+        EXPECT_EQ(&l.contentBridgeOf(c), &branch->contentBridge);
+    }
+    // Removing the stack altogether leaves every content bridge empty.
+    doc.layer().actions.reset();
+    engine.commit(static_cast<const DataLayerPaintBase&>(doc.layer()), EngineLayerPaintBase::Actions);
+    for (uint32_t c : { kBase, kRough })
+        EXPECT_EQ(l.layerBranch(c)->contentBridge.pin(), nullptr);
+}
+
+// Other layers read this one through its bridges; asking for a channel the layer has no branch of yet makes it.
+TEST_F(PaintLayerTest, BridgesOfAChannelAreThoseOfItsBranchMadeOnDemand)
+{
+    start();
+    EngineLayerColor& l = *layer();
+    constexpr uint32_t kMetal = DataChannelType_Metallic;
+    ASSERT_EQ(l.layerBranch(kMetal), nullptr);
+    EngineDagBridge& content = l.contentBridgeOf(kMetal);
+    ASSERT_NE(l.layerBranch(kMetal), nullptr);
+    EXPECT_EQ(&content, &l.layerBranch(kMetal)->contentBridge);
+    EXPECT_EQ(&l.inputBridgeOf(kMetal), &l.layerBranch(kMetal)->inputBridge);
+    EXPECT_EQ(&l.inputBridgeOf(kBase), &l.layerBranch(kBase)->inputBridge);
+    EXPECT_EQ(l.branches().size(), 3u);
+}
+
+TEST_F(PaintLayerTest, TheMaskOutputIsTheMaskStackFedByTheMaskSource)
+{
+    start();
+    EngineLayerColor& l = *layer();
+    EXPECT_EQ(l.maskOutput(), nullptr); // no mask stack
+    EXPECT_EQ(l.maskSource(), nullptr);
+    EXPECT_EQ(l.maskMatte(), 1.0f);
+
+    doc.layer().maskActions.reset(makeActionStack(doc.uid, 0));
+    doc.layer().maskInitial = DataMaskInitial_None;
+    engine.commit(static_cast<const DataLayerBase&>(doc.layer()), EngineLayerBase::MaskActions);
+    engine.commit(static_cast<const DataLayerBase&>(doc.layer()), EngineLayerBase::MaskInitial);
+    // The mask stays off: the stack exists but no blend reads it, and no source is made until asked.
+    EXPECT_EQ(describeLinks(l, kBase).mask, "none");
+    EngineDagPinBase* out = l.maskOutput();
+    ASSERT_NE(out, nullptr);
+    const auto it = l.maskStack()->branches().find(0);
+    ASSERT_NE(it, l.maskStack()->branches().end());
+    EXPECT_EQ(out, &it->second->outputBridge);
+    ASSERT_NE(l.maskSource(), nullptr);
+    EXPECT_EQ(it->second->inputBridge.pin(), l.maskSource());
+    EXPECT_EQ(l.maskSource()->value, (std::array<float, 4> { 0.0f, 0.0f, 0.0f, 1.0f }));
+    EXPECT_EQ(l.maskOutput(), out); // asked again: the same pin and source
+    EXPECT_EQ(l.maskStack()->branches().size(), 1u);
+
+    doc.layer().maskInitial = DataMaskInitial_All;
+    engine.commit(static_cast<const DataLayerBase&>(doc.layer()), EngineLayerBase::MaskInitial);
+    EXPECT_EQ(l.maskSource()->value, (std::array<float, 4> { 1.0f, 1.0f, 1.0f, 1.0f }));
+}
+
 } // namespace
 } // namespace Qvx::PaintEngine::Test
