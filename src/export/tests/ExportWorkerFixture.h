@@ -8,6 +8,7 @@
 #include "datautils/tests/DocumentFixture.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "oglutils/src/QGLManager_.h"
+#include "oglutils/src/ScreenQuad.h"
 #include "renderservice/src/IRenderServiceDelegate.h"
 #include "renderservice/src/RenderService.h"
 #include "renderservice/tests/FakeEngineResult.h"
@@ -124,8 +125,9 @@ protected:
         worker.setObjectName(QStringLiteral("Material Sampling Thread"));
         worker.start();
         manager->createThreadContext(&worker, true);
-        // The default textures are cached for the whole process by GL name; the other tests' context does not
-        // share with this worker's, so the worker makes its own.
+        // The default textures and the full-screen quad are kept for the whole process by GL name; the other
+        // tests' context does not share with this worker's, so the worker makes its own and drops them after.
+        OGLHelpers::forgetScreenQuad();
         releaseCacheOnWorker();
     }
     void TearDown() override
@@ -138,7 +140,10 @@ protected:
     }
     static void releaseCacheOnWorker()
     {
-        OpenGlManager::runOnWorkerThread([](OglUtils::OglContextData&) { OGLHelpers::releaseTextureCache(); }).wait();
+        OpenGlManager::runOnWorkerThread([](OglUtils::OglContextData&) {
+            OGLHelpers::releaseTextureCache();
+            OGLHelpers::releaseScreenQuad();
+        }).wait();
     }
 
     std::unique_ptr<AbstractArchive> fileScheme { createFileScheme() };

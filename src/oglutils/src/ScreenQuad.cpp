@@ -51,4 +51,16 @@ OglUtils::OglMesh* screenQuad()
     return g_holder->mesh.get();
 }
 
+void releaseScreenQuad()
+{
+    if (g_holder)
+        g_holder->mesh.reset();
+}
+
+void forgetScreenQuad()
+{
+    if (g_holder)
+        static_cast<void>(g_holder->mesh.release()); // deleting it here would delete this context's names
+}
+
 } // namespace Qvx::OGLHelpers

@@ -11,4 +11,10 @@ namespace Qvx::OGLHelpers {
 // when the OpenGL manager ends. The first call must not race with another.
 OglUtils::OglMesh* screenQuad();
 
+// For hosts that draw from contexts that share nothing, such as tests: the next call makes the quad anew in
+// the context then current. Release deletes its GL objects in the current context (the one that made it);
+// forget leaves them to a context that is not current.
+void releaseScreenQuad();
+void forgetScreenQuad();
+
 } // namespace Qvx::OGLHelpers
