@@ -37,7 +37,12 @@ bool EngineMeshStampList3D::belongsToMesh() const
 
 EngineStampBox3D EngineMeshStampList3D::stampBox(EngineStampPage3D* page, uint64_t index) const
 {
-    const EngineStampBox box = stampWorldBox(page->items()[index].transform, margin_);
+    return stampBox3D(page, index, margin_);
+}
+
+EngineStampBox3D stampBox3D(EngineStampPage3D* page, uint64_t index, float margin)
+{
+    const EngineStampBox box = stampWorldBox(page->items()[index].transform, margin);
     EngineStampBox3D out;
     for (int a = 0; a < 3; ++a) {
         out.minimum[a] = box.min[a];

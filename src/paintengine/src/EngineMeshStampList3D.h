@@ -19,6 +19,9 @@ class EngineMaterial;
 class EngineMeshCache;
 class EngineTextureSetContext;
 
+// A stamp's world box, grown by `margin`, as the mesh consumer's stamp lists report it.
+EngineStampBox3D stampBox3D(EngineStampPage3D* page, uint64_t index, float margin);
+
 class EngineMeshStampList3D : public EngineMeshStampList
 {
 public:

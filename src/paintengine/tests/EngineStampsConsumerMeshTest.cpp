@@ -7,6 +7,7 @@
 #include "TilePassFixture.h"
 #include "paintengine/src/EngineMeshBuffers.h"
 #include "paintengine/src/EngineMeshStampGeometry.h"
+#include "paintengine/src/EngineMeshStampList3D.h"
 #include "paintengine/src/EngineStampPageHead.h"
 #include "paintengine/src/EngineStampPagePool.h"
 #include "paintengine/src/EngineStampTriangles.h"
@@ -83,15 +84,7 @@ bool GridStampList::belongsToMesh() const
 
 EngineStampBox3D GridStampList::stampBox(EngineStampPage3D* page, uint64_t index) const
 {
-    const EngineStampBox box = stampWorldBox(page->items()[index].transform, margin_);
-    EngineStampBox3D out;
-    for (int a = 0; a < 3; ++a) {
-        out.minimum[a] = box.min[a];
-        out.maximum[a] = box.max[a];
-    }
-    out.page = page;
-    out.index = index;
-    return out;
+    return stampBox3D(page, index, margin_);
 }
 
 bool GridStampList::acceptsQuery(const EngineStampBox3D& box) const
