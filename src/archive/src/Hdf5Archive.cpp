@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QStringList>
 #include <atomic>
+#include <future>
 #include <hdf5.h>
 #include <limits>
 #include <memory>
@@ -40,6 +41,8 @@ const char* const kWritePathProperty = "write_path";
 const char* const kReplacedSuffix = "\x01replaced";
 // The largest entry a QByteArray can hold.
 constexpr qint64 kMaxEntryBytes = std::numeric_limits<int>::max() - 64;
+// Entries from this size on have their checksum computed on another thread while their bytes are written.
+constexpr int kParallelChecksumBytes = 4 << 20;
 
 std::atomic<int> g_fault { static_cast<int>(detail::Hdf5Fault::None) };
 
@@ -192,6 +195,7 @@ bool readDataset(hid_t dataset, const QString& path, QByteArray& bytes)
         return false;
     }
     try {
+        // `bytes` may come with reserved room from an earlier entry: resizing within it allocates nothing.
         bytes.resize(static_cast<int>(count * static_cast<hssize_t>(typeSize)));
     } catch (const std::bad_alloc&) {
         logDebugError(channel()) << QStringLiteral("not enough memory to read entry '%1'").arg(path);
@@ -312,11 +316,17 @@ hid_t createFilledDataset(hid_t file, const QByteArray& bytes)
     Hid attribute(
         H5Acreate2(dataset, kChecksumAttribute, H5T_STD_U64BE, attributeSpace.get(), H5P_DEFAULT, H5P_DEFAULT),
         H5Aclose);
-    const std::array<std::uint64_t, 2> sum = Hdf5Archive::checksum(bytes);
-    if (!attribute.valid() || H5Awrite(attribute.get(), H5T_NATIVE_UINT64, sum.data()) < 0)
+    if (!attribute.valid())
         return -1;
+    // A large entry is summed on another thread while the library copies it out: both only read the bytes.
+    std::future<std::array<std::uint64_t, 2>> parallelSum;
+    if (bytes.size() >= kParallelChecksumBytes)
+        parallelSum = std::async(std::launch::async, [&bytes] { return Hdf5Archive::checksum(bytes); });
     // Bytes in the file's own element type: no conversion pass (and no conversion buffer) on the way.
-    if (size > 0 && H5Dwrite(dataset, H5T_STD_U8BE, H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.constData()) < 0)
+    const bool written
+        = size == 0 || H5Dwrite(dataset, H5T_STD_U8BE, H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.constData()) >= 0;
+    const std::array<std::uint64_t, 2> sum = parallelSum.valid() ? parallelSum.get() : Hdf5Archive::checksum(bytes);
+    if (!written || H5Awrite(attribute.get(), H5T_NATIVE_UINT64, sum.data()) < 0)
         return -1;
     // Handed to the caller: it owns the identifier from here.
     const hid_t result = dataset;
@@ -390,12 +400,51 @@ hid_t fileAccess()
 
 } // namespace
 
+// The byte arrays of closed entries, kept for the next one. An entry of tens of megabytes otherwise costs
+// a fresh mapping whose every page the kernel faults in and zeroes, for the write buffer and again for
+// the read buffer; reused, the bytes are copied into pages already there. Only an array whose room fits
+// the entries going through is kept, so a run of small entries after a large one lets the room go.
+class SpareBytes
+{
+public:
+    // An empty array with the kept room, if any; the room is reserved, so emptying it keeps it.
+    QByteArray take()
+    {
+        QByteArray bytes;
+        bytes.swap(spare_);
+        if (bytes.capacity() > 0) {
+            bytes.reserve(bytes.capacity());
+            bytes.resize(0);
+        }
+        return bytes;
+    }
+
+    // Kept when nobody else shares it and it is neither too large to hold on to nor far larger than
+    // the entry it held.
+    void keep(QByteArray& bytes)
+    {
+        const int room = bytes.capacity();
+        if (!bytes.isDetached() || room > kMaxRoom || room < kMinRoom || bytes.size() < room / 4)
+            return;
+        spare_.swap(bytes);
+    }
+
+    void release() { spare_ = QByteArray(); }
+
+private:
+    static constexpr int kMinRoom = 1 << 20; // below that the allocator reuses its own free memory
+    static constexpr int kMaxRoom = 256 << 20;
+    QByteArray spare_;
+};
+
 struct Hdf5Archive::Impl_
 {
     hid_t fileId = -1;
     bool corrupted = false;
     QString path;
     FolderGroups groups; // of fileId
+    SpareBytes spareWrite;
+    SpareBytes spareRead;
 
     hid_t openFile(bool readOnly) const;
     void closeFile();
@@ -439,6 +488,8 @@ hid_t Hdf5Archive::Impl_::openFile(bool readOnly) const
 void Hdf5Archive::Impl_::closeFile()
 {
     groups.closeAll(); // an open group would keep the file open past H5Fclose
+    spareWrite.release();
+    spareRead.release();
     if (fileId < 0)
         return;
     if (openForWriting(fileId))
@@ -519,10 +570,12 @@ QIODevice* Hdf5Archive::open_(const QUrl& url, QIODevice::OpenMode mode) const
         Hdf5Lock lock;
         if (!openForWriting(impl_->fileId))
             return nullptr;
+        if (mode & QIODevice::Truncate)
+            buffer->buffer() = impl_->spareWrite.take();
     }
     if (reading && !(mode & QIODevice::Truncate)) {
         Hdf5Lock lock;
-        QByteArray bytes;
+        QByteArray bytes = impl_->spareRead.take();
         const ReadResult result
             = impl_->fileId >= 0 ? readEntry(impl_->fileId, impl_->groups, path, bytes) : ReadResult::Missing;
         if (result != ReadResult::Missing) {
@@ -552,8 +605,13 @@ bool Hdf5Archive::close_(QIODevice* device) const
     device->close();
     const QString path = device->property(kWritePathProperty).toString();
     auto* buffer = qobject_cast<QBuffer*>(device);
-    if (path.isEmpty() || !buffer)
+    if (path.isEmpty() || !buffer) {
+        if (buffer) {
+            Hdf5Lock lock;
+            impl_->spareRead.keep(buffer->buffer());
+        }
         return true; // opened for reading only
+    }
     QString reason;
     bool stored = false;
     {
@@ -565,6 +623,7 @@ bool Hdf5Archive::close_(QIODevice* device) const
         // One flush a stored entry: what a crash leaves behind then holds every entry closed before it.
         if (openForWriting(impl_->fileId))
             H5Fflush(impl_->fileId, H5F_SCOPE_LOCAL);
+        impl_->spareWrite.keep(buffer->buffer());
     }
     if (!stored)
         logError(channel(), translated("Archive '%1': cannot store '%2' (%3)").arg(url().toString(), path, reason));

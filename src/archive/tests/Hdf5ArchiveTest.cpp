@@ -483,3 +483,54 @@ TEST_F(Hdf5ArchiveTest, PresetAsSubFolderOfTheContainer)
     EXPECT_TRUE(datasets.contains("resources/r.png"));
     EXPECT_TRUE(datasets.contains("presets/p1/doc.bin"));
 }
+
+// Large entries reuse the byte arrays of closed ones and have their checksum computed beside the write:
+// each must read back as exactly its own bytes whatever came before it, with a checksum another reader
+// agrees with, also while other entries' devices are still open.
+TEST_F(Hdf5ArchiveTest, LargeEntriesOfMixedSizesReadBackExactly)
+{
+    const struct
+    {
+        const char* entry;
+        int size;
+        char salt;
+    } entries[] = {
+        { "large/a", (4 << 20) + 1, 1 }, // summed beside the write
+        { "large/b", 3 << 19, 2 }, // shorter than the kept room: no tail of "a" may show
+        { "large/c", (4 << 20) + 65536, 3 }, // longer than "b"
+        { "large/d", 65536, 4 }, // far shorter: the room is let go
+        { "large/e", (4 << 20) - 1, 5 }, // just below the size summed beside the write
+        { "large/a", 1 << 20, 6 }, // rewriting an entry with fewer bytes
+    };
+    const auto bytesOf = [](int size, char salt) {
+        QByteArray bytes = pattern(size);
+        for (int i = 0; i < size; i += 4093)
+            bytes[i] = static_cast<char>(bytes[i] ^ salt);
+        return bytes;
+    };
+    {
+        auto archive = mounted(AbstractArchive::ReadWrite);
+        ASSERT_TRUE(archive);
+        for (const auto& e : entries) {
+            ASSERT_TRUE(writeEntry(*archive, QUrl(e.entry), bytesOf(e.size, e.salt))) << e.entry;
+            EXPECT_EQ(readEntry(*archive, QUrl(e.entry)), bytesOf(e.size, e.salt)) << e.entry;
+        }
+        // Two read devices open at once, and a write opened while they are: none shares another's bytes.
+        std::unique_ptr<QIODevice> first(archive->open(QUrl("large/c"), QIODevice::ReadOnly));
+        std::unique_ptr<QIODevice> second(archive->open(QUrl("large/b"), QIODevice::ReadOnly));
+        ASSERT_TRUE(first && second);
+        ASSERT_TRUE(writeEntry(*archive, QUrl("large/f"), bytesOf((4 << 20) + 3, 7)));
+        EXPECT_EQ(second->readAll(), bytesOf(3 << 19, 2));
+        EXPECT_EQ(first->readAll(), bytesOf((4 << 20) + 65536, 3));
+        archive->close(first.release());
+        archive->close(second.release());
+        EXPECT_EQ(readEntry(*archive, QUrl("large/f")), bytesOf((4 << 20) + 3, 7));
+    }
+    const QJsonObject file = inspect();
+    ASSERT_TRUE(file.value("murmur_verified").toBool()) << file.value("error").toString().toStdString();
+    const QJsonObject datasets = file.value("datasets").toObject();
+    EXPECT_EQ(datasets.keys(), (QStringList { "large/a", "large/b", "large/c", "large/d", "large/e", "large/f" }));
+    for (const QString& name : datasets.keys())
+        EXPECT_TRUE(datasets.value(name).toObject().value("checksum_ok").toBool()) << name.toStdString();
+    EXPECT_EQ(datasets.value("large/a").toObject().value("size").toInt(), 1 << 20);
+}
