@@ -225,8 +225,9 @@ bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree)
 {
     const std::uint32_t leafCount = tree.nodeCount() + 1;
     const AABBNoLeafNode& root = tree.node(0);
-    // About sixteen triangles a cell, the cells about square. Any origin and scale give the same answers; these
-    // only spread the triangles.
+    // About sixteen triangles a cell, the cells about square (finer cells, measured, hold more entries that
+    // then miss the cache more often). Any origin and scale give the same answers; these only spread the
+    // triangles.
     const double target = std::max(1.0, double(leafCount) / 16.0);
     double extent[2];
     for (int axis = 0; axis < 2; ++axis) {
@@ -284,30 +285,51 @@ bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree)
         }
         return true;
     });
-    if (!fits)
+    if (!fits || total == 0)
         return false;
-    if (total == 0)
-        return false;
+    // Each cell rounded up to whole blocks of four.
+    std::vector<std::uint32_t> blockStart(cellCount + 1, 0);
     for (std::size_t cell = 0; cell < cellCount; ++cell)
-        start[cell + 1] += start[cell];
-    cellStart_.reset(static_cast<std::uint32_t*>(allocateTreeMemory(start.size() * sizeof(std::uint32_t))));
-    entries_.reset(static_cast<GridEntry*>(allocateTreeMemory(std::size_t(total) * sizeof(GridEntry))));
-    if (!cellStart_ || !entries_) {
+        blockStart[cell + 1] = blockStart[cell] + (start[cell + 1] + 3) / 4;
+    const std::uint32_t blockCount = blockStart[cellCount];
+    cellStart_.reset(static_cast<std::uint32_t*>(allocateTreeMemory(blockStart.size() * sizeof(std::uint32_t))));
+    blocks_.reset(static_cast<GridBlock*>(allocateTreeMemory(std::size_t(blockCount) * sizeof(GridBlock))));
+    if (!cellStart_ || !blocks_) {
         cellStart_.reset();
-        entries_.reset();
+        blocks_.reset();
         return false;
     }
-    std::memcpy(cellStart_.get(), start.data(), start.size() * sizeof(std::uint32_t));
+    std::memcpy(cellStart_.get(), blockStart.data(), blockStart.size() * sizeof(std::uint32_t));
+    for (std::uint32_t b = 0; b < blockCount; ++b) {
+        GridBlock& block = blocks_[b];
+        for (int slot = 0; slot < 4; ++slot) {
+            block.loX[slot] = block.loY[slot] = inf;
+            block.hiX[slot] = block.hiY[slot] = -inf;
+            block.triangle[slot] = 0;
+        }
+    }
+    // `start` now counts the entries placed in each cell so far.
+    std::fill(start.begin(), start.end(), 0);
     forEachLeaf(tree, [&](const GridEntry& e) {
         std::uint32_t range[4];
         if (span(e, range)) {
             for (std::uint32_t row = range[2]; row <= range[3]; ++row) {
-                for (std::uint32_t column = range[0]; column <= range[1]; ++column)
-                    entries_[start[std::size_t(row) * columns_ + column]++] = e;
+                for (std::uint32_t column = range[0]; column <= range[1]; ++column) {
+                    const std::size_t cell = std::size_t(row) * columns_ + column;
+                    const std::uint32_t placed = start[cell]++;
+                    GridBlock& block = blocks_[blockStart[cell] + placed / 4];
+                    const std::uint32_t slot = placed % 4;
+                    block.loX[slot] = e.loX;
+                    block.hiX[slot] = e.hiX;
+                    block.loY[slot] = e.loY;
+                    block.hiY[slot] = e.hiY;
+                    block.triangle[slot] = e.triangle;
+                }
             }
         }
         return true;
     });
+    blockCount_ = blockCount;
     entryCount_ = std::uint32_t(total);
     return true;
 }

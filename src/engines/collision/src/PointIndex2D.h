@@ -19,7 +19,9 @@ namespace Opcode {
 //
 // Mostly the index is a grid over the root's box: each cell lists, in the tree's depth-first order, the
 // triangles whose bounds (those of the node holding them) meet it, found through the same monotone cell
-// function a query uses, so a point's cell lists every triangle that can admit it. Where the triangles'
+// function a query uses, so a point's cell lists every triangle that can admit it. A cell holds its entries
+// four to a block, bounds side by side, so that one compare answers for four of them without a branch each
+// (the outcomes of neighbouring entries are what a branch predictor cannot guess). Where the triangles'
 // bounds would fill the cells too often (large overlapping triangles), it is a four-wide copy of the tree
 // instead: a slot is a node two levels down or a triangle, in depth-first order (positive side first).
 class PointIndex2D
@@ -46,7 +48,7 @@ public:
     {
         return std::size_t(count_) * (sizeof(Boxes) + sizeof(Words))
             + (entryCount_ ? (std::size_t(columns_) * rows_ + 1) * sizeof(std::uint32_t) : 0)
-            + std::size_t(entryCount_) * sizeof(GridEntry);
+            + std::size_t(blockCount_) * sizeof(GridBlock);
     }
 
     // Calls `leaf(triangle)` for every triangle the tree walk would test for the point, in the same order.
@@ -65,6 +67,12 @@ private:
     struct Words
     {
         std::uint32_t word[4];
+    };
+    // Four entries of a cell; an unused slot has bounds (+inf, -inf).
+    struct alignas(16) GridBlock
+    {
+        float loX[4], hiX[4], loY[4], hiY[4];
+        std::uint32_t triangle[4];
     };
     struct Release
     {
@@ -85,16 +93,22 @@ private:
         return std::uint32_t(t);
     }
 
+    // One bit per slot of four bounds that hold the point (NaN coordinates hold in none).
+    static std::uint32_t admitMask(
+        const float* loX, const float* hiX, const float* loY, const float* hiY, float x, float y)
+    {
+        const __m128 px = _mm_set1_ps(x);
+        const __m128 py = _mm_set1_ps(y);
+        const __m128 in = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(px, _mm_load_ps(loX)), _mm_cmple_ps(px, _mm_load_ps(hiX))),
+            _mm_and_ps(_mm_cmpge_ps(py, _mm_load_ps(loY)), _mm_cmple_ps(py, _mm_load_ps(hiY))));
+        return std::uint32_t(_mm_movemask_ps(in));
+    }
+
     // The slots of a node whose bounds hold the point, one bit each; false when none does.
     bool slotsAdmit(std::uint32_t node, float x, float y, std::uint32_t& mask) const
     {
         const Boxes& b = boxes_[node];
-        const __m128 px = _mm_set1_ps(x);
-        const __m128 py = _mm_set1_ps(y);
-        const __m128 in
-            = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(px, _mm_load_ps(b.loX)), _mm_cmple_ps(px, _mm_load_ps(b.hiX))),
-                _mm_and_ps(_mm_cmpge_ps(py, _mm_load_ps(b.loY)), _mm_cmple_ps(py, _mm_load_ps(b.hiY))));
-        mask = std::uint32_t(_mm_movemask_ps(in));
+        mask = admitMask(b.loX, b.hiX, b.loY, b.hiY, x, y);
         return mask != 0;
     }
 
@@ -103,8 +117,9 @@ private:
     std::unique_ptr<Words[], Release> words_;
     std::uint32_t count_ = 0;
 
-    std::unique_ptr<std::uint32_t[], Release> cellStart_; // per cell (row by row), then the end
-    std::unique_ptr<GridEntry[], Release> entries_;
+    std::unique_ptr<std::uint32_t[], Release> cellStart_; // first block per cell (row by row), then the end
+    std::unique_ptr<GridBlock[], Release> blocks_;
+    std::uint32_t blockCount_ = 0;
     std::uint32_t entryCount_ = 0;
     std::uint32_t columns_ = 0;
     std::uint32_t rows_ = 0;
@@ -117,11 +132,13 @@ template <typename Leaf> void PointIndex2D::visit(float x, float y, Leaf& leaf) 
     if (entryCount_ != 0) {
         const std::uint32_t cell
             = cellOf(y, origin_[1], scale_[1], rows_) * columns_ + cellOf(x, origin_[0], scale_[0], columns_);
-        const GridEntry* entry = entries_.get() + cellStart_[cell];
-        const GridEntry* const last = entries_.get() + cellStart_[cell + 1];
-        for (; entry != last; ++entry) {
-            if (x >= entry->loX && x <= entry->hiX && y >= entry->loY && y <= entry->hiY)
-                leaf(entry->triangle);
+        const GridBlock* block = blocks_.get() + cellStart_[cell];
+        const GridBlock* const last = blocks_.get() + cellStart_[cell + 1];
+        for (; block != last; ++block) {
+            // Lowest slot first: the cell's order.
+            for (std::uint32_t mask = admitMask(block->loX, block->hiX, block->loY, block->hiY, x, y); mask != 0;
+                 mask &= mask - 1)
+                leaf(block->triangle[__builtin_ctz(mask)]);
         }
         return;
     }
