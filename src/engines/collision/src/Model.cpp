@@ -8,6 +8,7 @@ bool Model::build(const ModelCreate& create)
     singleNode_ = false;
     tree_ = AABBNoLeafTree();
     pointIndex_ = PointIndex2D();
+    rayIndex_ = RayIndex();
     original_ = AABBTree();
     if (!meshInterface_ || !create.noLeaf || !meshInterface_->isValid())
         return false;
@@ -22,6 +23,9 @@ bool Model::build(const ModelCreate& create)
     // answers.
     if (create.flat)
         pointIndex_.build(tree_);
+    else
+        rayIndex_.build(tree_); // without it (too deep a tree, out of memory) rays walk the tree
+
     if (create.keepOriginal)
         original_ = std::move(plain);
     return true;

@@ -3,6 +3,7 @@
 #include "engines/collision/src/AABBNoLeafTree.h"
 #include "engines/collision/src/MeshInterface.h"
 #include "engines/collision/src/PointIndex2D.h"
+#include "engines/collision/src/RayIndex.h"
 
 #include <cstddef>
 
@@ -36,13 +37,15 @@ public:
     const AABBNoLeafTree& tree() const { return tree_; }
     // Built for flat models only; empty otherwise.
     const PointIndex2D& pointIndex() const { return pointIndex_; }
+    // Built for models in space only (rays are cast into those); empty otherwise.
+    const RayIndex& rayIndex() const { return rayIndex_; }
     // The plain tree, kept only when asked for at build time.
     const AABBTree* originalTree() const { return original_.empty() ? nullptr : &original_; }
     // True when a query has anything to visit: a single triangle or a tree.
     bool isBuilt() const { return singleNode_ || !tree_.empty(); }
     std::size_t memoryBytes() const
     {
-        return tree_.memoryBytes() + pointIndex_.memoryBytes() + original_.memoryBytes();
+        return tree_.memoryBytes() + pointIndex_.memoryBytes() + rayIndex_.memoryBytes() + original_.memoryBytes();
     }
 
 private:
@@ -50,6 +53,7 @@ private:
     bool singleNode_ = false;
     AABBNoLeafTree tree_;
     PointIndex2D pointIndex_;
+    RayIndex rayIndex_;
     AABBTree original_;
 };
 

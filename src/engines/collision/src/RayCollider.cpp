@@ -54,8 +54,13 @@ bool RayCollider::collide(const Point& origin, const Point& direction, const Mod
     if (model->hasSingleNode()) {
         testTriangle(0);
     } else if (!model->tree().empty()) {
-        if (entry(model->tree().node(0)) <= nearest_)
-            traverse(0);
+        const float rootEntry = entry(model->tree().node(0));
+        if (rootEntry <= nearest_) {
+            if (simd_ && !model->rayIndex().empty())
+                traverseWide(model->rayIndex(), rootEntry);
+            else
+                traverse(0);
+        }
     }
     return true;
 }
@@ -151,6 +156,72 @@ void RayCollider::traverse(std::uint32_t index)
     for (int k = 0; k < count; ++k) {
         if (entries[k] <= nearest_)
             traverse(children[k]);
+    }
+}
+
+// Casts through the four-wide index: the same box entries as the binary walk, four at a time. Triangles
+// right below a node are tested first (they may shorten the ray), then the nodes below, nearer first.
+__attribute__((target("sse4.1"))) void RayCollider::traverseWide(const RayIndex& index, float rootEntry)
+{
+    struct Pending
+    {
+        std::uint32_t node;
+        float entry;
+    };
+    Pending stack[RayIndex::stackSize];
+    std::uint32_t depth = 0;
+    stack[depth++] = Pending { 0, rootEntry };
+    const __m128 origin[3] = { _mm_set1_ps(origin_.x), _mm_set1_ps(origin_.y), _mm_set1_ps(origin_.z) };
+    const __m128 inverse[3] = { _mm_set1_ps(inverse_[0]), _mm_set1_ps(inverse_[1]), _mm_set1_ps(inverse_[2]) };
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    while (depth > 0) {
+        const Pending top = stack[--depth];
+        if (top.entry > nearest_)
+            continue;
+        const RayIndex::Node& node = index.node(top.node);
+        __m128 enter = _mm_setzero_ps();
+        __m128 leave = _mm_set1_ps(nearest_);
+        __m128 inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        for (int axis = 0; axis < 3; ++axis) {
+            const __m128 centre = _mm_load_ps(node.center[axis]);
+            const __m128 extents = _mm_load_ps(node.extents[axis]);
+            if (parallelAxes_ & (1u << axis)) {
+                // |o - c| <= e, as the binary walk asks it.
+                inside
+                    = _mm_and_ps(inside, _mm_cmple_ps(_mm_and_ps(_mm_sub_ps(origin[axis], centre), absMask), extents));
+                continue;
+            }
+            const __m128 lo = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(centre, extents), origin[axis]), inverse[axis]);
+            const __m128 hi = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(centre, extents), origin[axis]), inverse[axis]);
+            enter = _mm_max_ps(enter, _mm_min_ps(lo, hi));
+            leave = _mm_min_ps(leave, _mm_max_ps(lo, hi));
+        }
+        boxTests_ += 4;
+        const std::uint32_t hit = std::uint32_t(_mm_movemask_ps(_mm_and_ps(inside, _mm_cmple_ps(enter, leave))));
+        if (hit == 0)
+            continue;
+        alignas(16) float entries[4];
+        _mm_store_ps(entries, enter);
+        std::uint32_t inner[4];
+        std::uint32_t innerCount = 0;
+        for (std::uint32_t mask = hit; mask != 0; mask &= mask - 1) {
+            const std::uint32_t slot = std::uint32_t(__builtin_ctz(mask));
+            const std::uint32_t word = node.word[slot];
+            if (word & 1u)
+                testTriangle(word >> 1);
+            else
+                inner[innerCount++] = slot;
+        }
+        // Nearest last on the stack, so that it is taken first; one farther than a hit found meanwhile waits
+        // only to be dropped.
+        for (std::uint32_t k = 1; k < innerCount; ++k) {
+            for (std::uint32_t m = k; m > 0 && entries[inner[m]] > entries[inner[m - 1]]; --m)
+                std::swap(inner[m], inner[m - 1]);
+        }
+        for (std::uint32_t k = 0; k < innerCount; ++k) {
+            if (entries[inner[k]] <= nearest_)
+                stack[depth++] = Pending { node.word[inner[k]] >> 1, entries[inner[k]] };
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engines/collision/src/Collider.h"
 #include "engines/collision/src/Overlap.h"
+#include "engines/collision/src/RayIndex.h"
 
 #include <cstdint>
 
@@ -25,8 +26,9 @@ class RayCollider final : public Collider
 public:
     RayCollider();
 
-    // Whether box tests take the SSE path (both paths give the same answers). On by default when the
-    // processor reports SSE4.1.
+    // Whether box tests take the SSE path, four boxes at a time through the model's ray index where it has
+    // one (both paths give the same nearest distance; of faces at one distance either may be the one
+    // kept). On by default when the processor reports SSE4.1.
     void setSimd(bool on) { simd_ = on; }
     bool simd() const { return simd_; }
     // Hits farther than this are ignored.
@@ -42,6 +44,7 @@ public:
 
 private:
     void traverse(std::uint32_t node);
+    void traverseWide(const RayIndex& index, float rootEntry);
     // The ray parameter where the ray enters the node's box within [0, nearest], or infinity on a miss.
     float entry(const AABBNoLeafNode& node);
     void simdSlabs(const AABBNoLeafNode& node, float& enter, float& leave) const;

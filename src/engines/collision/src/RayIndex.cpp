@@ -1,0 +1,109 @@
+#include "engines/collision/src/RayIndex.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace Opcode {
+
+void RayIndex::Release::operator()(void* memory) const
+{
+    std::free(memory);
+}
+
+namespace {
+
+struct Slot
+{
+    const AABBNoLeafNode* box; // the node whose box stands for the slot
+    std::uint64_t word;
+};
+
+struct Builder
+{
+    const AABBNoLeafTree& tree;
+    std::vector<RayIndex::Node> nodes;
+    std::uint32_t deepest = 0;
+
+    // A child of `parent`: a triangle stands in its parent's box, a node in its own.
+    Slot childSlot(const AABBNoLeafNode& parent, std::uint64_t word) const
+    {
+        return Slot { (word & 1u) ? &parent : &tree.node(std::uint32_t(word >> 1)), word };
+    }
+
+    // Makes the wide node of binary node `index` and, below it, those of the nodes in its slots; returns its
+    // place. An opened slot's children take its place, positive side first.
+    std::uint32_t make(std::uint32_t index, std::uint32_t level)
+    {
+        deepest = std::max(deepest, level);
+        const std::uint32_t place = std::uint32_t(nodes.size());
+        nodes.emplace_back();
+        // Open the slot of largest box surface until four are filled or only triangles are left: every node
+        // then has four slots but near the leaves, and the index has about a third as many nodes as there
+        // are triangles.
+        Slot slots[4] = { childSlot(tree.node(index), tree.node(index).positiveWord),
+            childSlot(tree.node(index), tree.node(index).negativeWord) };
+        std::uint32_t count = 2;
+        while (count < 4) {
+            int widest = -1;
+            float widestArea = -1.f;
+            for (std::uint32_t s = 0; s < count; ++s) {
+                if (slots[s].word & 1u)
+                    continue;
+                const float* e = slots[s].box->extents;
+                const float area = e[0] * e[1] + e[1] * e[2] + e[2] * e[0];
+                if (area > widestArea) {
+                    widest = int(s);
+                    widestArea = area;
+                }
+            }
+            if (widest < 0)
+                break;
+            const AABBNoLeafNode& opened = *slots[widest].box;
+            for (std::uint32_t s = count; s > std::uint32_t(widest) + 1; --s)
+                slots[s] = slots[s - 1];
+            slots[widest] = childSlot(opened, opened.positiveWord);
+            slots[widest + 1] = childSlot(opened, opened.negativeWord);
+            ++count;
+        }
+        std::uint32_t words[4] = {};
+        for (std::uint32_t s = 0; s < count; ++s) {
+            words[s] = (slots[s].word & 1u) ? std::uint32_t(slots[s].word)
+                                            : make(std::uint32_t(slots[s].word >> 1), level + 1) << 1;
+        }
+        RayIndex::Node& wide = nodes[place];
+        for (std::uint32_t s = 0; s < 4; ++s) {
+            for (int axis = 0; axis < 3; ++axis) {
+                wide.center[axis][s] = s < count ? slots[s].box->center[axis] : std::numeric_limits<float>::infinity();
+                wide.extents[axis][s] = s < count ? slots[s].box->extents[axis] : 0.f;
+            }
+            wide.word[s] = words[s];
+        }
+        return place;
+    }
+};
+
+} // namespace
+
+bool RayIndex::build(const AABBNoLeafTree& tree)
+{
+    *this = RayIndex();
+    if (tree.empty())
+        return false;
+    Builder builder { tree, {}, 0 };
+    builder.nodes.reserve(tree.nodeCount() / 3 + 1);
+    builder.make(0, 1);
+    if (3 * builder.deepest + 4 > stackSize)
+        return false;
+    const std::size_t count = builder.nodes.size();
+    nodes_.reset(static_cast<Node*>(allocateTreeMemory(count * sizeof(Node))));
+    if (!nodes_)
+        return false;
+    std::memcpy(static_cast<void*>(nodes_.get()), builder.nodes.data(), count * sizeof(Node));
+    count_ = std::uint32_t(count);
+    return true;
+}
+
+} // namespace Opcode
