@@ -8,6 +8,10 @@
 #include "paintengine/src/EngineProgramLines.h"
 #include "paintengine/src/EngineProgramText.h"
 #include "paintengine/src/EngineRenderContext.h"
+#include "paintengine/src/EngineSurface.h"
+#include "paintengine/src/EngineSurfaceReader.h"
+#include "paintengine/src/EngineTileConversion.h"
+#include "paintengine/src/EngineTiledSurface.h"
 
 #include <algorithm>
 #include <array>
@@ -261,9 +265,25 @@ OglTexture texelDensityMap(EngineMeshUvRaster& raster)
     attachForDrawing(raster, target, states);
     OglProgram* p = program(
         *raster.renderContext, densityVertexSource(), &densityGeometrySource(), rasterFragmentSource("vcolor"));
-    OglProgram::Binder binder(*p);
-    drawTriangles(*raster.meshElements, *p);
-    return target;
+    {
+        OglProgram::Binder binder(*p);
+        drawTriangles(*raster.meshElements, *p);
+    }
+    if (!raster.pool)
+        return target;
+    // Texels off the islands take their edge's density, so that samplers reading across an island border see
+    // no step down to 1.
+    EngineTiledSurface drawn(raster.pool, target);
+    EngineSurfaceReader reader(&drawn);
+    EngineTileConversion conversion;
+    conversion.setupNew(EngineConversionContext { raster.renderContext, raster.pool, nullptr, raster.padMaps }, &reader,
+        nullptr, ConversionParams { 0, 1, 1, 1, 3, 3, 0 }, PadExtrapolate);
+    EngineTiledSurface padded(raster.pool, 0, conversion.newSurfaceDescriptor());
+    conversion.output = &padded;
+    conversion.buildProgram();
+    conversion.renderFirstTile();
+    EngineSurface* result = padded.firstSurface();
+    return result && result->hasTexture() ? result->detachTexture() : OglTexture {};
 }
 
 void drawPositionBound(EngineMeshUvRaster& raster, const OglTexture& target, GLenum equation)

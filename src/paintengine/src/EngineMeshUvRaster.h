@@ -11,6 +11,7 @@ namespace Qvx::PaintEngine {
 class EngineRenderContext;
 class EngineResourceOwner;
 class EngineSurfacePool;
+struct EngineMeshMaps;
 
 // The mesh's GL element buffers as the UV rasters read them: one tightly packed float buffer per attribute
 // ("auv" two components, the others three) and 32-bit triangle indices. Kinds index `attributes` in the order
@@ -50,6 +51,8 @@ struct EngineMeshUvRaster
     int32_t log2Height = 0;
     int32_t width = 1;
     int32_t height = 1;
+    // The pad maps at this resolution that the texel density is padded with; none: it is not padded.
+    EngineMeshMaps* padMaps = nullptr;
 };
 
 // Draws every triangle at its UVs into the attached target with the current states; `kind` names the

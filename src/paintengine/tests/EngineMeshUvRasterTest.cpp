@@ -2,6 +2,10 @@
 
 #include "GlslValidation.h"
 #include "PaintEngineFixture.h"
+#include "paintengine/src/EngineMeshMaps.h"
+#include "paintengine/src/EnginePadMaps.h"
+#include "paintengine/src/EngineSurface.h"
+#include "paintengine/src/EngineSurfacePool.h"
 
 #include <QFile>
 #include <QProcess>
@@ -468,6 +472,56 @@ TEST(EngineMeshBoundsHalvingTest, NewBlocksTakeTheMinimaAndMaximaOfTheirFour)
     const EngineMeshBoundsImage single = halveMeshBounds(half);
     EXPECT_EQ(single.width, 2);
     EXPECT_EQ(single.texels, expected);
+}
+
+// With pad maps the density off the islands is the edge's, not the clear value 1: here every texel outside the
+// 8 x 8 island points at an edge texel of column 8, whose record takes the island texel to its left.
+TEST_F(EngineMeshUvRasterTest, TexelDensityIsPaddedFromThePadMaps)
+{
+    EngineSurfacePool pool(context.get(), uint64_t(1) << 28, nullptr);
+    std::vector<uint16_t> index(16 * 16 * 2);
+    std::vector<uint32_t> records(8 * 4);
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x) {
+            uint16_t* t = &index[(y * 16 + x) * 2];
+            if (x < 8 && y < 8) {
+                t[0] = 0;
+                t[1] = kPadInside;
+            } else if (x == 8 && y < 8) {
+                const auto v = padEdgeIndexValue(y);
+                t[0] = v[0];
+                t[1] = v[1];
+                EnginePadRecord r;
+                r.positions = { { { 7, y }, { 6, y }, { 5, y }, { 4, y } } };
+                r.weights = { 1.f, 0.f, 0.f };
+                const auto words = packPadRecord(r);
+                std::copy(words.begin(), words.end(), &records[y * 4]);
+            } else {
+                t[0] = 8;
+                t[1] = uint16_t(std::min(y, 7u));
+            }
+        }
+    EngineMeshMaps maps;
+    maps.first = pool.createSurface();
+    maps.first->reformat(makeTexture(16, 16, GL_RG16UI, index.data()));
+    maps.second = pool.createSurface();
+    maps.second->reformat(makeTexture(8, 1, GL_RGBA32UI, records.data()));
+    std::vector<Vertex> v = quad(0.f, 0.f, 0.5f, 0.5f, { 0, 0, 0 }, { 0, 0, 0 });
+    for (Vertex& vertex : v)
+        vertex.pos = { vertex.u * 2.f, vertex.v * 2.f, 0.f };
+    TestMesh mesh(v);
+    for (bool padded : { false, true }) {
+        EngineMeshUvRaster raster(context.get(), &pool, &mesh.elements, 4, 4);
+        raster.padMaps = padded ? &maps : nullptr;
+        const OglTexture density = texelDensityMap(raster);
+        EXPECT_EQ(density.desc.internalFormat, GLenum(GL_R32F));
+        const std::vector<float> d = readRed(density);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_NEAR(d[size_t(y * 16 + x)], padded || (x < 8 && y < 8) ? 0.5f : 1.f, 1e-5f)
+                    << "padded " << padded << " " << x << "," << y;
+        context->releaseTexture(density);
+    }
 }
 
 } // namespace

@@ -1,0 +1,403 @@
+#include "paintengine/src/EngineTileConversion.h"
+
+#include "log/src/LogManager.h"
+#include "oglutils/src/OglCapabilities.h"
+#include "oglutils/src/OglProgram.h"
+#include "oglutils/src/OglProgramCache.h"
+#include "oglutils/src/OglStates.h"
+#include "paintengine/src/EngineBlockGridProgram.h"
+#include "paintengine/src/EngineConversionText.h"
+#include "paintengine/src/EngineLogChannels.h"
+#include "paintengine/src/EngineMeshCache.h"
+#include "paintengine/src/EngineMeshMaps.h"
+#include "paintengine/src/EnginePadMaps.h"
+#include "paintengine/src/EngineProgramText.h"
+#include "paintengine/src/EngineRenderContext.h"
+#include "paintengine/src/EngineSurface.h"
+#include "paintengine/src/EngineSurfacePin.h"
+#include "paintengine/src/EngineSurfaceReader.h"
+#include "paintengine/src/EngineTileCursorSet.h"
+#include "paintengine/src/EngineTileMap.h"
+#include "paintengine/src/EngineTileReadCursor.h"
+#include "paintengine/src/EngineTiledSurface.h"
+
+namespace Qvx::PaintEngine {
+
+using namespace OglUtils;
+namespace CS = ConversionColorSpace;
+namespace AL = ConversionAlpha;
+
+namespace {
+
+constexpr uint8_t kExtractFlags = ExtractRed | ExtractGreen | ExtractBlue | ExtractAlpha;
+constexpr uint8_t kPadFlags = PadNearestTexel | PadExtrapolate;
+
+bool isNormalSpace(int32_t cs)
+{
+    return cs == CS::NormalRight || cs == CS::NormalLeft;
+}
+
+OglFormatInfo formatOf(const EngineTiledSurface* s)
+{
+    return s ? internalFormatInfo(s->desc().internalFormat) : OglFormatInfo {};
+}
+
+std::string define(const char* name, bool on)
+{
+    return ProgramText::featureDefine(name, on);
+}
+
+// Binds a caller-bound source for the per-fragment fetch at coordinates normalised over the whole image; a
+// cursor without content samples the black texture.
+void bindPerFragmentSource(const OglProgram::Binder& binder, uint32_t source, EngineTileReadCursor& cursor,
+    EngineRenderContext& context, float imageWidth, float imageHeight)
+{
+    const OglSamplerParam* nearest = nearestBorderSampler();
+    cursor.samplerBinding.reset();
+    cursor.layoutBinding.reset();
+    EngineSurface* tile = cursor.tile();
+    if (!tile || tile->isEmpty() || !tile->hasTexture()) {
+        cursor.samplerBinding.emplace(
+            binder, kSourceSamplerNames[source], context.blackTexture(), nearest, nearest + 5);
+        const GLfloat zero[4] = { 0.f, 0.f, 0.5f, 0.5f };
+        setVec4(sourceUniform(binder, kSourcePosTransformNames, source), zero);
+        return;
+    }
+    cursor.samplerBinding.emplace(binder, kSourceSamplerNames[source], tile->texture().name(), nearest, nearest + 5);
+    const EngineRect b = tile->bounds();
+    EngineVec2i origin {};
+    if (cursor.isGrid())
+        origin = cursor.tileRect().pixelOrigin();
+    const float w = float(b.width());
+    const float h = float(b.height());
+    const GLfloat t[4] = { imageWidth / w, imageHeight / h, -float(origin.x + b.x0) / w, -float(origin.y + b.y0) / h };
+    setVec4(sourceUniform(binder, kSourcePosTransformNames, source), t);
+}
+
+} // namespace
+
+EngineTileConversion::EngineTileConversion() = default;
+EngineTileConversion::~EngineTileConversion() = default;
+
+void EngineTileConversion::setupCommon(const EngineConversionContext& ctx, EngineSurfaceReaderBase* in,
+    EngineSurfaceReaderBase* alpha, const ConversionParams& p, uint8_t f)
+{
+    context = ctx;
+    input = in;
+    alphaInput = alpha;
+    params = p;
+    flags = f;
+    program = nullptr;
+    hardwareSrgb = false;
+    perFragmentFlip = false;
+    inputFormat = formatOf(in ? in->surface : nullptr);
+    supplementaryAlpha = alpha && alpha->surface;
+    if (flags & ExtractAlpha)
+        params = ConversionParams { 0, CS::Linear, CS::Linear, 1, AL::None, AL::None, 0 };
+    if (supplementaryAlpha && inputFormat.count == 1)
+        inputFormat.count = 2;
+    if (isNormalSpace(params.sourceColorSpace) != isNormalSpace(params.targetColorSpace)) {
+        params.sourceColorSpace = CS::Linear;
+        params.targetColorSpace = CS::Linear;
+    }
+}
+
+void EngineTileConversion::finishSetup()
+{
+    if (inputFormat.count == 1)
+        params.sourceAlphaType = AL::None;
+    if (outputFormat.count == 1)
+        supplementaryAlpha = false;
+    if (params.sourceAlphaType == AL::None
+        || (params.sourceAlphaType == AL::Straight && params.targetAlphaType == AL::None)) {
+        params.sourceAlphaType = AL::None;
+        params.targetAlphaType = AL::None;
+    }
+    constexpr uint8_t kStorage = OglFormatInfo::Srgb | OglFormatInfo::Integer;
+    identity = !supplementaryAlpha && inputFormat.type == outputFormat.type && inputFormat.count == outputFormat.count
+        && (inputFormat.flags & kStorage) == (outputFormat.flags & kStorage)
+        && params.sourceAlphaType == params.targetAlphaType && params.sourceColorSpace == params.targetColorSpace
+        && (flags & (FlipVertically | kPadFlags)) == 0;
+}
+
+void EngineTileConversion::setupInto(const EngineConversionContext& ctx, EngineTiledSurface* out,
+    EngineSurfaceReaderBase* in, EngineSurfaceReaderBase* alpha, const ConversionParams& p, uint8_t f)
+{
+    setupCommon(ctx, in, alpha, p, f);
+    output = out;
+    outputFormat = formatOf(out);
+    finishSetup();
+}
+
+void EngineTileConversion::setupNew(const EngineConversionContext& ctx, EngineSurfaceReaderBase* in,
+    EngineSurfaceReaderBase* alpha, const ConversionParams& p, uint8_t f)
+{
+    setupCommon(ctx, in, alpha, p, f);
+    output = nullptr;
+    outputFormat = inputFormat;
+    if (flags & kExtractFlags) {
+        outputFormat.count = 1;
+    } else {
+        switch (params.layout) {
+        case 1:
+            outputFormat.count = 2;
+            break;
+        case 2:
+            outputFormat.count = 1;
+            break;
+        case 3:
+            outputFormat.count = inputFormat.count == 1 ? 1 : 2;
+            break;
+        case 4:
+            outputFormat.count = 4;
+            break;
+        default:
+            break;
+        }
+    }
+    finishSetup();
+    if (identity)
+        return;
+    const int32_t inSpace = params.sourceColorSpace;
+    const int32_t outSpace = params.targetColorSpace;
+    const bool inputSrgbStorage = (inputFormat.flags & OglFormatInfo::Srgb) != 0;
+    // sRGB storage exists for four 8-bit components only; anything else is stored plain.
+    outputFormat.flags &= uint8_t(~OglFormatInfo::Srgb);
+    if (outputFormat.type == GL_UNSIGNED_BYTE && outputFormat.count == 4
+        && ((inSpace == CS::Srgb && outSpace == CS::Linear)
+            || (inputSrgbStorage && inSpace == CS::Linear && outSpace == CS::Linear))) {
+        outputFormat.flags |= OglFormatInfo::Srgb;
+    } else if (outSpace == CS::Linear) {
+        if (outputFormat.type == GL_UNSIGNED_BYTE)
+            outputFormat.type = GL_HALF_FLOAT;
+        else if (outputFormat.type == GL_UNSIGNED_SHORT && inSpace == CS::Snorm)
+            outputFormat.type = GL_FLOAT;
+    }
+}
+
+OglTextureDesc EngineTileConversion::newSurfaceDescriptor() const
+{
+    OglTextureDesc d;
+    if (input && input->surface) {
+        d.width = input->surface->desc().width;
+        d.height = input->surface->desc().height;
+    }
+    d.flags = (glCapabilities().invalidateTexImage ? OglTextureDesc::Immutable : 0u)
+        | (params.mipmapped == 1 ? OglTextureDesc::Mipmaps : 0u);
+    d.internalFormat = internalFormatFor(outputFormat);
+    return d;
+}
+
+bool EngineTileConversion::singleOutput() const
+{
+    return output && output->mode() != kTileGridMode;
+}
+
+void EngineTileConversion::buildProgram()
+{
+    program = nullptr;
+    hardwareSrgb = false;
+    padding_ = false;
+    nearestPadding_ = false;
+    padRecords_ = nullptr;
+    perFragmentFlip = (flags & FlipVertically) && output && output->mode() == kTileGridMode;
+    if (identity && input && input->surface && output && input->surface->mode() == output->mode())
+        return;
+
+    defineIn_ = params.sourceColorSpace;
+    defineOut_ = params.targetColorSpace;
+    defineInAlpha_ = params.sourceAlphaType;
+    defineOutAlpha_ = params.targetAlphaType;
+    if (defineIn_ == defineOut_)
+        defineIn_ = defineOut_ = CS::Linear;
+    if ((outputFormat.flags & OglFormatInfo::Srgb) && defineIn_ == CS::Srgb && defineOut_ == CS::Linear
+        && defineOutAlpha_ != AL::Premultiplied) {
+        // The shader copies the bytes and the sRGB texture decodes them when sampled.
+        hardwareSrgb = true;
+        defineIn_ = CS::Linear;
+    }
+    if (defineIn_ == defineOut_ && defineInAlpha_ == defineOutAlpha_)
+        defineInAlpha_ = defineOutAlpha_ = AL::None;
+
+    if (padMap) {
+        padMap.reset();
+        ownsPadMap = false;
+    }
+    if (flags & kPadFlags) {
+        const OglTextureDesc& od = output ? output->desc() : OglTextureDesc {};
+        constexpr uint32_t kMaxPadSide = 1u << kPadMapMaxLog2;
+        if (od.width > kMaxPadSide || od.height > kMaxPadSide) {
+            // Pad maps hold 13-bit coordinates: such a target is converted without padding.
+            logWarning(EngineLogChannels::kEngineOutput,
+                QStringLiteral("Conversion of a %1 x %2 surface left unpadded: pad maps stop at 8192.")
+                    .arg(od.width)
+                    .arg(od.height));
+        } else {
+            EngineMeshMaps* maps = context.padMaps;
+            if (!maps && context.textureSet)
+                maps = EngineMeshCache::acquirePadMaps(*context.textureSet);
+            if (maps && maps->first && maps->first->hasTexture()) {
+                padMap = std::make_unique<EngineTiledSurface>(maps->first.get());
+                ownsPadMap = true;
+                padRecords_ = maps->second.get();
+                padding_ = true;
+                nearestPadding_ = params.semantic == 4 || (flags & PadNearestTexel);
+            }
+        }
+    }
+
+    EngineRenderContext* rc
+        = context.renderContext ? context.renderContext : (output ? &output->renderContext() : nullptr);
+    if (!rc)
+        return;
+    const std::vector<std::string> v = vertexPieces();
+    const std::vector<std::string> f = fragmentPieces();
+    std::vector<const char*> vt;
+    std::vector<const char*> ft;
+    for (const std::string& s : v)
+        vt.push_back(s.c_str());
+    for (const std::string& s : f)
+        ft.push_back(s.c_str());
+    program = rc->programs().program(
+        OglShaderSource(vt.data(), int(vt.size())), OglShaderSource(ft.data(), int(ft.size())));
+}
+
+std::vector<std::string> EngineTileConversion::vertexPieces() const
+{
+    const bool perFragment = padding_ || perFragmentFlip;
+    return {
+        ProgramText::kVersionHeader,
+        define("UV0", !perFragment),
+        define("UV1", supplementaryAlpha && !perFragment),
+        define("UV2", padding_),
+        define("VFLIP", (flags & FlipVertically) && singleOutput()),
+        define("UVDST", perFragmentFlip && !padding_),
+        BlockGridText::vertexBody(),
+    };
+}
+
+std::vector<std::string> EngineTileConversion::fragmentPieces() const
+{
+    const bool leftOnce = (defineIn_ == CS::NormalLeft) != (defineOut_ == CS::NormalLeft);
+    return {
+        ProgramText::kVersionHeader,
+        define("IN_R", inputFormat.count == 1),
+        define("IN_RG", inputFormat.count == 2),
+        define("OUT_R", outputFormat.count == 1),
+        define("OUT_RG", outputFormat.count == 2),
+        define("INSRGB", defineIn_ == CS::Srgb),
+        define("OUTSRGB", defineOut_ == CS::Srgb),
+        define("INSNORM", defineIn_ == CS::Snorm),
+        define("OUTSNORM", defineOut_ == CS::Snorm),
+        define("INVERSEY", leftOnce),
+        define("UNPREMUL", defineInAlpha_ == AL::Premultiplied),
+        define("PREMUL", defineOutAlpha_ == AL::Premultiplied),
+        define("SUPPLALPHA", supplementaryAlpha),
+        define("EXTRACTR", flags & ExtractRed),
+        define("EXTRACTG", flags & ExtractGreen),
+        define("EXTRACTB", flags & ExtractBlue),
+        define("EXTRACTA", flags & ExtractAlpha),
+        define("ADVECTION", padding_),
+        define("VFLIP", perFragmentFlip),
+        define("ADVECTIONUVSPACE", padding_ && nearestPadding_),
+        ConversionText::conversionBody(),
+    };
+}
+
+void EngineTileConversion::renderRect(const EngineTileRect& tile)
+{
+    if (!output)
+        return;
+    if (!program) {
+        // Identity between equal layouts: the output tile shares the input's surface.
+        if (input && input->surface) {
+            output->tileAt(tile.x, tile.y) = input->surface->tileAt(tile.x, tile.y);
+            input->tileConsumed(tile);
+        }
+        if (alphaInput && alphaInput->surface)
+            alphaInput->tileConsumed(tile);
+        return;
+    }
+    const bool perFragment = padding_ || perFragmentFlip;
+    const uint32_t sourceOptions
+        = perFragment ? EngineTileReadCursor::CallerBound | EngineTileReadCursor::UnpackedRead : 0u;
+    // A tiled output flipped per fragment reads the mirrored tile of the input.
+    EngineTileRect sourceTile = tile;
+    if (perFragmentFlip)
+        sourceTile.y = output->grid().rows - 1 - tile.y;
+    EngineSurfaceReader padReader(padding_ ? padMap.get() : nullptr);
+    EngineSurfacePin recordPin(padding_ && !nearestPadding_ ? padRecords_ : nullptr);
+    EngineTileReadCursor source(input, sourceOptions);
+    EngineTileReadCursor alpha(alphaInput, sourceOptions);
+    EngineTileReadCursor pad(&padReader, EngineTileReadCursor::UnpackedRead);
+
+    EngineTilePassDesc desc;
+    desc.output = output;
+    desc.tileRect = tile;
+    desc.destRect = EngineRect::make(0, 0, tile.width, tile.height);
+    if ((flags & FlipVertically) && singleOutput()) {
+        const int32_t h = desc.destRect.height();
+        const int32_t y = int32_t(output->desc().height) - h - desc.destRect.y0;
+        desc.destRect = EngineRect::make(desc.destRect.x0, y, desc.destRect.x1, y + h);
+    }
+    desc.options = EngineTilePassDesc::UnpackedOutput;
+    EngineTileCursorSet set(desc);
+    set.append(&source);
+    set.append(&alpha);
+    if (padding_)
+        set.append(&pad);
+    source.seek(sourceTile);
+    alpha.seek(sourceTile);
+    if (padding_)
+        pad.seek(tile);
+    set.output().setFlag(EngineTileWriteCursor::PackedOutput, false);
+    set.output().openStorage();
+    if (!set.output().tile())
+        return;
+    set.finish();
+
+    EngineRenderContext& rc = output->renderContext();
+    const float iw = float(input && input->surface ? input->surface->desc().width : output->desc().width);
+    const float ih = float(input && input->surface ? input->surface->desc().height : output->desc().height);
+    {
+        OglProgram::Binder binder(*program);
+        boost::optional<OglProgram::TextureBinding> records;
+        if (perFragment) {
+            bindPerFragmentSource(binder, 0, source, rc, iw, ih);
+            if (supplementaryAlpha)
+                bindPerFragmentSource(binder, 1, alpha, rc, iw, ih);
+        }
+        if (padding_) {
+            const float w = float(output->desc().width);
+            const float h = float(output->desc().height);
+            const GLfloat size[4] = { w, h, 1.f / w, 1.f / h };
+            setVec4(binder.uniform("usize"), size);
+            if (!nearestPadding_) {
+                const OglSamplerParam* nearest = nearestBorderSampler();
+                records.emplace(binder, "upadrepeatcomp",
+                    padRecords_ && padRecords_->hasTexture() ? padRecords_->texture().name() : 0, nearest, nearest + 5);
+            }
+        }
+        set.bindUniforms(binder);
+        if (perFragmentFlip && !padding_) {
+            const std::array<float, 4> t = destinationUvTransform(set.output());
+            setVec4(binder.uniform("udst2srcnrm"), t.data());
+        }
+        OglStates states;
+        rc.bindRenderTarget(set.output().targetTexture(), states);
+        // Linear results are encoded into sRGB storage, except where the shader copies sRGB bytes as they are.
+        states.set(OglStates::FramebufferSrgb, (outputFormat.flags & OglFormatInfo::Srgb) && !hardwareSrgb);
+        set.output().setViewport(states);
+        set.output().draw(states);
+        records.reset();
+    }
+    glUseProgram(0);
+}
+
+void EngineTileConversion::renderFirstTile()
+{
+    if (output)
+        renderRect(output->tileRect(0, 0));
+}
+
+} // namespace Qvx::PaintEngine

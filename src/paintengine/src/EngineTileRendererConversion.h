@@ -1,0 +1,31 @@
+#pragma once
+
+// The tile renderer of a conversion into a surface of its own: the holder's previous surface goes, a new
+// single surface of the converted format takes its place in the pool, and each queued tile of the input's
+// grid is converted into it. Engine thread only.
+
+#include "paintengine/src/EngineTileConversion.h"
+#include "paintengine/src/EngineTileRendererBase.h"
+
+#include <memory>
+
+namespace Qvx::PaintEngine {
+
+class EngineTileRendererConversion : public EngineTileRendererBase
+{
+public:
+    EngineTileRendererConversion(const EngineConversionContext& context, std::unique_ptr<EngineTiledSurface>& holder,
+        EngineSurfaceReaderBase* input, EngineSurfaceReaderBase* alphaInput, const ConversionParams& params,
+        uint8_t flags);
+    // Drops the owned pad-map wrapper with the conversion.
+    ~EngineTileRendererConversion() override;
+
+    // The input surface's grid.
+    EngineTileGrid tileGrid() const override;
+    void renderTile(EngineTilePosition tile) override;
+    uint32_t queueFlags() const override { return 0; }
+
+    EngineTileConversion conversion;
+};
+
+} // namespace Qvx::PaintEngine
