@@ -16,12 +16,23 @@
 
 namespace Qvx::PaintEngine {
 
+class EngineBitmapEntryHandle;
+struct EngineBitmapLoadContext;
+
 struct EngineBitmapDesc
 {
     std::string url; // the bitmap resource's URL, bytes
     int32_t width = -1;
     int32_t height = -1;
     EngineSourceFormat format;
+
+    // The bitmap's cache entry: the cached one of an equal description, else the resource loaded at the size
+    // bound and converted into a new entry; none for an empty URL, a URL that names no image, or an image that
+    // loads nothing (then logged). EngineBitmapCacheEntry.h.
+    EngineBitmapEntryHandle decode(const EngineBitmapLoadContext& context) const;
+    // The bitmap entries' names for the size bound.
+    int32_t loadWidth() const { return width; }
+    int32_t loadHeight() const { return height; }
 };
 
 // One tweak of a procedural render: the input, its value words, and the key of the source feeding an image
