@@ -48,6 +48,8 @@ uniform uint uindexmsk;
 uniform vec4 usize;
 ivec2 slotPos[4];
 float slotDist[4];
+uint searchedTris[8];
+int searchedCount;
 vec3 qvxPadPos(uint v) { vec2 a = texelFetch(uvertsmp, int(7u*v)).xy; return vec3(a, texelFetch(uvertsmp, int(7u*v+1u)).x); }
 vec2 qvxPadUv(uint v) { return vec2(texelFetch(uvertsmp, int(7u*v+1u)).y, texelFetch(uvertsmp, int(7u*v+2u)).x); }
 void qvxPadTri(uint t, out vec3 p[3], out vec2 uv[3]) {
@@ -113,6 +115,10 @@ void qvxSLPadRepeatSearchNeighbor(ivec2 d, ivec2 delta) {
   vec3 dstpos = qvxPadUvPoint(p, uv, (vec2(d) + 0.5) * usize.zw);
   vec3 srcpos = qvxPadUvPoint(p, uv, (vec2(s) + 0.5) * usize.zw);
   qvxSLPadRepeatUpdateRes(s, length(dstpos - srcpos));
+  // The searches across t's edges depend on t and d only: a second neighbour on the same triangle would offer
+  // the same candidates again, which the insert rule leaves without effect.
+  for (int i = 0; i < searchedCount; ++i) if (searchedTris[i] == t) return;
+  searchedTris[searchedCount++] = t;
   vec3 ns = normalize(cross(p[1]-p[0], p[2]-p[0]));
   uvec4 adj = texelFetch(uadjsmp, ivec2(int(t & 0x1FFFu), int(t >> 13u)), 0);
   qvxSLPadRepeatSearchAdj(adj.x, dstpos, ns);
@@ -121,6 +127,7 @@ void qvxSLPadRepeatSearchNeighbor(ivec2 d, ivec2 delta) {
 }
 uvec4 qvxSLPadRepeatComputeComposite(ivec2 d) {
   for (int k = 0; k < 4; ++k) { slotPos[k] = d; slotDist[k] = uintBitsToFloat(0x7F000000u); }
+  searchedCount = 0;
   uint order = 0xCA532481u;
   for (int i = 0; i < 8; ++i) { qvxSLPadRepeatSearchNeighbor(d, qvxPadDelta(order & 15u)); order >>= 4u; }
   vec4 n = vec4(1.0, 0.0, 0.0, 0.0);
@@ -186,59 +193,51 @@ void main() {
 )";
 }
 
+// Classifies every texel into the index map and sets one bit per edge texel in a mask of one word per 32
+// texels of a row. Global atomics instead of a scan in shared memory: no barriers, which a CPU rasteriser
+// pays for with a switch of every invocation.
 std::string countComputeText()
 {
     return std::string(ProgramText::kComputeHeader) + R"(
 layout(local_size_x = 32, local_size_y = 32) in;
-layout(r32ui) writeonly uniform uimage2D uoutimg;
+layout(r32ui) uniform uimage2D umskimg;
 layout(rg16ui) writeonly uniform uimage2D uindimg;
 uniform usampler2D utrismp;
 uniform uvec2 ufetchmsk;
-shared uint sscan[2][1024];
 )" + std::string(kEdgeTest)
         + R"(
 void main() {
   ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  uint l = gl_LocalInvocationIndex;
   ivec2 msk = ivec2(ufetchmsk);
-  bool within = p.x <= msk.x && p.y <= msk.y;
-  bool inside = within && texelFetch(utrismp, p, 0).x != 0u;
-  bool edge = within && !inside && qvxPadIsEdge(p, msk);
-  sscan[0][l] = edge ? 1u : 0u;
-  barrier();
-  // Suffix sums: the edge texels at or after l in the group.
-  uint src = 0u;
-  for (uint stride = 1u; stride < 1024u; stride <<= 1u) {
-    uint v = sscan[src][l];
-    if (l + stride < 1024u) v += sscan[src][l + stride];
-    sscan[1u - src][l] = v;
-    barrier();
-    src = 1u - src;
-  }
-  uint s = sscan[src][l];
-  if (within) imageStore(uindimg, p, edge ? uvec4(0x8000u, s - 1u, 0u, 0u) : (inside ? uvec4(0u, 0x8000u, 0u, 0u) : uvec4(0u, 0xFFFFu, 0u, 0u)));
-  if (l == 0u) imageStore(uoutimg, ivec2(gl_WorkGroupID.xy), uvec4(s));
+  if (p.x > msk.x || p.y > msk.y) return;
+  bool inside = texelFetch(utrismp, p, 0).x != 0u;
+  bool edge = !inside && qvxPadIsEdge(p, msk);
+  imageStore(uindimg, p, edge ? uvec4(0x8000u, 0u, 0u, 0u) : (inside ? uvec4(0u, 0x8000u, 0u, 0u) : uvec4(0u, 0xFFFFu, 0u, 0u)));
+  if (edge) imageAtomicOr(umskimg, ivec2(p.x >> 5, p.y), 1u << uint(p.x & 31));
 }
 )";
 }
 
+// Numbers each edge texel: its group's base plus the edge texels at or after it in the group (the rest of
+// its row, then every later row of the group), counted from the masks, minus one.
 std::string placeComputeText()
 {
     return std::string(ProgramText::kComputeHeader) + R"(
 layout(local_size_x = 32, local_size_y = 32) in;
 layout(r32ui) readonly uniform uimage2D ucntimg;
-layout(rg16ui) uniform uimage2D uindimg;
+layout(r32ui) readonly uniform uimage2D umskimg;
+layout(rg16ui) writeonly uniform uimage2D uindimg;
 layout(rgba32ui) writeonly uniform uimage2D ucmpimg;
 uniform uvec2 ufetchmsk;
-shared uint sbase;
 void main() {
-  if (gl_LocalInvocationIndex == 0u) sbase = imageLoad(ucntimg, ivec2(gl_WorkGroupID.xy)).x;
-  barrier();
   ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x > int(ufetchmsk.x) || p.y > int(ufetchmsk.y)) return;
-  uvec4 a = imageLoad(uindimg, p);
-  if (a.x != 0x8000u) return;
-  uint r = a.y + sbase;
+  uint bits = imageLoad(umskimg, ivec2(p.x >> 5, p.y)).x;
+  if ((bits & (1u << uint(p.x & 31))) == 0u) return;
+  uint s = uint(bitCount(bits >> uint(p.x & 31)));
+  int last = min(p.y | 31, int(ufetchmsk.y));
+  for (int y = p.y + 1; y <= last; ++y) s += uint(bitCount(imageLoad(umskimg, ivec2(p.x >> 5, y)).x));
+  uint r = imageLoad(ucntimg, ivec2(gl_WorkGroupID.xy)).x + s - 1u;
   imageStore(ucmpimg, ivec2(int(r & 0x1FFFu), int(r >> 13u)), uvec4(uint(p.x), uint(p.y), uint(p.x), uint(p.y)));
   imageStore(uindimg, p, uvec4(0x8000u | (r & 0x1FFFu), r >> 13u, 0u, 0u));
 }
@@ -271,9 +270,23 @@ void main() {
 )";
 }
 
+// Copies the index map and marks in depth the texels the flood keeps (0) and those it fills (1).
+std::string floodMarkFragmentText()
+{
+    return fragmentHeader() + R"(
+uniform usampler2D uprevsmp;
+void main() {
+  uvec2 res = texelFetch(uprevsmp, ivec2(gl_FragCoord.xy), 0).xy;
+  gl_FragDepth = (res.y == 0x8000u || res.x >= 0x8000u) ? 0.0 : 1.0;
+  ocolor0 = uvec4(res, 0u, 0u);
+}
+)";
+}
+
 std::string floodFragmentText()
 {
     return fragmentHeader() + R"(
+layout(early_fragment_tests) in;
 uniform usampler2D uprevsmp;
 uniform vec2 usize;
 uniform float ustep;
@@ -410,6 +423,16 @@ void upload(const OglTexture& t, GLenum format, GLenum type, const void* pixels)
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+// Binds an unsigned-integer target, cleared to zero.
+void bindClearedTarget(EngineRenderContext& context, const OglTexture& target)
+{
+    OglStates states;
+    context.bindRenderTarget(target, states);
+    context.glState()->setStates(states);
+    const GLuint zero[4] = { 0, 0, 0, 0 };
+    glClearBufferuiv(GL_COLOR, 0, zero);
+}
+
 // Draws one full-screen pass of the bound program into `target`.
 void drawInto(EngineRenderContext& context, const OglTexture& target)
 {
@@ -493,11 +516,7 @@ bool buildPadMapTextures(EngineRenderContext& context, const EngineMeshBuffers& 
     // Step 1: the triangle map, 1 + the triangle number where a triangle lies.
     const OglTexture triMap = objects.texture(w, h, GL_R32UI);
     {
-        OglStates states;
-        context.bindRenderTarget(triMap, states);
-        context.glState()->setStates(states);
-        const GLuint zero[4] = { 0, 0, 0, 0 };
-        glClearBufferuiv(GL_COLOR, 0, zero);
+        bindClearedTarget(context, triMap);
         if (triangles > 0 && mesh.mesh()) {
             glGenTextures(2, objects.bufferTextures);
             glBindTexture(GL_TEXTURE_BUFFER, objects.bufferTextures[0]);
@@ -523,39 +542,47 @@ bool buildPadMapTextures(EngineRenderContext& context, const EngineMeshBuffers& 
     const std::vector<int32_t> adjacencyList = triangleAdjacency(mesh);
     if (compute) {
         const uint32_t gw = (w + 31) / 32, gh = (h + 31) / 32;
-        const OglTexture counts = objects.texture(gw, gh, GL_R32UI);
+        const OglTexture masks = objects.texture(gw, h, GL_R32UI);
+        bindClearedTarget(context, masks);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         OglProgram* count = programs.computeProgram(countComputeText());
         glUseProgram(count->id());
         bindTexture(count->id(), "utrismp", 0, GL_TEXTURE_2D, triMap.id);
         glUniform2ui(glGetUniformLocation(count->id(), "ufetchmsk"), w - 1, h - 1);
-        glBindImageTexture(0, counts.id, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_R32UI);
-        glUniform1i(glGetUniformLocation(count->id(), "uoutimg"), 0);
+        glBindImageTexture(0, masks.id, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32UI);
+        glUniform1i(glGetUniformLocation(count->id(), "umskimg"), 0);
         glBindImageTexture(1, index.id, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RG16UI);
         glUniform1i(glGetUniformLocation(count->id(), "uindimg"), 1);
-        glMemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT);
+        glMemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT | GL_FRAMEBUFFER_BARRIER_BIT);
         glDispatchCompute(gw, gh, 1);
-        glMemoryBarrier(GL_TEXTURE_UPDATE_BARRIER_BIT);
-        const auto* groupCounts = static_cast<const uint32_t*>(
-            objects.readBack(counts, GL_RED_INTEGER, GL_UNSIGNED_INT, size_t(gw) * gh * 4));
+        glMemoryBarrier(GL_TEXTURE_UPDATE_BARRIER_BIT | GL_PIXEL_BUFFER_BARRIER_BIT);
+        const auto* rowMasks = static_cast<const uint32_t*>(
+            objects.readBack(masks, GL_RED_INTEGER, GL_UNSIGNED_INT, size_t(gw) * h * 4));
         glFlush();
+        // Group bases in group order, from the edge texels each group's masks hold.
         std::vector<uint32_t> bases(size_t(gw) * gh, 0);
-        for (size_t i = 0; i < bases.size(); ++i) {
-            bases[i] = edgeCount;
-            edgeCount += groupCounts ? groupCounts[i] : 0;
-        }
+        for (uint32_t gy = 0; gy < gh; ++gy)
+            for (uint32_t gx = 0; gx < gw; ++gx) {
+                bases[size_t(gy) * gw + gx] = edgeCount;
+                for (uint32_t y = 32 * gy; y < std::min(h, 32 * gy + 32) && rowMasks; ++y)
+                    edgeCount += uint32_t(__builtin_popcount(rowMasks[size_t(y) * gw + gx]));
+            }
         objects.endReadBack();
-        upload(counts, GL_RED_INTEGER, GL_UNSIGNED_INT, bases.data());
         if (edgeCount > 0) {
+            const OglTexture counts = objects.texture(gw, gh, GL_R32UI);
+            upload(counts, GL_RED_INTEGER, GL_UNSIGNED_INT, bases.data());
             records = objects.texture(8192, (edgeCount + 8191) / 8192, GL_RGBA32UI);
             OglProgram* place = programs.computeProgram(placeComputeText());
             glUseProgram(place->id());
             glUniform2ui(glGetUniformLocation(place->id(), "ufetchmsk"), w - 1, h - 1);
             glBindImageTexture(0, counts.id, 0, GL_FALSE, 0, GL_READ_ONLY, GL_R32UI);
             glUniform1i(glGetUniformLocation(place->id(), "ucntimg"), 0);
-            glBindImageTexture(1, index.id, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RG16UI);
+            glBindImageTexture(1, index.id, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RG16UI);
             glUniform1i(glGetUniformLocation(place->id(), "uindimg"), 1);
             glBindImageTexture(2, records.id, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA32UI);
             glUniform1i(glGetUniformLocation(place->id(), "ucmpimg"), 2);
+            glBindImageTexture(3, masks.id, 0, GL_FALSE, 0, GL_READ_ONLY, GL_R32UI);
+            glUniform1i(glGetUniformLocation(place->id(), "umskimg"), 3);
             glMemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT);
             glDispatchCompute(gw, gh, 1);
         }
@@ -623,14 +650,29 @@ bool buildPadMapTextures(EngineRenderContext& context, const EngineMeshBuffers& 
     if (compute) {
         // What the dispatches wrote is read by texture fetches and copies from here on.
         glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT | GL_TEXTURE_UPDATE_BARRIER_BIT | GL_FRAMEBUFFER_BARRIER_BIT);
-        for (GLuint unit = 0; unit < 3; ++unit)
+        for (GLuint unit = 0; unit < 4; ++unit)
             glBindImageTexture(unit, 0, 0, GL_FALSE, 0, GL_READ_ONLY, GL_R32UI);
     }
 
-    // Step 5: the jump flood, from the index map.
+    // Step 5: the jump flood, from the index map. Inside and edge texels keep their value in every pass, so
+    // both textures of the ping-pong start as the index map and a depth mark culls those texels before they
+    // are shaded: each pass runs over the outside texels only.
     OglTexture current = index;
     if (edgeCount > 0) {
         const OglTexture other = objects.texture(w, h, GL_RG16UI);
+        const OglTexture mark = objects.texture(w, h, GL_DEPTH_COMPONENT32F);
+        OglProgram* copy = programs.program(ProgramText::fullScreenVertexSource(), floodMarkFragmentText());
+        glUseProgram(copy->id());
+        bindTexture(copy->id(), "uprevsmp", 0, GL_TEXTURE_2D, index.id);
+        {
+            OglStates states;
+            states.set(OglStates::DepthTest, true);
+            states.depthFunc = GL_ALWAYS;
+            states.depthMask = true;
+            context.bindRenderTarget(other, states, mark);
+            context.glState()->setStates(states);
+            context.drawTriangle();
+        }
         OglTexture next = other;
         OglProgram* flood = programs.program(ProgramText::fullScreenVertexSource(), floodFragmentText());
         glUseProgram(flood->id());
@@ -638,12 +680,22 @@ bool buildPadMapTextures(EngineRenderContext& context, const EngineMeshBuffers& 
         const GLint stepLocation = glGetUniformLocation(flood->id(), "ustep");
         const int32_t passes = std::max(log2Width, log2Height);
         float step = 0.5f;
+        OglStates states;
+        // The full-screen triangle lies at depth 0.5: it passes over the filled texels (1) only.
+        states.set(OglStates::DepthTest, true);
+        states.depthFunc = GL_LESS;
+        states.depthMask = false;
         for (int32_t i = 0; i < passes; ++i, step *= 0.5f) {
             glUniform1f(stepLocation, step);
             bindTexture(flood->id(), "uprevsmp", 0, GL_TEXTURE_2D, current.id);
-            drawInto(context, next);
+            context.bindRenderTarget(next, states, mark);
+            context.glState()->setStates(states);
+            context.drawTriangle();
             std::swap(current, next);
         }
+        // The mark goes back to the pool: the shared framebuffer must not keep it attached.
+        context.attachTargets(current);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         out.floodPasses = passes;
     }
     out.index = objects.keep(current);
