@@ -3,6 +3,7 @@
 // assemble goes through the reference GLSL compiler.
 
 #include "GlslValidation.h"
+#include "OutputPaddingReference.h"
 #include "TilePassFixture.h"
 #include "paintengine/src/EngineDagNodeContext.h"
 #include "paintengine/src/EngineDirtyTileGrid.h"
@@ -24,6 +25,9 @@ namespace Qvx::PaintEngine {
 namespace {
 
 using P = PostProcessSettings;
+using PaintEngine::Test::mixRgba;
+using PaintEngine::Test::PostProcessReference;
+using PaintEngine::Test::Rgba;
 
 TEST(EnginePostProcessPrograms, EveryFeatureCombinationCompiles)
 {
@@ -288,6 +292,7 @@ struct IslandMaps
         t.w[2] = float(uint32_t(x + y * 11) % 64) / 126.f + 0.5f;
         return t;
     }
+    bool triangle(int x, int y) const { return kind(x, y) == Triangle; }
     int advX(int x, int y) const { return adv[(size_t(y) * N + size_t(x)) * 2]; }
     int advY(int x, int y) const { return adv[(size_t(y) * N + size_t(x)) * 2 + 1]; }
 
@@ -296,130 +301,7 @@ struct IslandMaps
     std::vector<uint8_t> mask;
 };
 
-using Rgba = std::array<float, 4>;
-
-Rgba mixRgba(const Rgba& a, const Rgba& b, float t)
-{
-    return { a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t, a[3] + (b[3] - a[3]) * t };
-}
-
-// The post-processing of every texel, written from the description of the pass; `roi` (texels, half-open) is
-// where the source has pixels.
-struct Reference
-{
-    const IslandMaps& maps;
-    const std::vector<uint8_t>& src;
-    std::array<int, 4> roi { 0, 0, IslandMaps::N, IslandMaps::N };
-    bool uvSpace = false;
-    Rgba back { 0.5f, 0.5f, 0.5f, 1.f };
-
-    static constexpr int N = IslandMaps::N;
-
-    bool inRoi(int x, int y) const { return x >= roi[0] && y >= roi[1] && x < roi[2] && y < roi[3]; }
-    Rgba source(int x, int y) const
-    {
-        if (!inRoi(x, y))
-            return { 0.f, 0.f, 0.f, 0.f };
-        const size_t i = (size_t(y) * N + size_t(x)) * 4;
-        return { src[i] / 255.f, src[i + 1] / 255.f, src[i + 2] / 255.f, src[i + 3] / 255.f };
-    }
-    bool triangle(int x, int y) const
-    {
-        return x >= 0 && y >= 0 && x < N && y < N && IslandMaps::kind(x, y) == IslandMaps::Triangle;
-    }
-    static constexpr int kNeighbours[8][2]
-        = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 }, { 1, 1 }, { -1, -1 }, { 1, -1 }, { -1, 1 } };
-
-    Rgba at(const P& s, int x, int y) const
-    {
-        Rgba col;
-        float msk;
-        if (s.dilation != 0) {
-            int sx = x, sy = y;
-            int ax = maps.advX(x, y), ay = maps.advY(x, y);
-            const bool outside = (ax & 0x8000) == 0 && (ay & 0x8000) == 0;
-            if (s.dilation != 1 && outside
-                && (s.dilation < 0 || std::hypot(float(ax - x), float(ay - y)) <= float(s.dilation - 1))) {
-                sx = ax;
-                sy = ay;
-                ax = maps.advX(sx, sy);
-                ay = maps.advY(sx, sy);
-            }
-            if (ax & 0x8000) {
-                if (uvSpace) {
-                    float best = 3.4e38f;
-                    int bx = sx, by = sy;
-                    for (const auto& n : kNeighbours) {
-                        const int nx = sx + n[0], ny = sy + n[1];
-                        const float d = std::hypot(float(nx - x), float(ny - y));
-                        if (d < best && triangle(nx, ny)) {
-                            best = d;
-                            bx = nx;
-                            by = ny;
-                        }
-                    }
-                    sx = bx;
-                    sy = by;
-                    col = source(sx, sy);
-                } else {
-                    IslandMaps::Taps t = IslandMaps::taps(sx, sy);
-                    bool in[4];
-                    for (int k = 0; k < 4; ++k)
-                        in[k] = inRoi(t.x[k], t.y[k]);
-                    sx = t.x[0];
-                    sy = t.y[0];
-                    if (in[0] || in[1] || in[2] || in[3]) {
-                        if (!in[0])
-                            t.w[0] = 0.f;
-                        if (!in[1] && !in[2] && !in[3])
-                            t.w[0] = 1.f;
-                        if (!in[1])
-                            t.w[1] = 0.f;
-                        if (!in[2] && !in[3])
-                            t.w[1] = 1.f;
-                        if (!in[2])
-                            t.w[2] = 0.f;
-                        if (!in[3])
-                            t.w[2] = 1.f;
-                        col = mixRgba(mixRgba(mixRgba(source(t.x[3], t.y[3]), source(t.x[2], t.y[2]), t.w[2]),
-                                          source(t.x[1], t.y[1]), t.w[1]),
-                            source(t.x[0], t.y[0]), t.w[0]);
-                    } else {
-                        for (const auto& n : kNeighbours)
-                            if (triangle(x + n[0], y + n[1])) {
-                                sx = x + n[0];
-                                sy = y + n[1];
-                                break;
-                            }
-                        col = source(sx, sy);
-                    }
-                }
-            } else {
-                col = source(sx, sy);
-            }
-            msk = maps.mask[size_t(sy) * N + size_t(sx)] / 255.f;
-        } else {
-            col = source(x, y);
-            msk = maps.mask[size_t(y) * N + size_t(x)] / 255.f;
-        }
-        if (s.flipGreen)
-            col[1] = 1.f - col[1];
-        if (s.paddingFill == P::PaddingZero)
-            for (float& c : col)
-                c *= msk;
-        else if (s.paddingFill == P::PaddingColor)
-            col = mixRgba(back, col, msk);
-        if (s.alphaMode == P::AlphaMatte) {
-            const float t = std::max(col[3], 1.f - msk);
-            for (int c = 0; c < 3; ++c)
-                col[size_t(c)] = back[size_t(c)] + (col[size_t(c)] - back[size_t(c)]) * t;
-        } else if (s.alphaMode == P::AlphaPremultiplyTiled) {
-            for (int c = 0; c < 3; ++c)
-                col[size_t(c)] *= col[3];
-        }
-        return col;
-    }
-};
+using Reference = PostProcessReference<IslandMaps>;
 
 class EnginePostProcessIsland : public EnginePostProcess
 {
@@ -473,23 +355,7 @@ protected:
     }
     std::string compare(const std::vector<uint8_t>& got, const Reference& ref, const P& s) const
     {
-        if (got.size() != size_t(kSize) * kSize * 4)
-            return "wrong size";
-        int bad = 0;
-        std::string first;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) {
-                const Rgba want = ref.at(s, x, y);
-                for (int c = 0; c < 4; ++c) {
-                    const float g = got[(size_t(y) * kSize + size_t(x)) * 4 + size_t(c)];
-                    if (std::abs(g - want[size_t(c)] * 255.f) > 1.01f) {
-                        if (bad++ == 0)
-                            first = "x=" + std::to_string(x) + " y=" + std::to_string(y) + " c=" + std::to_string(c)
-                                + " got " + std::to_string(g) + " want " + std::to_string(want[size_t(c)] * 255.f);
-                    }
-                }
-            }
-        return bad ? std::to_string(bad) + " values differ, first " + first : "";
+        return PaintEngine::Test::referenceMismatch(got, ref, s);
     }
 
     IslandMaps islands;
@@ -499,29 +365,8 @@ protected:
 
 TEST_F(EnginePostProcessIsland, PaddingMatteDilationAndGreenFlipMatchTheReference)
 {
-    struct Row
-    {
-        const char* name;
-        P settings;
-        int32_t channel = 1;
-        int paddingMode = 1;
-    };
-    const Row rows[] = {
-        { "zero padding", { 2, 0, 2 } },
-        { "colour padding", { 2, 0, 1 } },
-        { "matte", { 2, 2, 0 } },
-        { "premultiplied", { 2, 1, 0 } },
-        { "green flip and zero padding", { 2, 0, 2, 0, false, true } },
-        { "unlimited dilation through the composite table", { 2, 0, 0, -1 } },
-        { "dilation of the ring only", { 2, 0, 0, 1 } },
-        { "dilation of two texels beyond the ring", { 2, 0, 0, 3 } },
-        { "dilation with matte", { 2, 2, 0, 3 } },
-        { "dilation with colour padding and premultiplication", { 2, 1, 1, -1 } },
-        { "a normal channel dilates in UV space", { 2, 0, 0, -1 }, 0x400000, 1 },
-        { "UV-space padding mode dilates in UV space", { 2, 0, 2, 4 }, 1, 0 },
-    };
     const std::vector<uint8_t> pixels = noise(size_t(kSize) * kSize * 4, 21);
-    for (const Row& r : rows) {
+    for (const PaintEngine::Test::PaddingCase& r : PaintEngine::Test::paddingCases()) {
         SCOPED_TRACE(r.name);
         EngineTiledSurface source(pool.get(), makeTexture(kSize, kSize, GL_RGBA8, pixels.data()));
         Reference ref { islands, pixels };
