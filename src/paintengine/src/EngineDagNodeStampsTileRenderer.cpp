@@ -20,6 +20,12 @@ constexpr uint32_t kNormalChannel = 0x400000u;
 // Inputs from this one on are not read by the stamps renderer.
 constexpr uint32_t kInputCount = 3;
 
+// The five numbers of a request key are the source request's fields in order.
+EngineSourceRequest sourceRequest(const EngineSourceRequestKey& key)
+{
+    return { key.values[0], key.values[1], key.values[2], key.values[3], key.values[4] };
+}
+
 } // namespace
 
 int32_t EngineDagNodeStamps::TileRenderer::stampsMode(
@@ -80,15 +86,23 @@ EngineDagNodeStamps::TileRenderer::TileRenderer(const EngineTileRendererContext&
     context.instanceCount = 0;
     context.duplicates = 0;
     context.cullingAngle = brush ? brush->cullingAngle : 0.f;
-    if (EngineSourceFactoryBase* second = node->secondSource())
+    context.textureSet = action->paintContext();
+    if (EngineSourceFactoryBase* second = node->secondSource()) {
         context.secondRenderer = second->renderer(kSecondSourceKey);
-    if (context.mode != EngineStampsRenderContext::NoColourSource)
-        context.colourRenderer = colour->renderer({ { components == 4 ? 4 : 3, 0, int32_t(node->channel()), 1, 1 } });
+        context.transparencySource = second->getRenderer(sourceRequest(kSecondSourceKey));
+    }
+    if (context.mode != EngineStampsRenderContext::NoColourSource) {
+        const EngineSourceRequestKey key { { components == 4 ? 4 : 3, 0, int32_t(node->channel()), 1, 1 } };
+        context.colourRenderer = colour->renderer(key);
+        context.colourSource = colour->getRenderer(sourceRequest(key));
+    }
     const std::vector<const PaintData::DataStroke*>& strokes = action->strokeList();
     // A stencil applied after blending does not touch the stamps, unless the first stroke has copies.
     const bool stencilAfter = doc.stencilPostBlending && !strokes.empty() && strokes.front()->duplicateCount == 0;
-    if (EngineSourceFactoryBase* stencil = action->stencilSource(); stencil && !stencilAfter)
+    if (EngineSourceFactoryBase* stencil = action->stencilSource(); stencil && !stencilAfter) {
         context.stencilRenderer = stencil->renderer(kStencilKey);
+        context.stencilSource = stencil->getRenderer(sourceRequest(kStencilKey));
+    }
 }
 
 EngineDagNodeStamps::TileRenderer::~TileRenderer()

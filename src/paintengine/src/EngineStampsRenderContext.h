@@ -7,6 +7,8 @@
 namespace Qvx::PaintEngine {
 
 class EngineRenderContext;
+class EngineSourceRendererBase;
+class EngineTextureSetContext;
 class EngineTileRendererBase;
 class EngineTileWriteCursor;
 
@@ -50,6 +52,12 @@ struct EngineStampsRenderContext
     // instanceCount - 1 when the run's duplicates were expanded, else 0.
     int32_t duplicates = 0;
     float cullingAngle = 0.f;
+    // The source renderers the stamps are drawn with (colour, transparency, stencil); null when absent.
+    EngineSourceRendererBase* colourSource = nullptr;
+    EngineSourceRendererBase* transparencySource = nullptr;
+    EngineSourceRendererBase* stencilSource = nullptr;
+    // The texture set painted on (its mesh cache); null when none.
+    EngineTextureSetContext* textureSet = nullptr;
 };
 
 // What a node's branch keeps between the stamps nodes of one action in a frame.

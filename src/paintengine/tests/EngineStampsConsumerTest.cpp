@@ -7,6 +7,7 @@
 #include "paintengine/src/EngineStampPagePool.h"
 #include "paintengine/src/EngineStampPagePools.h"
 #include "paintengine/src/EngineStampsConsumerRoiUV.h"
+#include "paintengine/src/EngineStampsRenderer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -163,6 +164,35 @@ TEST_F(EngineStampsConsumerTest, AStrokeDrawsItsSquaresAndThenOnlyTheNewOnes)
         ASSERT_GT(second, first);
         all = s.stamps();
         EXPECT_EQ(host->drawing.stampsDrawn(), second - first);
+        expectMatchesRaster(*host, all, size_t(second - first), kept);
+    }
+}
+
+// The same stroke drawn by the engine's stamp renderer (transparency alone at full flow covers each square
+// with 1.0): the same raster, first whole, then only the new stamps over the kept ones. Square outputs only:
+// the renderer's stamps are squares in texels, the raster's squares in UV units.
+TEST_F(EngineStampsConsumerTest, TheStampRendererPaintsTheSameSquares)
+{
+    for (const EngineTileGrid grid : { EngineTileGrid { 1, 1, 512, 512 }, EngineTileGrid { 2, 2, 256, 256 } }) {
+        SCOPED_TRACE(grid.columns);
+        auto host = makeHost(grid);
+        EngineStampsDrawing drawing;
+        host->otherDrawing = &drawing;
+        UVStrokes s;
+        DataStroke& stroke = s.addStroke(7);
+        UVStrokes::addPoint(stroke, 0.1f, 0.3f, 0.0f);
+        UVStrokes::addPoint(stroke, 0.8f, 0.45f, 1.0f);
+        EngineStampsFlattenCache holder;
+        const uint64_t first = renderUV(*host, s, holder, 0);
+        ASSERT_GT(first, 20u);
+        std::vector<EngineStampItemUV> all = s.stamps();
+        expectMatchesRaster(*host, all, all.size());
+        const std::vector<std::pair<int32_t, int32_t>> kept = PaintEngine::Test::markedBlocks(host->roi);
+
+        UVStrokes::addPoint(stroke, 0.85f, 0.8f, 2.0f);
+        const uint64_t second = renderUV(*host, s, holder, first);
+        ASSERT_GT(second, first);
+        all = s.stamps();
         expectMatchesRaster(*host, all, size_t(second - first), kept);
     }
 }
