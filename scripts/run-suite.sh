@@ -29,11 +29,6 @@ export -f shuffled_run
 # Programs marked serial (a "<program>.serial" file beside them) drive the shared display and run alone, after
 # the others.
 programs=$(find src -name '*_tests' -type f -perm -u+x | sort)
-# Known to depend on the order of its cases (state left in the application-wide singletons by some export
-# cases); ctest above still runs each of its cases alone. Remove it from here once that is mended.
-order_dependent=" src/export/export_tests "
-programs=$(for program in $programs; do [[ "$order_dependent" == *" $program "* ]] || echo "$program"; done)
-for program in $order_dependent; do echo "Shuffled run skipped (its cases depend on their order): $program"; done
 for program in $programs; do [ -f "$program.serial" ] || echo "$program"; done |
   xargs -P "$jobs" -I{} bash -c 'shuffled_run "$1"' _ {} || status=1
 for program in $programs; do

@@ -80,7 +80,9 @@ MapExporter::MapExporter()
 {
     registerVirtualPreset(std::make_unique<DocChannelsNormalNoAlphaVEP>());
     registerVirtualPreset(std::make_unique<DocChannelsNormalWithAlphaVEP>());
-    if (K7CoreApplication_* core = K7CoreApplication_::instance()) {
+    // Follows the core application that exists now and never makes one: a first preset lookup would otherwise
+    // start the application's services (and its resources manager) for the rest of the process.
+    if (K7CoreApplication_* core = K7CoreApplication_::existingInstance()) {
         connect(core, &K7CoreApplication_::projectOpened, this, &MapExporter::onProjectOpened);
         connect(core, &K7CoreApplication_::projectAboutToClose, this, &MapExporter::onProjectAboutToClose);
     }

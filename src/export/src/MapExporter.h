@@ -41,7 +41,8 @@ public:
         bool exportShaderParams = false; // also write the shader-instance parameters file
     };
 
-    // Created on first use; lives until the process ends.
+    // Created on first use; lives until the process ends. It hears the projects of the core application that
+    // exists when it is made (start-up makes that one first).
     static MapExporter* instance();
 
     MapExporter();

@@ -4,6 +4,7 @@
 // the GL worker thread as a uniform RGBA32F texture, a two-texture-set project of 256 x 256 (base colour RGB8,
 // roughness and metallic L8, height L16), and a fixture with a real GL worker thread and the file scheme.
 
+#include "GlWorker.h"
 #include "archive/src/ArchiveSchemes.h"
 #include "datautils/tests/DocumentFixture.h"
 #include "oglutils/src/OpenGlManager.h"
@@ -121,37 +122,19 @@ protected:
         delegate = new UniformDelegate;
         delegate->lockPath = folder.filePath(QStringLiteral(".lock"));
         RenderService::instance().setDelegate(delegate);
-        manager = std::make_unique<QGLManager_>();
-        worker.setObjectName(QStringLiteral("Material Sampling Thread"));
-        worker.start();
-        manager->createThreadContext(&worker, true);
-        // The default textures and the full-screen quad are kept for the whole process by GL name; the other
-        // tests' context does not share with this worker's, so the worker makes its own and drops them after.
-        OGLHelpers::forgetScreenQuad();
-        releaseCacheOnWorker();
+        worker = std::make_unique<GlWorker>();
     }
     void TearDown() override
     {
-        releaseCacheOnWorker();
-        worker.quit();
-        worker.wait();
-        manager.reset();
+        worker.reset();
         RenderService::instance().setDelegate(nullptr);
-    }
-    static void releaseCacheOnWorker()
-    {
-        OpenGlManager::runOnWorkerThread([](OglUtils::OglContextData&) {
-            OGLHelpers::releaseTextureCache();
-            OGLHelpers::releaseScreenQuad();
-        }).wait();
     }
 
     std::unique_ptr<AbstractArchive> fileScheme { createFileScheme() };
     QTemporaryDir folder;
     Project project;
     UniformDelegate* delegate = nullptr; // owned by the render service
-    std::unique_ptr<QGLManager_> manager;
-    QThread worker;
+    std::unique_ptr<GlWorker> worker;
 };
 
 } // namespace ExportTest

@@ -96,6 +96,7 @@ struct MapExporterServiceTest : ::testing::Test
 
     ResourcesManager_ registry; // before the core application, which would make its own
     const bool hadCore = K7CoreApplication_::existingInstance() != nullptr;
+    K7CoreApplication_* core = K7CoreApplication_::instance(); // before the exporter, which follows it
     std::unique_ptr<AbstractArchive> fileScheme; // where local files are written
     ExportTest::LogCapture log;
     QTemporaryDir dir;
@@ -103,6 +104,22 @@ struct MapExporterServiceTest : ::testing::Test
 };
 
 } // namespace
+
+// An exporter made before the application's core (a preset lookup in a script or a test) starts none of its
+// services: a core made then would keep its own resources manager for the rest of the process.
+TEST(MapExporterWithoutCore, MakesNoCoreApplicationNorResourcesManager)
+{
+    ASSERT_EQ(K7CoreApplication_::existingInstance(), nullptr);
+    ASSERT_EQ(ResourcesManager_::instance(), nullptr);
+    {
+        MapExporter exporter;
+        EXPECT_EQ(exporter.virtualPresets().size(), 2);
+        EXPECT_FALSE(MapExporter::instance()->virtualPresets().isEmpty());
+        EXPECT_EQ(exporter.configuration(), nullptr);
+    }
+    EXPECT_EQ(K7CoreApplication_::existingInstance(), nullptr);
+    EXPECT_EQ(ResourcesManager_::instance(), nullptr);
+}
 
 TEST_F(MapExporterServiceTest, WithoutAProjectTheOptionsAreTheirDefaults)
 {

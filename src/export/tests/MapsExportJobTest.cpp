@@ -4,6 +4,7 @@
 
 #include "export/src/MapsExportJob.h"
 
+#include "GlWorker.h"
 #include "LogCapture.h"
 #include "RecordingRenderService.h"
 #include "TestPrinters.h"
@@ -212,11 +213,7 @@ TEST_F(MapsExportJobTest, ExpectedFilesPerExtension)
 TEST_F(MapsExportJobTest, TheCallbackHandsTheResultsToTheGlWorkerThread)
 {
     RecordingRenderService service;
-    auto manager = std::make_unique<QGLManager_>();
-    QThread worker;
-    worker.setObjectName(QStringLiteral("Material Sampling Thread"));
-    worker.start();
-    manager->createThreadContext(&worker, true);
+    GlWorker worker;
 
     QTemporaryDir folder;
     auto job = makeJob(
@@ -233,9 +230,7 @@ TEST_F(MapsExportJobTest, TheCallbackHandsTheResultsToTheGlWorkerThread)
     EXPECT_EQ(progress[0].thread, QThread::currentThread());
     EXPECT_EQ(progress[1].message, QStringLiteral("Preparing textures writing"));
     EXPECT_EQ(progress[1].value, 1.f / 5.f); // two maps: five steps
-    EXPECT_EQ(progress[1].thread, &worker);
-    worker.quit();
-    worker.wait();
+    EXPECT_EQ(progress[1].thread, &worker.thread);
 }
 
 TEST_F(MapsExportJobTest, WithoutAGlWorkerTheCallbackEndsTheJob)
