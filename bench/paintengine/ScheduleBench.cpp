@@ -127,6 +127,7 @@ void BM_ScheduleOnly(benchmark::State& state)
     EngineDagFrameJobs frameJobs(1);
     std::vector<EngineDagNodeContext*> order;
     orderJobsUpstream(requested, frameJobs, order);
+    EngineDagScheduleScratch scratch; // kept across frames, as the back end keeps its own
     long long allocations = 0;
     for (auto _ : state) {
         for (EngineDagNodeContext* job : order) {
@@ -134,7 +135,7 @@ void BM_ScheduleOnly(benchmark::State& state)
         }
         const long long before = Qvx::Bench::allocationCount();
         EngineScheduleBudget budget = scheduleBudget(uint64_t(2) << 30, uint64_t(1) << 30);
-        scheduleDag(graph.root, 1, order, budget);
+        scheduleDag(graph.root, 1, order, budget, scratch);
         allocations = Qvx::Bench::allocationCount() - before;
         benchmark::DoNotOptimize(budget);
     }

@@ -445,7 +445,7 @@ void EngineBackEnd::renderFrame(const EngineFrameInputs& inputs, OglUtils::OglCo
     EngineScheduleBudget budget = scheduleBudget(set.budgetsInForce()[BackEndResourceSet::kResultSurfaces],
         set.budgetsInForce()[BackEndResourceSet::kVramSurfaces]);
     if (documentMirror_)
-        scheduleDag(*documentMirror_, uint64_t(generation_), jobOrder_, budget);
+        scheduleDag(*documentMirror_, uint64_t(generation_), jobOrder_, budget, scheduleScratch_);
     if (inputs.budgets)
         set.applyBudgetsInForce();
 

@@ -17,6 +17,7 @@
 #include "paintengine/src/EngineConfiguration.h"
 #include "paintengine/src/EngineDagNodeBase.h"
 #include "paintengine/src/EngineDagNodeContext.h"
+#include "paintengine/src/EngineDagScheduler.h"
 #include "paintengine/src/EngineFactory.h"
 #include "paintengine/src/EngineObjectContext.h"
 #include "paintengine/src/EngineObjectRegistry.h"
@@ -183,6 +184,7 @@ private:
     std::vector<EngineOutput*> outputView_;
     std::vector<EngineDagNodeContext*> jobOrder_;
     std::vector<EngineDagNodeBase*> nodeOrder_;
+    EngineDagScheduleScratch scheduleScratch_;
 };
 
 } // namespace Qvx::PaintEngine

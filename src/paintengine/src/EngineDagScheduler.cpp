@@ -19,14 +19,7 @@ namespace {
 constexpr uint32_t CacheInPlay
     = EngineDagNodeContext::Cached | EngineDagNodeContext::PartialChange | EngineDagNodeContext::AppendChange;
 
-// Vectors of one ranking walk, reused across the nodes of a frame.
-struct RankScratch
-{
-    std::vector<detail::PostOrderFrame> stack;
-    std::vector<EngineDagNodeBase*> neighbours;
-    std::vector<EngineDagNodeBase*> order;
-    std::vector<EngineDagNodeBase*> consumers;
-};
+using Entry = EngineDagScheduleScratch::Entry;
 
 // Walks downstream over unranked nodes only; the order mark is the visit mark.
 struct RankAdapter
@@ -56,7 +49,7 @@ void applyRankRule(EngineDagNodeBase& q, const EngineDagNodeBase& c)
     }
 }
 
-void computeRank(EngineDagNodeBase& node, RankScratch& s)
+void computeRank(EngineDagNodeBase& node, EngineDagScheduleScratch& s)
 {
     if (node.flattenDepth() != -1) {
         return;
@@ -91,16 +84,27 @@ std::tuple<uint32_t, uint32_t, uint32_t> rankKey(const EngineDagNodeBase& n)
     return { depth == 0 ? 0u : 1u, uint32_t(n.flattenGroup()) + 1u, depthWeight(depth) };
 }
 
-// A node with a cache but without a job this frame (job null), or a job.
-struct Entry
+Entry entryOf(EngineDagNodeBase& node, EngineDagNodeContext* job, std::size_t index)
 {
-    EngineDagNodeBase* node;
-    EngineDagNodeContext* job;
-};
+    return Entry { {}, uint32_t(index), &node, job };
+}
 
-void collectIdleCachedNodes(EngineObjectBase& root, std::vector<EngineDagNodeBase*>& out)
+// Rank order, ties in the order the entries came: the same order a stable sort by rank gives, from a sort that
+// takes no buffer. Keys are read now, when every node of the frame is ranked.
+void sortByRank(std::vector<Entry>& list)
 {
-    std::vector<EngineObjectBase*> stack { &root };
+    for (Entry& entry : list) {
+        entry.key = rankKey(*entry.node);
+    }
+    std::sort(list.begin(), list.end(),
+        [](const Entry& a, const Entry& b) { return std::tie(a.key, a.index) < std::tie(b.key, b.index); });
+}
+
+void collectIdleCachedNodes(
+    EngineObjectBase& root, std::vector<EngineObjectBase*>& stack, std::vector<EngineDagNodeBase*>& out)
+{
+    stack.clear();
+    stack.push_back(&root);
     while (!stack.empty()) {
         EngineObjectBase* object = stack.back();
         stack.pop_back();
@@ -118,11 +122,11 @@ void collectIdleCachedNodes(EngineObjectBase& root, std::vector<EngineDagNodeBas
 }
 
 // Keeps the list's jobs in rank order while they fit; false once one does not, which ends the spending.
-bool spendInOrder(std::vector<EngineDagNodeContext*>& list, uint64_t& primary)
+bool spendInOrder(std::vector<Entry>& list, uint64_t& primary)
 {
-    std::stable_sort(list.begin(), list.end(),
-        [](const EngineDagNodeContext* a, const EngineDagNodeContext* b) { return rankLess(a->node(), b->node()); });
-    for (EngineDagNodeContext* job : list) {
+    sortByRank(list);
+    for (const Entry& entry : list) {
+        EngineDagNodeContext* job = entry.job;
         if (job->isKept()) {
             continue;
         }
@@ -143,7 +147,7 @@ void computeRank(EngineDagNodeBase& node)
     if (node.flattenDepth() != -1) {
         return;
     }
-    RankScratch scratch;
+    EngineDagScheduleScratch scratch;
     computeRank(node, scratch);
 }
 
@@ -166,21 +170,31 @@ uint64_t jobBytes(const EngineDagNodeContext& job)
 void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<EngineDagNodeContext*>& jobs,
     EngineScheduleBudget& budget)
 {
-    RankScratch scratch;
+    EngineDagScheduleScratch scratch;
+    scheduleDag(root, update, jobs, budget, scratch);
+}
 
-    std::vector<EngineDagNodeBase*> idle;
+void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<EngineDagNodeContext*>& jobs,
+    EngineScheduleBudget& budget, EngineDagScheduleScratch& scratch)
+{
+    std::vector<EngineDagNodeBase*>& idle = scratch.idle;
+    std::vector<Entry>& others = scratch.others;
+    std::vector<Entry>& listA = scratch.listA;
+    std::vector<Entry>& listB = scratch.listB;
+    idle.clear();
+    others.clear();
+    listA.clear();
+    listB.clear();
+
     const auto* rootCompositing = dynamic_cast<const EngineCompositingBase*>(&root);
     idle.reserve(root.cachedNodesBelow() + (rootCompositing ? rootCompositing->cachedNodeCount() : 0));
-    collectIdleCachedNodes(root, idle);
-    std::vector<Entry> others;
+    collectIdleCachedNodes(root, scratch.objects, idle);
     others.reserve(idle.size() + jobs.size());
     for (EngineDagNodeBase* node : idle) {
         computeRank(*node, scratch);
-        others.push_back({ node, nullptr });
+        others.push_back(entryOf(*node, nullptr, others.size()));
     }
 
-    std::vector<EngineDagNodeContext*> listA;
-    std::vector<EngineDagNodeContext*> listB;
     listA.reserve(jobs.size());
     listB.reserve(jobs.size());
     // Downstream jobs first: the order that ties keep in the sorts below.
@@ -194,13 +208,13 @@ void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<Engi
         const bool evaluatedNow = node.lastUpdate() == update;
         if ((job->flags & EngineDagNodeContext::KeepsOnAppend) != 0 && (job->flags & CacheInPlay) != 0
             && evaluatedNow) {
-            listA.push_back(job);
+            listA.push_back(entryOf(node, job, listA.size()));
         } else if (job->feedsChangedConsumer(update)) {
             if (EngineDagNodeContext* target = EngineDagNodeContext::resolveBypass(job)) {
-                listB.push_back(target);
+                listB.push_back(entryOf(target->node(), target, listB.size()));
             }
         } else {
-            others.push_back({ &node, job });
+            others.push_back(entryOf(node, job, others.size()));
         }
     }
 
@@ -208,8 +222,7 @@ void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<Engi
         spendInOrder(listB, budget.primary);
     }
 
-    std::stable_sort(
-        others.begin(), others.end(), [](const Entry& a, const Entry& b) { return rankLess(*a.node, *b.node); });
+    sortByRank(others);
     for (const Entry& entry : others) {
         if (!entry.job) {
             EngineDagNodeBase& node = *entry.node;

@@ -7,9 +7,11 @@
 // (re-evaluated jobs whose caches survive appends, then the unchanged inputs of changed nodes, then everything
 // else by rank) and drops the caches of idle nodes that fit no budget. Engine thread only.
 
+#include "paintengine/src/EngineDagPostOrder.h"
 #include "paintengine/src/EngineScheduleBudget.h"
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 namespace Qvx::PaintEngine {
@@ -17,6 +19,34 @@ namespace Qvx::PaintEngine {
 class EngineDagNodeBase;
 class EngineDagNodeContext;
 class EngineObjectBase;
+
+// The lists one scheduling pass works in. A caller that keeps one from frame to frame (the back end does)
+// schedules a frame like the last without allocating: the lists keep their storage.
+struct EngineDagScheduleScratch
+{
+    // A node with a cache but without a job this frame (job null), or a job, with its rank key (read when the
+    // list is sorted) and its place in the list, so that an unstable sort keeps ties in the order they came.
+    struct Entry
+    {
+        std::tuple<uint32_t, uint32_t, uint32_t> key;
+        uint32_t index;
+        EngineDagNodeBase* node;
+        EngineDagNodeContext* job;
+    };
+
+    // Ranking walks.
+    std::vector<detail::PostOrderFrame> stack;
+    std::vector<EngineDagNodeBase*> neighbours;
+    std::vector<EngineDagNodeBase*> order;
+    std::vector<EngineDagNodeBase*> consumers;
+    // The walk over the document for idle cached nodes.
+    std::vector<EngineObjectBase*> objects;
+    std::vector<EngineDagNodeBase*> idle;
+    // Jobs whose caches survive appends, unchanged inputs of changed nodes, and everything else.
+    std::vector<Entry> listA;
+    std::vector<Entry> listB;
+    std::vector<Entry> others;
+};
 
 // Ranks the node and every node downstream of it (through used inputs and bridges) that has no rank yet;
 // nothing when the node has one.
@@ -33,7 +63,9 @@ uint64_t jobBytes(const EngineDagNodeContext& job);
 
 // Marks Kept the jobs whose output is cached this frame and drops the caches of idle nodes (cached, without a
 // job) that fit neither budget; spends `budget` in place. `jobs` are the frame's jobs, inputs first; `update`
-// is the back end's current update number.
+// is the back end's current update number. The first form works in `scratch`; the second in lists of its own.
+void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<EngineDagNodeContext*>& jobs,
+    EngineScheduleBudget& budget, EngineDagScheduleScratch& scratch);
 void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<EngineDagNodeContext*>& jobs,
     EngineScheduleBudget& budget);
 

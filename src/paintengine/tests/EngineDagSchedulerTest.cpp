@@ -308,11 +308,14 @@ TEST(EngineDagScheduler, TheBudgetGoesToReevaluatedKeepersThenInputsOfChangedNod
         { "nothing fits", { { "a", { 0, 0 }, true, AppendKeeper, 7, {} }, { "b", { 0, 1 }, false, 0, 7, {} } }, 100, "",
             100 },
     };
+    // One scratch for every case, as the back end keeps one from frame to frame: nothing of the last case's
+    // lists (whose jobs are gone) may reach the next.
+    EngineDagScheduleScratch scratch;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         JobGraph graph(c.nodes);
         EngineScheduleBudget budget { c.primary, 1000 };
-        scheduleDag(graph.g.doc, Update, graph.order, budget);
+        scheduleDag(graph.g.doc, Update, graph.order, budget, scratch);
         EXPECT_EQ(graph.kept(c.nodes), c.kept);
         EXPECT_EQ(budget.primary, c.primaryLeft);
         EXPECT_EQ(budget.secondary, 1000u) << "jobs never touch the secondary budget";
@@ -416,6 +419,34 @@ TEST_F(EngineDagSchedulerCacheTest, IdleCachesAndJobsShareThePrimaryBudgetInRank
         EXPECT_EQ(budget.primary, 0u);
         jobs.clear();
         nodes.clear();
+    }
+}
+
+TEST(EngineDagScheduler, TiedRanksKeepTheLaterJobsFirstInALongList)
+{
+    // 40 jobs of 64 bytes, every fourth at depth 2, the others tied (depth 1 ranks with depth 32); room for 15.
+    std::vector<NodeSpec> specs;
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("n" + std::to_string(i));
+    }
+    for (int i = 0; i < 40; ++i) {
+        const Rank rank = i % 4 == 0 ? Rank(0, 2) : Rank(0, i % 4 == 1 ? 32 : 1);
+        specs.push_back({ names[std::size_t(i)].c_str(), rank, false, 0, 6, {} });
+    }
+    for (const bool reused : { false, true }) {
+        SCOPED_TRACE(reused ? "a scratch used before" : "a new scratch");
+        EngineDagScheduleScratch scratch;
+        if (reused) {
+            JobGraph before(specs);
+            EngineScheduleBudget budget { 64 * 40, 0 };
+            scheduleDag(before.g.doc, Update, before.order, budget, scratch);
+        }
+        JobGraph graph(specs);
+        EngineScheduleBudget budget { 64 * 15, 0 };
+        scheduleDag(graph.g.doc, Update, graph.order, budget, scratch);
+        EXPECT_EQ(graph.kept(specs), "n0 n4 n8 n12 n16 n20 n24 n28 n32 n34 n35 n36 n37 n38 n39");
+        EXPECT_EQ(budget.primary, 0u);
     }
 }
 
