@@ -3,6 +3,7 @@
 #include "data/src/DataException.h"
 
 #include <algorithm>
+#include <deque>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -10,10 +11,12 @@ namespace Qvx {
 
 namespace {
 
-// Names live in the hash map's nodes, which never move; the vector gives the name of an id without hashing.
+// Names live in a deque, whose elements never move; the hash map is keyed by views of them, so that a look-up
+// by view copies nothing, and the vector gives the name of an id without hashing.
 struct NameTable
 {
-    std::unordered_map<std::string, uint32_t> ids;
+    std::deque<std::string> storage;
+    std::unordered_map<std::string_view, uint32_t> ids;
     std::vector<const std::string*> names; // names[id - 1]
 };
 
@@ -23,12 +26,19 @@ NameTable& nameTable()
     return table;
 }
 
-uint32_t enterName(NameTable& table, std::string&& name)
+uint32_t enterName(NameTable& table, std::string_view name)
 {
-    auto [it, inserted] = table.ids.try_emplace(std::move(name), static_cast<uint32_t>(table.names.size() + 1));
-    if (inserted)
-        table.names.push_back(&it->first);
-    return it->second;
+    const std::string& stored = table.storage.emplace_back(name);
+    const auto id = static_cast<uint32_t>(table.names.size() + 1);
+    try {
+        table.ids.emplace(std::string_view(stored), id);
+        table.names.push_back(&stored);
+    } catch (...) {
+        table.ids.erase(std::string_view(stored));
+        table.storage.pop_back();
+        throw;
+    }
+    return id;
 }
 
 // Dictionary records come from one process-wide pool of fixed-size nodes; each member block from the heap.
@@ -47,18 +57,23 @@ FixedNodePool& dictionaryPool()
 
 // ---- names ----
 
-uint32_t DynamicValueNames::idOf(const std::string& name)
+uint32_t DynamicValueNames::idOf(std::string_view name)
 {
     NameTable& table = nameTable();
     auto it = table.ids.find(name);
     if (it != table.ids.end())
         return it->second;
-    return enterName(table, std::string(name));
+    return enterName(table, name);
+}
+
+uint32_t DynamicValueNames::idOf(const std::string& name)
+{
+    return idOf(std::string_view(name));
 }
 
 uint32_t DynamicValueNames::idOf(const char* name, std::size_t size)
 {
-    return idOf(std::string(name, size));
+    return idOf(std::string_view(name, size));
 }
 
 const std::string& DynamicValueNames::nameOf(uint32_t id)
@@ -78,6 +93,8 @@ uint32_t DynamicValueKey::id() const
 {
     if (const uint32_t* id = std::get_if<uint32_t>(&key_))
         return *id;
+    if (const std::string_view* name = std::get_if<std::string_view>(&key_))
+        return DynamicValueNames::idOf(*name);
     return DynamicValueNames::idOf(std::get<std::string>(key_));
 }
 

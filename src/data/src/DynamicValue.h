@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -25,13 +26,18 @@ public:
     // The id of the name, entered into the table when new.
     static uint32_t idOf(const std::string& name);
     static uint32_t idOf(const char* name, std::size_t size);
+    // Looks the name up without copying it: a name already entered costs one hash and no allocation.
+    static uint32_t idOf(std::string_view name);
+    static uint32_t idOf(const char* name) { return idOf(std::string_view(name)); }
     // The name of an id the table issued; std::out_of_range "bimap<>: invalid key" otherwise.
     static const std::string& nameOf(uint32_t id);
     // Number of names the calling thread's table holds.
     static std::size_t size();
 };
 
-// Key of a dictionary member: a name id or a member name. A name becomes an id when the key is used.
+// Key of a dictionary member: a name id or a member name. A name becomes an id when the key is used. A key made
+// from a character string refers to that string, so that `member("label")` copies nothing: such a key is a
+// parameter, used while the string lives.
 class DynamicValueKey
 {
 public:
@@ -48,16 +54,17 @@ public:
     {
     }
     DynamicValueKey(const char* name)
-        : key_(std::string(name))
+        : key_(std::string_view(name))
     {
     }
 
     // The id of the key; a name is entered into the calling thread's table when new.
     uint32_t id() const;
-    int kind() const { return static_cast<int>(key_.index()); }
+    // 0 for an id, 1 for a name.
+    int kind() const { return key_.index() == 0 ? 0 : 1; }
 
 private:
-    std::variant<uint32_t, std::string> key_;
+    std::variant<uint32_t, std::string, std::string_view> key_;
 };
 
 // The schema-free value tree into which stored data is decoded before migration: empty, a Primitive, an array of

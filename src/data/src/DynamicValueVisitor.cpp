@@ -217,9 +217,13 @@ ClassSet DynamicValueVisitor::Impl_::walk(DynamicValue& node)
         if (!rule.matches(node))
             continue;
         // The action may edit this node, or keep it and edit it later: nothing learnt of the dictionaries
-        // above it holds any longer, until a walk with local actions learns it again.
-        for (DynamicValue::Dictionary* above : d->path)
-            above->summaryEpoch = 0;
+        // above it holds any longer, until a walk with local actions learns it again. A local action leaves
+        // the members of the dictionaries above alone, so what they hold stays where it was learnt; the classes
+        // it adds below reach them as this walk learns its way back up.
+        if (!learn) {
+            for (DynamicValue::Dictionary* above : d->path)
+                above->summaryEpoch = 0;
+        }
         if (DynamicValue::Dictionary* dictionary = dictionaryOf(node))
             dictionary->summaryEpoch = 0;
         rule.action(node);
