@@ -299,6 +299,7 @@ DynamicValue::DictionaryPtr DynamicValue::copyDictionary(const Dictionary& sourc
     copy->classesBelow[0] = source.classesBelow[0];
     copy->classesBelow[1] = source.classesBelow[1];
     copy->containerMembers = source.containerMembers;
+    copy->plainListMembers = source.plainListMembers;
     return copy;
 }
 

@@ -406,6 +406,10 @@ struct DynamicValue::Dictionary
     uint64_t classesBelow[2] = { 0, 0 };
     // Which of the first 64 members held a dictionary or an array when that was learnt (bit i: position i).
     uint64_t containerMembers = 0;
+    // Which of those held an array of dictionaries of one class with nothing classed below them and no text
+    // (a list of plain records, such as a blending list): a walk that wants none of that class passes over it
+    // after a look at its first element.
+    uint64_t plainListMembers = 0;
 };
 
 inline void swap(DynamicValue& a, DynamicValue& b) noexcept

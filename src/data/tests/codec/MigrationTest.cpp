@@ -496,7 +496,22 @@ TEST(DynamicValueVisitor, LocalVisitsFindClassesAddedByAnyKindOfEdit)
         const char* name;
         std::function<void(DynamicValue& root)> apply;
     };
-    // Each edit puts a "SkipTarget" two dictionaries below the root, under "branch" (an array of one "Mid").
+    // A visitor with local actions that edits the n-th "SkipRecord" it meets.
+    const auto onNthRecord = [](int n, void (*edit)(DynamicValue&)) {
+        return [n, edit](DynamicValue& r) {
+            DynamicValueVisitor other;
+            other.setLocalActions(true);
+            const uint32_t record = DynamicValueNames::idOf("SkipRecord");
+            int seen = 0;
+            other.addClassRule([record](uint32_t id) { return id == record; },
+                [&seen, n, edit](DynamicValue& node) {
+                    if (seen++ == n)
+                        edit(node);
+                });
+            other.visit(r);
+        };
+    };
+    // Each edit puts a "SkipTarget" below the root: under "branch" (an array of one "Mid") or in "records".
     const std::vector<Edit> edits = {
         { "member assignment",
             [](DynamicValue& r) { r.member("branch").elementAt(0).member("t") = dict("SkipTarget"); } },
@@ -533,6 +548,23 @@ TEST(DynamicValueVisitor, LocalVisitsFindClassesAddedByAnyKindOfEdit)
                     [](DynamicValue& node) { node.member("t") = dict("SkipTarget"); });
                 other.visit(r);
             } },
+        // "records" is a plain list: records of one class with nothing classed below them.
+        { "member of a plain record",
+            [](DynamicValue& r) { r.member("records").elementAt(1).member("t") = dict("SkipTarget"); } },
+        { "plain record renamed", [](DynamicValue& r) { r.member("records").elementAt(1).setTypeName("SkipTarget"); } },
+        { "plain list grows", [](DynamicValue& r) { r.member("records").array()->push_back(dict("SkipTarget")); } },
+        { "action of a learning visitor on a plain record",
+            onNthRecord(1, [](DynamicValue& record) { record.member("t") = dict("SkipTarget"); }) },
+        { "action of a learning visitor renaming the last plain record",
+            onNthRecord(2, [](DynamicValue& record) { record.setTypeName("SkipTarget"); }) },
+        { "reference into a plain list kept by another visitor",
+            [](DynamicValue& r) {
+                DynamicValue* kept = nullptr;
+                DynamicValueVisitor other;
+                other.addRule(TypeNameMatcher("SkipRecord"), [&kept](DynamicValue& record) { kept = &record; });
+                other.visit(r);
+                kept->setTypeName("SkipTarget");
+            } },
         { "copy of a learnt subtree",
             [](DynamicValue& r) {
                 DynamicValue target = dict("SkipHolder");
@@ -552,6 +584,11 @@ TEST(DynamicValueVisitor, LocalVisitsFindClassesAddedByAnyKindOfEdit)
             mid.member("leaf") = dict("SkipLeaf");
             root.member("branch").append(mid);
             root.member("other") = dict("SkipMid");
+            for (int i = 0; i < 3; ++i) {
+                DynamicValue record = dict("SkipRecord");
+                record.member("mode") = DynamicValue::fromEnum(i);
+                root.member("records").append(record);
+            }
 
             int found = 0;
             const uint32_t target = DynamicValueNames::idOf("SkipTarget");
@@ -586,6 +623,11 @@ TEST(DynamicValueVisitor, ByteArrayRulesSeeEveryTextAfterLearning)
     root.member("list").append(DynamicValue::fromInt(3));
     root.member("deep").append(dict("TextHolder"));
     root.member("deep").elementAt(0).member("names").append(DynamicValue::fromByteArray("w"));
+    for (int i = 0; i < 2; ++i) { // a plain list: no text in it yet
+        DynamicValue record = dict("TextRecord");
+        record.member("n") = DynamicValue::fromInt(i);
+        root.member("records").append(record);
+    }
 
     const auto texts = [](DynamicValue& tree) {
         std::vector<std::string> seen;
@@ -612,4 +654,6 @@ TEST(DynamicValueVisitor, ByteArrayRulesSeeEveryTextAfterLearning)
     EXPECT_EQ(texts(root), (std::vector<std::string> { "w", "x", "y", "z" }));
     learner.visit(root);
     EXPECT_EQ(texts(root), (std::vector<std::string> { "w", "x", "y", "z" }));
+    root.member("records").elementAt(1).member("note") = DynamicValue::fromByteArray("v");
+    EXPECT_EQ(texts(root), (std::vector<std::string> { "v", "w", "x", "y", "z" }));
 }
