@@ -2,6 +2,7 @@
 
 #include "data/src/Primitive.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -296,7 +297,11 @@ public:
     using iterator = Iterator<false>;
     using const_iterator = Iterator<true>;
 
-    MemberMap() = default;
+    MemberMap()
+        : capacity_(0)
+        , ownIndex_(0)
+    {
+    }
     MemberMap(const MemberMap& other);
     MemberMap(MemberMap&& other) noexcept;
     MemberMap& operator=(const MemberMap& other);
@@ -304,15 +309,15 @@ public:
     ~MemberMap();
     void swap(MemberMap& other) noexcept;
 
-    iterator begin() noexcept { return iterator(index_.data()); }
-    iterator end() noexcept { return iterator(index_.data() + index_.size()); }
-    const_iterator begin() const noexcept { return const_iterator(index_.data()); }
-    const_iterator end() const noexcept { return const_iterator(index_.data() + index_.size()); }
+    iterator begin() noexcept { return iterator(index_); }
+    iterator end() noexcept { return iterator(index_ + size_); }
+    const_iterator begin() const noexcept { return const_iterator(index_); }
+    const_iterator end() const noexcept { return const_iterator(index_ + size_); }
     const_iterator cbegin() const noexcept { return begin(); }
     const_iterator cend() const noexcept { return end(); }
 
-    size_type size() const noexcept { return index_.size(); }
-    bool empty() const noexcept { return index_.empty(); }
+    size_type size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
     void clear() noexcept;
     // Room for `n` members in all, so that filling a dictionary of known size allocates once.
     void reserve(size_type n);
@@ -321,14 +326,14 @@ public:
     const value_type& nth(size_type i) const { return *index_[i]; }
 
     // The first member whose id is not less than (is greater than) `id`.
-    iterator lower_bound(uint32_t id) { return iterator(index_.data() + lowerIndex(id)); }
-    const_iterator lower_bound(uint32_t id) const { return const_iterator(index_.data() + lowerIndex(id)); }
-    iterator upper_bound(uint32_t id) { return iterator(index_.data() + upperIndex(id)); }
-    const_iterator upper_bound(uint32_t id) const { return const_iterator(index_.data() + upperIndex(id)); }
+    iterator lower_bound(uint32_t id) { return iterator(index_ + lowerIndex(id)); }
+    const_iterator lower_bound(uint32_t id) const { return const_iterator(index_ + lowerIndex(id)); }
+    iterator upper_bound(uint32_t id) { return iterator(index_ + upperIndex(id)); }
+    const_iterator upper_bound(uint32_t id) const { return const_iterator(index_ + upperIndex(id)); }
     iterator find(uint32_t id)
     {
         const size_type i = lowerIndex(id);
-        return i < index_.size() && index_[i]->first == id ? iterator(index_.data() + i) : end();
+        return i < size_ && index_[i]->first == id ? iterator(index_ + i) : end();
     }
     const_iterator find(uint32_t id) const { return const_cast<MemberMap*>(this)->find(id); }
     size_type count(uint32_t id) const { return find(id) == end() ? 0 : 1; }
@@ -339,10 +344,9 @@ public:
     template <typename... Args> std::pair<iterator, bool> try_emplace(uint32_t id, Args&&... args)
     {
         const size_type i = lowerIndex(id);
-        if (i < index_.size() && index_[i]->first == id)
-            return { iterator(index_.data() + i), false };
-        if (index_.capacity() == 0)
-            index_.reserve(SmallestBlock); // rather than growing one, two, four
+        if (i < size_ && index_[i]->first == id)
+            return { iterator(index_ + i), false };
+        makeRoomForOneMore();
         void* slot = takeSlot();
         value_type* entry;
         try {
@@ -352,14 +356,11 @@ public:
             giveSlot(slot);
             throw;
         }
-        try {
-            index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(i), entry);
-        } catch (...) {
-            entry->~value_type();
-            giveSlot(entry);
-            throw;
-        }
-        return { iterator(index_.data() + i), true };
+        // Room was made first: nothing below can fail.
+        std::move_backward(index_ + i, index_ + size_, index_ + size_ + 1);
+        index_[i] = entry;
+        ++size_;
+        return { iterator(index_ + i), true };
     }
     template <typename... Args> std::pair<iterator, bool> emplace(uint32_t id, Args&&... args)
     {
@@ -377,7 +378,7 @@ private:
 
     size_type lowerIndex(uint32_t id) const
     {
-        const size_type n = index_.size();
+        const size_type n = size_;
         if (n == 0 || index_[n - 1]->first < id)
             return n; // members mostly arrive in ascending order
         return searchIndex(id, false);
@@ -387,8 +388,19 @@ private:
     void* takeSlot();
     void giveSlot(void* slot) noexcept;
     void release() noexcept;
+    // The index has room for at least one more entry, and the blocks for one more slot where none is free.
+    void makeRoomForOneMore();
+    // Room in the index for `n` entries in all.
+    void growIndex(size_type n);
+    // The first block of an empty map, with room for `n` members and their index.
+    void startWith(size_type n);
 
-    std::vector<value_type*> index_; // ascending ids
+    // The entries in ascending id order. A small map's index lives in its first block, behind the header, so
+    // that a small dictionary costs one allocation; a grown one has an allocation of its own.
+    value_type** index_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t capacity_ : 31;
+    uint32_t ownIndex_ : 1; // index_ is an allocation of its own
     Block* blocks_ = nullptr; // newest first
     void* free_ = nullptr; // slots of removed members, linked through their first bytes
 };

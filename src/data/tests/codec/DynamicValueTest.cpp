@@ -405,6 +405,27 @@ TEST(DynamicValue, MemberMapBehavesAsAnOrderedMap)
             }
         }
         EXPECT_TRUE(copy == members);
+        // A copy is made at its exact size, its index beside its members; growing moves the index out and
+        // reuses the room it took for members, while the members already there stay put.
+        DynamicValue::MemberMap grown = copy;
+        const DynamicValue* first = &grown.find(1)->second;
+        std::map<uint32_t, int> grownExpected = expected;
+        for (uint32_t id = 2 * count + 10; id < 5 * count + 10; ++id) {
+            grown[id] = DynamicValue::fromInt(static_cast<int32_t>(id));
+            grownExpected[id] = static_cast<int32_t>(id);
+        }
+        EXPECT_EQ(&grown.find(1)->second, first);
+        EXPECT_EQ(first->value<int32_t>(), 10);
+        ASSERT_EQ(grown.size(), grownExpected.size());
+        std::size_t at = 0;
+        for (const auto& [id, value] : grownExpected) {
+            EXPECT_EQ(grown.nth(at).first, id);
+            EXPECT_EQ(grown.nth(at++).second.value<int32_t>(), value);
+        }
+        DynamicValue::MemberMap swapped;
+        swapped.swap(grown);
+        EXPECT_EQ(&swapped.find(1)->second, first);
+        EXPECT_TRUE(grown.empty());
         members.clear();
         EXPECT_TRUE(members.empty());
         EXPECT_FALSE(copy == members);
