@@ -46,8 +46,9 @@ public:
 // tree (DynamicValueVisitor::setLocalActions). Below a matched node, `touchedBelow` names (in the same way) every
 // class of the dictionaries that already exist there and that an action reads, writes or removes, and
 // `createdBelow` every class of the dictionaries an action makes; primitives, the node's own members and its own
-// class are not listed. An action that reaches a dictionary of no class, or the enclosing one, does not belong in
-// a described walk.
+// class are not listed; a subtree moved unchanged to another place below the node is not touched (the walk goes
+// on into it there). An action that reaches a dictionary of no class, or the enclosing one, does not belong in a
+// described walk.
 struct IDataUpdater::Walk
 {
     struct Rule

@@ -66,9 +66,11 @@ bool _PaintDataSerializer_20::describeWalk(Walk& walk) const
 }
 
 // A texture set's channels, layers and selections move into a material stack of their own.
-void _PaintDataSerializer_21::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_21::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataMaterial" }, [](DynamicValue& material) {
+    // The moved members go unchanged below the texture set, where the walk goes on into them: a move within
+    // the node touches nothing below it.
+    addWalkRules(walk, { "DataMaterial" }, [](DynamicValue& material) {
         DynamicValue stack = newDictionary("DataMaterialStack");
         stack.member("label") = DynamicValue::fromByteArray("");
         for (const char* name : { "channels", "stack", "selections" })
@@ -77,6 +79,8 @@ void _PaintDataSerializer_21::update(DynamicValue& root, DataSerializerUserData*
         for (const char* name : { "channels", "stack", "selections" })
             material.removeMember(name);
     });
+    walk.createdBelow = { "DataMaterialStack" };
+    return true;
 }
 
 bool _PaintDataSerializer_22::describeWalk(Walk& walk) const
