@@ -15,6 +15,7 @@
 #include "paintengine/src/EngineRenderContext.h"
 #include "paintengine/src/EngineResourceOwner.h"
 #include "paintengine/src/EngineSourceRenderCache.h"
+#include "paintengine/src/EngineStampDrawers.h"
 #include "paintengine/src/EngineStampPagePools.h"
 #include "paintengine/src/EngineSurfacePool.h"
 
@@ -56,6 +57,10 @@ public:
     EngineDeferredDeletionQueue& pendingReleases() { return pendingReleases_; }
     EngineSourceRenderCache& sourceRenderCache() { return sourceRenderCache_; }
     EngineStampPagePools& stampStore() { return stampStore_; }
+    EngineStampPagePools* stampPagePools() override { return &stampStore_; }
+    // The drawing of the engine's stamps; null until one is installed.
+    EngineStampDrawing* stampDrawing() override { return stampDrawing_.get(); }
+    void setStampDrawing(std::unique_ptr<EngineStampDrawing> drawing) { stampDrawing_ = std::move(drawing); }
     EngineBudgets& budgetsInForce() { return budgets_; }
     const EngineBudgets& budgetsInForce() const { return budgets_; }
 
@@ -74,6 +79,7 @@ private:
     EngineDeferredDeletionQueue pendingReleases_;
     EngineSourceRenderCache sourceRenderCache_;
     EngineStampPagePools stampStore_;
+    std::unique_ptr<EngineStampDrawing> stampDrawing_;
     // Open: nothing fills it yet.
     std::vector<void*> secondary_;
     EngineBudgets budgets_;

@@ -61,6 +61,13 @@ public:
     using StampsNodes = std::vector<std::unique_ptr<EngineDagNodeStamps>>;
     class Members;
     class DagBranch;
+    // The tile renderer base of the nodes that lay the stamps over the content below, and the two blend
+    // nodes with their renderers (EngineBrushTileRenderer.h, EngineBrushBlendNodes.h).
+    class TileRendererBase;
+    class BlendNormalDagNode;
+    class BlendPremulDagNode;
+    class BlendNormalTileRendererBase;
+    class BlendPremulTileRendererBase;
 
     // Nothing is mirrored until registerInto.
     EngineActionBrushBase(EngineObjectBase* owner, PaintData::DataObjectBase* snapshot);
