@@ -61,6 +61,9 @@ public:
     // The drawing of the engine's stamps; null until one is installed.
     EngineStampDrawing* stampDrawing() override { return stampDrawing_.get(); }
     void setStampDrawing(std::unique_ptr<EngineStampDrawing> drawing) { stampDrawing_ = std::move(drawing); }
+    // The frame the back end renders now; null between frames.
+    EngineFrameContext* currentFrame() override { return currentFrame_; }
+    void setCurrentFrame(EngineFrameContext* frame) { currentFrame_ = frame; }
     EngineBudgets& budgetsInForce() { return budgets_; }
     const EngineBudgets& budgetsInForce() const { return budgets_; }
 
@@ -80,6 +83,7 @@ private:
     EngineSourceRenderCache sourceRenderCache_;
     EngineStampPagePools stampStore_;
     std::unique_ptr<EngineStampDrawing> stampDrawing_;
+    EngineFrameContext* currentFrame_ = nullptr;
     // Open: nothing fills it yet.
     std::vector<void*> secondary_;
     EngineBudgets budgets_;

@@ -30,6 +30,7 @@ class DataStroke;
 namespace Qvx::PaintEngine {
 
 class EngineEmitterBase;
+class EngineRenderContext;
 class EngineSourceFactoryBase;
 class EngineStampDrawing;
 class EngineStampPagePools;
@@ -121,6 +122,9 @@ public:
     virtual EngineStampDrawing& stampDrawing() = 0;
     // The texture set the stamps are placed on (its mesh queries); null when none.
     virtual EngineTextureSetContext* paintContext() const { return nullptr; }
+    // The frame's context of the texture set this action paints, for a renderer drawing with `render`; null
+    // outside a back end's frame or outside a texture set.
+    EngineTextureSetContext* frameTextureSet(EngineRenderContext* render) const;
     // The stencil source; null without one.
     virtual EngineSourceFactoryBase* stencilSource() const { return stencil_.get(); }
     // The renderer drawing the action's stamps now; null between renders.

@@ -119,6 +119,12 @@ EngineStampDrawing& EngineActionPaintBase::stampDrawing()
     return none;
 }
 
+EngineTextureSetContext* EngineActionPaintBase::paintContext() const
+{
+    const auto* host = dynamic_cast<const EngineStampsConsumerHost*>(currentStampsRenderer());
+    return host ? frameTextureSet(host->glRenderContext()) : nullptr;
+}
+
 EnginePaintChannelSettings EngineActionPaintBase::channelSettings(uint32_t channel) const
 {
     const PaintData::DataActionPaintBase& d = copy();

@@ -47,6 +47,8 @@ public:
     // outside a render; a drawing that draws nothing while the engine has none).
     EngineStampPagePools& stampPagePools() override;
     EngineStampDrawing& stampDrawing() override;
+    // The frame's context of the action's texture set while its stamps render; null otherwise.
+    EngineTextureSetContext* paintContext() const override;
 
     // The settings of a channel's plan, from the document copy.
     EnginePaintChannelSettings channelSettings(uint32_t channel) const;

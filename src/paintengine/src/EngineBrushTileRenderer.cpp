@@ -74,7 +74,7 @@ void EngineActionBrushBase::TileRendererBase::setUpStencil(const EngineTileRende
     if (!first || int32_t(first->viewType) != kViewType3D)
         return;
     stencilMatrix = stencilMatrix * first->projectionMatrix * first->viewMatrix;
-    EngineTextureSetContext* paint = action->paintContext();
+    EngineTextureSetContext* paint = action->frameTextureSet(renderContext);
     EngineMeshCache* mesh = paint ? EngineMeshCache::acquire(*paint) : nullptr;
     if (mesh && context.pool)
         stencilPositions = mesh->meshMap(

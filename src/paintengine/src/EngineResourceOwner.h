@@ -6,13 +6,14 @@ class OglTexturePool;
 
 namespace Qvx::PaintEngine {
 
+class EngineFrameContext;
 class EngineStampDrawing;
 class EngineStampPagePools;
 
 // What the engine's GL toolbox needs of the back end's resource set that owns it: the texture pool of the
 // engine's context, from which every texture of the engine comes and to which it goes back. Brush actions
-// reach the engine's stamp store and stamp drawing through it while their stamps render; an owner without
-// them answers null.
+// reach the engine's stamp store, its stamp drawing and the frame being rendered through it while they
+// render; an owner without them answers null.
 class EngineResourceOwner
 {
 public:
@@ -20,6 +21,7 @@ public:
     virtual OglUtils::OglTexturePool& texturePool() = 0;
     virtual EngineStampPagePools* stampPagePools() { return nullptr; }
     virtual EngineStampDrawing* stampDrawing() { return nullptr; }
+    virtual EngineFrameContext* currentFrame() { return nullptr; }
 };
 
 } // namespace Qvx::PaintEngine

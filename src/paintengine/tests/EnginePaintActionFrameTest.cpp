@@ -1,7 +1,8 @@
 // A paint action's stroke through the front end, with the stamps drawn by the test drawing (every stamp an
 // opaque white square of the stamp's size): the layer's result holds the action's colour exactly where stamps
 // fell and nothing elsewhere, through the colourise node for a plain colour and through the stamps' own colour
-// and the straight-colour blend for a jittered source.
+// and the straight-colour blend for a jittered source. While its stamps draw, the action knows the frame's
+// texture set it paints.
 
 #include "FrontEndFixture.h"
 #include "StampsConsumerFakes.h"
@@ -12,6 +13,10 @@
 #include "paintdata/src/DataSources.h"
 #include "paintdata/src/DataStrokes.h"
 #include "paintengine/src/BackEndResourceSet.h"
+#include "paintengine/src/EngineActionBrushBase.h"
+#include "paintengine/src/EngineMaterial.h"
+#include "paintengine/src/EngineObjectRegistry.h"
+#include "paintengine/src/EngineTextureSetContext.h"
 #include "paintengine/src/EngineTileMap.h"
 
 #include <array>
@@ -19,6 +24,20 @@
 
 namespace Qvx::PaintEngine::Test {
 namespace {
+
+// The test drawing, which also notes what the action answers for its texture set while its stamps draw.
+class RecordingStampDrawing : public FakeStampDrawing
+{
+public:
+    std::unique_ptr<EngineStampDrawerUV> createDrawerUV(EngineStampsRenderContext& context) override
+    {
+        if (action && action->paintContext())
+            paintedTextureSetUid = action->paintContext()->textureSet().uid();
+        return FakeStampDrawing::createDrawerUV(context);
+    }
+    EngineActionBrushBase* action = nullptr;
+    uint64_t paintedTextureSetUid = 0;
+};
 
 class PaintActionFrameTest : public FrontEndTest
 {
@@ -50,6 +69,7 @@ protected:
         material->stacks[0]->channels[0]->format = DataChannelFormat_RGB8;
         DataStackLayers& layers = *material->stacks[0]->stack;
         stackUid = layers.uid;
+        textureSetUid = material->uid;
         auto layer = std::make_unique<DataLayerColor>();
         layer->uid = uid++;
         layer->enabled = true;
@@ -62,6 +82,7 @@ protected:
         actions->uid = uid++;
         auto paint = std::make_unique<DataActionPaint>();
         paint->uid = uid++;
+        actionUid = paint->uid;
         paint->enabled = true;
         paint->channelTypes = ~0u;
         paint->opacity = 1.f;
@@ -108,6 +129,8 @@ protected:
 
     uint64_t uid = 1;
     uint64_t stackUid = 0;
+    uint64_t actionUid = 0;
+    uint64_t textureSetUid = 0;
 };
 
 TEST_F(PaintActionFrameTest, AStrokePaintsTheActionsColourWhereItsStampsFall)
@@ -147,17 +170,20 @@ TEST_F(PaintActionFrameTest, AStrokePaintsTheActionsColourWhereItsStampsFall)
         ASSERT_NE(empty, nullptr);
         renderFrame();
         ASSERT_NE(frontEnd->backEnd()->resourceSet(), nullptr);
-        auto owned = std::make_unique<FakeStampDrawing>();
-        FakeStampDrawing* drawing = owned.get();
+        auto owned = std::make_unique<RecordingStampDrawing>();
+        RecordingStampDrawing* drawing = owned.get();
         frontEnd->backEnd()->resourceSet()->setStampDrawing(std::move(owned));
         empty.reset();
 
         setPaintDocument(colour(), true);
+        drawing->action = dynamic_cast<EngineActionBrushBase*>(frontEnd->backEnd()->registry().find(actionUid));
+        ASSERT_NE(drawing->action, nullptr);
         std::unique_ptr<EngineResult> result = frontEnd->registerOutput(request, settings);
         ASSERT_NE(result, nullptr);
         renderFrame();
         ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
         EXPECT_GT(drawing->stampsDrawn(), 0u);
+        EXPECT_EQ(drawing->paintedTextureSetUid, textureSetUid);
         const std::vector<uint8_t> px = pixelsOf(*result);
         ASSERT_EQ(px.size(), size_t(256) * 256 * 4);
         int painted = 0;
