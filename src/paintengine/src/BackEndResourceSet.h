@@ -58,7 +58,7 @@ public:
     EngineSourceRenderCache& sourceRenderCache() { return sourceRenderCache_; }
     EngineStampPagePools& stampStore() { return stampStore_; }
     EngineStampPagePools* stampPagePools() override { return &stampStore_; }
-    // The drawing of the engine's stamps; null until one is installed.
+    // The drawing of the engine's stamps (the stamp renderer's); a test may install its own.
     EngineStampDrawing* stampDrawing() override { return stampDrawing_.get(); }
     void setStampDrawing(std::unique_ptr<EngineStampDrawing> drawing) { stampDrawing_ = std::move(drawing); }
     // The frame the back end renders now; null between frames.

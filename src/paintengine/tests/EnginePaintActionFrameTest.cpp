@@ -42,6 +42,19 @@ public:
 class PaintActionFrameTest : public FrontEndTest
 {
 protected:
+    // Colour (0.8, 0.3, 0.1), opacity 1, for every channel; a jittered one has no jitter.
+    static std::unique_ptr<DataSourceUniform> colourSource(bool jittered)
+    {
+        std::unique_ptr<DataSourceUniform> s;
+        if (jittered)
+            s = std::make_unique<DataSourceUniformJitter>();
+        else
+            s = std::make_unique<DataSourceUniform>();
+        s->channelTypes = ~0u;
+        s->opacity = 1.f;
+        s->color = Float3(0.8f, 0.3f, 0.1f);
+        return s;
+    }
     std::unique_ptr<DataStroke> stroke(int points)
     {
         auto s = std::make_unique<DataStroke>();
@@ -148,17 +161,7 @@ TEST_F(PaintActionFrameTest, AStrokePaintsTheActionsColourWhereItsStampsFall)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto colour = [&]() -> std::unique_ptr<DataSourceUniform> {
-            std::unique_ptr<DataSourceUniform> s;
-            if (row.jittered)
-                s = std::make_unique<DataSourceUniformJitter>();
-            else
-                s = std::make_unique<DataSourceUniform>();
-            s->channelTypes = ~0u;
-            s->opacity = 1.f;
-            s->color = Float3(0.8f, 0.3f, 0.1f);
-            return s;
-        };
+        const auto colour = [&] { return colourSource(row.jittered); };
         // A first frame without strokes makes the engine's resources; then its stamps are drawn by the test.
         setPaintDocument(colour(), false);
         EngineChannelOutputRequest request;
@@ -205,6 +208,47 @@ TEST_F(PaintActionFrameTest, AStrokePaintsTheActionsColourWhereItsStampsFall)
         result.reset();
         frontEnd->backEnd()->resourceSet()->setStampDrawing(nullptr);
     }
+}
+
+// The engine's own stamp renderer: the colourised stroke lays the colour with the stamps' coverage as alpha,
+// and a jittered source without jitter, drawn into colour stamps and blended premultiplied, gives the same
+// pixels within 1/255.
+TEST_F(PaintActionFrameTest, APlainAndAnUnjitteredColourPaintTheSameThroughTheStampRenderer)
+{
+    EngineChannelOutputRequest request;
+    PostProcessSettings settings;
+    settings.kind = PostProcessSettings::Flattened;
+    std::vector<std::vector<uint8_t>> images;
+    for (const bool jittered : { false, true }) {
+        SCOPED_TRACE(jittered ? "jittered by zero" : "plain");
+        setPaintDocument(colourSource(jittered), true);
+        request.objectUid = stackUid;
+        request.channelType = DataChannelType_BaseColor;
+        std::unique_ptr<EngineResult> result = frontEnd->registerOutput(request, settings);
+        ASSERT_NE(result, nullptr);
+        renderFrame();
+        ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
+        images.push_back(pixelsOf(*result));
+    }
+    const std::vector<uint8_t>& plain = images[0];
+    int painted = 0;
+    int outside = 0;
+    int offColour = 0;
+    for (size_t i = 0; i < plain.size(); i += 4) {
+        if (plain[i + 3] == 0)
+            continue;
+        ++painted;
+        const int y = int(i / 4 / 256);
+        outside += y < 122 || y > 133;
+        offColour += std::abs(plain[i] - 204) > 1 || std::abs(plain[i + 1] - 77) > 1 || std::abs(plain[i + 2] - 26) > 1;
+    }
+    EXPECT_GT(painted, 200);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(offColour, 0);
+    int differ = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+        differ += std::abs(int(plain[i]) - int(images[1][i])) > 1;
+    EXPECT_EQ(differ, 0);
 }
 
 } // namespace
