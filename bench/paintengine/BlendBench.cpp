@@ -2,7 +2,7 @@
 // with a one-component mask, against one bare full-screen draw that samples three 2048 x 2048 textures and
 // mixes them, on the same context (aim: at most 1.5 times); and one tile the renderer shares instead of
 // drawing (the source has no content there; aim: at most 5 us). Run under xvfb-run.
-#include "BenchGraphOwners.h"
+#include "BlendFrameFixture.h"
 #include "GlBenchEngine.h"
 #include "GlBenchMain.h"
 #include "oglutils/src/OffscreenContext.h"
@@ -37,92 +37,11 @@ using namespace Qvx::OglUtils;
 namespace {
 
 constexpr uint32_t kSide = 2048;
-constexpr uint32_t kTile = 1024;
 
 using Engine = Bench::GlEngine;
-
-OglTextureDesc descOf(uint32_t side, GLenum format)
-{
-    OglTextureDesc d;
-    d.width = side;
-    d.height = side;
-    d.internalFormat = format;
-    return d;
-}
-
-OglTexture noiseTexture(Engine& e, uint32_t side, GLenum format, uint32_t components, uint32_t seed)
-{
-    std::vector<uint8_t> v(size_t(side) * side * components);
-    std::mt19937 rng(seed);
-    for (uint8_t& b : v)
-        b = uint8_t(rng());
-    const OglTexture t = e.context.acquireTexture(descOf(side, format));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    t.setData(v.data());
-    return t;
-}
-
-class Producer : public EngineDagNodeBase
-{
-public:
-    using EngineDagNodeBase::EngineDagNodeBase;
-    uint32_t jobTraits() const override { return 0x18; }
-    void createTileRenderer(EngineNodeRenderContext&) override { }
-};
-
-// Background, source and mask producers with full 2048 x 2048 outputs, a blend node reading them, and the
-// frame's jobs planned so that no read ever frees an input tile.
-struct BlendFrame
-{
-    BlendFrame(Engine& e, bool sourceContent)
-    {
-        blend.input(0).connect(&background);
-        blend.input(1).connect(&source);
-        blend.input(2).connect(&mask);
-        EngineDagPendingList& pending = root.dirtyNodes();
-        for (EngineDagNodeBase& n : pending)
-            n.evaluate(0);
-        while (!pending.empty())
-            pending.front().leavePendingList();
-        std::vector<EngineDagNodeContext*> order;
-        orderJobsUpstream({ &blend }, jobs, order);
-        const std::pair<Producer*, GLenum> inputs[]
-            = { { &background, GL_RGBA8 }, { &source, GL_RGBA8 }, { &mask, GL_R8 } };
-        uint32_t seed = 1;
-        for (const auto& [node, format] : inputs) {
-            node->job()->readerCount = 1u << 30;
-            node->job()->resetTileReads();
-            EngineTiledSurface out(&e.pool, kTileGridMode, descOf(kSide, format));
-            const bool content = node != &source || sourceContent;
-            for (int32_t y = 0; y < 2 && content; ++y)
-                for (int32_t x = 0; x < 2; ++x) {
-                    EngineSurfaceRef ref = e.pool.createSurface();
-                    ref->reset(noiseTexture(e, kTile, format, format == GL_R8 ? 1 : 4, seed++), { 0, 0 },
-                        { int32_t(kTile), int32_t(kTile) }, false);
-                    out.tileAt(x, y) = ref;
-                }
-            node->setCache(out);
-        }
-        rendererContext.renderContext = &e.context;
-        rendererContext.pool = &e.pool;
-        rendererContext.node = &blend;
-        rendererContext.job = blend.job();
-        rendererContext.widthLog2 = 11;
-        rendererContext.heightLog2 = 11;
-        rendererContext.format = internalFormatInfo(GL_RGBA8);
-    }
-
-    std::unique_ptr<PaintData::DataObjectBase> rootSnap { new PaintData::DataObjectBase };
-    std::unique_ptr<PaintData::DataObjectBase> ownerSnap { new PaintData::DataObjectBase };
-    Bench::Root root { rootSnap.get() };
-    Bench::Owner owner { &root, ownerSnap.get() };
-    Producer background { &owner, 0 };
-    Producer source { &owner, 0 };
-    Producer mask { &owner, 0 };
-    EngineDagNodeBlend blend { &owner, 0, { BlendNormal, 0.8f } };
-    EngineDagFrameJobs jobs { 1, { 11, 11, nullptr, 0 } };
-    EngineTileRendererContext rendererContext;
-};
+using Bench::BlendFrame;
+using Bench::descOf;
+using Bench::noiseTexture;
 
 void BM_BlendRendererNormalWithMask(benchmark::State& state)
 {

@@ -151,6 +151,8 @@ public:                                                                         
     {                                                                                                                  \
         static ::Qvx::PaintData::ClassDescriptor record;                                                               \
         static std::atomic<bool> complete { false };                                                                   \
+        if (complete.load(std::memory_order_acquire))                                                                  \
+            return &record; /* built: no call on the walks' path */                                                    \
         return ::Qvx::PaintData::Private::buildDescriptorOnce(record, complete, &Class::buildDescriptor);              \
     }                                                                                                                  \
     void Class::buildDescriptor(::Qvx::PaintData::ClassDescriptor& record)                                             \

@@ -3,6 +3,7 @@
 #include "data/src/DataException.h"
 
 #include <algorithm>
+#include <deque>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -10,10 +11,12 @@ namespace Qvx {
 
 namespace {
 
-// Names live in the hash map's nodes, which never move; the vector gives the name of an id without hashing.
+// Names live in a deque, whose elements never move; the hash map is keyed by views of them, so that a look-up
+// by view copies nothing, and the vector gives the name of an id without hashing.
 struct NameTable
 {
-    std::unordered_map<std::string, uint32_t> ids;
+    std::deque<std::string> storage;
+    std::unordered_map<std::string_view, uint32_t> ids;
     std::vector<const std::string*> names; // names[id - 1]
 };
 
@@ -23,12 +26,19 @@ NameTable& nameTable()
     return table;
 }
 
-uint32_t enterName(NameTable& table, std::string&& name)
+uint32_t enterName(NameTable& table, std::string_view name)
 {
-    auto [it, inserted] = table.ids.try_emplace(std::move(name), static_cast<uint32_t>(table.names.size() + 1));
-    if (inserted)
-        table.names.push_back(&it->first);
-    return it->second;
+    const std::string& stored = table.storage.emplace_back(name);
+    const auto id = static_cast<uint32_t>(table.names.size() + 1);
+    try {
+        table.ids.emplace(std::string_view(stored), id);
+        table.names.push_back(&stored);
+    } catch (...) {
+        table.ids.erase(std::string_view(stored));
+        table.storage.pop_back();
+        throw;
+    }
+    return id;
 }
 
 // Dictionary records come from one process-wide pool of fixed-size nodes; each member block from the heap.
@@ -47,18 +57,23 @@ FixedNodePool& dictionaryPool()
 
 // ---- names ----
 
-uint32_t DynamicValueNames::idOf(const std::string& name)
+uint32_t DynamicValueNames::idOf(std::string_view name)
 {
     NameTable& table = nameTable();
     auto it = table.ids.find(name);
     if (it != table.ids.end())
         return it->second;
-    return enterName(table, std::string(name));
+    return enterName(table, name);
+}
+
+uint32_t DynamicValueNames::idOf(const std::string& name)
+{
+    return idOf(std::string_view(name));
 }
 
 uint32_t DynamicValueNames::idOf(const char* name, std::size_t size)
 {
-    return idOf(std::string(name, size));
+    return idOf(std::string_view(name, size));
 }
 
 const std::string& DynamicValueNames::nameOf(uint32_t id)
@@ -78,6 +93,8 @@ uint32_t DynamicValueKey::id() const
 {
     if (const uint32_t* id = std::get_if<uint32_t>(&key_))
         return *id;
+    if (const std::string_view* name = std::get_if<std::string_view>(&key_))
+        return DynamicValueNames::idOf(*name);
     return DynamicValueNames::idOf(std::get<std::string>(key_));
 }
 
@@ -90,23 +107,34 @@ constexpr std::size_t LinearSearchLimit = 16;
 
 } // namespace
 
-// A block of entry slots; the slots follow the header.
+// A block of entry slots; the slots follow the header and, in a map's first block, the map's index.
 struct DynamicValue::MemberMap::Block
 {
     Block* next;
     std::size_t capacity;
     std::size_t used;
+    std::size_t indexBytes;
 
-    static constexpr std::size_t headerSize()
+    static constexpr std::size_t align(std::size_t n)
     {
-        return (sizeof(Block) + alignof(value_type) - 1) / alignof(value_type) * alignof(value_type);
+        return (n + alignof(value_type) - 1) / alignof(value_type) * alignof(value_type);
     }
-    void* slot(std::size_t i) { return reinterpret_cast<unsigned char*>(this) + headerSize() + i * sizeof(value_type); }
-
-    static Block* create(std::size_t capacity, Block* next)
+    static constexpr std::size_t headerSize() { return align(sizeof(Block)); }
+    value_type** index()
     {
-        void* raw = ::operator new(headerSize() + capacity * sizeof(value_type), std::align_val_t(alignof(value_type)));
-        return new (raw) Block { next, capacity, 0 };
+        return reinterpret_cast<value_type**>(reinterpret_cast<unsigned char*>(this) + headerSize());
+    }
+    void* slot(std::size_t i)
+    {
+        return reinterpret_cast<unsigned char*>(this) + headerSize() + indexBytes + i * sizeof(value_type);
+    }
+
+    static Block* create(std::size_t capacity, Block* next, std::size_t indexRoom = 0)
+    {
+        const std::size_t indexBytes = align(indexRoom * sizeof(value_type*));
+        void* raw = ::operator new(
+            headerSize() + indexBytes + capacity * sizeof(value_type), std::align_val_t(alignof(value_type)));
+        return new (raw) Block { next, capacity, 0, indexBytes };
     }
     static void destroy(Block* block) noexcept
     {
@@ -116,18 +144,25 @@ struct DynamicValue::MemberMap::Block
 };
 
 DynamicValue::MemberMap::MemberMap(const MemberMap& other)
+    : MemberMap()
 {
     reserve(other.size());
-    for (const value_type* entry : other.index_)
-        try_emplace(entry->first, entry->second); // ascending: each lands at the end
+    for (size_type i = 0; i < other.size_; ++i)
+        try_emplace(other.index_[i]->first, other.index_[i]->second); // ascending: each lands at the end
 }
 
 DynamicValue::MemberMap::MemberMap(MemberMap&& other) noexcept
-    : index_(std::move(other.index_))
+    : index_(other.index_)
+    , size_(other.size_)
+    , capacity_(other.capacity_)
+    , ownIndex_(other.ownIndex_)
     , blocks_(other.blocks_)
     , free_(other.free_)
 {
-    other.index_.clear();
+    other.index_ = nullptr;
+    other.size_ = 0;
+    other.capacity_ = 0;
+    other.ownIndex_ = 0;
     other.blocks_ = nullptr;
     other.free_ = nullptr;
 }
@@ -157,16 +192,28 @@ DynamicValue::MemberMap::~MemberMap()
 
 void DynamicValue::MemberMap::swap(MemberMap& other) noexcept
 {
-    index_.swap(other.index_);
+    std::swap(index_, other.index_);
+    std::swap(size_, other.size_);
+    const uint32_t capacity = capacity_;
+    capacity_ = other.capacity_;
+    other.capacity_ = capacity;
+    const uint32_t own = ownIndex_;
+    ownIndex_ = other.ownIndex_;
+    other.ownIndex_ = own;
     std::swap(blocks_, other.blocks_);
     std::swap(free_, other.free_);
 }
 
 void DynamicValue::MemberMap::release() noexcept
 {
-    for (value_type* entry : index_)
-        entry->~value_type();
-    index_.clear();
+    for (size_type i = 0; i < size_; ++i)
+        index_[i]->~value_type();
+    if (ownIndex_)
+        ::operator delete(index_);
+    index_ = nullptr;
+    size_ = 0;
+    capacity_ = 0;
+    ownIndex_ = 0;
     while (blocks_) {
         Block* next = blocks_->next;
         Block::destroy(blocks_);
@@ -181,13 +228,61 @@ void DynamicValue::MemberMap::clear() noexcept
     MemberMap gone(std::move(*this));
 }
 
+void DynamicValue::MemberMap::startWith(size_type n)
+{
+    blocks_ = Block::create(n, nullptr, n);
+    index_ = blocks_->index();
+    capacity_ = static_cast<uint32_t>(n);
+    ownIndex_ = 0;
+}
+
+void DynamicValue::MemberMap::growIndex(size_type n)
+{
+    if (n <= capacity_)
+        return;
+    constexpr size_type most = (uint32_t(1) << 31) - 1;
+    if (n > most)
+        throw std::length_error("DynamicValue::MemberMap: too many members");
+    const size_type capacity = std::min(most, std::max(n, size_type(capacity_) * 2));
+    auto** grown = static_cast<value_type**>(::operator new(capacity * sizeof(value_type*)));
+    std::copy(index_, index_ + size_, grown);
+    if (ownIndex_) {
+        ::operator delete(index_);
+    } else if (blocks_) {
+        // The index leaves the first block (the oldest): the room it took there becomes free slots.
+        Block* first = blocks_;
+        while (first->next)
+            first = first->next;
+        auto* room = reinterpret_cast<unsigned char*>(first->index());
+        for (std::size_t k = 0; k < first->indexBytes / sizeof(value_type); ++k)
+            giveSlot(room + k * sizeof(value_type));
+    }
+    index_ = grown;
+    capacity_ = static_cast<uint32_t>(capacity);
+    ownIndex_ = 1;
+}
+
+void DynamicValue::MemberMap::makeRoomForOneMore()
+{
+    if (size_ < capacity_)
+        return;
+    if (!blocks_)
+        startWith(SmallestBlock); // one allocation for the first members and their index
+    else
+        growIndex(size_ + 1);
+}
+
 void DynamicValue::MemberMap::reserve(size_type n)
 {
-    if (n <= index_.size())
+    if (n <= size_)
         return;
-    index_.reserve(n);
-    const std::size_t spare = blocks_ ? blocks_->capacity - blocks_->used : 0;
-    const std::size_t missing = n - index_.size();
+    if (!blocks_) {
+        startWith(n);
+        return;
+    }
+    growIndex(n);
+    const std::size_t spare = blocks_->capacity - blocks_->used;
+    const std::size_t missing = n - size_;
     if (missing > spare)
         blocks_ = Block::create(missing, blocks_); // the older block's few spare slots go unused
 }
@@ -195,13 +290,13 @@ void DynamicValue::MemberMap::reserve(size_type n)
 DynamicValue::MemberMap::size_type DynamicValue::MemberMap::searchIndex(uint32_t id, bool past) const
 {
     const auto before = [id, past](const value_type* e) { return past ? e->first <= id : e->first < id; };
-    if (index_.size() <= LinearSearchLimit) {
+    if (size_ <= LinearSearchLimit) {
         size_type i = 0;
-        while (i < index_.size() && before(index_[i]))
+        while (i < size_ && before(index_[i]))
             ++i;
         return i;
     }
-    return static_cast<size_type>(std::partition_point(index_.begin(), index_.end(), before) - index_.begin());
+    return static_cast<size_type>(std::partition_point(index_, index_ + size_, before) - index_);
 }
 
 void* DynamicValue::MemberMap::takeSlot()
@@ -213,7 +308,7 @@ void* DynamicValue::MemberMap::takeSlot()
     }
     if (!blocks_ || blocks_->used == blocks_->capacity) {
         // A quarter of the present size more: a dictionary that gains a member late wastes little.
-        blocks_ = Block::create(std::max(SmallestBlock, index_.size() / 4), blocks_);
+        blocks_ = Block::create(std::max(SmallestBlock, size_type(size_) / 4), blocks_);
     }
     return blocks_->slot(blocks_->used++);
 }
@@ -235,12 +330,13 @@ DynamicValue::MemberMap::size_type DynamicValue::MemberMap::erase(uint32_t id)
 
 DynamicValue::MemberMap::iterator DynamicValue::MemberMap::erase(const_iterator it)
 {
-    const std::ptrdiff_t i = it.at_ - index_.data();
-    value_type* entry = index_[static_cast<size_type>(i)];
-    index_.erase(index_.begin() + i);
+    const std::ptrdiff_t i = it.at_ - index_;
+    value_type* entry = index_[i];
+    std::move(index_ + i + 1, index_ + size_, index_ + i);
+    --size_;
     entry->~value_type();
     giveSlot(entry);
-    return iterator(index_.data() + i);
+    return iterator(index_ + i);
 }
 
 bool DynamicValue::MemberMap::operator==(const MemberMap& other) const
@@ -282,6 +378,7 @@ DynamicValue::DictionaryPtr DynamicValue::copyDictionary(const Dictionary& sourc
     copy->classesBelow[0] = source.classesBelow[0];
     copy->classesBelow[1] = source.classesBelow[1];
     copy->containerMembers = source.containerMembers;
+    copy->plainListMembers = source.plainListMembers;
     return copy;
 }
 

@@ -2,12 +2,14 @@
 
 #include "data/src/Primitive.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -25,13 +27,18 @@ public:
     // The id of the name, entered into the table when new.
     static uint32_t idOf(const std::string& name);
     static uint32_t idOf(const char* name, std::size_t size);
+    // Looks the name up without copying it: a name already entered costs one hash and no allocation.
+    static uint32_t idOf(std::string_view name);
+    static uint32_t idOf(const char* name) { return idOf(std::string_view(name)); }
     // The name of an id the table issued; std::out_of_range "bimap<>: invalid key" otherwise.
     static const std::string& nameOf(uint32_t id);
     // Number of names the calling thread's table holds.
     static std::size_t size();
 };
 
-// Key of a dictionary member: a name id or a member name. A name becomes an id when the key is used.
+// Key of a dictionary member: a name id or a member name. A name becomes an id when the key is used. A key made
+// from a character string refers to that string, so that `member("label")` copies nothing: such a key is a
+// parameter, used while the string lives.
 class DynamicValueKey
 {
 public:
@@ -48,16 +55,17 @@ public:
     {
     }
     DynamicValueKey(const char* name)
-        : key_(std::string(name))
+        : key_(std::string_view(name))
     {
     }
 
     // The id of the key; a name is entered into the calling thread's table when new.
     uint32_t id() const;
-    int kind() const { return static_cast<int>(key_.index()); }
+    // 0 for an id, 1 for a name.
+    int kind() const { return key_.index() == 0 ? 0 : 1; }
 
 private:
-    std::variant<uint32_t, std::string> key_;
+    std::variant<uint32_t, std::string, std::string_view> key_;
 };
 
 // The schema-free value tree into which stored data is decoded before migration: empty, a Primitive, an array of
@@ -289,7 +297,11 @@ public:
     using iterator = Iterator<false>;
     using const_iterator = Iterator<true>;
 
-    MemberMap() = default;
+    MemberMap()
+        : capacity_(0)
+        , ownIndex_(0)
+    {
+    }
     MemberMap(const MemberMap& other);
     MemberMap(MemberMap&& other) noexcept;
     MemberMap& operator=(const MemberMap& other);
@@ -297,15 +309,15 @@ public:
     ~MemberMap();
     void swap(MemberMap& other) noexcept;
 
-    iterator begin() noexcept { return iterator(index_.data()); }
-    iterator end() noexcept { return iterator(index_.data() + index_.size()); }
-    const_iterator begin() const noexcept { return const_iterator(index_.data()); }
-    const_iterator end() const noexcept { return const_iterator(index_.data() + index_.size()); }
+    iterator begin() noexcept { return iterator(index_); }
+    iterator end() noexcept { return iterator(index_ + size_); }
+    const_iterator begin() const noexcept { return const_iterator(index_); }
+    const_iterator end() const noexcept { return const_iterator(index_ + size_); }
     const_iterator cbegin() const noexcept { return begin(); }
     const_iterator cend() const noexcept { return end(); }
 
-    size_type size() const noexcept { return index_.size(); }
-    bool empty() const noexcept { return index_.empty(); }
+    size_type size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
     void clear() noexcept;
     // Room for `n` members in all, so that filling a dictionary of known size allocates once.
     void reserve(size_type n);
@@ -314,14 +326,14 @@ public:
     const value_type& nth(size_type i) const { return *index_[i]; }
 
     // The first member whose id is not less than (is greater than) `id`.
-    iterator lower_bound(uint32_t id) { return iterator(index_.data() + lowerIndex(id)); }
-    const_iterator lower_bound(uint32_t id) const { return const_iterator(index_.data() + lowerIndex(id)); }
-    iterator upper_bound(uint32_t id) { return iterator(index_.data() + upperIndex(id)); }
-    const_iterator upper_bound(uint32_t id) const { return const_iterator(index_.data() + upperIndex(id)); }
+    iterator lower_bound(uint32_t id) { return iterator(index_ + lowerIndex(id)); }
+    const_iterator lower_bound(uint32_t id) const { return const_iterator(index_ + lowerIndex(id)); }
+    iterator upper_bound(uint32_t id) { return iterator(index_ + upperIndex(id)); }
+    const_iterator upper_bound(uint32_t id) const { return const_iterator(index_ + upperIndex(id)); }
     iterator find(uint32_t id)
     {
         const size_type i = lowerIndex(id);
-        return i < index_.size() && index_[i]->first == id ? iterator(index_.data() + i) : end();
+        return i < size_ && index_[i]->first == id ? iterator(index_ + i) : end();
     }
     const_iterator find(uint32_t id) const { return const_cast<MemberMap*>(this)->find(id); }
     size_type count(uint32_t id) const { return find(id) == end() ? 0 : 1; }
@@ -332,10 +344,9 @@ public:
     template <typename... Args> std::pair<iterator, bool> try_emplace(uint32_t id, Args&&... args)
     {
         const size_type i = lowerIndex(id);
-        if (i < index_.size() && index_[i]->first == id)
-            return { iterator(index_.data() + i), false };
-        if (index_.capacity() == 0)
-            index_.reserve(SmallestBlock); // rather than growing one, two, four
+        if (i < size_ && index_[i]->first == id)
+            return { iterator(index_ + i), false };
+        makeRoomForOneMore();
         void* slot = takeSlot();
         value_type* entry;
         try {
@@ -345,14 +356,11 @@ public:
             giveSlot(slot);
             throw;
         }
-        try {
-            index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(i), entry);
-        } catch (...) {
-            entry->~value_type();
-            giveSlot(entry);
-            throw;
-        }
-        return { iterator(index_.data() + i), true };
+        // Room was made first: nothing below can fail.
+        std::move_backward(index_ + i, index_ + size_, index_ + size_ + 1);
+        index_[i] = entry;
+        ++size_;
+        return { iterator(index_ + i), true };
     }
     template <typename... Args> std::pair<iterator, bool> emplace(uint32_t id, Args&&... args)
     {
@@ -370,7 +378,7 @@ private:
 
     size_type lowerIndex(uint32_t id) const
     {
-        const size_type n = index_.size();
+        const size_type n = size_;
         if (n == 0 || index_[n - 1]->first < id)
             return n; // members mostly arrive in ascending order
         return searchIndex(id, false);
@@ -380,8 +388,19 @@ private:
     void* takeSlot();
     void giveSlot(void* slot) noexcept;
     void release() noexcept;
+    // The index has room for at least one more entry, and the blocks for one more slot where none is free.
+    void makeRoomForOneMore();
+    // Room in the index for `n` entries in all.
+    void growIndex(size_type n);
+    // The first block of an empty map, with room for `n` members and their index.
+    void startWith(size_type n);
 
-    std::vector<value_type*> index_; // ascending ids
+    // The entries in ascending id order. A small map's index lives in its first block, behind the header, so
+    // that a small dictionary costs one allocation; a grown one has an allocation of its own.
+    value_type** index_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t capacity_ : 31;
+    uint32_t ownIndex_ : 1; // index_ is an allocation of its own
     Block* blocks_ = nullptr; // newest first
     void* free_ = nullptr; // slots of removed members, linked through their first bytes
 };
@@ -399,6 +418,10 @@ struct DynamicValue::Dictionary
     uint64_t classesBelow[2] = { 0, 0 };
     // Which of the first 64 members held a dictionary or an array when that was learnt (bit i: position i).
     uint64_t containerMembers = 0;
+    // Which of those held an array of dictionaries of one class with nothing classed below them and no text
+    // (a list of plain records, such as a blending list): a walk that wants none of that class passes over it
+    // after a look at its first element.
+    uint64_t plainListMembers = 0;
 };
 
 inline void swap(DynamicValue& a, DynamicValue& b) noexcept

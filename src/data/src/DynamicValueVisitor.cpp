@@ -23,6 +23,7 @@ struct ClassSet
         return *this;
     }
     bool meets(const ClassSet& other) const { return (bits[0] & other.bits[0]) || (bits[1] & other.bits[1]); }
+    static ClassSet allBut(const ClassSet& other) { return ClassSet { { ~other.bits[0], ~other.bits[1] } }; }
 };
 
 // The calling thread's class numbers and walk epoch. Epochs come from one process-wide count, so a summary
@@ -129,6 +130,9 @@ struct DynamicValueVisitor::Impl_
     DynamicValue* parent = nullptr;
 
     ClassSet walk(DynamicValue& node);
+    // Set by the walk of an array, as it returns: every element was a dictionary of one class with nothing
+    // classed below it and no text. Read right after walking a member.
+    bool plainList = false;
     // The dictionaries the walk is inside, outermost first.
     std::vector<DynamicValue::Dictionary*> path;
     ClassSet wantedSet;
@@ -198,6 +202,7 @@ DynamicValue::Dictionary* DynamicValueVisitor::dictionaryOf(DynamicValue& value)
 ClassSet DynamicValueVisitor::Impl_::walk(DynamicValue& node)
 {
     Impl_* const d = this;
+    d->plainList = false;
     ClassNumbers& numbers = classNumbers();
     const bool learn = d->localActions;
     // Passing over is sound for any visitor: an action runs only after the dictionaries above it are marked.
@@ -217,9 +222,13 @@ ClassSet DynamicValueVisitor::Impl_::walk(DynamicValue& node)
         if (!rule.matches(node))
             continue;
         // The action may edit this node, or keep it and edit it later: nothing learnt of the dictionaries
-        // above it holds any longer, until a walk with local actions learns it again.
-        for (DynamicValue::Dictionary* above : d->path)
-            above->summaryEpoch = 0;
+        // above it holds any longer, until a walk with local actions learns it again. A local action leaves
+        // the members of the dictionaries above alone, so what they hold stays where it was learnt; the classes
+        // it adds below reach them as this walk learns its way back up.
+        if (!learn) {
+            for (DynamicValue::Dictionary* above : d->path)
+                above->summaryEpoch = 0;
+        }
         if (DynamicValue::Dictionary* dictionary = dictionaryOf(node))
             dictionary->summaryEpoch = 0;
         rule.action(node);
@@ -232,7 +241,9 @@ ClassSet DynamicValueVisitor::Impl_::walk(DynamicValue& node)
         const bool known = skip && dictionary->summaryEpoch == numbers.epoch;
         const std::size_t knownSize = dictionary->members.size();
         const uint64_t containers = known && !d->anyTextRule ? dictionary->containerMembers : ~uint64_t(0);
+        const uint64_t plainLists = known ? dictionary->plainListMembers : 0;
         uint64_t seenContainers = 0;
+        uint64_t seenPlainLists = 0;
         bool reliable = true; // the member set kept its size, so positions still hold
         d->path.push_back(dictionary);
         // What a known dictionary held below stays true of the members not looked at (its byte arrays).
@@ -274,32 +285,65 @@ ClassSet DynamicValueVisitor::Impl_::walk(DynamicValue& node)
                 if (!d->anyValueRule && !(text && d->anyTextRule))
                     continue;
             } else if (index < 64) {
-                seenContainers |= uint64_t(1) << index;
+                const uint64_t bit = uint64_t(1) << index;
+                seenContainers |= bit;
+                if (reliable && (plainLists & bit) && kind == DynamicValue::Kind_Array) {
+                    // A list of plain records learnt and not edited since: its first element's class stands
+                    // for all of them.
+                    DynamicValue::Array& elements = *member.array();
+                    const DynamicValue::Dictionary* first = elements.empty() ? nullptr : dictionaryOf(elements[0]);
+                    if (first) {
+                        const ClassSet only = numbers.of(first->typeName);
+                        if (!only.meets(d->wanted(numbers))) {
+                            below |= only;
+                            seenPlainLists |= bit;
+                            continue;
+                        }
+                    }
+                }
             }
             d->parent = &node;
             below |= walk(member);
+            if (d->plainList && index < 64)
+                seenPlainLists |= uint64_t(1) << index;
         }
         d->path.pop_back();
         if (learn && dictionaryOf(node) == dictionary) {
             dictionary->classesBelow[0] = below.bits[0];
             dictionary->classesBelow[1] = below.bits[1];
             dictionary->containerMembers = seenContainers;
+            dictionary->plainListMembers = seenPlainLists;
             dictionary->summaryEpoch = reliable ? numbers.epoch : 0;
         }
         classes = numbers.of(dictionary->typeName);
         classes |= below;
     } else if (node.isArray()) {
+        bool plain = !node.array()->empty();
+        uint32_t plainClass = 0;
         for (std::size_t i = 0; node.isArray() && i < node.array()->size(); ++i) {
             DynamicValue& element = (*node.array())[i];
             if (!element.isDictionary() && !element.isArray()) {
+                plain = false;
                 const bool text = element.holds<PaintData::ByteArray>();
                 if (text)
                     classes.add(ClassSet::Texts);
                 if (!d->anyValueRule && !(text && d->anyTextRule))
                     continue;
             }
-            classes |= walk(element);
+            const ClassSet elementClasses = walk(element);
+            classes |= elementClasses;
+            if (plain) {
+                // A plain record: a dictionary whose class is all that lies at and below it.
+                const DynamicValue::Dictionary* record = dictionaryOf(element);
+                const uint32_t type = record ? record->typeName : 0;
+                plain = type != 0 && (i == 0 || type == plainClass)
+                    && !elementClasses.meets(ClassSet::allBut(numbers.of(type)));
+                plainClass = type;
+            }
         }
+        d->plainList = plain && node.isArray();
+        d->parent = saved;
+        return classes;
     }
     d->parent = saved;
     return classes;

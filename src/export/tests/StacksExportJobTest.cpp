@@ -8,18 +8,24 @@
 #include "FakeShaderFetcher.h"
 #include "LogCapture.h"
 #include "archive/src/ArchiveSchemes.h"
+#include "archive/src/FileSystemArchive.h"
 #include "datautils/src/MaterialStackPresenter.h"
 #include "datautils/tests/DocumentFixture.h"
 #include "export/src/ExportConstants.h"
 #include "export/src/ExportMaps.h"
 #include "export/src/ExporterConfiguration.h"
 #include "export/src/MapExporter.h"
+#include "export/src/PresetLookup.h"
 #include "export/src/VirtualExportPreset.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "oglutils/src/QGLManager_.h"
 #include "renderservice/src/RenderService.h"
 #include "renderservice/tests/FakeEngineResult.h"
+#include "resourceexportpreset/src/DataExportPreset.h"
+#include "resourceexportpreset/src/ResourceExportPreset.h"
+#include "resources/src/ResourceContext.h"
+#include "resources/src/ResourcesManager.h"
 #include "shaders/src/TextureCache.h"
 
 #include <QCoreApplication>
@@ -142,6 +148,22 @@ protected:
         return job.results();
     }
 
+    // The stored preset "packing.tlexp" of the test data folder, read the way the application reads a shelf's
+    // presets: a resource context over the folder, the file made a preset resource of the resources manager.
+    // It holds the same maps as PackingPreset (without its hooks).
+    Owner<ResourceExportPreset> openStoredPackingPreset()
+    {
+        ExportData::registerExportDataClasses();
+        dataFolder = std::make_unique<FileSystemArchive>(
+            QUrl::fromLocalFile(QStringLiteral(LIMNEX_TEST_DATA_DIR)), AbstractArchive::ReadOnly);
+        EXPECT_TRUE(dataFolder->mount());
+        ResourceContext* shelf = registry.createContext(QStringLiteral("testdata"), dataFolder.get());
+        return ResourceExportPreset::create(
+            QStringLiteral("packing.tlexp"), QUrl(QStringLiteral("/packing.tlexp")), shelf, QByteArray());
+    }
+
+    std::unique_ptr<FileSystemArchive> dataFolder; // outlives the registry's context over it
+    ResourcesManager_ registry; // the application's one: nothing made another before
     std::unique_ptr<AbstractArchive> fileScheme { createFileScheme() };
     ExporterConfiguration config { nullptr };
     ExportHost host;
@@ -201,6 +223,12 @@ TEST_F(StacksExportJobTest, WritesEveryFormatWithPackingPaddingAndDithering)
         { "tga", 1, 0, 0, "256 256 8 srgb", "64 64 191 191 255 255" },
         { "png", 2, 0, 0, "256 256 16 srgb", "16384 16384 49151 49151 65535 65535" },
     };
+    ASSERT_EQ(ResourcesManager_::instance(), &registry);
+    const Owner<ResourceExportPreset> stored = openStoredPackingPreset();
+    ASSERT_TRUE(stored);
+    const QUrl storedUrl(QStringLiteral("resource://testdata/packing.tlexp"));
+    ASSERT_EQ(findExportPreset(storedUrl), stored.get());
+    config.setPresetUrl(storedUrl);
     QString firstPng;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.format + std::to_string(row.depth));

@@ -13,6 +13,13 @@ void addTypeRules(DynamicValueVisitor& visitor, std::initializer_list<const char
         visitor.addClassRule(PaintData::classTest(name), action);
 }
 
+void addWalkRules(
+    IDataUpdater::Walk& walk, std::initializer_list<const char*> typeNames, const DynamicValueVisitor::Action& action)
+{
+    for (const char* name : typeNames)
+        walk.rules.push_back({ name, PaintData::classTest(name), action });
+}
+
 void visitTypes(
     DynamicValue& root, std::initializer_list<const char*> typeNames, const DynamicValueVisitor::Action& action)
 {

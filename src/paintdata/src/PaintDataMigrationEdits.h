@@ -6,6 +6,7 @@
 
 #include "data/src/DynamicValue.h"
 #include "data/src/DynamicValueVisitor.h"
+#include "data/src/IDataUpdater.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -27,6 +28,11 @@ void visitTypes(
 // that hold none of the classes.
 void visitTypesLocally(
     DynamicValue& root, std::initializer_list<const char*> typeNames, const DynamicValueVisitor::Action& action);
+
+// Adds one rule per class name (or whole-name expression) to a step's described walk, in the order given, all
+// with the same action.
+void addWalkRules(
+    IDataUpdater::Walk& walk, std::initializer_list<const char*> typeNames, const DynamicValueVisitor::Action& action);
 
 // A dictionary of class `typeName` and no members.
 DynamicValue newDictionary(const char* typeName);

@@ -80,6 +80,17 @@ extern int stepUnitLink0;
         uint32_t sourceVersion() const override { return N; }                                                          \
     };
 
+// The same for a step whose whole work is a walk of class rules with local actions: its unit defines
+// describeWalk() (IDataUpdater::Walk), and the chain may run it in one walk with its neighbours.
+#define QVX_PAINTDATA_WALK_STEP_CLASS(N)                                                                               \
+    class _PaintDataSerializer_##N final : public IDataUpdater                                                         \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        void update(DynamicValue& root, DataSerializerUserData*) override { Walk::runStep(*this, root); }              \
+        uint32_t sourceVersion() const override { return N; }                                                          \
+        bool describeWalk(Walk& walk) const override;                                                                  \
+    };
+
 // Registers step N (class Qvx::_PaintDataSerializer_N) with the serializer before main; once per step, in the
 // unit that defines the step.
 #define QVX_REGISTER_PAINTDATA_STEP(N)                                                                                 \

@@ -27,18 +27,20 @@ constexpr std::int32_t blendNormal = 2;
 } // namespace
 
 // Fills gain a normal blending entry for each of the 23 channel types they could paint at the time.
-void _PaintDataSerializer_10::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_10::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataActionFill" }, [](DynamicValue& fill) {
+    addWalkRules(walk, { "DataActionFill" }, [](DynamicValue& fill) {
         for (std::uint32_t bit = firstChannelBit; bit <= lastPaintedChannelBit; bit <<= 1)
             appendToMember(fill, "perChannelBlending", blendingEntry(bit, blendNormal));
     });
+    walk.createdBelow = { "DataBlending" };
+    return true;
 }
 
 // A colour selection without a picked bitmap now names the selection's identifier map.
-void _PaintDataSerializer_11::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_11::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataActionFilterColorSelection" }, [](DynamicValue& filter) {
+    addWalkRules(walk, { "DataActionFilterColorSelection" }, [](DynamicValue& filter) {
         // Only a real bitmap is edited: reading into a null bitmap would turn it into a typeless dictionary
         // that no class can bind, and the whole document would fail to load.
         DynamicValue* bitmap = filter.findMember("sourceBitmap");
@@ -48,12 +50,15 @@ void _PaintDataSerializer_11::update(DynamicValue& root, DataSerializerUserData*
         if (url.holds<PaintData::ByteArray>() && url.byteArray().empty())
             url = DynamicValue::fromByteArray("resourcealias:ID");
     });
+    walk.touchedBelow = { "DataBitmap" };
+    return true;
 }
 
-void _PaintDataSerializer_12::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_12::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataLayerGroup" },
+    addWalkRules(walk, { "DataLayerGroup" },
         [](DynamicValue& group) { setMember(group, "GUIcollapsedState", DynamicValue::fromBool(true)); });
+    return true;
 }
 
 // The normal-map coordinate system moves from the texture sets to the document; the first texture set's
@@ -78,25 +83,28 @@ void _PaintDataSerializer_13::update(DynamicValue& root, DataSerializerUserData*
     setMember(root, "tangentSpaceMode", DynamicValue::fromEnum(0));
 }
 
-void _PaintDataSerializer_14::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_14::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataActionFill" }, [](DynamicValue& fill) {
+    addWalkRules(walk, { "DataActionFill" }, [](DynamicValue& fill) {
         const PaintData::Float2 scale = readMember<PaintData::Float2>(fill, "uvScale");
         setMember(fill, "GUIUvScaleRatioLocked", DynamicValue::fromBool(scale.x() == scale.y()));
     });
+    return true;
 }
 
-void _PaintDataSerializer_15::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_15::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root,
+    addWalkRules(walk,
         { "DataActionFill", "DataActionFilterColorSelection", "DataActionFilterLevels", "DataActionFilterProcedural" },
         [](DynamicValue& action) { setMember(action, "label", DynamicValue::fromByteArray("")); });
+    return true;
 }
 
-void _PaintDataSerializer_18::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_18::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataActionEraser", "DataActionSmudge", "DataActionPaint", "DataActionPaintProj" },
+    addWalkRules(walk, { "DataActionEraser", "DataActionSmudge", "DataActionPaint", "DataActionPaintProj" },
         [](DynamicValue& action) { setMember(action, "projDuplicates", DynamicValue::fromBool(false)); });
+    return true;
 }
 
 } // namespace Qvx

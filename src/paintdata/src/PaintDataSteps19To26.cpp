@@ -46,27 +46,31 @@ QVX_REGISTER_PAINTDATA_STEP(26);
 
 // Only names a user chose survive: a default user-channel name, and any name on a channel that is not a user
 // channel, become empty.
-void _PaintDataSerializer_19::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_19::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataChannel" }, [](DynamicValue& channel) {
+    addWalkRules(walk, { "DataChannel" }, [](DynamicValue& channel) {
         const std::string name = readMember<PaintData::ByteArray>(channel, "userName");
         const auto entry = defaultUserChannelNames.find(readEnum(channel, "type"));
         if (entry != defaultUserChannelNames.end() && entry->second != name)
             return;
         setMember(channel, "userName", DynamicValue::fromByteArray(""));
     });
+    return true;
 }
 
-void _PaintDataSerializer_20::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_20::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataMaterial" },
+    addWalkRules(walk, { "DataMaterial" },
         [](DynamicValue& material) { setMember(material, "shaderId", DynamicValue::fromUInt64(0)); });
+    return true;
 }
 
 // A texture set's channels, layers and selections move into a material stack of their own.
-void _PaintDataSerializer_21::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_21::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataMaterial" }, [](DynamicValue& material) {
+    // The moved members go unchanged below the texture set, where the walk goes on into them: a move within
+    // the node touches nothing below it.
+    addWalkRules(walk, { "DataMaterial" }, [](DynamicValue& material) {
         DynamicValue stack = newDictionary("DataMaterialStack");
         stack.member("label") = DynamicValue::fromByteArray("");
         for (const char* name : { "channels", "stack", "selections" })
@@ -75,35 +79,45 @@ void _PaintDataSerializer_21::update(DynamicValue& root, DataSerializerUserData*
         for (const char* name : { "channels", "stack", "selections" })
             material.removeMember(name);
     });
+    walk.createdBelow = { "DataMaterialStack" };
+    return true;
 }
 
-void _PaintDataSerializer_22::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_22::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(
-        root, { "DataBrush" }, [](DynamicValue& brush) { setMember(brush, "filtering", DynamicValue::fromEnum(1)); });
+    addWalkRules(
+        walk, { "DataBrush" }, [](DynamicValue& brush) { setMember(brush, "filtering", DynamicValue::fromEnum(1)); });
+    return true;
 }
 
-void _PaintDataSerializer_23::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_23::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataActionEraser" },
+    addWalkRules(walk, { "DataActionEraser" },
         [](DynamicValue& eraser) { setMember(eraser, "eraseMode", DynamicValue::fromEnum(0)); });
+    return true;
 }
 
-void _PaintDataSerializer_24::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_24::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataStroke" },
+    addWalkRules(walk, { "DataStroke" },
         [](DynamicValue& stroke) { setMember(stroke, "cloneTranslation", DynamicValue::fromFloat2(0.0f, 0.0f)); });
+    return true;
 }
 
 // Version 26 stores the same layout as version 25.
-void _PaintDataSerializer_25::update(DynamicValue&, DataSerializerUserData*) { }
-
-void _PaintDataSerializer_26::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_25::describeWalk(Walk&) const
 {
-    visitTypesLocally(root, { "DataActionGroup", "DataActionFill", "DataLayer.*" }, [](DynamicValue& node) {
+    return true;
+}
+
+bool _PaintDataSerializer_26::describeWalk(Walk& walk) const
+{
+    addWalkRules(walk, { "DataActionGroup", "DataActionFill", "DataLayer.*" }, [](DynamicValue& node) {
         appendToMember(node, "perChannelBlending", blendingEntry(channelDiffuse, blendNormal));
         appendToMember(node, "perChannelBlending", blendingEntry(channelSpecularLevel, blendNormal));
     });
+    walk.createdBelow = { "DataBlending" };
+    return true;
 }
 
 } // namespace Qvx

@@ -149,47 +149,48 @@ constexpr std::int32_t kBrushAlignedToPath = 2;
 
 } // namespace
 
-void _PaintDataSerializer_1::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_1::describeWalk(Walk& walk) const
 {
-    const auto addDuplication = [](DynamicValue& node) {
+    addWalkRules(walk, { "DataStroke", "DataDecalHit.*" }, [](DynamicValue& node) {
         setMember(node, "duplicateCount", DynamicValue::fromUInt(0));
         setMember(node, "duplicateMatrix", identityMatrix4());
-    };
-    DynamicValueVisitor visitor;
-    visitor.setLocalActions(true);
-    visitor.addClassRule(PaintData::classTest("DataStroke"), addDuplication);
-    visitor.addClassRule(PaintData::classTest("DataDecalHit.*"), addDuplication);
-    visitor.visit(root);
+    });
+    return true;
 }
 
-void _PaintDataSerializer_2::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_2::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataMaterial" },
+    addWalkRules(walk, { "DataMaterial" },
         [](DynamicValue& material) { setMember(material, "additionalMaps", DynamicValue::emptyArray()); });
+    return true;
 }
 
 // The stencil action becomes a projection-paint action whose projection is its former stencil matrix.
-void _PaintDataSerializer_3::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_3::describeWalk(Walk& walk) const
 {
-    DynamicValueVisitor visitor;
-    visitor.setLocalActions(true);
     const auto addProjection = [](DynamicValue& action) {
         setMember(action, "sourceStencil", DynamicValue());
         setMember(action, "projMatrix", identityMatrix3());
     };
-    addTypeRules(visitor, { "DataActionPaint", "DataActionEraser" }, addProjection);
-    visitor.addClassRule(PaintData::classTest("DataActionStencil"), [](DynamicValue& action) {
+    addWalkRules(walk, { "DataActionPaint", "DataActionEraser" }, addProjection);
+    addWalkRules(walk, { "DataActionStencil" }, [](DynamicValue& action) {
         setMember(action, "sourceStencil", DynamicValue());
         copyMember(action, "stencilMatrix", "projMatrix");
         action.removeMember("stencilMatrix");
         action.setTypeName("DataActionPaintProj");
     });
-    visitor.visit(root);
+    // Whatever the stencil member held goes; the stencil action changes class (counted as touching actions, so
+    // that no step beside it in one walk depends on the order).
+    walk.touchedBelow = { "DataSource.*", "DataAction.*" };
+    return true;
 }
 
-void _PaintDataSerializer_4::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_4::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataProcedural" }, addEngineTweaks);
+    addWalkRules(walk, { "DataProcedural" }, addEngineTweaks);
+    walk.touchedBelow = { "DataTweak.*" };
+    walk.createdBelow = { "DataTweakInt", "DataTweakInt2", "DataTweakFloat2", "DataTweakFloat" };
+    return true;
 }
 
 // Physics emitters get separate emitter and receiver parameters; procedural colour sources of paint actions
@@ -206,11 +207,9 @@ void _PaintDataSerializer_5::update(DynamicValue& root, DataSerializerUserData*)
 
 // Brush stamp rotation changed its sense for brushes not aligned to the path; brushes gain culling and
 // strokes a lazy distance.
-void _PaintDataSerializer_6::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_6::describeWalk(Walk& walk) const
 {
-    DynamicValueVisitor visitor;
-    visitor.setLocalActions(true);
-    visitor.addClassRule(PaintData::classTest("DataBrush"), [](DynamicValue& brush) {
+    addWalkRules(walk, { "DataBrush" }, [](DynamicValue& brush) {
         if (brush.member("alignment").value<PaintData::EnumBase>().value != kBrushAlignedToPath) {
             DynamicValue& emitter = brush.member("stampsEmitter");
             if (hasTypeName(emitter, "DataEmitterStroke")) {
@@ -221,28 +220,32 @@ void _PaintDataSerializer_6::update(DynamicValue& root, DataSerializerUserData*)
         setMember(brush, "cullingEnabled", DynamicValue::fromBool(false));
         setMember(brush, "cullingAngle", DynamicValue::fromFloat(0.5f));
     });
-    visitor.addClassRule(PaintData::classTest("DataStroke"),
+    addWalkRules(walk, { "DataStroke" },
         [](DynamicValue& stroke) { setMember(stroke, "lazyDistance", DynamicValue::fromFloat(0.0f)); });
-    visitor.visit(root);
+    walk.touchedBelow = { "DataEmitter.*" };
+    return true;
 }
 
 // Version 8 changed nothing in the stored layout.
-void _PaintDataSerializer_7::update(DynamicValue&, DataSerializerUserData*) { }
-
-void _PaintDataSerializer_8::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_7::describeWalk(Walk&) const
 {
-    visitTypesLocally(root, { "DataActionFill" }, splitFillPlacement);
+    return true;
+}
+
+bool _PaintDataSerializer_8::describeWalk(Walk& walk) const
+{
+    addWalkRules(walk, { "DataActionFill" }, splitFillPlacement);
+    return true;
 }
 
 // Every layer blends its normal channel with the normal-map detail mode at full opacity.
-void _PaintDataSerializer_9::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_9::describeWalk(Walk& walk) const
 {
-    DynamicValueVisitor visitor;
-    visitor.setLocalActions(true);
-    visitor.addClassRule(PaintData::classTest("DataLayer.*"), [](DynamicValue& layer) {
+    addWalkRules(walk, { "DataLayer.*" }, [](DynamicValue& layer) {
         appendToMember(layer, "perChannelBlending", blendingEntry(kNormalChannel, kBlendNormalMapDetail));
     });
-    visitor.visit(root);
+    walk.createdBelow = { "DataBlending" };
+    return true;
 }
 
 } // namespace Qvx

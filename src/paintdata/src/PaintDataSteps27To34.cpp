@@ -23,51 +23,52 @@ constexpr std::int32_t blendReplace = 1;
 
 } // namespace
 
-void _PaintDataSerializer_27::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_27::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataMaterial" }, [](DynamicValue& material) {
+    addWalkRules(walk, { "DataMaterial" }, [](DynamicValue& material) {
         setMember(material, "additionalNormalMapBlending", DynamicValue::fromEnum(blendReplace));
         setMember(material, "additionalAmbientOcclusionMapBlending", DynamicValue::fromEnum(blendReplace));
     });
+    return true;
 }
 
-void _PaintDataSerializer_29::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_29::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataEmitterPhysics" },
+    addWalkRules(walk, { "DataEmitterPhysics" },
         [](DynamicValue& emitter) { setMember(emitter, "source", DynamicValue::fromEnum(0)); });
+    return true;
 }
 
 // The brush's opacity becomes its flow; the painting action gets an opacity of its own.
-void _PaintDataSerializer_30::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_30::describeWalk(Walk& walk) const
 {
-    DynamicValueVisitor visitor;
-    visitor.setLocalActions(true);
-    addTypeRules(visitor,
+    addWalkRules(walk,
         { "DataActionClone", "DataActionEraser", "DataActionSmudge", "DataActionPaint", "DataActionPaintProj" },
         [](DynamicValue& action) { setMember(action, "opacity", DynamicValue::fromFloat(1.0f)); });
-    addTypeRules(visitor, { "DataBrush" }, [](DynamicValue& brush) {
+    addWalkRules(walk, { "DataBrush" }, [](DynamicValue& brush) {
         copyMember(brush, "opacity", "flow");
         copyMember(brush, "opacityJitter", "flowJitter");
         brush.removeMember("opacity");
         brush.removeMember("opacityJitter");
     });
-    addTypeRules(visitor, { "DataEmitterStroke" },
+    addWalkRules(walk, { "DataEmitterStroke" },
         [](DynamicValue& emitter) { renameMember(emitter, "pressure2Opacity", "pressure2Flow"); });
-    visitor.visit(root);
+    return true;
 }
 
-void _PaintDataSerializer_31::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_31::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataMaterial" }, [](DynamicValue& material) {
+    addWalkRules(walk, { "DataMaterial" }, [](DynamicValue& material) {
         setMember(material, "description", DynamicValue::fromByteArray(""));
         setMember(material, "sceneMaterialUID", DynamicValue::fromUInt64(0));
     });
+    return true;
 }
 
 // The levels parameters of the filter move into a nested "DataLevels".
-void _PaintDataSerializer_33::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_33::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataActionFilterLevels" }, [](DynamicValue& filter) {
+    addWalkRules(walk, { "DataActionFilterLevels" }, [](DynamicValue& filter) {
         static const char* const moved[]
             = { "inputMinimum", "inputMaximum", "gamma", "outputMinimum", "outputMaximum", "clamp" };
         DynamicValue levels = newDictionary("DataLevels");
@@ -77,12 +78,16 @@ void _PaintDataSerializer_33::update(DynamicValue& root, DataSerializerUserData*
             filter.removeMember(name);
         setMember(filter, "levels", levels);
     });
+    walk.touchedBelow = { "DataLevels" };
+    walk.createdBelow = { "DataLevels" };
+    return true;
 }
 
-void _PaintDataSerializer_34::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_34::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataSourceReference" },
+    addWalkRules(walk, { "DataSourceReference" },
         [](DynamicValue& source) { setMember(source, "alphaMatte", DynamicValue::fromEnum(0)); });
+    return true;
 }
 
 } // namespace Qvx

@@ -27,31 +27,37 @@ constexpr std::int32_t blendNormal = 2;
 } // namespace
 
 // Version 36 stores the same layout as version 35.
-void _PaintDataSerializer_35::update(DynamicValue&, DataSerializerUserData*) { }
-
-void _PaintDataSerializer_36::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_35::describeWalk(Walk&) const
 {
-    visitTypesLocally(root,
+    return true;
+}
+
+bool _PaintDataSerializer_36::describeWalk(Walk& walk) const
+{
+    addWalkRules(walk,
         { "DataActionEraser", "DataActionSmudge", "DataActionClone", "DataActionPaint", "DataActionPaintProj" },
         [](DynamicValue& action) { setMember(action, "stencilPostBlending", DynamicValue::fromBool(false)); });
+    return true;
 }
 
-void _PaintDataSerializer_37::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_37::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataSourceReference", "DataSourceProcedural" },
+    addWalkRules(walk, { "DataSourceReference", "DataSourceProcedural" },
         [](DynamicValue& source) { setMember(source, "mode", DynamicValue::fromEnum(0)); });
+    return true;
 }
 
-void _PaintDataSerializer_38::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_38::describeWalk(Walk& walk) const
 {
     // Padding from neighbours in 3D space.
-    visitTypesLocally(root, { "DataMaterial" },
+    addWalkRules(walk, { "DataMaterial" },
         [](DynamicValue& material) { setMember(material, "paddingMode", DynamicValue::fromEnum(1)); });
+    return true;
 }
 
-void _PaintDataSerializer_39::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_39::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataActionFill" }, [](DynamicValue& fill) {
+    addWalkRules(walk, { "DataActionFill" }, [](DynamicValue& fill) {
         static const char* const renamed[][2] = {
             { "uvPosition", "translation" },
             { "uvRotation", "rotation" },
@@ -68,27 +74,32 @@ void _PaintDataSerializer_39::update(DynamicValue& root, DataSerializerUserData*
         for (const char* name : { "uvTransformationSub0", "uvTransformationSub1", "uvTransformationSub2" })
             setMember(fill, name, neutral);
     });
+    walk.touchedBelow = { "Data2DTransformation" };
+    walk.createdBelow = { "Data2DTransformation" };
+    return true;
 }
 
-void _PaintDataSerializer_40::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_40::describeWalk(Walk& walk) const
 {
     // Sampling of the projected source repeats in both directions.
-    visitTypesLocally(root,
+    addWalkRules(walk,
         { "DataActionEraser", "DataActionSmudge", "DataActionClone", "DataActionPaint", "DataActionPaintProj" },
         [](DynamicValue& action) { setMember(action, "projSamplingWrap", DynamicValue::fromEnum(3)); });
+    return true;
 }
 
-void _PaintDataSerializer_41::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_41::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "Data2DTransformation" }, [](DynamicValue& transformation) {
+    addWalkRules(walk, { "Data2DTransformation" }, [](DynamicValue& transformation) {
         setMember(transformation, "GUIPivot", DynamicValue::fromFloat2(0.5f, 0.5f));
     });
+    return true;
 }
 
 // Every one of the 32 channel bits gets an entry; existing entries keep their order and their modes.
-void _PaintDataSerializer_42::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_42::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataActionGroup", "DataActionFill", "DataLayer.*" }, [](DynamicValue& node) {
+    addWalkRules(walk, { "DataActionGroup", "DataActionFill", "DataLayer.*" }, [](DynamicValue& node) {
         std::uint32_t covered = 0;
         DynamicValue& list = node.member("perChannelBlending");
         if (DynamicValue::Array* entries = list.array()) {
@@ -101,6 +112,9 @@ void _PaintDataSerializer_42::update(DynamicValue& root, DataSerializerUserData*
                 appendToMember(node, "perChannelBlending", blendingEntry(channel, blendNormal));
         }
     });
+    walk.touchedBelow = { "DataBlending" };
+    walk.createdBelow = { "DataBlending" };
+    return true;
 }
 
 } // namespace Qvx

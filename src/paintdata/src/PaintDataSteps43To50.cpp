@@ -21,10 +21,11 @@ QVX_REGISTER_PAINTDATA_STEP(50);
 
 using namespace PaintDataMigration;
 
-void _PaintDataSerializer_43::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_43::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(
-        root, { "DataLayer.*" }, [](DynamicValue& layer) { setMember(layer, "colorTag", DynamicValue::fromEnum(0)); });
+    addWalkRules(
+        walk, { "DataLayer.*" }, [](DynamicValue& layer) { setMember(layer, "colorTag", DynamicValue::fromEnum(0)); });
+    return true;
 }
 
 void _PaintDataSerializer_44::update(DynamicValue& root, DataSerializerUserData*)
@@ -46,11 +47,14 @@ void _PaintDataSerializer_44::update(DynamicValue& root, DataSerializerUserData*
 }
 
 // Version 46 stores the same layout as version 45.
-void _PaintDataSerializer_45::update(DynamicValue&, DataSerializerUserData*) { }
-
-void _PaintDataSerializer_46::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_45::describeWalk(Walk&) const
 {
-    visitTypesLocally(root, { "DataActionFill" }, [](DynamicValue& fill) {
+    return true;
+}
+
+bool _PaintDataSerializer_46::describeWalk(Walk& walk) const
+{
+    addWalkRules(walk, { "DataActionFill" }, [](DynamicValue& fill) {
         const bool repeated = readEnum(fill, "addressing") != 0;
         setMember(fill, "uvSamplingWrap", DynamicValue::fromEnum(repeated ? 3 : 0));
         // The projection extends outside the shape.
@@ -63,12 +67,15 @@ void _PaintDataSerializer_46::update(DynamicValue& root, DataSerializerUserData*
                  "uvTransformationSub2" })
             fill.removeMember(name);
     });
+    walk.touchedBelow = { "Data2DTransformation" };
+    walk.createdBelow = { "Data2DTransformation" };
+    return true;
 }
 
 // Depth culling was a projection mode of its own; it becomes a flag of the planar projection.
-void _PaintDataSerializer_47::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_47::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataActionFill" }, [](DynamicValue& fill) {
+    addWalkRules(walk, { "DataActionFill" }, [](DynamicValue& fill) {
         setMember(fill, "depthCulling", DynamicValue::fromBool(false));
         std::int32_t projection = readEnum(fill, "projection");
         if (projection == 6) {
@@ -79,28 +86,32 @@ void _PaintDataSerializer_47::update(DynamicValue& root, DataSerializerUserData*
         }
         setMember(fill, "projection", DynamicValue::fromEnum(projection));
     });
+    return true;
 }
 
-void _PaintDataSerializer_48::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_48::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataActionFill" }, [](DynamicValue& fill) {
+    addWalkRules(walk, { "DataActionFill" }, [](DynamicValue& fill) {
         copyMember(fill, "sideHardness", "depthCullingHardness");
         setMember(fill, "backfaceCulling", DynamicValue::fromBool(false));
         setMember(fill, "backfaceCullingAngle", DynamicValue::fromFloat(0.5f));
         setMember(fill, "backfaceCullingHardness", DynamicValue::fromFloat(0.5f));
     });
+    return true;
 }
 
-void _PaintDataSerializer_49::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_49::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataSourceProcedural" },
+    addWalkRules(walk, { "DataSourceProcedural" },
         [](DynamicValue& source) { setMember(source, "stampCycleCount", DynamicValue::fromUInt(0)); });
+    return true;
 }
 
-void _PaintDataSerializer_50::update(DynamicValue& root, DataSerializerUserData*)
+bool _PaintDataSerializer_50::describeWalk(Walk& walk) const
 {
-    visitTypesLocally(root, { "DataProcedural" },
+    addWalkRules(walk, { "DataProcedural" },
         [](DynamicValue& procedural) { setMember(procedural, "monoChannelOutputIndex", DynamicValue::fromUInt(0)); });
+    return true;
 }
 
 } // namespace Qvx

@@ -1,6 +1,7 @@
 #include "paintengine/src/BackEndResourceSet.h"
 
 #include "oglutils/src/OglTexturePool.h"
+#include "paintengine/src/EngineStampsRenderer.h"
 
 namespace Qvx::PaintEngine {
 
@@ -11,6 +12,7 @@ BackEndResourceSet::BackEndResourceSet(EngineBackEnd* backEnd, const EngineBudge
     , surfacePool_(&renderContext_, budgets[kVramSurfaces], &readbackWorker)
     , sourceRenderCache_(&surfacePool_, budgets[kSourceSurfaces])
     , stampStore_(backEnd, budgets)
+    , stampDrawing_(std::make_unique<EngineStampsDrawing>())
     , budgets_(budgets)
 {
 }

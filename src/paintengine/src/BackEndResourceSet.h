@@ -15,6 +15,7 @@
 #include "paintengine/src/EngineRenderContext.h"
 #include "paintengine/src/EngineResourceOwner.h"
 #include "paintengine/src/EngineSourceRenderCache.h"
+#include "paintengine/src/EngineStampDrawers.h"
 #include "paintengine/src/EngineStampPagePools.h"
 #include "paintengine/src/EngineSurfacePool.h"
 
@@ -56,6 +57,13 @@ public:
     EngineDeferredDeletionQueue& pendingReleases() { return pendingReleases_; }
     EngineSourceRenderCache& sourceRenderCache() { return sourceRenderCache_; }
     EngineStampPagePools& stampStore() { return stampStore_; }
+    EngineStampPagePools* stampPagePools() override { return &stampStore_; }
+    // The drawing of the engine's stamps (the stamp renderer's); a test may install its own.
+    EngineStampDrawing* stampDrawing() override { return stampDrawing_.get(); }
+    void setStampDrawing(std::unique_ptr<EngineStampDrawing> drawing) { stampDrawing_ = std::move(drawing); }
+    // The frame the back end renders now; null between frames.
+    EngineFrameContext* currentFrame() override { return currentFrame_; }
+    void setCurrentFrame(EngineFrameContext* frame) { currentFrame_ = frame; }
     EngineBudgets& budgetsInForce() { return budgets_; }
     const EngineBudgets& budgetsInForce() const { return budgets_; }
 
@@ -74,6 +82,8 @@ private:
     EngineDeferredDeletionQueue pendingReleases_;
     EngineSourceRenderCache sourceRenderCache_;
     EngineStampPagePools stampStore_;
+    std::unique_ptr<EngineStampDrawing> stampDrawing_;
+    EngineFrameContext* currentFrame_ = nullptr;
     // Open: nothing fills it yet.
     std::vector<void*> secondary_;
     EngineBudgets budgets_;

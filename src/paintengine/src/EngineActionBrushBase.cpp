@@ -2,6 +2,9 @@
 
 #include "paintdata/src/DataBrushActions.h"
 #include "paintengine/src/EngineEmitterBase.h"
+#include "paintengine/src/EngineFrameContext.h"
+#include "paintengine/src/EngineRenderContext.h"
+#include "paintengine/src/EngineResourceOwner.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -158,6 +161,14 @@ const PaintData::DataBrush* EngineActionBrushBase::brushData() const
 EngineEmitterBase* EngineActionBrushBase::emitter() const
 {
     return brush_ ? dynamic_cast<EngineEmitterBase*>(brush_->emitter()) : nullptr;
+}
+
+EngineTextureSetContext* EngineActionBrushBase::frameTextureSet(EngineRenderContext* render) const
+{
+    EngineResourceOwner* owner = render ? render->owner() : nullptr;
+    EngineFrameContext* frame = owner ? owner->currentFrame() : nullptr;
+    EngineMaterial* textureSet = frame ? owningMaterial() : nullptr;
+    return textureSet ? &frame->textureSetContext(*textureSet) : nullptr;
 }
 
 void EngineActionBrushBase::shareFlattenCache(const std::shared_ptr<EngineStampsFlattenCache>& cache)

@@ -30,6 +30,7 @@ class DataStroke;
 namespace Qvx::PaintEngine {
 
 class EngineEmitterBase;
+class EngineRenderContext;
 class EngineSourceFactoryBase;
 class EngineStampDrawing;
 class EngineStampPagePools;
@@ -61,6 +62,13 @@ public:
     using StampsNodes = std::vector<std::unique_ptr<EngineDagNodeStamps>>;
     class Members;
     class DagBranch;
+    // The tile renderer base of the nodes that lay the stamps over the content below, and the two blend
+    // nodes with their renderers (EngineBrushTileRenderer.h, EngineBrushBlendNodes.h).
+    class TileRendererBase;
+    class BlendNormalDagNode;
+    class BlendPremulDagNode;
+    class BlendNormalTileRendererBase;
+    class BlendPremulTileRendererBase;
 
     // Nothing is mirrored until registerInto.
     EngineActionBrushBase(EngineObjectBase* owner, PaintData::DataObjectBase* snapshot);
@@ -114,6 +122,9 @@ public:
     virtual EngineStampDrawing& stampDrawing() = 0;
     // The texture set the stamps are placed on (its mesh queries); null when none.
     virtual EngineTextureSetContext* paintContext() const { return nullptr; }
+    // The frame's context of the texture set this action paints, for a renderer drawing with `render`; null
+    // outside a back end's frame or outside a texture set.
+    EngineTextureSetContext* frameTextureSet(EngineRenderContext* render) const;
     // The stencil source; null without one.
     virtual EngineSourceFactoryBase* stencilSource() const { return stencil_.get(); }
     // The renderer drawing the action's stamps now; null between renders.

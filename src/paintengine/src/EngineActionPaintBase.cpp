@@ -1,15 +1,59 @@
 #include "paintengine/src/EngineActionPaintBase.h"
 
 #include "paintdata/src/DataStrokes.h"
+#include "paintengine/src/EngineBrushBlendNodes.h"
+#include "paintengine/src/EngineColorizeDagNode.h"
+#include "paintengine/src/EngineConfiguration.h"
+#include "paintengine/src/EngineRenderContext.h"
+#include "paintengine/src/EngineResourceOwner.h"
+#include "paintengine/src/EngineStampDrawers.h"
+#include "paintengine/src/EngineStampPagePools.h"
+#include "paintengine/src/EngineStampsConsumerHost.h"
 
 namespace Qvx::PaintEngine {
 
 namespace {
+
 const EngineActionPaintBase::Members kMembers;
+
+// What a paint action draws with while its engine has no stamp drawing: nothing.
+class NoStampDrawing final : public EngineStampDrawing
+{
+    class DrawerUV final : public EngineStampDrawerUV
+    {
+        void drawRun(EngineStreamBinderSlot&, const EngineStampRunUV&) override { }
+    };
+    class Drawer3D final : public EngineStampDrawer3D
+    {
+        void drawList(EngineStreamBinderSlot&, EngineMeshStampList&) override { }
+        void drawStamp(EngineStreamBinderSlot&, const EngineStampItem3D&) override { }
+    };
+
+public:
+    std::unique_ptr<EngineStampDrawerUV> createDrawerUV(EngineStampsRenderContext&) override
+    {
+        return std::make_unique<DrawerUV>();
+    }
+    std::unique_ptr<EngineStampDrawer3D> createDrawer3D(EngineStampsRenderContext&) override
+    {
+        return std::make_unique<Drawer3D>();
+    }
+    std::unique_ptr<EngineMeshStampList> createStampList3D(EngineStampsRenderContext&) override { return nullptr; }
+};
+
+std::vector<EngineSourceBase*> sourcesOf(const EngineChildList<EngineSourceBase>& list)
+{
+    std::vector<EngineSourceBase*> v;
+    v.reserve(list.size());
+    for (const auto& source : list)
+        v.push_back(source.get());
+    return v;
 }
 
+} // namespace
+
 EngineActionPaintBase::Members::Members()
-    : MembersBase(PaintData::DataActionPaintBase::staticDescriptor(), &EngineActionBase::Members::instance())
+    : MembersBase(PaintData::DataActionPaintBase::staticDescriptor(), &EngineActionBrushBase::Members::instance())
 {
     entry(SourceColor).setter = [](EngineActionPaintBase& a, EngineObjectContext& c) {
         syncChildList(a.sourceColor_, a.copy().sourceColor, &a, c);
@@ -24,18 +68,14 @@ const EngineActionPaintBase::Members& EngineActionPaintBase::Members::instance()
 }
 
 EngineActionPaintBase::EngineActionPaintBase(EngineObjectBase* owner, PaintData::DataObjectBase* copy)
-    : EngineActionBase(owner, copy)
+    : EngineActionBrushBase(owner, copy)
+    , colorList_(*this, sourceColor_)
 {
 }
 
 EngineActionPaintBase::~EngineActionPaintBase()
 {
     sourceColor_.clear();
-}
-
-void EngineActionPaintBase::onUnhandledChange(const EngineChangeSet*)
-{
-    commitPushDirty(*this);
 }
 
 const EngineObjectBase::Members* EngineActionPaintBase::members() const
@@ -53,41 +93,102 @@ EngineCompositingBase::DagBranch* EngineActionPaintBase::createBranch(uint32_t c
     return new DagBranch(*this, channel); // entered into the branch map, which owns it
 }
 
+EngineStampPagePools& EngineActionPaintBase::stampPagePools()
+{
+    const auto* host = dynamic_cast<const EngineStampsConsumerHost*>(currentStampsRenderer());
+    EngineRenderContext* render = host ? host->glRenderContext() : nullptr;
+    if (EngineResourceOwner* owner = render ? render->owner() : nullptr)
+        if (EngineStampPagePools* pools = owner->stampPagePools())
+            return *pools;
+    if (!ownPools_) {
+        EngineBudgets budgets {};
+        budgets.fill(uint64_t(64) << 20);
+        ownPools_ = std::make_unique<EngineStampPagePools>(nullptr, budgets);
+    }
+    return *ownPools_;
+}
+
+EngineStampDrawing& EngineActionPaintBase::stampDrawing()
+{
+    static NoStampDrawing none;
+    const auto* host = dynamic_cast<const EngineStampsConsumerHost*>(currentStampsRenderer());
+    EngineRenderContext* render = host ? host->glRenderContext() : nullptr;
+    if (EngineResourceOwner* owner = render ? render->owner() : nullptr)
+        if (EngineStampDrawing* drawing = owner->stampDrawing())
+            return *drawing;
+    return none;
+}
+
+EngineTextureSetContext* EngineActionPaintBase::paintContext() const
+{
+    const auto* host = dynamic_cast<const EngineStampsConsumerHost*>(currentStampsRenderer());
+    return host ? frameTextureSet(host->glRenderContext()) : nullptr;
+}
+
 EnginePaintChannelSettings EngineActionPaintBase::channelSettings(uint32_t channel) const
 {
     const PaintData::DataActionPaintBase& d = copy();
     EnginePaintChannelSettings s;
     s.channel = channel;
-    s.isProjectionPaint = isProjectionPaint();
+    s.isProjectionPaint = usesProjection();
     s.projSamplingWrap = int32_t(d.projSamplingWrap);
     s.hasStencil = bool(d.sourceStencil);
     s.stencilPostBlending = d.stencilPostBlending;
     s.strokeCount = d.strokes.size();
-    s.firstStrokeDuplicateCount = d.strokes.size() ? d.strokes[0]->duplicateCount : 0;
+    s.firstStrokeDuplicateCount = d.strokes.size() && d.strokes[0] ? d.strokes[0]->duplicateCount : 0;
     return s;
 }
 
 EngineActionPaintBase::DagBranch::DagBranch(EngineActionPaintBase& action, uint32_t channel)
-    : EngineActionBase::DagBranch(action, channel)
+    : EngineActionBrushBase::DagBranch(action, channel)
+    , paintAction(action)
 {
-    wire();
+    updateNode();
 }
 
-void EngineActionPaintBase::DagBranch::update(EngineChannelChange&)
+EngineActionPaintBase::DagBranch::~DagBranch()
 {
-    wire();
+    node.reset();
 }
 
-void EngineActionPaintBase::DagBranch::wire()
+void EngineActionPaintBase::DagBranch::applyChange(EngineChannelChange& change)
 {
-    auto& paint = static_cast<EngineActionPaintBase&>(action);
-    std::vector<EngineSourceBase*> colors;
-    colors.reserve(paint.sourceColor_.size());
-    for (const auto& source : paint.sourceColor_)
-        colors.push_back(source.get());
-    plan = planPaintChannel(paint.channelSettings(channel), colors, {});
-    // Without its stamp and blend nodes the branch draws nothing: its result is what lies below it.
-    resultBridge.connect(&inputBridge);
+    EngineActionBrushBase::DagBranch::applyChange(change);
+    updateNode();
+}
+
+void EngineActionPaintBase::DagBranch::updateNode()
+{
+    plan = planPaintChannel(paintAction.channelSettings(channel), sourcesOf(paintAction.sourceColor_),
+        sourcesOf(paintAction.transparentSources()));
+    if (plan.node == EnginePaintNodeKind::PassThrough) {
+        resultBridge.connect(&inputBridge);
+        releaseStampsNode();
+        node.reset();
+        nodeKind_ = EnginePaintNodeKind::PassThrough;
+        return;
+    }
+    if (!node || nodeKind_ != plan.node) {
+        // The replaced node goes after the result bridge reads the new one.
+        std::unique_ptr<EngineDagNodeBase> made;
+        if (plan.node == EnginePaintNodeKind::Colorize)
+            made = std::make_unique<ColorizeDagNode>(paintAction, channel);
+        else if (plan.node == EnginePaintNodeKind::BlendNormal)
+            made = std::make_unique<BlendNormalDagNode>(paintAction, channel);
+        else
+            made = std::make_unique<BlendPremulDagNode>(paintAction, channel);
+        resultBridge.connect(made.get());
+        node = std::move(made);
+        nodeKind_ = plan.node;
+    }
+    resultBridge.connect(node.get());
+    node->input(0).connect(&inputBridge);
+    node->input(2).connect(&maskBridge);
+    const EngineStampsKey& k = plan.stampsKey;
+    acquireStampsNode(
+        { k.channel, const_cast<EngineSourceBase*>(k.color), const_cast<EngineSourceBase*>(k.transparency) });
+    if (stampsNode)
+        node->input(1).connect(stampsNode);
 }
 
 } // namespace Qvx::PaintEngine

@@ -1,27 +1,29 @@
 #pragma once
 
-// The paint actions' common mirror (paint and projection paint): its colour sources in document order, which
-// also answer the sources-container queries, the four answers the stamp side reads, and per channel a branch
-// whose plan (colour source, colourise or blend, stamp-node key) follows the sources and the brush-action
-// settings at creation and on every update.
+// The paint actions' common mirror (paint and projection paint), a brush action that also lays down colour:
+// it mirrors its colour sources in document order, and per channel its branch chooses the node that lays the
+// stamped paint over the content below. A plain uniform colour is colourised (the stamps are drawn once as
+// coverage, shared by every such channel, and the colour is laid with it); any other source is drawn into the
+// stamps of the channel and blended (normals for the normal channel, straight colour elsewhere). A channel no
+// colour source covers passes through.
 //
-// The stamp and blend nodes the plan names, the brush, stroke, transparency and stencil mirrors and the
-// brush-action table belong to the brush-action base; until it takes this class's place between the action
-// base and the paint actions, a channel's result is its input (nothing is drawn), and a change of a
-// brush-action field is a full change of the action. Engine thread only.
+// The stamps draw through the stamp store and stamp drawing of the engine they render in. Engine thread only.
 
 #include "paintdata/src/DataBrushActions.h"
-#include "paintengine/src/EngineActionBase.h"
+#include "paintengine/src/EngineActionBrushBase.h"
 #include "paintengine/src/EngineChildSync.h"
 #include "paintengine/src/EnginePaintChannelPlan.h"
 #include "paintengine/src/EngineSourceBase.h"
-#include "paintengine/src/EngineSourcesContainer.h"
+#include "paintengine/src/EngineSourcesList.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Qvx::PaintEngine {
 
-class EngineActionPaintBase : public EngineActionBase, public EngineSourcesContainer
+class EngineDagNodeBase;
+
+class EngineActionPaintBase : public EngineActionBrushBase
 {
 public:
     enum MemberIndices : uint32_t
@@ -29,46 +31,74 @@ public:
         SourceColor = 0,
     };
     class Members;
-
-    class DagBranch : public EngineActionBase::DagBranch
-    {
-    public:
-        DagBranch(EngineActionPaintBase& action, uint32_t channel);
-        // Re-plans the channel.
-        void update(EngineChannelChange& change) override;
-        void wire();
-
-        EnginePaintChannelPlan plan;
-    };
+    class DagBranch;
+    // The node and renderer that lay a uniform colour with the stamps as coverage (EngineColorizeDagNode.h).
+    class ColorizeDagNode;
+    class ColorizeTileRendererBase;
 
     EngineActionPaintBase(EngineObjectBase* owner, PaintData::DataObjectBase* copy);
-    // The branches go with the bases, after the sources.
+    // The colour sources go first, then the brush action.
     ~EngineActionPaintBase() override;
 
-    // Fields of the brush-action level have no table here yet: each is a full change.
-    void onUnhandledChange(const EngineChangeSet* changeSet) override;
     const EngineObjectBase::Members* members() const override;
     EngineCompositingBase::DagBranch* createBranch(uint32_t channel) override;
 
-    // The stamp side's questions.
-    virtual bool isProjectionPaint() const { return false; }
-    virtual bool projectsNormalChannel() const { return false; }
-    virtual bool stampsReplace() const { return false; }
-    virtual int32_t stampEvaluationMode() const { return 0; }
-
-    // Sources container: the colour sources; a change reported through it is one of the action's own.
-    void sourcesChanged(const MemberChange& change) override { pushChange(change); }
-    std::size_t sourceCount() const override { return sourceColor_.size(); }
-    EngineSourceBase* sourceAt(std::size_t index) const override { return sourceColor_[index].get(); }
+    // The stamp store and drawing of the engine whose stamps renderer runs now (a store of the action's own
+    // outside a render; a drawing that draws nothing while the engine has none).
+    EngineStampPagePools& stampPagePools() override;
+    EngineStampDrawing& stampDrawing() override;
+    // The frame's context of the action's texture set while its stamps render; null otherwise.
+    EngineTextureSetContext* paintContext() const override;
 
     // The settings of a channel's plan, from the document copy.
     EnginePaintChannelSettings channelSettings(uint32_t channel) const;
     const PaintData::DataActionPaintBase& copy() const;
     const EngineChildList<EngineSourceBase>& colorSources() const { return sourceColor_; }
+    // The colour sources as a sources container (per-channel choice, renderers for a request).
+    const EngineSourcesContainer& colorSourceList() const { return colorList_; }
 
 private:
     friend class Members;
+    // A change reported through the colour list is one of the action's own.
+    class ColorSourceList : public EngineSourcesList
+    {
+    public:
+        ColorSourceList(EngineActionPaintBase& action, const EngineChildList<EngineSourceBase>& sources)
+            : EngineSourcesList(sources)
+            , action_(action)
+        {
+        }
+        void sourcesChanged(const MemberChange& change) override { action_.pushChange(change); }
+
+    private:
+        EngineActionPaintBase& action_;
+    };
+
     EngineChildList<EngineSourceBase> sourceColor_;
+    ColorSourceList colorList_;
+    std::unique_ptr<EngineStampPagePools> ownPools_;
+};
+
+// One channel: the stamps node of the brush branch plus the node laying the stamps over the input.
+class EngineActionPaintBase::DagBranch : public EngineActionBrushBase::DagBranch
+{
+public:
+    DagBranch(EngineActionPaintBase& action, uint32_t channel);
+    // The node goes before the brush branch.
+    ~DagBranch() override;
+
+    // The stamps node takes the change, then the channel's node is chosen and wired again.
+    void applyChange(EngineChannelChange& change) override;
+    // (Re)chooses the node by the channel's plan, wires it and acquires the stamps node of the plan's key.
+    void updateNode();
+
+    EnginePaintChannelPlan plan;
+    std::unique_ptr<EngineDagNodeBase> node;
+    EngineActionPaintBase& paintAction;
+
+private:
+    // The kind the current node was made as.
+    EnginePaintNodeKind nodeKind_ = EnginePaintNodeKind::PassThrough;
 };
 
 class EngineActionPaintBase::Members : public EngineObjectBase::MembersBase<EngineActionPaintBase, 1>

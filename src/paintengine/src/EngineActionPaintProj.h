@@ -13,8 +13,8 @@ class EngineActionPaintProj : public EngineActionPaintBase
 public:
     EngineActionPaintProj(EngineObjectBase* owner, PaintData::DataObjectBase* copy);
 
-    bool isProjectionPaint() const override { return true; }
-    bool projectsNormalChannel() const override { return true; }
+    bool usesProjection() const override { return true; }
+    bool alternateNormalStamps() const override { return true; }
 };
 
 } // namespace Qvx::PaintEngine

@@ -399,6 +399,13 @@ void EngineBackEnd::renderFrame(const EngineFrameInputs& inputs, OglUtils::OglCo
     references.buildMeshCache = buildMeshCache_;
     references.estimateMeshCacheBytes = estimateMeshCacheBytes_;
     EngineFrameContext frame(head, references, documentMirror_.get(), frameCounter_);
+    // Renderers that need the texture set they paint (brush actions) find it through the frame.
+    struct CurrentFrame
+    {
+        BackEndResourceSet& set;
+        ~CurrentFrame() { set.setCurrentFrame(nullptr); }
+    } currentFrame { set };
+    set.setCurrentFrame(&frame);
     if (inputs.budgets)
         makeRoomForMeshCache(frame, 0);
 

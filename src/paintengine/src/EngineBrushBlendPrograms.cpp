@@ -141,4 +141,12 @@ std::vector<std::string> colourFragmentPieces(const EngineBrushBlendProgramKey& 
         key.outputComponents == 2 ? "#define QVX_SL_RG \n" : kOff, colourBody() };
 }
 
+std::vector<std::string> colorizeFragmentPieces(const EngineBrushBlendProgramKey& key)
+{
+    return { kHeader, key.stencilAtBlend ? "#define QVX_SL_STENCIL \n" : kOff,
+        key.stencilPositions ? "#define QVX_SL_STENCILPROJW \n" : kOff, "#define QVX_SL_SRCALPHAONLY \n",
+        sourceDefines(key), key.outputComponents == 1 ? "#define QVX_SL_R \n" : kOff,
+        key.outputComponents == 2 ? "#define QVX_SL_RG \n" : kOff, colourBody() };
+}
+
 } // namespace Qvx::PaintEngine::BrushBlendText

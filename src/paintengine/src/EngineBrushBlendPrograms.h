@@ -1,11 +1,12 @@
 #pragma once
 
-// The fragment programs with which a brush action's blend node combines, tile by tile, the layer content
-// below the action (source 0, the destination), the colour of the action's source for the channel (source
-// 1) and the stamps node's coverage (source 2, red), optionally limited by a stencil projected onto the
-// surface: one program for the normal channel, which combines normals, and one for every other channel,
-// which blends straight colour. Each is assembled from define pieces in a fixed order over the shared tile
-// shader library, so that equal features give equal texts and one cached program.
+// The fragment programs with which a brush action's blend nodes combine, tile by tile, the layer content
+// below the action (source 0, the destination), the action's stamps (source 1) and its selection (source 2,
+// red), optionally limited by a stencil projected onto the surface: one program for the normal channel,
+// which combines normals, one for every other channel, which blends straight colour, and the colourise
+// variant of the latter, which lays one colour with the stamps' red as coverage. Each is assembled from
+// define pieces in a fixed order over the shared tile shader library, so that equal features give equal
+// texts and one cached program.
 
 #include <cstdint>
 #include <string>
@@ -35,6 +36,10 @@ std::vector<std::string> normalFragmentPieces(const EngineBrushBlendProgramKey& 
 // The nine pieces of the colour program: header, stencil, stencil positions, premultiplied source, RG
 // source, sources, one-component output, two-component output, body.
 std::vector<std::string> colourFragmentPieces(const EngineBrushBlendProgramKey& key);
+// The eight pieces of the colourise program (the colour program's body laying `ucolor` with the stamps' red
+// as coverage): header, stencil, stencil positions, alpha-only source, sources, one-component output,
+// two-component output, body.
+std::vector<std::string> colorizeFragmentPieces(const EngineBrushBlendProgramKey& key);
 const std::string& normalBody();
 const std::string& colourBody();
 

@@ -98,11 +98,17 @@ vec2 qvxSLPadRepeatSearch8Neigh(vec2 start, vec2 target, vec2 texel)
     return result;
 }
 // The four island texels (texel centres, normalised) of an edge record and its three mixing weights.
-void qvxSLPadRepeatEdgeDecode(uvec2 a, vec2 texel, out vec2 t[4], out vec3 w)
+vec2 qvxSLPadTap(uint c, vec2 texel)
+{
+    return (vec2(float(c & 0x1FFFu), float((c >> 13) & 0x1FFFu)) + vec2(0.5)) * texel;
+}
+void qvxSLPadRepeatEdgeDecode(uvec2 a, vec2 texel, out vec2 t0, out vec2 t1, out vec2 t2, out vec2 t3, out vec3 w)
 {
     uvec4 c = texelFetch(upadrepeatcomp, ivec2(int(a.x & 0x7FFFu), int(a.y)), 0);
-    for (int k = 0; k < 4; ++k)
-        t[k] = (vec2(float(c[k] & 0x1FFFu), float((c[k] >> 13) & 0x1FFFu)) + vec2(0.5)) * texel;
+    t0 = qvxSLPadTap(c.x, texel);
+    t1 = qvxSLPadTap(c.y, texel);
+    t2 = qvxSLPadTap(c.z, texel);
+    t3 = qvxSLPadTap(c.w, texel);
     uint w0 = (c.x >> 26) + ((c.y >> 20) & 0x3C0u);
     uint w1 = (c.y >> 30) + ((c.z >> 26) << 2);
     uint w2 = c.w >> 26;
@@ -125,32 +131,39 @@ void main()
     vec4 s;
     float sa;
 #if defined(QVX_SL_ADVECTION)
-    uvec2 a = qvxSLPadAt(vuv2);
+    // The pad map has the output's size: the fragment's own texel and the recorded one are read directly.
+    uvec2 a = texelFetch(usrc2smp, ivec2(vuv2 * usize.xy), 0).xy;
     vec2 uv = vuv2;
     if (qvxSLPadRepeatIsOutside(a)) {
         uv = (vec2(a) + vec2(0.5)) * usize.zw;
-        a = qvxSLPadAt(uv);
+        a = texelFetch(usrc2smp, ivec2(a), 0).xy;
     }
-    if (qvxSLPadRepeatIsEdge(a)) {
 #ifdef QVX_SL_ADVECTIONUVSPACE
-        uv = qvxSLPadRepeatSearch8Neigh(uv, vuv2, usize.zw);
-        s = qvxSLSrc0At(qvx_sl_trUV(uv));
-        sa = qvxSLSrc1At(qvx_sl_trUV(uv)).r;
+    // Edge texels read the nearest island texel; every other texel reads itself.
+    vec2 at = qvx_sl_trUV(qvxSLPadRepeatIsEdge(a) ? qvxSLPadRepeatSearch8Neigh(uv, vuv2, usize.zw) : vuv2);
+    s = qvxSLSrc0At(at);
+    sa = qvxSLSrc1At(at).r;
 #else
-        vec2 t[4];
-        vec3 w;
-        qvxSLPadRepeatEdgeDecode(a, usize.zw, t, w);
-        s = mix(mix(mix(qvxSLSrc0At(qvx_sl_trUV(t[3])), qvxSLSrc0At(qvx_sl_trUV(t[2])), w.z),
-                    qvxSLSrc0At(qvx_sl_trUV(t[1])), w.y),
-            qvxSLSrc0At(qvx_sl_trUV(t[0])), w.x);
-        sa = mix(mix(mix(qvxSLSrc1At(qvx_sl_trUV(t[3])).r, qvxSLSrc1At(qvx_sl_trUV(t[2])).r, w.z),
-                     qvxSLSrc1At(qvx_sl_trUV(t[1])).r, w.y),
-            qvxSLSrc1At(qvx_sl_trUV(t[0])).r, w.x);
+    // One set of four taps serves every texel, so that a driver running both sides of a branch fetches four
+    // times, not nine: an edge texel's record, or the texel itself with full weight.
+    vec2 t0 = vuv2;
+    vec2 t1 = vuv2;
+    vec2 t2 = vuv2;
+    vec2 t3 = vuv2;
+    vec3 w = vec3(1.0);
+    if (qvxSLPadRepeatIsEdge(a))
+        qvxSLPadRepeatEdgeDecode(a, usize.zw, t0, t1, t2, t3, w);
+    t0 = qvx_sl_trUV(t0);
+    t1 = qvx_sl_trUV(t1);
+    t2 = qvx_sl_trUV(t2);
+    t3 = qvx_sl_trUV(t3);
+    s = mix(mix(mix(qvxSLSrc0At(t3), qvxSLSrc0At(t2), w.z), qvxSLSrc0At(t1), w.y), qvxSLSrc0At(t0), w.x);
+#ifdef QVX_SL_SUPPLALPHA
+    sa = mix(mix(mix(qvxSLSrc1At(t3).r, qvxSLSrc1At(t2).r, w.z), qvxSLSrc1At(t1).r, w.y), qvxSLSrc1At(t0).r, w.x);
+#else
+    sa = 0.0;
 #endif
-    } else {
-        s = qvxSLSrc0At(qvx_sl_trUV(vuv2));
-        sa = qvxSLSrc1At(qvx_sl_trUV(vuv2)).r;
-    }
+#endif
 #elif defined(QVX_SL_VFLIP)
     vec2 u = qvx_sl_trUV(vuvdst * udst2srcnrm.xy + udst2srcnrm.zw);
     s = qvxSLSrc0At(u);

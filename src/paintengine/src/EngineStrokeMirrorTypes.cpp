@@ -1,8 +1,10 @@
 #include "paintengine/src/EngineStrokeMirrorTypes.h"
 
+#include "paintdata/src/DataBrushes.h"
 #include "paintengine/src/EngineActionPaint.h"
 #include "paintengine/src/EngineActionPaintProj.h"
 #include "paintengine/src/EngineBrush.h"
+#include "paintengine/src/EngineEmitterStroke.h"
 #include "paintengine/src/EngineFactory.h"
 #include "paintengine/src/EngineLayerColor.h"
 #include "paintengine/src/EngineSourceUniformJitter.h"
@@ -17,6 +19,7 @@ void registerStrokeMirrorTypes(EngineFactory& factory)
     factory.registerType<PaintData::DataLayerColor, EngineLayerColor>();
     factory.registerType<PaintData::DataStroke, EngineStroke>();
     factory.registerType<PaintData::DataBrush, EngineBrush>();
+    factory.registerType<PaintData::DataEmitterStroke, EngineEmitterStroke>();
     factory.registerType<PaintData::DataSourceUniform, EngineSourceUniform>();
     factory.registerType<PaintData::DataSourceUniformJitter, EngineSourceUniformJitter>();
     factory.registerType<PaintData::DataActionPaint, EngineActionPaint>();

@@ -4,6 +4,7 @@
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglProgram.h"
 #include "oglutils/src/OglProgramCache.h"
+#include "oglutils/src/OglSampler.h"
 #include "oglutils/src/OglStates.h"
 #include "paintengine/src/EngineBlockGridProgram.h"
 #include "paintengine/src/EngineConversionText.h"
@@ -32,6 +33,13 @@ namespace {
 constexpr uint8_t kExtractFlags = ExtractRed | ExtractGreen | ExtractBlue | ExtractAlpha;
 constexpr uint8_t kPadFlags = PadNearestTexel | PadExtrapolate;
 
+const OglSamplerParam kNearestEdge[4] = {
+    { GL_TEXTURE_MIN_FILTER, GL_NEAREST, {} },
+    { GL_TEXTURE_MAG_FILTER, GL_NEAREST, {} },
+    { GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE, {} },
+    { GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE, {} },
+};
+
 bool isNormalSpace(int32_t cs)
 {
     return cs == CS::NormalRight || cs == CS::NormalLeft;
@@ -52,18 +60,19 @@ std::string define(const char* name, bool on)
 void bindPerFragmentSource(const OglProgram::Binder& binder, uint32_t source, EngineTileReadCursor& cursor,
     EngineRenderContext& context, float imageWidth, float imageHeight)
 {
-    const OglSamplerParam* nearest = nearestBorderSampler();
+    // Per-fragment positions lie inside the texture read: edge clamping costs less than a border.
+    const OglSamplerParam* nearest = kNearestEdge;
     cursor.samplerBinding.reset();
     cursor.layoutBinding.reset();
     EngineSurface* tile = cursor.tile();
     if (!tile || tile->isEmpty() || !tile->hasTexture()) {
         cursor.samplerBinding.emplace(
-            binder, kSourceSamplerNames[source], context.blackTexture(), nearest, nearest + 5);
+            binder, kSourceSamplerNames[source], context.blackTexture(), nearest, nearest + 4);
         const GLfloat zero[4] = { 0.f, 0.f, 0.5f, 0.5f };
         setVec4(sourceUniform(binder, kSourcePosTransformNames, source), zero);
         return;
     }
-    cursor.samplerBinding.emplace(binder, kSourceSamplerNames[source], tile->texture().name(), nearest, nearest + 5);
+    cursor.samplerBinding.emplace(binder, kSourceSamplerNames[source], tile->texture().name(), nearest, nearest + 4);
     const EngineRect b = tile->bounds();
     EngineVec2i origin {};
     if (cursor.isGrid())
@@ -197,6 +206,7 @@ void EngineTileConversion::buildProgram()
 {
     program = nullptr;
     hardwareSrgb = false;
+    copiesBytes_ = false;
     padding_ = false;
     nearestPadding_ = false;
     padRecords_ = nullptr;
@@ -218,6 +228,9 @@ void EngineTileConversion::buildProgram()
     }
     if (defineIn_ == defineOut_ && defineInAlpha_ == defineOutAlpha_)
         defineInAlpha_ = defineOutAlpha_ = AL::None;
+    // sRGB bytes kept as they are into sRGB storage: the texels are copied, not drawn.
+    copiesBytes_ = hardwareSrgb && defineIn_ == defineOut_ && defineInAlpha_ == AL::None && defineOutAlpha_ == AL::None
+        && !supplementaryAlpha && inputFormat.count == 4 && outputFormat.count == 4 && flags == 0;
 
     if (padMap) {
         padMap.reset();
@@ -355,6 +368,8 @@ void EngineTileConversion::renderRect(const EngineTileRect& tile)
     if (!set.output().tile())
         return;
     set.finish();
+    if (copiesBytes_ && copyBytes(source, set.output()))
+        return;
 
     EngineRenderContext& rc = output->renderContext();
     const float iw = float(input && input->surface ? input->surface->desc().width : output->desc().width);
@@ -379,6 +394,12 @@ void EngineTileConversion::renderRect(const EngineTileRect& tile)
             }
         }
         set.bindUniforms(binder);
+        if (!perFragment) {
+            // A plain single texture needs no transparent border: edge clamping samples faster.
+            for (EngineTileReadCursor* c : { &source, &alpha })
+                if (c->samplerBinding && c->tile() && c->tile()->hasTexture() && !c->packedLayout())
+                    c->samplerBinding->rebind(c->tile()->texture().name(), kNearestEdge, kNearestEdge + 4);
+        }
         if (perFragmentFlip && !padding_) {
             const std::array<float, 4> t = destinationUvTransform(set.output());
             setVec4(binder.uniform("udst2srcnrm"), t.data());
@@ -392,6 +413,23 @@ void EngineTileConversion::renderRect(const EngineTileRect& tile)
         records.reset();
     }
     glUseProgram(0);
+}
+
+bool EngineTileConversion::copyBytes(EngineTileReadCursor& source, EngineTileWriteCursor& target) const
+{
+    EngineSurface* in = source.tile();
+    if (!in || !in->hasTexture() || source.packedLayout() || target.packedOutput())
+        return false;
+    const EngineRect whole = EngineRect::make(0, 0, target.tileRect().width, target.tileRect().height);
+    const OglTexture out = target.targetTexture();
+    const OglFormatInfo inInfo = internalFormatInfo(in->texture().desc().internalFormat);
+    if (in->bounds() != whole || target.tileBoundsLocal() != whole || target.destRect() != whole
+        || out.desc.width != uint32_t(whole.width()) || out.desc.height != uint32_t(whole.height())
+        || inInfo.type != GL_UNSIGNED_BYTE || inInfo.count != 4)
+        return false;
+    glCopyImageSubData(in->texture().name(), GL_TEXTURE_2D, 0, 0, 0, 0, out.id, GL_TEXTURE_2D, 0, 0, 0, 0,
+        whole.width(), whole.height(), 1);
+    return true;
 }
 
 void EngineTileConversion::renderFirstTile()

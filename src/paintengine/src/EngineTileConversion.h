@@ -32,6 +32,8 @@ class EngineSurface;
 class EngineSurfacePool;
 class EngineSurfaceReaderBase;
 class EngineTextureSetContext;
+class EngineTileReadCursor;
+class EngineTileWriteCursor;
 class EngineTiledSurface;
 struct EngineMeshMaps;
 
@@ -139,12 +141,15 @@ private:
         EngineSurfaceReaderBase* alphaInput, const ConversionParams& params, uint8_t flags);
     void finishSetup();
     bool singleOutput() const;
+    // The input tile's texels into the output tile, when both are whole plain textures of 8-bit components.
+    bool copyBytes(EngineTileReadCursor& source, EngineTileWriteCursor& target) const;
 
     // What buildProgram decided for the defines.
     int32_t defineIn_ = 0;
     int32_t defineOut_ = 0;
     int32_t defineInAlpha_ = 0;
     int32_t defineOutAlpha_ = 0;
+    bool copiesBytes_ = false;
     bool padding_ = false;
     bool nearestPadding_ = false;
     EngineSurface* padRecords_ = nullptr;

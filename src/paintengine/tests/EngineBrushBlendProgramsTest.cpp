@@ -4,6 +4,7 @@
 #include "paintengine/src/EngineBrushBlendPrograms.h"
 
 #include "EngineTestDoubles.h"
+#include "FloatTileFixture.h"
 #include "GlslValidation.h"
 #include "TilePassFixture.h"
 #include "paintengine/src/EngineDagNodeContext.h"
@@ -32,16 +33,10 @@ constexpr int32_t kSizeLog2 = 4;
 constexpr uint32_t kPixels = 256;
 constexpr float kStencilValue = 128.f / 255.f;
 
-struct Format
-{
-    GLenum internalFormat;
-    GLenum format;
-    uint32_t components;
-    const char* name;
-};
-const Format kRGBA16F { GL_RGBA16F, GL_RGBA, 4, "RGBA16F" };
-const Format kRG16F { GL_RG16F, GL_RG, 2, "RG16F" };
-const Format kR16F { GL_R16F, GL_RED, 1, "R16F" };
+using Format = Test::FloatFormat;
+using Test::kR16F;
+using Test::kRG16F;
+using Test::kRGBA16F;
 
 using Vec4 = std::array<float, 4>;
 using Vec3 = std::array<float, 3>;
@@ -203,35 +198,16 @@ private:
 };
 
 // The brush blend node of a frame over producers of destination, source and coverage.
-struct BrushGraph
+struct BrushGraph : Test::FloatTileInputs
 {
     BrushGraph(bool withDestination, bool withSource, bool withMask)
         : brush(&g.owner, 0)
+        , inputs { withDestination, withSource, withMask }
     {
-        if (withDestination)
-            brush.input(0).connect(d.get());
-        if (withSource)
-            brush.input(1).connect(s.get());
-        if (withMask)
-            brush.input(2).connect(m.get());
     }
-    void plan()
-    {
-        g.settle();
-        std::vector<EngineDagNodeContext*> order;
-        orderJobsUpstream({ &brush }, jobs, order);
-        for (TestNode* n : { d.get(), s.get(), m.get() })
-            if (n->job()) {
-                n->job()->readerCount = 1;
-                n->job()->resetTileReads();
-            }
-    }
-    TestGraph g;
-    std::unique_ptr<TestNode> d = g.node(0x18);
-    std::unique_ptr<TestNode> s = g.node(0x18);
-    std::unique_ptr<TestNode> m = g.node(0x18);
+    void plan() { FloatTileInputs::plan(brush, inputs[0], inputs[1], inputs[2]); }
     TestNode brush;
-    EngineDagFrameJobs jobs { 1, { kSizeLog2, kSizeLog2, nullptr, 0 } };
+    std::array<bool, 3> inputs;
 };
 
 // One drawn case: the layers given (empty vectors for absent inputs), the result read back.
@@ -246,33 +222,14 @@ struct BlendRun
     float opacity = 1.f;
 };
 
-class EngineBrushBlendProgramsTest : public PaintEngine::Test::TilePassTest
+class EngineBrushBlendProgramsTest : public PaintEngine::Test::FloatTileTest
 {
 protected:
     void TearDown() override
     {
         if (stencil_.id)
             context->releaseTexture(stencil_);
-        PaintEngine::Test::TilePassTest::TearDown();
-    }
-    EngineSurfaceRef tileOf(const Format& f, const std::vector<float>& values)
-    {
-        const OglUtils::OglTexture t = context->acquireTexture(descOf(16, 16, f.internalFormat));
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glBindTexture(GL_TEXTURE_2D, t.id);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 16, 16, f.format, GL_FLOAT, values.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        EngineSurfaceRef s = pool->createSurface();
-        s->reset(t, { 0, 0 }, { 16, 16 }, false);
-        return s;
-    }
-    void giveOutput(EngineDagNodeBase& node, const Format& f, const std::vector<float>& values)
-    {
-        EngineTiledSurface out(pool.get(), kTileGridMode, descOf(16, 16, f.internalFormat));
-        out.tileAt(0, 0) = tileOf(f, values);
-        node.setCache(out);
-        node.setContentMask(4);
+        PaintEngine::Test::FloatTileTest::TearDown();
     }
     // A 4 x 4 stencil of one value, sampled without mip levels.
     GLuint stencilTexture()
@@ -336,15 +293,9 @@ private:
     OglUtils::OglTexture stencil_;
 };
 
-// Exact in half floats: multiples of 1/64 in [lo, hi].
 std::vector<float> randomLayer(uint32_t components, uint32_t seed, float lo = 0.f, float hi = 1.f)
 {
-    std::mt19937 rng(seed);
-    std::vector<float> v(kPixels * components);
-    const int steps = int(std::lround((hi - lo) * 64.f));
-    for (float& x : v)
-        x = lo + float(int(rng() % uint32_t(steps + 1))) / 64.f;
-    return v;
+    return Test::randomFloatLayer(components, seed, lo, hi);
 }
 
 void expectNear(const std::vector<Vec4>& got, const std::vector<Vec4>& want, uint32_t components, float tolerance)

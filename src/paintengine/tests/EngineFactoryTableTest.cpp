@@ -4,6 +4,7 @@
 #include "paintengine/src/EngineActionPaintProj.h"
 #include "paintengine/src/EngineBrush.h"
 #include "paintengine/src/EngineChannel.h"
+#include "paintengine/src/EngineEmitterStroke.h"
 #include "paintengine/src/EngineLayerColor.h"
 #include "paintengine/src/EngineMaterial.h"
 #include "paintengine/src/EngineMaterialStack.h"
@@ -69,7 +70,7 @@ const Row kRows[] = {
     ROW(DataDecalHitPunctual, "EngineDecalHitPunctual", 0x1EF31CC1u, nullptr),
     ROW(DataDecalHitRect, "EngineDecalHitRect", 0x4B101913u, nullptr),
     ROW(DataEmitterPhysics, "EngineEmitterPhysics", 0x28E9B742u, nullptr),
-    ROW(DataEmitterStroke, "EngineEmitterStroke", 0xDE89BEE2u, nullptr),
+    ROW(DataEmitterStroke, "EngineEmitterStroke", 0xDE89BEE2u, isA<EngineEmitterStroke>),
     ROW(DataLayerColor, "EngineLayerColor", 0x6E8D568Fu, isA<EngineLayerColor>),
     ROW(DataLayerGroup, "EngineLayerGroup", 0x651B5AA3u, nullptr),
     ROW(DataLayerInstance, "EngineLayerInstance", 0xCB2A32C7u, nullptr),

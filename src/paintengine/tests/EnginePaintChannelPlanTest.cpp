@@ -124,7 +124,7 @@ TEST(PaintChannelPlanTest, MemberTablesOfTheStrokeMirrors)
         rowOf<EngineStackActions>("EngineStackActions", 1, nullptr),
         rowOf<EngineLayerBase>("EngineLayerBase", 9, nullptr),
         rowOf<EngineLayerPaintBase>("EngineLayerPaintBase", 1, &EngineLayerBase::Members::instance()),
-        rowOf<EngineActionPaintBase>("EngineActionPaintBase", 1, &EngineActionBase::Members::instance()),
+        rowOf<EngineActionPaintBase>("EngineActionPaintBase", 1, &EngineActionBrushBase::Members::instance()),
     };
     for (const TableRow& row : rows) {
         SCOPED_TRACE(row.name);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
+#include <string>
+#include <string_view>
 #include <thread>
 
 using Qvx::DataException;
@@ -173,6 +175,39 @@ TEST(DynamicValue, NameIdsAreIssuedInSequencePerThread)
         EXPECT_EQ(d.member(DynamicValue::nameId("B")).value<int32_t>(), 2);
     });
     onFreshThread([] { EXPECT_EQ(DynamicValueNames::idOf("zzz"), 1u); });
+}
+
+// Names are looked up by view, without a copy: a name given as a pointer and a length, as a literal, as a
+// string or as a key is the same name, however long, and names stay right as the table grows past many rehashes.
+TEST(DynamicValue, NamesLookedUpByViewAreTheNamesEntered)
+{
+    onFreshThread([] {
+        const std::string longName = "aMemberNameLongerThanAnyShortStringBuffer";
+        const std::string buffer = "xx" + longName + "yy";
+        const uint32_t id = DynamicValueNames::idOf(buffer.data() + 2, longName.size());
+        EXPECT_EQ(DynamicValueNames::idOf(longName), id);
+        EXPECT_EQ(DynamicValueNames::idOf(longName.c_str()), id);
+        EXPECT_EQ(DynamicValueNames::idOf(std::string_view(longName)), id);
+        EXPECT_EQ(Qvx::DynamicValueKey(longName.c_str()).id(), id);
+        EXPECT_EQ(Qvx::DynamicValueKey(std::string(longName)).id(), id);
+        EXPECT_EQ(DynamicValueNames::nameOf(id), longName);
+        // A name with a zero byte inside is its own name, not its prefix.
+        const std::string withZero("ab\0cd", 5);
+        EXPECT_NE(DynamicValueNames::idOf(withZero), DynamicValueNames::idOf("ab"));
+        EXPECT_EQ(DynamicValueNames::nameOf(DynamicValueNames::idOf(withZero)), withZero);
+
+        std::vector<uint32_t> ids;
+        for (int i = 0; i < 20000; ++i)
+            ids.push_back(DynamicValueNames::idOf("name" + std::to_string(i)));
+        for (int i = 0; i < 20000; i += 997) {
+            EXPECT_EQ(DynamicValueNames::nameOf(ids[i]), "name" + std::to_string(i));
+            EXPECT_EQ(DynamicValueNames::idOf("name" + std::to_string(i)), ids[i]);
+        }
+        EXPECT_EQ(DynamicValueNames::idOf(longName), id);
+        DynamicValue d;
+        d.member(longName.c_str()) = DynamicValue::fromInt(4);
+        EXPECT_EQ(d.memberAt(id).value<int32_t>(), 4);
+    });
 }
 
 TEST(DynamicValue, DictionaryOperations)
@@ -370,6 +405,27 @@ TEST(DynamicValue, MemberMapBehavesAsAnOrderedMap)
             }
         }
         EXPECT_TRUE(copy == members);
+        // A copy is made at its exact size, its index beside its members; growing moves the index out and
+        // reuses the room it took for members, while the members already there stay put.
+        DynamicValue::MemberMap grown = copy;
+        const DynamicValue* first = &grown.find(1)->second;
+        std::map<uint32_t, int> grownExpected = expected;
+        for (uint32_t id = 2 * count + 10; id < 5 * count + 10; ++id) {
+            grown[id] = DynamicValue::fromInt(static_cast<int32_t>(id));
+            grownExpected[id] = static_cast<int32_t>(id);
+        }
+        EXPECT_EQ(&grown.find(1)->second, first);
+        EXPECT_EQ(first->value<int32_t>(), 10);
+        ASSERT_EQ(grown.size(), grownExpected.size());
+        std::size_t at = 0;
+        for (const auto& [id, value] : grownExpected) {
+            EXPECT_EQ(grown.nth(at).first, id);
+            EXPECT_EQ(grown.nth(at++).second.value<int32_t>(), value);
+        }
+        DynamicValue::MemberMap swapped;
+        swapped.swap(grown);
+        EXPECT_EQ(&swapped.find(1)->second, first);
+        EXPECT_TRUE(grown.empty());
         members.clear();
         EXPECT_TRUE(members.empty());
         EXPECT_FALSE(copy == members);

@@ -7,6 +7,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace Qvx;
 
@@ -81,6 +85,40 @@ public:
     {
     }
 };
+
+// A step that describes its walk; it runs it alone when asked to update.
+class WalkStep : public IDataUpdater
+{
+public:
+    WalkStep(uint32_t source, std::function<void(Walk&)> describe)
+        : source_(source)
+        , describe_(std::move(describe))
+    {
+    }
+    void update(DynamicValue& tree, DataSerializerUserData*) override { Walk::runStep(*this, tree); }
+    uint32_t sourceVersion() const override { return source_; }
+    bool describeWalk(Walk& walk) const override
+    {
+        describe_(walk);
+        return true;
+    }
+
+private:
+    uint32_t source_;
+    std::function<void(Walk&)> describe_;
+};
+
+IDataUpdater::Walk::Rule ruleFor(const char* classes, DynamicValueVisitor::Action action)
+{
+    const auto matcher = std::make_shared<TypeNameMatcher>(classes);
+    return { classes,
+        [matcher](uint32_t id) {
+            DynamicValue probe;
+            probe.setTypeNameId(id);
+            return matcher->matches(probe);
+        },
+        std::move(action) };
+}
 
 // Registered out of order on purpose.
 const DataUpdaterRegistration<_ChainSerializer_<2>> chain2(ChainSerializer::instance());
@@ -186,6 +224,148 @@ TEST(IDataSerializer, StartUpRegistrationsCompleteTheChainBeforeMain)
     EXPECT_TRUE(ChainSerializer::instance().updateData(tree, 0, nullptr));
     EXPECT_EQ(trail(tree), (std::vector<uint32_t> { 0, 1, 2 }));
     EXPECT_EQ(chain1.step()->sourceVersion(), 1u);
+}
+
+// Whether a described walk may run in one walk after another: only when neither reaches, below its nodes, what
+// the other matches or works on below its own.
+TEST(IDataUpdaterWalk, MayFollowInOneWalkOnlyWhenNeitherReachesTheOthersWork)
+{
+    using List = std::vector<std::string>;
+    const struct
+    {
+        const char* what;
+        List earlierRules, earlierTouched, earlierCreated;
+        List laterRules, laterTouched, laterCreated;
+        bool expected;
+    } cases[] = {
+        { "own members only", { "A" }, { "T" }, { "C" }, { "A", "B" }, {}, {}, true },
+        { "later creates what earlier matches", { "Leaf" }, {}, {}, { "Holder" }, {}, { "Leaf" }, false },
+        { "later touches what earlier matches", { "Leaf" }, {}, {}, { "Holder" }, { "Leaf" }, {}, false },
+        { "later creates under earlier's prefix", { "DataLayer.*" }, {}, {}, { "H" }, {}, { "DataLayerGroup" }, false },
+        { "later touches what earlier touches", { "A" }, { "T" }, {}, { "B" }, { "T" }, {}, false },
+        { "later touches what earlier creates", { "A" }, {}, { "T" }, { "B" }, { "T" }, {}, false },
+        { "later creates what earlier touches", { "A" }, { "T" }, {}, { "B" }, {}, { "T" }, false },
+        { "both create one class", { "A" }, {}, { "T" }, { "B" }, {}, { "T" }, true },
+        { "later matches what earlier creates", { "A" }, {}, { "T" }, { "T" }, {}, {}, true },
+        { "disjoint prefixes", { "DataTweak.*" }, {}, {}, { "B" }, { "DataLayer.*" }, {}, true },
+        { "nested prefixes", { "Data.*" }, {}, {}, { "B" }, { "DataLayer.*" }, {}, false },
+        { "a name under a prefix", { "B" }, { "DataLayer.*" }, {}, { "C" }, { "DataLayerColor" }, {}, false },
+        { "a name that only starts alike", { "DataLayerColor" }, {}, {}, { "B" }, { "DataLayer" }, {}, true },
+        { "any other pattern meets everything", { "Data[\\w]*Parameters" }, {}, {}, { "B" }, { "Other" }, {}, false },
+    };
+    for (const auto& c : cases) {
+        const auto walk = [](const List& rules, const List& touched, const List& created) {
+            IDataUpdater::Walk w;
+            for (const std::string& r : rules)
+                w.rules.push_back(ruleFor(r.c_str(), [](DynamicValue&) {}));
+            w.touchedBelow = touched;
+            w.createdBelow = created;
+            return w;
+        };
+        const IDataUpdater::Walk earlier = walk(c.earlierRules, c.earlierTouched, c.earlierCreated);
+        const IDataUpdater::Walk later = walk(c.laterRules, c.laterTouched, c.laterCreated);
+        EXPECT_EQ(later.mayFollowInOneWalk(earlier), c.expected) << c.what;
+    }
+}
+
+// Consecutive steps that describe their walks and may share one run node by node, each step's actions in step
+// order; a step that does not describe its walk runs on its own.
+TEST(IDataSerializer, ConsecutiveWalkStepsShareOneWalk)
+{
+    std::vector<std::string> log;
+    const auto logger = [&log](uint32_t step) {
+        return [&log, step](IDataUpdater::Walk& walk) {
+            walk.rules.push_back(ruleFor("FuseNode", [&log, step](DynamicValue& node) {
+                log.push_back(std::to_string(step) + ":" + std::to_string(node.memberAt("n").value<uint32_t>()));
+            }));
+        };
+    };
+    TestSerializer serializer(4);
+    serializer.addUpdater(std::make_unique<WalkStep>(0, logger(0)));
+    serializer.addUpdater(std::make_unique<WalkStep>(1, logger(1)));
+    serializer.addUpdater(std::make_unique<RecordingStep>(2));
+    serializer.addUpdater(std::make_unique<WalkStep>(3, logger(3)));
+    DynamicValue tree = dict("FuseRoot");
+    for (uint32_t n : { 1u, 2u }) {
+        DynamicValue node = dict("FuseNode");
+        node.member("n") = DynamicValue::fromUInt(n);
+        tree.member("items").append(node);
+    }
+    EXPECT_TRUE(serializer.updateData(tree, 0, nullptr));
+    EXPECT_EQ(log, (std::vector<std::string> { "0:1", "1:1", "0:2", "1:2", "3:1", "3:2" }));
+    EXPECT_EQ(trail(tree), (std::vector<uint32_t> { 2 }));
+
+    log.clear();
+    DynamicValue fromOne = dict("FuseRoot");
+    fromOne.member("items").append(tree.memberAt("items").elementAt(0));
+    serializer.updateData(fromOne, 1, nullptr); // a chain that starts inside the run
+    EXPECT_EQ(log, (std::vector<std::string> { "1:1", "3:1" }));
+}
+
+// A step whose walk would see what an earlier one did not (here: leaves that a later step creates) runs apart,
+// so the chain gives what the steps give one after the other.
+TEST(IDataSerializer, StepsThatReachEachOthersWorkRunApart)
+{
+    const auto markLeaves = [](IDataUpdater::Walk& walk) {
+        walk.rules.push_back(
+            ruleFor("FuseLeaf", [](DynamicValue& leaf) { leaf.member("marked") = DynamicValue::fromBool(true); }));
+    };
+    const auto growLeaves = [](IDataUpdater::Walk& walk) {
+        walk.rules.push_back(
+            ruleFor("FuseHolder", [](DynamicValue& holder) { holder.member("grown") = dict("FuseLeaf"); }));
+        walk.createdBelow = { "FuseLeaf" };
+    };
+    TestSerializer serializer(2);
+    serializer.addUpdater(std::make_unique<WalkStep>(0, markLeaves));
+    serializer.addUpdater(std::make_unique<WalkStep>(1, growLeaves));
+    DynamicValue tree = dict("FuseRoot");
+    tree.member("holder") = dict("FuseHolder");
+    tree.member("holder").member("old") = dict("FuseLeaf");
+
+    DynamicValue stepByStep = tree;
+    for (const auto& step : serializer.updaters())
+        step->update(stepByStep, nullptr);
+    serializer.updateData(tree, 0, nullptr);
+    EXPECT_EQ(tree, stepByStep);
+    EXPECT_TRUE(tree.memberAt("holder").memberAt("old").hasMember("marked"));
+    EXPECT_FALSE(tree.memberAt("holder").memberAt("grown").hasMember("marked"));
+}
+
+// In a shared walk each action still fails as its own step: a standard exception names that step's versions,
+// a DataException passes unchanged.
+TEST(IDataSerializer, AStepInASharedWalkFailsUnderItsOwnVersion)
+{
+    const std::function<void(IDataUpdater::Walk&)> fine
+        = [](IDataUpdater::Walk& walk) { walk.rules.push_back(ruleFor("FuseNode", [](DynamicValue&) {})); };
+    const auto failing = [](std::function<void()> raise) {
+        return [raise](IDataUpdater::Walk& walk) {
+            walk.rules.push_back(ruleFor("FuseNode", [raise](DynamicValue&) { raise(); }));
+        };
+    };
+    const struct
+    {
+        std::function<void()> raise;
+        const char* message;
+    } cases[] = {
+        { [] { throw std::out_of_range("no such entry"); },
+            "Migration step 6 (data version 6 to 7) failed: no such entry" },
+        { [] { throw DataException::literal("Member 'x' of FuseNode is not an array"); },
+            "Member 'x' of FuseNode is not an array" },
+    };
+    for (const auto& c : cases) {
+        TestSerializer serializer(8);
+        for (uint32_t v = 0; v < 8; ++v)
+            serializer.addUpdater(std::make_unique<WalkStep>(
+                v, v == 6 ? std::function<void(IDataUpdater::Walk&)>(failing(c.raise)) : fine));
+        DynamicValue tree = dict("FuseRoot");
+        tree.member("node") = dict("FuseNode");
+        try {
+            serializer.updateData(tree, 4, nullptr);
+            ADD_FAILURE() << c.message;
+        } catch (const DataException& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
 }
 
 TEST(DynamicValueVisitor, RulesRunPreOrderAndSeeEarlierChanges)
@@ -316,7 +496,22 @@ TEST(DynamicValueVisitor, LocalVisitsFindClassesAddedByAnyKindOfEdit)
         const char* name;
         std::function<void(DynamicValue& root)> apply;
     };
-    // Each edit puts a "SkipTarget" two dictionaries below the root, under "branch" (an array of one "Mid").
+    // A visitor with local actions that edits the n-th "SkipRecord" it meets.
+    const auto onNthRecord = [](int n, void (*edit)(DynamicValue&)) {
+        return [n, edit](DynamicValue& r) {
+            DynamicValueVisitor other;
+            other.setLocalActions(true);
+            const uint32_t record = DynamicValueNames::idOf("SkipRecord");
+            int seen = 0;
+            other.addClassRule([record](uint32_t id) { return id == record; },
+                [&seen, n, edit](DynamicValue& node) {
+                    if (seen++ == n)
+                        edit(node);
+                });
+            other.visit(r);
+        };
+    };
+    // Each edit puts a "SkipTarget" below the root: under "branch" (an array of one "Mid") or in "records".
     const std::vector<Edit> edits = {
         { "member assignment",
             [](DynamicValue& r) { r.member("branch").elementAt(0).member("t") = dict("SkipTarget"); } },
@@ -344,6 +539,32 @@ TEST(DynamicValueVisitor, LocalVisitsFindClassesAddedByAnyKindOfEdit)
                 other.visit(r);
                 kept->setTypeName("SkipTarget");
             } },
+        { "action of a learning visitor below learnt dictionaries",
+            [](DynamicValue& r) {
+                DynamicValueVisitor other; // the dictionaries above the leaf stay learnt while it learns
+                other.setLocalActions(true);
+                const uint32_t leaf = DynamicValueNames::idOf("SkipLeaf");
+                other.addClassRule([leaf](uint32_t id) { return id == leaf; },
+                    [](DynamicValue& node) { node.member("t") = dict("SkipTarget"); });
+                other.visit(r);
+            } },
+        // "records" is a plain list: records of one class with nothing classed below them.
+        { "member of a plain record",
+            [](DynamicValue& r) { r.member("records").elementAt(1).member("t") = dict("SkipTarget"); } },
+        { "plain record renamed", [](DynamicValue& r) { r.member("records").elementAt(1).setTypeName("SkipTarget"); } },
+        { "plain list grows", [](DynamicValue& r) { r.member("records").array()->push_back(dict("SkipTarget")); } },
+        { "action of a learning visitor on a plain record",
+            onNthRecord(1, [](DynamicValue& record) { record.member("t") = dict("SkipTarget"); }) },
+        { "action of a learning visitor renaming the last plain record",
+            onNthRecord(2, [](DynamicValue& record) { record.setTypeName("SkipTarget"); }) },
+        { "reference into a plain list kept by another visitor",
+            [](DynamicValue& r) {
+                DynamicValue* kept = nullptr;
+                DynamicValueVisitor other;
+                other.addRule(TypeNameMatcher("SkipRecord"), [&kept](DynamicValue& record) { kept = &record; });
+                other.visit(r);
+                kept->setTypeName("SkipTarget");
+            } },
         { "copy of a learnt subtree",
             [](DynamicValue& r) {
                 DynamicValue target = dict("SkipHolder");
@@ -363,6 +584,11 @@ TEST(DynamicValueVisitor, LocalVisitsFindClassesAddedByAnyKindOfEdit)
             mid.member("leaf") = dict("SkipLeaf");
             root.member("branch").append(mid);
             root.member("other") = dict("SkipMid");
+            for (int i = 0; i < 3; ++i) {
+                DynamicValue record = dict("SkipRecord");
+                record.member("mode") = DynamicValue::fromEnum(i);
+                root.member("records").append(record);
+            }
 
             int found = 0;
             const uint32_t target = DynamicValueNames::idOf("SkipTarget");
@@ -397,6 +623,11 @@ TEST(DynamicValueVisitor, ByteArrayRulesSeeEveryTextAfterLearning)
     root.member("list").append(DynamicValue::fromInt(3));
     root.member("deep").append(dict("TextHolder"));
     root.member("deep").elementAt(0).member("names").append(DynamicValue::fromByteArray("w"));
+    for (int i = 0; i < 2; ++i) { // a plain list: no text in it yet
+        DynamicValue record = dict("TextRecord");
+        record.member("n") = DynamicValue::fromInt(i);
+        root.member("records").append(record);
+    }
 
     const auto texts = [](DynamicValue& tree) {
         std::vector<std::string> seen;
@@ -423,4 +654,6 @@ TEST(DynamicValueVisitor, ByteArrayRulesSeeEveryTextAfterLearning)
     EXPECT_EQ(texts(root), (std::vector<std::string> { "w", "x", "y", "z" }));
     learner.visit(root);
     EXPECT_EQ(texts(root), (std::vector<std::string> { "w", "x", "y", "z" }));
+    root.member("records").elementAt(1).member("note") = DynamicValue::fromByteArray("v");
+    EXPECT_EQ(texts(root), (std::vector<std::string> { "v", "w", "x", "y", "z" }));
 }
