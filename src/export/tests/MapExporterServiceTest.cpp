@@ -12,6 +12,7 @@
 #include "renderservice/src/IRenderServiceDelegate.h"
 #include "renderservice/src/RenderService.h"
 #include "resources/src/ResourcesManager.h"
+#include "testsupport/src/SharedClipboard.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -236,8 +237,11 @@ TEST_F(MapExporterServiceTest, ARenderedMapGoesToItsFileOrTheClipboard)
         EXPECT_EQ(written.pixelColor(3, 1), QColor(255, 0, 0));
         EXPECT_EQ(log.messages(LogSeverity::Info), QStringList { "Map export successful" });
 
-        ASSERT_TRUE(exporter.copyToClipboard(RenderDesc()));
-        EXPECT_EQ(QGuiApplication::clipboard()->image().pixelColor(0, 0), QColor(255, 0, 0));
+        bool copied = true;
+        const QColor onClipboard = readOwnCopy([&] { copied = copied && exporter.copyToClipboard(RenderDesc()); },
+            [] { return QGuiApplication::clipboard()->image().pixelColor(0, 0); });
+        EXPECT_TRUE(copied);
+        EXPECT_EQ(onClipboard, QColor(255, 0, 0));
         EXPECT_EQ(log.messages(LogSeverity::Info).value(1), "Map successfully exported to clipboard");
 
         ASSERT_TRUE(QFile(dir.filePath("blocker")).open(QIODevice::WriteOnly));

@@ -5,6 +5,7 @@
 #include "k7paint/src/LogWindow.h"
 #include "k7paint/src/StatusBarUserMessage.h"
 #include "k7widgets/src/ElidedLabel.h"
+#include "testsupport/src/SharedClipboard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -152,11 +153,11 @@ TEST(LogWindow, CopyJoinsTheSelectionClearAsksNothingAndColoursFollowTheSheet)
     selection->select(model.index(2, 0), QItemSelectionModel::Select);
     selection->select(model.index(0, 0), QItemSelectionModel::Select);
     selection->select(model.index(3, 0), QItemSelectionModel::Select);
-    window.copyAction()->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("c\na\nd"));
+    const auto copy = [&] { window.copyAction()->trigger(); };
+    const auto text = [] { return QApplication::clipboard()->text(); };
+    EXPECT_EQ(Qvx::readOwnCopy(copy, text), QStringLiteral("c\na\nd"));
     selection->clearSelection();
-    window.copyAction()->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), QString());
+    EXPECT_EQ(Qvx::readOwnCopy(copy, text), QString());
 
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     window.clearAction()->trigger();
