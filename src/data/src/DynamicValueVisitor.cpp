@@ -122,6 +122,24 @@ struct DynamicValueVisitor::Impl_
     }
 
     std::vector<Rule> rules;
+    // Whether the rules that can match a dictionary are all class rules, few enough for one mask (63 bits).
+    bool byClass() const { return !anyValueRule && rules.size() <= 63; }
+    // The class rules for a class, by class-name id, as a mask of rule positions (bit 63 of an entry: known).
+    uint64_t rulesFor(uint32_t id)
+    {
+        if (id >= masks.size())
+            masks.resize(id + 1, 0);
+        uint64_t& mask = masks[id];
+        if (mask == 0) {
+            mask = uint64_t(1) << 63;
+            for (std::size_t i = 0; i < rules.size(); ++i) {
+                if (rules[i].test && rules[i].wantsClass(id))
+                    mask |= uint64_t(1) << i;
+            }
+        }
+        return mask & ~(uint64_t(1) << 63);
+    }
+    std::vector<uint64_t> masks;
     // Whether some rule may match a node that is not a dictionary: only then are primitive members visited.
     bool anyValueRule = false;
     // Whether some rule is for byte-array values: then the primitive members of a dictionary are looked at.
@@ -150,6 +168,7 @@ void DynamicValueVisitor::addRule(Predicate predicate, Action action)
 {
     d->rules.push_back({ std::move(predicate), std::move(action), ClassTest(), {}, false });
     d->anyValueRule = true;
+    d->masks.clear();
 }
 
 void DynamicValueVisitor::addClassRule(ClassTest test, Action action)
@@ -158,6 +177,7 @@ void DynamicValueVisitor::addClassRule(ClassTest test, Action action)
         test = [](uint32_t) -> bool { throw std::bad_function_call(); };
     d->rules.push_back({ Predicate(), std::move(action), std::move(test), {}, false });
     d->wantedCount = 0;
+    d->masks.clear();
 }
 
 void DynamicValueVisitor::addByteArrayRule(Action action)
@@ -165,6 +185,7 @@ void DynamicValueVisitor::addByteArrayRule(Action action)
     d->rules.push_back({ Predicate(), std::move(action), ClassTest(), {}, true });
     d->anyTextRule = true;
     d->wantedCount = 0;
+    d->masks.clear();
 }
 
 void DynamicValueVisitor::setLocalActions(bool local)
@@ -218,9 +239,7 @@ ClassSet DynamicValueVisitor::Impl_::walk(DynamicValue& node)
     }
 
     DynamicValue* const saved = d->parent;
-    for (Impl_::Rule& rule : d->rules) {
-        if (!rule.matches(node))
-            continue;
+    const auto run = [d, learn, &node](Impl_::Rule& rule) {
         // The action may edit this node, or keep it and edit it later: nothing learnt of the dictionaries
         // above it holds any longer, until a walk with local actions learns it again. A local action leaves
         // the members of the dictionaries above alone, so what they hold stays where it was learnt; the classes
@@ -232,6 +251,30 @@ ClassSet DynamicValueVisitor::Impl_::walk(DynamicValue& node)
         if (DynamicValue::Dictionary* dictionary = dictionaryOf(node))
             dictionary->summaryEpoch = 0;
         rule.action(node);
+    };
+    if (const DynamicValue::Dictionary* dictionary = dictionaryOf(node); dictionary && d->byClass()) {
+        // Only class rules can match a dictionary: the rules for its class, in order, asked again after each
+        // action, which may have changed the class.
+        uint64_t rules = d->rulesFor(dictionary->typeName);
+        while (rules) {
+            const auto i = static_cast<unsigned>(__builtin_ctzll(rules));
+            run(d->rules[i]);
+            dictionary = dictionaryOf(node);
+            if (!dictionary) {
+                // No longer a dictionary: the later rules are asked as values.
+                for (std::size_t k = i + 1; k < d->rules.size(); ++k) {
+                    if (d->rules[k].matches(node))
+                        run(d->rules[k]);
+                }
+                break;
+            }
+            rules = d->rulesFor(dictionary->typeName) & (~uint64_t(0) << (i + 1)); // i < 63
+        }
+    } else {
+        for (Impl_::Rule& rule : d->rules) {
+            if (rule.matches(node))
+                run(rule);
+        }
     }
 
     ClassSet classes;

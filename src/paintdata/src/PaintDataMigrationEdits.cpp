@@ -60,9 +60,9 @@ DynamicValue blendingEntry(std::uint32_t channel, std::int32_t mode)
     entry.setTypeNameId(names.type);
     DynamicValue::MemberMap& members = entry.dictionary().members;
     members.reserve(3);
-    members[names.blendingMode] = DynamicValue::fromEnum(mode);
-    members[names.channelTypes] = DynamicValue::fromUInt(channel);
-    members[names.opacity] = DynamicValue::fromFloat(1.0f);
+    members.try_emplace(names.blendingMode, DynamicValue::fromEnum(mode));
+    members.try_emplace(names.channelTypes, DynamicValue::fromUInt(channel));
+    members.try_emplace(names.opacity, DynamicValue::fromFloat(1.0f));
     return entry;
 }
 

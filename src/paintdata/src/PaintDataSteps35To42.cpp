@@ -106,6 +106,11 @@ bool _PaintDataSerializer_42::describeWalk(Walk& walk) const
             for (const DynamicValue& entry : *entries)
                 covered |= readUInt(entry, "channelTypes");
         }
+        // Room for the entries to come at once (a missing list becomes one with the first of them anyway).
+        if (list.isEmpty())
+            list.makeArray();
+        if (DynamicValue::Array* entries = list.array())
+            entries->reserve(entries->size() + static_cast<std::size_t>(32 - __builtin_popcount(covered)));
         for (std::uint32_t bit = 0; bit < 32; ++bit) {
             const std::uint32_t channel = 1u << bit;
             if (!(covered & channel))

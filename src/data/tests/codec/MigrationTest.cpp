@@ -436,6 +436,38 @@ TEST(DynamicValueVisitor, ClassRulesAskOncePerClassAndKeepTheirOrder)
         asked, (std::map<std::string, int> { { "ClassRuleRoot", 2 }, { "ClassRuleEven", 1 }, { "ClassRuleOdd", 2 } }));
 }
 
+// Each rule sees the class (or value) the earlier actions left, whether the visitor has value rules or not.
+TEST(DynamicValueVisitor, RulesSeeTheClassEachEarlierActionLeaves)
+{
+    for (const bool withValueRule : { false, true }) {
+        SCOPED_TRACE(withValueRule);
+        DynamicValue root = dict("LeftRoot");
+        for (const char* name : { "LeftEven", "LeftOdd", "LeftEven" })
+            root.member("items").append(dict(name));
+        std::vector<std::string> order;
+        const auto is
+            = [](const char* name) { return [id = DynamicValueNames::idOf(name)](uint32_t c) { return c == id; }; };
+        DynamicValueVisitor visitor;
+        visitor.setLocalActions(true);
+        visitor.addClassRule(is("LeftEven"), [&order](DynamicValue& v) {
+            order.push_back("even");
+            v.setTypeName("LeftOdd");
+        });
+        if (withValueRule)
+            visitor.addRule([](const DynamicValue&) { return false; }, [](DynamicValue&) {});
+        visitor.addClassRule(is("LeftOdd"), [&order](DynamicValue&) { order.push_back("odd"); });
+        visitor.addClassRule(is("LeftOdd"), [&order](DynamicValue& v) {
+            order.push_back("last");
+            v = DynamicValue::fromByteArray("was odd");
+        });
+        visitor.addByteArrayRule([&order](DynamicValue& v) { order.push_back(v.byteArray()); });
+        visitor.visit(root);
+        EXPECT_EQ(order,
+            (std::vector<std::string> {
+                "even", "odd", "last", "was odd", "odd", "last", "was odd", "even", "odd", "last", "was odd" }));
+    }
+}
+
 TEST(DynamicValueVisitor, ActionsMayRemoveSiblingsThroughTheParent)
 {
     DynamicValue root = dict("Root");
