@@ -471,7 +471,7 @@ void EngineBackEnd::renderFrame(const EngineFrameInputs& inputs, OglUtils::OglCo
             if (job->flags & EngineDagNodeContext::Bypassed) {
                 queue.addOwned(std::make_unique<BackEndModifiedRoiPassthru>(*job));
             } else {
-                node.enqueueRenderers(set.renderContext(), queue, &pool);
+                node.enqueueRenderers(set.renderContext(), queue, &pool, args);
             }
         }
         if (job->outputs) {

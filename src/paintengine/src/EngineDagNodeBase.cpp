@@ -380,10 +380,10 @@ void EngineDagNodeBase::outputFormat(
     }
 }
 
-void EngineDagNodeBase::enqueueRenderers(
-    EngineRenderContext& renderContext, EngineTileRendererQueue& queue, EngineSurfacePool* surfacePool)
+void EngineDagNodeBase::enqueueRenderers(EngineRenderContext& renderContext, EngineTileRendererQueue& queue,
+    EngineSurfacePool* surfacePool, EngineTextureSetContext* textureSet)
 {
-    EngineNodeRenderContext context { &renderContext, &queue, job_, surfacePool };
+    EngineNodeRenderContext context { &renderContext, &queue, job_, surfacePool, textureSet };
     createTileRenderer(context);
 }
 

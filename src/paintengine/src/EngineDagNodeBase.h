@@ -28,6 +28,7 @@ class EngineCompositingBase;
 class EngineRenderContext;
 class EngineSurfacePool;
 class EngineTileRendererQueue;
+class EngineTextureSetContext;
 class EngineDagNodeContext;
 using EngineRenderJob = EngineDagNodeContext;
 
@@ -44,6 +45,7 @@ struct EngineNodeRenderContext
     EngineTileRendererQueue* queue = nullptr;
     EngineRenderJob* job = nullptr;
     EngineSurfacePool* surfacePool = nullptr; // where renderers take the tiles of a node without output
+    EngineTextureSetContext* textureSet = nullptr; // the frame's context of the node's texture set, when known
 };
 
 // One channel of a texture set as the output format rule reads it: the channel bit and its format value.
@@ -98,8 +100,8 @@ public:
     void outputFormat(
         OglUtils::OglFormatInfo& format, const EngineChannelFormat* sortedChannels, std::size_t count) const;
     // Creates the node's renderers for its job; `surfacePool` gives the tiles of a node that has no output yet.
-    void enqueueRenderers(
-        EngineRenderContext& renderContext, EngineTileRendererQueue& queue, EngineSurfacePool* surfacePool = nullptr);
+    void enqueueRenderers(EngineRenderContext& renderContext, EngineTileRendererQueue& queue,
+        EngineSurfacePool* surfacePool = nullptr, EngineTextureSetContext* textureSet = nullptr);
     // The node's flatten rank and that of every node upstream of it whose rank was computed become -1.
     void resetRank();
 

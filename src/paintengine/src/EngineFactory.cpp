@@ -2,6 +2,7 @@
 
 #include "data/src/DataObjectBase.h"
 #include "paintdata/src/DataSources.h"
+#include "paintengine/src/EngineActionFill.h"
 #include "paintengine/src/EngineMirrorTypes.h"
 #include "paintengine/src/EngineObjectHollow.h"
 #include "paintengine/src/EngineReference.h"
@@ -43,6 +44,7 @@ void registerEngineTypes(EngineFactory& factory)
     factory.registerType<PaintData::DataReference, EngineReference>();
     registerMirrorTypes(factory);
     registerStrokeMirrorTypes(factory);
+    factory.registerType<PaintData::DataActionFill, EngineActionFill>();
 }
 
 } // namespace Qvx::PaintEngine

@@ -1,5 +1,6 @@
 #include "EngineTestDoubles.h"
 #include "paintdata/src/PaintDataClasses.h"
+#include "paintengine/src/EngineActionFill.h"
 #include "paintengine/src/EngineActionPaint.h"
 #include "paintengine/src/EngineActionPaintProj.h"
 #include "paintengine/src/EngineBrush.h"
@@ -54,7 +55,7 @@ const Row kRows[] = {
     ROW(DataActionClone, "EngineActionClone", 0xA44F7221u, nullptr),
     ROW(DataActionDecal, "EngineActionDecal", 0x9C39BCB4u, nullptr),
     ROW(DataActionEraser, "EngineActionEraser", 0xDD6C2D5Fu, nullptr),
-    ROW(DataActionFill, "EngineActionFill", 0x65EA3C13u, nullptr),
+    ROW(DataActionFill, "EngineActionFill", 0x65EA3C13u, isA<EngineActionFill>),
     ROW(DataActionFilterColorSelection, "EngineActionFilterColorSelection", 0x820EA617u, nullptr),
     ROW(DataActionFilterCompareOp, "EngineActionFilterCompareOp", 0xC36F9001u, nullptr),
     ROW(DataActionFilterLevels, "EngineActionFilterLevels", 0xC378A966u, nullptr),

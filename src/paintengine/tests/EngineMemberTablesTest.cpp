@@ -1,5 +1,6 @@
 #include "data/src/ClassDescriptor.h"
 #include "paintengine/src/EngineActionBrushBase.h"
+#include "paintengine/src/EngineActionFill.h"
 #include "paintengine/src/EngineChannel.h"
 #include "paintengine/src/EngineConfiguration.h"
 #include "paintengine/src/EngineDocument.h"
@@ -88,6 +89,11 @@ TEST(EngineMemberTables, DerivedTablesChainToTheirBaseTable)
     EXPECT_EQ(paintLayer.base, &EngineLayerBase::Members::instance());
     EXPECT_STREQ(paintLayer.documentClass, "DataLayerPaintBase");
     EXPECT_EQ(paintLayer.documentFields, 1u);
+    const TableRow fill = rowOf<EngineActionFill>("EngineActionFill");
+    EXPECT_EQ(fill.entries, 17u);
+    EXPECT_EQ(fill.base, &EngineActionBase::Members::instance());
+    EXPECT_STREQ(fill.documentClass, "DataActionFill");
+    EXPECT_EQ(fill.documentFields, 17u);
 }
 
 TEST(EngineMemberTables, TheEngineLogChannelsAreTheSixNames)

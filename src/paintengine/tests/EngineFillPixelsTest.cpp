@@ -1,0 +1,264 @@
+// Fills in pixels, through the front end: a 256 x 256 texture set on the one-quad scene (imported centred and
+// scaled: the position at (u, v) is (2u - 1, 2v - 1, 0))
+// whose layer stack holds one paint layer at Normal 1.0 with one fill of a plain colour. The layer stack's
+// result is read back after its fence and checked by an independent numpy model of the projections
+// (tests/data/fill_projection_model.py): every texel within one 1/255 step.
+
+#include "FrontEndFixture.h"
+#include "QuadSceneFixture.h"
+#include "paintdata/src/DataActions.h"
+#include "paintdata/src/DataLayers.h"
+#include "paintdata/src/DataSources.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <array>
+#include <cmath>
+
+namespace Qvx::PaintEngine::Test {
+namespace {
+
+constexpr int kSize = 256;
+constexpr double kPi = 3.14159265358979323846;
+
+struct FillCase
+{
+    const char* name;
+    int projection;
+    int wrap = 3;
+    int dddWrap = 0;
+    std::array<float, 5> uv { 0, 0, 0, 1, 1 }; // translation, rotation, scale
+    std::array<float, 3> position { 0.0f, 0.0f, 0.0f };
+    std::array<float, 3> euler { 0, 0, 0 };
+    std::array<float, 3> boxSize { 1, 1, 1 };
+    bool depthCulling = false;
+    float depthHardness = 0.0f;
+    bool angleCulling = false;
+    float angle = 0.0f;
+    float angleHardness = 0.0f;
+    float opacity = 1.0f;
+};
+
+class FillPixelsTest : public FrontEndTest
+{
+protected:
+    void SetUp() override
+    {
+        FrontEndTest::SetUp();
+        ASSERT_TRUE(quad.load());
+    }
+    void TearDown() override
+    {
+        FrontEndTest::TearDown();
+        quad.reset();
+    }
+
+    std::unique_ptr<DataActionFill> fill(const FillCase& c)
+    {
+        auto f = std::make_unique<DataActionFill>();
+        f->uid = uid++;
+        f->enabled = true;
+        f->channelTypes = ~0u;
+        auto source = std::make_unique<DataSourceUniform>();
+        source->uid = uid++;
+        source->channelTypes = ~0u;
+        source->opacity = c.opacity;
+        source->color = Float3(kColour[0], kColour[1], kColour[2]);
+        f->sources.pushBack(std::move(source));
+        f->projection = DataProjection(c.projection);
+        f->uvSamplingWrap = DataSamplingWrap(c.wrap);
+        f->dddWrap = DataProjection3DWrap(c.dddWrap);
+        f->uvTransformation0.translation = Float2(c.uv[0], c.uv[1]);
+        f->uvTransformation0.rotation = c.uv[2];
+        f->uvTransformation0.scale = Float2(c.uv[3], c.uv[4]);
+        f->uvTransformation1.scale = Float2(1, 1);
+        f->dddPosition = Float3(c.position[0], c.position[1], c.position[2]);
+        f->dddEulerAngles = Float3(c.euler[0], c.euler[1], c.euler[2]);
+        f->dddSize = Float3(c.boxSize[0], c.boxSize[1], c.boxSize[2]);
+        f->depthCulling = c.depthCulling;
+        f->depthCullingHardness = c.depthHardness;
+        f->backfaceCulling = c.angleCulling;
+        f->backfaceCullingAngle = c.angle;
+        f->backfaceCullingHardness = c.angleHardness;
+        f->sideHardness = 0.5f;
+        DataBlending b;
+        b.channelTypes = ~0u;
+        b.blendingMode = DataBlendingMode_Normal;
+        b.opacity = 1.0f;
+        f->perChannelBlending.push_back(b);
+        return f;
+    }
+
+    // The case's document rendered; the layer stack's result, delivered.
+    std::unique_ptr<EngineResult> render(const FillCase& c)
+    {
+        document = DataDocument();
+        uid = 1;
+        std::unique_ptr<DataMaterial> material
+            = makeTextureSet(uid, { DataChannelType_BaseColor }, 0, quad.materialUid);
+        material->resolutionLog2 = Int2(8, 8);
+        material->stacks[0]->channels[0]->format = DataChannelFormat_RGB8;
+        DataStackLayers& layers = *material->stacks[0]->stack;
+        const uint64_t stackUid = layers.uid;
+        auto layer = std::make_unique<DataLayerColor>();
+        layer->uid = uid++;
+        layer->enabled = true;
+        DataBlending b;
+        b.channelTypes = ~0u;
+        b.blendingMode = DataBlendingMode_Normal;
+        b.opacity = 1.0f;
+        layer->perChannelBlending.push_back(b);
+        auto actions = std::make_unique<DataStackActions>();
+        actions->uid = uid++;
+        actions->items.pushBack(fill(c));
+        layer->actions.reset(std::move(actions));
+        layers.items.pushBack(std::move(layer));
+        document.materials.pushBack(std::move(material));
+        frontEnd->setDocument(document);
+        EngineSceneResources resources;
+        resources.meshScene = quad.scene.get();
+        resources.collisionMesh = quad.collision.get();
+        frontEnd->setSceneResources(resources);
+
+        EngineChannelOutputRequest request;
+        request.objectUid = stackUid;
+        request.channelType = DataChannelType_BaseColor;
+        PostProcessSettings settings;
+        settings.kind = PostProcessSettings::Flattened;
+        std::unique_ptr<EngineResult> result = frontEnd->registerOutput(request, settings);
+        if (!result)
+            return result;
+        const int before = finishedCount.load();
+        frontEnd->requestRender();
+        frontEnd->waitIdle();
+        waitForFinished(before + 1);
+        return result;
+    }
+
+    static std::vector<uint8_t> texels(EngineResult& result)
+    {
+        result.waitFence();
+        const OglUtils::OglTexture texture = result.peekTexture();
+        EXPECT_EQ(texture.desc.width, uint32_t(kSize));
+        EXPECT_EQ(texture.desc.height, uint32_t(kSize));
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+        if (texture.desc.width != uint32_t(kSize) || texture.desc.height != uint32_t(kSize))
+            return {};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glBindTexture(GL_TEXTURE_2D, texture.id);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return pixels;
+    }
+
+    // The model's verdict on the texels: "worst W mismatched M".
+    QString modelVerdict(const FillCase& c, const std::vector<uint8_t>& pixels)
+    {
+        const auto array = [](const auto& values) {
+            QJsonArray a;
+            for (float v : values)
+                a.append(double(v));
+            return a;
+        };
+        QJsonObject p;
+        p["size"] = kSize;
+        p["projection"] = c.projection;
+        p["colour"] = array(kColour);
+        p["opacity"] = double(c.opacity);
+        p["wrap"] = c.wrap;
+        p["dddWrap"] = c.dddWrap;
+        p["uv"] = array(c.uv);
+        p["position"] = array(c.position);
+        p["euler"] = array(c.euler);
+        p["boxSize"] = array(c.boxSize);
+        p["depthCulling"] = c.depthCulling;
+        p["depthHardness"] = double(c.depthHardness);
+        p["angleCulling"] = c.angleCulling;
+        p["angle"] = double(c.angle);
+        p["angleHardness"] = double(c.angleHardness);
+        const QString json = dir.filePath(QStringLiteral("case.json"));
+        const QString raw = dir.filePath(QStringLiteral("texels.rgba"));
+        QFile jf(json);
+        EXPECT_TRUE(jf.open(QIODevice::WriteOnly));
+        jf.write(QJsonDocument(p).toJson());
+        jf.close();
+        QFile rf(raw);
+        EXPECT_TRUE(rf.open(QIODevice::WriteOnly));
+        rf.write(reinterpret_cast<const char*>(pixels.data()), qint64(pixels.size()));
+        rf.close();
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral(LIMNEX_TEST_DATA_DIR "/fill_projection_model.py"), json, raw });
+        EXPECT_TRUE(py.waitForFinished(60000));
+        EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+        return QString::fromUtf8(py.readAllStandardOutput()).trimmed();
+    }
+
+    static constexpr std::array<float, 3> kColour { 0.2f, 0.6f, 0.9f };
+    QuadScene quad;
+    QTemporaryDir dir;
+    uint64_t uid = 1;
+};
+
+TEST_F(FillPixelsTest, AColourFillCoversWhatItsProjectionReaches)
+{
+    FillCase uvClamped { "UV, clamped, shifted right by a quarter", 0, 0 };
+    uvClamped.uv = { 0.25f, 0.0f, 0.0f, 1.0f, 1.0f };
+    FillCase uvRotated { "UV, U clamped, rotated and scaled", 0, 2 };
+    uvRotated.uv = { 0.1f, 0.0f, float(kPi / 6), 1.5f, 1.0f };
+    FillCase planar { "planar box over the middle", 1 };
+    planar.boxSize = { 0.5f, 0.6f, 1.0f };
+    FillCase planarDepth { "planar with depth culling", 1 };
+    planarDepth.position = { 0.0f, 0.0f, -0.5f };
+    planarDepth.boxSize = { 0.8f, 0.8f, 0.6f };
+    planarDepth.depthCulling = true;
+    planarDepth.depthHardness = 0.5f;
+    planarDepth.euler = { float(-kPi / 6), 0.0f, 0.0f };
+    FillCase planarHardDepth = planarDepth;
+    planarHardDepth.name = "planar with hard depth culling: a step at the box face";
+    planarHardDepth.depthHardness = 1.0f;
+    FillCase planarAngle { "planar tilted 60 degrees with angle culling", 1 };
+    planarAngle.euler = { float(-kPi / 3), 0.0f, 0.0f };
+    planarAngle.boxSize = { 0.6f, 1.0f, 0.5f };
+    planarAngle.angleCulling = true;
+    planarAngle.angle = 0.5f;
+    FillCase planarHardAngle = planarAngle;
+    planarHardAngle.name = "planar tilted, hard angle culling";
+    planarHardAngle.angleHardness = 1.0f;
+    planarHardAngle.angle = 0.3f;
+    FillCase spherical { "spherical ball", 3 };
+    spherical.boxSize = { 0.8f, 0.6f, 0.8f };
+    FillCase cylindrical { "cylinder along y", 4 };
+    cylindrical.boxSize = { 0.6f, 0.4f, 0.6f };
+    FillCase caps { "cylinder with caps, turned about z", 5 };
+    caps.euler = { 0.0f, 0.0f, float(kPi / 4) };
+    caps.boxSize = { 0.7f, 0.4f, 0.7f };
+    FillCase cube { "tri-planar box, half opacity", 2 };
+    cube.boxSize = { 0.4f, 0.7f, 1.0f };
+    cube.opacity = 0.5f;
+    FillCase flat { "planar box of zero depth: a scale of a million along z", 1 };
+    flat.boxSize = { 0.6f, 0.6f, 0.0f };
+    flat.position = { 0.0f, 0.0f, 8e-7f };
+    flat.depthCulling = true;
+    flat.depthHardness = 0.5f;
+
+    for (const FillCase& c : { uvClamped, uvRotated, planar, planarDepth, planarHardDepth, planarAngle, planarHardAngle,
+             spherical, cylindrical, caps, cube, flat }) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<EngineResult> result = render(c);
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
+        const std::vector<uint8_t> pixels = texels(*result);
+        ASSERT_FALSE(pixels.empty());
+        const QString verdict = modelVerdict(c, pixels);
+        EXPECT_TRUE(verdict.endsWith(QStringLiteral(" mismatched 0"))) << verdict.toStdString();
+    }
+}
+
+} // namespace
+} // namespace Qvx::PaintEngine::Test
