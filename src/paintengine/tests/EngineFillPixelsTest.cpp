@@ -41,7 +41,8 @@ struct FillCase
     bool angleCulling = false;
     float angle = 0.0f;
     float angleHardness = 0.0f;
-    float opacity = 1.0f;
+    float opacity = 1.0f; // of the source
+    float fillOpacity = 1.0f; // of the fill's Normal blending: below 1 the blend node composites
 };
 
 class FillPixelsTest : public FrontEndTest
@@ -89,7 +90,7 @@ protected:
         DataBlending b;
         b.channelTypes = ~0u;
         b.blendingMode = DataBlendingMode_Normal;
-        b.opacity = 1.0f;
+        b.opacity = c.fillOpacity;
         f->perChannelBlending.push_back(b);
         return f;
     }
@@ -169,7 +170,7 @@ protected:
         p["size"] = kSize;
         p["projection"] = c.projection;
         p["colour"] = array(kColour);
-        p["opacity"] = double(c.opacity);
+        p["opacity"] = double(c.opacity) * double(c.fillOpacity);
         p["wrap"] = c.wrap;
         p["dddWrap"] = c.dddWrap;
         p["uv"] = array(c.uv);
@@ -207,6 +208,11 @@ protected:
 
 TEST_F(FillPixelsTest, AColourFillCoversWhatItsProjectionReaches)
 {
+    // Blended, both wraps on: one uniform tile.
+    FillCase uniform { "UV, both wraps, blended at Normal 0.5", 0 };
+    uniform.fillOpacity = 0.5f;
+    FillCase direct { "UV, both wraps, direct, source at 0.7", 0 };
+    direct.opacity = 0.7f;
     FillCase uvClamped { "UV, clamped, shifted right by a quarter", 0, 0 };
     uvClamped.uv = { 0.25f, 0.0f, 0.0f, 1.0f, 1.0f };
     FillCase uvRotated { "UV, U clamped, rotated and scaled", 0, 2 };
@@ -238,17 +244,18 @@ TEST_F(FillPixelsTest, AColourFillCoversWhatItsProjectionReaches)
     FillCase caps { "cylinder with caps, turned about z", 5 };
     caps.euler = { 0.0f, 0.0f, float(kPi / 4) };
     caps.boxSize = { 0.7f, 0.4f, 0.7f };
-    FillCase cube { "tri-planar box, half opacity", 2 };
+    FillCase cube { "tri-planar box, half opacity, blended", 2 };
     cube.boxSize = { 0.4f, 0.7f, 1.0f };
     cube.opacity = 0.5f;
+    cube.fillOpacity = 0.8f;
     FillCase flat { "planar box of zero depth: a scale of a million along z", 1 };
     flat.boxSize = { 0.6f, 0.6f, 0.0f };
     flat.position = { 0.0f, 0.0f, 8e-7f };
     flat.depthCulling = true;
     flat.depthHardness = 0.5f;
 
-    for (const FillCase& c : { uvClamped, uvRotated, planar, planarDepth, planarHardDepth, planarAngle, planarHardAngle,
-             spherical, cylindrical, caps, cube, flat }) {
+    for (const FillCase& c : { uniform, direct, uvClamped, uvRotated, planar, planarDepth, planarHardDepth, planarAngle,
+             planarHardAngle, spherical, cylindrical, caps, cube, flat }) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<EngineResult> result = render(c);
         ASSERT_NE(result, nullptr);
