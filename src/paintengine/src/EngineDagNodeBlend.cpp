@@ -195,8 +195,9 @@ EngineDagNodeBlend::EngineDagNodeBlend(EngineCompositingBase* owner, uint32_t ch
 
 bool EngineDagNodeBlend::input2Linked() const
 {
+    // Through bridges: a mask bridge that leads to no node (an action without a selection) is no mask.
     const EngineDagNodeInput* in = existingInput(2);
-    return in && in->pin() != nullptr;
+    return in && upstreamNode(*in) != nullptr;
 }
 
 bool EngineDagNodeBlend::usesInput(uint32_t index) const
