@@ -3,6 +3,7 @@
 #include "data/src/DataObjectBase.h"
 #include "paintdata/src/DataSources.h"
 #include "paintengine/src/EngineActionFill.h"
+#include "paintengine/src/EngineActionFilterLevels.h"
 #include "paintengine/src/EngineMirrorTypes.h"
 #include "paintengine/src/EngineObjectHollow.h"
 #include "paintengine/src/EngineReference.h"
@@ -45,6 +46,7 @@ void registerEngineTypes(EngineFactory& factory)
     registerMirrorTypes(factory);
     registerStrokeMirrorTypes(factory);
     factory.registerType<PaintData::DataActionFill, EngineActionFill>();
+    factory.registerType<PaintData::DataActionFilterLevels, EngineActionFilterLevels>();
 }
 
 } // namespace Qvx::PaintEngine

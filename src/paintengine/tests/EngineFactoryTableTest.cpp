@@ -1,6 +1,7 @@
 #include "EngineTestDoubles.h"
 #include "paintdata/src/PaintDataClasses.h"
 #include "paintengine/src/EngineActionFill.h"
+#include "paintengine/src/EngineActionFilterLevels.h"
 #include "paintengine/src/EngineActionPaint.h"
 #include "paintengine/src/EngineActionPaintProj.h"
 #include "paintengine/src/EngineBrush.h"
@@ -58,7 +59,7 @@ const Row kRows[] = {
     ROW(DataActionFill, "EngineActionFill", 0x65EA3C13u, isA<EngineActionFill>),
     ROW(DataActionFilterColorSelection, "EngineActionFilterColorSelection", 0x820EA617u, nullptr),
     ROW(DataActionFilterCompareOp, "EngineActionFilterCompareOp", 0xC36F9001u, nullptr),
-    ROW(DataActionFilterLevels, "EngineActionFilterLevels", 0xC378A966u, nullptr),
+    ROW(DataActionFilterLevels, "EngineActionFilterLevels", 0xC378A966u, isA<EngineActionFilterLevels>),
     ROW(DataActionFilterProcedural, "EngineActionFilterProcedural", 0x3F85A163u, nullptr),
     ROW(DataActionGroup, "EngineActionGroup", 0x25E2DB3Cu, nullptr),
     ROW(DataActionPaint, "EngineActionPaint", 0x1F581BEEu, isA<EngineActionPaint>),

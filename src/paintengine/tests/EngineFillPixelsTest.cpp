@@ -8,6 +8,7 @@
 #include "QuadSceneFixture.h"
 #include "paintdata/src/DataActions.h"
 #include "paintdata/src/DataLayers.h"
+#include "paintdata/src/DataSharedValues.h"
 #include "paintdata/src/DataSources.h"
 
 #include <QDir>
@@ -95,8 +96,9 @@ protected:
         return f;
     }
 
-    // The case's document rendered; the layer stack's result, delivered.
-    std::unique_ptr<EngineResult> render(const FillCase& c)
+    // The case's document rendered, the fill followed by `above` in the layer's content; the layer stack's
+    // result, delivered.
+    std::unique_ptr<EngineResult> render(const FillCase& c, std::unique_ptr<DataActionBase> above = nullptr)
     {
         document = DataDocument();
         uid = 1;
@@ -117,6 +119,10 @@ protected:
         auto actions = std::make_unique<DataStackActions>();
         actions->uid = uid++;
         actions->items.pushBack(fill(c));
+        if (above) {
+            above->uid = uid++;
+            actions->items.pushBack(std::move(above));
+        }
         layer->actions.reset(std::move(actions));
         layers.items.pushBack(std::move(layer));
         document.materials.pushBack(std::move(material));
@@ -264,6 +270,54 @@ TEST_F(FillPixelsTest, AColourFillCoversWhatItsProjectionReaches)
         ASSERT_FALSE(pixels.empty());
         const QString verdict = modelVerdict(c, pixels);
         EXPECT_TRUE(verdict.endsWith(QStringLiteral(" mismatched 0"))) << verdict.toStdString();
+    }
+}
+
+// Levels over a colour fill: gamma 2 between inner ranges, an empty input range (a step at its minimum) and no
+// levels record at all (the input unchanged). Alpha stays; every texel within one 1/255 step.
+TEST_F(FillPixelsTest, LevelsOverAFillRemapTheColourOnly)
+{
+    struct Row
+    {
+        const char* name;
+        bool hasRecord;
+        float inMin, inMax, gamma, outMin, outMax;
+        std::array<double, 3> want;
+    };
+    const auto gamma2 = [](double c) { return std::pow((c - 0.1) / 0.8, 2.0) * 0.8 + 0.2; };
+    const Row rows[] = {
+        { "gamma 2", true, 0.1f, 0.9f, 2.0f, 0.2f, 1.0f, { gamma2(0.2), gamma2(0.6), gamma2(0.9) } },
+        { "an empty input range steps at its minimum", true, 0.5f, 0.5f, 1.0f, 0.25f, 0.75f, { 0.25, 0.75, 0.75 } },
+        { "no levels record", false, 0, 0, 0, 0, 0, { 0.2, 0.6, 0.9 } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto levels = std::make_unique<DataActionFilterLevels>();
+        levels->enabled = true;
+        levels->channelTypes = ~0u;
+        if (row.hasRecord) {
+            auto record = std::make_unique<DataLevels>();
+            record->uid = 9000;
+            record->inputMinimum = Float3(row.inMin, row.inMin, row.inMin);
+            record->inputMaximum = Float3(row.inMax, row.inMax, row.inMax);
+            record->gamma = Float3(row.gamma, row.gamma, row.gamma);
+            record->outputMinimum = Float3(row.outMin, row.outMin, row.outMin);
+            record->outputMaximum = Float3(row.outMax, row.outMax, row.outMax);
+            levels->levels.reset(std::move(record));
+        }
+        std::unique_ptr<EngineResult> result = render(FillCase { row.name, 0 }, std::move(levels));
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
+        const std::vector<uint8_t> pixels = texels(*result);
+        ASSERT_FALSE(pixels.empty());
+        int worst = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            for (size_t k = 0; k < 3; ++k)
+                worst = std::max(worst, std::abs(int(pixels[i + k]) - int(std::lround(row.want[k] * 255))));
+            worst = std::max(worst, std::abs(int(pixels[i + 3]) - 255));
+        }
+        EXPECT_LE(worst, 1) << "first texel " << int(pixels[0]) << " " << int(pixels[1]) << " " << int(pixels[2]) << " "
+                            << int(pixels[3]);
     }
 }
 

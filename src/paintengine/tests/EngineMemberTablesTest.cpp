@@ -1,6 +1,7 @@
 #include "data/src/ClassDescriptor.h"
 #include "paintengine/src/EngineActionBrushBase.h"
 #include "paintengine/src/EngineActionFill.h"
+#include "paintengine/src/EngineActionFilterLevels.h"
 #include "paintengine/src/EngineChannel.h"
 #include "paintengine/src/EngineConfiguration.h"
 #include "paintengine/src/EngineDocument.h"
@@ -94,6 +95,11 @@ TEST(EngineMemberTables, DerivedTablesChainToTheirBaseTable)
     EXPECT_EQ(fill.base, &EngineActionBase::Members::instance());
     EXPECT_STREQ(fill.documentClass, "DataActionFill");
     EXPECT_EQ(fill.documentFields, 17u);
+    const TableRow levels = rowOf<EngineActionFilterLevels>("EngineActionFilterLevels");
+    EXPECT_EQ(levels.entries, 1u);
+    EXPECT_EQ(levels.base, &EngineActionBase::Members::instance());
+    EXPECT_STREQ(levels.documentClass, "DataActionFilterLevels");
+    EXPECT_EQ(levels.documentFields, 1u);
 }
 
 TEST(EngineMemberTables, TheEngineLogChannelsAreTheSixNames)
