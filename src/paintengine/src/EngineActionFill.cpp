@@ -329,17 +329,8 @@ void EngineActionFill::TileRendererBase::renderTileImpl(EngineTilePosition tile)
     const EngineTileRect tr = output.tileRect(tile);
     const EngineRect all = outputTileRect();
     const EngineRect update = output.incremental ? t.update : all;
-    const auto releaseReaders = [&] {
-        input0.consumeTile(tile.column, tile.row);
-        input2.consumeTile(tile.column, tile.row);
-    };
-    if (output.incremental && update.isEmpty() && (*t.slot || output.clipToUpdate)) {
-        releaseReaders();
-        if (!*t.slot)
-            *t.slot = newOutputSurface();
-        output.endTile(t);
+    if (endUnchangedTile(t, tile))
         return;
-    }
     // A fill that brings nothing here leaves the background as it is: its tile is shared, or the tile is empty.
     const bool noFill = !render_ || !(render_->color[3] > 0.0f) || (input2.surface && input2.tileBounds(tr).isEmpty());
     if (noFill) {
@@ -351,7 +342,7 @@ void EngineActionFill::TileRendererBase::renderTileImpl(EngineTilePosition tile)
             *t.slot = *share;
         else
             *t.slot = newOutputSurface();
-        releaseReaders();
+        consumeInputs(tile);
         output.reportChanged(t, changed.intersected(update));
         output.endTile(t);
         return;
@@ -361,7 +352,7 @@ void EngineActionFill::TileRendererBase::renderTileImpl(EngineTilePosition tile)
     // The mesh path clears what it draws into, so it always draws the whole tile.
     const EngineRect r = (features.uvProjection && output.clipToUpdate) ? update : all;
     draw(tile, r);
-    releaseReaders();
+    consumeInputs(tile);
     output.reportChanged(t, r.intersected(update));
     output.endTile(t);
 }

@@ -30,17 +30,8 @@ void EngineFilterLevelsRenderer::renderTileImpl(EngineTilePosition tile)
     const EngineTileRect tr = output.tileRect(tile);
     const EngineRect all = outputTileRect();
     const EngineRect update = output.incremental ? t.update : all;
-    const auto releaseReaders = [&] {
-        input0.consumeTile(tile.column, tile.row);
-        input2.consumeTile(tile.column, tile.row);
-    };
-    if (output.incremental && update.isEmpty() && (*t.slot || output.clipToUpdate)) {
-        releaseReaders();
-        if (!*t.slot)
-            *t.slot = newOutputSurface();
-        output.endTile(t);
+    if (endUnchangedTile(t, tile))
         return;
-    }
     const EngineRect data = input0.tileBounds(tr);
     EngineRect effect = state.zeroPreserving ? data : all;
     if (input2.surface)
@@ -52,7 +43,7 @@ void EngineFilterLevelsRenderer::renderTileImpl(EngineTilePosition tile)
         if (t.surface)
             changed.unite(t.surface->bounds());
         *t.slot = below ? below : newOutputSurface();
-        releaseReaders();
+        consumeInputs(tile);
         output.reportChanged(t, changed.intersected(update));
         output.endTile(t);
         return;
@@ -64,7 +55,7 @@ void EngineFilterLevelsRenderer::renderTileImpl(EngineTilePosition tile)
     if (r.isEmpty()) {
         if (!*t.slot)
             *t.slot = newOutputSurface();
-        releaseReaders();
+        consumeInputs(tile);
         output.endTile(t);
         return;
     }

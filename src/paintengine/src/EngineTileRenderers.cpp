@@ -67,6 +67,24 @@ EngineSurfaceRef EngineTileRendererBinaryBase::newOutputSurface() const
     return output.pool()->createSurface();
 }
 
+void EngineTileRendererBinaryBase::consumeInputs(EngineTilePosition tile)
+{
+    input0.consumeTile(tile.column, tile.row);
+    input2.consumeTile(tile.column, tile.row);
+}
+
+bool EngineTileRendererBinaryBase::endUnchangedTile(EngineTileOutputWriter::Tile& t, EngineTilePosition tile)
+{
+    const bool nothingToUpdate = output.incremental && t.update.isEmpty() && (*t.slot || output.clipToUpdate);
+    if (!nothingToUpdate)
+        return false;
+    consumeInputs(tile);
+    if (!*t.slot)
+        *t.slot = newOutputSurface();
+    output.endTile(t);
+    return true;
+}
+
 EngineTileRendererTernaryBase::EngineTileRendererTernaryBase(const EngineTileRendererContext& context)
     : EngineTileRendererBinaryBase(context)
     , input1(*context.node, 1)

@@ -55,6 +55,11 @@ public:
 
     // A fresh surface of the output's pool, for a tile that draws nothing but still needs one.
     EngineSurfaceRef newOutputSurface() const;
+    // Both readers are done with the tile.
+    void consumeInputs(EngineTilePosition tile);
+    // An incremental render with nothing to update in this tile: the readers are done, the tile keeps (or gets an
+    // empty) surface and ends. False when the tile has to be rendered.
+    bool endUnchangedTile(EngineTileOutputWriter::Tile& t, EngineTilePosition tile);
 
     EngineDagNodeReader input0;
     EngineDagNodeReader input2;

@@ -149,17 +149,12 @@ protected:
 
     static std::vector<uint8_t> texels(EngineResult& result)
     {
-        result.waitFence();
-        const OglUtils::OglTexture texture = result.peekTexture();
-        EXPECT_EQ(texture.desc.width, uint32_t(kSize));
-        EXPECT_EQ(texture.desc.height, uint32_t(kSize));
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
-        if (texture.desc.width != uint32_t(kSize) || texture.desc.height != uint32_t(kSize))
+        OglUtils::OglTextureDesc desc;
+        std::vector<uint8_t> pixels = resultTexels(result, desc);
+        EXPECT_EQ(desc.width, uint32_t(kSize));
+        EXPECT_EQ(desc.height, uint32_t(kSize));
+        if (desc.width != uint32_t(kSize) || desc.height != uint32_t(kSize))
             return {};
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glBindTexture(GL_TEXTURE_2D, texture.id);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
         return pixels;
     }
 

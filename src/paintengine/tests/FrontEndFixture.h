@@ -81,6 +81,19 @@ protected:
         settings.kind = PostProcessSettings::Flattened;
         return frontEnd->registerOutput(request, settings);
     }
+    // Level 0 of a delivered result in RGBA bytes, after its fence; `desc` gets the texture's description.
+    static std::vector<uint8_t> resultTexels(EngineResult& result, OglUtils::OglTextureDesc& desc)
+    {
+        result.waitFence();
+        const OglUtils::OglTexture texture = result.peekTexture();
+        desc = texture.desc;
+        std::vector<uint8_t> pixels(size_t(desc.width) * desc.height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glBindTexture(GL_TEXTURE_2D, texture.id);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return pixels;
+    }
     // Unbounded: the test's ctest time-out ends a hang.
     void waitForFinished(int count)
     {
