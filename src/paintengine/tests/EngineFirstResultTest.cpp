@@ -193,15 +193,7 @@ protected:
     // Level 0 of the delivered texture in RGBA bytes, after the result's fence.
     std::vector<uint8_t> readResult(EngineResult& result, OglUtils::OglTextureDesc& desc)
     {
-        result.waitFence();
-        const OglUtils::OglTexture texture = result.peekTexture();
-        desc = texture.desc;
-        std::vector<uint8_t> pixels(size_t(desc.width) * desc.height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glBindTexture(GL_TEXTURE_2D, texture.id);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
-        return pixels;
+        return resultTexels(result, desc);
     }
     static int worstDifference(const std::vector<uint8_t>& pixels, const std::array<int, 4>& want, int components)
     {
