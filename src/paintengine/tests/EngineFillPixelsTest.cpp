@@ -10,9 +10,14 @@
 #include "paintdata/src/DataLayers.h"
 #include "paintdata/src/DataSharedValues.h"
 #include "paintdata/src/DataSources.h"
+#include "paintdata/src/PaintDataClassMacros.h"
+#include "paintengine/src/EngineSourceBase.h"
+#include "paintengine/src/EngineSourceRendererBase.h"
+#include "paintengine/src/EngineTiledSurface.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,9 +27,91 @@
 #include <cmath>
 
 namespace Qvx::PaintEngine::Test {
+
+// A source whose renders are one 256 x 256 opaque RGBA8 texture made in code: r = x, g = y, b = 255 - x. It
+// stands in for an image source in these tests.
+class TestTextureSourceData : public PaintData::DataSourceBase
+{
+    QVX_DATA_CLASS(TestTextureSourceData)
+};
+QVX_PAINTDATA_DESCRIPTOR_NO_FIELDS(TestTextureSourceData, PaintData::DataSourceBase)
+
 namespace {
 
 constexpr int kSize = 256;
+
+std::vector<uint8_t> testTexturePixels()
+{
+    std::vector<uint8_t> p(size_t(kSize) * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            uint8_t* t = &p[(size_t(y) * kSize + size_t(x)) * 4];
+            t[0] = uint8_t(x);
+            t[1] = uint8_t(y);
+            t[2] = uint8_t(255 - x);
+            t[3] = 255;
+        }
+    return p;
+}
+
+class TestTextureSource : public EngineSourceBase
+{
+public:
+    using EngineSourceBase::EngineSourceBase;
+
+    // The back end whose surface pool the texture goes into; set by the test.
+    static inline EngineBackEnd* backEnd = nullptr;
+
+    class Render : public EngineSourceRender
+    {
+    public:
+        Render(std::unique_ptr<EngineTiledSurface> surface, float opacity)
+            : EngineSourceRender({ 1.0f, 1.0f, 1.0f, opacity })
+            , surface_(std::move(surface))
+        {
+        }
+        const EngineTiledSurface* surface() const override { return surface_.get(); }
+
+    private:
+        std::unique_ptr<EngineTiledSurface> surface_;
+    };
+
+    class Renderer : public EngineSourceRendererBase
+    {
+    public:
+        explicit Renderer(const TestTextureSource& source)
+            : source_(source)
+        {
+        }
+        uint32_t kind() const override { return HasSurface | Mipmapped; }
+        EngineSourceKeyPtr key(const EngineSourceVariation&) const override { return {}; }
+        bool matches(const EngineSourceRequest&) const override { return false; }
+        std::unique_ptr<EngineSourceRender> render(
+            EngineRenderContext*, const EngineSourceVariation&, const Notify&) override
+        {
+            OglUtils::OglTexture texture;
+            glGenTextures(1, &texture.id);
+            texture.desc.width = kSize;
+            texture.desc.height = kSize;
+            texture.desc.flags = OglUtils::OglTextureDesc::Mipmaps;
+            texture.desc.internalFormat = GL_RGBA8;
+            const std::vector<uint8_t> pixels = testTexturePixels();
+            texture.setTextureData(pixels.data(), GL_RGBA);
+            return std::make_unique<Render>(
+                std::make_unique<EngineTiledSurface>(&backEnd->resourceSet()->surfacePool(), texture),
+                source_.copy().opacity);
+        }
+
+    private:
+        const TestTextureSource& source_;
+    };
+
+    std::unique_ptr<EngineSourceRendererBase> createRenderer(const EngineSourceRequest&) override
+    {
+        return std::make_unique<Renderer>(*this);
+    }
+};
+
 constexpr double kPi = 3.14159265358979323846;
 
 struct FillCase
@@ -44,6 +131,8 @@ struct FillCase
     float angleHardness = 0.0f;
     float opacity = 1.0f; // of the source
     float fillOpacity = 1.0f; // of the fill's Normal blending: below 1 the blend node composites
+    bool texture = false; // the test texture instead of the colour
+    int filtering = 0;
 };
 
 class FillPixelsTest : public FrontEndTest
@@ -52,6 +141,8 @@ protected:
     void SetUp() override
     {
         FrontEndTest::SetUp();
+        frontEnd->backEnd()->factory().registerType<TestTextureSourceData, TestTextureSource>();
+        TestTextureSource::backEnd = frontEnd->backEnd();
         ASSERT_TRUE(quad.load());
     }
     void TearDown() override
@@ -66,12 +157,20 @@ protected:
         f->uid = uid++;
         f->enabled = true;
         f->channelTypes = ~0u;
-        auto source = std::make_unique<DataSourceUniform>();
-        source->uid = uid++;
-        source->channelTypes = ~0u;
-        source->opacity = c.opacity;
-        source->color = Float3(kColour[0], kColour[1], kColour[2]);
-        f->sources.pushBack(std::move(source));
+        if (c.texture) {
+            auto source = std::make_unique<TestTextureSourceData>();
+            source->uid = uid++;
+            source->channelTypes = ~0u;
+            source->opacity = c.opacity;
+            f->sources.pushBack(std::move(source));
+        } else {
+            auto source = std::make_unique<DataSourceUniform>();
+            source->uid = uid++;
+            source->channelTypes = ~0u;
+            source->opacity = c.opacity;
+            source->color = Float3(kColour[0], kColour[1], kColour[2]);
+            f->sources.pushBack(std::move(source));
+        }
         f->projection = DataProjection(c.projection);
         f->uvSamplingWrap = DataSamplingWrap(c.wrap);
         f->dddWrap = DataProjection3DWrap(c.dddWrap);
@@ -88,6 +187,7 @@ protected:
         f->backfaceCullingAngle = c.angle;
         f->backfaceCullingHardness = c.angleHardness;
         f->sideHardness = 0.5f;
+        f->filtering = DataImageFiltering(c.filtering);
         DataBlending b;
         b.channelTypes = ~0u;
         b.blendingMode = DataBlendingMode_Normal;
@@ -265,6 +365,59 @@ TEST_F(FillPixelsTest, AColourFillCoversWhatItsProjectionReaches)
         ASSERT_FALSE(pixels.empty());
         const QString verdict = modelVerdict(c, pixels);
         EXPECT_TRUE(verdict.endsWith(QStringLiteral(" mismatched 0"))) << verdict.toStdString();
+    }
+}
+
+// A texture fill in UV projection, nearest filtering, reads back as the texture moved by the UV transformation:
+// ImageMagick counts the texels more than one step off (compare -metric AE with a one-step fuzz), which must be
+// none.
+TEST_F(FillPixelsTest, ATextureFillInUvProjectionReadsBackAsTheTexture)
+{
+    struct Row
+    {
+        const char* name;
+        int wrap;
+        float shift; // of the translation along u, in texture widths
+    };
+    const Row rows[] = {
+        { "in place", 3, 0.0f },
+        { "half a width along u, repeated", 3, 0.5f },
+        { "a quarter along u, clamped: the first quarter gets nothing", 0, 0.25f },
+    };
+    const std::vector<uint8_t> source = testTexturePixels();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FillCase c { row.name, 0, row.wrap };
+        c.texture = true;
+        c.filtering = 1; // nearest: texel for texel
+        c.uv = { row.shift, 0.0f, 0.0f, 1.0f, 1.0f };
+        std::unique_ptr<EngineResult> result = render(c);
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
+        const std::vector<uint8_t> seen = texels(*result);
+        ASSERT_FALSE(seen.empty());
+        std::vector<uint8_t> want(seen.size(), 0);
+        const int shift = int(std::lround(row.shift * kSize));
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                int from = x - shift;
+                if (from < 0 && row.wrap == 0)
+                    continue;
+                from = (from + kSize) % kSize;
+                std::copy_n(
+                    &source[(size_t(y) * kSize + size_t(from)) * 4], 4, &want[(size_t(y) * kSize + size_t(x)) * 4]);
+            }
+        const auto png = [&](const std::vector<uint8_t>& pixels, const char* name) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            EXPECT_TRUE(QImage(pixels.data(), kSize, kSize, QImage::Format_RGBA8888).save(path));
+            return path;
+        };
+        QProcess compare;
+        compare.start(QStringLiteral("compare"),
+            { QStringLiteral("-metric"), QStringLiteral("AE"), QStringLiteral("-fuzz"), QStringLiteral("0.4%"),
+                png(seen, "seen.png"), png(want, "want.png"), QStringLiteral("null:") });
+        ASSERT_TRUE(compare.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(compare.readAllStandardError()).trimmed(), QStringLiteral("0"));
     }
 }
 
