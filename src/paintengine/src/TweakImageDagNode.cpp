@@ -1,0 +1,27 @@
+#include "paintengine/src/TweakImageDagNode.h"
+
+#include "paintengine/src/EngineBitmapSettings.h"
+
+namespace Qvx::PaintEngine::EngineProceduralBindingTypes {
+
+TweakImageDagNode::TweakImageDagNode(const TweakImageDescription& description, uint32_t input)
+    : TweakImageBase(description)
+    , input(input)
+{
+}
+
+void TweakImageDagNode::addToKey(uint32_t*) const { }
+
+int32_t TweakImageDagNode::traits() const
+{
+    switch (channelKind(uint32_t(channelType))) {
+    case 2:
+        return 1;
+    case 4:
+        return 5;
+    default:
+        return 3;
+    }
+}
+
+} // namespace Qvx::PaintEngine::EngineProceduralBindingTypes

@@ -1,0 +1,22 @@
+#pragma once
+
+// The image binding whose image is one of the filter node's render-graph inputs, for example what lies below
+// a procedural filter. Engine thread only.
+
+#include "paintengine/src/TweakImageBase.h"
+
+namespace Qvx::PaintEngine::EngineProceduralBindingTypes {
+
+class TweakImageDagNode : public TweakImageBase
+{
+public:
+    TweakImageDagNode(const TweakImageDescription& description, uint32_t input);
+
+    void addToKey(uint32_t* words) const override;
+    // Colour channels supply linear colour, normal channels right-handed normals, the rest raw values.
+    int32_t traits() const override;
+
+    uint32_t input;
+};
+
+} // namespace Qvx::PaintEngine::EngineProceduralBindingTypes
