@@ -130,8 +130,11 @@ public:
     uint8_t flags = 0;
     OglUtils::OglProgram* copyProgram = nullptr;
 
-private:
+protected:
+    // Reports the tile's changed area (the whole tile when it was empty or with CommitWholeTiles).
     void commitTile(EngineTileOutputWriter::Tile& tile, const EngineRect& rect, bool wasEmpty);
+
+private:
     void finishFrame();
     bool sparseAllowed() const;
     void commitPages(const SparsePageMask& mask);

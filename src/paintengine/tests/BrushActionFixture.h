@@ -138,8 +138,11 @@ constexpr uint32_t kHeight = DataChannelType_Height;
 // source for every channel, a brush with a stroke emitter and two strokes.
 struct BrushScene
 {
-    BrushScene()
-        : engine([](EngineFactory& f) {
+    // `actionRow` may register another action kind for the document's paint action (the first row wins).
+    explicit BrushScene(const std::function<void(EngineFactory&)>& actionRow = {})
+        : engine([&actionRow](EngineFactory& f) {
+            if (actionRow)
+                actionRow(f);
             f.registerType<DataLayerColor, EngineLayerColor>();
             f.registerType<DataActionPaint, TestBrushAction>();
             f.registerType<DataEmitterStroke, EngineEmitterStroke>();

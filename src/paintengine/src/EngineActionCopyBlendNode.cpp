@@ -1,0 +1,7 @@
+#include "paintengine/src/EngineActionCopyBlendNode.h"
+
+namespace Qvx::PaintEngine {
+
+void EngineActionCopyBase::DagNodeBlend::createTileRenderer(EngineNodeRenderContext&) { }
+
+} // namespace Qvx::PaintEngine
