@@ -4,8 +4,13 @@
 #include "paintengine/src/EngineProceduralOutputOptions.h"
 #include "paintengine/src/EngineProceduralTextureFormat.h"
 #include "paintengine/src/EngineRenderContext.h"
+#include "paintengine/src/EngineSourceRender.h"
 #include "paintengine/src/EngineSurface.h"
 #include "paintengine/src/EngineSurfacePool.h"
+#include "paintengine/src/EngineSurfaceReader.h"
+#include "paintengine/src/EngineTileRendererConversion.h"
+#include "paintengine/src/EngineTileRendererQueue.h"
+#include "paintengine/src/EngineTiledSurface.h"
 #include "tavrelair/src/InputDescImage.h"
 #include "tavrelair/src/InputInstanceImage.h"
 
@@ -13,10 +18,43 @@ namespace Qvx::PaintEngine::EngineProceduralBindingTypes {
 
 namespace {
 
-// Conversion flag bits.
-constexpr uint8_t kFlip = 1;
-constexpr uint8_t kPadNearestTexel = 2;
-constexpr uint8_t kPadExtrapolate = 4;
+constexpr uint8_t kFlip = FlipVertically;
+constexpr uint8_t kPadNearestTexel = PadNearestTexel;
+constexpr uint8_t kPadExtrapolate = PadExtrapolate;
+
+int32_t floorLog2(uint32_t v)
+{
+    int32_t l = -1;
+    for (; v; v >>= 1)
+        ++l;
+    return l;
+}
+
+// One conversion of a binding's update: it owns what it reads (a copy of the supplied surface and its
+// reader) for as long as it is queued.
+class ConversionStep : public EngineTileRendererBase
+{
+public:
+    ConversionStep(const EngineConversionContext& context, const EngineTiledSurface& supplied,
+        std::unique_ptr<EngineSurfaceReaderBase> reader, std::unique_ptr<EngineTiledSurface>& holder,
+        const ConversionParams& params, uint8_t flags, bool afterEarlier)
+        : supplied_(std::make_unique<EngineTiledSurface>(supplied))
+        , reader_(reader ? std::move(reader) : std::make_unique<EngineSurfaceReader>(supplied_.get()))
+        , renderer_(context, holder, reader_.get(), nullptr, params, flags)
+        , afterEarlier_(afterEarlier)
+    {
+    }
+    EngineTileGrid tileGrid() const override { return renderer_.tileGrid(); }
+    void renderTile(EngineTilePosition tile) override { renderer_.renderTile(tile); }
+    // A conversion of an earlier one's result waits for it.
+    uint32_t queueFlags() const override { return afterEarlier_ ? FlushBefore : 0; }
+
+private:
+    std::unique_ptr<EngineTiledSurface> supplied_;
+    std::unique_ptr<EngineSurfaceReaderBase> reader_;
+    EngineTileRendererConversion renderer_;
+    bool afterEarlier_;
+};
 
 } // namespace
 
@@ -94,6 +132,7 @@ void TweakImageBase::configure(const TavrelAir::InputDescBase& input)
 
 void TweakImageBase::applyImage(TavrelAir::InputInstanceBase& instance)
 {
+    takeConverted();
     auto* input = dynamic_cast<TavrelAir::InputInstanceImage*>(&instance);
     if (!image) {
         instance.reset();
@@ -130,6 +169,10 @@ void TweakImageBase::releaseImage()
     }
     handed_.reset();
     image.reset();
+    conversions_.clear();
+    converted_[0].reset();
+    converted_[1].reset();
+    convertedLast_ = -1;
 }
 
 void TweakImageBase::setChannelSelect(int32_t value)
@@ -152,6 +195,58 @@ void TweakImageBase::fillUniform(
     EngineSurfaceRef s = pool.createSurface();
     s->reset(context.fillTexture(desc, value), { 0, 0 }, { 16, 16 }, false);
     image = std::move(s);
+}
+
+void TweakImageBase::convertSupplied(
+    const TweakImageJob& job, const EngineTiledSurface* supplied, std::unique_ptr<EngineSurfaceReaderBase> reader)
+{
+    if (!supplied || !job.queue)
+        return;
+    const OglUtils::OglTextureDesc& d = supplied->desc();
+    const EngineTileGrid& g = supplied->grid();
+    const TweakImageConversionPlan plan = conversionPlan(OglUtils::internalFormatInfo(d.internalFormat).count,
+        floorLog2(d.width), floorLog2(d.height), g.columns * g.rows, job.log2Width, job.log2Height, job.paddingMode);
+    if (plan.uniformWhite) {
+        if (job.conversion.renderContext && job.conversion.pool)
+            fillUniform(*job.conversion.renderContext, *job.conversion.pool, { 1.f, 1.f, 1.f, 1.f });
+        return;
+    }
+    conversions_.clear();
+    converted_[0].reset();
+    converted_[1].reset();
+    conversions_.push_back(std::make_unique<ConversionStep>(
+        job.conversion, *supplied, std::move(reader), converted_[0], params, plan.firstFlags, false));
+    convertedLast_ = 0;
+    if (plan.second && converted_[0]) {
+        // The assembled result again, now one surface: flipped and padded, its values already converted.
+        ConversionParams again = params;
+        again.inputColorSpace() = params.outputColorSpace();
+        again.inputAlpha() = params.outputAlpha();
+        conversions_.push_back(std::make_unique<ConversionStep>(
+            job.conversion, *converted_[0], nullptr, converted_[1], again, plan.secondFlags, true));
+        convertedLast_ = 1;
+    }
+    for (const auto& c : conversions_)
+        job.queue->addShared(*c);
+}
+
+void TweakImageBase::updateFromRender(const TweakImageJob& job, const EngineSourceRender& render)
+{
+    convertSupplied(job, render.surface());
+}
+
+void TweakImageBase::takeConverted()
+{
+    if (convertedLast_ < 0)
+        return;
+    const std::unique_ptr<EngineTiledSurface>& result = converted_[convertedLast_];
+    if (!result || !result->firstSurface())
+        return; // not rendered yet
+    image = result->tileAt(0, 0);
+    conversions_.clear();
+    converted_[0].reset();
+    converted_[1].reset();
+    convertedLast_ = -1;
 }
 
 TweakImageConversionPlan TweakImageBase::conversionPlan(uint32_t components, int32_t log2Width, int32_t log2Height,

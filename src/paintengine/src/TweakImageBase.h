@@ -7,12 +7,17 @@
 // graph runs and pinned in video memory while the graph holds it. Engine thread only.
 
 #include "paintengine/src/EngineSourceFormat.h"
+#include "paintengine/src/EngineSurfaceReader.h"
 #include "paintengine/src/EngineSurfaceRef.h"
+#include "paintengine/src/EngineTileConversion.h"
+#include "paintengine/src/EngineTileRendererBase.h"
 #include "tavrelair/src/InputImage.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace TavrelAir {
 class InputDescBase;
@@ -22,6 +27,21 @@ class InputInstanceBase;
 namespace Qvx::PaintEngine {
 class EngineRenderContext;
 class EngineSurfacePool;
+class EngineTiledSurface;
+class EngineTileRendererQueue;
+class EngineSourceRender;
+
+// What an update of a binding converts with: the conversion's context (render context, pool, where pad maps
+// come from), the queue its renderers go to, the job's size and the engine's padding mode (0 nearest
+// texel, 1 extrapolated edges).
+struct TweakImageJob
+{
+    EngineConversionContext conversion;
+    EngineTileRendererQueue* queue = nullptr;
+    int32_t log2Width = 10;
+    int32_t log2Height = 10;
+    int32_t paddingMode = 0;
+};
 } // namespace Qvx::PaintEngine
 
 namespace Qvx::PaintEngine::EngineProceduralBindingTypes {
@@ -78,6 +98,14 @@ public:
     // The conversion of a supplied image of `components` components and a size of 2^log2Width x
     // 2^log2Height in `tiles` tiles, for a job of 2^jobLog2Width x 2^jobLog2Height with the engine's
     // padding mode (0 nearest texel, 1 extrapolated edges).
+    // Converts a supplied image into the binding's image (a null surface leaves the image as it was). The
+    // conversions are queued on the job's queue; the image is taken when the graph is given it. `reader`
+    // reads `supplied` (a plain reader is made when none is given).
+    void convertSupplied(const TweakImageJob& job, const EngineTiledSurface* supplied,
+        std::unique_ptr<EngineSurfaceReaderBase> reader = nullptr);
+    // Converts a source's render (its cached image); a render of a plain colour leaves the image as it was.
+    void updateFromRender(const TweakImageJob& job, const EngineSourceRender& render);
+
     TweakImageConversionPlan conversionPlan(uint32_t components, int32_t log2Width, int32_t log2Height, int32_t tiles,
         int32_t jobLog2Width, int32_t jobLog2Height, int32_t paddingMode) const;
 
@@ -91,6 +119,12 @@ public:
     EngineSurfaceRef pinned;
 
 private:
+    // The converted result, once rendered, becomes `image`.
+    void takeConverted();
+
+    std::vector<std::unique_ptr<EngineTileRendererBase>> conversions_;
+    std::unique_ptr<EngineTiledSurface> converted_[2];
+    int convertedLast_ = -1;
     // The image handed for `pinned`, kept so that an unchanged surface is handed as the same image.
     TavrelAir::InputImage::SPtr handed_;
 };

@@ -1,6 +1,7 @@
 #include "paintengine/src/TweakImageDagNode.h"
 
 #include "paintengine/src/EngineBitmapSettings.h"
+#include "paintengine/src/EngineDagNodeReader.h"
 
 namespace Qvx::PaintEngine::EngineProceduralBindingTypes {
 
@@ -22,6 +23,15 @@ int32_t TweakImageDagNode::traits() const
     default:
         return 3;
     }
+}
+
+void TweakImageDagNode::updateFromNode(const TweakImageJob& job, EngineDagNodeBase& filterNode)
+{
+    auto reader = std::make_unique<EngineDagNodeReader>(filterNode, input);
+    if (!reader->surface)
+        return;
+    const EngineTiledSurface* supplied = reader->surface;
+    convertSupplied(job, supplied, std::move(reader));
 }
 
 } // namespace Qvx::PaintEngine::EngineProceduralBindingTypes

@@ -5,6 +5,10 @@
 
 #include "paintengine/src/TweakImageBase.h"
 
+namespace Qvx::PaintEngine {
+class EngineDagNodeBase;
+}
+
 namespace Qvx::PaintEngine::EngineProceduralBindingTypes {
 
 class TweakImageDagNode : public TweakImageBase
@@ -15,6 +19,8 @@ public:
     void addToKey(uint32_t* words) const override;
     // Colour channels supply linear colour, normal channels right-handed normals, the rest raw values.
     int32_t traits() const override;
+    // Reads input `input` of the filter node; when it has a surface, converts it into the image.
+    void updateFromNode(const TweakImageJob& job, EngineDagNodeBase& filterNode);
 
     uint32_t input;
 };

@@ -1,5 +1,8 @@
 #include "paintengine/src/TweakImageMeshRender.h"
 
+#include "paintengine/src/EngineMeshCache.h"
+#include "paintengine/src/EngineTiledSurface.h"
+
 #include <boost/functional/hash.hpp>
 
 namespace Qvx::PaintEngine::EngineProceduralBindingTypes {
@@ -18,6 +21,18 @@ void TweakImageMeshRender::addToKey(uint32_t* words) const
     boost::hash_combine(h, seed);
     words[0] = uint32_t(uint64_t(h) & 0xFFFFFFFFu);
     words[1] = uint32_t(uint64_t(h) >> 32);
+}
+
+void TweakImageMeshRender::updateFromMesh(const TweakImageJob& job, EngineMeshCache& cache)
+{
+    if (!job.conversion.renderContext || !job.conversion.pool)
+        return;
+    EngineSurfaceRef surface
+        = cache.meshMap(*job.conversion.renderContext, *job.conversion.pool, int(map), job.log2Width, job.log2Height);
+    if (!surface)
+        return;
+    const EngineTiledSurface supplied(surface.get());
+    convertSupplied(job, &supplied);
 }
 
 } // namespace Qvx::PaintEngine::EngineProceduralBindingTypes

@@ -6,6 +6,10 @@
 
 #include "paintengine/src/TweakImageBase.h"
 
+namespace Qvx::PaintEngine {
+class EngineMeshCache;
+}
+
 namespace Qvx::PaintEngine::EngineProceduralBindingTypes {
 
 class TweakImageMeshRender : public TweakImageBase
@@ -17,6 +21,8 @@ public:
     void addToKey(uint32_t* words) const override;
     // Mesh maps hold raw values.
     int32_t traits() const override { return 3; }
+    // The cache's map `map` at the job's size (drawn when missing or of another size), converted into the image.
+    void updateFromMesh(const TweakImageJob& job, EngineMeshCache& cache);
 
     uint32_t map; // 0 to 5
     uint64_t seed;

@@ -6,7 +6,10 @@
 #include "paintdata/src/DataTweaks.h"
 #include "paintengine/src/EngineProceduralOutputOptions.h"
 #include "paintengine/src/EngineProceduralTextureFormat.h"
+#include "paintengine/src/EngineSourceRender.h"
 #include "paintengine/src/EngineSurface.h"
+#include "paintengine/src/EngineTileRendererQueue.h"
+#include "paintengine/src/EngineTiledSurface.h"
 #include "paintengine/src/TweakBindingSlot.h"
 #include "paintengine/src/TweakImageDagNode.h"
 #include "paintengine/src/TweakImageMeshRender.h"
@@ -418,6 +421,136 @@ TEST_F(EngineImageBindingGlTest, ImagesAreHandedOncePinnedAndReleased)
     apply(slot, input);
     EXPECT_FALSE(input.image);
     EXPECT_EQ(graph.dirty, 3);
+}
+
+} // namespace
+} // namespace Qvx::PaintEngine
+
+namespace Qvx::PaintEngine {
+namespace {
+
+using namespace EngineProceduralBindingTypes;
+namespace Air = TavrelAir;
+
+// A source render standing for a surface.
+class SurfaceRender : public EngineSourceRender
+{
+public:
+    explicit SurfaceRender(const EngineTiledSurface* s)
+        : surface_(s)
+    {
+    }
+    const EngineTiledSurface* surface() const override { return surface_; }
+
+private:
+    const EngineTiledSurface* surface_;
+};
+
+class EngineImageBindingUpdateTest : public Test::SurfaceTest
+{
+protected:
+    // A 16 x 16 RGBA8 whole-image surface: red = x * 16, green = y * 16, blue 7, alpha 255.
+    std::unique_ptr<EngineTiledSurface> gradient()
+    {
+        std::vector<uint8_t> px(16 * 16 * 4);
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 16; ++x) {
+                uint8_t* p = &px[(y * 16 + x) * 4];
+                p[0] = uint8_t(x * 16);
+                p[1] = uint8_t(y * 16);
+                p[2] = 7;
+                p[3] = 255;
+            }
+        OglUtils::OglTextureDesc d;
+        d.width = 16;
+        d.height = 16;
+        d.internalFormat = GL_RGBA8;
+        auto s = std::make_unique<EngineTiledSurface>(pool.get(), 0, d);
+        s->tileAt(0, 0) = surfaceWith(16, 16, GL_RGBA8, px.data());
+        return s;
+    }
+    TweakImageJob job(EngineTileRendererQueue& queue)
+    {
+        TweakImageJob j;
+        j.conversion.renderContext = context.get();
+        j.conversion.pool = pool.get();
+        j.queue = &queue;
+        j.log2Width = 4;
+        j.log2Height = 4;
+        return j;
+    }
+};
+
+// A supplied image converted for a grey input taking one component: flipped vertically, the selected
+// component extracted, raw values passed (a roughness channel); handed to the graph after the queue ran.
+TEST_F(EngineImageBindingUpdateTest, SuppliedImagesAreConvertedFlippedAndExtracted)
+{
+    struct Row
+    {
+        const char* name;
+        int32_t select;
+        std::function<float(uint32_t x, uint32_t y)> want; // the first component at (x, y)
+    };
+    const std::vector<Row> rows = {
+        { "red", 1, [](uint32_t x, uint32_t) { return float(x * 16) / 255.f; } },
+        { "green", 2, [](uint32_t, uint32_t y) { return float((15 - y) * 16) / 255.f; } },
+        { "blue", 4, [](uint32_t, uint32_t) { return 7.f / 255.f; } },
+    };
+    const auto supplied = gradient();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StandInGraph graph;
+        Air::InputDescImage desc;
+        desc.type = Air::Image;
+        desc.isColor = false;
+        desc.alteredOutputUids.push_back(1);
+        Air::FrameworkPtr<Air::InputInstanceBase> instance(desc.instantiate(&graph));
+        TweakImageDagNode binding({ "in", 0, 0x8, row.select }, 0);
+        TweakBindingSlot slot = TweakBindingSlot::forImage(&binding);
+        ASSERT_TRUE(matches(slot, desc));
+        EngineTileRendererQueue queue("test");
+        binding.updateFromRender(job(queue), SurfaceRender(supplied.get()));
+        EXPECT_FALSE(binding.image) << "not converted before the queue runs";
+        queue.flush();
+        apply(slot, *instance);
+        ASSERT_TRUE(binding.image);
+        EXPECT_EQ(graph.dirty, 1);
+        const std::vector<float> got = readRgba(binding.image->texture().texture());
+        ASSERT_EQ(got.size(), size_t(16 * 16 * 4));
+        size_t wrong = 0;
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 16; ++x)
+                if (std::fabs(got[(y * 16 + x) * 4] - row.want(x, y)) > 0.5f / 255.f && wrong++ == 0)
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << got[(y * 16 + x) * 4] << " want "
+                                  << row.want(x, y);
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// The alpha of a one-component image is opaque white, without a conversion; a render of a plain colour
+// keeps the image the binding had.
+TEST_F(EngineImageBindingUpdateTest, GreyAlphaIsWhiteAndColourRendersKeepTheImage)
+{
+    OglUtils::OglTextureDesc d;
+    d.width = 16;
+    d.height = 16;
+    d.internalFormat = GL_R8;
+    std::vector<uint8_t> grey(256, 40);
+    EngineTiledSurface supplied(pool.get(), 0, d);
+    supplied.tileAt(0, 0) = surfaceWith(16, 16, GL_R8, grey.data());
+    TweakImageDagNode binding({ "in", 0, 0x1, 8 }, 0);
+    EngineTileRendererQueue queue("test");
+    binding.updateFromRender(job(queue), SurfaceRender(&supplied));
+    EXPECT_TRUE(queue.isEmpty());
+    ASSERT_TRUE(binding.image);
+    const std::vector<float> got = readRgba(binding.image->texture().texture());
+    EXPECT_EQ(got[0], 1.0f);
+    EXPECT_EQ(got[255 * 4], 1.0f);
+
+    const EngineSurfaceRef before = binding.image;
+    binding.updateFromRender(job(queue), EngineSourceRender({ 1, 0, 0, 1 }));
+    EXPECT_TRUE(queue.isEmpty());
+    EXPECT_EQ(binding.image.get(), before.get());
 }
 
 } // namespace
