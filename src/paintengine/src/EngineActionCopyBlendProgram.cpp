@@ -95,6 +95,16 @@ std::vector<std::string> copyBlendFragmentPieces(const EngineCopyBlendProgramKey
         featureDefine("NORMAL", key.components == 4 && key.normal), body };
 }
 
+std::array<float, 4> destinationToRect(const EngineRect& r, const std::array<float, 4>& d, float width, float height)
+{
+    if (r.isEmpty())
+        return { 0.f, 0.f, -1.f, -1.f };
+    const float rw = float(r.width());
+    const float rh = float(r.height());
+    return { d[0] * width / rw, d[1] * height / rh, (d[2] * width - float(r.x0)) / rw,
+        (d[3] * height - float(r.y0)) / rh };
+}
+
 uint32_t copyBlendCellState(bool sourceOnly, uint32_t d, uint32_t s, uint32_t m)
 {
     if (sourceOnly)

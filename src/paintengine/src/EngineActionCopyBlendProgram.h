@@ -4,6 +4,9 @@
 // weighted by opacity x mask x stencil; normals are decoded, mixed, renormalised and repacked. Any thread
 // (text only).
 
+#include "paintengine/src/EngineRect.h"
+
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,5 +32,11 @@ std::vector<std::string> copyBlendFragmentPieces(const EngineCopyBlendProgramKey
 // the copy's (s) and the mask's (m). Where the mask varies, equal classes keep the background only when
 // they name their value (zero or one): two blocks of one other value each may hold different values.
 uint32_t copyBlendCellState(bool sourceOnly, uint32_t d, uint32_t s, uint32_t m);
+
+// Maps a pass's destination coordinates (through `destination`, the pass's map onto the whole output of
+// `width` x `height`) onto `rect` (output pixels), normalised; for an empty rectangle a map that puts nothing
+// inside the unit square.
+std::array<float, 4> destinationToRect(
+    const EngineRect& rect, const std::array<float, 4>& destination, float width, float height);
 
 } // namespace Qvx::PaintEngine

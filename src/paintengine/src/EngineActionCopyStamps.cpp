@@ -1,6 +1,7 @@
 #include "paintengine/src/EngineActionCopyStamps.h"
 
 #include "oglutils/src/OglProgramCache.h"
+#include "paintengine/src/EngineActionCopyBlendProgram.h"
 #include "paintengine/src/EngineBlockGridProgram.h"
 #include "paintengine/src/EngineProgramText.h"
 #include "paintengine/src/EngineRenderContext.h"
@@ -61,17 +62,6 @@ bool holdsContent(const EngineTiledSurface* surface)
         if (tile && !tile->isEmpty())
             return true;
     return false;
-}
-
-// Maps the pass's destination coordinates onto `r` (pixels of the whole output) normalised; a transform
-// that maps nothing into the unit square for an empty rectangle.
-std::array<float, 4> destinationTo(const EngineRect& r, const std::array<float, 4>& d, float w, float h)
-{
-    if (r.isEmpty())
-        return { 0.f, 0.f, -1.f, -1.f };
-    const float rw = float(r.width());
-    const float rh = float(r.height());
-    return { d[0] * w / rw, d[1] * h / rh, (d[2] * w - float(r.x0)) / rw, (d[3] * h - float(r.y0)) / rh };
 }
 
 } // namespace
@@ -143,10 +133,10 @@ void EngineActionCopyBase::DagNodeStamps::TileRenderer::copyTile(
             const std::array<float, 4> d = destinationUvTransform(set.output());
             const float w = float(output.surface().desc().width);
             const float h = float(output.surface().desc().height);
-            const std::array<float, 4> toWork = destinationTo(drawn->bounds(), d, w, h);
+            const std::array<float, 4> toWork = destinationToRect(drawn->bounds(), d, w, h);
             OglUtils::setVec4(binder.uniform("udst2srcnrm"), toWork.data());
             if (hasCullRoi) {
-                const std::array<float, 4> toKept = destinationTo(kept, d, w, h);
+                const std::array<float, 4> toKept = destinationToRect(kept, d, w, h);
                 OglUtils::setVec4(binder.uniform("udst2cullnrm"), toKept.data());
             }
             set.bindAndDraw(binder);
