@@ -5,6 +5,7 @@
 #include "paintengine/src/EngineActionCopyStamps.h"
 
 #include "EngineTestDoubles.h"
+#include "FakeCopyAction.h"
 #include "TilePassFixture.h"
 #include "paintdata/src/DataBrushActions.h"
 #include "paintdata/src/DataBrushes.h"
@@ -25,43 +26,9 @@
 namespace Qvx::PaintEngine {
 namespace {
 
+using Test::FakeCopyAction;
 using Testing::TestGraph;
 using Testing::TestNode;
-
-struct CopyActionDocument
-{
-    PaintData::DataActionPaint document;
-};
-
-// A copy kind outside any document: an emitter so that it may emit, its stamps renderer made by the test.
-class FakeCopyAction : private CopyActionDocument, public EngineActionCopyBase
-{
-public:
-    FakeCopyAction()
-        : EngineActionCopyBase(nullptr, &document)
-        , pools(nullptr, budgets())
-    {
-        brush.alignment = PaintData::DataBrushAlignment_UV;
-        document.projMatrix = PaintData::Matrix3::Identity();
-        emitterMirror = std::make_unique<EngineEmitterStroke>(nullptr, &emitterData);
-    }
-    static EngineBudgets budgets()
-    {
-        EngineBudgets b {};
-        b.fill(uint64_t(16) << 20);
-        return b;
-    }
-    const PaintData::DataBrush* brushData() const override { return &brush; }
-    EngineEmitterBase* emitter() const override { return emitterMirror.get(); }
-    EngineStampPagePools& stampPagePools() override { return pools; }
-    EngineStampDrawing& stampDrawing() override { throw std::logic_error("no stamp drawing in this test"); }
-    void createStampsTileRenderer(EngineNodeRenderContext&, DagNodeStamps&) override { }
-
-    PaintData::DataBrush brush;
-    PaintData::DataEmitterStroke emitterData;
-    EngineStampPagePools pools;
-    std::unique_ptr<EngineEmitterStroke> emitterMirror;
-};
 
 // The fake consumer: it marks the blocks of `drawn`, lays `work` (a surface over part of the output) down as
 // the work surface, and marks the blocks of `beyond` too, which lie outside it.
