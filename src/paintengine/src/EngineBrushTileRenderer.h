@@ -93,10 +93,11 @@ protected:
     // The concrete renderer's block rule and uniforms beyond `uopacity`.
     virtual EngineBrushBlockRule blockRule() const = 0;
     virtual void setExtraUniforms(const OglUtils::OglProgram::Binder&) const { }
+    // Draws `rect` of the tile through the program (the copy blend draws with cursors of its own).
+    virtual void drawTile(EngineTilePosition tile, const EngineTileRect& tileRect, const EngineRect& rect);
 
 private:
     void setUpStencil(const EngineTileRendererContext& context);
-    void drawTile(EngineTilePosition tile, const EngineTileRect& tileRect, const EngineRect& rect);
 };
 
 } // namespace Qvx::PaintEngine

@@ -121,14 +121,8 @@ TEST_F(EngineCopyStampsTest, TilesArePreparedFromTheCopyTheBackgroundAndWhatThey
     orderJobsUpstream({ &node }, jobs, order);
     ASSERT_NE(node.job(), nullptr);
     ASSERT_NE(bg->job(), nullptr);
-    EngineTileRendererContext c;
-    c.renderContext = context.get();
-    c.pool = pool.get();
-    c.node = &node;
-    c.job = node.job();
-    c.widthLog2 = 11;
-    c.heightLog2 = 4;
-    c.format = OglUtils::internalFormatInfo(GL_RGBA8);
+    EngineTileRendererContext c
+        = PaintEngine::Test::nodeRendererContext(context.get(), pool.get(), node, 11, 4, GL_RGBA8);
     const auto renderAll = [](FakeCopyRenderer& r) {
         for (int32_t x = 0; x < r.tileGrid().columns; ++x)
             r.renderTile({ x, 0 });
@@ -207,14 +201,8 @@ TEST_F(EngineCopyStampsTest, NoBackgroundContentNoEmission)
     bg->setContentMask(4);
     bg->job()->readerCount = 1;
     bg->job()->resetTileReads();
-    EngineTileRendererContext c;
-    c.renderContext = context.get();
-    c.pool = pool.get();
-    c.node = &node;
-    c.job = node.job();
-    c.widthLog2 = 11;
-    c.heightLog2 = 4;
-    c.format = OglUtils::internalFormatInfo(GL_RGBA8);
+    EngineTileRendererContext c
+        = PaintEngine::Test::nodeRendererContext(context.get(), pool.get(), node, 11, 4, GL_RGBA8);
     FakeCopyRenderer r(c, node, 7);
     for (int32_t x = 0; x < 2; ++x)
         r.renderTile({ x, 0 });

@@ -6,8 +6,10 @@
 #include "paintdata/src/DataBrushes.h"
 #include "paintengine/src/EngineActionCopyBase.h"
 #include "paintengine/src/EngineConfiguration.h"
+#include "paintengine/src/EngineDagNodeBase.h"
 #include "paintengine/src/EngineEmitterStroke.h"
 #include "paintengine/src/EngineStampPagePools.h"
+#include "paintengine/src/EngineTileOutputWriter.h"
 
 #include <memory>
 #include <stdexcept>
@@ -50,5 +52,20 @@ public:
     EngineStampPagePools pools;
     std::unique_ptr<EngineEmitterStroke> emitterMirror;
 };
+
+// A renderer context over the node's job in this frame: an output of 2^widthLog2 x 2^heightLog2 in `format`.
+inline EngineTileRendererContext nodeRendererContext(EngineRenderContext* renderContext, EngineSurfacePool* pool,
+    EngineDagNodeBase& node, int32_t widthLog2, int32_t heightLog2, GLenum format)
+{
+    EngineTileRendererContext c;
+    c.renderContext = renderContext;
+    c.pool = pool;
+    c.node = &node;
+    c.job = node.job();
+    c.widthLog2 = widthLog2;
+    c.heightLog2 = heightLog2;
+    c.format = OglUtils::internalFormatInfo(format);
+    return c;
+}
 
 } // namespace Qvx::PaintEngine::Test
