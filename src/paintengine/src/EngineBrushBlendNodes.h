@@ -55,7 +55,6 @@ class EngineActionBrushBase::BlendNormalTileRendererBase : public TileRendererBa
 public:
     explicit BlendNormalTileRendererBase(const EngineTileRendererContext& context);
 
-protected:
     EngineBrushBlockRule blockRule() const override;
 };
 
@@ -64,7 +63,6 @@ class EngineActionBrushBase::BlendPremulTileRendererBase : public TileRendererBa
 public:
     explicit BlendPremulTileRendererBase(const EngineTileRendererContext& context);
 
-protected:
     EngineBrushBlockRule blockRule() const override;
 };
 

@@ -79,6 +79,8 @@ public:
     // The stencil's define pieces of the fragment stage.
     const char* stencilPiece() const;
     const char* stencilProjectionPiece() const;
+    // The concrete renderer's block-content rule.
+    virtual EngineBrushBlockRule blockRule() const = 0;
 
     EngineActionBrushBase* action;
     std::unique_ptr<EngineSourceRender> stencilRenderer;
@@ -90,8 +92,7 @@ public:
 protected:
     // The per-tile procedure (what EngineTileRendererImpl calls).
     void renderTileImpl(EngineTilePosition tile);
-    // The concrete renderer's block rule and uniforms beyond `uopacity`.
-    virtual EngineBrushBlockRule blockRule() const = 0;
+    // The concrete renderer's uniforms beyond `uopacity`.
     virtual void setExtraUniforms(const OglUtils::OglProgram::Binder&) const { }
     // Draws `rect` of the tile through the program (the copy blend draws with cursors of its own).
     virtual void drawTile(EngineTilePosition tile, const EngineTileRect& tileRect, const EngineRect& rect);

@@ -38,8 +38,9 @@ public:
     // The source colour with its opacity as alpha (grey requests: the mean of the colour components).
     std::array<float, 4> color { 0.f, 0.f, 0.f, 0.f };
 
-protected:
     EngineBrushBlockRule blockRule() const override;
+
+protected:
     void setExtraUniforms(const OglUtils::OglProgram::Binder& binder) const override;
 };
 

@@ -85,7 +85,7 @@ TEST(BrushBlockRuleTest, EachRuleFollowsItsInputsClasses)
 // A document whose layer holds one paint action (opacity given) with a uniform colour for every channel.
 struct PaintActionDocument
 {
-    PaintActionDocument(float opacity, const std::array<float, 4>& colour)
+    PaintActionDocument(float opacity, const std::array<float, 4>& colour, int32_t projSamplingWrap = 0)
         : doc({ DataChannelType_BaseColor })
         , engine([](EngineFactory& f) { f.registerType<DataLayerColor, EngineLayerColor>(); })
     {
@@ -99,6 +99,7 @@ struct PaintActionDocument
         action->channelTypes = ~0u;
         action->opacity = opacity;
         action->projMatrix = Matrix3::Identity();
+        action->projSamplingWrap = DataSamplingWrap(projSamplingWrap);
         auto s = std::make_unique<DataSourceUniform>();
         s->uid = doc.uid++;
         s->channelTypes = ~0u;
@@ -262,29 +263,86 @@ TEST_F(BrushRenderersTest, EveryRendererMatchesNumpyPixelForPixel)
     std::remove(file.c_str());
 }
 
-// A uniform stencil is not sampled: its alpha scales the action's opacity.
-TEST_F(BrushRenderersTest, AUniformStencilScalesTheOpacity)
+// Which rule each renderer folds its blocks by: only an opaque premultiplied blend, or a colourise of an
+// opaque white at full opacity, makes all-one blocks.
+TEST_F(BrushRenderersTest, EachRendererFoldsItsBlocksByItsOwnRule)
 {
-    PaintActionDocument paint(0.8f, { 1.f, 1.f, 1.f, 1.f });
-    auto stencil = std::make_unique<DataSourceUniform>();
-    stencil->uid = 777;
-    stencil->channelTypes = ~0u;
-    stencil->opacity = 0.25f;
-    auto& doc = static_cast<DataActionPaint&>(*paint.doc.layer().actions->items[0]);
-    doc.sourceStencil.reset(std::move(stencil));
-    doc.stencilPostBlending = true;
-    auto stroke = std::make_unique<DataStroke>();
-    stroke->uid = 778;
-    doc.strokes.pushBack(std::move(stroke));
-    paint.engine.setDocument(*paint.doc.source);
-    std::unique_ptr<EngineDagNodeBase> node = makeNode(Kind::Premul, paint.action());
-    NodeGraph graph(*node, false, true, false);
-    giveOutput(*graph.s, kRGBA16F, std::vector<float>(kPixels * 4, 1.f));
-    EngineTileRendererImpl<EngineActionBrushBase::BlendPremulTileRendererBase> r(rendererContext(*node, kRGBA16F));
-    EXPECT_FALSE(r.stencilActive);
-    EXPECT_FLOAT_EQ(r.effectiveOpacity(), 0.8f * 0.25f);
-    r.renderTile({ 0, 0 });
-    EXPECT_NEAR(readFloatTile(*node->cache()->tileAt(0, 0))[5][3], 0.2f, 1e-3f);
+    struct Row
+    {
+        const char* name;
+        Kind kind;
+        float opacity;
+        std::array<float, 4> colour;
+        bool opaqueStampIsOne, stampIsColour;
+    };
+    const std::array<float, 4> white { 1.f, 1.f, 1.f, 1.f };
+    const Row rows[] = {
+        { "premultiplied, opacity 1", Kind::Premul, 1.f, white, true, true },
+        { "premultiplied, opacity 0.5", Kind::Premul, 0.5f, white, false, true },
+        { "normal", Kind::Normal, 1.f, white, false, false },
+        { "colourise opaque white", Kind::Colorize, 1.f, white, true, false },
+        { "colourise a colour", Kind::Colorize, 1.f, { 0.8f, 0.3f, 0.1f, 1.f }, false, false },
+        { "colourise white at half its opacity", Kind::Colorize, 1.f, { 1.f, 1.f, 1.f, 0.5f }, false, false },
+        { "colourise white, action at 0.5", Kind::Colorize, 0.5f, white, false, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PaintActionDocument paint(row.opacity, row.colour);
+        std::unique_ptr<EngineDagNodeBase> node = makeNode(row.kind, paint.action());
+        NodeGraph graph(*node, false, true, false);
+        std::unique_ptr<EngineTileRendererBase> r = makeRenderer(row.kind, rendererContext(*node, kRGBA16F));
+        const EngineBrushBlockRule rule = static_cast<EngineActionBrushBase::TileRendererBase&>(*r).blockRule();
+        EXPECT_EQ(rule.opaqueStampIsOne, row.opaqueStampIsOne);
+        EXPECT_EQ(rule.stampIsColour, row.stampIsColour);
+        EXPECT_FALSE(rule.stencilActive);
+    }
+}
+
+// A uniform stencil applied after blending is not sampled: its alpha scales the action's opacity. Applied per
+// stamp (post-blending off, no stroke, or a first stroke with duplicates) it leaves the blend alone.
+TEST_F(BrushRenderersTest, AUniformStencilAfterBlendingScalesTheOpacity)
+{
+    struct Row
+    {
+        const char* name;
+        bool postBlending;
+        int strokes;
+        uint32_t duplicates;
+        float opacity;
+    };
+    const Row rows[] = {
+        { "after blending: 0.8 x 0.25", true, 1, 0, 0.2f },
+        { "the first stroke has duplicates", true, 1, 2, 0.8f },
+        { "no stroke", true, 0, 0, 0.8f },
+        { "per stamp", false, 1, 0, 0.8f },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PaintActionDocument paint(0.8f, { 1.f, 1.f, 1.f, 1.f });
+        auto stencil = std::make_unique<DataSourceUniform>();
+        stencil->uid = 777;
+        stencil->channelTypes = ~0u;
+        stencil->opacity = 0.25f;
+        auto& doc = static_cast<DataActionPaint&>(*paint.doc.layer().actions->items[0]);
+        doc.sourceStencil.reset(std::move(stencil));
+        doc.stencilPostBlending = row.postBlending;
+        for (int i = 0; i < row.strokes; ++i) {
+            auto stroke = std::make_unique<DataStroke>();
+            stroke->uid = 778 + uint64_t(i);
+            stroke->duplicateCount = row.duplicates;
+            doc.strokes.pushBack(std::move(stroke));
+        }
+        paint.engine.setDocument(*paint.doc.source);
+        std::unique_ptr<EngineDagNodeBase> node = makeNode(Kind::Premul, paint.action());
+        NodeGraph graph(*node, false, true, false);
+        giveOutput(*graph.s, kRGBA16F, std::vector<float>(kPixels * 4, 1.f));
+        EngineTileRendererImpl<EngineActionBrushBase::BlendPremulTileRendererBase> r(rendererContext(*node, kRGBA16F));
+        EXPECT_FALSE(r.stencilActive);
+        EXPECT_EQ(r.stencilRenderer != nullptr, row.opacity != 0.8f);
+        EXPECT_FLOAT_EQ(r.effectiveOpacity(), row.opacity);
+        r.renderTile({ 0, 0 });
+        EXPECT_NEAR(readFloatTile(*node->cache()->tileAt(0, 0))[5][3], row.opacity, 1e-3f);
+    }
 }
 
 // An active stencil whose render holds no image at draw time reads transparent: the stamps are masked off.
@@ -417,6 +475,83 @@ TEST_F(BrushRenderersTest, EachTileSituationSharesClearsOrDrawsAndReportsItsChan
             EXPECT_EQ(px[(size_t(6) * 16 + 6) * 4 + 3], 255);
             EXPECT_EQ(px[(size_t(1) * 16 + 1) * 4 + 3], row.background ? 100 : 0);
         }
+    }
+}
+
+// A stencil image as a source render holds it.
+class StencilRender : public EngineSourceRender
+{
+public:
+    explicit StencilRender(const EngineTiledSurface* image)
+        : image_(image)
+    {
+    }
+    const EngineTiledSurface* surface() const override { return image_; }
+
+private:
+    const EngineTiledSurface* image_;
+};
+
+// A sampled stencil: a 16 x 16 image whose quadrant u < 0.5, v < 0.5 is 1, looked up through a shifted stencil
+// matrix with each wrap mode. White opaque stamps over nothing come out with the stencil as alpha.
+TEST_F(BrushRenderersTest, AnActiveStencilMasksTheStampsThroughItsMatrixAndWrapModes)
+{
+    std::vector<uint8_t> quadrant(16 * 16, 0);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+            quadrant[y * 16 + x] = 255;
+    EngineSurfaceRef image = surfaceWith(16, 16, GL_R8, quadrant.data());
+    glBindTexture(GL_TEXTURE_2D, image->texture().name());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EngineTiledSurface stencil(pool.get(), kTileGridMode, descOf(16, 16, GL_R8));
+    stencil.tileAt(0, 0) = image;
+    struct Row
+    {
+        const char* name;
+        int32_t wrap;
+        float shiftU, shiftV;
+        // The output quadrant (x >= 8, y >= 8) that the stencil lets through, -1 none.
+        int litX, litY;
+    };
+    const Row rows[] = {
+        { "no shift: the image's own quadrant", 0, 0.f, 0.f, 0, 0 },
+        { "shifted by half in u, clamped: a transparent border", 0, 0.5f, 0.f, -1, -1 },
+        { "shifted in u, repeated in u", 1, 0.5f, 0.f, 1, 0 },
+        { "shifted in u, repeated in v only", 2, 0.5f, 0.f, -1, -1 },
+        { "shifted in v, repeated in v", 2, 0.f, 0.5f, 0, 1 },
+        { "shifted in both, repeated in both", 3, 0.5f, 0.5f, 1, 1 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PaintActionDocument paint(1.f, { 1.f, 1.f, 1.f, 1.f }, row.wrap);
+        std::unique_ptr<EngineDagNodeBase> node = makeNode(Kind::Premul, paint.action());
+        NodeGraph graph(*node, false, true, false);
+        giveOutput(*graph.s, kRGBA16F, std::vector<float>(kPixels * 4, 1.f));
+        EngineTileRendererImpl<EngineActionBrushBase::BlendPremulTileRendererBase> r(rendererContext(*node, kRGBA16F));
+        // As the set-up leaves a stencil whose source renders an image.
+        r.stencilActive = true;
+        r.stencilRenderer = std::make_unique<StencilRender>(&stencil);
+        r.stencilMatrix = PaintData::Matrix4::Identity();
+        r.stencilMatrix(0, 3) = row.shiftU;
+        r.stencilMatrix(1, 3) = row.shiftV;
+        r.program = r.buildTileProgram(BrushBlendText::colourFragmentPieces(brushBlendProgramKey(r)), true);
+        ASSERT_TRUE(r.program && r.program->isLinked());
+        r.renderTile({ 0, 0 });
+        const auto px = readFloatTile(*node->cache()->tileAt(0, 0));
+        // Anisotropic filtering (llvmpipe's even at an explicit level) reaches one texel across an edge: the
+        // texels next to the quadrants' edges and the tile's are not checked.
+        const auto nearEdge = [](int v) { return v == 0 || v == 7 || v == 8 || v == 15; };
+        int wrong = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                if (nearEdge(x) || nearEdge(y))
+                    continue;
+                const bool lit = row.litX >= 0 && (x >= 8) == (row.litX == 1) && (y >= 8) == (row.litY == 1);
+                wrong += std::fabs(px[size_t(y * 16 + x)][3] - (lit ? 1.f : 0.f)) > 0.02f;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(image->pinCount(), 0) << "the draw unpins the stencil";
     }
 }
 
