@@ -6,6 +6,7 @@
 
 #include "FrontEndFixture.h"
 #include "QuadSceneFixture.h"
+#include "oglutils/src/OglCapabilities.h"
 #include "paintdata/src/DataActions.h"
 #include "paintdata/src/DataLayers.h"
 #include "paintdata/src/DataSharedValues.h"
@@ -48,7 +49,8 @@ std::vector<uint8_t> testTexturePixels()
             uint8_t* t = &p[(size_t(y) * kSize + size_t(x)) * 4];
             t[0] = uint8_t(x);
             t[1] = uint8_t(y);
-            t[2] = uint8_t(255 - x);
+            // A checker: any blur or sub-texel shift of a linear read shows as a mix of 0 and 255.
+            t[2] = ((x ^ y) & 1) ? 255 : 0;
             t[3] = 255;
         }
     return p;
@@ -150,6 +152,8 @@ protected:
         FrontEndTest::TearDown();
         quad.reset();
     }
+
+    void expectTextureFillReadsBackAsTheTexture(int filtering);
 
     std::unique_ptr<DataActionFill> fill(const FillCase& c)
     {
@@ -368,10 +372,11 @@ TEST_F(FillPixelsTest, AColourFillCoversWhatItsProjectionReaches)
     }
 }
 
-// A texture fill in UV projection, nearest filtering, reads back as the texture moved by the UV transformation:
-// ImageMagick counts the texels more than one step off (compare -metric AE with a one-step fuzz), which must be
-// none.
-TEST_F(FillPixelsTest, ATextureFillInUvProjectionReadsBackAsTheTexture)
+// A texture fill in UV projection reads back as the texture moved by the UV transformation: ImageMagick counts
+// the texels more than one step off (compare -metric AE with a one-step fuzz), which must be none. A texel
+// centre of the output lands on a texel centre of the texture, so linear filtering reads it unmixed too, the
+// edges included where the texture repeats.
+void FillPixelsTest::expectTextureFillReadsBackAsTheTexture(int filtering)
 {
     struct Row
     {
@@ -380,7 +385,7 @@ TEST_F(FillPixelsTest, ATextureFillInUvProjectionReadsBackAsTheTexture)
         float shift; // of the translation along u, in texture widths
     };
     const Row rows[] = {
-        { "in place", 3, 0.0f },
+        { "in place, repeated", 3, 0.0f },
         { "half a width along u, repeated", 3, 0.5f },
         { "a quarter along u, clamped: the first quarter gets nothing", 0, 0.25f },
     };
@@ -389,7 +394,7 @@ TEST_F(FillPixelsTest, ATextureFillInUvProjectionReadsBackAsTheTexture)
         SCOPED_TRACE(row.name);
         FillCase c { row.name, 0, row.wrap };
         c.texture = true;
-        c.filtering = 1; // nearest: texel for texel
+        c.filtering = filtering;
         c.uv = { row.shift, 0.0f, 0.0f, 1.0f, 1.0f };
         std::unique_ptr<EngineResult> result = render(c);
         ASSERT_NE(result, nullptr);
@@ -418,6 +423,31 @@ TEST_F(FillPixelsTest, ATextureFillInUvProjectionReadsBackAsTheTexture)
                 png(seen, "seen.png"), png(want, "want.png"), QStringLiteral("null:") });
         ASSERT_TRUE(compare.waitForFinished(60000));
         EXPECT_EQ(QString::fromUtf8(compare.readAllStandardError()).trimmed(), QStringLiteral("0"));
+    }
+}
+
+TEST_F(FillPixelsTest, ATextureFillInUvProjectionReadsBackAsTheTexture)
+{
+    expectTextureFillReadsBackAsTheTexture(1); // nearest
+}
+
+// The sampler asks for anisotropy 4 with linear filtering, and llvmpipe's anisotropic filter weighs the
+// neighbours of even a one-to-one footprint (about a fifth on each side), so these rows need a context without
+// GL_EXT_texture_filter_anisotropic: ctest runs them once more with Mesa told to hide it.
+TEST_F(FillPixelsTest, ATextureFillInUvProjectionReadsBackAsTheTextureWithLinearFiltering)
+{
+    if (OglUtils::glCapabilities().textureFilterAnisotropic)
+        GTEST_SKIP()
+            << "the context filters anisotropically; run with "
+               "MESA_EXTENSION_OVERRIDE=\"-GL_EXT_texture_filter_anisotropic -GL_ARB_texture_filter_anisotropic\"";
+    const struct
+    {
+        const char* name;
+        int filtering;
+    } modes[] = { { "trilinear", 0 }, { "high quality", 2 } };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        expectTextureFillReadsBackAsTheTexture(mode.filtering);
     }
 }
 
