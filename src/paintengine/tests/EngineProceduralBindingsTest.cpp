@@ -2,8 +2,13 @@
 // which input type, the render-key value read from each, values handed only when they differ; the image
 // bindings' configuration from an input's options and flags, their keys, conversion steps and the images
 // they hand; the option tags and the texture descriptions of engine textures.
+#include "EngineTestDoubles.h"
+#include "MeshGridFixture.h"
 #include "SurfaceFixture.h"
 #include "paintdata/src/DataTweaks.h"
+#include "paintengine/src/EngineDagNodeContext.h"
+#include "paintengine/src/EngineDagOrdering.h"
+#include "paintengine/src/EngineMeshCache.h"
 #include "paintengine/src/EngineProceduralOutputOptions.h"
 #include "paintengine/src/EngineProceduralTextureFormat.h"
 #include "paintengine/src/EngineSourceRender.h"
@@ -525,6 +530,89 @@ TEST_F(EngineImageBindingUpdateTest, SuppliedImagesAreConvertedFlippedAndExtract
                                   << row.want(x, y);
         EXPECT_EQ(wrong, 0u);
     }
+}
+
+// A mesh map of the cache at the job's size: the grid's positions drawn in UV space (x = u, y = v at texel
+// centres), red and green taken, flipped; a second update at the same size reuses the cache's map.
+TEST_F(EngineImageBindingUpdateTest, MeshMapsAreDrawnOnceAndConverted)
+{
+    EngineMeshCache cache(1, PaintEngine::Test::gridBuffers(4));
+    for (int32_t select : { 1, 2 }) {
+        SCOPED_TRACE(select);
+        Air::InputDescImage desc;
+        desc.type = Air::Image;
+        desc.isColor = false;
+        TweakImageMeshRender binding({ "mesh_position", 0, 0, select }, EngineMeshCache::PositionMap, 9);
+        TweakBindingSlot slot = TweakBindingSlot::forImage(&binding);
+        ASSERT_TRUE(matches(slot, desc));
+        EngineTileRendererQueue queue("test");
+        binding.updateFromMesh(job(queue), cache);
+        EngineSurface* map = cache.meshMapSlot(EngineMeshCache::PositionMap).surface.get();
+        ASSERT_NE(map, nullptr);
+        queue.flush();
+        binding.updateFromMesh(job(queue), cache);
+        EXPECT_EQ(cache.meshMapSlot(EngineMeshCache::PositionMap).surface.get(), map) << "the same size: reused";
+        queue.flush();
+        StandInGraph graph;
+        Air::FrameworkPtr<Air::InputInstanceBase> instance(desc.instantiate(&graph));
+        apply(slot, *instance);
+        ASSERT_TRUE(binding.image);
+        const std::vector<float> got = readRgba(binding.image->texture().texture());
+        ASSERT_EQ(got.size(), size_t(16 * 16 * 4));
+        size_t wrong = 0;
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 16; ++x) {
+                const float want = select == 1 ? (float(x) + 0.5f) / 16.f : (float(15 - y) + 0.5f) / 16.f;
+                if (std::fabs(got[(y * 16 + x) * 4] - want) > 2e-3f && wrong++ == 0)
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << got[(y * 16 + x) * 4] << " want " << want;
+            }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// The filter node's input 1 as the image: read through the node's reservation, converted, consumed; an
+// input without a producer leaves the image as it was.
+TEST_F(EngineImageBindingUpdateTest, NodeInputsAreReadAndConverted)
+{
+    Testing::TestGraph g;
+    std::unique_ptr<Testing::TestNode> below = g.node(0x18);
+    std::unique_ptr<Testing::TestNode> filter = g.node(0x18);
+    filter->input(1).connect(below.get());
+    g.settle();
+    EngineDagFrameJobs jobs(1, { 4, 4, nullptr, 0 });
+    std::vector<EngineDagNodeContext*> order;
+    orderJobsUpstream({ filter.get() }, jobs, order);
+    ASSERT_NE(below->job(), nullptr);
+    below->job()->readerCount = 1;
+    below->job()->resetTileReads();
+    EngineTiledSurface out(pool.get(), kTileGridMode, gradient()->desc());
+    out.tileAt(0, 0) = gradient()->tileAt(0, 0);
+    below->setCache(out);
+    below->setContentMask(4);
+
+    Air::InputDescImage desc;
+    desc.type = Air::Image;
+    desc.isColor = false;
+    TweakImageDagNode binding({ "below", 0, 0x8, 2 }, 1);
+    TweakBindingSlot slot = TweakBindingSlot::forImage(&binding);
+    ASSERT_TRUE(matches(slot, desc));
+    EngineTileRendererQueue queue("test");
+    binding.updateFromNode(job(queue), *filter);
+    queue.flush();
+    StandInGraph graph;
+    Air::FrameworkPtr<Air::InputInstanceBase> instance(desc.instantiate(&graph));
+    apply(slot, *instance);
+    ASSERT_TRUE(binding.image);
+    const std::vector<float> got = readRgba(binding.image->texture().texture());
+    EXPECT_NEAR(got[(0 * 16 + 3) * 4], 15.f * 16.f / 255.f, 0.5f / 255.f) << "green of the last row, flipped";
+    EXPECT_NEAR(got[(15 * 16 + 3) * 4], 0.f, 0.5f / 255.f);
+
+    const EngineSurfaceRef kept = binding.image;
+    TweakImageDagNode unlinked({ "other", 0, 0x8, 2 }, 3);
+    unlinked.image = kept;
+    unlinked.updateFromNode(job(queue), *filter);
+    EXPECT_TRUE(queue.isEmpty());
+    EXPECT_EQ(unlinked.image.get(), kept.get());
 }
 
 // The alpha of a one-component image is opaque white, without a conversion; a render of a plain colour
