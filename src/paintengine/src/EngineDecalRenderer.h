@@ -28,15 +28,30 @@ namespace Qvx::PaintEngine {
 
 class EngineMeshCache;
 class EngineRenderContext;
+class EngineTextureSetContext;
 class EngineTileRendererSingleBase;
 
-// What a decal hit's consumers hand their triangles to.
+// What a decal hit's consumers hand their triangles to. The render context is the texture set whose mesh
+// the hits pick from (null: hits emit nothing).
 class EngineDecalConsumerBase
 {
 public:
+    explicit EngineDecalConsumerBase(EngineTextureSetContext* context = nullptr)
+        : context_(context)
+    {
+    }
     virtual ~EngineDecalConsumerBase() = default;
-    // Takes `count` triangle numbers of the mesh.
+    EngineDecalConsumerBase(const EngineDecalConsumerBase&) = delete;
+    EngineDecalConsumerBase& operator=(const EngineDecalConsumerBase&) = delete;
+    // Takes `count` triangle numbers of the mesh; the list is valid during the call only.
     virtual void consume(const uint32_t* triangles, uint32_t count) = 0;
+    EngineTextureSetContext* renderContext() const { return context_; }
+
+protected:
+    void setRenderContext(EngineTextureSetContext* context) { context_ = context; }
+
+private:
+    EngineTextureSetContext* context_;
 };
 
 class EngineDecalRenderer : public EngineDecalConsumerBase

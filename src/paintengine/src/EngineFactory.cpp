@@ -4,6 +4,7 @@
 #include "paintdata/src/DataSources.h"
 #include "paintengine/src/EngineActionFill.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
+#include "paintengine/src/EngineDecalMirrorTypes.h"
 #include "paintengine/src/EngineMirrorTypes.h"
 #include "paintengine/src/EngineObjectHollow.h"
 #include "paintengine/src/EngineReference.h"
@@ -47,6 +48,7 @@ void registerEngineTypes(EngineFactory& factory)
     registerStrokeMirrorTypes(factory);
     factory.registerType<PaintData::DataActionFill, EngineActionFill>();
     factory.registerType<PaintData::DataActionFilterLevels, EngineActionFilterLevels>();
+    registerDecalMirrorTypes(factory);
 }
 
 } // namespace Qvx::PaintEngine

@@ -6,6 +6,8 @@
 #include "paintengine/src/EngineActionPaintProj.h"
 #include "paintengine/src/EngineBrush.h"
 #include "paintengine/src/EngineChannel.h"
+#include "paintengine/src/EngineDecalHitPunctual.h"
+#include "paintengine/src/EngineDecalHitRect.h"
 #include "paintengine/src/EngineEmitterStroke.h"
 #include "paintengine/src/EngineLayerColor.h"
 #include "paintengine/src/EngineMaterial.h"
@@ -69,8 +71,8 @@ const Row kRows[] = {
     ROW(DataBitmap, "EngineBitmap", 0x641B7849u, nullptr),
     ROW(DataBrush, "EngineBrush", 0x54FDC49Du, isA<EngineBrush>),
     ROW(DataChannel, "EngineChannel", 0x7215EE96u, isA<EngineChannel>),
-    ROW(DataDecalHitPunctual, "EngineDecalHitPunctual", 0x1EF31CC1u, nullptr),
-    ROW(DataDecalHitRect, "EngineDecalHitRect", 0x4B101913u, nullptr),
+    ROW(DataDecalHitPunctual, "EngineDecalHitPunctual", 0x1EF31CC1u, isA<EngineDecalHitPunctual>),
+    ROW(DataDecalHitRect, "EngineDecalHitRect", 0x4B101913u, isA<EngineDecalHitRect>),
     ROW(DataEmitterPhysics, "EngineEmitterPhysics", 0x28E9B742u, nullptr),
     ROW(DataEmitterStroke, "EngineEmitterStroke", 0xDE89BEE2u, isA<EngineEmitterStroke>),
     ROW(DataLayerColor, "EngineLayerColor", 0x6E8D568Fu, isA<EngineLayerColor>),

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Qvx::PaintEngine {
+
+class EngineFactory;
+
+// The factory rows of the geometry fill's hits: clicks and dragged rectangles (the abstract hit base has none).
+void registerDecalMirrorTypes(EngineFactory& factory);
+
+} // namespace Qvx::PaintEngine
