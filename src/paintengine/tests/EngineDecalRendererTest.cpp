@@ -1,17 +1,21 @@
 // The decal renderer driven by a single-input renderer over a real node output and a real mesh cache: the
 // pixels of the triangles' UV footprints against PIL's polygon fill, batching of equal colours, reused stream
-// ranges, forced flushes of a full stream, the clear of a target that held nothing and the final flush.
+// ranges, forced flushes of a full stream, the clear of a target that held nothing and the final flush; and
+// the polygon and element expanders a geometry fill feeds it through.
 #include "paintengine/src/EngineDecalRenderer.h"
 
 #include "EngineTestDoubles.h"
 #include "MeshGridFixture.h"
 #include "TilePassFixture.h"
 #include "paintengine/src/EngineDagNodeContext.h"
+#include "paintengine/src/EngineDecalEmitterElement.h"
+#include "paintengine/src/EngineDecalEmitterPolygon.h"
 #include "paintengine/src/EngineMeshCache.h"
 #include "paintengine/src/EngineMeshStampGeometry.h"
 #include "paintengine/src/EngineRenderContext.h"
 #include "paintengine/src/EngineSurface.h"
 #include "paintengine/src/EngineTileRendererSingleBase.h"
+#include "resources/src/MeshBuffers.h"
 
 #include <cmath>
 #include <cstdio>
@@ -355,6 +359,117 @@ TEST(EngineDecalRenderer, PositionTransformMapsTheSurfaceOntoTheDrawnRectangle)
         EXPECT_FLOAT_EQ(u1 * p[0] + p[2], 1.f);
         EXPECT_FLOAT_EQ(v0 * p[1] + p[3], -1.f);
         EXPECT_FLOAT_EQ(v1 * p[1] + p[3], 1.f);
+    }
+}
+
+// One pick of a tile draw: its colour, the expander that takes it (by granularity: 0 polygon, 1 triangle,
+// that is the decal renderer itself, 2 position-connected element, 3 UV-connected element) and the picked
+// triangles.
+struct Pick
+{
+    std::array<float, 4> colour;
+    int granularity;
+    std::vector<uint32_t> triangles;
+};
+
+// A geometry fill's tile draw: the decal renderer, the three expanders on the stack, a new colour run for
+// the element expanders whenever the colour changes.
+class ExpandingRenderer : public EngineTileRendererSingleBase
+{
+public:
+    ExpandingRenderer(const EngineTileRendererContext& context, EngineMeshCache& mesh, const MeshBuffers& polygons,
+        std::vector<Pick> list)
+        : EngineTileRendererSingleBase(context)
+        , cache(&mesh)
+        , polygonTable(&polygons)
+        , picks(std::move(list))
+    {
+    }
+    void drawContent(EngineTilePosition) override
+    {
+        EngineDecalRenderer decals(*this, *cache);
+        EngineDecalEmitterPolygon polygon(nullptr, decals, *polygonTable);
+        EngineDecalEmitterElement byPosition(nullptr, decals, cache->elementsPos());
+        EngineDecalEmitterElement byUv(nullptr, decals, cache->elementsUv());
+        EngineDecalConsumerBase* consumers[] = { &polygon, &decals, &byPosition, &byUv };
+        std::array<float, 4> previous { { 0.f, 0.f, 0.f, 0.f } };
+        for (const Pick& p : picks) {
+            decals.colour = p.colour;
+            if (p.colour != previous) {
+                byPosition.startColourRun();
+                byUv.startColourRun();
+                previous = p.colour;
+            }
+            consumers[p.granularity]->consume(p.triangles.data(), uint32_t(p.triangles.size()));
+        }
+        batches.assign(decals.batches().begin(), decals.batches().end());
+    }
+    EngineMeshCache* cache;
+    const MeshBuffers* polygonTable;
+    std::vector<Pick> picks;
+    std::vector<EngineDecalRenderer::Batch> batches;
+};
+
+// Three quads of two triangles, each quad one source polygon: A (triangles 0, 1) and B (2, 3) share an edge in
+// space but lie apart in UV, C (4, 5) lies apart in both.
+MeshSpec threeQuads()
+{
+    MeshSpec m;
+    const auto quad = [&m](float x, float y, float u, float v) {
+        const unsigned first = unsigned(m.positions.size());
+        for (int k = 0; k < 4; ++k) {
+            const float dx = float(k == 1 || k == 2), dy = float(k >= 2);
+            m.positions.emplace_back(x + dx, y + dy, 0.f);
+            m.normals.emplace_back(0.f, 0.f, 1.f);
+            m.uvs.emplace_back(u + 0.3f * dx, v + 0.3f * dy);
+        }
+        m.faces.push_back({ first, first + 1, first + 2 });
+        m.faces.push_back({ first, first + 2, first + 3 });
+    };
+    quad(0.f, 0.f, 0.05f, 0.05f);
+    quad(1.f, 0.f, 0.55f, 0.05f);
+    quad(5.f, 5.f, 0.05f, 0.55f);
+    return m;
+}
+
+TEST_F(EngineDecalRendererTest, ExpandersDrawWholePolygonsAndElementsOncePerColourRun)
+{
+    const std::unique_ptr<aiMesh> mesh = makeMesh(threeQuads());
+    MeshBuffers polygons;
+    polygons.addMesh(mesh.get(), QVector<uint8_t> { 1, 0, 1, 0, 1, 0 });
+    EngineMeshCache cache(1, polygons);
+    const std::array<float, 4> red { 1.f, 0.f, 0.f, 1.f }, blue { 0.f, 0.f, 1.f, 1.f };
+    struct Case
+    {
+        const char* name;
+        std::vector<Pick> picks;
+        std::vector<Hit> want; // the triangles that must come out, in drawing order
+        std::size_t batches;
+        uint64_t firstBatchBytes; // 12 a triangle
+    };
+    const Case cases[] = {
+        { "polygon", { { red, 0, { 0 } } }, { { red, { 0, 1 } } }, 1, 24 },
+        { "polygons of one pick merged", { { red, 0, { 1, 4, 0 } } }, { { red, { 0, 1, 4, 5 } } }, 1, 48 },
+        { "triangle", { { red, 1, { 4 } } }, { { red, { 4 } } }, 1, 12 },
+        { "position element", { { red, 2, { 3 } } }, { { red, { 0, 1, 2, 3 } } }, 1, 48 },
+        { "UV element", { { red, 3, { 3 } } }, { { red, { 2, 3 } } }, 1, 24 },
+        { "element picked twice in one colour is drawn once", { { red, 2, { 0 } }, { red, 2, { 2, 1 } } },
+            { { red, { 0, 1, 2, 3 } } }, 1, 48 },
+        { "element picked again in a new colour is drawn again, the later colour on top",
+            { { red, 3, { 0 } }, { blue, 3, { 1 } } }, { { red, { 0, 1 } }, { blue, { 0, 1 } } }, 2, 24 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecalScene s(7, 7, context.get(), pool.get());
+        ExpandingRenderer r(s.context, cache, polygons, c.picks);
+        s.renderAll(r);
+        ASSERT_EQ(r.batches.size(), c.batches);
+        EXPECT_EQ(r.batches[0].end - r.batches[0].begin, c.firstBatchBytes);
+        if (c.batches == 2) { // the element's streamed indices are drawn again, not streamed again
+            EXPECT_EQ(r.batches[1].begin, r.batches[0].begin);
+        }
+        const std::vector<uint8_t> got = outputPixels(s);
+        EXPECT_EQ(interiorDifferences(got, polygonOracle(cache.meshBuffers(), c.want, 128, 128), 128, 128), 0);
     }
 }
 
