@@ -39,6 +39,14 @@ enum SlotIndex : size_t
 
 constexpr size_t kPointStride = sizeof(EngineStampItemUV);
 
+// One flag byte for the stamps node that fills it and the renderer that reads it.
+static_assert(int(EngineStampsRenderContext::Projection) == int(EngineStampsRenderParams::ProjectedColour));
+static_assert(int(EngineStampsRenderContext::NoFiltering) == int(EngineStampsRenderParams::HighQuality));
+static_assert(int(EngineStampsRenderContext::Culling) == int(EngineStampsRenderParams::Culling));
+static_assert(int(EngineStampsRenderContext::AlignmentThree) == int(EngineStampsRenderParams::DepthWarp));
+static_assert(int(EngineStampsRenderContext::LargeBrush) == int(EngineStampsRenderParams::FlushFullPages));
+static_assert(int(EngineStampsRenderContext::FloatStamps) == int(EngineStampsRenderParams::ReplacePainting));
+
 // The normal matrix of a 4 x 4 transform: transpose(inverse(upper-left 3 x 3)), column-major.
 std::array<float, 9> normalMatrix(const float* m4)
 {

@@ -488,6 +488,25 @@ TEST_F(StampsRendererGlTest, ColourStampsBlendOverTheTarget)
     EXPECT_NEAR(px[0 + 2], 0.5f, 1e-6);
 }
 
+// A plain uniform normal without a normal transform keeps its decoded direction: (0.6, 0, 0.8) packed,
+// premultiplied by t and 32768 for the premultiplied normal blend.
+TEST_F(StampsRendererGlTest, APlainNormalKeepsItsDecodedDirection)
+{
+    makeTarget(16, 16, GL_RGBA32F);
+    auto normal = uniformSource({ 0.8f, 0.5f, 0.9f, 1.f });
+    EngineStampsRenderParams p = params(4);
+    p.colourSource = normal.get();
+    EngineStampsRenderer renderer(p, Kind::PointStamps);
+    EXPECT_EQ(renderer.fragmentDefines() & T::NormalTr, 0u);
+    drawPoints(renderer, { pointStamp(0.5f, 0.5f, 0.5f, 1.f) });
+    const std::vector<float> px = rgba();
+    const size_t c = (8 * 16 + 8) * 4;
+    EXPECT_NEAR(px[c + 0], 0.6f * 32768.f, 2.f);
+    EXPECT_NEAR(px[c + 1], 0.f, 2.f);
+    EXPECT_NEAR(px[c + 2], 0.8f * 32768.f, 2.f);
+    EXPECT_NEAR(px[c + 3], 1.f, 1e-5);
+}
+
 // Rotated point stamps: a square turned by 45 degrees covers the centre and leaves the square's old corners.
 TEST_F(StampsRendererGlTest, RotatedPointStampsTurnTheirSquare)
 {
