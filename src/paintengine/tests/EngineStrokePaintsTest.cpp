@@ -1,0 +1,441 @@
+// A brush stroke paints real pixels: a document made in code (one 256 x 256 texture set with a basecolor and a
+// roughness channel, one colour layer holding one paint action with uniform colours, a UV-space stroke brush
+// of size 0.04 and flow 0.5, one horizontal stroke of 24 points) rendered by the front end over a one-quad
+// scene, with the engine's own stamp drawing. The results are read back and compared with a reference worked
+// out here from the emitter's stamps: coverage 1 - prod(1 - t_i) over the stamps whose square holds a texel's
+// centre, the colour laid with that alpha over nothing. Appending 8 points draws only the new stamps and gives
+// what a render of the whole stroke from nothing gives (ImageMagick counts no differing pixel). A jittered
+// colour source of zero jitter, whose colour the stamps carry, gives the colourised pixels.
+
+#include "FrontEndFixture.h"
+#include "QuadSceneFixture.h"
+#include "data/src/UidIndex.h"
+#include "image/src/Surface.h"
+#include "oglutils/src/ImageSurfaceGL.h"
+#include "paintdata/src/DataActions.h"
+#include "paintdata/src/DataBrushActions.h"
+#include "paintdata/src/DataBrushes.h"
+#include "paintdata/src/DataLayers.h"
+#include "paintdata/src/DataSources.h"
+#include "paintdata/src/DataStrokes.h"
+#include "paintengine/src/BackEndResourceSet.h"
+#include "paintengine/src/EngineBrushContext.h"
+#include "paintengine/src/EngineEmitterStroke.h"
+#include "paintengine/src/EngineStampPagePools.h"
+#include "paintengine/src/EngineStampsConsumerInterface.h"
+#include "paintengine/src/EngineStampsRenderer.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <array>
+#include <atomic>
+#include <cmath>
+
+namespace Qvx::PaintEngine::Test {
+namespace {
+
+constexpr int kSize = 256;
+const std::array<float, 3> kColour { 0.8f, 0.3f, 0.1f };
+constexpr float kRough = 0.25f;
+constexpr float kFlow = 0.5f;
+constexpr float kBrushSize = 0.04f;
+// DataStroke's "points" in its field table.
+constexpr uint32_t kPointsField = 4;
+
+// The engine's stamp drawing, counting the UV stamps its drawers draw.
+class CountingDrawing : public EngineStampDrawing
+{
+public:
+    class Drawer : public EngineStampDrawerUV
+    {
+    public:
+        Drawer(std::unique_ptr<EngineStampDrawerUV> inner, std::atomic<uint64_t>* count)
+            : inner_(std::move(inner))
+            , count_(count)
+        {
+        }
+        void drawRun(EngineStreamBinderSlot& binder, const EngineStampRunUV& run) override
+        {
+            *count_ += run.count();
+            inner_->drawRun(binder, run);
+        }
+
+    private:
+        std::unique_ptr<EngineStampDrawerUV> inner_;
+        std::atomic<uint64_t>* count_;
+    };
+    std::unique_ptr<EngineStampDrawerUV> createDrawerUV(EngineStampsRenderContext& context) override
+    {
+        return std::make_unique<Drawer>(real.createDrawerUV(context), &stampsDrawn);
+    }
+    std::unique_ptr<EngineStampDrawer3D> createDrawer3D(EngineStampsRenderContext& context) override
+    {
+        return real.createDrawer3D(context);
+    }
+    std::unique_ptr<EngineMeshStampList> createStampList3D(EngineStampsRenderContext& context) override
+    {
+        return real.createStampList3D(context);
+    }
+    EngineStampsDrawing real;
+    std::atomic<uint64_t> stampsDrawn { 0 };
+};
+
+// The stamps the emitter makes of the stroke, evaluated here on its own.
+class StampList : public EngineStampsConsumerInterface<EngineStampPageUV>
+{
+public:
+    void consumeStamps(EngineStampPageUV* page, uint64_t from, uint64_t to) override
+    {
+        stamps.insert(stamps.end(), page->items() + from, page->items() + to);
+    }
+    void pageRecycling(int64_t) override { }
+    void resetStamps() override { stamps.clear(); }
+    std::vector<EngineStampItemUV> stamps;
+};
+
+std::vector<EngineStampItemUV> emittedStamps(
+    const DataBrush& brush, const DataEmitterStroke& emitterData, const DataStroke& stroke)
+{
+    EngineBudgets budgets {};
+    budgets.fill(uint64_t(64) << 20);
+    EngineStampPagePools pools(nullptr, budgets);
+    // The emitter reads its settings only.
+    EngineEmitterStroke emitter(nullptr, const_cast<DataEmitterStroke*>(&emitterData));
+    emitter.appendEvaluator(emitter.createEvaluatorUV(pools, 0));
+    auto& evaluator = *static_cast<EngineEmitterStroke::EvaluatorUV*>(emitter.evaluators().back().get());
+    EngineBrushContext context(brush, EngineBrushContext::StrokesIn2D, nullptr);
+    evaluator.prepare(context);
+    StampList list;
+    const DataStroke* pointer = &stroke;
+    EngineStampRequest<EngineStampPageUV> request;
+    request.consumer = &list;
+    request.strokesBegin = &pointer;
+    request.strokesEnd = &pointer + 1;
+    request.strokeFirst = 0;
+    request.strokeLast = 1;
+    request.brush = &context;
+    evaluator.evaluate(request);
+    return list.stamps;
+}
+
+// Per texel: the coverage of the stamps, and whether its centre lies within 0.01 texel of a stamp's edge.
+struct Coverage
+{
+    std::vector<double> c;
+    std::vector<bool> nearEdge;
+};
+
+Coverage coverageOf(const std::vector<EngineStampItemUV>& stamps, float transparency)
+{
+    Coverage out;
+    out.c.assign(size_t(kSize) * kSize, 0.0);
+    out.nearEdge.assign(out.c.size(), false);
+    std::vector<double> keep(out.c.size(), 1.0);
+    for (const EngineStampItemUV& s : stamps) {
+        const double t = double(s.flow) * transparency;
+        const double h = double(s.size) * kSize / 2;
+        const double cx = double(s.position[0]) * kSize;
+        const double cy = double(s.position[1]) * kSize;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const double dx = std::abs(x + 0.5 - cx);
+                const double dy = std::abs(y + 0.5 - cy);
+                const size_t i = size_t(y) * kSize + size_t(x);
+                if ((std::abs(dx - h) < 0.01 && dy < h + 0.01) || (std::abs(dy - h) < 0.01 && dx < h + 0.01))
+                    out.nearEdge[i] = true;
+                if (dx < h && dy < h)
+                    keep[i] *= 1.0 - t;
+            }
+    }
+    for (size_t i = 0; i < keep.size(); ++i)
+        out.c[i] = 1.0 - keep[i];
+    return out;
+}
+
+class StrokePaintsTest : public FrontEndTest
+{
+protected:
+    void SetUp() override
+    {
+        FrontEndTest::SetUp();
+        ASSERT_TRUE(quad.load());
+    }
+    void TearDown() override
+    {
+        results.clear();
+        FrontEndTest::TearDown();
+        quad.reset();
+    }
+
+    std::unique_ptr<DataStroke> makeStroke(int points)
+    {
+        auto s = std::make_unique<DataStroke>();
+        s->uid = uid++;
+        s->randomSeed = 5;
+        s->viewType = DataViewType_2D;
+        s->viewMatrix = Matrix4::Identity();
+        s->projectionMatrix = Matrix4::Identity();
+        s->duplicateMatrix = Matrix4::Identity();
+        appendPoints(*s, points);
+        return s;
+    }
+    // Points 0.02 apart along v = 0.5 from u = 0.2.
+    static void appendPoints(DataStroke& stroke, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            const float k = float(stroke.points.size());
+            DataStrokeKey key;
+            key.position = Float2(0.2f + 0.02f * k, 0.5f + 0.001f);
+            key.time = k * 0.05f;
+            stroke.points.push_back(key);
+        }
+    }
+    std::unique_ptr<DataSourceUniform> uniform(bool jittered, uint32_t channels, std::array<float, 3> c)
+    {
+        std::unique_ptr<DataSourceUniform> s;
+        if (jittered)
+            s = std::make_unique<DataSourceUniformJitter>();
+        else
+            s = std::make_unique<DataSourceUniform>();
+        s->uid = uid++;
+        s->channelTypes = channels;
+        s->opacity = 1.f;
+        s->color = Float3(c[0], c[1], c[2]);
+        return s;
+    }
+    // The document; `uidBase` apart for a document whose mirrors must be made anew.
+    void setDocument(int points, bool jittered, uint64_t uidBase = 1)
+    {
+        document = DataDocument();
+        uid = uidBase;
+        auto material = std::make_unique<DataMaterial>();
+        material->uid = uid++;
+        material->sceneMaterialUID = quad.materialUid;
+        material->resolutionLog2 = Int2(8, 8);
+        auto stack = std::make_unique<DataMaterialStack>();
+        stack->uid = uid++;
+        const std::pair<DataChannelType, DataChannelFormat> channels[] = {
+            { DataChannelType_BaseColor, DataChannelFormat_RGB8 },
+            { DataChannelType_Roughness, DataChannelFormat_L8 },
+        };
+        for (const auto& [type, format] : channels) {
+            auto channel = std::make_unique<DataChannel>();
+            channel->uid = uid++;
+            channel->type = type;
+            channel->format = format;
+            stack->channels.pushBack(std::move(channel));
+        }
+        auto layers = std::make_unique<DataStackLayers>();
+        layers->uid = uid++;
+        stackUid = layers->uid;
+        auto layer = std::make_unique<DataLayerColor>();
+        layer->uid = uid++;
+        layer->enabled = true;
+        DataBlending b;
+        b.channelTypes = ~0u;
+        b.blendingMode = DataBlendingMode_Normal;
+        b.opacity = 1.f;
+        layer->perChannelBlending.push_back(b);
+        auto actions = std::make_unique<DataStackActions>();
+        actions->uid = uid++;
+        auto paint = std::make_unique<DataActionPaint>();
+        paint->uid = uid++;
+        paint->enabled = true;
+        paint->channelTypes = ~0u;
+        paint->opacity = 1.f;
+        paint->projMatrix = Matrix3::Identity();
+        paint->sourceColor.pushBack(uniform(jittered, DataChannelType_BaseColor, kColour));
+        paint->sourceColor.pushBack(uniform(jittered, DataChannelType_Roughness, { kRough, kRough, kRough }));
+        auto brush = std::make_unique<DataBrush>();
+        brush->uid = uid++;
+        brush->flow = kFlow;
+        brush->brushSize = kBrushSize;
+        brush->brushSizeSpace = DataBrushSizeSpace_Texture;
+        brush->alignment = DataBrushAlignment_UV;
+        auto emitter = std::make_unique<DataEmitterStroke>();
+        emitter->uid = uid++;
+        emitter->spacing = 0.25f;
+        brush->stampsEmitter.reset(std::move(emitter));
+        paint->brush.reset(std::move(brush));
+        paint->strokes.pushBack(makeStroke(points));
+        uids = UidIndex();
+        uids.registerObject(paint->strokes[0]);
+        action = paint.get();
+        actions->items.pushBack(std::move(paint));
+        layer->actions.reset(std::move(actions));
+        layers->items.pushBack(std::move(layer));
+        stack->stack.reset(std::move(layers));
+        material->stacks.pushBack(std::move(stack));
+        document.materials.pushBack(std::move(material));
+        frontEnd->setDocument(document);
+        EngineSceneResources resources;
+        resources.meshScene = quad.scene.get();
+        resources.collisionMesh = quad.collision.get();
+        frontEnd->setSceneResources(resources);
+    }
+    std::unique_ptr<EngineResult> registerChannel(DataChannelType channel)
+    {
+        EngineChannelOutputRequest request;
+        request.objectUid = stackUid;
+        request.channelType = channel;
+        PostProcessSettings settings;
+        settings.kind = PostProcessSettings::Single;
+        return frontEnd->registerOutput(request, settings);
+    }
+    void renderBoth()
+    {
+        results.clear();
+        results.push_back(registerChannel(DataChannelType_BaseColor));
+        results.push_back(registerChannel(DataChannelType_Roughness));
+        ASSERT_NE(results[0], nullptr);
+        ASSERT_NE(results[1], nullptr);
+        const int before = finishedCount.load();
+        ASSERT_TRUE(frontEnd->requestRender());
+        frontEnd->waitIdle();
+        waitForFinished(before + 1);
+        ASSERT_EQ(results[0]->status(), EngineResult::TextureDelivered);
+        ASSERT_EQ(results[1]->status(), EngineResult::TextureDelivered);
+    }
+    // RGBA bytes of a result through the image read-back.
+    static std::vector<uint8_t> pixelsOf(EngineResult& result)
+    {
+        result.waitFence();
+        Image::Surface surface;
+        EXPECT_TRUE(Image::surfaceFromGLTexture(result.peekTexture(), surface));
+        std::vector<uint8_t> out(size_t(kSize) * kSize * 4, 0);
+        if (surface.width() != kSize || surface.height() != kSize)
+            return {};
+        const OglUtils::OglTexture texture = result.peekTexture();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glBindTexture(GL_TEXTURE_2D, texture.id);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return out;
+    }
+    void installDrawing()
+    {
+        ASSERT_NE(frontEnd->backEnd()->resourceSet(), nullptr);
+        auto owned = std::make_unique<CountingDrawing>();
+        drawing = owned.get();
+        frontEnd->backEnd()->resourceSet()->setStampDrawing(std::move(owned));
+    }
+    // The texels away from stamp edges whose channels differ from the reference by more than 1/255: colour
+    // (r, g, b) with alpha c, or grey (g, alpha c) in an RG result.
+    int wrongTexels(const std::vector<uint8_t>& px, const Coverage& cov, const float* colour, int components)
+    {
+        int wrong = 0;
+        for (size_t i = 0; i < cov.c.size(); ++i) {
+            if (cov.nearEdge[i])
+                continue;
+            const double c = cov.c[i];
+            std::array<double, 4> want { 0, 0, 0, 0 };
+            if (components == 4)
+                want = { c > 0 ? colour[0] : 0.0, c > 0 ? colour[1] : 0.0, c > 0 ? colour[2] : 0.0, c };
+            else
+                want = { c > 0 ? colour[0] : 0.0, c, 0, 0 };
+            for (int k = 0; k < components; ++k)
+                if (std::abs(px[i * 4 + size_t(k)] / 255.0 - want[size_t(k)]) > 1.0 / 255 + 1e-6) {
+                    if (wrong < 5)
+                        ADD_FAILURE() << "texel " << i % kSize << ", " << i / kSize << " channel " << k << " got "
+                                      << int(px[i * 4 + size_t(k)]) << " want " << want[size_t(k)] * 255;
+                    ++wrong;
+                    break;
+                }
+        }
+        return wrong;
+    }
+    std::vector<EngineStampItemUV> stampsNow() const
+    {
+        return emittedStamps(
+            *action->brush, static_cast<const DataEmitterStroke&>(*action->brush->stampsEmitter), *action->strokes[0]);
+    }
+    QString savePng(const std::vector<uint8_t>& px, const QString& name)
+    {
+        QImage image(kSize, kSize, QImage::Format_RGBA8888);
+        for (int y = 0; y < kSize; ++y)
+            std::memcpy(image.scanLine(y), &px[size_t(y) * kSize * 4], size_t(kSize) * 4);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    // ImageMagick's count of differing pixels beyond 0.5 %.
+    static QString differingPixels(const QString& a, const QString& b)
+    {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/compare"),
+            { QStringLiteral("-metric"), QStringLiteral("AE"), QStringLiteral("-fuzz"), QStringLiteral("0.5%"), a, b,
+                QStringLiteral("null:") });
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardError()).trimmed();
+    }
+
+    QuadScene quad;
+    QTemporaryDir dir;
+    uint64_t uid = 1;
+    uint64_t stackUid = 0;
+    DataActionPaint* action = nullptr;
+    UidIndex uids;
+    CountingDrawing* drawing = nullptr;
+    std::vector<std::unique_ptr<EngineResult>> results;
+};
+
+TEST_F(StrokePaintsTest, AUvStrokePaintsTheReferenceAndGrowsByItsNewStampsOnly)
+{
+    // A first frame makes the engine's resources, where the counting drawing goes.
+    setDocument(24, false);
+    renderBoth();
+    installDrawing();
+    setDocument(24, false, 1000);
+    renderBoth();
+    const std::vector<EngineStampItemUV> first = stampsNow();
+    ASSERT_GT(first.size(), 30u);
+    EXPECT_EQ(drawing->stampsDrawn.load(), first.size());
+    const Coverage cov = coverageOf(first, 1.f);
+    const float grey[1] = { kRough };
+    EXPECT_EQ(wrongTexels(pixelsOf(*results[0]), cov, kColour.data(), 4), 0);
+    EXPECT_EQ(wrongTexels(pixelsOf(*results[1]), cov, grey, 2), 0);
+
+    // 8 more points: only their stamps are drawn, over what was kept.
+    appendPoints(*action->strokes[0], 8);
+    drawing->stampsDrawn = 0;
+    frontEnd->update(document, { { action->strokes[0]->uid, DataStroke::staticDescriptor(), kPointsField } }, uids);
+    renderBoth();
+    const std::vector<EngineStampItemUV> grown = stampsNow();
+    ASSERT_GT(grown.size(), first.size());
+    EXPECT_EQ(drawing->stampsDrawn.load(), grown.size() - first.size());
+    const std::vector<uint8_t> appended = pixelsOf(*results[0]);
+    EXPECT_EQ(wrongTexels(appended, coverageOf(grown, 1.f), kColour.data(), 4), 0);
+
+    // The whole stroke from nothing (new mirrors) gives the same pixels.
+    setDocument(32, false, 2000);
+    renderBoth();
+    EXPECT_EQ(drawing->stampsDrawn.load(), grown.size() - first.size() + grown.size());
+    const std::vector<uint8_t> scratch = pixelsOf(*results[0]);
+    EXPECT_EQ(differingPixels(savePng(appended, "appended.png"), savePng(scratch, "scratch.png")), "0");
+}
+
+TEST_F(StrokePaintsTest, AJitteredSourceOfZeroJitterGivesTheColourisedPixels)
+{
+    setDocument(24, false);
+    renderBoth();
+    installDrawing();
+    setDocument(24, false, 1000);
+    renderBoth();
+    const std::vector<uint8_t> colourised = pixelsOf(*results[0]);
+    setDocument(24, true, 2000);
+    renderBoth();
+    const std::vector<uint8_t> carried = pixelsOf(*results[0]);
+    ASSERT_EQ(carried.size(), colourised.size());
+    int worst = 0;
+    int painted = 0;
+    for (size_t i = 0; i < carried.size(); ++i) {
+        worst = std::max(worst, std::abs(int(carried[i]) - int(colourised[i])));
+        painted += (i % 4 == 3) && colourised[i] != 0;
+    }
+    EXPECT_GT(painted, 500);
+    EXPECT_LE(worst, 1);
+}
+
+} // namespace
+} // namespace Qvx::PaintEngine::Test
