@@ -19,12 +19,20 @@
 #include "paintdata/src/DataSources.h"
 #include "paintdata/src/DataStrokes.h"
 #include "paintengine/src/BackEndResourceSet.h"
+#include "paintengine/src/EngineActionBrushBase.h"
+#include "paintengine/src/EngineBackEnd.h"
 #include "paintengine/src/EngineBrushContext.h"
 #include "paintengine/src/EngineEmitterStroke.h"
+#include "paintengine/src/EngineMaterial.h"
+#include "paintengine/src/EngineMeshCache.h"
+#include "paintengine/src/EngineObjectRegistry.h"
 #include "paintengine/src/EngineStampPagePools.h"
 #include "paintengine/src/EngineStampsConsumerInterface.h"
 #include "paintengine/src/EngineStampsRenderer.h"
 
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+#include <Eigen/LU>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -153,6 +161,39 @@ Coverage coverageOf(const std::vector<EngineStampItemUV>& stamps, float transpar
     return out;
 }
 
+// The same for mesh stamps on the quad, whose object position is the affine image `uvToObject` of (u, v, 1):
+// a texel is under a stamp when its centre maps into the stamp's unit square; near an edge within 0.01 texel.
+// The quad lies within a texel's footprint of stamp depth 0, which the high-quality depth pull makes 0.
+Coverage meshCoverageOf(const std::vector<EngineStampItem3D>& stamps, const Eigen::Matrix<double, 3, 3>& uvToObject)
+{
+    Coverage out;
+    out.c.assign(size_t(kSize) * kSize, 0.0);
+    out.nearEdge.assign(out.c.size(), false);
+    std::vector<double> keep(out.c.size(), 1.0);
+    for (const EngineStampItem3D& s : stamps) {
+        const Eigen::Matrix4d m = Eigen::Map<const Eigen::Matrix4f>(s.transform).cast<double>();
+        // Stamp units per texel along the square's sides.
+        const double perTexel = m.topLeftCorner<2, 2>().norm() / std::sqrt(2.0) / kSize;
+        const double eps = 0.01 * perTexel;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const Eigen::Vector3d object = uvToObject * Eigen::Vector3d((x + 0.5) / kSize, (y + 0.5) / kSize, 1.0);
+                const Eigen::Vector4d p = m * object.homogeneous();
+                const size_t i = size_t(y) * kSize + size_t(x);
+                const bool inside = p.x() >= 0 && p.x() < 1 && p.y() >= 0 && p.y() < 1;
+                const bool near = (std::abs(p.x()) < eps || std::abs(p.x() - 1) < eps || std::abs(p.y()) < eps
+                                      || std::abs(p.y() - 1) < eps)
+                    && p.x() > -eps && p.x() < 1 + eps && p.y() > -eps && p.y() < 1 + eps;
+                out.nearEdge[i] = out.nearEdge[i] || near;
+                if (inside)
+                    keep[i] *= 1.0 - double(s.flow);
+            }
+    }
+    for (size_t i = 0; i < keep.size(); ++i)
+        out.c[i] = 1.0 - keep[i];
+    return out;
+}
+
 class StrokePaintsTest : public FrontEndTest
 {
 protected:
@@ -180,6 +221,65 @@ protected:
         appendPoints(*s, points);
         return s;
     }
+    // Seen head-on from 5 units above the quad's centre, down -z, with a focal length of 1.5: one object unit
+    // at that depth is 0.15 of the view. The points lie where the UV stroke's points would, 0.016 apart in u
+    // from u = 0.25 at v = 0.5, through the quad's placement `quad` (from a first render).
+    std::unique_ptr<DataStroke> makeHeadOnStroke(int points)
+    {
+        auto s = makeStroke(0);
+        const Eigen::Vector3d centre = quad3D * Eigen::Vector3d(0.5, 0.5, 1.0);
+        s->viewType = DataViewType_3D;
+        s->viewMatrix.col(3) = Eigen::Vector4f(-float(centre.x()), -float(centre.y()), -float(centre.z()) - 5.f, 1.f);
+        Eigen::Matrix4f projection = Eigen::Matrix4f::Zero();
+        projection(0, 0) = 1.5f;
+        projection(1, 1) = 1.5f;
+        projection(2, 2) = -1.02f;
+        projection(2, 3) = -0.202f;
+        projection(3, 2) = -1.f;
+        s->projectionMatrix = projection;
+        for (int i = 0; i < points; ++i) {
+            const Eigen::Vector3d p = quad3D * Eigen::Vector3d(0.25 + 0.016 * i, 0.5 + 0.001, 1.0) - centre;
+            DataStrokeKey key;
+            key.position = Float2(0.5f + 0.15f * float(p.x()), 0.5f + 0.15f * float(p.y()));
+            key.time = float(i) * 0.05f;
+            s->points.push_back(key);
+        }
+        return s;
+    }
+    // The mesh stamps the engine's own emitter holds for the action (its page dump), read once the engine is idle.
+    std::vector<EngineStampItem3D> engineMeshStamps() const
+    {
+        std::vector<EngineStampItem3D> out;
+        auto* mirror = dynamic_cast<EngineActionBrushBase*>(frontEnd->backEnd()->registry().find(action->uid));
+        EngineEmitterBase* emitter = mirror ? mirror->emitter() : nullptr;
+        if (!emitter)
+            return out;
+        for (const auto& e : emitter->evaluators())
+            if (auto* evaluator = dynamic_cast<EngineEmitterStroke::Evaluator3D*>(e.get()))
+                for (const EngineStampPageHead& head : evaluator->pages().pages()) {
+                    const auto* page = EngineStampPage3D::from(&head);
+                    out.insert(out.end(), page->items(), page->items() + page->count());
+                }
+        return out;
+    }
+    // The affine map from (u, v, 1) to the object position of the quad as the engine's mesh cache holds it.
+    Eigen::Matrix<double, 3, 3> quadUvToObject() const
+    {
+        auto* material
+            = dynamic_cast<EngineMaterial*>(frontEnd->backEnd()->registry().find(document.materials[0]->uid));
+        auto* cache = material ? dynamic_cast<EngineMeshCache*>(material->meshCache()) : nullptr;
+        EXPECT_NE(cache, nullptr);
+        if (!cache || cache->meshBuffers().vertexCount() < 3)
+            return Eigen::Matrix<double, 3, 3>::Zero();
+        Eigen::Matrix<double, 3, 3> uv;
+        Eigen::Matrix<double, 3, 3> object;
+        for (int k = 0; k < 3; ++k) {
+            const EngineMeshVertex& v = cache->meshBuffers().vertices()[size_t(k)];
+            uv.col(k) = Eigen::Vector3d(v.uv[0], v.uv[1], 1.0);
+            object.col(k) = Eigen::Vector3d(v.position[0], v.position[1], v.position[2]);
+        }
+        return object * uv.inverse();
+    }
     // Points 0.02 apart along v = 0.5 from u = 0.2.
     static void appendPoints(DataStroke& stroke, int n)
     {
@@ -205,7 +305,7 @@ protected:
         return s;
     }
     // The document; `uidBase` apart for a document whose mirrors must be made anew.
-    void setDocument(int points, bool jittered, uint64_t uidBase = 1)
+    void setDocument(int points, bool jittered, uint64_t uidBase = 1, bool headOn = false)
     {
         document = DataDocument();
         uid = uidBase;
@@ -250,15 +350,16 @@ protected:
         auto brush = std::make_unique<DataBrush>();
         brush->uid = uid++;
         brush->flow = kFlow;
-        brush->brushSize = kBrushSize;
-        brush->brushSizeSpace = DataBrushSizeSpace_Texture;
-        brush->alignment = DataBrushAlignment_UV;
+        // Head-on strokes size the brush in object units: as many as kBrushSize is in UV.
+        brush->brushSize = headOn ? kBrushSize * float(quad3D.col(0).norm()) : kBrushSize;
+        brush->brushSizeSpace = headOn ? DataBrushSizeSpace_Object : DataBrushSizeSpace_Texture;
+        brush->alignment = headOn ? DataBrushAlignment_Camera : DataBrushAlignment_UV;
         auto emitter = std::make_unique<DataEmitterStroke>();
         emitter->uid = uid++;
         emitter->spacing = 0.25f;
         brush->stampsEmitter.reset(std::move(emitter));
         paint->brush.reset(std::move(brush));
-        paint->strokes.pushBack(makeStroke(points));
+        paint->strokes.pushBack(headOn ? makeHeadOnStroke(points) : makeStroke(points));
         uids = UidIndex();
         uids.registerObject(paint->strokes[0]);
         action = paint.get();
@@ -283,7 +384,8 @@ protected:
         settings.kind = PostProcessSettings::Single;
         return frontEnd->registerOutput(request, settings);
     }
-    void renderBoth()
+    // `painted`: both results hold a texture (an empty stroke may deliver none).
+    void renderBoth(bool painted = true)
     {
         results.clear();
         results.push_back(registerChannel(DataChannelType_BaseColor));
@@ -294,6 +396,8 @@ protected:
         ASSERT_TRUE(frontEnd->requestRender());
         frontEnd->waitIdle();
         waitForFinished(before + 1);
+        if (!painted)
+            return;
         ASSERT_EQ(results[0]->status(), EngineResult::TextureDelivered);
         ASSERT_EQ(results[1]->status(), EngineResult::TextureDelivered);
     }
@@ -376,6 +480,8 @@ protected:
     uint64_t stackUid = 0;
     DataActionPaint* action = nullptr;
     UidIndex uids;
+    // (u, v, 1) to the quad's object position, as the engine's mesh cache holds it.
+    Eigen::Matrix<double, 3, 3> quad3D = Eigen::Matrix<double, 3, 3>::Identity();
     CountingDrawing* drawing = nullptr;
     std::vector<std::unique_ptr<EngineResult>> results;
 };
@@ -413,6 +519,30 @@ TEST_F(StrokePaintsTest, AUvStrokePaintsTheReferenceAndGrowsByItsNewStampsOnly)
     EXPECT_EQ(drawing->stampsDrawn.load(), grown.size() - first.size() + grown.size());
     const std::vector<uint8_t> scratch = pixelsOf(*results[0]);
     EXPECT_EQ(differingPixels(savePng(appended, "appended.png"), savePng(scratch, "scratch.png")), "0");
+}
+
+// The same stroke painted in 3-D, seen head-on: mesh stamps over the quad's triangles, the surface at stamp
+// depth 0, against the reference of the engine's own stamps.
+TEST_F(StrokePaintsTest, AHeadOnStrokeInThreeDimensionsPaintsItsMeshStamps)
+{
+    // A first render builds the mesh cache, where the quad's placement is read (the scene import centres and
+    // scales it); the stroke is then aimed at the quad through it.
+    setDocument(0, false, 1, true);
+    renderBoth(false);
+    quad3D = quadUvToObject();
+    ASSERT_GT(quad3D.col(0).norm(), 0.0);
+    setDocument(24, false, 1000, true);
+    renderBoth();
+    const std::vector<EngineStampItem3D> stamps = engineMeshStamps();
+    ASSERT_GT(stamps.size(), 20u);
+    const Coverage cov = meshCoverageOf(stamps, quad3D);
+    int covered = 0;
+    for (double c : cov.c)
+        covered += c > 0;
+    EXPECT_GT(covered, 500);
+    const float grey[1] = { kRough };
+    EXPECT_EQ(wrongTexels(pixelsOf(*results[0]), cov, kColour.data(), 4), 0);
+    EXPECT_EQ(wrongTexels(pixelsOf(*results[1]), cov, grey, 2), 0);
 }
 
 TEST_F(StrokePaintsTest, AJitteredSourceOfZeroJitterGivesTheColourisedPixels)
