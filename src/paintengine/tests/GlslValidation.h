@@ -81,6 +81,9 @@ inline void expectStagesCompileTogether(
         }
         EXPECT_EQ(p->exitCode(), 0) << errors.right(8000).toStdString();
     }
+    // Thousands of stage files: they go at once rather than with the test's folder.
+    for (const QString& path : paths)
+        QFile::remove(path);
 }
 
 } // namespace Qvx::PaintEngine::Test
