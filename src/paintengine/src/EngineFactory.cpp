@@ -9,6 +9,7 @@
 #include "paintengine/src/EngineObjectHollow.h"
 #include "paintengine/src/EngineReference.h"
 #include "paintengine/src/EngineStrokeMirrorTypes.h"
+#include "paintengine/src/EngineStructureMirrorTypes.h"
 
 namespace Qvx::PaintEngine {
 
@@ -49,6 +50,7 @@ void registerEngineTypes(EngineFactory& factory)
     factory.registerType<PaintData::DataActionFill, EngineActionFill>();
     factory.registerType<PaintData::DataActionFilterLevels, EngineActionFilterLevels>();
     registerDecalMirrorTypes(factory);
+    registerStructureMirrorTypes(factory);
 }
 
 } // namespace Qvx::PaintEngine

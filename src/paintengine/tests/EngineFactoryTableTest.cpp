@@ -2,6 +2,8 @@
 #include "paintdata/src/PaintDataClasses.h"
 #include "paintengine/src/EngineActionFill.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
+#include "paintengine/src/EngineActionAnchor.h"
+#include "paintengine/src/EngineActionGroup.h"
 #include "paintengine/src/EngineActionPaint.h"
 #include "paintengine/src/EngineActionPaintProj.h"
 #include "paintengine/src/EngineBrush.h"
@@ -10,6 +12,7 @@
 #include "paintengine/src/EngineDecalHitRect.h"
 #include "paintengine/src/EngineEmitterStroke.h"
 #include "paintengine/src/EngineLayerColor.h"
+#include "paintengine/src/EngineLayerGroup.h"
 #include "paintengine/src/EngineMaterial.h"
 #include "paintengine/src/EngineMaterialStack.h"
 #include "paintengine/src/EngineObjectHollow.h"
@@ -54,7 +57,7 @@ struct Row
 // The document classes the back end registers, with their engine classes. Rows whose engine class has not
 // landed yet have no check and are not registered.
 const Row kRows[] = {
-    ROW(DataActionAnchor, "EngineActionAnchor", 0xA378795Au, nullptr),
+    ROW(DataActionAnchor, "EngineActionAnchor", 0xA378795Au, isA<EngineActionAnchor>),
     ROW(DataActionClone, "EngineActionClone", 0xA44F7221u, nullptr),
     ROW(DataActionDecal, "EngineActionDecal", 0x9C39BCB4u, nullptr),
     ROW(DataActionEraser, "EngineActionEraser", 0xDD6C2D5Fu, nullptr),
@@ -63,10 +66,10 @@ const Row kRows[] = {
     ROW(DataActionFilterCompareOp, "EngineActionFilterCompareOp", 0xC36F9001u, nullptr),
     ROW(DataActionFilterLevels, "EngineActionFilterLevels", 0xC378A966u, isA<EngineActionFilterLevels>),
     ROW(DataActionFilterProcedural, "EngineActionFilterProcedural", 0x3F85A163u, nullptr),
-    ROW(DataActionGroup, "EngineActionGroup", 0x25E2DB3Cu, nullptr),
+    ROW(DataActionGroup, "EngineActionGroup", 0x25E2DB3Cu, isA<EngineActionGroup>),
     ROW(DataActionPaint, "EngineActionPaint", 0x1F581BEEu, isA<EngineActionPaint>),
     ROW(DataActionPaintProj, "EngineActionPaintProj", 0x2B87339Du, isA<EngineActionPaintProj>),
-    ROW(DataActionSeparator, "EngineActionSeparator", 0x4566E4EAu, nullptr),
+    ROW(DataActionSeparator, "EngineActionSeparator", 0x4566E4EAu, isA<EngineActionSeparator>),
     ROW(DataActionSmudge, "EngineActionSmudge", 0x9DA45EF2u, nullptr),
     ROW(DataBitmap, "EngineBitmap", 0x641B7849u, nullptr),
     ROW(DataBrush, "EngineBrush", 0x54FDC49Du, isA<EngineBrush>),
@@ -76,7 +79,7 @@ const Row kRows[] = {
     ROW(DataEmitterPhysics, "EngineEmitterPhysics", 0x28E9B742u, nullptr),
     ROW(DataEmitterStroke, "EngineEmitterStroke", 0xDE89BEE2u, isA<EngineEmitterStroke>),
     ROW(DataLayerColor, "EngineLayerColor", 0x6E8D568Fu, isA<EngineLayerColor>),
-    ROW(DataLayerGroup, "EngineLayerGroup", 0x651B5AA3u, nullptr),
+    ROW(DataLayerGroup, "EngineLayerGroup", 0x651B5AA3u, isA<EngineLayerGroup>),
     ROW(DataLayerInstance, "EngineLayerInstance", 0xCB2A32C7u, nullptr),
     ROW(DataMaterial, "EngineMaterial", 0x8DBA7BB7u, isA<EngineMaterial>),
     ROW(DataMaterialStack, "EngineMaterialStack", 0xD8543A37u, isA<EngineMaterialStack>),

@@ -420,10 +420,10 @@ struct Throwing : EngineObjectHollow
 TEST(EngineFactory, TheMostDerivedRegisteredClassWinsAndTheFirstRegistrationStays)
 {
     EngineFactory factory;
-    registerEngineTypes(factory);
     factory.registerType<PaintData::DataActionSeparator, SeparatorMirror>();
     factory.registerType<PaintData::DataActionAnchor, AnchorMirror>();
     factory.registerType<PaintData::DataActionAnchor, OtherAnchorMirror>(); // the first stays
+    registerEngineTypes(factory); // its own anchor and separator rows come second and do not replace these
 
     PaintData::DataActionAnchor anchor;
     PaintData::DataActionSeparator separator;

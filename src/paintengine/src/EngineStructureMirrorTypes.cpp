@@ -1,0 +1,19 @@
+#include "paintengine/src/EngineStructureMirrorTypes.h"
+
+#include "paintdata/src/DataActions.h"
+#include "paintdata/src/DataLayers.h"
+#include "paintengine/src/EngineActionAnchor.h"
+#include "paintengine/src/EngineActionGroup.h"
+#include "paintengine/src/EngineLayerGroup.h"
+
+namespace Qvx::PaintEngine {
+
+void registerStructureMirrorTypes(EngineFactory& factory)
+{
+    factory.registerType<PaintData::DataLayerGroup, EngineLayerGroup>();
+    factory.registerType<PaintData::DataActionGroup, EngineActionGroup>();
+    factory.registerType<PaintData::DataActionAnchor, EngineActionAnchor>();
+    factory.registerType<PaintData::DataActionSeparator, EngineActionSeparator>();
+}
+
+} // namespace Qvx::PaintEngine

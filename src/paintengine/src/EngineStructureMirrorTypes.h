@@ -1,0 +1,11 @@
+#pragma once
+
+#include "paintengine/src/EngineFactory.h"
+
+namespace Qvx::PaintEngine {
+
+// The factory rows of the objects that structure a stack: layer groups, action groups, anchors and
+// separators.
+void registerStructureMirrorTypes(EngineFactory& factory);
+
+} // namespace Qvx::PaintEngine
