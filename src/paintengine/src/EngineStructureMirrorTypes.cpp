@@ -5,6 +5,7 @@
 #include "paintengine/src/EngineActionAnchor.h"
 #include "paintengine/src/EngineActionGroup.h"
 #include "paintengine/src/EngineLayerGroup.h"
+#include "paintengine/src/EngineSelectionNode.h"
 
 namespace Qvx::PaintEngine {
 
@@ -14,6 +15,7 @@ void registerStructureMirrorTypes(EngineFactory& factory)
     factory.registerType<PaintData::DataActionGroup, EngineActionGroup>();
     factory.registerType<PaintData::DataActionAnchor, EngineActionAnchor>();
     factory.registerType<PaintData::DataActionSeparator, EngineActionSeparator>();
+    factory.registerType<PaintData::DataSelectionNode, EngineSelectionNode>();
 }
 
 } // namespace Qvx::PaintEngine

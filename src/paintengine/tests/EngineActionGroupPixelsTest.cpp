@@ -125,8 +125,10 @@ protected:
         stack->items.pushBack(tint(colour));
         return stack;
     }
-    // The result of a 256 x 256 texture set whose layer stack holds `items`, bottom first.
-    std::unique_ptr<EngineResult> render(std::vector<std::unique_ptr<DataLayerBase>> items)
+    // The result of a 256 x 256 texture set whose layer stack holds `items`, bottom first, with a root
+    // selection when given.
+    std::unique_ptr<EngineResult> render(
+        std::vector<std::unique_ptr<DataLayerBase>> items, std::unique_ptr<DataSelectionNode> selection = nullptr)
     {
         std::unique_ptr<DataMaterial> material = makeTextureSet(uid, { DataChannelType_BaseColor }, 0);
         material->resolutionLog2 = Int2(8, 8);
@@ -135,6 +137,8 @@ protected:
         const uint64_t stackUid = layers.uid;
         for (auto& item : items)
             layers.items.pushBack(std::move(item));
+        if (selection)
+            material->stacks[0]->selections.pushBack(std::move(selection));
         document.materials.pushBack(std::move(material));
         frontEnd->setDocument(document);
 
@@ -269,6 +273,30 @@ TEST_F(ActionGroupPixelsTest, AFolderFlattensItsLayersThenBlendsThemAsOne)
         items.push_back(paintLayer(DataBlendingMode_Normal, 1.0f, tintStack(kBelow)));
         items.push_back(std::move(group));
         expectColour(render(std::move(items)), wanted[i]);
+    }
+}
+
+// A group at Normal 1.0 over the first colour, limited to a root selection: "all" lets the tint through
+// everywhere, "none" nowhere.
+TEST_F(ActionGroupPixelsTest, ARootSelectionTurnsASelectedGroupFullyOnOrOff)
+{
+    const DataMaskInitial initials[] = { DataMaskInitial_All, DataMaskInitial_None };
+    const std::vector<std::array<int, 4>> wanted = numpyExpectations("[normal(below, tint, 1.0), below]");
+    ASSERT_EQ(wanted.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "all" : "none");
+        document = DataDocument();
+        uid = 1;
+        auto selection = std::make_unique<DataSelectionNode>();
+        selection->uid = uid++;
+        selection->maskInitial = initials[i];
+        const uint64_t selectionUid = selection->uid;
+        const Case selected { "selected group", false, DataBlendingMode_Normal, 1.0f, true };
+        std::unique_ptr<DataStackActions> content = contentOf(selected);
+        content->items[1]->selection.uid = selectionUid;
+        std::vector<std::unique_ptr<DataLayerBase>> items;
+        items.push_back(paintLayer(DataBlendingMode_Normal, 1.0f, std::move(content)));
+        expectColour(render(std::move(items), std::move(selection)), wanted[i]);
     }
 }
 

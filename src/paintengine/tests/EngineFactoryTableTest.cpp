@@ -13,6 +13,7 @@
 #include "paintengine/src/EngineEmitterStroke.h"
 #include "paintengine/src/EngineLayerColor.h"
 #include "paintengine/src/EngineLayerGroup.h"
+#include "paintengine/src/EngineSelectionNode.h"
 #include "paintengine/src/EngineMaterial.h"
 #include "paintengine/src/EngineMaterialStack.h"
 #include "paintengine/src/EngineObjectHollow.h"
@@ -87,7 +88,7 @@ const Row kRows[] = {
     ROW(DataProcedural, "EngineProcedural", 0x3FF4AC90u, nullptr),
     ROW(DataProceduralInputsSource, "EngineProceduralInputsSource", 0xFB29F27Bu, nullptr),
     ROW(DataReference, "EngineReference", 0x7B320CF9u, isA<EngineReference>),
-    ROW(DataSelectionNode, "EngineSelectionNode", 0x0CB83295u, nullptr),
+    ROW(DataSelectionNode, "EngineSelectionNode", 0x0CB83295u, isA<EngineSelectionNode>),
     ROW(DataSourceBitmap, "EngineSourceBitmap", 0x52822108u, nullptr),
     ROW(DataSourceProcedural, "EngineSourceProcedural", 0x1008223Du, nullptr),
     ROW(DataSourceReference, "EngineSourceReference", 0xE8C026C5u, nullptr),
