@@ -71,13 +71,13 @@ TEST_F(MirrorWalkTest, TheRegistryHoldsExactlyTheMirrorsAWalkOfTheSavedDocumentF
             append(stack, "channels", "DataChannel");
             append(stack, "channels", "DataChannel");
             Object selection = append(stack, "selections", "DataSelectionNode");
-            set(selection, "actions", "DataStackActions"); // below a hollow mirror: not followed
+            set(selection, "actions", "DataStackActions");
             Object layers = set(stack, "stack", "DataStackLayers");
             for (int l = 0; l < 3; ++l) {
                 Object layer = append(layers, "items", "DataLayerColor");
                 set(layer, "actions", "DataStackActions"); // the test layer keeps no children
             }
-            append(layers, "items", "DataLayerGroup"); // no mirror class of its own yet: hollow
+            append(layers, "items", "DataLayerGroup"); // a folder without a sub-stack
         }
     }
 
@@ -111,8 +111,9 @@ TEST_F(MirrorWalkTest, TheRegistryHoldsExactlyTheMirrorsAWalkOfTheSavedDocumentF
     for (std::string line; std::getline(lines, line);)
         expected.push_back(line);
 
-    // Root, 2 texture sets, 3 stacks, 6 channels, 3 selection nodes, 3 layer stacks, 12 layers, 1 bitmap.
-    EXPECT_EQ(expected.size(), 31u);
+    // Root, 2 texture sets, 3 stacks, 6 channels, 3 selection nodes with their 3 action stacks, 3 layer stacks,
+    // 12 layers, 1 bitmap.
+    EXPECT_EQ(expected.size(), 34u);
     EXPECT_EQ(dump, expected);
 }
 

@@ -14,6 +14,9 @@ FOLLOWED = {
     'DataMaterial': ['normalMapBitmap', 'stacks'],
     'DataMaterialStack': ['channels', 'stack', 'selections'],
     'DataStackLayers': ['items'],
+    'DataStackActions': ['items'],
+    'DataSelectionNode': ['actions', 'children'],
+    'DataLayerGroup': ['subStack'],
 }
 MIRROR = {
     'DataDocument': 'EngineDocument',
@@ -21,6 +24,9 @@ MIRROR = {
     'DataMaterialStack': 'EngineMaterialStack',
     'DataChannel': 'EngineChannel',
     'DataStackLayers': 'EngineStackLayers',
+    'DataStackActions': 'EngineStackActions',
+    'DataSelectionNode': 'EngineSelectionNode',
+    'DataLayerGroup': 'EngineLayerGroup',
     'DataLayerColor': 'TestLayer',  # the test's layer kind
 }
 
