@@ -2,6 +2,7 @@
 // 1.0, one full render each through the front end (the document set again, so every node renders). Aim: the
 // folder within 1.1x of the flat stack, as its blend is bypassed and its first layer chains the background.
 
+#include "GlBenchMain.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/QGLManager_.h"
@@ -145,22 +146,5 @@ BENCHMARK(BM_TwentyLayers)->ArgName("folder")->Arg(0)->Arg(1)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    using namespace Qvx;
-    OGLHelpers::setDefaultSurfaceFormat();
-    QGuiApplication app(argc, argv);
-    QGLManager_ manager;
-    QString message;
-    if (!manager.isInitialized(&message)) {
-        std::fprintf(stderr, "no OpenGL: %s (run under xvfb-run)\n", qPrintable(message));
-        return 1;
-    }
-    manager.createThreadContext(QThread::currentThread(), false);
-    manager.runInContext([] {});
-    if (!OglUtils::initializeGl())
-        return 1;
-    PaintEngine::initEngineConfiguration(SystemInfo::OpenGlInfo {}, {}, 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Qvx::PaintEngine::Bench::runGlManagerBenchmarks(argc, argv);
 }

@@ -7,6 +7,7 @@
 // "allocations" counter is what one frame allocates (aim: only the frame context, the queue and the job list).
 
 #include "../common/AllocationCounter.h"
+#include "GlBenchMain.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglContextData.h"
@@ -221,22 +222,5 @@ BENCHMARK(BM_UnchangedGraphFrame)->Arg(1000);
 
 int main(int argc, char** argv)
 {
-    using namespace Qvx;
-    OGLHelpers::setDefaultSurfaceFormat();
-    QGuiApplication app(argc, argv);
-    QGLManager_ manager;
-    QString message;
-    if (!manager.isInitialized(&message)) {
-        std::fprintf(stderr, "no OpenGL: %s (run under xvfb-run)\n", qPrintable(message));
-        return 1;
-    }
-    manager.createThreadContext(QThread::currentThread(), false);
-    manager.runInContext([] {});
-    if (!OglUtils::initializeGl())
-        return 1;
-    PaintEngine::initEngineConfiguration(SystemInfo::OpenGlInfo {}, {}, 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Qvx::PaintEngine::Bench::runGlManagerBenchmarks(argc, argv);
 }

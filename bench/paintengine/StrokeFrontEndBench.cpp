@@ -4,6 +4,7 @@
 // basecolor output and waits for `finished` (timed). BM_PushAppendToLongStroke: a stroke of 5,000 points
 // (aim: within 1.5x BM_PushAppendToShortStroke, a stroke of 50, and within 2x BM_PushFreshShortStroke, where
 // the 8 points are the whole stroke and its first render is timed).
+#include "GlBenchMain.h"
 #include "data/src/UidIndex.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OglCapabilities.h"
@@ -208,22 +209,5 @@ BENCHMARK(BM_PushFreshShortStroke)->UseManualTime()->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
-    using namespace Qvx;
-    OGLHelpers::setDefaultSurfaceFormat();
-    QGuiApplication app(argc, argv);
-    QGLManager_ manager;
-    QString message;
-    if (!manager.isInitialized(&message)) {
-        std::fprintf(stderr, "no OpenGL: %s (run under xvfb-run)\n", qPrintable(message));
-        return 1;
-    }
-    manager.createThreadContext(QThread::currentThread(), false);
-    manager.runInContext([] {});
-    if (!OglUtils::initializeGl())
-        return 1;
-    PaintEngine::initEngineConfiguration(SystemInfo::OpenGlInfo {}, {}, 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Qvx::PaintEngine::Bench::runGlManagerBenchmarks(argc, argv);
 }
