@@ -22,9 +22,9 @@ bool Model::build(const ModelCreate& create)
     // Without the index (too deep a tree, or out of memory) 2D point queries walk the tree, with the same
     // answers.
     if (create.flat)
-        pointIndex_.build(tree_);
+        pointIndex_.build(tree_, *meshInterface_);
     else
-        rayIndex_.build(tree_); // without it (too deep a tree, out of memory) rays walk the tree
+        rayIndex_.build(tree_, *meshInterface_); // without it (too deep a tree, out of memory) rays walk the tree
 
     if (create.keepOriginal)
         original_ = std::move(plain);

@@ -26,28 +26,38 @@ inline float dot(const float a[3], const float b[3])
 
 } // namespace
 
-bool rayTriangle(
-    const Point& origin, const Point& direction, const VertexPointers& triangle, float& distance, float& u, float& v)
+bool rayTriangleEdges(const Point& origin, const float direction[3], const float corner0[3], const float edge1[3],
+    const float edge2[3], float& distance, float& u, float& v)
 {
-    float edge1[3], edge2[3], tvec[3], pvec[3], qvec[3];
-    const float dir[3] = { direction.x, direction.y, direction.z };
-    sub(*triangle.vertex[1], *triangle.vertex[0], edge1);
-    sub(*triangle.vertex[2], *triangle.vertex[0], edge2);
-    cross(dir, edge2, pvec);
+    float tvec[3], pvec[3], qvec[3];
+    cross(direction, edge2, pvec);
     const float det = dot(edge1, pvec);
     if (!(std::abs(det) > 1e-12f))
         return false;
     const float inverse = 1.f / det;
-    sub(origin, *triangle.vertex[0], tvec);
+    tvec[0] = origin.x - corner0[0];
+    tvec[1] = origin.y - corner0[1];
+    tvec[2] = origin.z - corner0[2];
     u = dot(tvec, pvec) * inverse;
     if (!(u >= 0.f && u <= 1.f))
         return false;
     cross(tvec, edge1, qvec);
-    v = dot(dir, qvec) * inverse;
+    v = dot(direction, qvec) * inverse;
     if (!(v >= 0.f && u + v <= 1.f))
         return false;
     distance = dot(edge2, qvec) * inverse;
     return distance >= 0.f;
+}
+
+bool rayTriangle(
+    const Point& origin, const Point& direction, const VertexPointers& triangle, float& distance, float& u, float& v)
+{
+    float edge1[3], edge2[3];
+    const float dir[3] = { direction.x, direction.y, direction.z };
+    const float corner0[3] = { triangle.vertex[0]->x, triangle.vertex[0]->y, triangle.vertex[0]->z };
+    sub(*triangle.vertex[1], *triangle.vertex[0], edge1);
+    sub(*triangle.vertex[2], *triangle.vertex[0], edge2);
+    return rayTriangleEdges(origin, dir, corner0, edge1, edge2, distance, u, v);
 }
 
 bool triangleInsidePlanes(const VertexPointers& triangle, const Plane* planes, std::uint32_t count)

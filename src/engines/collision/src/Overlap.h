@@ -21,6 +21,11 @@ struct Plane
 bool rayTriangle(
     const Point& origin, const Point& direction, const VertexPointers& triangle, float& distance, float& u, float& v);
 
+// The same test over a triangle given by corner 0 and its two edges (corner 1 - corner 0, corner 2 - corner
+// 0): the very numbers rayTriangle computes, from a copy kept next to the tree.
+bool rayTriangleEdges(const Point& origin, const float direction[3], const float corner0[3], const float edge1[3],
+    const float edge2[3], float& distance, float& u, float& v);
+
 // True unless every corner lies outside one of the planes (the first `count`).
 bool triangleInsidePlanes(const VertexPointers& triangle, const Plane* planes, std::uint32_t count);
 

@@ -31,9 +31,12 @@ bool Point2DQuery::run(float x, float y, const Model* model)
     if (model->hasSingleNode()) {
         testTriangle(0);
     } else if (!model->pointIndex().empty()) {
-        // The same triangles in the same order as the tree walk, in fewer steps.
-        auto test = [this](std::uint32_t triangle) { testTriangle(triangle); };
-        model->pointIndex().visit(point_[0], point_[1], test);
+        // The same triangles in the same order as the tree walk, in fewer steps; the grid tests them itself.
+        auto hit = [this](std::uint32_t triangle, float u, float v) { recordHit(triangle, u, v); };
+        if (!model->pointIndex().hits(point_[0], point_[1], hit)) {
+            auto test = [this](std::uint32_t triangle) { testTriangle(triangle); };
+            model->pointIndex().visit(point_[0], point_[1], test);
+        }
     } else if (!model->tree().empty()) {
         traverse(0);
     }
@@ -43,8 +46,12 @@ bool Point2DQuery::run(float x, float y, const Model* model)
 void Point2DQuery::testTriangle(std::uint32_t triangle)
 {
     float u, v;
-    if (!pointInTriangle2D(point_[0], point_[1], mesh_->triangle(triangle), u, v))
-        return;
+    if (pointInTriangle2D(point_[0], point_[1], mesh_->triangle(triangle), u, v))
+        recordHit(triangle, u, v);
+}
+
+void Point2DQuery::recordHit(std::uint32_t triangle, float u, float v)
+{
     ++hitCount_;
     flags_ |= FlagContact;
     hitFace_ = triangle;

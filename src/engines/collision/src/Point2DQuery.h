@@ -33,6 +33,7 @@ public:
 private:
     void begin(float x, float y);
     void testTriangle(std::uint32_t triangle);
+    void recordHit(std::uint32_t triangle, float u, float v);
     void traverse(std::uint32_t node);
 
     float point_[2] = {};

@@ -213,15 +213,15 @@ struct PointIndex2D::Builder
     }
 };
 
-bool PointIndex2D::build(const AABBNoLeafTree& tree)
+bool PointIndex2D::build(const AABBNoLeafTree& tree, const MeshInterface& mesh)
 {
     *this = PointIndex2D();
     if (tree.empty())
         return false;
-    return buildGrid(tree) || buildWide(tree);
+    return buildGrid(tree, mesh) || buildWide(tree);
 }
 
-bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree)
+bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const MeshInterface& mesh)
 {
     const std::uint32_t leafCount = tree.nodeCount() + 1;
     const AABBNoLeafNode& root = tree.node(0);
@@ -306,6 +306,8 @@ bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree)
             block.loX[slot] = block.loY[slot] = inf;
             block.hiX[slot] = block.hiY[slot] = -inf;
             block.triangle[slot] = 0;
+            block.x0[slot] = block.y0[slot] = 0.f;
+            block.ax[slot] = block.ay[slot] = block.bx[slot] = block.by[slot] = 0.f;
         }
     }
     // `start` now counts the entries placed in each cell so far.
@@ -324,6 +326,13 @@ bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree)
                     block.loY[slot] = e.loY;
                     block.hiY[slot] = e.hiY;
                     block.triangle[slot] = e.triangle;
+                    const VertexPointers v = mesh.triangle(e.triangle);
+                    block.x0[slot] = v.vertex[0]->x;
+                    block.y0[slot] = v.vertex[0]->y;
+                    block.ax[slot] = v.vertex[2]->x - v.vertex[0]->x;
+                    block.ay[slot] = v.vertex[2]->y - v.vertex[0]->y;
+                    block.bx[slot] = v.vertex[1]->x - v.vertex[0]->x;
+                    block.by[slot] = v.vertex[1]->y - v.vertex[0]->y;
                 }
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/collision/src/AABBNoLeafTree.h"
+#include "engines/collision/src/MeshInterface.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,9 +35,9 @@ public:
         std::uint32_t triangle;
     };
 
-    // Builds over a tree of two or more triangles. False (and an empty index) otherwise, or when neither form
-    // can be built (out of memory, or a tree too deep for the wide form's fixed stack).
-    bool build(const AABBNoLeafTree& tree);
+    // Builds over a tree of two or more triangles of `mesh`. False (and an empty index) otherwise, or when
+    // neither form can be built (out of memory, or a tree too deep for the wide form's fixed stack).
+    bool build(const AABBNoLeafTree& tree, const MeshInterface& mesh);
 
     PointIndex2D() = default;
     PointIndex2D(PointIndex2D&&) noexcept = default;
@@ -54,6 +55,11 @@ public:
     // Calls `leaf(triangle)` for every triangle the tree walk would test for the point, in the same order.
     template <typename Leaf> void visit(float x, float y, Leaf& leaf) const;
 
+    // On the grid form: calls `hit(triangle, u, v)` for every triangle of `visit` that holds the point, in the
+    // same order, with the weights `pointInTriangle2D` gives, from the copy of its corners the cell keeps;
+    // false (and no call) on the wide form.
+    template <typename Hit> bool hits(float x, float y, Hit& hit) const;
+
     // Entries of the query's stack: three siblings wait per level at most.
     static constexpr std::uint32_t stackSize = 256;
 
@@ -68,11 +74,14 @@ private:
     {
         std::uint32_t word[4];
     };
-    // Four entries of a cell; an unused slot has bounds (+inf, -inf).
+    // Four entries of a cell; an unused slot has bounds (+inf, -inf). With each entry its triangle's corner 0
+    // and the edges to corners 2 (a) and 1 (b), as `pointInTriangle2D` computes them: the mesh's own corners
+    // lie behind an index, each a read that misses the cache.
     struct alignas(16) GridBlock
     {
         float loX[4], hiX[4], loY[4], hiY[4];
         std::uint32_t triangle[4];
+        float x0[4], y0[4], ax[4], ay[4], bx[4], by[4];
     };
     struct Release
     {
@@ -80,7 +89,7 @@ private:
     };
     struct Builder;
 
-    bool buildGrid(const AABBNoLeafTree& tree);
+    bool buildGrid(const AABBNoLeafTree& tree, const MeshInterface& mesh);
     bool buildWide(const AABBNoLeafTree& tree);
     // Monotone in `value` (for every non-NaN value), so bounds lo <= p <= hi give cells around p's cell.
     static std::uint32_t cellOf(float value, float origin, float scale, std::uint32_t cells)
@@ -167,6 +176,49 @@ template <typename Leaf> void PointIndex2D::visit(float x, float y, Leaf& leaf) 
             }
         }
     }
+}
+
+template <typename Hit> bool PointIndex2D::hits(float x, float y, Hit& hit) const
+{
+    if (entryCount_ == 0)
+        return false;
+    const std::uint32_t cell
+        = cellOf(y, origin_[1], scale_[1], rows_) * columns_ + cellOf(x, origin_[0], scale_[0], columns_);
+    const GridBlock* block = blocks_.get() + cellStart_[cell];
+    const GridBlock* const last = blocks_.get() + cellStart_[cell + 1];
+    const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y);
+    for (; block != last; ++block) {
+        std::uint32_t mask = admitMask(block->loX, block->hiX, block->loY, block->hiY, x, y);
+        if (mask == 0)
+            continue;
+        // Each lane computes what pointInTriangle2D computes, in the same order of operations.
+        const __m128 ax = _mm_load_ps(block->ax), ay = _mm_load_ps(block->ay);
+        const __m128 bx = _mm_load_ps(block->bx), by = _mm_load_ps(block->by);
+        const __m128 dx = _mm_sub_ps(px, _mm_load_ps(block->x0)), dy = _mm_sub_ps(py, _mm_load_ps(block->y0));
+        const __m128 aa = _mm_add_ps(_mm_mul_ps(ax, ax), _mm_mul_ps(ay, ay));
+        const __m128 bb = _mm_add_ps(_mm_mul_ps(bx, bx), _mm_mul_ps(by, by));
+        const __m128 ab = _mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by));
+        const __m128 den = _mm_sub_ps(_mm_mul_ps(aa, bb), _mm_mul_ps(ab, ab));
+        const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.f), den);
+        const __m128 ad = _mm_add_ps(_mm_mul_ps(ax, dx), _mm_mul_ps(ay, dy));
+        const __m128 bd = _mm_add_ps(_mm_mul_ps(bx, dx), _mm_mul_ps(by, dy));
+        const __m128 u = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(aa, bd), _mm_mul_ps(ab, ad)), inverse);
+        const __m128 v = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(bb, ad), _mm_mul_ps(ab, bd)), inverse);
+        const __m128 low = _mm_set1_ps(-1e-7f);
+        const __m128 in = _mm_and_ps(_mm_and_ps(_mm_cmpneq_ps(den, _mm_setzero_ps()), _mm_cmpge_ps(u, low)),
+            _mm_and_ps(_mm_cmpge_ps(v, low), _mm_cmple_ps(_mm_add_ps(u, v), _mm_set1_ps(1.0000001f))));
+        mask &= std::uint32_t(_mm_movemask_ps(in));
+        if (mask == 0)
+            continue;
+        alignas(16) float us[4], vs[4];
+        _mm_store_ps(us, u);
+        _mm_store_ps(vs, v);
+        for (; mask != 0; mask &= mask - 1) {
+            const std::uint32_t slot = std::uint32_t(__builtin_ctz(mask));
+            hit(block->triangle[slot], us[slot], vs[slot]);
+        }
+    }
+    return true;
 }
 
 } // namespace Opcode

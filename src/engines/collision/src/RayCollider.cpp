@@ -71,11 +71,82 @@ void RayCollider::testTriangle(std::uint32_t triangle)
     float distance, u, v;
     if (!rayTriangle(origin_, direction_, mesh_->triangle(triangle), distance, u, v))
         return;
+    keepNearest(triangle, distance, u, v);
+}
+
+inline void RayCollider::keepNearest(std::uint32_t face, float distance, float u, float v)
+{
     // The nearest hit; of hits at one distance the first found stays.
     if (distance < nearest_ || (!(flags_ & FlagContact) && distance <= nearest_)) {
         nearest_ = distance;
-        face_ = CollisionFace { triangle, distance, u, v };
+        face_ = CollisionFace { face, distance, u, v };
         flags_ |= FlagContact;
+    }
+}
+
+inline void RayCollider::testRecord(const RayIndex::Triangle& triangle)
+{
+    ++primitiveTests_;
+    float distance, u, v;
+    const float dir[3] = { direction_.x, direction_.y, direction_.z };
+    if (!rayTriangleEdges(origin_, dir, triangle.corner0, triangle.edge1, triangle.edge2, distance, u, v))
+        return;
+    keepNearest(triangle.face, distance, u, v);
+}
+
+// Two to four triangles at once: each lane computes what testRecord computes, in the same order of
+// operations, and hits are kept in slot order as one by one.
+__attribute__((target("sse4.1"))) void RayCollider::testRecords(
+    const RayIndex& index, const std::uint32_t* records, std::uint32_t count)
+{
+    primitiveTests_ += count;
+    alignas(16) float corner[3][4], edge1[3][4], edge2[3][4];
+    for (std::uint32_t lane = 0; lane < 4; ++lane) {
+        const RayIndex::Triangle& t = index.triangle(records[lane < count ? lane : 0]);
+        for (int axis = 0; axis < 3; ++axis) {
+            corner[axis][lane] = t.corner0[axis];
+            edge1[axis][lane] = t.edge1[axis];
+            edge2[axis][lane] = t.edge2[axis];
+        }
+    }
+    const __m128 d[3] = { _mm_set1_ps(direction_.x), _mm_set1_ps(direction_.y), _mm_set1_ps(direction_.z) };
+    const __m128 e1[3] = { _mm_load_ps(edge1[0]), _mm_load_ps(edge1[1]), _mm_load_ps(edge1[2]) };
+    const __m128 e2[3] = { _mm_load_ps(edge2[0]), _mm_load_ps(edge2[1]), _mm_load_ps(edge2[2]) };
+    const auto cross = [](const __m128 a[3], const __m128 b[3], __m128 out[3]) {
+        out[0] = _mm_sub_ps(_mm_mul_ps(a[1], b[2]), _mm_mul_ps(a[2], b[1]));
+        out[1] = _mm_sub_ps(_mm_mul_ps(a[2], b[0]), _mm_mul_ps(a[0], b[2]));
+        out[2] = _mm_sub_ps(_mm_mul_ps(a[0], b[1]), _mm_mul_ps(a[1], b[0]));
+    };
+    const auto dot = [](const __m128 a[3], const __m128 b[3]) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a[0], b[0]), _mm_mul_ps(a[1], b[1])), _mm_mul_ps(a[2], b[2]));
+    };
+    __m128 p[3], q[3];
+    cross(d, e2, p);
+    const __m128 det = dot(e1, p);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 valid = _mm_cmpgt_ps(_mm_and_ps(det, absMask), _mm_set1_ps(1e-12f));
+    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.f), det);
+    const __m128 t[3] = { _mm_sub_ps(_mm_set1_ps(origin_.x), _mm_load_ps(corner[0])),
+        _mm_sub_ps(_mm_set1_ps(origin_.y), _mm_load_ps(corner[1])),
+        _mm_sub_ps(_mm_set1_ps(origin_.z), _mm_load_ps(corner[2])) };
+    const __m128 u = _mm_mul_ps(dot(t, p), inverse);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.f);
+    valid = _mm_and_ps(valid, _mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmple_ps(u, one)));
+    cross(t, e1, q);
+    const __m128 v = _mm_mul_ps(dot(d, q), inverse);
+    valid = _mm_and_ps(valid, _mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmple_ps(_mm_add_ps(u, v), one)));
+    const __m128 distance = _mm_mul_ps(dot(e2, q), inverse);
+    valid = _mm_and_ps(valid, _mm_cmpge_ps(distance, zero));
+    std::uint32_t mask = std::uint32_t(_mm_movemask_ps(valid)) & ((1u << count) - 1u);
+    if (mask == 0)
+        return;
+    alignas(16) float us[4], vs[4], distances[4];
+    _mm_store_ps(us, u);
+    _mm_store_ps(vs, v);
+    _mm_store_ps(distances, distance);
+    for (; mask != 0; mask &= mask - 1) {
+        const std::uint32_t lane = std::uint32_t(__builtin_ctz(mask));
+        keepNearest(index.triangle(records[lane]).face, distances[lane], us[lane], vs[lane]);
     }
 }
 
@@ -170,29 +241,33 @@ __attribute__((target("sse4.1"))) void RayCollider::traverseWide(const RayIndex&
     };
     Pending stack[RayIndex::stackSize];
     std::uint32_t depth = 0;
-    stack[depth++] = Pending { 0, rootEntry };
     const __m128 origin[3] = { _mm_set1_ps(origin_.x), _mm_set1_ps(origin_.y), _mm_set1_ps(origin_.z) };
     const __m128 inverse[3] = { _mm_set1_ps(inverse_[0]), _mm_set1_ps(inverse_[1]), _mm_set1_ps(inverse_[2]) };
-    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    while (depth > 0) {
-        const Pending top = stack[--depth];
-        if (top.entry > nearest_)
+    // The nearest node entered is taken next without a round trip through the stack.
+    Pending next { 0, rootEntry };
+    for (;;) {
+        if (next.entry > nearest_) {
+            if (depth == 0)
+                break;
+            next = stack[--depth];
             continue;
-        const RayIndex::Node& node = index.node(top.node);
+        }
+        const RayIndex::Node& node = index.node(next.node);
+        next.entry = miss;
         __m128 enter = _mm_setzero_ps();
         __m128 leave = _mm_set1_ps(nearest_);
         __m128 inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
         for (int axis = 0; axis < 3; ++axis) {
-            const __m128 centre = _mm_load_ps(node.center[axis]);
-            const __m128 extents = _mm_load_ps(node.extents[axis]);
+            const __m128 low = _mm_load_ps(node.low[axis]);
+            const __m128 high = _mm_load_ps(node.high[axis]);
             if (parallelAxes_ & (1u << axis)) {
-                // |o - c| <= e, as the binary walk asks it.
+                // The origin between the faces (an unused slot's are both infinite: outside).
                 inside
-                    = _mm_and_ps(inside, _mm_cmple_ps(_mm_and_ps(_mm_sub_ps(origin[axis], centre), absMask), extents));
+                    = _mm_and_ps(inside, _mm_and_ps(_mm_cmple_ps(low, origin[axis]), _mm_cmple_ps(origin[axis], high)));
                 continue;
             }
-            const __m128 lo = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(centre, extents), origin[axis]), inverse[axis]);
-            const __m128 hi = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(centre, extents), origin[axis]), inverse[axis]);
+            const __m128 lo = _mm_mul_ps(_mm_sub_ps(low, origin[axis]), inverse[axis]);
+            const __m128 hi = _mm_mul_ps(_mm_sub_ps(high, origin[axis]), inverse[axis]);
             enter = _mm_max_ps(enter, _mm_min_ps(lo, hi));
             leave = _mm_min_ps(leave, _mm_max_ps(lo, hi));
         }
@@ -202,26 +277,32 @@ __attribute__((target("sse4.1"))) void RayCollider::traverseWide(const RayIndex&
             continue;
         alignas(16) float entries[4];
         _mm_store_ps(entries, enter);
-        std::uint32_t inner[4];
-        std::uint32_t innerCount = 0;
+        std::uint32_t inner[4], records[4];
+        std::uint32_t innerCount = 0, recordCount = 0;
         for (std::uint32_t mask = hit; mask != 0; mask &= mask - 1) {
             const std::uint32_t slot = std::uint32_t(__builtin_ctz(mask));
             const std::uint32_t word = node.word[slot];
             if (word & 1u)
-                testTriangle(word >> 1);
+                records[recordCount++] = word >> 1;
             else
                 inner[innerCount++] = slot;
         }
-        // Nearest last on the stack, so that it is taken first; one farther than a hit found meanwhile waits
-        // only to be dropped.
+        if (recordCount == 1)
+            testRecord(index.triangle(records[0]));
+        else if (recordCount > 1)
+            testRecords(index, records, recordCount);
+        // Nearest last: it is taken next, the others wait on the stack nearer on top; one farther than a hit
+        // found meanwhile waits only to be dropped.
         for (std::uint32_t k = 1; k < innerCount; ++k) {
             for (std::uint32_t m = k; m > 0 && entries[inner[m]] > entries[inner[m - 1]]; --m)
                 std::swap(inner[m], inner[m - 1]);
         }
-        for (std::uint32_t k = 0; k < innerCount; ++k) {
+        for (std::uint32_t k = 0; k + 1 < innerCount; ++k) {
             if (entries[inner[k]] <= nearest_)
                 stack[depth++] = Pending { node.word[inner[k]] >> 1, entries[inner[k]] };
         }
+        if (innerCount > 0)
+            next = Pending { node.word[inner[innerCount - 1]] >> 1, entries[inner[innerCount - 1]] };
     }
 }
 

@@ -49,6 +49,9 @@ private:
     float entry(const AABBNoLeafNode& node);
     void simdSlabs(const AABBNoLeafNode& node, float& enter, float& leave) const;
     void testTriangle(std::uint32_t triangle);
+    void testRecord(const RayIndex::Triangle& triangle);
+    void testRecords(const RayIndex& index, const std::uint32_t* records, std::uint32_t count);
+    void keepNearest(std::uint32_t face, float distance, float u, float v);
 
     bool simd_ = false;
     float maxDistance_;

@@ -24,8 +24,28 @@ struct Slot
 struct Builder
 {
     const AABBNoLeafTree& tree;
+    const MeshInterface& mesh;
     std::vector<RayIndex::Node> nodes;
+    std::vector<RayIndex::Triangle> triangles;
     std::uint32_t deepest = 0;
+
+    std::uint32_t record(std::uint32_t face)
+    {
+        const VertexPointers v = mesh.triangle(face);
+        RayIndex::Triangle t;
+        t.corner0[0] = v.vertex[0]->x;
+        t.corner0[1] = v.vertex[0]->y;
+        t.corner0[2] = v.vertex[0]->z;
+        for (int k = 1; k < 3; ++k) {
+            float* edge = k == 1 ? t.edge1 : t.edge2;
+            edge[0] = v.vertex[k]->x - v.vertex[0]->x;
+            edge[1] = v.vertex[k]->y - v.vertex[0]->y;
+            edge[2] = v.vertex[k]->z - v.vertex[0]->z;
+        }
+        t.face = face;
+        triangles.push_back(t);
+        return std::uint32_t(triangles.size() - 1);
+    }
 
     // A child of `parent`: a triangle stands in its parent's box, a node in its own.
     Slot childSlot(const AABBNoLeafNode& parent, std::uint64_t word) const
@@ -70,14 +90,15 @@ struct Builder
         }
         std::uint32_t words[4] = {};
         for (std::uint32_t s = 0; s < count; ++s) {
-            words[s] = (slots[s].word & 1u) ? std::uint32_t(slots[s].word)
+            words[s] = (slots[s].word & 1u) ? (record(std::uint32_t(slots[s].word >> 1)) << 1) | 1u
                                             : make(std::uint32_t(slots[s].word >> 1), level + 1) << 1;
         }
         RayIndex::Node& wide = nodes[place];
         for (std::uint32_t s = 0; s < 4; ++s) {
             for (int axis = 0; axis < 3; ++axis) {
-                wide.center[axis][s] = s < count ? slots[s].box->center[axis] : std::numeric_limits<float>::infinity();
-                wide.extents[axis][s] = s < count ? slots[s].box->extents[axis] : 0.f;
+                const float infinity = std::numeric_limits<float>::infinity();
+                wide.low[axis][s] = s < count ? slots[s].box->center[axis] - slots[s].box->extents[axis] : infinity;
+                wide.high[axis][s] = s < count ? slots[s].box->center[axis] + slots[s].box->extents[axis] : infinity;
             }
             wide.word[s] = words[s];
         }
@@ -87,13 +108,14 @@ struct Builder
 
 } // namespace
 
-bool RayIndex::build(const AABBNoLeafTree& tree)
+bool RayIndex::build(const AABBNoLeafTree& tree, const MeshInterface& mesh)
 {
     *this = RayIndex();
     if (tree.empty())
         return false;
-    Builder builder { tree, {}, 0 };
+    Builder builder { tree, mesh, {}, {}, 0 };
     builder.nodes.reserve(tree.nodeCount() / 3 + 1);
+    builder.triangles.reserve(tree.nodeCount() + 1);
     builder.make(0, 1);
     if (3 * builder.deepest + 4 > stackSize)
         return false;
@@ -102,7 +124,15 @@ bool RayIndex::build(const AABBNoLeafTree& tree)
     if (!nodes_)
         return false;
     std::memcpy(static_cast<void*>(nodes_.get()), builder.nodes.data(), count * sizeof(Node));
+    const std::size_t triangleCount = builder.triangles.size();
+    triangles_.reset(static_cast<Triangle*>(allocateTreeMemory(triangleCount * sizeof(Triangle))));
+    if (!triangles_) {
+        nodes_.reset();
+        return false;
+    }
+    std::memcpy(static_cast<void*>(triangles_.get()), builder.triangles.data(), triangleCount * sizeof(Triangle));
     count_ = std::uint32_t(count);
+    triangleCount_ = std::uint32_t(triangleCount);
     return true;
 }
 

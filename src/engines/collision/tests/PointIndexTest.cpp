@@ -6,6 +6,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
+#include <tuple>
 #include <vector>
 
 using namespace Opcode;
@@ -76,16 +77,18 @@ void expectSameAsWalk(const Model& model, std::uint32_t seed)
             model.pointIndex().visit(x, y, collect);
             ASSERT_EQ(visited, reached) << "at (" << x << ", " << y << ")";
         }
-        std::vector<std::uint32_t> expected;
+        // The triangles holding the point with their weights, to the last bit: the grid tests its own copy of
+        // the corners four at a time.
+        std::vector<std::tuple<std::uint32_t, float, float>> expected;
         for (const std::uint32_t t : reached) {
             float u, v;
             if (pointInTriangle2D(x, y, model.meshInterface()->triangle(t), u, v))
-                expected.push_back(t);
+                expected.emplace_back(t, u, v);
         }
         ASSERT_TRUE(query.run(x, y, &model));
-        std::vector<std::uint32_t> found;
+        std::vector<std::tuple<std::uint32_t, float, float>> found;
         for (std::uint32_t r = 0; r < touched.size(); r += 4)
-            found.push_back(touched.entry(r));
+            found.emplace_back(touched.entry(r), touched.entryAsFloat(r + 2), touched.entryAsFloat(r + 3));
         ASSERT_EQ(found, expected) << "at (" << x << ", " << y << ")";
     }
 }
