@@ -1,6 +1,7 @@
 #include "engines/collision/src/RayIndex.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -45,6 +46,22 @@ struct Builder
         t.face = face;
         triangles.push_back(t);
         return std::uint32_t(triangles.size() - 1);
+    }
+
+    // A triangle's slot takes the triangle's own box where that is smaller than its node's, padded as the
+    // tree pads its boxes so that every hit on the triangle still enters it.
+    void tighten(RayIndex::Node& wide, std::uint32_t slot, std::uint32_t face) const
+    {
+        const VertexPointers v = mesh.triangle(face);
+        for (int axis = 0; axis < 3; ++axis) {
+            const float a = (&v.vertex[0]->x)[axis], b = (&v.vertex[1]->x)[axis], c = (&v.vertex[2]->x)[axis];
+            const float lo = std::min({ a, b, c }), hi = std::max({ a, b, c });
+            const float center = (hi + lo) * 0.5f;
+            const float half = std::max(hi - center, center - lo);
+            const float extent = half + (std::abs(half) + std::abs(center)) * 4e-7f + 1e-30f;
+            wide.low[axis][slot] = std::max(wide.low[axis][slot], center - extent);
+            wide.high[axis][slot] = std::min(wide.high[axis][slot], center + extent);
+        }
     }
 
     // A child of `parent`: a triangle stands in its parent's box, a node in its own.
@@ -100,6 +117,8 @@ struct Builder
                 wide.low[axis][s] = s < count ? slots[s].box->center[axis] - slots[s].box->extents[axis] : infinity;
                 wide.high[axis][s] = s < count ? slots[s].box->center[axis] + slots[s].box->extents[axis] : infinity;
             }
+            if (s < count && (words[s] & 1u))
+                tighten(wide, s, triangles[words[s] >> 1].face);
             wide.word[s] = words[s];
         }
         return place;
