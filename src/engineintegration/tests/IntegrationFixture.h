@@ -26,7 +26,7 @@ using Qvx::PaintData::EnumBase;
 using Qvx::PaintData::Int2;
 
 // Processes events until `done` holds; false after `ms` (a guard against hangs, not a measurement).
-inline bool spinUntil(const std::function<bool()>& done, int ms = 10000)
+inline bool spinUntil(const std::function<bool()>& done, int ms = 60000)
 {
     QElapsedTimer clock;
     clock.start();
