@@ -89,6 +89,9 @@ void EngineFrontEndBinding::setProjectNode(const QVariant& projectNode)
 {
     projectNode_ = projectNode;
     frontEnd_->setProjectNode(projectNode_.isValid() ? &projectNode_ : nullptr);
+    // The project node is the resource context the project's data context carries: the document's resource
+    // URLs are relative to it.
+    frontEnd_->setResourceContext(static_cast<ResourceContext*>(projectNode_.value<void*>()));
 }
 
 void EngineFrontEndBinding::setSceneResources(const SceneResources& resources)

@@ -86,6 +86,7 @@ EngineObjectContext EngineBackEnd::objectContext(const PaintData::UidIndex* uids
     context.factory = &factory_;
     context.proceduralPool = proceduralPool_;
     context.projectNode = projectNode_;
+    context.resources = resources_;
     context.uidIndex = uids;
     context.changeSet = changes;
     return context;
@@ -233,6 +234,19 @@ void EngineBackEnd::setProjectNode(const void* projectNode)
 {
     fullRefresh();
     projectNode_ = projectNode;
+}
+
+void EngineBackEnd::setResourceContext(ResourceContext* resources)
+{
+    if (resources == resources_)
+        return;
+    resources_ = resources;
+    // Every mirror resolved its URLs in the old context: the document is mirrored again.
+    if (documentMirror_ && documentCopy_) {
+        const std::unique_ptr<PaintData::DataDocument> again(
+            static_cast<PaintData::DataDocument*>(documentCopy_->clone()));
+        setDocument(*again);
+    }
 }
 
 void EngineBackEnd::refreshForScene()
@@ -396,6 +410,7 @@ void EngineBackEnd::renderFrame(const EngineFrameInputs& inputs, OglUtils::OglCo
     references.stampPagePools = &set.stampStore();
     references.budgets = &set.budgetsInForce();
     references.deferredDeletions = &set.pendingReleases();
+    references.resources = resources_;
     references.buildMeshCache = buildMeshCache_;
     references.estimateMeshCacheBytes = estimateMeshCacheBytes_;
     EngineFrameContext frame(head, references, documentMirror_.get(), frameCounter_);

@@ -38,6 +38,7 @@ class QObject;
 struct aiScene;
 
 namespace Qvx {
+class ResourceContext;
 class CollisionMesh;
 namespace OglUtils {
 class OglContextData;
@@ -88,6 +89,10 @@ public:
     // pending nodes evaluated, outputs whose pin changed dropped. Without a mirror it is setDocument.
     void update(const PaintData::DataDocument& root, const EngineChangeBatch& batch, const PaintData::UidIndex& uids);
     void setProjectNode(const void* projectNode);
+    // The resource context of the project the document belongs to; bitmap URLs are resolved in it. A change
+    // mirrors the document again, as the same URL may now name another resource.
+    void setResourceContext(ResourceContext* resources);
+    ResourceContext* resourceContext() const { return resources_; }
     void refreshForScene();
     // Every output dropped, then nothing stays valid: a full change to every engine object, parents first.
     void fullRefresh();
@@ -157,6 +162,7 @@ private:
     std::unique_ptr<EngineDocument> documentMirror_;
     Tavrels::TavrelsPoolGL* proceduralPool_ = nullptr;
     const void* projectNode_ = nullptr;
+    ResourceContext* resources_ = nullptr;
     std::atomic<uint8_t> cancelRequested_ { 0 };
     alignas(64) std::atomic<uint8_t> deliveryPaused_ { 0 };
     std::unique_ptr<QEventLoop> eventLoop_;

@@ -4,10 +4,12 @@
 #include "paintdata/src/DataSources.h"
 #include "paintengine/src/EngineActionFill.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
+#include "paintengine/src/EngineBitmap.h"
 #include "paintengine/src/EngineDecalMirrorTypes.h"
 #include "paintengine/src/EngineMirrorTypes.h"
 #include "paintengine/src/EngineObjectHollow.h"
 #include "paintengine/src/EngineReference.h"
+#include "paintengine/src/EngineSourceBitmap.h"
 #include "paintengine/src/EngineStrokeMirrorTypes.h"
 #include "paintengine/src/EngineStructureMirrorTypes.h"
 
@@ -49,6 +51,8 @@ void registerEngineTypes(EngineFactory& factory)
     registerStrokeMirrorTypes(factory);
     factory.registerType<PaintData::DataActionFill, EngineActionFill>();
     factory.registerType<PaintData::DataActionFilterLevels, EngineActionFilterLevels>();
+    factory.registerType<PaintData::DataBitmap, EngineBitmap>();
+    factory.registerType<PaintData::DataSourceBitmap, EngineSourceBitmap>();
     registerDecalMirrorTypes(factory);
     registerStructureMirrorTypes(factory);
 }

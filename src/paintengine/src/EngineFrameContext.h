@@ -21,7 +21,8 @@ struct aiScene;
 
 namespace Qvx {
 class CollisionMesh;
-}
+class ResourceContext;
+} // namespace Qvx
 
 namespace Qvx::PaintEngine {
 
@@ -55,6 +56,8 @@ public:
         EngineStampPagePools* stampPagePools = nullptr;
         const EngineBudgets* budgets = nullptr;
         EngineDeferredDeletionQueue* deferredDeletions = nullptr;
+        // Where the document's resource URLs are resolved (bitmaps decoded at render time).
+        ResourceContext* resources = nullptr;
         // Builds a texture set's mesh cache from its context's meshes (the mesh cache's own factory).
         std::function<std::unique_ptr<EngineMeshCacheBase>(const EngineTextureSetContext&)> buildMeshCache;
         // The bytes such a cache will take, asked before it is built so that the budget can make room first.

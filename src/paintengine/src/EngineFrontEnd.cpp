@@ -62,6 +62,12 @@ void EngineFrontEnd::setProjectNode(const void* projectNode)
     flushIfNeeded();
 }
 
+void EngineFrontEnd::setResourceContext(ResourceContext* resources)
+{
+    backEnd()->setResourceContext(resources);
+    flushIfNeeded();
+}
+
 void EngineFrontEnd::setDocument(const PaintData::DataDocument& root)
 {
     backEnd()->setDocument(root);

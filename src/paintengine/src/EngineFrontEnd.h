@@ -34,6 +34,7 @@
 class QThread;
 
 namespace Qvx {
+class ResourceContext;
 class AbstractResource;
 class ResourceCollisionMesh;
 class ResourceScene;
@@ -83,6 +84,8 @@ public:
 
     // Caller thread, engine idle.
     void setProjectNode(const void* projectNode);
+    // The project's resource context, in which the document's bitmap URLs are resolved.
+    void setResourceContext(ResourceContext* resources);
     void setDocument(const PaintData::DataDocument& root);
     void setSceneResources(const EngineSceneResources& resources);
     void update(const PaintData::DataDocument& root, const EngineChangeBatch& batch, const PaintData::UidIndex& uids);

@@ -7,6 +7,10 @@ class DataObjectBase;
 class UidIndex;
 } // namespace Qvx::PaintData
 
+namespace Qvx {
+class ResourceContext;
+}
+
 namespace Qvx::Tavrels {
 class TavrelsPoolGL;
 } // namespace Qvx::Tavrels
@@ -27,6 +31,8 @@ struct EngineObjectContext
     EngineFactory* factory = nullptr;
     Tavrels::TavrelsPoolGL* proceduralPool = nullptr;
     const void* projectNode = nullptr;
+    // The context the document's resource URLs are resolved in (the project's); null: absolute URLs only.
+    ResourceContext* resources = nullptr;
     // The change source of the step: the uid index when a document is set, else the batch being applied.
     const PaintData::UidIndex* uidIndex = nullptr;
     const EngineChangeSet* changeSet = nullptr;

@@ -1,10 +1,9 @@
 #include "MirrorFixture.h"
 #include "archive/src/FileSystemArchive.h"
-#include "paintengine/src/EngineBitmapImageSource.h"
+#include "paintengine/src/EngineBitmap.h"
 #include "paintengine/src/EngineChannel.h"
 #include "paintengine/src/EngineDeferredDeletionQueue.h"
 #include "paintengine/src/EngineMeshCacheBase.h"
-#include "paintengine/src/EngineObjectHollow.h"
 #include "paintengine/src/EngineParticleContextPool.h"
 #include "resources/src/ImageResourceFile.h"
 #include "resources/src/ResourceImage.h"
@@ -34,33 +33,6 @@ public:
 private:
     uint64_t bytes_;
     int* deleted_;
-};
-
-// The bitmap mirror's image side over a real image resource, found by the bitmap's URL.
-class TestBitmapMirror : public EngineObjectHollow, public EngineBitmapImageSource
-{
-public:
-    using EngineObjectHollow::EngineObjectHollow;
-    bool hasLoadedBitmap() const override { return resource() != nullptr; }
-    bool readImage(const QSize& size, Image::Surface& out) const override
-    {
-        ResourceImage* image = resource();
-        ResourceLockGuard guard(ResourceLockGuard::Read, image);
-        if (!guard.isLocked() || !image->surface())
-            return false;
-        const Image::Surface& surface = *image->surface();
-        if (surface.size() == size) {
-            out = surface.cropCopy(0, 0, size.width(), size.height());
-            return true;
-        }
-        return surface.resize(out, size);
-    }
-    ResourceImage* resource() const
-    {
-        const auto it = images.find(static_cast<const DataBitmap*>(snapshot())->urlToBitmapRes);
-        return it == images.end() ? nullptr : it->second;
-    }
-    static inline std::map<std::string, ResourceImage*> images;
 };
 
 class DocumentTest : public ::testing::Test
@@ -320,7 +292,7 @@ TEST_F(DocumentTest, OnlyTheNormalMapMirrorsRecordsGoDownAndNeverUp)
     set();
     EngineMaterial* material = engine.root->materialMirrors()[0].get();
     ASSERT_NE(material->normalMapMirror(), nullptr);
-    EXPECT_NE(dynamic_cast<EngineObjectHollow*>(material->normalMapMirror()), nullptr);
+    EXPECT_NE(dynamic_cast<EngineBitmap*>(material->normalMapMirror()), nullptr);
     material->stackMirrors()[0]->layerStack()->channelPin(DataChannelType_BaseColor);
     material->normalMapImage();
     engine.settle();
@@ -509,12 +481,11 @@ protected:
         folder = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path()), AbstractArchive::ReadWrite);
         ASSERT_TRUE(folder->mount());
         shelf = manager->createContext(QStringLiteral("shelf"), folder.get());
-        engine.factory.registerType<DataBitmap, TestBitmapMirror>(); // before the hollow row would answer
+        engine.context.resources = shelf; // where the bitmaps' relative URLs are found
     }
     void TearDown() override
     {
         engine.root.reset();
-        TestBitmapMirror::images.clear();
         image.reset();
     }
     // An image resource of w x h where pixel (x, y) is f(x, y).
@@ -534,7 +505,6 @@ protected:
         image
             = ResourceImage::create(QStringLiteral("normal.image"), QUrl(QStringLiteral("/normal.image")), shelf, "v1");
         ASSERT_TRUE(image);
-        TestBitmapMirror::images["res://normal"] = image.get();
     }
     EngineMaterial* withNormalMap(Int2 log2, DataNormalMapSyscoord convention)
     {
@@ -543,7 +513,7 @@ protected:
         textureSet(0).resolutionLog2 = log2;
         auto bitmap = std::make_unique<DataBitmap>();
         bitmap->uid = uid++;
-        bitmap->urlToBitmapRes = "res://normal";
+        bitmap->urlToBitmapRes = "/normal.image";
         textureSet(0).normalMapBitmap.reset(std::move(bitmap));
         set();
         return engine.root->materialMirrors()[0].get();

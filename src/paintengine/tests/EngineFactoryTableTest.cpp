@@ -6,6 +6,7 @@
 #include "paintengine/src/EngineActionGroup.h"
 #include "paintengine/src/EngineActionPaint.h"
 #include "paintengine/src/EngineActionPaintProj.h"
+#include "paintengine/src/EngineBitmap.h"
 #include "paintengine/src/EngineBrush.h"
 #include "paintengine/src/EngineChannel.h"
 #include "paintengine/src/EngineDecalHitPunctual.h"
@@ -18,6 +19,7 @@
 #include "paintengine/src/EngineMaterialStack.h"
 #include "paintengine/src/EngineObjectHollow.h"
 #include "paintengine/src/EngineReference.h"
+#include "paintengine/src/EngineSourceBitmap.h"
 #include "paintengine/src/EngineSourceUniformJitter.h"
 #include "paintengine/src/EngineStackActions.h"
 #include "paintengine/src/EngineStackLayers.h"
@@ -72,7 +74,7 @@ const Row kRows[] = {
     ROW(DataActionPaintProj, "EngineActionPaintProj", 0x2B87339Du, isA<EngineActionPaintProj>),
     ROW(DataActionSeparator, "EngineActionSeparator", 0x4566E4EAu, isA<EngineActionSeparator>),
     ROW(DataActionSmudge, "EngineActionSmudge", 0x9DA45EF2u, nullptr),
-    ROW(DataBitmap, "EngineBitmap", 0x641B7849u, nullptr),
+    ROW(DataBitmap, "EngineBitmap", 0x641B7849u, isA<EngineBitmap>),
     ROW(DataBrush, "EngineBrush", 0x54FDC49Du, isA<EngineBrush>),
     ROW(DataChannel, "EngineChannel", 0x7215EE96u, isA<EngineChannel>),
     ROW(DataDecalHitPunctual, "EngineDecalHitPunctual", 0x1EF31CC1u, isA<EngineDecalHitPunctual>),
@@ -89,7 +91,7 @@ const Row kRows[] = {
     ROW(DataProceduralInputsSource, "EngineProceduralInputsSource", 0xFB29F27Bu, nullptr),
     ROW(DataReference, "EngineReference", 0x7B320CF9u, isA<EngineReference>),
     ROW(DataSelectionNode, "EngineSelectionNode", 0x0CB83295u, isA<EngineSelectionNode>),
-    ROW(DataSourceBitmap, "EngineSourceBitmap", 0x52822108u, nullptr),
+    ROW(DataSourceBitmap, "EngineSourceBitmap", 0x52822108u, isA<EngineSourceBitmap>),
     ROW(DataSourceProcedural, "EngineSourceProcedural", 0x1008223Du, nullptr),
     ROW(DataSourceReference, "EngineSourceReference", 0xE8C026C5u, nullptr),
     ROW(DataSourceUniform, "EngineSourceUniform", 0x272DF139u, isA<EngineSourceUniform>),

@@ -11,10 +11,8 @@
 #include "paintdata/src/DataLayers.h"
 #include "paintdata/src/DataSharedValues.h"
 #include "paintdata/src/DataSources.h"
-#include "paintdata/src/PaintDataClassMacros.h"
-#include "paintengine/src/EngineSourceBase.h"
-#include "paintengine/src/EngineSourceRendererBase.h"
-#include "paintengine/src/EngineTiledSurface.h"
+#include "resources/src/Owner.h"
+#include "resources/src/ResourceImage.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,14 +26,6 @@
 #include <cmath>
 
 namespace Qvx::PaintEngine::Test {
-
-// A source whose renders are one 256 x 256 opaque RGBA8 texture made in code: r = x, g = y, b = 255 - x. It
-// stands in for an image source in these tests.
-class TestTextureSourceData : public PaintData::DataSourceBase
-{
-    QVX_DATA_CLASS(TestTextureSourceData)
-};
-QVX_PAINTDATA_DESCRIPTOR_NO_FIELDS(TestTextureSourceData, PaintData::DataSourceBase)
 
 namespace {
 
@@ -56,64 +46,6 @@ std::vector<uint8_t> testTexturePixels()
     return p;
 }
 
-class TestTextureSource : public EngineSourceBase
-{
-public:
-    using EngineSourceBase::EngineSourceBase;
-
-    // The back end whose surface pool the texture goes into; set by the test.
-    static inline EngineBackEnd* backEnd = nullptr;
-
-    class Render : public EngineSourceRender
-    {
-    public:
-        Render(std::unique_ptr<EngineTiledSurface> surface, float opacity)
-            : EngineSourceRender({ 1.0f, 1.0f, 1.0f, opacity })
-            , surface_(std::move(surface))
-        {
-        }
-        const EngineTiledSurface* surface() const override { return surface_.get(); }
-
-    private:
-        std::unique_ptr<EngineTiledSurface> surface_;
-    };
-
-    class Renderer : public EngineSourceRendererBase
-    {
-    public:
-        explicit Renderer(const TestTextureSource& source)
-            : source_(source)
-        {
-        }
-        uint32_t kind() const override { return HasSurface | Mipmapped; }
-        EngineSourceKeyPtr key(const EngineSourceVariation&) const override { return {}; }
-        bool matches(const EngineSourceRequest&) const override { return false; }
-        std::unique_ptr<EngineSourceRender> render(
-            EngineRenderContext*, const EngineSourceVariation&, const Notify&) override
-        {
-            OglUtils::OglTexture texture;
-            glGenTextures(1, &texture.id);
-            texture.desc.width = kSize;
-            texture.desc.height = kSize;
-            texture.desc.flags = OglUtils::OglTextureDesc::Mipmaps;
-            texture.desc.internalFormat = GL_RGBA8;
-            const std::vector<uint8_t> pixels = testTexturePixels();
-            texture.setTextureData(pixels.data(), GL_RGBA);
-            return std::make_unique<Render>(
-                std::make_unique<EngineTiledSurface>(&backEnd->resourceSet()->surfacePool(), texture),
-                source_.copy().opacity);
-        }
-
-    private:
-        const TestTextureSource& source_;
-    };
-
-    std::unique_ptr<EngineSourceRendererBase> createRenderer(const EngineSourceRequest&) override
-    {
-        return std::make_unique<Renderer>(*this);
-    }
-};
-
 constexpr double kPi = 3.14159265358979323846;
 
 struct FillCase
@@ -133,7 +65,7 @@ struct FillCase
     float angleHardness = 0.0f;
     float opacity = 1.0f; // of the source
     float fillOpacity = 1.0f; // of the fill's Normal blending: below 1 the blend node composites
-    bool texture = false; // the test texture instead of the colour
+    bool texture = false; // the test bitmap instead of the colour
     int filtering = 0;
 };
 
@@ -143,13 +75,21 @@ protected:
     void SetUp() override
     {
         FrontEndTest::SetUp();
-        frontEnd->backEnd()->factory().registerType<TestTextureSourceData, TestTextureSource>();
-        TestTextureSource::backEnd = frontEnd->backEnd();
         ASSERT_TRUE(quad.load());
+        // The test texture as an image resource "/texture.png" (top row first: the texture's last).
+        const std::vector<uint8_t> pixels = testTexturePixels();
+        ASSERT_TRUE(QImage(pixels.data(), kSize, kSize, QImage::Format_RGBA8888)
+                        .mirrored(false, true)
+                        .save(quad.dir.filePath(QStringLiteral("texture.png"))));
+        images = quad.registry.createContext(QStringLiteral("images"), quad.folder.get());
+        bitmap = Owner<ResourceImage>(
+            new ResourceImage(QStringLiteral("texture.png"), QUrl(QStringLiteral("/texture.png")), images, "v1"));
+        frontEnd->setResourceContext(images);
     }
     void TearDown() override
     {
         FrontEndTest::TearDown();
+        bitmap = Owner<ResourceImage>();
         quad.reset();
     }
 
@@ -162,10 +102,15 @@ protected:
         f->enabled = true;
         f->channelTypes = ~0u;
         if (c.texture) {
-            auto source = std::make_unique<TestTextureSourceData>();
+            auto source = std::make_unique<DataSourceBitmap>();
             source->uid = uid++;
             source->channelTypes = ~0u;
             source->opacity = c.opacity;
+            auto image = std::make_unique<DataBitmap>();
+            image->uid = uid++;
+            image->urlToBitmapRes = "/texture.png";
+            image->colorSpace = DataColorSpace_Linear; // the bytes as they stand
+            source->bitmap.reset(std::move(image));
             f->sources.pushBack(std::move(source));
         } else {
             auto source = std::make_unique<DataSourceUniform>();
@@ -307,6 +252,8 @@ protected:
 
     static constexpr std::array<float, 3> kColour { 0.2f, 0.6f, 0.9f };
     QuadScene quad;
+    ResourceContext* images = nullptr;
+    Owner<ResourceImage> bitmap;
     QTemporaryDir dir;
     uint64_t uid = 1;
 };

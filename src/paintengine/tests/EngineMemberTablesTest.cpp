@@ -2,6 +2,7 @@
 #include "paintengine/src/EngineActionBrushBase.h"
 #include "paintengine/src/EngineActionFill.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
+#include "paintengine/src/EngineBitmap.h"
 #include "paintengine/src/EngineChannel.h"
 #include "paintengine/src/EngineConfiguration.h"
 #include "paintengine/src/EngineDocument.h"
@@ -10,6 +11,7 @@
 #include "paintengine/src/EngineMaterial.h"
 #include "paintengine/src/EngineMaterialStack.h"
 #include "paintengine/src/EngineReference.h"
+#include "paintengine/src/EngineSourceBitmap.h"
 #include "paintengine/src/EngineStackLayers.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,7 @@ TEST(EngineMemberTables, EachTableHasOneEntryPerFieldOfItsDocumentClass)
         { "EngineMaterialStack", 4, "DataMaterialStack" },
         { "EngineStackLayers", 1, "DataStackLayers" },
         { "EngineLayerBase", 9, "DataLayerBase" },
+        { "EngineBitmap", 3, "DataBitmap" },
     };
     const TableRow built[] = {
         rowOf<EngineReference>("EngineReference"),
@@ -60,6 +63,7 @@ TEST(EngineMemberTables, EachTableHasOneEntryPerFieldOfItsDocumentClass)
         rowOf<EngineMaterialStack>("EngineMaterialStack"),
         rowOf<EngineStackLayers>("EngineStackLayers"),
         rowOf<EngineLayerBase>("EngineLayerBase"),
+        rowOf<EngineBitmap>("EngineBitmap"),
     };
     ASSERT_EQ(std::size(built), std::size(expected));
     for (std::size_t i = 0; i < std::size(built); ++i) {
@@ -100,6 +104,11 @@ TEST(EngineMemberTables, DerivedTablesChainToTheirBaseTable)
     EXPECT_EQ(levels.base, &EngineActionBase::Members::instance());
     EXPECT_STREQ(levels.documentClass, "DataActionFilterLevels");
     EXPECT_EQ(levels.documentFields, 1u);
+    const TableRow bitmapSource = rowOf<EngineSourceBitmap>("EngineSourceBitmap");
+    EXPECT_EQ(bitmapSource.entries, 1u);
+    EXPECT_EQ(bitmapSource.base, &EngineSourceBase::Members::instance());
+    EXPECT_STREQ(bitmapSource.documentClass, "DataSourceBitmap");
+    EXPECT_EQ(bitmapSource.documentFields, 1u);
 }
 
 TEST(EngineMemberTables, TheEngineLogChannelsAreTheSixNames)

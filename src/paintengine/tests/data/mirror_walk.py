@@ -27,6 +27,7 @@ MIRROR = {
     'DataStackActions': 'EngineStackActions',
     'DataSelectionNode': 'EngineSelectionNode',
     'DataLayerGroup': 'EngineLayerGroup',
+    'DataBitmap': 'EngineBitmap',
     'DataLayerColor': 'TestLayer',  # the test's layer kind
 }
 
