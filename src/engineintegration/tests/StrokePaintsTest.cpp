@@ -1,7 +1,9 @@
 // A brush stroke from the pointer to the texture, as the viewer drives it: one 256 x 256 texture set with a
 // paint layer on a one-quad scene, the integration over the paint engine's own front end, a paint tool with a
 // red colour, a camera facing the quad, and the stroke delegate between them. The base colour is read through
-// the render service's surface form; undo and redo go through the project's undo stack.
+// the render service's surface form; undo and redo go through the project's undo stack. The scene import moves
+// the quad (centred on the origin, its largest half-extent 1), so the camera and the paths the strokes must
+// paint are worked out from the quad as the scene holds it, the positions the viewer draws.
 
 #include "RealEngineFixture.h"
 #include "datautils/src/DocumentBuilders.h"
@@ -9,6 +11,7 @@
 #include "engineintegration/src/RenderServiceDelegate.h"
 #include "image/src/Surface.h"
 #include "paintdata/src/DataChannelType.h"
+#include "paintdata/src/DataEnums.h"
 #include "paintedition/src/DuplicationController.h"
 #include "paintedition/src/Stroke3DCamera.h"
 #include "paintedition/src/StrokeEditionDelegate.h"
@@ -18,10 +21,13 @@
 #include "paintengine/tests/QuadSceneFixture.h"
 #include "renderservice/src/RenderService.h"
 
+#include <Eigen/LU>
 #include <QSize>
 #include <QUndoStack>
+#include <assimp/scene.h>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace EngineIntegrationTest;
 using Qvx::PaintData::Float3;
@@ -32,25 +38,76 @@ namespace {
 
 constexpr int kSize = 256;
 
-// A view of the quad (z = 0, x and y in 0..1, UV = xy) from z = 1, orthographic: the quad fills the view.
-Matrix4 viewMatrix()
+// The quad as the loaded scene holds it: its box and the affine map from a point of its plane to its UV.
+struct DrawnQuad
 {
+    Eigen::Vector3d lo = Eigen::Vector3d::Zero();
+    Eigen::Vector3d hi = Eigen::Vector3d::Zero();
+    Eigen::Matrix<double, 2, 3> toUv = Eigen::Matrix<double, 2, 3>::Zero(); // (x, y, 1) to (u, v)
+
+    Eigen::Vector3d centre() const { return (lo + hi) / 2; }
+    Eigen::Vector2d uvAt(double x, double y) const { return toUv * Eigen::Vector3d(x, y, 1); }
+    // UV units per object unit along x.
+    double uvPerUnit() const { return toUv.col(0).norm(); }
+};
+
+// False unless the scene's first mesh is one flat quad at constant z whose UV is affine in its position.
+bool readDrawnQuad(ResourceScene& scene, DrawnQuad& quad)
+{
+    const ResourceLockGuard guard(ResourceLockGuard::Read, &scene);
+    const aiScene* s = scene.scene();
+    if (!s || s->mNumMeshes != 1 || s->mMeshes[0]->mNumVertices != 4 || !s->mMeshes[0]->mTextureCoords[0])
+        return false;
+    const aiMesh& mesh = *s->mMeshes[0];
+    Eigen::Matrix3d positions;
+    Eigen::Matrix<double, 2, 3> uvs;
+    quad.lo = Eigen::Vector3d::Constant(1e9);
+    quad.hi = -quad.lo;
+    for (unsigned i = 0; i < 4; ++i) {
+        const Eigen::Vector3d p(mesh.mVertices[i].x, mesh.mVertices[i].y, mesh.mVertices[i].z);
+        quad.lo = quad.lo.cwiseMin(p);
+        quad.hi = quad.hi.cwiseMax(p);
+        if (i < 3) {
+            positions.col(i) = Eigen::Vector3d(p.x(), p.y(), 1);
+            uvs.col(i) = Eigen::Vector2d(mesh.mTextureCoords[0][i].x, mesh.mTextureCoords[0][i].y);
+        }
+    }
+    quad.toUv = uvs * positions.inverse();
+    const aiVector3D& last = mesh.mVertices[3];
+    const Eigen::Vector2d lastUv(mesh.mTextureCoords[0][3].x, mesh.mTextureCoords[0][3].y);
+    return quad.hi.z() - quad.lo.z() < 1e-6 && (quad.uvAt(last.x, last.y) - lastUv).norm() < 1e-6;
+}
+
+// Seen from one unit above the quad's centre, orthographic, the quad filling the view.
+Matrix4 viewMatrix(const DrawnQuad& quad)
+{
+    const Eigen::Vector3d c = quad.centre();
     Matrix4 v = Matrix4::Identity();
-    v(2, 3) = -1.f;
+    v(0, 3) = -float(c.x());
+    v(1, 3) = -float(c.y());
+    v(2, 3) = -float(c.z()) - 1.f;
     return v;
 }
-Matrix4 projectionMatrix()
+Matrix4 projectionMatrix(const DrawnQuad& quad)
 {
     const float n = 0.1f;
     const float f = 10.f;
     Matrix4 p = Matrix4::Identity();
-    p(0, 0) = 2.f;
-    p(0, 3) = -1.f;
-    p(1, 1) = 2.f;
-    p(1, 3) = -1.f;
+    p(0, 0) = 2.f / float(quad.hi.x() - quad.lo.x());
+    p(1, 1) = 2.f / float(quad.hi.y() - quad.lo.y());
     p(2, 2) = -2.f / (f - n);
     p(2, 3) = -(f + n) / (f - n);
     return p;
+}
+
+// The point of the quad's plane under a window point (y down): its normalised device coordinates taken back
+// through the camera, then straight down the view to the plane.
+Eigen::Vector2d planePointUnder(const DrawnQuad& quad, QPointF window)
+{
+    const Eigen::Matrix4d pv = (projectionMatrix(quad) * viewMatrix(quad)).cast<double>();
+    const Eigen::Vector4d ndc(2 * window.x() / kSize - 1, 1 - 2 * window.y() / kSize, 0, 1);
+    const Eigen::Vector4d world = pv.inverse() * ndc;
+    return Eigen::Vector2d(world.x() / world.w(), world.y() / world.w());
 }
 
 struct Rgba8
@@ -58,6 +115,12 @@ struct Rgba8
     int r, g, b, a;
 };
 
+bool isRed(const Rgba8& c)
+{
+    return c.a > 0 && c.g <= 5 && c.b <= 5 && c.r >= 250;
+}
+
+// The base colour read back, top row first: surface row y holds v = 1 - (y + 0.5) / 256.
 class Texels
 {
 public:
@@ -76,8 +139,60 @@ public:
         const uint8_t* p = pixels.data() + texel * 4;
         return { p[0], p[1], p[2], p[3] };
     }
+    static size_t texelAt(const Eigen::Vector2d& uv)
+    {
+        const int x = std::clamp(int(std::floor(uv.x() * kSize)), 0, kSize - 1);
+        const int y = std::clamp(int(std::floor((1 - uv.y()) * kSize)), 0, kSize - 1);
+        return size_t(y) * kSize + size_t(x);
+    }
+    static Eigen::Vector2d uvOf(size_t texel)
+    {
+        return Eigen::Vector2d((double(texel % kSize) + 0.5) / kSize, 1 - (double(texel / kSize) + 0.5) / kSize);
+    }
     std::vector<uint8_t> pixels;
 };
+
+using Polyline = std::vector<Eigen::Vector2d>;
+
+double distanceToPolyline(const Eigen::Vector2d& p, const Polyline& line)
+{
+    double best = (p - line.front()).norm();
+    for (size_t i = 1; i < line.size(); ++i) {
+        const Eigen::Vector2d d = line[i] - line[i - 1];
+        const double t = std::clamp((p - line[i - 1]).dot(d) / d.squaredNorm(), 0.0, 1.0);
+        best = std::min(best, (p - (line[i - 1] + t * d)).norm());
+    }
+    return best;
+}
+
+// How a painted base colour sits on the UV paths it should follow.
+struct PathReport
+{
+    int changed = 0;
+    int offColour = 0; // changed texels that are not the brush's red
+    int stray = 0; // changed texels farther than `reach` from every path
+    int unpainted = 0; // samples along the paths whose texel is not red
+};
+
+PathReport onPaths(const Texels& before, const Texels& after, const std::vector<Polyline>& paths, double reach)
+{
+    PathReport r;
+    for (size_t i = 0; i < size_t(kSize) * kSize; ++i) {
+        if (std::memcmp(&before.pixels[i * 4], &after.pixels[i * 4], 4) == 0)
+            continue;
+        ++r.changed;
+        r.offColour += !isRed(after.at(i));
+        bool near = false;
+        for (const Polyline& path : paths)
+            near = near || distanceToPolyline(Texels::uvOf(i), path) <= reach;
+        r.stray += !near;
+    }
+    for (const Polyline& path : paths)
+        for (size_t k = 1; k < path.size(); ++k)
+            for (int s = 0; s < 16; ++s)
+                r.unpainted += !isRed(after.at(Texels::texelAt(path[k - 1] + (path[k] - path[k - 1]) * (s / 16.0))));
+    return r;
+}
 
 class StrokePaintsTest : public RealEngineFixture
 {
@@ -87,11 +202,15 @@ protected:
         RealEngineFixture::SetUp();
         registerViewerSettingsClasses();
         ASSERT_TRUE(quad.load());
+        ASSERT_TRUE(readDrawnQuad(*quad.scene.get(), drawn));
+        // The file's quad spans 0..1; drawn elsewhere, it shows whether the ray hits, the stamps and the drawn
+        // positions share one space.
+        ASSERT_GT((drawn.centre() - Eigen::Vector3d(0.5, 0.5, 0)).norm(), 0.1);
     }
     // The fixture's texture set gives way to a default one for the quad's material, whose main stack holds one
-    // paint layer. The strokes go into the action group the layer starts with (`intoGroup`, the edition target
-    // the viewer hands over) or straight into the layer's own action stack, the group removed.
-    void start(bool intoGroup)
+    // paint layer with the action group it starts with. The integration's edition target is that group, as the
+    // viewer hands it over.
+    void start()
     {
         document.removeAt("materials", 0);
         material = createMaterial(context, quad.materialUid, "quad", QSize(8, 8));
@@ -102,10 +221,6 @@ protected:
         ASSERT_EQ(layers.arraySize("items"), 1u);
         layerActions = layers.getObjectAt("items", 0).getObject("actions");
         group = layerActions.getObjectAt("items", 0);
-        strokeStack = intoGroup ? group.getObject("subStack") : layerActions;
-        viaIntegration = intoGroup;
-        if (!intoGroup)
-            layerActions.clearArray("items");
 
         SceneResources resources;
         resources.meshScene = quad.scene.get();
@@ -116,8 +231,7 @@ protected:
         service = new RenderServiceDelegate;
         RenderService::instance().setDelegate(service);
         service->setEngineIntegration(integration.get());
-        if (intoGroup)
-            integration->setEditionTarget(group, nullptr);
+        integration->setEditionTarget(group, nullptr);
 
         // The paint tool as the tool shelf makes it, painting red.
         tool = context.createObject("DataActionPaint");
@@ -129,6 +243,12 @@ protected:
         tool.appendObject("sourceColor", red);
         delegate = std::make_shared<StrokeEditionDelegate>(tool, &context, &undo, &modifier);
         integration->setEditionDelegate(delegate);
+
+        // The brush is sized in object units; a texel farther than its width from the path stays as it was.
+        const Object brush = tool.getObject("brush");
+        ASSERT_EQ(
+            brush.getPrimitive("brushSizeSpace").enumValue().value, int32_t(Qvx::PaintData::DataBrushSizeSpace_Object));
+        reach = double(brush.getPrimitive("brushSize").floatValue()) * drawn.uvPerUnit() + 1.0 / kSize;
     }
     void TearDown() override
     {
@@ -139,14 +259,41 @@ protected:
         RealEngineFixture::TearDown();
     }
 
-    // One press, twenty moves and the release along the window points from `from` to `to`.
-    void stroke(QPointF from, QPointF to)
+    std::vector<QPointF> windowPoints() const
     {
         std::vector<QPointF> points;
         for (int i = 0; i <= 20; ++i)
             points.push_back(from + (to - from) * (i / 20.0));
-        const auto camera = std::make_shared<Stroke3DCamera>(QSize(kSize, kSize), projectionMatrix(), viewMatrix());
-        if (viaIntegration) {
+        return points;
+    }
+    // The UV path under the window points, and its image under the mirror over x = `mirrorX`.
+    Polyline uvPath() const
+    {
+        Polyline out;
+        for (const QPointF& w : windowPoints()) {
+            const Eigen::Vector2d p = planePointUnder(drawn, w);
+            out.push_back(drawn.uvAt(p.x(), p.y()));
+        }
+        return out;
+    }
+    Polyline mirroredUvPath(double mirrorX) const
+    {
+        Polyline out;
+        for (const QPointF& w : windowPoints()) {
+            const Eigen::Vector2d p = planePointUnder(drawn, w);
+            out.push_back(drawn.uvAt(2 * mirrorX - p.x(), p.y()));
+        }
+        return out;
+    }
+
+    // One press, twenty moves and the release along the window points: through the integration into its
+    // edition target (the viewer's path), or with the delegate driven straight into `stack`.
+    void stroke(const Object& stack = Object())
+    {
+        const std::vector<QPointF> points = windowPoints();
+        const auto camera
+            = std::make_shared<Stroke3DCamera>(QSize(kSize, kSize), projectionMatrix(drawn), viewMatrix(drawn));
+        if (!stack.isValid()) {
             EXPECT_TRUE(integration->beginEdition(points[0], 1.f, Object(), camera));
             for (size_t i = 1; i < points.size(); ++i) {
                 QThread::msleep(3); // the points' times come from the wall clock, in milliseconds
@@ -154,7 +301,7 @@ protected:
             }
             integration->endEdition(points.back());
         } else {
-            EXPECT_TRUE(delegate->beginEdition(points[0], 1.f, strokeStack, Object(), camera));
+            EXPECT_TRUE(delegate->beginEdition(points[0], 1.f, stack, Object(), camera));
             for (size_t i = 1; i < points.size(); ++i) {
                 QThread::msleep(3);
                 delegate->continueEdition(points[i], 1.f);
@@ -191,42 +338,52 @@ protected:
         return Texels(*got[0]);
     }
 
-    // Texels that differ from `before`: how many, and how many of them are not the brush's red.
-    static std::pair<int, int> changes(const Texels& before, const Texels& after)
+    // The texels painted, all red, along `paths` and nowhere else.
+    void expectOnPaths(const Texels& before, const Texels& after, const std::vector<Polyline>& paths)
     {
-        int changed = 0;
-        int offColour = 0;
-        for (size_t i = 0; i < size_t(kSize) * kSize; ++i) {
-            if (std::memcmp(&before.pixels[i * 4], &after.pixels[i * 4], 4) == 0)
-                continue;
-            ++changed;
-            const Rgba8 c = after.at(i);
-            offColour += !(c.a > 0 && c.g <= 5 && c.b <= 5 && c.r >= 250);
-        }
-        return { changed, offColour };
+        const PathReport r = onPaths(before, after, paths, reach);
+        EXPECT_GT(r.changed, 500);
+        EXPECT_EQ(r.offColour, 0);
+        EXPECT_EQ(r.stray, 0) << "of " << r.changed << " changed texels";
+        EXPECT_EQ(r.unpainted, 0);
+    }
+
+    static int differing(const Texels& a, const Texels& b)
+    {
+        int n = 0;
+        for (size_t i = 0; i < a.pixels.size(); ++i)
+            n += std::abs(int(a.pixels[i]) - int(b.pixels[i])) > 1;
+        return n;
     }
 
     QuadScene quad;
+    DrawnQuad drawn;
+    double reach = 0; // the brush width in UV, and a texel
+    // A stroke from lower left to upper right, off the quad's middle.
+    const QPointF from { 40, 170 };
+    const QPointF to { 110, 90 };
     RenderServiceDelegate* service = nullptr; // owned by the render service
     uint64_t layerStackUid = 0;
-    Object layerActions, group, strokeStack, tool;
-    bool viaIntegration = false;
+    Object layerActions, group, tool;
     QUndoStack undo;
     StrokeModifier modifier;
     std::shared_ptr<StrokeEditionDelegate> delegate;
 };
 
-// Through the integration, into the layer's action group: one "Add stroke" whose action holds one stroke of 21
-// points with growing times.
-TEST_F(StrokePaintsTest, AStrokeThroughTheIntegrationIsOneAddStrokeOf21TimedPoints)
+// The viewer's path, through the integration into the layer's action group: one "Add stroke" whose action holds
+// one stroke of 21 points with growing times, painted along the UV path under the pointer; the same stroke
+// straight into the layer's own action stack paints the same texels.
+TEST_F(StrokePaintsTest, AStrokeIntoTheLayersGroupIsOneAddStrokeOf21TimedPointsPaintedUnderThePointer)
 {
-    start(true);
+    start();
+    const Texels before = baseColour();
     delegate->setDuplication(0, Matrix4::Identity());
-    stroke(QPointF(40, 170), QPointF(110, 90));
+    stroke();
     ASSERT_EQ(undo.count(), 1);
     EXPECT_EQ(undo.text(0), QStringLiteral("Add stroke"));
-    ASSERT_EQ(strokeStack.arraySize("items"), 1u);
-    const Object action = strokeStack.getObjectAt("items", -1);
+    const Object subStack = group.getObject("subStack");
+    ASSERT_EQ(subStack.arraySize("items"), 1u);
+    const Object action = subStack.getObjectAt("items", -1);
     ASSERT_EQ(action.arraySize("strokes"), 1u);
     const Object recorded = action.getObjectAt("strokes", 0);
     ASSERT_EQ(recorded.arraySize("points"), 21u);
@@ -235,52 +392,57 @@ TEST_F(StrokePaintsTest, AStrokeThroughTheIntegrationIsOneAddStrokeOf21TimedPoin
             recorded.getStructAt("points", i - 1).getPrimitive("time").floatValue())
             << "point " << i;
     EXPECT_FALSE(integration->isEngineBusy());
+    const Texels viaGroup = baseColour();
+    expectOnPaths(before, viaGroup, { uvPath() });
+
+    undo.undo();
+    EXPECT_EQ(subStack.arraySize("items"), 0u);
+    EXPECT_EQ(differing(before, baseColour()), 0) << "undo restores every texel";
+    stroke(layerActions);
+    ASSERT_EQ(layerActions.arraySize("items"), 2u);
+    EXPECT_EQ(differing(viaGroup, baseColour()), 0) << "the layer's own stack paints the same texels";
 }
 
-// Into the layer's own action stack, which the engine paints: red texels and nothing else changed; undo restores
-// every texel, redo paints the same ones again, and the same stroke under a mirror over X through the middle of
-// the quad paints twice as many (the two copies do not overlap).
-TEST_F(StrokePaintsTest, AStrokePaintsUndoRestoresRedoRepaintsAndAMirrorPaintsTwice)
+// Straight into the layer's own action stack: undo restores every texel and redo paints the same ones again;
+// the same stroke under a mirror over X through the quad's middle paints the mirrored path as well.
+TEST_F(StrokePaintsTest, AStrokePaintsUndoRestoresRedoRepaintsAndAMirrorPaintsTheMirroredPath)
 {
-    start(false);
+    start();
+    layerActions.clearArray("items");
     const Texels before = baseColour();
     delegate->setDuplication(0, Matrix4::Identity());
-    const QPointF from(40, 170);
-    const QPointF to(110, 90);
-    stroke(from, to);
+    stroke(layerActions);
     ASSERT_EQ(undo.count(), 1);
-    ASSERT_EQ(strokeStack.arraySize("items"), 1u);
-    ASSERT_EQ(strokeStack.getObjectAt("items", 0).getObjectAt("strokes", 0).arraySize("points"), 21u);
-
+    ASSERT_EQ(layerActions.arraySize("items"), 1u);
+    ASSERT_EQ(layerActions.getObjectAt("items", 0).getObjectAt("strokes", 0).arraySize("points"), 21u);
     const Texels painted = baseColour();
-    const auto [changed, offColour] = changes(before, painted);
-    EXPECT_GT(changed, 500);
-    EXPECT_EQ(offColour, 0);
+    expectOnPaths(before, painted, { uvPath() });
 
     undo.undo();
-    EXPECT_EQ(strokeStack.arraySize("items"), 0u);
-    EXPECT_EQ(changes(before, baseColour()).first, 0) << "undo restores every texel";
+    EXPECT_EQ(layerActions.arraySize("items"), 0u);
+    EXPECT_EQ(differing(before, baseColour()), 0) << "undo restores every texel";
     undo.redo();
-    const Texels repainted = baseColour();
-    int differ = 0;
-    for (size_t i = 0; i < repainted.pixels.size(); ++i)
-        differ += std::abs(int(repainted.pixels[i]) - int(painted.pixels[i])) > 1;
-    EXPECT_EQ(differ, 0) << "redo paints the same texels";
+    EXPECT_EQ(differing(painted, baseColour()), 0) << "redo paints the same texels";
 
     undo.undo();
+    const double middle = drawn.centre().x();
     Object settings = context.createObject("SettingsSymmetry");
     settings.setPrimitive("type", Primitive(uint32_t(DuplicationController::Mirror)));
     settings.setPrimitive("mirrorAxis", Primitive(uint32_t(0)));
-    settings.setPrimitive("mirrorOffsets", Primitive(Float3(0.5f, 0.5f, 0.5f)));
+    settings.setPrimitive("mirrorOffsets", Primitive(Float3(float(middle), 0.f, 0.f)));
     const DuplicationController mirror(settings);
     ASSERT_EQ(mirror.duplicateCount(), 1u);
     delegate->setDuplication(mirror.duplicateCount(), mirror.duplicateMatrix());
-    stroke(from, to);
+    stroke(layerActions);
     EXPECT_EQ(
-        strokeStack.getObjectAt("items", 0).getObjectAt("strokes", 0).getPrimitive("duplicateCount").uint32Value(), 1u);
-    const auto [mirrored, mirroredOffColour] = changes(before, baseColour());
-    EXPECT_EQ(mirroredOffColour, 0);
-    EXPECT_NEAR(double(mirrored) / double(changed), 2.0, 0.2);
+        layerActions.getObjectAt("items", 0).getObjectAt("strokes", 0).getPrimitive("duplicateCount").uint32Value(),
+        1u);
+    const Texels both = baseColour();
+    expectOnPaths(before, both, { uvPath(), mirroredUvPath(middle) });
+    // Each copy alone: what lies near the mirrored path was not painted by the first stroke.
+    const PathReport mirroredOnly = onPaths(painted, both, { mirroredUvPath(middle) }, reach);
+    EXPECT_EQ(mirroredOnly.stray, 0);
+    EXPECT_GT(mirroredOnly.changed, 500);
 }
 
 } // namespace
