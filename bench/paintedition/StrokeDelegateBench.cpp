@@ -11,6 +11,7 @@
 
 #include <QUndoStack>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 using namespace Qvx;
 
@@ -35,17 +36,20 @@ void BM_DelegateMoves(benchmark::State& state)
         QSize(1600, 900), PaintData::Matrix4::Identity(), PaintData::Matrix4::Identity());
     for (auto _ : state) {
         state.PauseTiming();
-        DataContext context;
-        QUndoStack undo;
-        const Object stack = context.createObject("DataStackActions");
-        StrokeEditionDelegate delegate(makeTool(context), &context, &undo, &modifier);
-        delegate.beginEdition(QPointF(0, 0), 0.5f, stack, Object(), camera);
-        state.ResumeTiming();
-        for (int i = 0; i < points; ++i)
-            delegate.continueEdition(QPointF(i % 1600, i % 900), 0.5f);
-        delegate.endEdition(QPointF(0, 0));
-        state.PauseTiming();
-        benchmark::DoNotOptimize(stack.getObjectAt("items", 0).getObjectAt("strokes", 0).arraySize("points"));
+        {
+            // Made and torn down outside the timed moves.
+            DataContext context;
+            QUndoStack undo;
+            const Object stack = context.createObject("DataStackActions");
+            StrokeEditionDelegate delegate(makeTool(context), &context, &undo, &modifier);
+            delegate.beginEdition(QPointF(0, 0), 0.5f, stack, Object(), camera);
+            state.ResumeTiming();
+            for (int i = 0; i < points; ++i)
+                delegate.continueEdition(QPointF(i % 1600, i % 900), 0.5f);
+            delegate.endEdition(QPointF(0, 0));
+            state.PauseTiming();
+            benchmark::DoNotOptimize(stack.getObjectAt("items", 0).getObjectAt("strokes", 0).arraySize("points"));
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * points);
@@ -58,22 +62,26 @@ void BM_DirectAppends(benchmark::State& state)
     const int points = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        DataContext context;
-        Object stroke = context.createObject("DataStroke");
+        auto context = std::make_unique<DataContext>();
+        Object stroke = context->createObject("DataStroke");
         state.ResumeTiming();
         for (int i = 0; i < points; ++i) {
-            Struct key = context.createStruct("DataStrokeKey");
+            Struct key = context->createStruct("DataStrokeKey");
             key.setPrimitive("position", Primitive(PaintData::Float2(float(i % 1600), float(i % 900))));
             key.setPrimitive("type", Primitive(PaintData::EnumBase(0)));
             key.setPrimitive("time", Primitive(float(i) * 0.001f));
             stroke.appendStruct("points", key);
-            Struct pressure = context.createStruct("DataTimelineKey");
+            Struct pressure = context->createStruct("DataTimelineKey");
             pressure.setPrimitive("x", Primitive(float(i) * 0.001f));
             pressure.setPrimitive("value", Primitive(0.5f));
             pressure.setPrimitive("type", Primitive(PaintData::EnumBase(0)));
             stroke.appendStruct("pressure", pressure);
         }
         benchmark::DoNotOptimize(stroke.arraySize("points"));
+        state.PauseTiming();
+        stroke = Object();
+        context.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * points);
 }

@@ -5,6 +5,7 @@
 #include "data/src/ObjectWalk.h"
 
 #include <algorithm>
+#include <array>
 
 namespace Qvx {
 
@@ -15,7 +16,31 @@ namespace {
 const DataClassType* registeredType(const DataContentBase* instance)
 {
     const ClassDescriptor* d = instance ? instance->descriptor() : nullptr;
-    return d && d->name ? DataTypeRegistry::instance().findClass(d->name) : nullptr;
+    if (!d || !d->name)
+        return nullptr;
+    // Storages come in runs of a few classes (the point and pressure keys of a growing stroke): the last classes
+    // found on this thread are kept, by their static descriptor, until a registry goes.
+    struct Found
+    {
+        const ClassDescriptor* descriptor = nullptr;
+        const DataClassType* type = nullptr;
+    };
+    thread_local std::array<Found, 4> found;
+    thread_local std::size_t next = 0;
+    thread_local uint64_t generation = DataTypeRegistry::generation();
+    if (generation != DataTypeRegistry::generation()) {
+        found = {};
+        generation = DataTypeRegistry::generation();
+    }
+    for (const Found& f : found)
+        if (f.descriptor == d)
+            return f.type;
+    const DataClassType* type = DataTypeRegistry::instance().findClass(d->name);
+    if (type) {
+        found[next] = { d, type };
+        next = (next + 1) % found.size();
+    }
+    return type;
 }
 
 template <typename Map> void eraseExpired(Map& index, const void* key)

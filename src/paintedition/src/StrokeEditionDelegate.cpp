@@ -6,6 +6,7 @@
 #include "datautils/src/AddObject.h"
 #include "datautils/src/DataExceptionLog.h"
 #include "datautils/src/ToolPresenter.h"
+#include "paintdata/src/DataStrokes.h"
 #include "paintedition/src/ActionSources.h"
 #include "paintedition/src/PhysicsStrokeBuilder.h"
 #include "paintedition/src/StandardStrokeBuilder.h"
@@ -16,16 +17,32 @@
 #include <QCoreApplication>
 #include <QUndoStack>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace Qvx {
 
 namespace {
 
-const char* const kChannel = "StrokeEditionDelegate";
+// Made once: every pointer move runs under it.
+const LogChannel kChannel = QStringLiteral("StrokeEditionDelegate");
 
 QString addStrokeText()
 {
     return QCoreApplication::translate("StrokeEditionDelegate", "Add stroke");
+}
+
+// A standalone copy of the context's default T, cloned from `prototype` (made on first use) so that no class is
+// looked up by name for every pointer move, and its fields, written directly: nothing holds the copy yet.
+template <typename T> std::pair<Struct, T*> freshKey(Struct& prototype, DataContext& context)
+{
+    if (!prototype.isValid())
+        prototype = context.createStruct(T::staticDescriptor()->name);
+    Struct key = prototype.clone();
+    if (key.isNull())
+        throw DataException("Null struct access");
+    auto* fields = static_cast<T*>(key.instance());
+    return { std::move(key), fields };
 }
 
 bool sameMember(const Object& a, const Object& b, const char* member)
@@ -50,6 +67,9 @@ struct StrokeEditionDelegate::Impl_
     PaintData::Matrix4 duplicateMatrix = PaintData::Matrix4::Identity();
     float lazyDistance = 0.f;
     float cloneTranslation[2] = { 0.f, 0.f };
+    // Default stroke and pressure keys of this delegate's context, made on first use.
+    Struct pointPrototype;
+    Struct pressurePrototype;
 
     // A stroke with a stencil joins the last action only when painted from the very same view.
     bool viewCompatible(const Object& last, const Object& stroke) const
@@ -146,15 +166,16 @@ struct StrokeEditionDelegate::Impl_
     void addPoint(QPointF position, float pressure)
     {
         QVX_RUN_LOGGED(kChannel, {
-            Struct key = context->createStruct("DataStrokeKey");
+            auto [key, point] = freshKey<PaintData::DataStrokeKey>(pointPrototype, *context);
             const std::array<float, 2> at = camera->toStrokePosition(position);
-            key.setPrimitive("position", Primitive(PaintData::Float2(at[0], at[1])));
-            key.setPrimitive("type", Primitive(PaintData::EnumBase(0)));
+            point->position = PaintData::Float2(at[0], at[1]);
+            point->type = PaintData::DataKeyType_Vertex;
             Struct pressureKey;
             if (pressure > 0.0001f) {
-                pressureKey = context->createStruct("DataTimelineKey");
-                pressureKey.setPrimitive("value", Primitive(pressure));
-                pressureKey.setPrimitive("type", Primitive(PaintData::EnumBase(0)));
+                PaintData::DataTimelineKey* sample = nullptr;
+                std::tie(pressureKey, sample) = freshKey<PaintData::DataTimelineKey>(pressurePrototype, *context);
+                sample->value = pressure;
+                sample->type = PaintData::DataKeyType_Vertex;
             }
             builder->addPoint(key, pressureKey);
         });
