@@ -106,21 +106,26 @@ void EngineRoiBlockMask::setRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     }
 }
 
-void EngineRoiBlockMask::markUVStamps(const EngineStampItemUV* items, uint64_t first, uint64_t last, uint64_t step)
+void EngineRoiBlockMask::markUVStamps(
+    const EngineStampItemUV* items, uint64_t first, uint64_t last, uint64_t step, float widthOverHeight)
 {
     if (step == 0)
         return;
     const float cols = float(columns);
     const float rowsF = float(rows);
-    const float roundUp = 1.0f - 1.0f / float(int64_t(1) << std::clamp(shift, 0, 30));
+    // A square reaching 7/16 of a pixel into the next block may cover the centre of that block's first texel
+    // (the rasteriser snaps the quad's corners by less than the sixteenth left to spare): the block is marked.
+    const float roundUp = 1.0f - (7.0f / 16.0f) / float(int64_t(1) << std::clamp(shift, 0, 30));
     for (uint64_t i = first; i < last; i += step) {
         const EngineStampItemUV& item = items[i];
         const float k = item.angle == 0.0f ? 0.5f : 0.75f;
-        const float half = k * item.size;
-        const float u0 = std::max(item.position[0] - half, 0.0f) * cols;
-        const float v0 = std::max(item.position[1] - half, 0.0f) * rowsF;
-        const float u1 = std::min(std::max(item.position[0] + half, 0.0f) * cols + roundUp, cols);
-        const float v1 = std::min(std::max(item.position[1] + half, 0.0f) * rowsF + roundUp, rowsF);
+        // The size is a fraction of the surface width on both axes: stamps are square in texels.
+        const float halfU = k * item.size;
+        const float halfV = halfU * widthOverHeight;
+        const float u0 = std::max(item.position[0] - halfU, 0.0f) * cols;
+        const float v0 = std::max(item.position[1] - halfV, 0.0f) * rowsF;
+        const float u1 = std::min(std::max(item.position[0] + halfU, 0.0f) * cols + roundUp, cols);
+        const float v1 = std::min(std::max(item.position[1] + halfV, 0.0f) * rowsF + roundUp, rowsF);
         // A stamp with a non-finite box would mark nothing sensible; it is left out.
         if (!(std::isfinite(u0) && std::isfinite(v0) && std::isfinite(u1) && std::isfinite(v1)))
             continue;

@@ -51,9 +51,11 @@ public:
     // Sets blocks [x0, x1) x [y0, y1), clipped to the mask.
     void setRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     // Marks the UV stamps items[first], items[first + step], ... below items[last]: each stamp's square of half
-    // side k s (k 0.5 for an unturned stamp, else 0.75, which holds the turned square), clamped at 0 and with
-    // its upper corner rounded up by whole blocks less one pixel.
-    void markUVStamps(const EngineStampItemUV* items, uint64_t first, uint64_t last, uint64_t step);
+    // side k s (k 0.5 for an unturned stamp, else 0.75, which holds the turned square), s being a fraction of
+    // the surface width on both axes (so k s `widthOverHeight` in v), clamped at 0 and with its upper corner
+    // rounded up to the next block when the square reaches a texel centre of it.
+    void markUVStamps(
+        const EngineStampItemUV* items, uint64_t first, uint64_t last, uint64_t step, float widthOverHeight = 1.0f);
 
     // The 64-bit halves, low half first.
     const uint64_t* data() const { return bits_.data(); }

@@ -37,10 +37,10 @@ void markTrianglesCoverage(
 void drawStreamRange(EngineStampsElementStream& binding, const OglUtils::OglStreamRange& range);
 
 // The UV stamps' marking and the mask's word scan are the block mask's own.
-inline void markPointStampsCoverage(
-    EngineStampsCoverageMask& mask, const EngineStampItemUV* items, uint64_t first, uint64_t last, uint64_t step)
+inline void markPointStampsCoverage(EngineStampsCoverageMask& mask, const EngineStampItemUV* items, uint64_t first,
+    uint64_t last, uint64_t step, float widthOverHeight = 1.0f)
 {
-    mask.markUVStamps(items, first, last, step);
+    mask.markUVStamps(items, first, last, step, widthOverHeight);
 }
 inline EngineRect coverageBounds(
     const uint64_t* rows, int32_t wordsPerRow, int32_t rowCount, int32_t columnBegin, int32_t columnEnd)

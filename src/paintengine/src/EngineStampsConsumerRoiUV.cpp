@@ -84,7 +84,7 @@ void EngineStampsConsumerRoiUV::drawPending()
 {
     Cache& c = uvCache();
     for (const EngineStampRunUV& run : c.runs)
-        roiMask->markUVStamps(run.page->items(), run.first, run.first + run.count(), 1);
+        roiMask->markUVStamps(run.page->items(), run.first, run.first + run.count(), 1, float(width) / float(height));
     if (roiMask->isEmpty())
         return;
     if (!drawer && streamBinder)

@@ -169,12 +169,14 @@ TEST_F(EngineStampsConsumerTest, AStrokeDrawsItsSquaresAndThenOnlyTheNewOnes)
 }
 
 // The same stroke drawn by the engine's stamp renderer (transparency alone at full flow covers each square
-// with 1.0): the same raster, first whole, then only the new stamps over the kept ones. Square outputs only:
-// the renderer's stamps are squares in texels, the raster's squares in UV units.
+// with 1.0): the same raster, first whole, then only the new stamps over the kept ones. On the wide outputs a
+// stamp spans four times as much of v as of u, and every changed texel lies in a marked block.
 TEST_F(EngineStampsConsumerTest, TheStampRendererPaintsTheSameSquares)
 {
-    for (const EngineTileGrid grid : { EngineTileGrid { 1, 1, 512, 512 }, EngineTileGrid { 2, 2, 256, 256 } }) {
-        SCOPED_TRACE(grid.columns);
+    const EngineTileGrid grids[] = { { 1, 1, 512, 512 }, { 2, 2, 256, 256 }, { 2, 1, 1024, 512 }, { 1, 1, 256, 64 } };
+    for (const EngineTileGrid grid : grids) {
+        SCOPED_TRACE(
+            std::to_string(grid.columns * grid.tileWidth) + " x " + std::to_string(grid.rows * grid.tileHeight));
         auto host = makeHost(grid);
         EngineStampsDrawing drawing;
         host->otherDrawing = &drawing;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Stand-ins for what the stamp consumers drive until the stamp drawing and mesh code exists: a host with a
-// real one-surface draw target, a UV drawer that fills each stamp's UV square with 1.0 from the stream buffer,
+// real one-surface draw target, a UV drawer that fills each stamp's square with 1.0 from the stream buffer,
 // and a mesh-space stamp list over a fake mesh of cells whose triangle sets are the cells a stamp's centre
 // falls in. The later stamp-drawing and mesh-cache code replaces them.
 #include "oglutils/src/OglContextData.h"
@@ -31,7 +31,8 @@
 
 namespace Qvx::PaintEngine::Test {
 
-// Fills the UV square of every stamp of a run with 1.0, reading the items from the run's stream range.
+// Fills the square of every stamp of a run with 1.0 (its side a fraction of the output's width on both axes),
+// reading the items from the run's stream range.
 class FakeStampDrawerUV : public EngineStampDrawerUV
 {
 public:
@@ -110,7 +111,7 @@ private:
             "uniform vec4 uviewport;\n"
             "void main() {\n"
             "  vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));\n"
-            "  vec2 p = (aposition + (corner - 0.5) * asize) * uoutsize;\n"
+            "  vec2 p = aposition * uoutsize + (corner - 0.5) * asize * uoutsize.x;\n"
             "  gl_Position = vec4((p - uviewport.xy) / uviewport.zw * 2.0 - 1.0, 0.0, 1.0);\n"
             "}\n");
         const GLuint fs = compile(GL_FRAGMENT_SHADER,

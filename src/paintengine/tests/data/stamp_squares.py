@@ -6,13 +6,12 @@ for the stamps of the frame just drawn, 0 for earlier ones), one line "pixels PA
 (W x H little-endian uint16, row 0 first), one line "block X Y" per block the frame marked and one line
 "kept X Y" per block an earlier frame marked.
 
-The raster covers pixel (x, y) when its centre lies in [U - S/2, U + S/2) x [V - S/2, V + S/2) scaled to
-pixels; centres within 1/64 pixel of a square's edge may go either way. Inside the blocks marked by any
-frame, the pixels that a frame's stamps cover inside the blocks that frame marked must be 65535 and all
-others 0; outside them every pixel must be 0 or 65535 (a square may reach less than a pixel into a block it
-does not mark, and what the drawer did there is not specified). The marked
-blocks must be exactly the blocks under the new stamps' squares (half side S/2, or 0.75 S for a turned
-stamp, the upper corner rounded up only when the square reaches more than a pixel into the next block).
+A stamp's side S is a fraction of the output's width on both axes: the raster covers pixel (x, y) when its
+centre lies in [U W - S W/2, U W + S W/2) x [V H - S W/2, V H + S W/2); centres within 1/64 pixel of a
+square's edge may go either way. Every other pixel the stamps cover must be 65535 and every pixel they do
+not cover 0. Every pixel that is not 0 must lie in a block some frame marked, every pixel a new stamp
+covers in a block this frame marked, and this frame must mark no block that its new stamps' squares do not
+come within a pixel of (half side S W/2, or 0.75 S W for a turned stamp).
 """
 import sys
 
@@ -21,6 +20,11 @@ import numpy as np
 # Rasterisers snap vertices to a sub-pixel grid (1/256 pixel on llvmpipe), so centres this close to an edge
 # may go either way.
 EPS = 1.0 / 64
+
+
+def fail(message):
+    print(message)
+    return 1
 
 
 def main(path):
@@ -46,16 +50,18 @@ def main(path):
     cover = {False: np.zeros((h, w), bool), True: np.zeros((h, w), bool)}
     unsure = np.zeros((h, w), bool)
     for u, v, s, a, new in stamps:
-        x0, x1 = (u - s / 2) * w, (u + s / 2) * w
-        y0, y1 = (v - s / 2) * h, (v + s / 2) * h
+        if a != 0.0:
+            return fail("the raster holds unturned stamps only")
+        half = s * w / 2
+        x0, x1 = u * w - half, u * w + half
+        y0, y1 = v * h - half, v * h + half
         inx = (cx >= x0) & (cx < x1)
         iny = (cy >= y0) & (cy < y1)
         nearx = (np.abs(cx - x0) < EPS) | (np.abs(cx - x1) < EPS)
         neary = (np.abs(cy - y0) < EPS) | (np.abs(cy - y1) < EPS)
         spanx = (cx >= x0 - EPS) & (cx < x1 + EPS)
         spany = (cy >= y0 - EPS) & (cy < y1 + EPS)
-        inside = iny[:, None] & inx[None, :]
-        cover[new] |= inside
+        cover[new] |= iny[:, None] & inx[None, :]
         unsure |= (neary[:, None] & spanx[None, :]) | (spany[:, None] & nearx[None, :])
 
     def region_of(marked):
@@ -64,37 +70,36 @@ def main(path):
             r[by << shift:(by + 1) << shift, bx << shift:(bx + 1) << shift] = True
         return r
 
-    # Each frame draws its stamps inside the blocks it marked.
     now, before = region_of(blocks), region_of(kept)
-    region = now | before
-    expected = np.where((cover[True] & now) | (cover[False] & before), 65535, 0)
-    bad = region & (got != expected) & ~unsure
-    bad |= ~region & (got != 0) & (got != 65535)
+    outside = (got != 0) & ~(now | before)
+    if outside.any():
+        ys, xs = np.nonzero(outside)
+        return fail(f"{outside.sum()} changed pixels lie outside the marked blocks; first at ({xs[0]}, {ys[0]}) "
+                    f"in block ({xs[0] >> shift}, {ys[0] >> shift})")
+    missed = cover[True] & ~unsure & ~now
+    if missed.any():
+        ys, xs = np.nonzero(missed)
+        return fail(f"new stamps cover {missed.sum()} pixels of unmarked blocks; first at ({xs[0]}, {ys[0]})")
+
+    expected = np.where(cover[True] | cover[False], 65535, 0)
+    bad = (got != expected) & ~unsure
     if bad.any():
         ys, xs = np.nonzero(bad)
-        print(f"{bad.sum()} pixels differ from the raster; first at ({xs[0]}, {ys[0]}): "
-              f"got {got[ys[0], xs[0]]}, want {expected[ys[0], xs[0]]}")
-        return 1
+        return fail(f"{bad.sum()} pixels differ from the raster; first at ({xs[0]}, {ys[0]}): "
+                    f"got {got[ys[0], xs[0]]}, want {expected[ys[0], xs[0]]}")
 
-    cols, rows = -(-w >> shift), -(-h >> shift)
-    up = np.float32(1.0) - np.float32(1.0) / np.float32(1 << shift)
-    want_blocks = set()
+    # No block beyond a pixel of the new squares.
+    reach = np.zeros((h, w), bool)
     for u, v, s, a, new in stamps:
         if not new:
             continue
-        k = np.float32(0.5 if a == 0.0 else 0.75)
-        half = k * np.float32(s)
-        u, v = np.float32(u), np.float32(v)
-        bx0 = int(max(u - half, np.float32(0)) * np.float32(cols))
-        by0 = int(max(v - half, np.float32(0)) * np.float32(rows))
-        bx1 = int(min(max(u + half, np.float32(0)) * np.float32(cols) + up, np.float32(cols)))
-        by1 = int(min(max(v + half, np.float32(0)) * np.float32(rows) + up, np.float32(rows)))
-        for by in range(by0, by1):
-            for bx in range(bx0, bx1):
-                want_blocks.add((bx, by))
-    if blocks != want_blocks:
-        print(f"marked blocks differ: {len(blocks - want_blocks)} extra, {len(want_blocks - blocks)} missing")
-        return 1
+        half = s * w * (0.5 if a == 0.0 else 0.75) + 1
+        inx = (cx >= u * w - half) & (cx < u * w + half)
+        iny = (cy >= v * h - half) & (cy < v * h + half)
+        reach |= iny[:, None] & inx[None, :]
+    far = [b for b in blocks if not reach[b[1] << shift:(b[1] + 1) << shift, b[0] << shift:(b[0] + 1) << shift].any()]
+    if far:
+        return fail(f"{len(far)} marked blocks lie beyond the new stamps, e.g. {sorted(far)[0]}")
     return 0
 
 
