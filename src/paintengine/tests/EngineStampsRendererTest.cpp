@@ -7,6 +7,7 @@
 #include "oglutils/src/OglStreamBuffer.h"
 #include "paintengine/src/EngineMeshBuffers.h"
 #include "paintengine/src/EngineMeshCache.h"
+#include "paintengine/src/EngineSourceRender.h"
 #include "paintengine/src/EngineSourceRendererUniform.h"
 #include "paintengine/src/EngineStampPagePools.h"
 #include "paintengine/src/EngineStampPrograms.h"
@@ -16,9 +17,11 @@
 #include <QDir>
 #include <QProcess>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -519,6 +522,209 @@ TEST_F(StampsRendererGlTest, RotatedPointStampsTurnTheirSquare)
     EXPECT_EQ(px[9 * 32 + 9], 0.f);
     // On an axis, 10.5 texels from the centre: outside the unturned square, inside the diamond.
     EXPECT_EQ(px[16 * 32 + 26], 1.f);
+}
+
+// A source whose render holds one float image (its texture without mipmaps) at full opacity.
+class ImageSource : public EngineSourceRendererBase
+{
+public:
+    explicit ImageSource(const EngineTiledSurface* image)
+        : image_(image)
+    {
+    }
+    uint32_t kind() const override { return HasSurface; }
+    EngineSourceKeyPtr key(const EngineSourceVariation&) const override { return {}; }
+    std::unique_ptr<EngineSourceRender> render(
+        EngineRenderContext*, const EngineSourceVariation&, const Notify&) override
+    {
+        struct Render : EngineSourceRender
+        {
+            explicit Render(const EngineTiledSurface* image)
+                : EngineSourceRender({ 1.f, 1.f, 1.f, 1.f })
+                , image(image)
+            {
+            }
+            const EngineTiledSurface* surface() const override { return image; }
+            const EngineTiledSurface* image;
+        };
+        return std::make_unique<Render>(image_);
+    }
+    bool matches(const EngineSourceRequest&) const override { return false; }
+
+private:
+    const EngineTiledSurface* image_;
+};
+
+// Textured, stencilled, replaced and per-stamp projected point stamps over a background, against the numpy
+// model of the same stamps (`stamp_sources_oracle.py`).
+class StampSourcesGlTest : public StampsRendererGlTest
+{
+protected:
+    struct Image
+    {
+        int32_t w = 0, h = 0, components = 0;
+        std::vector<float> texels;
+        std::unique_ptr<EngineTiledSurface> surface;
+        std::unique_ptr<ImageSource> source;
+    };
+    // A w x h float image: random texels (colours premultiplied: rgb at most alpha) or, for one component, a
+    // ramp from 0.1 to 0.9 along x + y.
+    std::unique_ptr<Image> image(int32_t w, int32_t h, int32_t components, uint32_t seed)
+    {
+        auto img = std::make_unique<Image>();
+        img->w = w;
+        img->h = h;
+        img->components = components;
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> unit(0.f, 1.f);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if (components == 1) {
+                    img->texels.push_back(0.1f + 0.8f * float(x + y) / float(w + h - 2));
+                } else {
+                    const float a = 0.3f + 0.7f * unit(random);
+                    for (int i = 0; i < 3; ++i)
+                        img->texels.push_back(a * unit(random));
+                    img->texels.push_back(a);
+                }
+        const GLenum format = components == 1 ? GL_R32F : GL_RGBA32F;
+        EngineSurfaceRef s = surfaceWith(uint32_t(w), uint32_t(h), format, img->texels.data());
+        glBindTexture(GL_TEXTURE_2D, s->texture().name());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        img->surface
+            = std::make_unique<EngineTiledSurface>(pool.get(), kTileGridMode, descOf(uint32_t(w), uint32_t(h), format));
+        img->surface->tileAt(0, 0) = s;
+        img->source = std::make_unique<ImageSource>(img->surface.get());
+        return img;
+    }
+
+    // Writes the description and the files the oracle reads, runs it and removes them.
+    void expectOracle(const std::string& description, const std::vector<std::pair<std::string, const Image*>>& images,
+        const std::vector<float>& pixels)
+    {
+        const std::string base = testing::TempDir() + "stamp-sources-" + std::to_string(std::random_device {}());
+        std::vector<std::string> files;
+        const auto write = [&](const std::string& suffix, const std::vector<float>& data) {
+            files.push_back(base + suffix);
+            FILE* f = std::fopen(files.back().c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(data.data(), sizeof(float), data.size(), f);
+            std::fclose(f);
+        };
+        std::string text = description;
+        write(".px", pixels);
+        text += "pixels " + base + ".px\n";
+        for (const auto& [word, img] : images) {
+            write("." + word, img->texels);
+            text += word + " image " + base + "." + word + " " + std::to_string(img->w) + " " + std::to_string(img->h)
+                + "\n";
+        }
+        files.push_back(base + ".txt");
+        FILE* out = std::fopen(files.back().c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs(text.c_str(), out);
+        std::fclose(out);
+        const std::string script = LIMNEX_TEST_DATA_DIR "/stamp_sources_oracle.py";
+        EXPECT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + base + ".txt'").c_str()), 0) << text;
+        for (const std::string& f : files)
+            std::remove(f.c_str());
+    }
+    static std::string projectionLine(const EngineStampMatrix& m)
+    {
+        std::string line = "projection";
+        for (float v : m)
+            line += " " + std::to_string(v);
+        return line + "\n";
+    }
+};
+
+TEST_F(StampSourcesGlTest, SourcesShapeTheStampsAsTheModelDoes)
+{
+    // Projections of the surface position: one doubling it about the centre (its texel centres fall on the
+    // 16-texel map's: llvmpipe's anisotropic filter is no bilinear mix between texel centres), and two that
+    // take a quarter of the surface in u to the unit square (u 0 to 0.25, and u 0.75 to 1).
+    const EngineStampMatrix doubled { 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, -0.5f, -0.5f, 0, 1 };
+    const EngineStampMatrix leftQuarter { 4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+    const EngineStampMatrix rightQuarter { 4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -3, 0, 0, 1 };
+    const EngineStampMatrix perStamp[2] = { leftQuarter, rightQuarter };
+    enum Source
+    {
+        Uniform,
+        ColourMap,
+        TransparencyMap,
+        StencilMap,
+    };
+    struct Row
+    {
+        const char* name;
+        Source source;
+        uint8_t flags;
+        int32_t mapSize;
+        uint32_t projectionKind;
+        const EngineStampMatrix* projections;
+        uint64_t projectionCount;
+    };
+    const Row rows[] = {
+        { "a colour map at the stamp's own resolution", ColourMap, 0, 16, 2, nullptr, 0 },
+        { "a transparency map", TransparencyMap, 0, 16, 2, nullptr, 0 },
+        { "a stencil map through a UV projection", StencilMap, 0, 16, 1, &doubled, 1 },
+        { "replace painting of a magnified colour map", ColourMap, EngineStampsRenderParams::ReplacePainting, 4, 2,
+            nullptr, 0 },
+        { "replace painting at the map's resolution", ColourMap, EngineStampsRenderParams::ReplacePainting, 16, 2,
+            nullptr, 0 },
+        { "a projected uniform colour, one projection per stamp", Uniform, EngineStampsRenderParams::ProjectedColour, 0,
+            1, perStamp, 2 },
+    };
+    auto colour = uniformSource({ 0.8f, 0.3f, 0.1f, 1.f });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        makeTarget(32, 32, GL_RGBA32F, { 0.1f, 0.2f, 0.3f, 0.4f });
+        std::unique_ptr<Image> map;
+        if (row.source != Uniform)
+            map = image(row.mapSize, row.mapSize, row.source == ColourMap ? 4 : 1, 11);
+        EngineStampsRenderParams p = params(1, row.flags);
+        p.colourSource
+            = row.source == ColourMap ? static_cast<EngineSourceRendererBase*>(map->source.get()) : colour.get();
+        if (row.source == TransparencyMap)
+            p.transparencySource = map->source.get();
+        if (row.source == StencilMap)
+            p.stencilSource = map->source.get();
+        p.projectionKind = row.projectionKind;
+        p.projections = row.projections;
+        p.projectionCount = row.projectionCount;
+        p.lastProjectionIndex = row.projectionCount > 1 ? uint32_t(row.projectionCount - 1) : 0;
+        EngineStampsRenderer renderer(p, Kind::PointStamps);
+        ASSERT_TRUE(renderer.program() && renderer.program()->isLinked());
+
+        std::string text = "size 32 32\nbackground 0.1 0.2 0.3 0.4\n";
+        text += (row.flags & EngineStampsRenderParams::ReplacePainting) ? "mode replace\n" : "mode over\n";
+        text += row.source == ColourMap ? "" : "colour uniform 0.8 0.3 0.1\n";
+        text += (row.flags & EngineStampsRenderParams::ProjectedColour) ? "projected 1\n" : "projected 0\n";
+        text += row.source == TransparencyMap ? "" : "trans uniform 1\n";
+        text += row.source == StencilMap ? "" : "stencil none\n";
+        for (uint64_t i = 0; i < row.projectionCount; ++i)
+            text += projectionLine(row.projections[i]);
+        std::vector<EngineStampItemUV> stamps;
+        if (row.projectionCount > 1) {
+            // Side by side, 12.8 texels wide, each with its own projection (in the origin's top byte).
+            stamps = { pointStamp(0.25f, 0.5f, 0.4f, 0.9f), pointStamp(0.75f, 0.5f, 0.4f, 0.9f) };
+            stamps[1].origin = 1u << 24;
+            text += "stamp 0.25 0.5 0.4 0.9 0\nstamp 0.75 0.5 0.4 0.9 1\n";
+        } else {
+            // 16 texels from texel 8: texel centres fall on the map's texel centres.
+            stamps = { pointStamp(0.5f, 0.5f, 0.5f, 0.7f) };
+            text += "stamp 0.5 0.5 0.5 0.7 0\n";
+        }
+        drawPoints(renderer, stamps);
+        std::vector<std::pair<std::string, const Image*>> images;
+        if (map)
+            images.emplace_back(row.source == ColourMap ? "colour"
+                    : row.source == TransparencyMap     ? "trans"
+                                                        : "stencil",
+                map.get());
+        expectOracle(text, images, rgba());
+    }
 }
 
 } // namespace
