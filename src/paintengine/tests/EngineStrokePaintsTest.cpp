@@ -28,7 +28,9 @@
 #include "paintengine/src/EngineObjectRegistry.h"
 #include "paintengine/src/EngineStampPagePools.h"
 #include "paintengine/src/EngineStampsConsumerInterface.h"
+#include "paintengine/src/EngineStampsRenderContext.h"
 #include "paintengine/src/EngineStampsRenderer.h"
+#include "paintengine/src/EngineTileWriteCursor.h"
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
@@ -39,6 +41,9 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace Qvx::PaintEngine::Test {
 namespace {
@@ -51,31 +56,46 @@ constexpr float kBrushSize = 0.04f;
 // DataStroke's "points" in its field table.
 constexpr uint32_t kPointsField = 4;
 
-// The engine's stamp drawing, counting the UV stamps its drawers draw.
+// The engine's stamp drawing, counting the UV stamps its drawers draw and recording the rectangles of the
+// targets they draw into (the blocks the stamps node reports as changed).
 class CountingDrawing : public EngineStampDrawing
 {
 public:
     class Drawer : public EngineStampDrawerUV
     {
     public:
-        Drawer(std::unique_ptr<EngineStampDrawerUV> inner, std::atomic<uint64_t>* count)
+        Drawer(std::unique_ptr<EngineStampDrawerUV> inner, CountingDrawing* owner, EngineStampsRenderContext& context)
             : inner_(std::move(inner))
-            , count_(count)
+            , owner_(owner)
+            , context_(context)
         {
         }
         void drawRun(EngineStreamBinderSlot& binder, const EngineStampRunUV& run) override
         {
-            *count_ += run.count();
+            owner_->stampsDrawn += run.count();
+            if (const EngineTileWriteCursor* target = context_.outputTarget) {
+                const EngineVec2i origin = target->tileRect().pixelOrigin();
+                const EngineRect& r = target->destRect();
+                const std::lock_guard<std::mutex> lock(owner_->mutex);
+                owner_->targetRects.push_back(
+                    EngineRect::make(r.x0 + origin.x, r.y0 + origin.y, r.x1 + origin.x, r.y1 + origin.y));
+            }
             inner_->drawRun(binder, run);
         }
 
     private:
         std::unique_ptr<EngineStampDrawerUV> inner_;
-        std::atomic<uint64_t>* count_;
+        CountingDrawing* owner_;
+        EngineStampsRenderContext& context_;
     };
     std::unique_ptr<EngineStampDrawerUV> createDrawerUV(EngineStampsRenderContext& context) override
     {
-        return std::make_unique<Drawer>(real.createDrawerUV(context), &stampsDrawn);
+        return std::make_unique<Drawer>(real.createDrawerUV(context), this, context);
+    }
+    std::vector<EngineRect> takeTargetRects()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(targetRects, {});
     }
     std::unique_ptr<EngineStampDrawer3D> createDrawer3D(EngineStampsRenderContext& context) override
     {
@@ -87,7 +107,30 @@ public:
     }
     EngineStampsDrawing real;
     std::atomic<uint64_t> stampsDrawn { 0 };
+    std::mutex mutex;
+    // In surface pixels.
+    std::vector<EngineRect> targetRects;
 };
+
+// The 16-pixel blocks holding texel centres that the stamps' squares cover (`reach` 0), or that the squares
+// grown by `reach` pixels cover, as a pixel rectangle.
+EngineRect blocksUnder(const std::vector<EngineStampItemUV>& stamps, double reach)
+{
+    EngineRect r = EngineRect::empty();
+    for (const EngineStampItemUV& s : stamps) {
+        const double h = double(s.size) * kSize / 2 + reach;
+        const double cx = double(s.position[0]) * kSize;
+        const double cy = double(s.position[1]) * kSize;
+        // Texels i with x0 <= i + 0.5 < x1.
+        const int32_t x0 = std::max(int32_t(std::ceil(cx - h - 0.5)), 0);
+        const int32_t x1 = std::min(int32_t(std::ceil(cx + h - 0.5)), kSize);
+        const int32_t y0 = std::max(int32_t(std::ceil(cy - h - 0.5)), 0);
+        const int32_t y1 = std::min(int32_t(std::ceil(cy + h - 0.5)), kSize);
+        if (x0 < x1 && y0 < y1)
+            r.unite(EngineRect::make(x0 / 16 * 16, y0 / 16 * 16, (x1 + 15) / 16 * 16, (y1 + 15) / 16 * 16));
+    }
+    return r;
+}
 
 // The stamps the emitter makes of the stroke, evaluated here on its own.
 class StampList : public EngineStampsConsumerInterface<EngineStampPageUV>
@@ -499,12 +542,14 @@ TEST_F(StrokePaintsTest, AUvStrokePaintsTheReferenceAndGrowsByItsNewStampsOnly)
     EXPECT_EQ(drawing->stampsDrawn.load(), first.size());
     const Coverage cov = coverageOf(first, 1.f);
     const float grey[1] = { kRough };
-    EXPECT_EQ(wrongTexels(pixelsOf(*results[0]), cov, kColour.data(), 4), 0);
+    const std::vector<uint8_t> before = pixelsOf(*results[0]);
+    EXPECT_EQ(wrongTexels(before, cov, kColour.data(), 4), 0);
     EXPECT_EQ(wrongTexels(pixelsOf(*results[1]), cov, grey, 2), 0);
 
-    // 8 more points: only their stamps are drawn, over what was kept.
+    // 8 more points: only their stamps are drawn, over what was kept, into the blocks under them.
     appendPoints(*action->strokes[0], 8);
     drawing->stampsDrawn = 0;
+    drawing->takeTargetRects();
     frontEnd->update(document, { { action->strokes[0]->uid, DataStroke::staticDescriptor(), kPointsField } }, uids);
     renderBoth();
     const std::vector<EngineStampItemUV> grown = stampsNow();
@@ -512,6 +557,26 @@ TEST_F(StrokePaintsTest, AUvStrokePaintsTheReferenceAndGrowsByItsNewStampsOnly)
     EXPECT_EQ(drawing->stampsDrawn.load(), grown.size() - first.size());
     const std::vector<uint8_t> appended = pixelsOf(*results[0]);
     EXPECT_EQ(wrongTexels(appended, coverageOf(grown, 1.f), kColour.data(), 4), 0);
+    const std::vector<EngineStampItemUV> fresh(grown.begin() + std::ptrdiff_t(first.size()), grown.end());
+    const EngineRect inner = blocksUnder(fresh, 0.0);
+    const EngineRect outer = blocksUnder(fresh, 1.0);
+    const std::vector<EngineRect> rects = drawing->takeTargetRects();
+    ASSERT_FALSE(rects.empty());
+    for (const EngineRect& r : rects) {
+        // At least the blocks whose texels the new squares cover, at most those within a pixel of them.
+        EXPECT_TRUE(r.x0 <= inner.x0 && r.y0 <= inner.y0 && r.x1 >= inner.x1 && r.y1 >= inner.y1)
+            << r.x0 << "," << r.y0 << " - " << r.x1 << "," << r.y1;
+        EXPECT_TRUE(r.x0 >= outer.x0 && r.y0 >= outer.y0 && r.x1 <= outer.x1 && r.y1 <= outer.y1)
+            << r.x0 << "," << r.y0 << " - " << r.x1 << "," << r.y1;
+    }
+    int changedOutside = 0;
+    for (int32_t y = 0; y < kSize; ++y)
+        for (int32_t x = 0; x < kSize; ++x) {
+            const size_t i = (size_t(y) * kSize + size_t(x)) * 4;
+            const bool changed = std::memcmp(&before[i], &appended[i], 4) != 0;
+            changedOutside += changed && !(x >= inner.x0 && x < inner.x1 && y >= inner.y0 && y < inner.y1);
+        }
+    EXPECT_EQ(changedOutside, 0) << "texels changed outside the blocks under the new stamps";
 
     // The whole stroke from nothing (new mirrors) gives the same pixels.
     setDocument(32, false, 2000);
