@@ -675,7 +675,14 @@ TEST_F(StampSourcesGlTest, SourcesShapeTheStampsAsTheModelDoes)
             nullptr, 0 },
         { "a projected uniform colour, one projection per stamp", Uniform, EngineStampsRenderParams::ProjectedColour, 0,
             1, perStamp, 2 },
+        // The quad mesh's world positions are its UVs: the world position map gives the same projection.
+        { "a world-projected uniform colour, one projection per stamp", Uniform,
+            EngineStampsRenderParams::ProjectedColour, 0, 0, perStamp, 2 },
     };
+    useMesh(quadMesh(1.f));
+    engine.surfacePool = pool.get();
+    engine.log2Width = 5;
+    engine.log2Height = 5;
     auto colour = uniformSource({ 0.8f, 0.3f, 0.1f, 1.f });
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -696,6 +703,7 @@ TEST_F(StampSourcesGlTest, SourcesShapeTheStampsAsTheModelDoes)
         p.lastProjectionIndex = row.projectionCount > 1 ? uint32_t(row.projectionCount - 1) : 0;
         EngineStampsRenderer renderer(p, Kind::PointStamps);
         ASSERT_TRUE(renderer.program() && renderer.program()->isLinked());
+        EXPECT_EQ(renderer.effectiveProjectionKind(), row.projectionKind);
 
         std::string text = "size 32 32\nbackground 0.1 0.2 0.3 0.4\n";
         text += (row.flags & EngineStampsRenderParams::ReplacePainting) ? "mode replace\n" : "mode over\n";
