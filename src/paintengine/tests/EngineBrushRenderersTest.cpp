@@ -493,7 +493,8 @@ private:
 };
 
 // A sampled stencil: a 16 x 16 image whose quadrant u < 0.5, v < 0.5 is 1, looked up through a shifted stencil
-// matrix with each wrap mode. White opaque stamps over nothing come out with the stencil as alpha.
+// matrix with each wrap mode, at the texel's surface position or, for a stroke in 3-D, at its world position.
+// White opaque stamps over nothing come out with the stencil as alpha.
 TEST_F(BrushRenderersTest, AnActiveStencilMasksTheStampsThroughItsMatrixAndWrapModes)
 {
     std::vector<uint8_t> quadrant(16 * 16, 0);
@@ -513,15 +514,26 @@ TEST_F(BrushRenderersTest, AnActiveStencilMasksTheStampsThroughItsMatrixAndWrapM
         float shiftU, shiftV;
         // The output quadrant (x >= 8, y >= 8) that the stencil lets through, -1 none.
         int litX, litY;
+        // The stencil of a stroke in 3-D: looked up at the world position of each texel, here the surface
+        // mirrored in u (x = 1 - u, y = v).
+        bool mirroredPositions;
     };
     const Row rows[] = {
-        { "no shift: the image's own quadrant", 0, 0.f, 0.f, 0, 0 },
-        { "shifted by half in u, clamped: a transparent border", 0, 0.5f, 0.f, -1, -1 },
-        { "shifted in u, repeated in u", 1, 0.5f, 0.f, 1, 0 },
-        { "shifted in u, repeated in v only", 2, 0.5f, 0.f, -1, -1 },
-        { "shifted in v, repeated in v", 2, 0.f, 0.5f, 0, 1 },
-        { "shifted in both, repeated in both", 3, 0.5f, 0.5f, 1, 1 },
+        { "no shift: the image's own quadrant", 0, 0.f, 0.f, 0, 0, false },
+        { "shifted by half in u, clamped: a transparent border", 0, 0.5f, 0.f, -1, -1, false },
+        { "shifted in u, repeated in u", 1, 0.5f, 0.f, 1, 0, false },
+        { "shifted in u, repeated in v only", 2, 0.5f, 0.f, -1, -1, false },
+        { "shifted in v, repeated in v", 2, 0.f, 0.5f, 0, 1, false },
+        { "shifted in both, repeated in both", 3, 0.5f, 0.5f, 1, 1, false },
+        { "world positions: the mirrored surface's quadrant", 0, 0.f, 0.f, 1, 0, true },
+        { "world positions shifted in u, repeated in u", 1, 0.5f, 0.f, 0, 0, true },
     };
+    // World positions of the texel centres, mirrored in u.
+    std::vector<float> mirrored;
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x)
+            mirrored.insert(mirrored.end(), { 1.f - (float(x) + 0.5f) / 16.f, (float(y) + 0.5f) / 16.f, 0.f, 1.f });
+    EngineSurfaceRef positions = surfaceWith(16, 16, GL_RGBA32F, mirrored.data());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         PaintActionDocument paint(1.f, { 1.f, 1.f, 1.f, 1.f }, row.wrap);
@@ -535,6 +547,8 @@ TEST_F(BrushRenderersTest, AnActiveStencilMasksTheStampsThroughItsMatrixAndWrapM
         r.stencilMatrix = PaintData::Matrix4::Identity();
         r.stencilMatrix(0, 3) = row.shiftU;
         r.stencilMatrix(1, 3) = row.shiftV;
+        if (row.mirroredPositions)
+            r.stencilPositions = positions;
         r.program = r.buildTileProgram(BrushBlendText::colourFragmentPieces(brushBlendProgramKey(r)), true);
         ASSERT_TRUE(r.program && r.program->isLinked());
         r.renderTile({ 0, 0 });
@@ -552,6 +566,7 @@ TEST_F(BrushRenderersTest, AnActiveStencilMasksTheStampsThroughItsMatrixAndWrapM
             }
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(image->pinCount(), 0) << "the draw unpins the stencil";
+        EXPECT_EQ(positions->pinCount(), 0) << "and the positions";
     }
 }
 
