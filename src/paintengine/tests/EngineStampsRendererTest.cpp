@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -568,8 +569,9 @@ protected:
         std::unique_ptr<ImageSource> source;
     };
     // A w x h float image: random texels (colours premultiplied: rgb at most alpha) or, for one component, a
-    // ramp from 0.1 to 0.9 along x + y.
-    std::unique_ptr<Image> image(int32_t w, int32_t h, int32_t components, uint32_t seed)
+    // ramp from 0.1 to 0.9 along x + y; `edit` changes them before they go up.
+    std::unique_ptr<Image> image(int32_t w, int32_t h, int32_t components, uint32_t seed,
+        const std::function<void(std::vector<float>&)>& edit = {})
     {
         auto img = std::make_unique<Image>();
         img->w = w;
@@ -587,6 +589,8 @@ protected:
                         img->texels.push_back(a * unit(random));
                     img->texels.push_back(a);
                 }
+        if (edit)
+            edit(img->texels);
         const GLenum format = components == 1 ? GL_R32F : GL_RGBA32F;
         EngineSurfaceRef s = surfaceWith(uint32_t(w), uint32_t(h), format, img->texels.data());
         glBindTexture(GL_TEXTURE_2D, s->texture().name());
@@ -733,6 +737,43 @@ TEST_F(StampSourcesGlTest, SourcesShapeTheStampsAsTheModelDoes)
                 map.get());
         expectOracle(text, images, rgba());
     }
+}
+
+// Replace painting with a mesh stamp on a 16-bit target leaves a colour map's empty texels out of the mix: a
+// 4 x 4 map magnified over the whole target whose two left columns are empty. Where all four texels of the
+// mix are empty the target keeps its stored values to the bit (the boost stays below half a step).
+TEST_F(StampSourcesGlTest, AMeshStampReplacesPastEmptyTexels)
+{
+    useMesh(quadMesh(1.f));
+    makeTarget(16, 16, GL_RGBA16, { 0.1f, 0.2f, 0.3f, 0.4f });
+    std::unique_ptr<Image> map = image(4, 4, 4, 5, [](std::vector<float>& texels) {
+        for (size_t y = 0; y < 4; ++y)
+            for (size_t x = 0; x < 2; ++x) {
+                float* texel = &texels[(y * 4 + x) * 4];
+                texel[0] = 1.f;
+                texel[1] = 0.5f;
+                texel[2] = 0.5f;
+                texel[3] = 0.f;
+            }
+    });
+    const std::vector<uint16_t> stored = readPixels<uint16_t>(cursor->targetTexture(), GL_RGBA, GL_UNSIGNED_SHORT, 4);
+
+    EngineStampsRenderParams p = params(1, EngineStampsRenderParams::ReplacePainting);
+    p.colourSource = map->source.get();
+    EngineStampsRenderer renderer(p, Kind::MeshStamps);
+    ASSERT_TRUE(renderer.program() && renderer.program()->isLinked());
+    drawMesh(renderer, { meshStamp(0.f, 0.f, 0.f, 0.8f) });
+
+    const std::vector<uint16_t> now = readPixels<uint16_t>(cursor->targetTexture(), GL_RGBA, GL_UNSIGNED_SHORT, 4);
+    // Stamp u from 0.125 to 0.375 (texels 2 to 5) mixes the two empty columns only.
+    for (int32_t y = 2; y < 14; ++y)
+        for (int32_t x = 2; x < 6; ++x)
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(now[size_t(y * 16 + x) * 4 + size_t(k)], stored[size_t(y * 16 + x) * 4 + size_t(k)])
+                    << x << ", " << y;
+    expectOracle("size 16 16\nbackground 0.1 0.2 0.3 0.4\nmode replace\nprojected 0\ntrans uniform 1\nstencil "
+                 "none\nmeshstamp 0 0 1 0.8\n",
+        { { "colour", map.get() } }, rgba());
 }
 
 } // namespace

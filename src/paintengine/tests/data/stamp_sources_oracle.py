@@ -13,12 +13,15 @@ The description file holds:
   stencil none | stencil image PATH w h               (w x h float32, looked up at the projected position)
   projection M0 .. M15          (any number, column-major 4 x 4 over the surface position (u, v, 0, 1))
   stamp U V S OPACITY P         (S a fraction of W on both axes; P the stamp's projection)
+  meshstamp X0 Y0 SCALE FLOW    a mesh stamp over a mesh whose world positions are its UVs: stamp coordinates
+                                SCALE (u - X0, v - Y0)
 
 A stamp covers the texels whose centres lie in its square; at a texel centre the stamp coordinates are its
 place in the square (0 to 1). t = OPACITY x transparency(stamp coordinates) x stencil(projected position).
 Over: c = colour(stamp coordinates), rgb' = c.rgb t + rgb (1 - c.a t), a' = c.a t + a (1 - c.a t).
 Replace: c is the bilinear mix of the four nearest texels with smoothstep(g, 1 - g, f) weights, g from the
-map's magnification, and every channel becomes c t + d (1 - t).
+map's magnification, and every channel becomes c t + d (1 - t). Mesh stamps leave out empty texels (x = 1,
+w = 0) and renormalise the mix; where all four are empty, t = 0.
 Texels within a texel of a stamp's edge, and those whose map lookups fall within a texel of a map's edge or
 of the projected square's edge, are not compared.
 """
@@ -57,7 +60,8 @@ def smoothstep(e0, e1, x):
     return k * k * (3 - 2 * k)
 
 
-def replace_fetch(img, s, t, texels_per_pixel):
+def replace_fetch(img, s, t, texels_per_pixel, mesh):
+    """The mix and whether each lookup is safe; for mesh stamps also the mixed weight W."""
     h, w = img.shape[:2]
     px, py = s * w - 0.5, t * h - 0.5
     ix, iy = np.floor(px).astype(int), np.floor(py).astype(int)
@@ -67,7 +71,13 @@ def replace_fetch(img, s, t, texels_per_pixel):
     # Steps sit at f = 0.5 when the map is magnified that far: a lookup there may go either way.
     if g == 0.5:
         safe &= (np.abs(px - ix - 0.5) > 1e-3) & (np.abs(py - iy - 0.5) > 1e-3)
-    return mix4(img, ix, iy, fx, fy), safe
+    if not mesh:
+        return mix4(img, ix, iy, fx, fy), safe, None
+    weight = (~((img[..., 0] == 1) & (img[..., 3] == 0))).astype(np.float64)[..., None]
+    total = mix4(weight, ix, iy, fx, fy)
+    mixed = mix4(img * weight, ix, iy, fx, fy)
+    c = np.where(total > 0, mixed / np.where(total > 0, total, 1), 0)
+    return c, safe, total[..., 0]
 
 
 def load(path, w, h, k):
@@ -101,16 +111,18 @@ def main(path):
         elif word == "projection":
             projections.append(np.array([float(v) for v in rest]).reshape(4, 4).T)
         elif word == "stamp":
-            stamps.append(tuple(float(v) for v in rest[:4]) + (int(rest[4]),))
+            u, v, s, opacity = (float(x) for x in rest[:4])
+            stamps.append((u * W - s * W / 2, v * H - s * W / 2, s * W, opacity, int(rest[4]), False))
+        elif word == "meshstamp":
+            x0, y0, scale, flow = (float(x) for x in rest[:4])
+            stamps.append((x0 * W, y0 * H, W / scale, flow, 0, True))
 
     got = load(pixels, W, H, 4)
     cx, cy = np.meshgrid(np.arange(W) + 0.5, np.arange(H) + 0.5)
     out = np.tile(background, (H, W, 1))
     checked = np.ones((H, W), bool)
     covered = np.zeros((H, W), bool)
-    for u, v, s, opacity, p in stamps:
-        side = s * W
-        x0, y0 = u * W - side / 2, v * H - side / 2
+    for x0, y0, side, opacity, p, mesh in stamps:
         su, sv = (cx - x0) / side, (cy - y0) / side
         inside = (su >= 0) & (su < 1) & (sv >= 0) & (sv < 1)
         near = (cx > x0 - 1) & (cx < x0 + side + 1) & (cy > y0 - 1) & (cy < y0 + side + 1)
@@ -136,7 +148,9 @@ def main(path):
 
         if isinstance(colour, np.ndarray) and colour.ndim == 3:
             if mode == "replace":
-                c, ok = replace_fetch(colour, su, sv, colour.shape[1] / side)
+                c, ok, total = replace_fetch(colour, su, sv, colour.shape[1] / side, mesh)
+                if total is not None:
+                    t = np.where(total > 0, t, 0.0)
             else:
                 c, ok = bilinear(colour, su, sv)
             safe &= ok
