@@ -134,5 +134,35 @@ TEST(EngineRoiBlockMask, UVStampsMarkTheirSquareRoundedOutward)
     EXPECT_TRUE(stepped->test(57, 28));
 }
 
+// A stamp's size is a fraction of the surface width on both axes, and a square that reaches a texel centre of
+// the next block marks it. 64 x 16 blocks of 16 pixels over a 1024 x 256 surface.
+TEST(EngineRoiBlockMask, UVStampsMarkTheBlocksWhoseTexelsTheyReach)
+{
+    struct Row
+    {
+        const char* name;
+        float u, v, size;
+        int32_t x0, y0, x1, y1; // the marked blocks
+    };
+    const Row rows[] = {
+        // Half side 32 pixels: 1/32 of u and 1/8 of v.
+        { "square in pixels on a wide surface", 0.5f, 0.5f, 0.0625f, 30, 6, 34, 10 },
+        // Right edge half a pixel into block 34 (the centre of its first texel): marked.
+        { "half a pixel into the next block", 512.5f / 1024.f, 0.5f, 0.0625f, 30, 6, 35, 10 },
+        // 0.4 pixel short of that texel centre: not marked.
+        { "short of the next block's first texel", 512.4f / 1024.f, 0.5f, 0.0625f, 30, 6, 34, 10 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto mask = makeMask(64, 16, 4);
+        EngineStampItemUV item {};
+        item.position[0] = row.u;
+        item.position[1] = row.v;
+        item.size = row.size;
+        mask->markUVStamps(&item, 0, 1, 1, 4.f);
+        EXPECT_EQ(mask->markedBoundsAll(), EngineRect::make(row.x0 * 16, row.y0 * 16, row.x1 * 16, row.y1 * 16));
+    }
+}
+
 } // namespace
 } // namespace Qvx::PaintEngine
