@@ -8,6 +8,8 @@
 #include "paintengine/src/EngineDecalMirrorTypes.h"
 #include "paintengine/src/EngineMirrorTypes.h"
 #include "paintengine/src/EngineObjectHollow.h"
+#include "paintengine/src/EngineProcedural.h"
+#include "paintengine/src/EngineProceduralInputsSource.h"
 #include "paintengine/src/EngineReference.h"
 #include "paintengine/src/EngineSourceBitmap.h"
 #include "paintengine/src/EngineStrokeMirrorTypes.h"
@@ -55,6 +57,8 @@ void registerEngineTypes(EngineFactory& factory)
     factory.registerType<PaintData::DataSourceBitmap, EngineSourceBitmap>();
     registerDecalMirrorTypes(factory);
     registerStructureMirrorTypes(factory);
+    factory.registerType<PaintData::DataProcedural, EngineProcedural>();
+    factory.registerType<PaintData::DataProceduralInputsSource, EngineProceduralInputsSource>();
 }
 
 } // namespace Qvx::PaintEngine

@@ -1,8 +1,8 @@
 #include "paintengine/src/TweakBindingSlot.h"
 
 #include "paintdata/src/DataTweaks.h"
-#include "paintengine/src/EngineMurmurHash.h"
 #include "paintengine/src/TweakImageBase.h"
+#include "paintengine/src/TweakStringIds.h"
 #include "tavrelair/src/InputDescBase.h"
 #include "tavrelair/src/InputInstanceImage.h"
 #include "tavrelair/src/InputInstanceNumerical.h"
@@ -197,8 +197,9 @@ uint32_t keyValueSize(uint32_t kind)
         return 12;
     case TweakBindingSlot::Float4Kind:
     case TweakBindingSlot::Int4Kind:
-    case TweakBindingSlot::StringKind: // four hashes of the text: equal texts give equal keys
         return 16;
+    case TweakBindingSlot::StringKind: // the text's interned 64-bit id
+        return 8;
     default:
         return 4;
     }
@@ -238,10 +239,9 @@ TweakKeyValue keyValue(const TweakBindingSlot& slot)
         return k;
     }
     if (const ByteArray* text = stringOf(slot)) {
-        for (uint32_t i = 0; i < 4; ++i) {
-            const uint32_t h = murmurHash3_x86_32(text->data(), text->size(), i);
-            std::memcpy(&k.value[i * 4], &h, 4);
-        }
+        // The text's interned id: injective, where any hash of the text would let two texts share a render.
+        const uint64_t id = tweakStringId(*text);
+        std::memcpy(k.value.data(), &id, sizeof id);
         return k;
     }
     Words words;

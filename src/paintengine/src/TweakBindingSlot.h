@@ -64,7 +64,8 @@ struct TweakKeyValue
 // The graph input type a kind matches (-1 for none): floats 0 to 3, int 4, string 6, int vectors 8 to 10,
 // a bool as an int; images are matched by the input's image query instead.
 int32_t inputTypeOfKind(uint32_t kind);
-// The bytes a kind's value takes in the key: 8, 12 or 16 for the vectors, 16 for a string, else 4.
+// The bytes a kind's value takes in the key: 8, 12 or 16 for the vectors, 8 for a string (its interned id,
+// TweakStringIds.h), else 4.
 uint32_t keyValueSize(uint32_t kind);
 
 // The identifier the slot is matched by: the image binding's, or the tweak's.

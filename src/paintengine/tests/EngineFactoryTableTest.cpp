@@ -1,8 +1,8 @@
 #include "EngineTestDoubles.h"
 #include "paintdata/src/PaintDataClasses.h"
+#include "paintengine/src/EngineActionAnchor.h"
 #include "paintengine/src/EngineActionFill.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
-#include "paintengine/src/EngineActionAnchor.h"
 #include "paintengine/src/EngineActionGroup.h"
 #include "paintengine/src/EngineActionPaint.h"
 #include "paintengine/src/EngineActionPaintProj.h"
@@ -14,11 +14,13 @@
 #include "paintengine/src/EngineEmitterStroke.h"
 #include "paintengine/src/EngineLayerColor.h"
 #include "paintengine/src/EngineLayerGroup.h"
-#include "paintengine/src/EngineSelectionNode.h"
 #include "paintengine/src/EngineMaterial.h"
 #include "paintengine/src/EngineMaterialStack.h"
 #include "paintengine/src/EngineObjectHollow.h"
+#include "paintengine/src/EngineProcedural.h"
+#include "paintengine/src/EngineProceduralInputsSource.h"
 #include "paintengine/src/EngineReference.h"
+#include "paintengine/src/EngineSelectionNode.h"
 #include "paintengine/src/EngineSourceBitmap.h"
 #include "paintengine/src/EngineSourceUniformJitter.h"
 #include "paintengine/src/EngineStackActions.h"
@@ -87,8 +89,8 @@ const Row kRows[] = {
     ROW(DataMaterial, "EngineMaterial", 0x8DBA7BB7u, isA<EngineMaterial>),
     ROW(DataMaterialStack, "EngineMaterialStack", 0xD8543A37u, isA<EngineMaterialStack>),
     ROW(DataObjectBase, "EngineObjectHollow", 0xAAAC6E03u, isA<EngineObjectHollow>),
-    ROW(DataProcedural, "EngineProcedural", 0x3FF4AC90u, nullptr),
-    ROW(DataProceduralInputsSource, "EngineProceduralInputsSource", 0xFB29F27Bu, nullptr),
+    ROW(DataProcedural, "EngineProcedural", 0x3FF4AC90u, isA<EngineProcedural>),
+    ROW(DataProceduralInputsSource, "EngineProceduralInputsSource", 0xFB29F27Bu, isA<EngineProceduralInputsSource>),
     ROW(DataReference, "EngineReference", 0x7B320CF9u, isA<EngineReference>),
     ROW(DataSelectionNode, "EngineSelectionNode", 0x0CB83295u, isA<EngineSelectionNode>),
     ROW(DataSourceBitmap, "EngineSourceBitmap", 0x52822108u, isA<EngineSourceBitmap>),

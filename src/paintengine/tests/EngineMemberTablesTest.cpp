@@ -10,6 +10,8 @@
 #include "paintengine/src/EngineLogChannels.h"
 #include "paintengine/src/EngineMaterial.h"
 #include "paintengine/src/EngineMaterialStack.h"
+#include "paintengine/src/EngineProcedural.h"
+#include "paintengine/src/EngineProceduralInputsSource.h"
 #include "paintengine/src/EngineReference.h"
 #include "paintengine/src/EngineSourceBitmap.h"
 #include "paintengine/src/EngineStackLayers.h"
@@ -54,6 +56,8 @@ TEST(EngineMemberTables, EachTableHasOneEntryPerFieldOfItsDocumentClass)
         { "EngineStackLayers", 1, "DataStackLayers" },
         { "EngineLayerBase", 9, "DataLayerBase" },
         { "EngineBitmap", 3, "DataBitmap" },
+        { "EngineProcedural", 6, "DataProcedural" },
+        { "EngineProceduralInputsSource", 2, "DataProceduralInputsSource" },
     };
     const TableRow built[] = {
         rowOf<EngineReference>("EngineReference"),
@@ -64,6 +68,8 @@ TEST(EngineMemberTables, EachTableHasOneEntryPerFieldOfItsDocumentClass)
         rowOf<EngineStackLayers>("EngineStackLayers"),
         rowOf<EngineLayerBase>("EngineLayerBase"),
         rowOf<EngineBitmap>("EngineBitmap"),
+        rowOf<EngineProcedural>("EngineProcedural"),
+        rowOf<EngineProceduralInputsSource>("EngineProceduralInputsSource"),
     };
     ASSERT_EQ(std::size(built), std::size(expected));
     for (std::size_t i = 0; i < std::size(built); ++i) {

@@ -1,0 +1,95 @@
+#pragma once
+
+// Procedural graphs for the engine's tests: packages written by the material engine's own package writer from
+// graph text into a folder shelf, the OpenGL procedural pool on the test thread's manager context (so a render
+// runs inside its submit, as on the engine thread), and a registration context that makes mirrors through the
+// engine factory.
+#include "SurfaceFixture.h"
+#include "archive/src/FileSystemArchive.h"
+#include "engines/materialengine/src/TvarWriter.h"
+#include "paintengine/src/EngineFactory.h"
+#include "paintengine/src/EngineObjectContext.h"
+#include "paintengine/src/EngineObjectRegistry.h"
+#include "resources/src/ResourceTavrel.h"
+#include "resources/src/ResourceTavrelPackage.h"
+#include "resources/src/TavrelsPoolGL.h"
+#include "resources/tests/ResourceTestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
+#include <string>
+
+namespace Qvx::PaintEngine::Test {
+
+// Packages on a folder shelf of their own resource registry.
+struct GraphShelf
+{
+    GraphShelf()
+    {
+        folder = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path()), AbstractArchive::ReadWrite);
+        EXPECT_TRUE(folder->mount());
+        shelf = scope.registry->createContext(QStringLiteral("shelf"), folder.get());
+    }
+    // The graph URL of the package made from the graph text (written once per name).
+    std::string add(const std::string& name, const std::string& graphText)
+    {
+        std::string error;
+        const std::string bytes = TavrelEngine::writeTvar(graphText, error);
+        EXPECT_TRUE(error.empty()) << error;
+        QFile file(dir.filePath(QString::fromStdString(name) + QStringLiteral(".tvar")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+        file.close();
+        auto package = ResourceTavrelPackage::create(QString::fromStdString(name),
+            QUrl(QStringLiteral("/") + QString::fromStdString(name) + QStringLiteral(".tvar")), shelf,
+            QByteArray("v1"));
+        EXPECT_TRUE(package);
+        if (!package || package->graphs().empty())
+            return {};
+        ResourceTavrel* graph = package->graphs()[0].get();
+        graphs[name] = graph;
+        packages.push_back(std::move(package));
+        return AbstractResource::resourceUrl(graph).absolute().toString().toStdString();
+    }
+
+    QTemporaryDir dir;
+    ResourcesTest::RegistryScope scope;
+    std::unique_ptr<FileSystemArchive> folder;
+    ResourceContext* shelf = nullptr;
+    std::vector<Owner<ResourceTavrelPackage>> packages;
+    std::map<std::string, ResourceTavrel*> graphs;
+};
+
+class ProceduralGraphTest : public SurfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        useManagerContext = true;
+        SurfaceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        glPool = std::make_unique<Tavrels::TavrelsPoolGL>(
+            TavrelAir::RendererOptions { 536870912, 32 }, TavrelAir::FormatOptions { 0x78F, 2 });
+        ASSERT_TRUE(glPool->setEngineLibrary(QStringLiteral(LIMNEX_GL_ENGINE)));
+        registerEngineTypes(factory);
+        objects.registry = &registry;
+        objects.factory = &factory;
+        objects.proceduralPool = glPool.get();
+    }
+    void TearDown() override
+    {
+        registry.clear();
+        glPool.reset();
+        SurfaceTest::TearDown();
+    }
+
+    GraphShelf shelf;
+    std::unique_ptr<Tavrels::TavrelsPoolGL> glPool;
+    EngineFactory factory;
+    EngineObjectRegistry registry;
+    EngineObjectContext objects;
+};
+
+} // namespace Qvx::PaintEngine::Test
