@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <array>
+#include <atomic>
 #include <cmath>
 
 namespace Qvx::PaintEngine::Test {
@@ -67,6 +68,21 @@ struct FillCase
     float fillOpacity = 1.0f; // of the fill's Normal blending: below 1 the blend node composites
     bool texture = false; // the test bitmap instead of the colour
     int filtering = 0;
+    int bitmapColorSpace = 1; // DataColorSpace the test bitmap is read in
+    int copies = 1; // equal fills stacked in the layer
+};
+
+// An image resource that counts its loads.
+class CountingImage : public ResourceImage
+{
+public:
+    using ResourceImage::ResourceImage;
+    void doLoad() override
+    {
+        ++loads;
+        ResourceImage::doLoad();
+    }
+    std::atomic<int> loads { 0 };
 };
 
 class FillPixelsTest : public FrontEndTest
@@ -82,8 +98,9 @@ protected:
                         .mirrored(false, true)
                         .save(quad.dir.filePath(QStringLiteral("texture.png"))));
         images = quad.registry.createContext(QStringLiteral("images"), quad.folder.get());
-        bitmap = Owner<ResourceImage>(
-            new ResourceImage(QStringLiteral("texture.png"), QUrl(QStringLiteral("/texture.png")), images, "v1"));
+        bitmapImage
+            = new CountingImage(QStringLiteral("texture.png"), QUrl(QStringLiteral("/texture.png")), images, "v1");
+        bitmap = Owner<ResourceImage>(bitmapImage);
         frontEnd->setResourceContext(images);
     }
     void TearDown() override
@@ -109,7 +126,7 @@ protected:
             auto image = std::make_unique<DataBitmap>();
             image->uid = uid++;
             image->urlToBitmapRes = "/texture.png";
-            image->colorSpace = DataColorSpace_Linear; // the bytes as they stand
+            image->colorSpace = DataColorSpace(c.bitmapColorSpace);
             source->bitmap.reset(std::move(image));
             f->sources.pushBack(std::move(source));
         } else {
@@ -167,7 +184,8 @@ protected:
         layer->perChannelBlending.push_back(b);
         auto actions = std::make_unique<DataStackActions>();
         actions->uid = uid++;
-        actions->items.pushBack(fill(c));
+        for (int i = 0; i < c.copies; ++i)
+            actions->items.pushBack(fill(c));
         if (above) {
             above->uid = uid++;
             actions->items.pushBack(std::move(above));
@@ -232,6 +250,12 @@ protected:
         p["angleCulling"] = c.angleCulling;
         p["angle"] = double(c.angle);
         p["angleHardness"] = double(c.angleHardness);
+        return runModel("fill_projection_model.py", p, pixels);
+    }
+
+    // The verdict of the model script on the texels, given its parameters.
+    QString runModel(const char* script, const QJsonObject& p, const std::vector<uint8_t>& pixels)
+    {
         const QString json = dir.filePath(QStringLiteral("case.json"));
         const QString raw = dir.filePath(QStringLiteral("texels.rgba"));
         QFile jf(json);
@@ -244,7 +268,7 @@ protected:
         rf.close();
         QProcess py;
         py.start(QStringLiteral("/usr/bin/python3"),
-            { QStringLiteral(LIMNEX_TEST_DATA_DIR "/fill_projection_model.py"), json, raw });
+            { QStringLiteral(LIMNEX_TEST_DATA_DIR "/") + QString::fromLatin1(script), json, raw });
         EXPECT_TRUE(py.waitForFinished(60000));
         EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
         return QString::fromUtf8(py.readAllStandardOutput()).trimmed();
@@ -254,6 +278,7 @@ protected:
     QuadScene quad;
     ResourceContext* images = nullptr;
     Owner<ResourceImage> bitmap;
+    CountingImage* bitmapImage = nullptr;
     QTemporaryDir dir;
     uint64_t uid = 1;
 };
@@ -396,6 +421,65 @@ TEST_F(FillPixelsTest, ATextureFillInUvProjectionReadsBackAsTheTextureWithLinear
         SCOPED_TRACE(mode.name);
         expectTextureFillReadsBackAsTheTexture(mode.filtering);
     }
+}
+
+// A bitmap fill in UV projection, nearest filtering, repeated, against a Pillow/numpy model of its sampling and of
+// the sRGB decode: every texel within one step. The UV scales keep texel centres off the bitmap's texel edges.
+TEST_F(FillPixelsTest, ABitmapFillMatchesAModelOfItsSampling)
+{
+    struct Row
+    {
+        const char* name;
+        int colorSpace;
+        std::array<float, 5> uv;
+        float opacity;
+    };
+    const Row rows[] = {
+        { "sRGB, magnified twice", 2, { 0.0f, 0.0f, 0.0f, 0.5f, 0.5f }, 1.0f },
+        { "linear, moved and stretched, source at 0.6", 1, { 0.3f, 0.1f, 0.0f, 0.5f, 0.25f }, 0.6f },
+        { "sRGB, turned by a sixth of a right angle", 2, { 0.0f, 0.0f, float(kPi / 12), 0.5f, 0.5f }, 1.0f },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FillCase c { row.name, 0 };
+        c.texture = true;
+        c.filtering = 1;
+        c.bitmapColorSpace = row.colorSpace;
+        c.uv = row.uv;
+        c.opacity = row.opacity;
+        std::unique_ptr<EngineResult> result = render(c);
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
+        const std::vector<uint8_t> seen = texels(*result);
+        ASSERT_FALSE(seen.empty());
+        QJsonObject p;
+        p["size"] = kSize;
+        p["png"] = quad.dir.filePath(QStringLiteral("texture.png"));
+        QJsonArray uv;
+        for (float f : row.uv)
+            uv.append(double(f));
+        p["uv"] = uv;
+        p["srgb"] = row.colorSpace == 2;
+        p["opacity"] = double(row.opacity);
+        const QString verdict = runModel("bitmap_fill_model.py", p, seen);
+        EXPECT_TRUE(verdict.endsWith(QStringLiteral(" mismatched 0"))) << verdict.toStdString();
+    }
+}
+
+// Ten fills of one bitmap: one decode, shared through the source cache, and the picture is still the bitmap.
+TEST_F(FillPixelsTest, TenFillsOfOneBitmapDecodeItOnce)
+{
+    FillCase c { "ten fills", 0 };
+    c.texture = true;
+    c.filtering = 1;
+    c.copies = 10;
+    std::unique_ptr<EngineResult> result = render(c);
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
+    EXPECT_EQ(bitmapImage->loads.load(), 1);
+    const std::vector<uint8_t> seen = texels(*result);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen, testTexturePixels());
 }
 
 // Levels over a colour fill: gamma 2 between inner ranges, an empty input range (a step at its minimum) and no
