@@ -70,6 +70,7 @@ struct FillCase
     int filtering = 0;
     int bitmapColorSpace = 1; // DataColorSpace the test bitmap is read in
     int copies = 1; // equal fills stacked in the layer
+    const char* bitmapUrl = "/texture.png";
 };
 
 // An image resource that counts its loads.
@@ -125,7 +126,7 @@ protected:
             source->opacity = c.opacity;
             auto image = std::make_unique<DataBitmap>();
             image->uid = uid++;
-            image->urlToBitmapRes = "/texture.png";
+            image->urlToBitmapRes = c.bitmapUrl;
             image->colorSpace = DataColorSpace(c.bitmapColorSpace);
             source->bitmap.reset(std::move(image));
             f->sources.pushBack(std::move(source));
@@ -480,6 +481,29 @@ TEST_F(FillPixelsTest, TenFillsOfOneBitmapDecodeItOnce)
     const std::vector<uint8_t> seen = texels(*result);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen, testTexturePixels());
+}
+
+// A bitmap whose URL names no resource renders no image: the fill paints the source's own colour, white at the
+// source's opacity, over every texel.
+TEST_F(FillPixelsTest, ABitmapWithoutResourceFillsWhiteAtTheSourcesOpacity)
+{
+    FillCase c { "missing bitmap", 0 };
+    c.texture = true;
+    c.bitmapUrl = "/missing.png";
+    c.opacity = 0.5f;
+    std::unique_ptr<EngineResult> result = render(c);
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
+    const std::vector<uint8_t> seen = texels(*result);
+    ASSERT_FALSE(seen.empty());
+    int worst = 0;
+    for (size_t i = 0; i < seen.size(); i += 4) {
+        for (size_t k = 0; k < 3; ++k)
+            worst = std::max(worst, 255 - int(seen[i + k]));
+        worst = std::max(worst, std::abs(int(seen[i + 3]) - 128));
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_EQ(bitmapImage->loads.load(), 0);
 }
 
 // Levels over a colour fill: gamma 2 between inner ranges, an empty input range (a step at its minimum) and no
