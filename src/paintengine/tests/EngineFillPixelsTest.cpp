@@ -25,6 +25,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <functional>
 
 namespace Qvx::PaintEngine::Test {
 
@@ -164,8 +165,9 @@ protected:
     }
 
     // The case's document rendered, the fill followed by `above` in the layer's content; the layer stack's
-    // result, delivered.
-    std::unique_ptr<EngineResult> render(const FillCase& c, std::unique_ptr<DataActionBase> above = nullptr)
+    // result, delivered. `afterDocument` runs once the document is set.
+    std::unique_ptr<EngineResult> render(const FillCase& c, std::unique_ptr<DataActionBase> above = nullptr,
+        const std::function<void()>& afterDocument = {})
     {
         document = DataDocument();
         uid = 1;
@@ -195,6 +197,8 @@ protected:
         layers.items.pushBack(std::move(layer));
         document.materials.pushBack(std::move(material));
         frontEnd->setDocument(document);
+        if (afterDocument)
+            afterDocument();
         EngineSceneResources resources;
         resources.meshScene = quad.scene.get();
         resources.collisionMesh = quad.collision.get();
@@ -504,6 +508,19 @@ TEST_F(FillPixelsTest, ABitmapWithoutResourceFillsWhiteAtTheSourcesOpacity)
     }
     EXPECT_LE(worst, 1);
     EXPECT_EQ(bitmapImage->loads.load(), 0);
+}
+
+// The resource context given after the document: the document is mirrored again and its bitmap resolves there.
+TEST_F(FillPixelsTest, AResourceContextGivenLaterResolvesTheBitmapsAgain)
+{
+    frontEnd->setResourceContext(nullptr);
+    FillCase c { "context after the document", 0 };
+    c.texture = true;
+    c.filtering = 1;
+    std::unique_ptr<EngineResult> result = render(c, nullptr, [this] { frontEnd->setResourceContext(images); });
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
+    EXPECT_EQ(texels(*result), testTexturePixels());
 }
 
 // Levels over a colour fill: gamma 2 between inner ranges, an empty input range (a step at its minimum) and no
