@@ -189,4 +189,11 @@ bool EngineFrontEndBinding::isHoldingOutputs() const
     return frontEnd_->isHoldingOutputs();
 }
 
+// The engine makes no mirror of a physics emitter yet (there are no particle brushes), so no particle lives in it:
+// a particle stroke settles as soon as its last point is recorded.
+uint64_t EngineFrontEndBinding::liveParticleCount(uint64_t) const
+{
+    return 0;
+}
+
 } // namespace Qvx

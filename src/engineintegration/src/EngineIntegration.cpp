@@ -7,12 +7,13 @@
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/src/MaterialStackPresenter.h"
 #include "engineintegration/src/EngineIntegrationLog.h"
-#include "paintedition/src/IEditionDelegate.h"
 #include "engineintegration/src/IEngineFrontEnd.h"
 #include "engineintegration/src/OutputKind.h"
 #include "engineintegration/src/RealTimeEditionTracker.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "paintdata/src/DataDocument.h"
+#include "paintedition/src/AnimationStrokeEditionDelegate.h"
+#include "paintedition/src/IEditionDelegate.h"
 #include "utils/src/SystemInfo.h"
 
 #include <QElapsedTimer>
@@ -598,7 +599,8 @@ void EngineIntegration::Impl_::refreshAnimationDelegate()
                 action = subStack.getObjectAt("items", -1);
         }
     });
-    editionDelegate = services.createAnimationDelegate ? services.createAnimationDelegate(action) : nullptr;
+    editionDelegate = services.createAnimationDelegate ? services.createAnimationDelegate(action)
+                                                       : std::make_shared<AnimationStrokeEditionDelegate>(action);
     killAnimationTimer();
 }
 

@@ -37,7 +37,8 @@ struct EngineIntegrationServices
 {
     std::function<std::unique_ptr<IEngineFrontEnd>(const PaintEngine::EngineBudgets&, QThread*, const char*)>
         createEngine;
-    // An animated stroke delegate over an action (null object: none); without it no delegate is made.
+    // The delegate kept between gestures, over the edition target's last grouped action (a null object when
+    // there is none); without it, an AnimationStrokeEditionDelegate.
     std::function<std::shared_ptr<IEditionDelegate>(const Object& action)> createAnimationDelegate;
     uint64_t systemMemoryBytes = 0;
     uint64_t machineRamBytes = 0;

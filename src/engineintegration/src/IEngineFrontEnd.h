@@ -5,6 +5,7 @@
 #include "engineintegration/src/IEngineResult.h"
 #include "engineintegration/src/RenderDesc.h"
 #include "engineintegration/src/SceneResources.h"
+#include "paintedition/src/ILiveParticleCount.h"
 
 #include <QObject>
 #include <QVariant>
@@ -19,7 +20,9 @@ namespace Qvx {
 //
 // Back-pressure: while `holdOutputs` is in force the engine thread waits before its next output until
 // `releaseOutputs`; the hold flag may be set and read from either thread.
-class IEngineFrontEnd : public QObject
+//
+// The live particle counts of its physics emitters are what the edition delegates' settle test reads.
+class IEngineFrontEnd : public QObject, public ILiveParticleCount
 {
     Q_OBJECT
 

@@ -1,4 +1,5 @@
 #include "IntegrationFixture.h"
+#include "paintedition/src/AnimationStrokeEditionDelegate.h"
 
 #include <QElapsedTimer>
 
@@ -33,7 +34,7 @@ public:
         ++ticks;
         target_.setPrimitive("sceneMaterialName", Primitive(std::string("tick ") + std::to_string(ticks)));
     }
-    bool isSettled(IEngineFrontEnd*) const override
+    bool isSettled(const ILiveParticleCount*) const override
     {
         if (!firstSettled.isValid())
             firstSettled.start();
@@ -49,6 +50,19 @@ public:
     float elapsed = 0.f;
     mutable QElapsedTimer firstSettled;
 };
+
+// An action group in the layer's actions, and the group's own actions stack.
+std::pair<Object, Object> addActionGroup(Object layer)
+{
+    DataContext& context = *layer.context();
+    Object actions = context.createObject("DataStackActions");
+    layer.setObject("actions", actions);
+    Object group = context.createObject("DataActionGroup");
+    actions.appendObject("items", group);
+    Object grouped = context.createObject("DataStackActions");
+    group.setObject("subStack", grouped);
+    return { group, grouped };
+}
 
 } // namespace
 
@@ -115,11 +129,7 @@ TEST_F(IntegrationTest, ADocumentChangeRefreshesTheAnimationDelegate)
     };
     build(1, EngineIntegration::AutoProcessChanges, std::move(s));
     Object layer = append(stack.getObject("stack"), "items", "DataLayerColor");
-    Object actions = context.createObject("DataStackActions");
-    layer.setObject("actions", actions);
-    Object group = append(actions, "items", "DataActionGroup");
-    Object grouped = context.createObject("DataStackActions");
-    group.setObject("subStack", grouped);
+    const auto [group, grouped] = addActionGroup(layer);
     append(grouped, "items", "DataActionFill");
     Object last = append(grouped, "items", "DataActionFill");
     ASSERT_TRUE(frameEnds());
@@ -166,4 +176,40 @@ TEST_F(IntegrationTest, TheEditedMaskStackGetsItsOwnOutput)
     // Up to date: the next pass leaves it alone.
     integration->processChanges();
     EXPECT_EQ(engine->registrations().size(), 3u);
+}
+
+// Without a delegate maker of its own, the integration keeps an animation delegate over the edition target's last
+// grouped action between gestures; once toggled on, it ticks the action's particles while the engine reports
+// them alive, and stops one second after they have died out.
+TEST_F(IntegrationTest, TheAnimationDelegateOfAParticleActionTicksUntilItsParticlesDiedOut)
+{
+    build(1, EngineIntegration::TiledOutputs);
+    const auto [group, grouped] = addActionGroup(append(stack.getObject("stack"), "items", "DataLayerColor"));
+    Object particles = append(grouped, "items", "DataActionPaint");
+    Object brush = context.createObject("DataBrush");
+    Object emitter = context.createObject("DataEmitterPhysics");
+    brush.setObject("stampsEmitter", emitter);
+    particles.setObject("brush", brush);
+    ASSERT_TRUE(frameEnds());
+
+    engine->setLiveParticles(emitter.uid(), 12);
+    integration->setEditionTarget(group, nullptr);
+    auto animation = std::dynamic_pointer_cast<AnimationStrokeEditionDelegate>(integration->editionDelegate());
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->editedAction(), particles);
+    EXPECT_TRUE(integration->isAnimated());
+    EXPECT_FALSE(integration->isAnimationTimerActive()) << "only the toggle starts it";
+    integration->toggleAnimation();
+    ASSERT_TRUE(integration->isAnimationTimerActive());
+
+    // Well past the stop delay, the live particles keep it ticking.
+    QElapsedTimer wall;
+    wall.start();
+    ASSERT_TRUE(spinUntil([&] { return wall.elapsed() > 1600 && emitter.getPrimitive("time").floatValue() > 0.f; }));
+    EXPECT_TRUE(integration->isAnimationTimerActive());
+    EXPECT_EQ(integration->editionDelegate(), animation) << "its own ticks do not replace it";
+
+    engine->setLiveParticles(emitter.uid(), 0);
+    ASSERT_TRUE(spinUntil([&] { return !integration->isAnimationTimerActive(); }));
+    EXPECT_FLOAT_EQ(emitter.getPrimitive("time").floatValue(), animation->animationTime());
 }

@@ -210,6 +210,19 @@ std::vector<RenderOptions> FakeEngine::renders() const
     return renders_;
 }
 
+void FakeEngine::setLiveParticles(uint64_t emitterUid, uint64_t count)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    liveParticles_[emitterUid] = count;
+}
+
+uint64_t FakeEngine::liveParticleCount(uint64_t emitterUid) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = liveParticles_.find(emitterUid);
+    return it == liveParticles_.end() ? 0 : it->second;
+}
+
 int FakeEngine::updateCount() const
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -78,6 +79,7 @@ public:
     void holdOutputs() override;
     void releaseOutputs() override;
     bool isHoldingOutputs() const override { return held_.load(); }
+    uint64_t liveParticleCount(uint64_t emitterUid) const override;
 
     // Frames wait before they start while stalled.
     void setStalled(bool stalled);
@@ -88,6 +90,8 @@ public:
     // Off: tiled outputs arrive complete (status 3). On: the first delivery of an output after a document
     // update is coarse (status 4, tiled), a repeat of it is the refined whole texture.
     void setCoarseFirst(bool on) { coarseFirst_ = on; }
+    // The live particles of a physics emitter, by its uid (0 when never set).
+    void setLiveParticles(uint64_t emitterUid, uint64_t count);
 
     std::vector<Registration> registrations() const;
     std::vector<RenderOptions> renders() const;
@@ -109,6 +113,7 @@ private:
     std::vector<Registration> registrations_;
     std::vector<RenderOptions> renders_;
     std::set<uint64_t> refused_;
+    std::map<uint64_t, uint64_t> liveParticles_;
     uint64_t nextId_ = 1000;
     uint64_t bytesPerOutput_ = 0;
     int framesWaiting_ = 0;

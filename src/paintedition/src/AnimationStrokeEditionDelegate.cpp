@@ -3,6 +3,7 @@
 #include "data/src/Primitive.h"
 #include "datautils/src/DataExceptionLog.h"
 #include "datautils/src/ToolPresenter.h"
+#include "paintedition/src/ILiveParticleCount.h"
 
 namespace Qvx {
 
@@ -87,10 +88,10 @@ void AnimationStrokeEditionDelegate::animate(float seconds)
     }
 }
 
-// The engine's live particle count is not reachable yet: only an action without emitter counts as settled.
-bool AnimationStrokeEditionDelegate::isSettled(IEngineFrontEnd*) const
+// Without an engine nothing says the particles are gone.
+bool AnimationStrokeEditionDelegate::isSettled(const ILiveParticleCount* engine) const
 {
-    return d_->emitter.isNull();
+    return d_->emitter.isNull() || (engine && engine->liveParticleCount(d_->emitter.uid()) == 0);
 }
 
 } // namespace Qvx

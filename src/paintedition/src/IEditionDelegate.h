@@ -9,7 +9,7 @@
 
 namespace Qvx {
 
-class IEngineFrontEnd;
+class ILiveParticleCount;
 class StrokeCamera;
 
 // Turns one pointer gesture in the paint viewport into edits of the document. The viewer makes a fresh delegate
@@ -49,7 +49,9 @@ public:
     virtual float animationTime() const { return 0.f; }
     // Seconds elapsed since the previous tick.
     virtual void animate(float seconds) { (void)seconds; }
-    virtual bool isSettled(IEngineFrontEnd* engine) const
+    // After each finished engine frame: whether the edit has nothing left for the engine to simulate. `engine` is
+    // the paint engine's front end, null when there is none.
+    virtual bool isSettled(const ILiveParticleCount* engine) const
     {
         (void)engine;
         return false;

@@ -22,6 +22,8 @@ public:
     virtual void animate(float seconds) { (void)seconds; }
     virtual void frameProcessed() { }
     virtual Object engineObject() const { return Object(); }
+    // True while points may still reach the stroke: before the release, or until a release still to be recorded is.
+    virtual bool isRecording() const { return false; }
 };
 
 } // namespace Qvx

@@ -75,4 +75,10 @@ Object PhysicsStrokeBuilder::engineObject() const
     return emitter_;
 }
 
+// The command still held means no tick has run yet, so the release point is not in the stroke either.
+bool PhysicsStrokeBuilder::isRecording() const
+{
+    return !released_ || lastKey_.isValid() || command_ != nullptr;
+}
+
 } // namespace Qvx

@@ -25,6 +25,7 @@ public:
     void animate(float seconds) override;
     void frameProcessed() override;
     Object engineObject() const override;
+    bool isRecording() const override;
 
 private:
     Object emitter_;

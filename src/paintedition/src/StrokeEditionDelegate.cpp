@@ -8,6 +8,7 @@
 #include "datautils/src/ToolPresenter.h"
 #include "paintdata/src/DataStrokes.h"
 #include "paintedition/src/ActionSources.h"
+#include "paintedition/src/ILiveParticleCount.h"
 #include "paintedition/src/PhysicsStrokeBuilder.h"
 #include "paintedition/src/StandardStrokeBuilder.h"
 #include "paintedition/src/StrokeCamera.h"
@@ -272,11 +273,17 @@ void StrokeEditionDelegate::animate(float seconds)
         d_->builder->animate(seconds);
 }
 
-// The live particle count of the engine's emitter is not reachable yet: a particle stroke is settled only once
-// its builder no longer names an engine object.
-bool StrokeEditionDelegate::isSettled(IEngineFrontEnd*) const
+// A particle stroke settles once its particles have died out, and not before its last point is recorded: an
+// emitter that has not emitted yet has no live particle either, and stopping the ticks then would drop the
+// points of a stroke still being painted. Without an engine nothing says the particles are gone.
+bool StrokeEditionDelegate::isSettled(const ILiveParticleCount* engine) const
 {
-    return !d_->builder || d_->builder->engineObject().isNull();
+    if (!d_->builder)
+        return true;
+    const Object emitter = d_->builder->engineObject();
+    if (emitter.isNull())
+        return true;
+    return !d_->builder->isRecording() && engine && engine->liveParticleCount(emitter.uid()) == 0;
 }
 
 } // namespace Qvx

@@ -38,7 +38,7 @@ public:
     int animationInterval() const override;
     float animationTime() const override;
     void animate(float seconds) override;
-    bool isSettled(IEngineFrontEnd* engine) const override;
+    bool isSettled(const ILiveParticleCount* engine) const override;
 
 private:
     struct Impl_;

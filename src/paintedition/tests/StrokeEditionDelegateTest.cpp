@@ -9,12 +9,14 @@
 #include "paintdata/src/PaintDataRegistration.h"
 #include "paintedition/src/ActionSources.h"
 #include "paintedition/src/AnimationStrokeEditionDelegate.h"
+#include "paintedition/src/ILiveParticleCount.h"
 #include "paintedition/src/Stroke3DCamera.h"
 #include "paintedition/src/StrokeModifier.h"
 #include "paintedition/src/StrokeStatistics.h"
 
 #include <QUndoStack>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace Qvx {
 namespace {
@@ -364,6 +366,95 @@ TEST_F(StrokeEditionDelegateTest, TheAnimationDelegateOfAnActionWithoutParticles
         animation.animate(1.f);
         EXPECT_FLOAT_EQ(animation.animationTime(), 0.f);
     }
+}
+
+} // namespace
+} // namespace Qvx
+
+namespace Qvx {
+namespace {
+
+// The engine's live particles, by emitter uid.
+class FakeParticles : public ILiveParticleCount
+{
+public:
+    uint64_t liveParticleCount(uint64_t emitterUid) const override
+    {
+        const auto it = counts.find(emitterUid);
+        return it == counts.end() ? 0 : it->second;
+    }
+    std::map<uint64_t, uint64_t> counts;
+};
+
+TEST_F(StrokeEditionDelegateTest, AStrokeSettlesOnceItsLastPointIsRecordedAndItsEmitterHasNoLiveParticle)
+{
+    struct Case
+    {
+        const char* name;
+        bool physics;
+        int ticksPressed; // animation ticks before the release
+        bool released;
+        int ticksReleased; // after it
+        uint64_t live; // the edited emitter's live particles
+        bool withEngine;
+        bool settled;
+    };
+    const Case cases[] = {
+        { "plain brush, pressed", false, 0, false, 0, 5, false, true },
+        { "particles, pressed, no tick yet", true, 0, false, 0, 0, true, false },
+        { "particles, pressed, ticking", true, 3, false, 0, 0, true, false },
+        { "particles, released, release not yet recorded", true, 2, true, 0, 0, true, false },
+        { "particles, release recorded, none alive", true, 2, true, 1, 0, true, true },
+        { "particles, release recorded, still alive", true, 2, true, 4, 7, true, false },
+        { "particles, release recorded, no engine", true, 2, true, 1, 0, false, false },
+        { "particles, released before any tick, then one tick", true, 0, true, 1, 0, true, true },
+    };
+    Object physics = makeTool("DataActionPaint", 1.f, "DataEmitterPhysics");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = delegate(c.physics ? physics : tool);
+        ASSERT_TRUE(d->beginEdition(QPointF(10, 10), 1.f, stack, Object(), camera()));
+        const auto tick = [&] {
+            d->animate(0.033f);
+            d->frameProcessed();
+        };
+        for (int i = 0; i < c.ticksPressed; ++i) {
+            d->continueEdition(QPointF(11 + i, 10), 1.f);
+            tick();
+        }
+        if (c.released)
+            d->endEdition(QPointF(20, 10));
+        for (int i = 0; i < c.ticksReleased; ++i)
+            tick();
+        FakeParticles particles;
+        // The tool's own emitter is not the one the stroke runs: its particles do not count.
+        particles.counts[ToolPresenter(physics).stampsEmitter().uid()] = 99;
+        if (c.physics)
+            particles.counts[ToolPresenter(d->editedAction()).stampsEmitter().uid()] = c.live;
+        EXPECT_EQ(d->isSettled(c.withEngine ? &particles : nullptr), c.settled);
+    }
+    FakeParticles none;
+    EXPECT_TRUE(delegate(physics)->isSettled(&none)) << "nothing started";
+}
+
+TEST_F(StrokeEditionDelegateTest, TheAnimationDelegateSettlesWhenItsEmitterHasNoLiveParticle)
+{
+    Object physics = makeTool("DataActionPaint", 1.f, "DataEmitterPhysics");
+    Object other = makeTool("DataActionPaint", 1.f, "DataEmitterPhysics");
+    const uint64_t uid = ToolPresenter(physics).stampsEmitter().uid();
+    AnimationStrokeEditionDelegate animation(physics);
+    FakeParticles particles;
+    particles.counts[ToolPresenter(other).stampsEmitter().uid()] = 8;
+    EXPECT_TRUE(animation.isSettled(&particles));
+    particles.counts[uid] = 1;
+    EXPECT_FALSE(animation.isSettled(&particles));
+    animation.animate(0.5f); // ticking does not settle it
+    EXPECT_FALSE(animation.isSettled(&particles));
+    particles.counts[uid] = 0;
+    EXPECT_TRUE(animation.isSettled(&particles));
+
+    particles.counts[uid] = 3;
+    EXPECT_TRUE(AnimationStrokeEditionDelegate(tool).isSettled(&particles)) << "no particle emitter";
 }
 
 } // namespace
