@@ -26,12 +26,46 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <atomic>
 
 namespace Qvx::PaintEngine::Test {
 namespace {
 
 constexpr int kSize = 256;
 constexpr float kOffsetV = -0.125f;
+
+// DataStroke's "points" in its field table.
+constexpr uint32_t kPointsField = 4;
+
+// The engine's stamp drawing, counting the UV stamps its drawers draw.
+class CountingDrawing : public EngineStampsDrawing
+{
+    class Drawer : public EngineStampDrawerUV
+    {
+    public:
+        Drawer(std::unique_ptr<EngineStampDrawerUV> inner, std::atomic<uint64_t>* count)
+            : inner_(std::move(inner))
+            , count_(count)
+        {
+        }
+        void drawRun(EngineStreamBinderSlot& binder, const EngineStampRunUV& run) override
+        {
+            *count_ += run.count();
+            inner_->drawRun(binder, run);
+        }
+
+    private:
+        std::unique_ptr<EngineStampDrawerUV> inner_;
+        std::atomic<uint64_t>* count_;
+    };
+
+public:
+    std::unique_ptr<EngineStampDrawerUV> createDrawerUV(EngineStampsRenderContext& context) override
+    {
+        return std::make_unique<Drawer>(EngineStampsDrawing::createDrawerUV(context), &stampsDrawn);
+    }
+    std::atomic<uint64_t> stampsDrawn { 0 };
+};
 
 class StampList : public EngineStampsConsumerInterface<EngineStampPageUV>
 {
@@ -105,6 +139,17 @@ protected:
         }
         return s;
     }
+    // `n` more points on from the stroke's last one.
+    static void appendPoints(DataStroke& s, int n)
+    {
+        const DataStrokeKey last = s.points[s.points.size() - 1];
+        for (int i = 1; i <= n; ++i) {
+            DataStrokeKey key;
+            key.position = Float2(last.position.x() + 0.025f * float(i), last.position.y());
+            key.time = last.time + float(i) * 0.05f;
+            s.points.push_back(key);
+        }
+    }
     std::unique_ptr<DataBrush> brush(float size)
     {
         auto b = std::make_unique<DataBrush>();
@@ -172,6 +217,7 @@ protected:
         paint->sourceColor.pushBack(uniform({ 0.9f, 0.2f, 0.1f }));
         paint->brush.reset(brush(0.04f));
         paint->strokes.pushBack(stroke(0.3f, 0.49f, 10, 0.f));
+        paintAction = paint.get();
         actions->items.pushBack(std::move(paint));
         copy = nullptr;
         std::unique_ptr<DataActionBrushBase> c;
@@ -192,6 +238,8 @@ protected:
             c->projMatrix = Matrix3::Identity();
             c->sourceTransparent.pushBack(uniform({ 1.f, 1.f, 1.f }));
             copy = c.get();
+            uids = UidIndex();
+            uids.registerObject(c->strokes[0]);
             actions->items.pushBack(std::move(c));
         }
         layer->actions.reset(std::move(actions));
@@ -231,7 +279,45 @@ protected:
     {
         setDocument(Copy::None, 1);
         render();
-        frontEnd->backEnd()->resourceSet()->setStampDrawing(std::make_unique<EngineStampsDrawing>());
+        auto owned = std::make_unique<CountingDrawing>();
+        drawing = owned.get();
+        frontEnd->backEnd()->resourceSet()->setStampDrawing(std::move(owned));
+    }
+    // The clone's stamps now, each destination checked against its source.
+    std::vector<EngineStampItemUV> cloneStamps()
+    {
+        std::vector<EngineStampItemUV> stamps = strokeStamps(*copy->brush, *copy->strokes[0], 1);
+        EXPECT_EQ(stamps.size() % 2, 0u) << "sources and destinations in pairs";
+        for (size_t i = 1; i < stamps.size(); i += 2)
+            // Each destination sits where its source is, moved back by the offset.
+            EXPECT_NEAR(stamps[i].position[1] + kOffsetV, stamps[i - 1].position[1], 1e-5f);
+        return stamps;
+    }
+    // numpy: inside the destination squares `after` shows `before` moved by the clone offset, outside it
+    // equals `before`; the footprint holds painted texels.
+    void expectMovedInside(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
+        const std::vector<EngineStampItemUV>& stamps)
+    {
+        QString squares;
+        QTextStream out(&squares);
+        for (size_t i = 1; i < stamps.size(); i += 2)
+            out << stamps[i].position[0] << ' ' << stamps[i].position[1] << ' ' << stamps[i].size << '\n';
+        out.flush();
+        const QString squaresPath = dir.filePath("squares.txt");
+        QFile f(squaresPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(squares.toUtf8());
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral(LIMNEX_TEST_DATA_DIR "/clone_oracle.py"), save(before, "before.rgba"),
+                save(after, "after.rgba"), squaresPath, QString::number(kSize), QStringLiteral("0"),
+                QString::number(int(-kOffsetV * kSize)) });
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QStringList counts = QString::fromUtf8(p.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+        ASSERT_EQ(counts.size(), 2) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(counts[0].trimmed().toInt(), 0) << "texels that differ from the moved content or the content";
+        EXPECT_GT(counts[1].trimmed().toInt(), 300) << "painted texels inside the clone's footprint";
     }
     QString save(const std::vector<uint8_t>& px, const QString& name)
     {
@@ -246,46 +332,41 @@ protected:
     QTemporaryDir dir;
     uint64_t uid = 1;
     uint64_t stackUid = 0;
+    DataActionPaint* paintAction = nullptr;
     DataActionBrushBase* copy = nullptr;
+    CountingDrawing* drawing = nullptr;
+    UidIndex uids;
     std::unique_ptr<EngineResult> result;
 };
 
-TEST_F(CloneStrokeTest, AUvCloneStrokeCopiesTheContentByItsOffsetInsideItsStamps)
+TEST_F(CloneStrokeTest, AUvCloneStrokeCopiesTheContentByItsOffsetInsideItsStampsAndGrowsByItsNewStampsOnly)
 {
     startWithRealDrawing();
     setDocument(Copy::None, 1000);
     const std::vector<uint8_t> before = render();
+    drawing->stampsDrawn = 0;
     setDocument(Copy::Clone, 2000);
     const std::vector<uint8_t> after = render();
     ASSERT_EQ(before.size(), size_t(kSize) * kSize * 4);
     ASSERT_EQ(after.size(), before.size());
 
-    const std::vector<EngineStampItemUV> stamps = strokeStamps(*copy->brush, *copy->strokes[0], 1);
+    const std::vector<EngineStampItemUV> stamps = cloneStamps();
     ASSERT_GT(stamps.size(), 20u);
-    ASSERT_EQ(stamps.size() % 2, 0u) << "sources and destinations in pairs";
-    QString squares;
-    QTextStream out(&squares);
-    for (size_t i = 1; i < stamps.size(); i += 2) {
-        // Each destination sits where its source is, moved back by the offset.
-        EXPECT_NEAR(stamps[i].position[1] + kOffsetV, stamps[i - 1].position[1], 1e-5f);
-        out << stamps[i].position[0] << ' ' << stamps[i].position[1] << ' ' << stamps[i].size << '\n';
-    }
-    const QString squaresPath = dir.filePath("squares.txt");
-    QFile f(squaresPath);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(squares.toUtf8());
-    f.close();
+    const size_t painted = strokeStamps(*paintAction->brush, *paintAction->strokes[0], 0).size();
+    EXPECT_EQ(drawing->stampsDrawn.load(), painted + stamps.size() / 2)
+        << "the paint stamps, then the clone's destinations, one draw each";
+    expectMovedInside(before, after, stamps);
 
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral(LIMNEX_TEST_DATA_DIR "/clone_oracle.py"), save(before, "before.rgba"),
-            save(after, "after.rgba"), squaresPath, QString::number(kSize), QStringLiteral("0"),
-            QString::number(int(-kOffsetV * kSize)) });
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QStringList counts = QString::fromUtf8(p.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
-    ASSERT_EQ(counts.size(), 2) << p.readAllStandardError().toStdString();
-    EXPECT_EQ(counts[0].trimmed().toInt(), 0) << "texels that differ from the moved content or the content";
-    EXPECT_GT(counts[1].trimmed().toInt(), 300) << "painted texels inside the clone's footprint";
+    // Six more points: only their destinations are drawn, over the kept output, and the whole grown stroke
+    // shows the moved content.
+    appendPoints(*copy->strokes[0], 6);
+    drawing->stampsDrawn = 0;
+    frontEnd->update(document, { { copy->strokes[0]->uid, DataStroke::staticDescriptor(), kPointsField } }, uids);
+    const std::vector<uint8_t> grown = render();
+    const std::vector<EngineStampItemUV> more = cloneStamps();
+    ASSERT_GT(more.size(), stamps.size());
+    EXPECT_EQ(drawing->stampsDrawn.load(), (more.size() - stamps.size()) / 2);
+    expectMovedInside(before, grown, more);
 }
 
 } // namespace
