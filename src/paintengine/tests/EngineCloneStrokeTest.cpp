@@ -31,7 +31,6 @@
 namespace Qvx::PaintEngine::Test {
 namespace {
 
-constexpr int kSize = 256;
 constexpr float kOffsetV = -0.125f;
 
 // DataStroke's "points" in its field table.
@@ -187,7 +186,7 @@ protected:
         auto material = std::make_unique<DataMaterial>();
         material->uid = uid++;
         material->sceneMaterialUID = quad.materialUid;
-        material->resolutionLog2 = Int2(8, 8);
+        material->resolutionLog2 = Int2(texelsLog2, texelsLog2);
         auto stack = std::make_unique<DataMaterialStack>();
         stack->uid = uid++;
         auto channel = std::make_unique<DataChannel>();
@@ -271,17 +270,47 @@ protected:
         EXPECT_EQ(result->status(), EngineResult::TextureDelivered);
         OglUtils::OglTextureDesc desc;
         std::vector<uint8_t> px = resultTexels(*result, desc);
-        EXPECT_EQ(desc.width, uint32_t(kSize));
+        EXPECT_EQ(desc.width, uint32_t(texels));
+        EXPECT_EQ(desc.height, uint32_t(texels));
         return px;
     }
-    // A first frame makes the engine's resources, where the real stamp drawing goes.
-    void startWithRealDrawing()
+    // A clone stroke over the paint band, then six more points.
+    void cloneAndGrow()
+    {
+        const std::vector<uint8_t> before = renderWithoutCopy();
+        setDocument(Copy::Clone, 2000);
+        const std::vector<uint8_t> after = render();
+        ASSERT_EQ(before.size(), size_t(texels) * texels * 4);
+        ASSERT_EQ(after.size(), before.size());
+
+        const std::vector<EngineStampItemUV> stamps = cloneStamps();
+        ASSERT_GT(stamps.size(), 20u);
+        const size_t painted = strokeStamps(*paintAction->brush, *paintAction->strokes[0], 0).size();
+        EXPECT_EQ(drawing->stampsDrawn.load(), painted + stamps.size() / 2)
+            << "the paint stamps, then the clone's destinations, one draw each";
+        expectMovedInside(before, after, stamps);
+
+        // Six more points: only their destinations are drawn, over the kept output, and the whole grown stroke
+        // shows the moved content.
+        appendPoints(*copy->strokes[0], 6);
+        drawing->stampsDrawn = 0;
+        frontEnd->update(document, { { copy->strokes[0]->uid, DataStroke::staticDescriptor(), kPointsField } }, uids);
+        const std::vector<uint8_t> grown = render();
+        const std::vector<EngineStampItemUV> more = cloneStamps();
+        ASSERT_GT(more.size(), stamps.size());
+        EXPECT_EQ(drawing->stampsDrawn.load(), (more.size() - stamps.size()) / 2);
+        expectMovedInside(before, grown, more);
+    }
+    // The layer without a copy action; this first frame makes the engine's resources, where the counting
+    // drawing then goes.
+    std::vector<uint8_t> renderWithoutCopy()
     {
         setDocument(Copy::None, 1);
-        render();
+        std::vector<uint8_t> px = render();
         auto owned = std::make_unique<CountingDrawing>();
         drawing = owned.get();
         frontEnd->backEnd()->resourceSet()->setStampDrawing(std::move(owned));
+        return px;
     }
     // The clone's stamps now, each destination checked against its source.
     std::vector<EngineStampItemUV> cloneStamps()
@@ -311,8 +340,8 @@ protected:
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
             { QStringLiteral(LIMNEX_TEST_DATA_DIR "/clone_oracle.py"), save(before, "before.rgba"),
-                save(after, "after.rgba"), squaresPath, QString::number(kSize), QStringLiteral("0"),
-                QString::number(int(-kOffsetV * kSize)) });
+                save(after, "after.rgba"), squaresPath, QString::number(texels), QString::number(texels),
+                QStringLiteral("0"), QString::number(int(-kOffsetV * texels)) });
         ASSERT_TRUE(p.waitForFinished(60000));
         const QStringList counts = QString::fromUtf8(p.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
         ASSERT_EQ(counts.size(), 2) << p.readAllStandardError().toStdString();
@@ -328,6 +357,9 @@ protected:
         return path;
     }
 
+    // The texture set's edge: 2^texelsLog2 texels.
+    int texelsLog2 = 8;
+    int texels = 256;
     QuadScene quad;
     QTemporaryDir dir;
     uint64_t uid = 1;
@@ -341,32 +373,16 @@ protected:
 
 TEST_F(CloneStrokeTest, AUvCloneStrokeCopiesTheContentByItsOffsetInsideItsStampsAndGrowsByItsNewStampsOnly)
 {
-    startWithRealDrawing();
-    setDocument(Copy::None, 1000);
-    const std::vector<uint8_t> before = render();
-    drawing->stampsDrawn = 0;
-    setDocument(Copy::Clone, 2000);
-    const std::vector<uint8_t> after = render();
-    ASSERT_EQ(before.size(), size_t(kSize) * kSize * 4);
-    ASSERT_EQ(after.size(), before.size());
+    cloneAndGrow();
+}
 
-    const std::vector<EngineStampItemUV> stamps = cloneStamps();
-    ASSERT_GT(stamps.size(), 20u);
-    const size_t painted = strokeStamps(*paintAction->brush, *paintAction->strokes[0], 0).size();
-    EXPECT_EQ(drawing->stampsDrawn.load(), painted + stamps.size() / 2)
-        << "the paint stamps, then the clone's destinations, one draw each";
-    expectMovedInside(before, after, stamps);
-
-    // Six more points: only their destinations are drawn, over the kept output, and the whole grown stroke
-    // shows the moved content.
-    appendPoints(*copy->strokes[0], 6);
-    drawing->stampsDrawn = 0;
-    frontEnd->update(document, { { copy->strokes[0]->uid, DataStroke::staticDescriptor(), kPointsField } }, uids);
-    const std::vector<uint8_t> grown = render();
-    const std::vector<EngineStampItemUV> more = cloneStamps();
-    ASSERT_GT(more.size(), stamps.size());
-    EXPECT_EQ(drawing->stampsDrawn.load(), (more.size() - stamps.size()) / 2);
-    expectMovedInside(before, grown, more);
+// The same on 2048 x 2048, four output tiles: the stamps are drawn into the work surface, which the tiles are
+// prepared from; the stroke crosses the tile border at u = 0.5.
+TEST_F(CloneStrokeTest, AUvCloneStrokeAcrossOutputTilesCopiesAndGrowsTheSame)
+{
+    texelsLog2 = 11;
+    texels = 2048;
+    cloneAndGrow();
 }
 
 } // namespace
@@ -380,31 +396,30 @@ namespace {
 // draws nothing, and nothing outside the stamps changes.
 TEST_F(CloneStrokeTest, ASmudgeStrokeCarriesTheFirstStampsPixelsAlongItsPath)
 {
-    startWithRealDrawing();
-    setDocument(Copy::None, 1000);
-    const std::vector<uint8_t> before = render();
+    const std::vector<uint8_t> before = renderWithoutCopy();
     setDocument(Copy::Smudge, 2000);
     const std::vector<uint8_t> after = render();
-    ASSERT_EQ(before.size(), size_t(kSize) * kSize * 4);
+    ASSERT_EQ(before.size(), size_t(texels) * texels * 4);
     ASSERT_EQ(after.size(), before.size());
     const std::vector<EngineStampItemUV> stamps = strokeStamps(*copy->brush, *copy->strokes[0], 0);
     ASSERT_GT(stamps.size(), 20u);
 
-    const auto at = [](const std::vector<uint8_t>& px, int x, int y) {
-        const uint8_t* p = &px[(size_t(y) * kSize + size_t(x)) * 4];
+    const auto at = [this](const std::vector<uint8_t>& px, int x, int y) {
+        const uint8_t* p = &px[(size_t(y) * size_t(texels) + size_t(x)) * 4];
         return std::array<int, 4> { p[0], p[1], p[2], p[3] };
     };
     // Texels whose centre lies inside (margin < 0) or near (margin > 0) a stamp's square.
     const auto under = [&](const EngineStampItemUV& s, double x, double y, double margin) {
-        const double h = double(s.size) * kSize / 2 + margin;
-        return std::abs(x - double(s.position[0]) * kSize) < h && std::abs(y - double(s.position[1]) * kSize) < h;
+        const double hx = double(s.size) * texels / 2 + margin;
+        const double hy = double(s.size) * texels / 2 + margin;
+        return std::abs(x - double(s.position[0]) * texels) < hx && std::abs(y - double(s.position[1]) * texels) < hy;
     };
-    const std::array<int, 4> band = at(before, int(0.35 * kSize), int(0.49 * kSize));
+    const std::array<int, 4> band = at(before, int(0.35 * texels), int(0.49 * texels));
     ASSERT_EQ(band[3], 255) << "the band is opaque";
     int carried = 0;
     int changedOutside = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
+    for (int y = 0; y < texels; ++y)
+        for (int x = 0; x < texels; ++x) {
             const double cx = x + 0.5;
             const double cy = y + 0.5;
             bool near = false;
