@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <atomic>
 
 namespace Qvx::PaintEngine::Test {
@@ -217,7 +218,8 @@ protected:
         paint->brush.reset(brush(0.04f));
         paint->strokes.pushBack(stroke(0.3f, 0.49f, 10, 0.f));
         paintAction = paint.get();
-        actions->items.pushBack(std::move(paint));
+        if (withPaint)
+            actions->items.pushBack(std::move(paint));
         copy = nullptr;
         std::unique_ptr<DataActionBrushBase> c;
         if (kind == Copy::Clone) {
@@ -267,6 +269,8 @@ protected:
         EXPECT_TRUE(frontEnd->requestRender());
         frontEnd->waitIdle();
         waitForFinished(before + 1);
+        if (!withPaint && result->status() != EngineResult::TextureDelivered)
+            return {};
         EXPECT_EQ(result->status(), EngineResult::TextureDelivered);
         OglUtils::OglTextureDesc desc;
         std::vector<uint8_t> px = resultTexels(*result, desc);
@@ -364,6 +368,8 @@ protected:
     QTemporaryDir dir;
     uint64_t uid = 1;
     uint64_t stackUid = 0;
+    // Whether the layer holds the paint band below the copy action.
+    bool withPaint = true;
     DataActionPaint* paintAction = nullptr;
     DataActionBrushBase* copy = nullptr;
     CountingDrawing* drawing = nullptr;
@@ -442,6 +448,20 @@ TEST_F(CloneStrokeTest, ASmudgeStrokeCarriesTheFirstStampsPixelsAlongItsPath)
         }
     EXPECT_EQ(changedOutside, 0);
     EXPECT_GT(carried, 16);
+}
+
+// Over nothing (no content below in the layer) clone and smudge draw no stamp and leave nothing.
+TEST_F(CloneStrokeTest, OverEmptyContentCloneAndSmudgeDrawNothing)
+{
+    withPaint = false;
+    renderWithoutCopy();
+    for (Copy kind : { Copy::Clone, Copy::Smudge }) {
+        drawing->stampsDrawn = 0;
+        setDocument(kind, kind == Copy::Clone ? 2000 : 3000);
+        const std::vector<uint8_t> px = render();
+        EXPECT_EQ(drawing->stampsDrawn.load(), 0u);
+        EXPECT_EQ(std::count(px.begin(), px.end(), uint8_t(0)), std::ptrdiff_t(px.size())) << "nothing laid down";
+    }
 }
 
 } // namespace
