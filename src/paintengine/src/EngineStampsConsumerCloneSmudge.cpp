@@ -68,12 +68,13 @@ void EngineStampsConsumerClone<EngineStampPageUV>::openOutput()
 
 void EngineStampsConsumerClone<EngineStampPageUV>::endEvaluator()
 {
+    const float aspect = float(width) / float(height);
     for (const EngineStampRunUV& run : copyCache().runs) {
         const uint64_t end = run.first + run.count();
         const uint64_t firstEven = run.first + (run.first & 1);
         const uint64_t firstOdd = run.first + 1 - (run.first & 1);
-        sourceMask.markUVStamps(run.page->items(), firstEven, end, 2);
-        roiMask->markUVStamps(run.page->items(), firstOdd, end, 2);
+        sourceMask.markUVStamps(run.page->items(), firstEven, end, 2, aspect);
+        roiMask->markUVStamps(run.page->items(), firstOdd, end, 2, aspect);
     }
     endWithoutMarking();
 }

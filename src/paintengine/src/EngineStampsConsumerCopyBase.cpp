@@ -236,7 +236,8 @@ void EngineStampsConsumerCopyBaseUV::endEvaluator()
 {
     if (!flushedThisPass)
         for (const EngineStampRunUV& run : copyCache().runs)
-            roiMask->markUVStamps(run.page->items(), run.first, run.first + run.count(), 1);
+            roiMask->markUVStamps(
+                run.page->items(), run.first, run.first + run.count(), 1, float(width) / float(height));
     endWithoutMarking();
 }
 
