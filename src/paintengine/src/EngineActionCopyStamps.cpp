@@ -3,6 +3,7 @@
 #include "oglutils/src/OglProgramCache.h"
 #include "paintengine/src/EngineActionCopyBlendProgram.h"
 #include "paintengine/src/EngineBlockGridProgram.h"
+#include "paintengine/src/EngineCopyPremulRenderer.h"
 #include "paintengine/src/EngineProgramText.h"
 #include "paintengine/src/EngineRenderContext.h"
 #include "paintengine/src/EngineSurface.h"
@@ -15,36 +16,6 @@ namespace Qvx::PaintEngine {
 
 namespace {
 
-// Inside the work surface's rectangle its texel; elsewhere the content the tile keeps (with a cull
-// rectangle) or the background premultiplied by its alpha.
-const char* const kInitMain = R"(QVX_IN(vec2,vuvdst)
-uniform vec4 udst2srcnrm;
-#ifdef QVX_SL_HASCULLROI
-uniform vec4 udst2cullnrm;
-#endif
-bool qvxSLInsideUnit(vec2 p)
-{
-    return all(greaterThanEqual(p, vec2(0.0))) && all(lessThan(p, vec2(1.0)));
-}
-void main()
-{
-    if (qvxSLInsideUnit(vuvdst * udst2srcnrm.xy + udst2srcnrm.zw)) {
-        QVX_FRAGCOLOR = qvxSLFetchSrc1();
-        return;
-    }
-#ifdef QVX_SL_HASCULLROI
-    if (qvxSLInsideUnit(vuvdst * udst2cullnrm.xy + udst2cullnrm.zw))
-        discard;
-#endif
-    vec4 b = qvxSLFetchSrc0();
-#ifdef QVX_SL_RG
-    b.r *= b.g;
-#else
-    b.rgb *= b.a;
-#endif
-    QVX_FRAGCOLOR = b;
-}
-)";
 
 std::string joined(const std::vector<std::string>& pieces)
 {
@@ -93,7 +64,7 @@ std::vector<std::string> EngineActionCopyBase::DagNodeStamps::TileRenderer::init
     using ProgramText::featureDefine;
     return { ProgramText::kVersionHeader, featureDefine("SRC0", bg), featureDefine("SRC1", true),
         featureDefine("RG", twoComponents), featureDefine("HASCULLROI", cullRoi),
-        BlockGridText::fetchFragmentBody() + kInitMain };
+        BlockGridText::fetchFragmentBody() + EngineCopyPremulRenderer::fragmentMain() };
 }
 
 void EngineActionCopyBase::DagNodeStamps::TileRenderer::evaluateStamps()

@@ -9,6 +9,7 @@
 #include "paintengine/src/EngineStampDrawers.h"
 #include "paintengine/src/EngineStampPagePools.h"
 #include "paintengine/src/EngineStampsConsumerHost.h"
+#include "paintengine/src/EngineStampsEngineLookup.h"
 
 namespace Qvx::PaintEngine {
 
@@ -93,25 +94,32 @@ EngineCompositingBase::DagBranch* EngineActionPaintBase::createBranch(uint32_t c
     return new DagBranch(*this, channel); // entered into the branch map, which owns it
 }
 
-EngineStampPagePools& EngineActionPaintBase::stampPagePools()
+EngineStampPagePools& engineStampPagePools(
+    const EngineTileRendererBase* stampsRenderer, std::unique_ptr<EngineStampPagePools>& own)
 {
-    const auto* host = dynamic_cast<const EngineStampsConsumerHost*>(currentStampsRenderer());
+    const auto* host = dynamic_cast<const EngineStampsConsumerHost*>(stampsRenderer);
     EngineRenderContext* render = host ? host->glRenderContext() : nullptr;
     if (EngineResourceOwner* owner = render ? render->owner() : nullptr)
         if (EngineStampPagePools* pools = owner->stampPagePools())
             return *pools;
-    if (!ownPools_) {
+    if (!own) {
         EngineBudgets budgets {};
         budgets.fill(uint64_t(64) << 20);
-        ownPools_ = std::make_unique<EngineStampPagePools>(nullptr, budgets);
+        own = std::make_unique<EngineStampPagePools>(nullptr, budgets);
     }
-    return *ownPools_;
+    return *own;
 }
 
-EngineStampDrawing& EngineActionPaintBase::stampDrawing()
+EngineTextureSetContext* enginePaintContext(const EngineActionBrushBase& action)
+{
+    const auto* host = dynamic_cast<const EngineStampsConsumerHost*>(action.currentStampsRenderer());
+    return host ? action.frameTextureSet(host->glRenderContext()) : nullptr;
+}
+
+EngineStampDrawing& engineStampDrawing(const EngineTileRendererBase* stampsRenderer)
 {
     static NoStampDrawing none;
-    const auto* host = dynamic_cast<const EngineStampsConsumerHost*>(currentStampsRenderer());
+    const auto* host = dynamic_cast<const EngineStampsConsumerHost*>(stampsRenderer);
     EngineRenderContext* render = host ? host->glRenderContext() : nullptr;
     if (EngineResourceOwner* owner = render ? render->owner() : nullptr)
         if (EngineStampDrawing* drawing = owner->stampDrawing())
@@ -119,10 +127,19 @@ EngineStampDrawing& EngineActionPaintBase::stampDrawing()
     return none;
 }
 
+EngineStampPagePools& EngineActionPaintBase::stampPagePools()
+{
+    return engineStampPagePools(currentStampsRenderer(), ownPools_);
+}
+
+EngineStampDrawing& EngineActionPaintBase::stampDrawing()
+{
+    return engineStampDrawing(currentStampsRenderer());
+}
+
 EngineTextureSetContext* EngineActionPaintBase::paintContext() const
 {
-    const auto* host = dynamic_cast<const EngineStampsConsumerHost*>(currentStampsRenderer());
-    return host ? frameTextureSet(host->glRenderContext()) : nullptr;
+    return enginePaintContext(*this);
 }
 
 EnginePaintChannelSettings EngineActionPaintBase::channelSettings(uint32_t channel) const

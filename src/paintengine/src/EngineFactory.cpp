@@ -2,6 +2,7 @@
 
 #include "data/src/DataObjectBase.h"
 #include "paintdata/src/DataSources.h"
+#include "paintengine/src/EngineActionCloneSmudge.h"
 #include "paintengine/src/EngineActionFill.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
 #include "paintengine/src/EngineBitmap.h"
@@ -51,6 +52,7 @@ void registerEngineTypes(EngineFactory& factory)
     factory.registerType<PaintData::DataReference, EngineReference>();
     registerMirrorTypes(factory);
     registerStrokeMirrorTypes(factory);
+    registerCopyActionTypes(factory);
     factory.registerType<PaintData::DataActionFill, EngineActionFill>();
     factory.registerType<PaintData::DataActionFilterLevels, EngineActionFilterLevels>();
     factory.registerType<PaintData::DataBitmap, EngineBitmap>();

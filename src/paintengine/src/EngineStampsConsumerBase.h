@@ -100,7 +100,7 @@ public:
     }
 
     // Binds (or renews) the cache in the holder for one evaluator of the request.
-    void beginEvaluator(EngineStampsFlattenCache& holder, EngineEmitterEvalBase*, const Request& request)
+    virtual void beginEvaluator(EngineStampsFlattenCache& holder, EngineEmitterEvalBase*, const Request& request)
     {
         const EngineTileGrid grid = tileRenderer->stampsTileGrid();
         const int64_t position = int64_t(stampsContext->position);
@@ -124,6 +124,8 @@ public:
         skipCount = startCount = cache->stampCount();
         lastEvaluator = request.strokesBegin + request.strokeLast == request.strokesEnd;
     }
+    // Draws what the evaluator left pending and saves the region for the other channels.
+    virtual void endEvaluator() = 0;
 
 protected:
     // The end of an evaluator once the space's own drawing is done: the target stays open for the next

@@ -39,11 +39,12 @@ public:
     ~EngineStampsConsumerRoi3D() override;
 
     // Drops a cache made for another mesh before binding.
-    void beginEvaluator(EngineStampsFlattenCache& holder, EngineEmitterEvalBase* evaluator, const Request& request);
+    void beginEvaluator(
+        EngineStampsFlattenCache& holder, EngineEmitterEvalBase* evaluator, const Request& request) override;
     void consumeStamps(EngineStampPage3D* page, uint64_t first, uint64_t last) override;
     void createCache(EngineStampsFlattenCache& holder) override;
     void flush() override;
-    void endEvaluator();
+    void endEvaluator() override;
 
     EngineStreamBinderSlot streamBinder;
     bool allBlocks = false;

@@ -39,7 +39,7 @@ public:
     void consumeStamps(EngineStampPageUV* page, uint64_t first, uint64_t last) override;
     void createCache(EngineStampsFlattenCache& holder) override;
     void flush() override;
-    void endEvaluator();
+    void endEvaluator() override;
 
     // True while the stream still holds the bytes of the run: nothing written since has reached them.
     static bool runIsLive(const OglUtils::OglStreamBuffer& stream, const EngineStampRunUV& run);

@@ -183,7 +183,7 @@ void EngineStampsRenderer::buildCommon(const EngineStampsRenderParams& params)
 
     EngineSourceRendererBase* sources[3] = { params.colourSource, params.transparencySource, params.stencilSource };
     for (size_t i = 0; i < 3; ++i)
-        slots_[i].flags = sources[i] ? (sources[i]->kind() & 7u) : 0u;
+        slots_[i].flags = sources[i] ? (sources[i]->kind() & 15u) : 0u;
     stampCounter_ = params.stampCounterStart;
     derive();
 }

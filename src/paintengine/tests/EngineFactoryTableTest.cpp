@@ -1,6 +1,7 @@
 #include "EngineTestDoubles.h"
 #include "paintdata/src/PaintDataClasses.h"
 #include "paintengine/src/EngineActionAnchor.h"
+#include "paintengine/src/EngineActionCloneSmudge.h"
 #include "paintengine/src/EngineActionFill.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
 #include "paintengine/src/EngineActionGroup.h"
@@ -63,7 +64,7 @@ struct Row
 // landed yet have no check and are not registered.
 const Row kRows[] = {
     ROW(DataActionAnchor, "EngineActionAnchor", 0xA378795Au, isA<EngineActionAnchor>),
-    ROW(DataActionClone, "EngineActionClone", 0xA44F7221u, nullptr),
+    ROW(DataActionClone, "EngineActionClone", 0xA44F7221u, isA<EngineActionClone>),
     ROW(DataActionDecal, "EngineActionDecal", 0x9C39BCB4u, nullptr),
     ROW(DataActionEraser, "EngineActionEraser", 0xDD6C2D5Fu, nullptr),
     ROW(DataActionFill, "EngineActionFill", 0x65EA3C13u, isA<EngineActionFill>),
@@ -75,7 +76,7 @@ const Row kRows[] = {
     ROW(DataActionPaint, "EngineActionPaint", 0x1F581BEEu, isA<EngineActionPaint>),
     ROW(DataActionPaintProj, "EngineActionPaintProj", 0x2B87339Du, isA<EngineActionPaintProj>),
     ROW(DataActionSeparator, "EngineActionSeparator", 0x4566E4EAu, isA<EngineActionSeparator>),
-    ROW(DataActionSmudge, "EngineActionSmudge", 0x9DA45EF2u, nullptr),
+    ROW(DataActionSmudge, "EngineActionSmudge", 0x9DA45EF2u, isA<EngineActionSmudge>),
     ROW(DataBitmap, "EngineBitmap", 0x641B7849u, isA<EngineBitmap>),
     ROW(DataBrush, "EngineBrush", 0x54FDC49Du, isA<EngineBrush>),
     ROW(DataChannel, "EngineChannel", 0x7215EE96u, isA<EngineChannel>),
