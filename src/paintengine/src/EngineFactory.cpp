@@ -13,6 +13,7 @@
 #include "paintengine/src/EngineProceduralInputsSource.h"
 #include "paintengine/src/EngineReference.h"
 #include "paintengine/src/EngineSourceBitmap.h"
+#include "paintengine/src/EngineSourceProcedural.h"
 #include "paintengine/src/EngineStrokeMirrorTypes.h"
 #include "paintengine/src/EngineStructureMirrorTypes.h"
 
@@ -61,6 +62,7 @@ void registerEngineTypes(EngineFactory& factory)
     registerStructureMirrorTypes(factory);
     factory.registerType<PaintData::DataProcedural, EngineProcedural>();
     factory.registerType<PaintData::DataProceduralInputsSource, EngineProceduralInputsSource>();
+    factory.registerType<PaintData::DataSourceProcedural, EngineSourceProcedural>();
 }
 
 } // namespace Qvx::PaintEngine

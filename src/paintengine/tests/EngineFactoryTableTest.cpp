@@ -23,6 +23,7 @@
 #include "paintengine/src/EngineReference.h"
 #include "paintengine/src/EngineSelectionNode.h"
 #include "paintengine/src/EngineSourceBitmap.h"
+#include "paintengine/src/EngineSourceProcedural.h"
 #include "paintengine/src/EngineSourceUniformJitter.h"
 #include "paintengine/src/EngineStackActions.h"
 #include "paintengine/src/EngineStackLayers.h"
@@ -95,7 +96,7 @@ const Row kRows[] = {
     ROW(DataReference, "EngineReference", 0x7B320CF9u, isA<EngineReference>),
     ROW(DataSelectionNode, "EngineSelectionNode", 0x0CB83295u, isA<EngineSelectionNode>),
     ROW(DataSourceBitmap, "EngineSourceBitmap", 0x52822108u, isA<EngineSourceBitmap>),
-    ROW(DataSourceProcedural, "EngineSourceProcedural", 0x1008223Du, nullptr),
+    ROW(DataSourceProcedural, "EngineSourceProcedural", 0x1008223Du, isA<EngineSourceProcedural>),
     ROW(DataSourceReference, "EngineSourceReference", 0xE8C026C5u, nullptr),
     ROW(DataSourceUniform, "EngineSourceUniform", 0x272DF139u, isA<EngineSourceUniform>),
     ROW(DataSourceUniformJitter, "EngineSourceUniformJitter", 0xA37CED2Eu, isA<EngineSourceUniformJitter>),

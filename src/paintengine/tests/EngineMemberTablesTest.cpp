@@ -14,6 +14,7 @@
 #include "paintengine/src/EngineProceduralInputsSource.h"
 #include "paintengine/src/EngineReference.h"
 #include "paintengine/src/EngineSourceBitmap.h"
+#include "paintengine/src/EngineSourceProcedural.h"
 #include "paintengine/src/EngineStackLayers.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,11 @@ TEST(EngineMemberTables, DerivedTablesChainToTheirBaseTable)
     EXPECT_EQ(levels.base, &EngineActionBase::Members::instance());
     EXPECT_STREQ(levels.documentClass, "DataActionFilterLevels");
     EXPECT_EQ(levels.documentFields, 1u);
+    const TableRow procedural = rowOf<EngineSourceProcedural>("EngineSourceProcedural");
+    EXPECT_EQ(procedural.entries, 4u);
+    EXPECT_EQ(procedural.base, &EngineSourceBase::Members::instance());
+    EXPECT_STREQ(procedural.documentClass, "DataSourceProcedural");
+    EXPECT_EQ(procedural.documentFields, 4u);
     const TableRow bitmapSource = rowOf<EngineSourceBitmap>("EngineSourceBitmap");
     EXPECT_EQ(bitmapSource.entries, 1u);
     EXPECT_EQ(bitmapSource.base, &EngineSourceBase::Members::instance());

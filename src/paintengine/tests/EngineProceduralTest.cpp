@@ -256,6 +256,12 @@ TEST_F(EngineProceduralTest, BindingsFollowTheGraphsInputsAndOutputs)
     boost::hash_combine(key, uint64_t(0x1234567890ull));
     EXPECT_EQ(setup.meshMapImages[0]->seed, uint64_t(key));
     EXPECT_EQ(p->textureSetKey(), uint64_t(key));
+    try {
+        setup.addSourceImage(nullptr);
+        ADD_FAILURE() << "a null image binding was taken";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Null pointer in 'push_back()'");
+    }
     EXPECT_EQ(identifierOf(*setup.bound[3]), "label");
     EXPECT_EQ(setup.bound[3]->inputUid, 7u);
 

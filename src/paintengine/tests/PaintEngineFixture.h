@@ -27,7 +27,10 @@ public:
     {
     }
     OglUtils::OglTexturePool& texturePool() override { return pool; }
+    // The frame being rendered, for tests of renders that take their caches from it; none by default.
+    EngineFrameContext* currentFrame() override { return frame; }
     OglUtils::OglTexturePool pool;
+    EngineFrameContext* frame = nullptr;
 };
 
 class PaintEngineGlTest : public ::testing::Test

@@ -1,0 +1,237 @@
+// A procedural material as a source: the values painting feeds the graph (seed, stamp index, time, output
+// size) taken from the stamp word as the stroke wires say, renders cached per distinct set of input values,
+// the alpha of another output combined into the image, and the transparent fallback where no output serves.
+#include "paintengine/src/EngineSourceProcedural.h"
+
+#include "ProceduralGraphFixture.h"
+#include "paintdata/src/DataSources.h"
+#include "paintengine/src/EngineFrameContext.h"
+#include "paintengine/src/EngineSourceRenderCache.h"
+#include "paintengine/src/EngineSourceRenderCached.h"
+
+#include <gtest/gtest.h>
+
+namespace Qvx::PaintEngine {
+namespace {
+
+using namespace PaintData;
+using Test::ProceduralGraphTest;
+
+// A disc, a flat grey in one byte per pixel, and the inputs painting drives.
+const char* kStampGraph = R"(tavrel-graph 1
+package stamp
+graph stamp/stamp
+input 1 0 hardness 0.5
+input 2 8 $outputsize 4 4
+input 4 4 $randomseed 0
+input 5 4 stampIndex 0
+input 6 4 stampCycleCount 0
+input 7 0 $time 0
+node disc shape @1
+node grey uniform 0.25 0.25 0.25 1
+output 3 shape image disc 0
+output 8 Mask image grey 12
+)";
+
+class EngineSourceProceduralTest : public ProceduralGraphTest
+{
+protected:
+    void SetUp() override
+    {
+        ProceduralGraphTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        cache = std::make_unique<EngineSourceRenderCache>(pool.get(), uint64_t(256) << 20);
+        EngineFrameContext::BackEndReferences references;
+        references.surfacePool = pool.get();
+        references.sourceRenderCache = cache.get();
+        frame = std::make_unique<EngineFrameContext>(EngineFrameContext::RequestHead {}, references, nullptr, 1);
+        owner->frame = frame.get();
+    }
+    void TearDown() override
+    {
+        if (source) {
+            registry.removeSubtree(source.get(), objects);
+            source.reset();
+        }
+        if (owner)
+            owner->frame = nullptr;
+        frame.reset();
+        cache.reset();
+        ProceduralGraphTest::TearDown();
+    }
+
+    // A source of the stamp graph with two outputs: the disc for base colour with the grey as its alpha, and
+    // the grey for height.
+    EngineSourceProcedural& makeSource(uint32_t wires, uint32_t cycle, bool withProcedural = true)
+    {
+        data.uid = 30;
+        data.channelTypes = DataChannelType_BaseColor | DataChannelType_Height;
+        data.opacity = 1.f;
+        data.strokeWires = wires;
+        data.stampCycleCount = cycle;
+        if (withProcedural) {
+            auto p = std::make_unique<DataProcedural>();
+            p->uid = 31;
+            if (url.empty())
+                url = shelf.add("stamp", kStampGraph);
+            p->urlToTvsRes = url;
+            DataProceduralOutput colour;
+            colour.identifier = "shape";
+            colour.identifierAlpha = "Mask";
+            colour.channelTypes = DataChannelType_BaseColor;
+            DataProceduralOutput height;
+            height.identifier = "Mask";
+            height.channelTypes = DataChannelType_Height;
+            p->outputs.push_back(colour);
+            p->outputs.push_back(height);
+            auto seed = std::make_unique<DataTweakInt>();
+            seed->uid = 32;
+            seed->identifier = "$randomseed";
+            seed->value = 41;
+            p->tweaks.pushBack(std::move(seed));
+            data.procedural.reset(std::move(p));
+        } else {
+            data.procedural.reset();
+        }
+        source.reset(dynamic_cast<EngineSourceProcedural*>(objects.create(nullptr, &data, 0)));
+        EXPECT_TRUE(source);
+        return *source;
+    }
+    static EngineSourceRequest request(int32_t channel)
+    {
+        EngineSourceRequest r;
+        r.layout = 4;
+        r.channelType = channel;
+        r.alphaType = 2;
+        return r;
+    }
+    static EngineSourceVariation stamp(uint32_t word)
+    {
+        EngineSourceVariation v;
+        v.words = { word, 0x3F800000u, 0, 4, 4 };
+        return v;
+    }
+
+    std::unique_ptr<EngineSourceRenderCache> cache;
+    std::unique_ptr<EngineFrameContext> frame;
+    DataSourceProcedural data;
+    std::string url;
+    std::unique_ptr<EngineSourceProcedural> source;
+};
+
+// Seeds and stamp indices from the stamp word, as each combination of wires asks.
+TEST_F(EngineSourceProceduralTest, TheStampWordBecomesSeedAndIndexAsTheWiresSay)
+{
+    struct Row
+    {
+        const char* name;
+        uint32_t wires, cycle, word;
+        bool dynamic;
+        int32_t seed, index;
+    };
+    const Row rows[] = {
+        { "no wires: the document's seed", 0, 0, 0x00010002, false, 41, 0 },
+        { "hashed seed", 4, 0, 0x00010002, true, int32_t(0x91c8e865u), 0 }, // MurmurHash3 of 02 00 01 00
+        { "seed from the high half", 12, 0, 0x00010002, true, 65537, 0 },
+        { "index modulo the cycle", 2, 3, 4, true, 41, 1 },
+        { "index without a cycle", 2, 0, 4, true, 41, 4 },
+        { "index adds the high half", 34, 0, 0x00050001, true, 41, 6 },
+        { "and then the cycle", 34, 4, 0x00050001, true, 41, 2 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EngineSourceProcedural& s = makeSource(row.wires, row.cycle);
+        std::unique_ptr<EngineSourceRendererBase> r = s.createRenderer(request(DataChannelType_BaseColor));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->kind(), row.dynamic ? 3u : 1u);
+        ProceduralSourceSetup& setup = s.setup();
+        EXPECT_EQ(setup.hasDynamicInputs, row.dynamic);
+        setup.applyVariation(stamp(row.word));
+        EngineProceduralDesc desc;
+        ASSERT_TRUE(static_cast<EngineSourceProcedural::Renderer&>(*r).describe(stamp(row.word), desc));
+        // Bound inputs in graph order: hardness has no tweak; $outputsize only with wire 16.
+        int32_t seed = 0, index = 0;
+        for (const EngineProceduralTweakValue& t : desc.tweaks) {
+            if (t.inputId == 4)
+                seed = int32_t(t.words[0]);
+            if (t.inputId == 5)
+                index = int32_t(t.words[0]);
+        }
+        EXPECT_EQ(seed, row.seed);
+        if (row.wires & EngineSourceProcedural::WireStamp) {
+            EXPECT_EQ(index, row.index);
+        }
+        registry.removeSubtree(source.get(), objects);
+        source.reset();
+    }
+}
+
+// A stroke of 1,000 stamps cycling through 8 indices renders the graph 8 times; every render is the disc
+// with the grey as its alpha, and the grey, which serves twice, is kept raw beside it.
+TEST_F(EngineSourceProceduralTest, StampsWithTheSameValuesShareOneRender)
+{
+    EngineSourceProcedural& s
+        = makeSource(EngineSourceProcedural::WireStamp | EngineSourceProcedural::WireOutputSize, 8);
+    EngineSourceRendererBase* r = s.getRenderer(request(DataChannelType_BaseColor));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->kind(), 3u);
+    for (uint32_t i = 0; i < 1000; ++i) {
+        const std::unique_ptr<EngineSourceRender> render = r->render(context.get(), stamp(i), {});
+        ASSERT_TRUE(render->surface()) << i;
+    }
+    EXPECT_EQ(s.graphRenders(), 8u);
+    EXPECT_EQ(cache->size(), 16u); // eight images and eight raw greys
+
+    const std::unique_ptr<EngineSourceRender> render = r->render(context.get(), stamp(3), {});
+    const EngineTiledSurface* image = render->surface();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->desc().width, 16u);
+    const std::vector<float> t = readRgba(image->tileAt(0, 0)->texture().texture());
+    const auto at = [&t](int x, int y, int c) { return t[(std::size_t(y) * 16 + x) * 4 + std::size_t(c)]; };
+    EXPECT_NEAR(at(8, 8, 0), 1.f, 1.f / 255);
+    EXPECT_NEAR(at(0, 0, 0), 0.f, 1.f / 255);
+    EXPECT_NEAR(at(8, 8, 3), 64.f / 255, 1.f / 255);
+    EXPECT_EQ(s.graphRenders(), 8u);
+}
+
+TEST_F(EngineSourceProceduralTest, WithoutAServingOutputTheSourceIsTransparentBlack)
+{
+    for (const bool withProcedural : { true, false }) {
+        SCOPED_TRACE(withProcedural);
+        EngineSourceProcedural& s = makeSource(0, 0, withProcedural);
+        const std::unique_ptr<EngineSourceRendererBase> r
+            = s.createRenderer(request(withProcedural ? DataChannelType_Roughness : DataChannelType_BaseColor));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->kind(), 0u);
+        const std::unique_ptr<EngineSourceRender> render = r->render(context.get(), stamp(0), {});
+        EXPECT_EQ(render->surface(), nullptr);
+        EXPECT_EQ(render->color, (std::array<float, 4> { 0.f, 0.f, 0.f, 0.f }));
+        registry.removeSubtree(source.get(), objects);
+        source.reset();
+    }
+}
+
+// A change of `mode` alone is no change for the engine: the renderers and the setup stay.
+TEST_F(EngineSourceProceduralTest, OnlyModeChangesLeaveTheRenderersInPlace)
+{
+    EngineSourceProcedural& s = makeSource(0, 0);
+    EngineSourceRendererBase* r = s.getRenderer(request(DataChannelType_BaseColor));
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(s.setupBuilt());
+    DataSourceProcedural edited = data;
+    edited.mode = DataSourceMode_SINGLE_CHANNEL;
+    const MemberEntry mode { DataSourceProcedural::staticDescriptor(), EngineSourceProcedural::Mode };
+    s.applyChanges(objects, nullptr, &mode, 1, edited);
+    EXPECT_TRUE(s.setupBuilt());
+    EXPECT_EQ(s.getRenderer(request(DataChannelType_BaseColor)), r);
+
+    edited.stampCycleCount = 5;
+    const MemberEntry cycle { DataSourceProcedural::staticDescriptor(), EngineSourceProcedural::StampCycleCount };
+    s.applyChanges(objects, nullptr, &cycle, 1, edited);
+    EXPECT_FALSE(s.setupBuilt());
+    EXPECT_EQ(s.rendererCount(), 0u);
+}
+
+} // namespace
+} // namespace Qvx::PaintEngine
