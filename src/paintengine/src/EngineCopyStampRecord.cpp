@@ -41,14 +41,18 @@ EngineCopyStampRecordUV sourceRecordUV(const EngineStampItemUV& item, int32_t wi
     const float c2 = foldedPhase(0.5f - turns) * s;
     const float minusSn = foldedPhase(0.25f - turns) * s;
 
-    EngineCopyStampRecordUV r;
-    r.row0 = { c, sn, u - (c + sn) * 0.5f, -c };
-    r.row1 = { minusSn, c2, v - (c2 + minusSn) * 0.5f, -c2 };
-    const float h = (std::fabs(c) + std::fabs(sn)) * 0.5f;
+    // The size is a fraction of the width on both axes (stamps are square in texels): in v it scales by the
+    // surface's aspect, 1 on a square surface.
     const float w = float(width);
     const float hh = float(height);
-    r.rect = { clampedPixel(u - h, w, 0.0f), clampedPixel(v - h, hh, 0.0f), clampedPixel(u + h, w, 0.5f),
-        clampedPixel(v + h, hh, 0.5f) };
+    const float aspect = height > 0 ? w / hh : 1.0f;
+    EngineCopyStampRecordUV r;
+    r.row0 = { c, sn, u - (c + sn) * 0.5f, -c };
+    r.row1 = { minusSn * aspect, c2 * aspect, v - (c2 + minusSn) * 0.5f * aspect, -c2 };
+    const float h = (std::fabs(c) + std::fabs(sn)) * 0.5f;
+    const float hv = h * aspect;
+    r.rect = { clampedPixel(u - h, w, 0.0f), clampedPixel(v - hv, hh, 0.0f), clampedPixel(u + h, w, 0.5f),
+        clampedPixel(v + hv, hh, 0.5f) };
     return r;
 }
 

@@ -28,7 +28,8 @@ struct EngineCopyStampRecordUV
 static_assert(sizeof(EngineCopyStampRecordUV) == 80, "a UV copy record is 80 bytes");
 
 // The record of the source stamp `item` on an output of `width` x `height` pixels. The sine and cosine come
-// from a folded odd polynomial so that every platform finds the same rectangle.
+// from a folded odd polynomial so that every platform finds the same rectangle. The stamp is square in
+// texels: on a surface wider than high its square spans width / height times its size in v.
 EngineCopyStampRecordUV sourceRecordUV(const EngineStampItemUV& item, int32_t width, int32_t height);
 
 // (cos a, sin a) by the folded polynomial.

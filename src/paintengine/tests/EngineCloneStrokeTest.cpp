@@ -187,7 +187,7 @@ protected:
         auto material = std::make_unique<DataMaterial>();
         material->uid = uid++;
         material->sceneMaterialUID = quad.materialUid;
-        material->resolutionLog2 = Int2(texelsLog2, texelsLog2);
+        material->resolutionLog2 = Int2(widthLog2, heightLog2);
         auto stack = std::make_unique<DataMaterialStack>();
         stack->uid = uid++;
         auto channel = std::make_unique<DataChannel>();
@@ -274,8 +274,8 @@ protected:
         EXPECT_EQ(result->status(), EngineResult::TextureDelivered);
         OglUtils::OglTextureDesc desc;
         std::vector<uint8_t> px = resultTexels(*result, desc);
-        EXPECT_EQ(desc.width, uint32_t(texels));
-        EXPECT_EQ(desc.height, uint32_t(texels));
+        EXPECT_EQ(desc.width, uint32_t(width));
+        EXPECT_EQ(desc.height, uint32_t(height));
         return px;
     }
     // A clone stroke over the paint band, then six more points.
@@ -284,7 +284,7 @@ protected:
         const std::vector<uint8_t> before = renderWithoutCopy();
         setDocument(Copy::Clone, 2000);
         const std::vector<uint8_t> after = render();
-        ASSERT_EQ(before.size(), size_t(texels) * texels * 4);
+        ASSERT_EQ(before.size(), size_t(width) * size_t(height) * 4);
         ASSERT_EQ(after.size(), before.size());
 
         const std::vector<EngineStampItemUV> stamps = cloneStamps();
@@ -334,7 +334,9 @@ protected:
         QString squares;
         QTextStream out(&squares);
         for (size_t i = 1; i < stamps.size(); i += 2)
-            out << stamps[i].position[0] << ' ' << stamps[i].position[1] << ' ' << stamps[i].size << '\n';
+            // Square in texels: the size is a fraction of the width on both axes.
+            out << stamps[i].position[0] << ' ' << stamps[i].position[1] << ' ' << stamps[i].size << ' '
+                << stamps[i].size * float(width) / float(height) << '\n';
         out.flush();
         const QString squaresPath = dir.filePath("squares.txt");
         QFile f(squaresPath);
@@ -344,8 +346,8 @@ protected:
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
             { QStringLiteral(LIMNEX_TEST_DATA_DIR "/clone_oracle.py"), save(before, "before.rgba"),
-                save(after, "after.rgba"), squaresPath, QString::number(texels), QString::number(texels),
-                QStringLiteral("0"), QString::number(int(-kOffsetV * texels)) });
+                save(after, "after.rgba"), squaresPath, QString::number(width), QString::number(height),
+                QStringLiteral("0"), QString::number(int(-kOffsetV * float(height))) });
         ASSERT_TRUE(p.waitForFinished(60000));
         const QStringList counts = QString::fromUtf8(p.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
         ASSERT_EQ(counts.size(), 2) << p.readAllStandardError().toStdString();
@@ -361,9 +363,11 @@ protected:
         return path;
     }
 
-    // The texture set's edge: 2^texelsLog2 texels.
-    int texelsLog2 = 8;
-    int texels = 256;
+    // The texture set: 2^widthLog2 x 2^heightLog2 texels.
+    int widthLog2 = 8;
+    int heightLog2 = 8;
+    int width = 256;
+    int height = 256;
     QuadScene quad;
     QTemporaryDir dir;
     uint64_t uid = 1;
@@ -386,8 +390,8 @@ TEST_F(CloneStrokeTest, AUvCloneStrokeCopiesTheContentByItsOffsetInsideItsStamps
 // prepared from; the stroke crosses the tile border at u = 0.5.
 TEST_F(CloneStrokeTest, AUvCloneStrokeAcrossOutputTilesCopiesAndGrowsTheSame)
 {
-    texelsLog2 = 11;
-    texels = 2048;
+    widthLog2 = heightLog2 = 11;
+    width = height = 2048;
     cloneAndGrow();
 }
 
@@ -405,27 +409,27 @@ TEST_F(CloneStrokeTest, ASmudgeStrokeCarriesTheFirstStampsPixelsAlongItsPath)
     const std::vector<uint8_t> before = renderWithoutCopy();
     setDocument(Copy::Smudge, 2000);
     const std::vector<uint8_t> after = render();
-    ASSERT_EQ(before.size(), size_t(texels) * texels * 4);
+    ASSERT_EQ(before.size(), size_t(width) * size_t(height) * 4);
     ASSERT_EQ(after.size(), before.size());
     const std::vector<EngineStampItemUV> stamps = strokeStamps(*copy->brush, *copy->strokes[0], 0);
     ASSERT_GT(stamps.size(), 20u);
 
     const auto at = [this](const std::vector<uint8_t>& px, int x, int y) {
-        const uint8_t* p = &px[(size_t(y) * size_t(texels) + size_t(x)) * 4];
+        const uint8_t* p = &px[(size_t(y) * size_t(width) + size_t(x)) * 4];
         return std::array<int, 4> { p[0], p[1], p[2], p[3] };
     };
     // Texels whose centre lies inside (margin < 0) or near (margin > 0) a stamp's square.
     const auto under = [&](const EngineStampItemUV& s, double x, double y, double margin) {
-        const double hx = double(s.size) * texels / 2 + margin;
-        const double hy = double(s.size) * texels / 2 + margin;
-        return std::abs(x - double(s.position[0]) * texels) < hx && std::abs(y - double(s.position[1]) * texels) < hy;
+        const double hx = double(s.size) * width / 2 + margin;
+        const double hy = double(s.size) * width / 2 + margin;
+        return std::abs(x - double(s.position[0]) * width) < hx && std::abs(y - double(s.position[1]) * height) < hy;
     };
-    const std::array<int, 4> band = at(before, int(0.35 * texels), int(0.49 * texels));
+    const std::array<int, 4> band = at(before, int(0.35 * width), int(0.49 * height));
     ASSERT_EQ(band[3], 255) << "the band is opaque";
     int carried = 0;
     int changedOutside = 0;
-    for (int y = 0; y < texels; ++y)
-        for (int x = 0; x < texels; ++x) {
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
             const double cx = x + 0.5;
             const double cy = y + 0.5;
             bool near = false;
@@ -448,6 +452,15 @@ TEST_F(CloneStrokeTest, ASmudgeStrokeCarriesTheFirstStampsPixelsAlongItsPath)
         }
     EXPECT_EQ(changedOutside, 0);
     EXPECT_GT(carried, 16);
+}
+
+// The same on a surface twice as wide as high (512 x 256): the stamps are square in texels, so their
+// squares and the copied rectangles span twice their size in v.
+TEST_F(CloneStrokeTest, AUvCloneStrokeOnAWideSurfaceCopiesTheContentByItsOffset)
+{
+    widthLog2 = 9;
+    width = 512;
+    cloneAndGrow();
 }
 
 // Over nothing (no content below in the layer) clone and smudge draw no stamp and leave nothing.

@@ -38,8 +38,12 @@ TEST(EngineCopyStampRecordTest, SourceRectanglesOfUvStamps)
         { "quarter turn", uvStamp(0.5f, 0.5f, 0.1f, 1.5707964f), 1024, 1024, { 460, 460, 563, 563 } },
         // h = 0.1 x sqrt(2) / 2 = 0.0707107: 0.4292893 x 1024 = 439.6, 0.5707107 x 1024 + 0.5 = 584.9.
         { "eighth turn", uvStamp(0.5f, 0.5f, 0.1f, 0.7853982f), 1024, 1024, { 439, 439, 584, 584 } },
-        // Clamped at both borders: -0.03 -> 0, 0.07 x 256 + 0.5 = 18.4; v: 0.15 x 128 = 19.2, 0.25 x 128 + 0.5.
-        { "at the borders", uvStamp(0.02f, 0.2f, 0.1f, 0.f), 256, 128, { 0, 19, 18, 32 } },
+        // Square in texels on a wide surface: 0.1 of the width is 0.2 of the height, h in v = 0.1:
+        // 0.45 x 512 = 230.4, 0.55 x 512 + 0.5 = 282.1; 0.4 x 256 = 102.4, 0.6 x 256 + 0.5 = 154.1.
+        { "twice as wide", uvStamp(0.5f, 0.5f, 0.1f, 0.f), 512, 256, { 230, 102, 282, 154 } },
+        // Clamped at both borders: -0.03 -> 0, 0.07 x 256 + 0.5 = 18.4; v (h 0.1): 0.1 x 128 = 12.8,
+        // 0.3 x 128 + 0.5 = 38.9.
+        { "at the borders", uvStamp(0.02f, 0.2f, 0.1f, 0.f), 256, 128, { 0, 12, 18, 38 } },
         { "past the far border", uvStamp(0.99f, 0.99f, 0.1f, 0.f), 256, 256, { 240, 240, 256, 256 } },
     };
     for (const Row& row : rows) {
@@ -57,6 +61,11 @@ TEST(EngineCopyStampRecordTest, SourceRectanglesOfUvStamps)
     EXPECT_NEAR(r.row1[1], 0.1f, 1e-6f);
     EXPECT_NEAR(r.row1[2], 0.2f, 1e-6f);
     EXPECT_EQ(r.row2, (std::array<float, 4> { 0.f, 0.f, 1.f, 0.f }));
+    // Twice as wide: the v row spans twice the size.
+    const EngineCopyStampRecordUV wide = sourceRecordUV(uvStamp(0.5f, 0.25f, 0.1f, 0.f), 512, 256);
+    EXPECT_NEAR(wide.row1[1], 0.2f, 1e-6f);
+    EXPECT_NEAR(wide.row1[2], 0.15f, 1e-6f);
+    EXPECT_NEAR(wide.row0[0], 0.1f, 1e-6f);
     EXPECT_TRUE(EngineCopyStampRecordUV {}.isEmpty()) << "a new record has the empty rectangle";
 }
 

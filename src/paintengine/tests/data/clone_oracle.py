@@ -2,8 +2,8 @@
 """Checks a clone stroke's read-back against the render without it.
 
 Arguments: before.rgba after.rgba squares.txt width height shift_x shift_y
-The two images are raw RGBA8 of width x height. squares.txt holds one destination stamp a line: "u v s" (centre
-and side in UV). Inside the union of the destination squares the clone must show the content before, moved
+The two images are raw RGBA8 of width x height. squares.txt holds one destination stamp a line: "u v su sv"
+(centre, and side in u and in v, all in UV). Inside the union of the destination squares the clone must show the content before, moved
 by (shift_x, shift_y) texels; outside it nothing may change. Texels whose centre lies within one texel of the
 footprint's outline are left out (the soft edge). Prints the wrong texel count, then the number of painted texels
 inside the footprint (so that an empty copy cannot pass).
@@ -29,13 +29,13 @@ def main():
     for line in open(squares_path):
         if not line.strip():
             continue
-        cu, cv, s = (float(t) for t in line.split())
-        half = s / 2
+        cu, cv, su, sv = (float(t) for t in line.split())
+        hu, hv = su / 2, sv / 2
         du = np.abs(u - cu)
         dv = np.abs(v - cv)
-        inside |= (du < half) & (dv < half)
-        grown |= (du < half + mu) & (dv < half + mv)
-        shrunk |= (du < half - mu) & (dv < half - mv)
+        inside |= (du < hu) & (dv < hv)
+        grown |= (du < hu + mu) & (dv < hv + mv)
+        shrunk |= (du < hu - mu) & (dv < hv - mv)
     # Within a texel of the footprint's outline.
     edge = grown & ~shrunk
     moved = np.zeros_like(before)
