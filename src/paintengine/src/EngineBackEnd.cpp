@@ -401,6 +401,7 @@ void EngineBackEnd::renderFrame(const EngineFrameInputs& inputs, OglUtils::OglCo
 
     EngineFrameContext::RequestHead head;
     head.scene = inputs.scene;
+    head.polygonStarts = inputs.polygonStarts;
     head.collisionMeshes = inputs.collisionMesh;
     head.particleScene = inputs.particleMesh;
     head.budgetOverride = inputs.budgets;

@@ -23,6 +23,7 @@
 #include "paintengine/src/EngineObjectRegistry.h"
 #include "paintengine/src/EngineReadbackWorker.h"
 
+#include <QVector>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -58,13 +59,15 @@ struct EngineMaterialOutputRequest;
 struct PostProcessSettings;
 
 // What the front end hands one frame: the scene's imported meshes, the collision structures of its mesh, the
-// particle mesh (null while no particle scene is given) and the budgets override of this frame (null: none).
+// particle mesh (null while no particle scene is given), the budgets override of this frame (null: none) and
+// the scene's polygon starts (per scene mesh; null: every face is its own polygon).
 struct EngineFrameInputs
 {
     const aiScene* scene = nullptr;
     const CollisionMesh* collisionMesh = nullptr;
     const EngineParticleScene* particleMesh = nullptr;
     const EngineBudgets* budgets = nullptr;
+    const QVector<QVector<uint8_t>>* polygonStarts = nullptr;
 };
 
 class alignas(64) EngineBackEnd

@@ -55,8 +55,10 @@ std::array<float, 4> EngineDecalRenderer::upostr(int32_t width, int32_t height, 
         -2.f * float(drawn.y0) / h - 1.f };
 }
 
-EngineDecalRenderer::EngineDecalRenderer(EngineTileRendererSingleBase& owner, EngineMeshCache& mesh)
-    : renderContext_(owner.renderContext)
+EngineDecalRenderer::EngineDecalRenderer(
+    EngineTileRendererSingleBase& owner, EngineMeshCache& mesh, EngineTextureSetContext* context)
+    : EngineDecalConsumerBase(context)
+    , renderContext_(owner.renderContext)
     , owner_(&owner)
     , mesh_(&mesh)
     , coverage_(&owner.roi)

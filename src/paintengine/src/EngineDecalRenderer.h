@@ -65,8 +65,10 @@ public:
         uint64_t end = 0;
     };
 
-    // Draws into `owner`'s draw target, marking its region mask, with the triangles of `mesh`.
-    EngineDecalRenderer(EngineTileRendererSingleBase& owner, EngineMeshCache& mesh);
+    // Draws into `owner`'s draw target, marking its region mask, with the triangles of `mesh`; `context` is
+    // the texture set the hits it is handed to pick from.
+    EngineDecalRenderer(
+        EngineTileRendererSingleBase& owner, EngineMeshCache& mesh, EngineTextureSetContext* context = nullptr);
     // Draws what is pending (over the marked blocks), then unbinds what the draw set up.
     ~EngineDecalRenderer() override;
     EngineDecalRenderer(const EngineDecalRenderer&) = delete;

@@ -40,13 +40,15 @@ class EngineFrameContext
 {
 public:
     // The head of the frame request: the imported mesh scene, the collision data of its materials (in the order
-    // of the material table, sorted by uid), the particle scene and the frame's budget override.
+    // of the material table, sorted by uid), the particle scene, the frame's budget override and the scene's
+    // polygon starts (one list per scene mesh; null: every face is its own polygon).
     struct RequestHead
     {
         const aiScene* scene = nullptr;
         const CollisionMesh* collisionMeshes = nullptr;
         const EngineParticleScene* particleScene = nullptr;
         const EngineBudgets* budgetOverride = nullptr;
+        const QVector<QVector<uint8_t>>* polygonStarts = nullptr;
     };
     // The back end's render services, not owned.
     struct BackEndReferences

@@ -249,6 +249,7 @@ void EngineFrontEnd::render()
                 waitCallerFence();
                 EngineFrameInputs inputs;
                 inputs.scene = scene_.meshScene ? scene_.meshScene->scene() : nullptr;
+                inputs.polygonStarts = scene_.meshScene ? &scene_.meshScene->polygonStarts() : nullptr;
                 inputs.collisionMesh = scene_.collisionMesh ? scene_.collisionMesh->collisionMesh() : nullptr;
                 // No particle kit reads particle meshes yet: frames carry none.
                 inputs.particleMesh = nullptr;

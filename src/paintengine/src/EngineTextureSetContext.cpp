@@ -9,8 +9,30 @@
 #include "renderer/src/CollisionMesh.h"
 
 #include <algorithm>
+#include <assimp/scene.h>
 
 namespace Qvx::PaintEngine {
+
+namespace {
+
+// The polygon starts of a scene mesh, one flag per face; empty (every face its own polygon) when the frame
+// carries none or they do not match the mesh.
+QVector<uint8_t> polygonStartsOf(const EngineFrameContext::RequestHead& head, const aiMesh* mesh)
+{
+    if (!head.scene || !head.polygonStarts)
+        return {};
+    for (unsigned i = 0; i < head.scene->mNumMeshes; ++i) {
+        if (head.scene->mMeshes[i] != mesh)
+            continue;
+        if (int(i) >= head.polygonStarts->size())
+            return {};
+        const QVector<uint8_t>& starts = (*head.polygonStarts)[int(i)];
+        return starts.size() == int(mesh->mNumFaces) ? starts : QVector<uint8_t> {};
+    }
+    return {};
+}
+
+} // namespace
 
 EngineTextureSetContext::EngineTextureSetContext(EngineFrameContext& frame, EngineMaterial& textureSet)
     : frame_(&frame)
@@ -28,7 +50,7 @@ EngineTextureSetContext::EngineTextureSetContext(EngineFrameContext& frame, Engi
     hasSceneMaterial_ = !table.isEmpty();
     if (hasSceneMaterial_) {
         for (const aiMesh* mesh : table[int(sceneMaterialIndex_)].meshes)
-            meshes_.addMesh(mesh);
+            meshes_.addMesh(mesh, polygonStartsOf(frame.requestHead(), mesh));
         const CollisionMesh* collision = frame.requestHead().collisionMeshes;
         if (collision && sceneMaterialIndex_ < collision->materials().size())
             collisionMesh_ = collision->materials()[sceneMaterialIndex_].get();

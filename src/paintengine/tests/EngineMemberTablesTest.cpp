@@ -1,5 +1,6 @@
 #include "data/src/ClassDescriptor.h"
 #include "paintengine/src/EngineActionBrushBase.h"
+#include "paintengine/src/EngineActionDecal.h"
 #include "paintengine/src/EngineActionFill.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
 #include "paintengine/src/EngineBitmap.h"
@@ -121,6 +122,11 @@ TEST(EngineMemberTables, DerivedTablesChainToTheirBaseTable)
     EXPECT_EQ(bitmapSource.base, &EngineSourceBase::Members::instance());
     EXPECT_STREQ(bitmapSource.documentClass, "DataSourceBitmap");
     EXPECT_EQ(bitmapSource.documentFields, 1u);
+    const TableRow decal = rowOf<EngineActionDecal>("EngineActionDecal");
+    EXPECT_EQ(decal.entries, 1u);
+    EXPECT_EQ(decal.base, &EngineActionBase::Members::instance());
+    EXPECT_STREQ(decal.documentClass, "DataActionDecal");
+    EXPECT_EQ(decal.documentFields, 1u);
 }
 
 TEST(EngineMemberTables, TheEngineLogChannelsAreTheSixNames)

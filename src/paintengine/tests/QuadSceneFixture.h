@@ -24,13 +24,13 @@ inline const char* const kQuadObj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\
 // quad.obj (one UV square) in a folder archive, loaded as a scene resource with its collision mesh.
 struct QuadScene
 {
-    // False when the scene did not load or has no material.
-    bool load()
+    // False when the scene did not load or has no material. `objText`: another OBJ to load in its place.
+    bool load(const char* objText = kQuadObj)
     {
         QFile obj(dir.filePath(QStringLiteral("quad.obj")));
         if (!obj.open(QIODevice::WriteOnly))
             return false;
-        obj.write(kQuadObj);
+        obj.write(objText);
         obj.close();
         folder = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path()), AbstractArchive::ReadWrite);
         if (!folder->mount())
