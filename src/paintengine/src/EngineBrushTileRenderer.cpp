@@ -103,6 +103,11 @@ std::pair<GLenum, GLenum> EngineActionBrushBase::TileRendererBase::samplingWrapM
     }
 }
 
+uint32_t EngineActionBrushBase::TileRendererBase::blockClass(uint32_t d, uint32_t s, uint32_t m) const
+{
+    return brushBlockClass(blockRule(), d, s, m);
+}
+
 const char* EngineActionBrushBase::TileRendererBase::stencilPiece() const
 {
     return stencilActive ? "#define QVX_SL_STENCIL \n" : "\n";
@@ -190,16 +195,15 @@ void EngineActionBrushBase::TileRendererBase::drawTile(
     }
     StencilBinding stencil(*this);
     EngineTernaryPass pass(readers());
-    const EngineBrushBlockRule rule = blockRule();
     // The stencil's destination coordinates count blocks of the tile itself, not of a packed layout.
     const int32_t options = stencilActive ? EngineTilePassDesc::UnpackedOutput : 0;
     beginTernaryPass(pass, { &output.surface(), tileRect, rect, options }, *program,
-        [rule](const EngineRect& blockRect, uint32_t* flags, const std::array<EngineTileSourceInfo, 3>& in) {
+        [this](const EngineRect& blockRect, uint32_t* flags, const std::array<EngineTileSourceInfo, 3>& in) {
             const uint32_t wpr = uint32_t(blockRect.width() + 15) / 16;
             for (int32_t y = blockRect.y0; y < blockRect.y1; ++y)
                 for (int32_t x = blockRect.x0; x < blockRect.x1; ++x) {
-                    const uint32_t f = brushBlockClass(rule, blockContentFlag(in[0], x, y),
-                        blockContentFlag(in[1], x, y), blockContentFlag(in[2], x, y));
+                    const uint32_t f = blockClass(
+                        blockContentFlag(in[0], x, y), blockContentFlag(in[1], x, y), blockContentFlag(in[2], x, y));
                     const uint32_t lx = uint32_t(x - blockRect.x0);
                     flags[uint32_t(y - blockRect.y0) * wpr + lx / 16] |= f << (2 * (lx % 16));
                 }

@@ -81,6 +81,9 @@ public:
     const char* stencilProjectionPiece() const;
     // The concrete renderer's block-content rule.
     virtual EngineBrushBlockRule blockRule() const = 0;
+    // The content class of an output block from those of background, stamps and mask; by default
+    // brushBlockClass under blockRule().
+    virtual uint32_t blockClass(uint32_t d, uint32_t s, uint32_t m) const;
 
     EngineActionBrushBase* action;
     std::unique_ptr<EngineSourceRender> stencilRenderer;

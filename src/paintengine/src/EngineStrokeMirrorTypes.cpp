@@ -1,6 +1,7 @@
 #include "paintengine/src/EngineStrokeMirrorTypes.h"
 
 #include "paintdata/src/DataBrushes.h"
+#include "paintengine/src/EngineActionEraser.h"
 #include "paintengine/src/EngineActionPaint.h"
 #include "paintengine/src/EngineActionPaintProj.h"
 #include "paintengine/src/EngineBrush.h"
@@ -24,6 +25,7 @@ void registerStrokeMirrorTypes(EngineFactory& factory)
     factory.registerType<PaintData::DataSourceUniformJitter, EngineSourceUniformJitter>();
     factory.registerType<PaintData::DataActionPaint, EngineActionPaint>();
     factory.registerType<PaintData::DataActionPaintProj, EngineActionPaintProj>();
+    factory.registerType<PaintData::DataActionEraser, EngineActionEraser>();
 }
 
 } // namespace Qvx::PaintEngine

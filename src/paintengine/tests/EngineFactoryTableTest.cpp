@@ -3,6 +3,7 @@
 #include "paintengine/src/EngineActionAnchor.h"
 #include "paintengine/src/EngineActionCloneSmudge.h"
 #include "paintengine/src/EngineActionDecal.h"
+#include "paintengine/src/EngineActionEraser.h"
 #include "paintengine/src/EngineActionFill.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
 #include "paintengine/src/EngineActionGroup.h"
@@ -68,7 +69,7 @@ const Row kRows[] = {
     ROW(DataActionAnchor, "EngineActionAnchor", 0xA378795Au, isA<EngineActionAnchor>),
     ROW(DataActionClone, "EngineActionClone", 0xA44F7221u, isA<EngineActionClone>),
     ROW(DataActionDecal, "EngineActionDecal", 0x9C39BCB4u, isA<EngineActionDecal>),
-    ROW(DataActionEraser, "EngineActionEraser", 0xDD6C2D5Fu, nullptr),
+    ROW(DataActionEraser, "EngineActionEraser", 0xDD6C2D5Fu, isA<EngineActionEraser>),
     ROW(DataActionFill, "EngineActionFill", 0x65EA3C13u, isA<EngineActionFill>),
     ROW(DataActionFilterColorSelection, "EngineActionFilterColorSelection", 0x820EA617u, nullptr),
     ROW(DataActionFilterCompareOp, "EngineActionFilterCompareOp", 0xC36F9001u, nullptr),

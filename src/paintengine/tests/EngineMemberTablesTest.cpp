@@ -1,6 +1,7 @@
 #include "data/src/ClassDescriptor.h"
 #include "paintengine/src/EngineActionBrushBase.h"
 #include "paintengine/src/EngineActionDecal.h"
+#include "paintengine/src/EngineActionEraser.h"
 #include "paintengine/src/EngineActionFill.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
 #include "paintengine/src/EngineBitmap.h"
@@ -127,6 +128,11 @@ TEST(EngineMemberTables, DerivedTablesChainToTheirBaseTable)
     EXPECT_EQ(decal.base, &EngineActionBase::Members::instance());
     EXPECT_STREQ(decal.documentClass, "DataActionDecal");
     EXPECT_EQ(decal.documentFields, 1u);
+    const TableRow eraser = rowOf<EngineActionEraser>("EngineActionEraser");
+    EXPECT_EQ(eraser.entries, 1u);
+    EXPECT_EQ(eraser.base, &EngineActionBrushBase::Members::instance());
+    EXPECT_STREQ(eraser.documentClass, "DataActionEraser");
+    EXPECT_EQ(eraser.documentFields, 1u);
 }
 
 TEST(EngineMemberTables, TheEngineLogChannelsAreTheSixNames)
