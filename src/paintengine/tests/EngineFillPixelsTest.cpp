@@ -169,22 +169,9 @@ protected:
     std::unique_ptr<EngineResult> render(const FillCase& c, std::unique_ptr<DataActionBase> above = nullptr,
         const std::function<void()>& afterDocument = {})
     {
-        document = DataDocument();
-        uid = 1;
-        std::unique_ptr<DataMaterial> material
-            = makeTextureSet(uid, { DataChannelType_BaseColor }, 0, quad.materialUid);
-        material->resolutionLog2 = Int2(8, 8);
-        material->stacks[0]->channels[0]->format = DataChannelFormat_RGB8;
+        std::unique_ptr<DataMaterial> material = newTextureSet();
         DataStackLayers& layers = *material->stacks[0]->stack;
-        const uint64_t stackUid = layers.uid;
-        auto layer = std::make_unique<DataLayerColor>();
-        layer->uid = uid++;
-        layer->enabled = true;
-        DataBlending b;
-        b.channelTypes = ~0u;
-        b.blendingMode = DataBlendingMode_Normal;
-        b.opacity = 1.0f;
-        layer->perChannelBlending.push_back(b);
+        std::unique_ptr<DataLayerColor> layer = newLayer();
         auto actions = std::make_unique<DataStackActions>();
         actions->uid = uid++;
         for (int i = 0; i < c.copies; ++i)
@@ -195,6 +182,39 @@ protected:
         }
         layer->actions.reset(std::move(actions));
         layers.items.pushBack(std::move(layer));
+        return deliver(std::move(material));
+    }
+
+    // A fresh document's 256 x 256 texture set with an RGB8 base colour.
+    std::unique_ptr<DataMaterial> newTextureSet()
+    {
+        document = DataDocument();
+        uid = 1;
+        std::unique_ptr<DataMaterial> material
+            = makeTextureSet(uid, { DataChannelType_BaseColor }, 0, quad.materialUid);
+        material->resolutionLog2 = Int2(8, 8);
+        material->stacks[0]->channels[0]->format = DataChannelFormat_RGB8;
+        return material;
+    }
+
+    // An enabled layer at Normal 1.0 in every channel.
+    std::unique_ptr<DataLayerColor> newLayer()
+    {
+        auto layer = std::make_unique<DataLayerColor>();
+        layer->uid = uid++;
+        layer->enabled = true;
+        DataBlending b;
+        b.channelTypes = ~0u;
+        b.blendingMode = DataBlendingMode_Normal;
+        b.opacity = 1.0f;
+        layer->perChannelBlending.push_back(b);
+        return layer;
+    }
+
+    // The texture set handed to the front end on the quad scene; its layer stack's base colour, delivered.
+    std::unique_ptr<EngineResult> deliver(std::unique_ptr<DataMaterial> material)
+    {
+        const uint64_t stackUid = material->stacks[0]->stack->uid;
         document.materials.pushBack(std::move(material));
         frontEnd->setDocument(document);
         if (afterDocument)
@@ -568,6 +588,180 @@ TEST_F(FillPixelsTest, LevelsOverAFillRemapTheColourOnly)
         }
         EXPECT_LE(worst, 1) << "first texel " << int(pixels[0]) << " " << int(pixels[1]) << " " << int(pixels[2]) << " "
                             << int(pixels[3]);
+    }
+}
+
+// Compare filters in pixels, checked by an independent numpy model (tests/data/compare_filter_model.py) within
+// one 1/255 step: the operands, the three operations with their transitions and the blending of the mask.
+class ComparePixelsTest : public FillPixelsTest
+{
+protected:
+    struct Operands
+    {
+        int left = DataCompareOperand_Destination;
+        int right = DataCompareOperand_Value;
+        const char* leftModel = "texture"; // what the model reads: "texture", "colour" or "none" (the offset)
+        const char* rightModel = "none";
+        float leftOffset = 0.0f;
+        float rightOffset = 0.0f;
+    };
+    struct Row
+    {
+        const char* name;
+        Operands operands;
+        int operation;
+        float hardness;
+        float tolerance;
+        float constant;
+        float opacity = 1.0f; // of the mask's Normal blending; below 0 no blending entry (disabled)
+        int layerChannel = DataChannelType_BaseColor;
+    };
+
+    static std::unique_ptr<DataActionFilterCompareOp> compare(const Row& row)
+    {
+        auto c = std::make_unique<DataActionFilterCompareOp>();
+        c->enabled = true;
+        c->channelTypes = ~0u;
+        c->operandLeft = DataCompareOperand(row.operands.left);
+        c->operandRight = DataCompareOperand(row.operands.right);
+        c->operation = DataCompareOperation(row.operation);
+        c->hardness = row.hardness;
+        c->tolerance = row.tolerance;
+        c->constantValue = row.constant;
+        c->layerChannel = DataChannelType(row.layerChannel);
+        if (row.opacity >= 0.0f) {
+            DataBlending b;
+            b.channelTypes = ~0u;
+            b.blendingMode = DataBlendingMode_Normal;
+            b.opacity = row.opacity;
+            c->perChannelBlending.push_back(b);
+        }
+        return c;
+    }
+
+    // Two layers: the texture fill at the bottom, a colour fill above it whose mask stack holds the compare.
+    std::unique_ptr<EngineResult> renderInMask(const Row& row)
+    {
+        std::unique_ptr<DataMaterial> material = newTextureSet();
+        DataStackLayers& layers = *material->stacks[0]->stack;
+        for (bool top : { false, true }) {
+            std::unique_ptr<DataLayerColor> layer = newLayer();
+            auto actions = std::make_unique<DataStackActions>();
+            actions->uid = uid++;
+            FillCase c { "layer", 0 };
+            c.texture = !top;
+            c.filtering = 1;
+            actions->items.pushBack(fill(c));
+            layer->actions.reset(std::move(actions));
+            if (top) {
+                auto mask = std::make_unique<DataStackActions>();
+                mask->uid = uid++;
+                std::unique_ptr<DataActionFilterCompareOp> filter = compare(row);
+                filter->uid = uid++;
+                mask->items.pushBack(std::move(filter));
+                layer->maskActions.reset(std::move(mask));
+                layer->maskEnabled = true;
+                layer->maskInitial = DataMaskInitial_All;
+            }
+            layers.items.pushBack(std::move(layer));
+        }
+        return deliver(std::move(material));
+    }
+
+    void expectModel(const Row& row, const char* compose, EngineResult* result)
+    {
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
+        const std::vector<uint8_t> pixels = texels(*result);
+        ASSERT_FALSE(pixels.empty());
+        QJsonObject p;
+        p["size"] = kSize;
+        p["left"] = row.operands.leftModel;
+        p["right"] = row.operands.rightModel;
+        p["leftOffset"] = double(row.operands.leftOffset);
+        p["rightOffset"] = double(row.operands.rightOffset);
+        p["operation"] = row.operation;
+        p["hardness"] = double(row.hardness);
+        p["tolerance"] = double(row.tolerance);
+        p["opacity"] = double(std::max(row.opacity, 0.0f)); // a disabled blending lays nothing over
+        p["compose"] = compose;
+        p["colour"] = QJsonArray { double(kColour[0]), double(kColour[1]), double(kColour[2]) };
+        const QString verdict = runModel("compare_filter_model.py", p, pixels);
+        const QStringList words = verdict.split(' ');
+        ASSERT_EQ(words.size(), 4) << verdict.toStdString();
+        EXPECT_LE(words[1].toInt(), 1) << verdict.toStdString() << "; first texel " << int(pixels[0]) << " "
+                                       << int(pixels[1]) << " " << int(pixels[2]);
+        EXPECT_EQ(words[3].toInt(), 0) << verdict.toStdString();
+    }
+};
+
+// The filter right above a texture fill in the layer's content: the image below against a constant.
+TEST_F(ComparePixelsTest, TheMaskOfAComparisonIsLaidOverTheImageBelow)
+{
+    Operands below;
+    below.rightOffset = 0.5f;
+    Operands constants;
+    constants.left = DataCompareOperand_Value;
+    constants.leftModel = "none";
+    constants.leftOffset = 0.3f;
+    constants.rightOffset = 0.3f;
+    Operands layerSourceInContent = below;
+    layerSourceInContent.right = DataCompareOperand_LayerSource;
+    layerSourceInContent.rightOffset = 0.5f; // no pin outside a mask stack: the base colour's mean default
+    const Row rows[] = {
+        { "greater, hardness 0: the transition spans -0.5 to 0.5", below, 2, 0.0f, 0.0f, 0.5f },
+        { "lower, hardness 0.6", { below.left, below.right, "texture", "none", 0.0f, 0.4f }, 1, 0.6f, 0.0f, 0.4f },
+        { "close to, tolerance 0.2, hardness 0.3", { below.left, below.right, "texture", "none", 0.0f, 0.5f }, 0, 0.3f,
+            0.2f, 0.5f },
+        { "greater, hardness 1 is a step", { below.left, below.right, "texture", "none", 0.0f, 0.45f }, 2, 1.0f, 0.0f,
+            0.45f },
+        { "close to, hardness 1 is a step", { below.left, below.right, "texture", "none", 0.0f, 0.5f }, 0, 1.0f, 0.1f,
+            0.5f },
+        { "two equal constants are close: white", constants, 0, 0.5f, 0.05f, 0.3f },
+        { "close to with tolerance 0: black", { below.left, below.right, "texture", "none", 0.0f, 0.5f }, 0, 0.5f, 0.0f,
+            0.5f },
+        { "operation 3 is lower", { below.left, below.right, "texture", "none", 0.0f, 0.6f }, 3, 0.2f, 0.0f, 0.6f },
+        { "Normal at 0.5", { below.left, below.right, "texture", "none", 0.0f, 0.5f }, 2, 0.5f, 0.0f, 0.5f, 0.5f },
+        { "no blending entry: disabled", below, 2, 0.0f, 0.0f, 0.5f, -1.0f },
+        { "the layer's own content outside its mask reads its default", layerSourceInContent, 2, 0.0f, 0.0f, 0.0f },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FillCase c { row.name, 0 };
+        c.texture = true;
+        c.filtering = 1;
+        std::unique_ptr<EngineResult> result = render(c, compare(row));
+        expectModel(row, "filter", result.get());
+    }
+}
+
+// The filter in the upper layer's mask stack reads the layers below, or the layer's own content, in the
+// layer channel; a channel the texture set lacks reads its default value only.
+TEST_F(ComparePixelsTest, InALayersMaskTheLayerOperandsReadTheLayerChannel)
+{
+    Operands layersBelow;
+    layersBelow.left = DataCompareOperand_LayerDestination;
+    layersBelow.leftOffset = 0.5f;
+    layersBelow.rightOffset = 0.5f;
+    Operands ownContent;
+    ownContent.left = DataCompareOperand_LayerSource;
+    ownContent.leftModel = "colour";
+    ownContent.leftOffset = 0.5f;
+    ownContent.rightOffset = 0.55f;
+    Operands absentChannel = layersBelow;
+    absentChannel.leftModel = "none";
+    absentChannel.leftOffset = 0.3f; // roughness
+    absentChannel.rightOffset = 0.25f;
+    const Row rows[] = {
+        { "the layers below, greater than 0.5", layersBelow, 2, 0.5f, 0.0f, 0.5f },
+        { "the layer's own content (mean 0.567) is greater than 0.55", ownContent, 2, 1.0f, 0.0f, 0.55f },
+        { "roughness, which the texture set lacks, reads 0.3: not lower than 0.25", absentChannel, 1, 1.0f, 0.0f, 0.25f,
+            1.0f, DataChannelType_Roughness },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<EngineResult> result = renderInMask(row);
+        expectModel(row, "mask", result.get());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "data/src/ClassDescriptor.h"
 #include "paintengine/src/EngineActionBrushBase.h"
 #include "paintengine/src/EngineActionFill.h"
+#include "paintengine/src/EngineActionFilterCompareOp.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
 #include "paintengine/src/EngineBitmap.h"
 #include "paintengine/src/EngineChannel.h"
@@ -111,6 +112,11 @@ TEST(EngineMemberTables, DerivedTablesChainToTheirBaseTable)
     EXPECT_EQ(levels.base, &EngineActionBase::Members::instance());
     EXPECT_STREQ(levels.documentClass, "DataActionFilterLevels");
     EXPECT_EQ(levels.documentFields, 1u);
+    const TableRow compare = rowOf<EngineActionFilterCompareOp>("EngineActionFilterCompareOp");
+    EXPECT_EQ(compare.entries, 8u);
+    EXPECT_EQ(compare.base, &EngineActionBase::Members::instance());
+    EXPECT_STREQ(compare.documentClass, "DataActionFilterCompareOp");
+    EXPECT_EQ(compare.documentFields, 8u);
     const TableRow procedural = rowOf<EngineSourceProcedural>("EngineSourceProcedural");
     EXPECT_EQ(procedural.entries, 4u);
     EXPECT_EQ(procedural.base, &EngineSourceBase::Members::instance());
