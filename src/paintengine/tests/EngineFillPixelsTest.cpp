@@ -765,5 +765,28 @@ TEST_F(ComparePixelsTest, InALayersMaskTheLayerOperandsReadTheLayerChannel)
     }
 }
 
+// A colour selection without a source bitmap covers nothing: the image below comes through unchanged.
+TEST_F(FillPixelsTest, AColourSelectionWithoutABitmapLeavesTheImageBelow)
+{
+    auto selection = std::make_unique<DataActionFilterColorSelection>();
+    selection->enabled = true;
+    selection->channelTypes = ~0u;
+    selection->outputColor = Float3(1, 0, 0);
+    DataColor picked;
+    picked.value = Float3(0.5f, 0.5f, 0.5f);
+    selection->selectedColors.push_back(picked);
+    selection->tolerance = 1.0f;
+    selection->hardness = 0.5f;
+    FillCase c { "texture", 0 };
+    c.texture = true;
+    c.filtering = 1;
+    std::unique_ptr<EngineResult> result = render(c, std::move(selection));
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
+    const std::vector<uint8_t> pixels = texels(*result);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels, testTexturePixels());
+}
+
 } // namespace
 } // namespace Qvx::PaintEngine::Test

@@ -1,6 +1,7 @@
 #include "data/src/ClassDescriptor.h"
 #include "paintengine/src/EngineActionBrushBase.h"
 #include "paintengine/src/EngineActionFill.h"
+#include "paintengine/src/EngineActionFilterColorSelection.h"
 #include "paintengine/src/EngineActionFilterCompareOp.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
 #include "paintengine/src/EngineBitmap.h"
@@ -117,6 +118,11 @@ TEST(EngineMemberTables, DerivedTablesChainToTheirBaseTable)
     EXPECT_EQ(compare.base, &EngineActionBase::Members::instance());
     EXPECT_STREQ(compare.documentClass, "DataActionFilterCompareOp");
     EXPECT_EQ(compare.documentFields, 8u);
+    const TableRow selection = rowOf<EngineActionFilterColorSelection>("EngineActionFilterColorSelection");
+    EXPECT_EQ(selection.entries, 5u);
+    EXPECT_EQ(selection.base, &EngineActionBase::Members::instance());
+    EXPECT_STREQ(selection.documentClass, "DataActionFilterColorSelection");
+    EXPECT_EQ(selection.documentFields, 5u);
     const TableRow procedural = rowOf<EngineSourceProcedural>("EngineSourceProcedural");
     EXPECT_EQ(procedural.entries, 4u);
     EXPECT_EQ(procedural.base, &EngineSourceBase::Members::instance());
