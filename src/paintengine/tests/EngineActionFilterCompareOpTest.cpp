@@ -6,6 +6,7 @@
 
 #include "StrokeMirrorFixture.h"
 #include "paintengine/src/EngineLayerColor.h"
+#include "paintengine/src/EngineMaterialStack.h"
 
 namespace Qvx::PaintEngine::Test {
 namespace {
@@ -159,6 +160,25 @@ TEST(CompareFilterMirrorTest, ALayerChannelTheTextureSetLacksLeavesTheLayerOpera
     s.engine.commit(
         static_cast<const DataActionFilterCompareOp&>(s.content()), EngineActionFilterCompareOp::LayerChannel);
     EXPECT_EQ(s.branch(s.content(), kBase).compareNode.input(1).pin(), &s.layerMirror()->inputBridgeOf(kRough));
+}
+
+// Adding the layer channel to the texture set connects the layer operands.
+TEST(CompareFilterMirrorTest, AddingTheLayerChannelToTheTextureSetConnectsTheLayerOperands)
+{
+    CompareScene s;
+    s.content().layerChannel = DataChannelType_Metallic;
+    s.engine.commit(
+        static_cast<const DataActionFilterCompareOp&>(s.content()), EngineActionFilterCompareOp::LayerChannel);
+    ASSERT_EQ(s.branch(s.content(), kBase).compareNode.input(1).pin(), nullptr);
+    DataMaterialStack& stack = *s.doc.source->materials[0]->stacks[0];
+    auto metallic = std::make_unique<DataChannel>();
+    metallic->uid = s.doc.uid++;
+    metallic->type = DataChannelType_Metallic;
+    stack.channels.pushBack(std::move(metallic));
+    s.engine.commit(stack, EngineMaterialStack::Channels);
+    EXPECT_EQ(s.branch(s.content(), kBase).compareNode.input(1).pin(),
+        &s.layerMirror()->inputBridgeOf(DataChannelType_Metallic));
+    EXPECT_EQ(s.branch(s.content(), kBase).compareNode.invalidation(), 0);
 }
 
 TEST(CompareFilterMirrorTest, TheMeanDefaultOfEachChannelType)
