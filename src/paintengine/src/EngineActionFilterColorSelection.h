@@ -7,6 +7,7 @@
 
 #include "paintdata/src/DataActions.h"
 #include "paintengine/src/EngineActionFilter.h"
+#include "paintengine/src/EngineBitmap.h"
 #include "paintengine/src/EngineChildSync.h"
 #include "paintengine/src/EngineRendererColorSelection.h"
 
@@ -36,11 +37,11 @@ public:
     uint32_t nodeCapabilities(uint32_t channel) const override { return channel == 0 ? 0x800018u : 24u; }
 
     const PaintData::DataActionFilterColorSelection& copy() const;
-    EngineObjectBase* sourceBitmapMirror() const { return sourceBitmapMirror_.get(); }
+    EngineBitmap* sourceBitmapMirror() const { return sourceBitmapMirror_.get(); }
 
 private:
     friend class Members;
-    EngineChildSlot<EngineObjectBase> sourceBitmapMirror_;
+    EngineChildSlot<EngineBitmap> sourceBitmapMirror_;
 };
 
 class EngineActionFilterColorSelection::Members

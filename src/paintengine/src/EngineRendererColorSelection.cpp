@@ -5,6 +5,7 @@
 #include "paintengine/src/EngineBlockGridProgram.h"
 #include "paintengine/src/EngineProgramText.h"
 #include "paintengine/src/EngineRenderContext.h"
+#include "paintengine/src/EngineSourceFormat.h"
 #include "paintengine/src/EngineSurface.h"
 #include "paintengine/src/EngineTernaryPass.h"
 #include "paintengine/src/EngineTileCursorSet.h"
@@ -136,6 +137,22 @@ EngineRendererColorSelection::EngineRendererColorSelection(
     const auto* filter = dynamic_cast<const EngineActionFilterColorSelection*>(&action);
     const PaintData::DataActionFilterColorSelection* d = filter ? &filter->copy() : nullptr;
 
+    // The source image at the UV of the output: bounded by the output's size, read linear and straight.
+    if (const EngineBitmap* bitmap = filter ? filter->sourceBitmapMirror() : nullptr; bitmap && bitmap->available()) {
+        EngineBitmapDesc desc;
+        bitmap->fillBitmapDesc(desc);
+        desc.width = 1 << context.widthLog2;
+        desc.height = 1 << context.heightLog2;
+        desc.format.layout = 0;
+        desc.format.targetColorSpace = 1;
+        desc.format.semantic = channelSemantic(context.node->channel());
+        desc.format.targetAlphaType = 2;
+        desc.format.mipmapped = 0;
+        desc.format.normalize();
+        sourceHold_ = EngineBitmap::bitmapSurface(desc, EngineBitmap::loadContext(renderContext));
+        if (sourceHold_)
+            source_ = &sourceHold_->surface;
+    }
     key.outputComponents = outputComponentsOf(output.surface());
     key.input0 = input0.surface != nullptr;
     key.mask = input2.surface != nullptr;

@@ -165,7 +165,7 @@ protected:
     }
 
     // The case's document rendered, the fill followed by `above` in the layer's content; the layer stack's
-    // result, delivered. `afterDocument` runs once the document is set.
+    // result, delivered.
     std::unique_ptr<EngineResult> render(const FillCase& c, std::unique_ptr<DataActionBase> above = nullptr,
         const std::function<void()>& afterDocument = {})
     {
@@ -182,7 +182,7 @@ protected:
         }
         layer->actions.reset(std::move(actions));
         layers.items.pushBack(std::move(layer));
-        return deliver(std::move(material));
+        return deliver(std::move(material), afterDocument);
     }
 
     // A fresh document's 256 x 256 texture set with an RGB8 base colour.
@@ -211,8 +211,10 @@ protected:
         return layer;
     }
 
-    // The texture set handed to the front end on the quad scene; its layer stack's base colour, delivered.
-    std::unique_ptr<EngineResult> deliver(std::unique_ptr<DataMaterial> material)
+    // The texture set handed to the front end on the quad scene (`afterDocument` runs once the document is
+    // set); its layer stack's base colour, delivered.
+    std::unique_ptr<EngineResult> deliver(
+        std::unique_ptr<DataMaterial> material, const std::function<void()>& afterDocument = {})
     {
         const uint64_t stackUid = material->stacks[0]->stack->uid;
         document.materials.pushBack(std::move(material));
@@ -276,6 +278,22 @@ protected:
         p["angle"] = double(c.angle);
         p["angleHardness"] = double(c.angleHardness);
         return runModel("fill_projection_model.py", p, pixels);
+    }
+
+    // The result's texels against a numpy model of the case (its size added): every texel within one step.
+    void expectModelAgrees(const char* script, QJsonObject p, EngineResult* result)
+    {
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
+        const std::vector<uint8_t> pixels = texels(*result);
+        ASSERT_FALSE(pixels.empty());
+        p["size"] = kSize;
+        const QString verdict = runModel(script, p, pixels);
+        const QStringList words = verdict.split(' ');
+        ASSERT_EQ(words.size(), 4) << verdict.toStdString();
+        EXPECT_LE(words[1].toInt(), 1) << verdict.toStdString() << "; first texel " << int(pixels[0]) << " "
+                                       << int(pixels[1]) << " " << int(pixels[2]);
+        EXPECT_EQ(words[3].toInt(), 0) << verdict.toStdString();
     }
 
     // The verdict of the model script on the texels, given its parameters.
@@ -670,12 +688,7 @@ protected:
 
     void expectModel(const Row& row, const char* compose, EngineResult* result)
     {
-        ASSERT_NE(result, nullptr);
-        ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
-        const std::vector<uint8_t> pixels = texels(*result);
-        ASSERT_FALSE(pixels.empty());
         QJsonObject p;
-        p["size"] = kSize;
         p["left"] = row.operands.leftModel;
         p["right"] = row.operands.rightModel;
         p["leftOffset"] = double(row.operands.leftOffset);
@@ -686,12 +699,7 @@ protected:
         p["opacity"] = double(std::max(row.opacity, 0.0f)); // a disabled blending lays nothing over
         p["compose"] = compose;
         p["colour"] = QJsonArray { double(kColour[0]), double(kColour[1]), double(kColour[2]) };
-        const QString verdict = runModel("compare_filter_model.py", p, pixels);
-        const QStringList words = verdict.split(' ');
-        ASSERT_EQ(words.size(), 4) << verdict.toStdString();
-        EXPECT_LE(words[1].toInt(), 1) << verdict.toStdString() << "; first texel " << int(pixels[0]) << " "
-                                       << int(pixels[1]) << " " << int(pixels[2]);
-        EXPECT_EQ(words[3].toInt(), 0) << verdict.toStdString();
+        expectModelAgrees("compare_filter_model.py", p, result);
     }
 };
 
@@ -763,6 +771,130 @@ TEST_F(ComparePixelsTest, InALayersMaskTheLayerOperandsReadTheLayerChannel)
         std::unique_ptr<EngineResult> result = renderInMask(row);
         expectModel(row, "mask", result.get());
     }
+}
+
+// Colour selections on the texture set's ID map (the test bitmap), checked by an independent numpy model
+// (tests/data/colour_selection_model.py) within one 1/255 step: over a plain colour in the layer's content,
+// and in a layer's mask stack, where it writes one component.
+class ColourSelectionPixelsTest : public FillPixelsTest
+{
+protected:
+    struct Row
+    {
+        const char* name;
+        std::vector<std::array<float, 3>> picked; // in 1/255 steps
+        float tolerance;
+        float hardness;
+        std::array<float, 3> output { 1.0f, 0.0f, 0.0f };
+    };
+
+    static std::unique_ptr<DataActionFilterColorSelection> selection(const Row& row, uint64_t& uid)
+    {
+        auto f = std::make_unique<DataActionFilterColorSelection>();
+        f->uid = uid++;
+        f->enabled = true;
+        f->channelTypes = ~0u;
+        f->outputColor = Float3(row.output[0], row.output[1], row.output[2]);
+        for (const std::array<float, 3>& c : row.picked) {
+            DataColor picked;
+            picked.value = Float3(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f);
+            f->selectedColors.push_back(picked);
+        }
+        f->tolerance = row.tolerance;
+        f->hardness = row.hardness;
+        auto image = std::make_unique<DataBitmap>();
+        image->uid = uid++;
+        image->urlToBitmapRes = "/texture.png";
+        image->colorSpace = DataColorSpace_Linear;
+        f->sourceBitmap.reset(std::move(image));
+        return f;
+    }
+
+    // One layer: a plain colour, the selection above it in the content or, with `inMask`, over a layer of the
+    // ID map's own colours in the mask stack of the plain colour's layer (starting empty).
+    std::unique_ptr<EngineResult> renderSelection(const Row& row, bool inMask)
+    {
+        std::unique_ptr<DataMaterial> material = newTextureSet();
+        DataAdditionalMap id;
+        id.usage = DataAdditionalMapUsage_ID;
+        id.urlToBitmapRes = "/texture.png";
+        material->additionalMaps.push_back(id);
+        DataStackLayers& layers = *material->stacks[0]->stack;
+        if (inMask) {
+            std::unique_ptr<DataLayerColor> below = newLayer();
+            auto actions = std::make_unique<DataStackActions>();
+            actions->uid = uid++;
+            FillCase c { "ID map", 0 };
+            c.texture = true;
+            c.filtering = 1;
+            actions->items.pushBack(fill(c));
+            below->actions.reset(std::move(actions));
+            layers.items.pushBack(std::move(below));
+        }
+        std::unique_ptr<DataLayerColor> layer = newLayer();
+        auto actions = std::make_unique<DataStackActions>();
+        actions->uid = uid++;
+        actions->items.pushBack(fill(FillCase { "colour", 0 }));
+        if (inMask) {
+            auto mask = std::make_unique<DataStackActions>();
+            mask->uid = uid++;
+            mask->items.pushBack(selection(row, uid));
+            layer->maskActions.reset(std::move(mask));
+            layer->maskEnabled = true;
+            layer->maskInitial = DataMaskInitial_None;
+        } else {
+            actions->items.pushBack(selection(row, uid));
+        }
+        layer->actions.reset(std::move(actions));
+        layers.items.pushBack(std::move(layer));
+        return deliver(std::move(material));
+    }
+
+    void expectModel(const Row& row, const char* compose, EngineResult* result)
+    {
+        const auto array = [](const std::array<float, 3>& v, float scale) {
+            return QJsonArray { double(v[0] * scale), double(v[1] * scale), double(v[2] * scale) };
+        };
+        QJsonArray picked;
+        for (const std::array<float, 3>& c : row.picked)
+            picked.append(array(c, 1.0f / 255.0f));
+        QJsonObject p;
+        p["picked"] = picked;
+        p["tolerance"] = double(row.tolerance);
+        p["hardness"] = double(row.hardness);
+        p["output"] = array(row.output, 1.0f);
+        p["colour"] = array(kColour, 1.0f);
+        p["compose"] = compose;
+        expectModelAgrees("colour_selection_model.py", p, result);
+    }
+};
+
+// The hard tolerance lies between two distances the bitmap has (d^2 = 1600 and 1601 steps^2).
+const float kBetweenDistances = std::sqrt(1600.5f) / 255.0f;
+
+TEST_F(ColourSelectionPixelsTest, TheOutputColourCoversTheTexelsCloseToAPickedColour)
+{
+    const Row rows[] = {
+        { "soft", { { 128, 64, 0 } }, 0.4f, 0.5f },
+        { "hardness 1: full up to exactly the tolerance", { { 128, 64, 0 }, { 30, 200, 255 } }, kBetweenDistances,
+            1.0f },
+        { "hardness 0: falling from distance 0", { { 200, 100, 255 } }, 0.5f, 0.0f, { 0.1f, 0.9f, 0.3f } },
+        { "five picked colours", { { 0, 0, 0 }, { 255, 255, 255 }, { 40, 220, 0 }, { 220, 40, 255 }, { 128, 128, 0 } },
+            0.2f, 0.3f },
+        { "no picked colour covers nothing", {}, 0.4f, 0.5f },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<EngineResult> result = renderSelection(row, false);
+        expectModel(row, "filter", result.get());
+    }
+}
+
+TEST_F(ColourSelectionPixelsTest, InAMaskItMovesTheMaskTowardsTheOutputColoursMean)
+{
+    const Row row { "mask", { { 128, 64, 0 } }, 0.4f, 0.5f, { 1.0f, 0.5f, 0.0f } };
+    std::unique_ptr<EngineResult> result = renderSelection(row, true);
+    expectModel(row, "mask", result.get());
 }
 
 // A colour selection without a source bitmap covers nothing: the image below comes through unchanged.
