@@ -4,6 +4,8 @@
 #include "paintdata/src/DataSources.h"
 #include "paintengine/src/EngineActionCloneSmudge.h"
 #include "paintengine/src/EngineActionFill.h"
+#include "paintengine/src/EngineActionFilterColorSelection.h"
+#include "paintengine/src/EngineActionFilterCompareOp.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
 #include "paintengine/src/EngineBitmap.h"
 #include "paintengine/src/EngineDecalMirrorTypes.h"
@@ -56,6 +58,8 @@ void registerEngineTypes(EngineFactory& factory)
     registerCopyActionTypes(factory);
     factory.registerType<PaintData::DataActionFill, EngineActionFill>();
     factory.registerType<PaintData::DataActionFilterLevels, EngineActionFilterLevels>();
+    factory.registerType<PaintData::DataActionFilterCompareOp, EngineActionFilterCompareOp>();
+    factory.registerType<PaintData::DataActionFilterColorSelection, EngineActionFilterColorSelection>();
     factory.registerType<PaintData::DataBitmap, EngineBitmap>();
     factory.registerType<PaintData::DataSourceBitmap, EngineSourceBitmap>();
     registerDecalMirrorTypes(factory);

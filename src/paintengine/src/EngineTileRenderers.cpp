@@ -3,6 +3,7 @@
 #include "oglutils/src/OglProgramCache.h"
 #include "paintengine/src/EngineBlockGridProgram.h"
 #include "paintengine/src/EngineRenderContext.h"
+#include "paintengine/src/EngineSurface.h"
 #include "paintengine/src/EngineSurfacePool.h"
 #include "paintengine/src/EngineTiledSurface.h"
 
@@ -83,6 +84,50 @@ bool EngineTileRendererBinaryBase::endUnchangedTile(EngineTileOutputWriter::Tile
         *t.slot = newOutputSurface();
     output.endTile(t);
     return true;
+}
+
+void EngineTileRendererBinaryBase::renderFilterTile(
+    EngineTilePosition tile, bool onlyInputData, const std::function<void(const EngineTilePassDesc&)>& draw)
+{
+    EngineTileOutputWriter::Tile t = output.beginTile(tile);
+    const EngineTileRect tr = output.tileRect(tile);
+    const EngineRect all = outputTileRect();
+    const EngineRect update = output.incremental ? t.update : all;
+    if (endUnchangedTile(t, tile))
+        return;
+    const EngineRect data = input0.tileBounds(tr);
+    EngineRect effect = onlyInputData ? data : all;
+    if (input2.surface)
+        effect = effect.intersected(input2.tileBounds(tr));
+    if (effect.isEmpty() && input0.surface && input0.surface->mode() == output.surface().mode()
+        && input0.surface->desc().internalFormat == output.surface().desc().internalFormat) {
+        const EngineSurfaceRef& below = input0.surface->tileAt(tile.column, tile.row);
+        EngineRect changed = data;
+        if (t.surface)
+            changed.unite(t.surface->bounds());
+        *t.slot = below ? below : newOutputSurface();
+        consumeInputs(tile);
+        output.reportChanged(t, changed.intersected(update));
+        output.endTile(t);
+        return;
+    }
+    EngineRect r = effect;
+    r.unite(data);
+    if (output.incremental)
+        r = r.intersected(update);
+    if (r.isEmpty()) {
+        if (!*t.slot)
+            *t.slot = newOutputSurface();
+        consumeInputs(tile);
+        output.endTile(t);
+        return;
+    }
+    if (*t.slot)
+        output.makePrivate(t);
+    // The pass's read cursors report the input tiles consumed.
+    draw({ &output.surface(), tr, r, 0 });
+    output.reportChanged(t, r);
+    output.endTile(t);
 }
 
 EngineTileRendererTernaryBase::EngineTileRendererTernaryBase(const EngineTileRendererContext& context)

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,6 +61,12 @@ public:
     // An incremental render with nothing to update in this tile: the readers are done, the tile keeps (or gets an
     // empty) surface and ends. False when the tile has to be rendered.
     bool endUnchangedTile(EngineTileOutputWriter::Tile& t, EngineTilePosition tile);
+    // One tile of a filter of input 0 under the mask: the filter changes the input's data (`onlyInputData`) or
+    // the whole tile, cut by the mask's data. Where that is empty the tile takes the input's tile when the
+    // formats agree; otherwise `draw` renders the union with the input's data (within the update when
+    // incremental) and the drawn rectangle is reported changed.
+    void renderFilterTile(
+        EngineTilePosition tile, bool onlyInputData, const std::function<void(const EngineTilePassDesc&)>& draw);
 
     EngineDagNodeReader input0;
     EngineDagNodeReader input2;

@@ -5,6 +5,8 @@
 #include "paintengine/src/EngineActionDecal.h"
 #include "paintengine/src/EngineActionEraser.h"
 #include "paintengine/src/EngineActionFill.h"
+#include "paintengine/src/EngineActionFilterColorSelection.h"
+#include "paintengine/src/EngineActionFilterCompareOp.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
 #include "paintengine/src/EngineActionGroup.h"
 #include "paintengine/src/EngineActionPaint.h"
@@ -71,8 +73,9 @@ const Row kRows[] = {
     ROW(DataActionDecal, "EngineActionDecal", 0x9C39BCB4u, isA<EngineActionDecal>),
     ROW(DataActionEraser, "EngineActionEraser", 0xDD6C2D5Fu, isA<EngineActionEraser>),
     ROW(DataActionFill, "EngineActionFill", 0x65EA3C13u, isA<EngineActionFill>),
-    ROW(DataActionFilterColorSelection, "EngineActionFilterColorSelection", 0x820EA617u, nullptr),
-    ROW(DataActionFilterCompareOp, "EngineActionFilterCompareOp", 0xC36F9001u, nullptr),
+    ROW(DataActionFilterColorSelection, "EngineActionFilterColorSelection", 0x820EA617u,
+        isA<EngineActionFilterColorSelection>),
+    ROW(DataActionFilterCompareOp, "EngineActionFilterCompareOp", 0xC36F9001u, isA<EngineActionFilterCompareOp>),
     ROW(DataActionFilterLevels, "EngineActionFilterLevels", 0xC378A966u, isA<EngineActionFilterLevels>),
     ROW(DataActionFilterProcedural, "EngineActionFilterProcedural", 0x3F85A163u, nullptr),
     ROW(DataActionGroup, "EngineActionGroup", 0x25E2DB3Cu, isA<EngineActionGroup>),

@@ -165,26 +165,13 @@ protected:
     }
 
     // The case's document rendered, the fill followed by `above` in the layer's content; the layer stack's
-    // result, delivered. `afterDocument` runs once the document is set.
+    // result, delivered.
     std::unique_ptr<EngineResult> render(const FillCase& c, std::unique_ptr<DataActionBase> above = nullptr,
         const std::function<void()>& afterDocument = {})
     {
-        document = DataDocument();
-        uid = 1;
-        std::unique_ptr<DataMaterial> material
-            = makeTextureSet(uid, { DataChannelType_BaseColor }, 0, quad.materialUid);
-        material->resolutionLog2 = Int2(8, 8);
-        material->stacks[0]->channels[0]->format = DataChannelFormat_RGB8;
+        std::unique_ptr<DataMaterial> material = newTextureSet();
         DataStackLayers& layers = *material->stacks[0]->stack;
-        const uint64_t stackUid = layers.uid;
-        auto layer = std::make_unique<DataLayerColor>();
-        layer->uid = uid++;
-        layer->enabled = true;
-        DataBlending b;
-        b.channelTypes = ~0u;
-        b.blendingMode = DataBlendingMode_Normal;
-        b.opacity = 1.0f;
-        layer->perChannelBlending.push_back(b);
+        std::unique_ptr<DataLayerColor> layer = newLayer();
         auto actions = std::make_unique<DataStackActions>();
         actions->uid = uid++;
         for (int i = 0; i < c.copies; ++i)
@@ -195,6 +182,41 @@ protected:
         }
         layer->actions.reset(std::move(actions));
         layers.items.pushBack(std::move(layer));
+        return deliver(std::move(material), afterDocument);
+    }
+
+    // A fresh document's 256 x 256 texture set with an RGB8 base colour.
+    std::unique_ptr<DataMaterial> newTextureSet()
+    {
+        document = DataDocument();
+        uid = 1;
+        std::unique_ptr<DataMaterial> material
+            = makeTextureSet(uid, { DataChannelType_BaseColor }, 0, quad.materialUid);
+        material->resolutionLog2 = Int2(8, 8);
+        material->stacks[0]->channels[0]->format = DataChannelFormat_RGB8;
+        return material;
+    }
+
+    // An enabled layer at Normal 1.0 in every channel.
+    std::unique_ptr<DataLayerColor> newLayer()
+    {
+        auto layer = std::make_unique<DataLayerColor>();
+        layer->uid = uid++;
+        layer->enabled = true;
+        DataBlending b;
+        b.channelTypes = ~0u;
+        b.blendingMode = DataBlendingMode_Normal;
+        b.opacity = 1.0f;
+        layer->perChannelBlending.push_back(b);
+        return layer;
+    }
+
+    // The texture set handed to the front end on the quad scene (`afterDocument` runs once the document is
+    // set); its layer stack's base colour, delivered.
+    std::unique_ptr<EngineResult> deliver(
+        std::unique_ptr<DataMaterial> material, const std::function<void()>& afterDocument = {})
+    {
+        const uint64_t stackUid = material->stacks[0]->stack->uid;
         document.materials.pushBack(std::move(material));
         frontEnd->setDocument(document);
         if (afterDocument)
@@ -256,6 +278,22 @@ protected:
         p["angle"] = double(c.angle);
         p["angleHardness"] = double(c.angleHardness);
         return runModel("fill_projection_model.py", p, pixels);
+    }
+
+    // The result's texels against a numpy model of the case (its size added): every texel within one step.
+    void expectModelAgrees(const char* script, QJsonObject p, EngineResult* result)
+    {
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
+        const std::vector<uint8_t> pixels = texels(*result);
+        ASSERT_FALSE(pixels.empty());
+        p["size"] = kSize;
+        const QString verdict = runModel(script, p, pixels);
+        const QStringList words = verdict.split(' ');
+        ASSERT_EQ(words.size(), 4) << verdict.toStdString();
+        EXPECT_LE(words[1].toInt(), 1) << verdict.toStdString() << "; first texel " << int(pixels[0]) << " "
+                                       << int(pixels[1]) << " " << int(pixels[2]);
+        EXPECT_EQ(words[3].toInt(), 0) << verdict.toStdString();
     }
 
     // The verdict of the model script on the texels, given its parameters.
@@ -569,6 +607,317 @@ TEST_F(FillPixelsTest, LevelsOverAFillRemapTheColourOnly)
         EXPECT_LE(worst, 1) << "first texel " << int(pixels[0]) << " " << int(pixels[1]) << " " << int(pixels[2]) << " "
                             << int(pixels[3]);
     }
+}
+
+// Compare filters in pixels, checked by an independent numpy model (tests/data/compare_filter_model.py) within
+// one 1/255 step: the operands, the three operations with their transitions and the blending of the mask.
+class ComparePixelsTest : public FillPixelsTest
+{
+protected:
+    struct Operands
+    {
+        int left = DataCompareOperand_Destination;
+        int right = DataCompareOperand_Value;
+        const char* leftModel = "texture"; // what the model reads: "texture", "colour" or "none" (the offset)
+        const char* rightModel = "none";
+        float leftOffset = 0.0f;
+        float rightOffset = 0.0f;
+    };
+    struct Row
+    {
+        const char* name;
+        Operands operands;
+        int operation;
+        float hardness;
+        float tolerance;
+        float constant;
+        float opacity = 1.0f; // of the mask's Normal blending; below 0 no blending entry (disabled)
+        int layerChannel = DataChannelType_BaseColor;
+    };
+
+    static std::unique_ptr<DataActionFilterCompareOp> compare(const Row& row)
+    {
+        auto c = std::make_unique<DataActionFilterCompareOp>();
+        c->enabled = true;
+        c->channelTypes = ~0u;
+        c->operandLeft = DataCompareOperand(row.operands.left);
+        c->operandRight = DataCompareOperand(row.operands.right);
+        c->operation = DataCompareOperation(row.operation);
+        c->hardness = row.hardness;
+        c->tolerance = row.tolerance;
+        c->constantValue = row.constant;
+        c->layerChannel = DataChannelType(row.layerChannel);
+        if (row.opacity >= 0.0f) {
+            DataBlending b;
+            b.channelTypes = ~0u;
+            b.blendingMode = DataBlendingMode_Normal;
+            b.opacity = row.opacity;
+            c->perChannelBlending.push_back(b);
+        }
+        return c;
+    }
+
+    // Two layers: the texture fill at the bottom, a colour fill above it whose mask stack holds the compare.
+    std::unique_ptr<EngineResult> renderInMask(const Row& row)
+    {
+        std::unique_ptr<DataMaterial> material = newTextureSet();
+        DataStackLayers& layers = *material->stacks[0]->stack;
+        for (bool top : { false, true }) {
+            std::unique_ptr<DataLayerColor> layer = newLayer();
+            auto actions = std::make_unique<DataStackActions>();
+            actions->uid = uid++;
+            FillCase c { "layer", 0 };
+            c.texture = !top;
+            c.filtering = 1;
+            actions->items.pushBack(fill(c));
+            layer->actions.reset(std::move(actions));
+            if (top) {
+                auto mask = std::make_unique<DataStackActions>();
+                mask->uid = uid++;
+                std::unique_ptr<DataActionFilterCompareOp> filter = compare(row);
+                filter->uid = uid++;
+                mask->items.pushBack(std::move(filter));
+                layer->maskActions.reset(std::move(mask));
+                layer->maskEnabled = true;
+                layer->maskInitial = DataMaskInitial_All;
+            }
+            layers.items.pushBack(std::move(layer));
+        }
+        return deliver(std::move(material));
+    }
+
+    void expectModel(const Row& row, const char* compose, EngineResult* result)
+    {
+        QJsonObject p;
+        p["left"] = row.operands.leftModel;
+        p["right"] = row.operands.rightModel;
+        p["leftOffset"] = double(row.operands.leftOffset);
+        p["rightOffset"] = double(row.operands.rightOffset);
+        p["operation"] = row.operation;
+        p["hardness"] = double(row.hardness);
+        p["tolerance"] = double(row.tolerance);
+        p["opacity"] = double(std::max(row.opacity, 0.0f)); // a disabled blending lays nothing over
+        p["compose"] = compose;
+        p["colour"] = QJsonArray { double(kColour[0]), double(kColour[1]), double(kColour[2]) };
+        expectModelAgrees("compare_filter_model.py", p, result);
+    }
+};
+
+// The filter right above a texture fill in the layer's content: the image below against a constant.
+TEST_F(ComparePixelsTest, TheMaskOfAComparisonIsLaidOverTheImageBelow)
+{
+    Operands below;
+    below.rightOffset = 0.5f;
+    Operands constants;
+    constants.left = DataCompareOperand_Value;
+    constants.leftModel = "none";
+    constants.leftOffset = 0.3f;
+    constants.rightOffset = 0.3f;
+    Operands layerSourceInContent = below;
+    layerSourceInContent.right = DataCompareOperand_LayerSource;
+    layerSourceInContent.rightOffset = 0.5f; // no pin outside a mask stack: the base colour's mean default
+    const Row rows[] = {
+        { "greater, hardness 0: the transition spans -0.5 to 0.5", below, 2, 0.0f, 0.0f, 0.5f },
+        { "lower, hardness 0.6", { below.left, below.right, "texture", "none", 0.0f, 0.4f }, 1, 0.6f, 0.0f, 0.4f },
+        { "close to, tolerance 0.2, hardness 0.3", { below.left, below.right, "texture", "none", 0.0f, 0.5f }, 0, 0.3f,
+            0.2f, 0.5f },
+        { "greater, hardness 1 is a step", { below.left, below.right, "texture", "none", 0.0f, 0.45f }, 2, 1.0f, 0.0f,
+            0.45f },
+        { "close to, hardness 1 is a step", { below.left, below.right, "texture", "none", 0.0f, 0.5f }, 0, 1.0f, 0.1f,
+            0.5f },
+        { "two equal constants are close: white", constants, 0, 0.5f, 0.05f, 0.3f },
+        { "close to with tolerance 0: black", { below.left, below.right, "texture", "none", 0.0f, 0.5f }, 0, 0.5f, 0.0f,
+            0.5f },
+        { "operation 3 is lower", { below.left, below.right, "texture", "none", 0.0f, 0.6f }, 3, 0.2f, 0.0f, 0.6f },
+        { "Normal at 0.5", { below.left, below.right, "texture", "none", 0.0f, 0.5f }, 2, 0.5f, 0.0f, 0.5f, 0.5f },
+        { "no blending entry: disabled", below, 2, 0.0f, 0.0f, 0.5f, -1.0f },
+        { "the layer's own content outside its mask reads its default", layerSourceInContent, 2, 0.0f, 0.0f, 0.0f },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FillCase c { row.name, 0 };
+        c.texture = true;
+        c.filtering = 1;
+        std::unique_ptr<EngineResult> result = render(c, compare(row));
+        expectModel(row, "filter", result.get());
+    }
+}
+
+// The filter in the upper layer's mask stack reads the layers below, or the layer's own content, in the
+// layer channel; a channel the texture set lacks reads its default value only.
+TEST_F(ComparePixelsTest, InALayersMaskTheLayerOperandsReadTheLayerChannel)
+{
+    Operands layersBelow;
+    layersBelow.left = DataCompareOperand_LayerDestination;
+    layersBelow.leftOffset = 0.5f;
+    layersBelow.rightOffset = 0.5f;
+    Operands ownContent;
+    ownContent.left = DataCompareOperand_LayerSource;
+    ownContent.leftModel = "colour";
+    ownContent.leftOffset = 0.5f;
+    ownContent.rightOffset = 0.55f;
+    Operands absentChannel = layersBelow;
+    absentChannel.leftModel = "none";
+    absentChannel.leftOffset = 0.3f; // roughness
+    absentChannel.rightOffset = 0.25f;
+    const Row rows[] = {
+        { "the layers below, greater than 0.5", layersBelow, 2, 0.5f, 0.0f, 0.5f },
+        { "the layer's own content (mean 0.567) is greater than 0.55", ownContent, 2, 1.0f, 0.0f, 0.55f },
+        { "roughness, which the texture set lacks, reads 0.3: not lower than 0.25", absentChannel, 1, 1.0f, 0.0f, 0.25f,
+            1.0f, DataChannelType_Roughness },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<EngineResult> result = renderInMask(row);
+        expectModel(row, "mask", result.get());
+    }
+}
+
+// Colour selections on the texture set's ID map (the test bitmap), checked by an independent numpy model
+// (tests/data/colour_selection_model.py) within one 1/255 step: over a plain colour in the layer's content,
+// and in a layer's mask stack, where it writes one component.
+class ColourSelectionPixelsTest : public FillPixelsTest
+{
+protected:
+    struct Row
+    {
+        const char* name;
+        std::vector<std::array<float, 3>> picked; // in 1/255 steps
+        float tolerance;
+        float hardness;
+        std::array<float, 3> output { 1.0f, 0.0f, 0.0f };
+    };
+
+    static std::unique_ptr<DataActionFilterColorSelection> selection(const Row& row, uint64_t& uid)
+    {
+        auto f = std::make_unique<DataActionFilterColorSelection>();
+        f->uid = uid++;
+        f->enabled = true;
+        f->channelTypes = ~0u;
+        f->outputColor = Float3(row.output[0], row.output[1], row.output[2]);
+        for (const std::array<float, 3>& c : row.picked) {
+            DataColor picked;
+            picked.value = Float3(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f);
+            f->selectedColors.push_back(picked);
+        }
+        f->tolerance = row.tolerance;
+        f->hardness = row.hardness;
+        auto image = std::make_unique<DataBitmap>();
+        image->uid = uid++;
+        image->urlToBitmapRes = "/texture.png";
+        image->colorSpace = DataColorSpace_Linear;
+        f->sourceBitmap.reset(std::move(image));
+        return f;
+    }
+
+    // One layer: a plain colour, the selection above it in the content or, with `inMask`, over a layer of the
+    // ID map's own colours in the mask stack of the plain colour's layer (starting empty).
+    std::unique_ptr<EngineResult> renderSelection(const Row& row, bool inMask)
+    {
+        std::unique_ptr<DataMaterial> material = newTextureSet();
+        DataAdditionalMap id;
+        id.usage = DataAdditionalMapUsage_ID;
+        id.urlToBitmapRes = "/texture.png";
+        material->additionalMaps.push_back(id);
+        DataStackLayers& layers = *material->stacks[0]->stack;
+        if (inMask) {
+            std::unique_ptr<DataLayerColor> below = newLayer();
+            auto actions = std::make_unique<DataStackActions>();
+            actions->uid = uid++;
+            FillCase c { "ID map", 0 };
+            c.texture = true;
+            c.filtering = 1;
+            actions->items.pushBack(fill(c));
+            below->actions.reset(std::move(actions));
+            layers.items.pushBack(std::move(below));
+        }
+        std::unique_ptr<DataLayerColor> layer = newLayer();
+        auto actions = std::make_unique<DataStackActions>();
+        actions->uid = uid++;
+        actions->items.pushBack(fill(FillCase { "colour", 0 }));
+        if (inMask) {
+            auto mask = std::make_unique<DataStackActions>();
+            mask->uid = uid++;
+            mask->items.pushBack(selection(row, uid));
+            layer->maskActions.reset(std::move(mask));
+            layer->maskEnabled = true;
+            layer->maskInitial = DataMaskInitial_None;
+        } else {
+            actions->items.pushBack(selection(row, uid));
+        }
+        layer->actions.reset(std::move(actions));
+        layers.items.pushBack(std::move(layer));
+        return deliver(std::move(material));
+    }
+
+    void expectModel(const Row& row, const char* compose, EngineResult* result)
+    {
+        const auto array = [](const std::array<float, 3>& v, float scale) {
+            return QJsonArray { double(v[0] * scale), double(v[1] * scale), double(v[2] * scale) };
+        };
+        QJsonArray picked;
+        for (const std::array<float, 3>& c : row.picked)
+            picked.append(array(c, 1.0f / 255.0f));
+        QJsonObject p;
+        p["picked"] = picked;
+        p["tolerance"] = double(row.tolerance);
+        p["hardness"] = double(row.hardness);
+        p["output"] = array(row.output, 1.0f);
+        p["colour"] = array(kColour, 1.0f);
+        p["compose"] = compose;
+        expectModelAgrees("colour_selection_model.py", p, result);
+    }
+};
+
+// The hard tolerance lies between two distances the bitmap has (d^2 = 1600 and 1601 steps^2).
+const float kBetweenDistances = std::sqrt(1600.5f) / 255.0f;
+
+TEST_F(ColourSelectionPixelsTest, TheOutputColourCoversTheTexelsCloseToAPickedColour)
+{
+    const Row rows[] = {
+        { "soft", { { 128, 64, 0 } }, 0.4f, 0.5f },
+        { "hardness 1: full up to exactly the tolerance", { { 128, 64, 0 }, { 30, 200, 255 } }, kBetweenDistances,
+            1.0f },
+        { "hardness 0: falling from distance 0", { { 200, 100, 255 } }, 0.5f, 0.0f, { 0.1f, 0.9f, 0.3f } },
+        { "five picked colours", { { 0, 0, 0 }, { 255, 255, 255 }, { 40, 220, 0 }, { 220, 40, 255 }, { 128, 128, 0 } },
+            0.2f, 0.3f },
+        { "no picked colour covers nothing", {}, 0.4f, 0.5f },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<EngineResult> result = renderSelection(row, false);
+        expectModel(row, "filter", result.get());
+    }
+}
+
+TEST_F(ColourSelectionPixelsTest, InAMaskItMovesTheMaskTowardsTheOutputColoursMean)
+{
+    const Row row { "mask", { { 128, 64, 0 } }, 0.4f, 0.5f, { 1.0f, 0.5f, 0.0f } };
+    std::unique_ptr<EngineResult> result = renderSelection(row, true);
+    expectModel(row, "mask", result.get());
+}
+
+// A colour selection without a source bitmap covers nothing: the image below comes through unchanged.
+TEST_F(FillPixelsTest, AColourSelectionWithoutABitmapLeavesTheImageBelow)
+{
+    auto selection = std::make_unique<DataActionFilterColorSelection>();
+    selection->enabled = true;
+    selection->channelTypes = ~0u;
+    selection->outputColor = Float3(1, 0, 0);
+    DataColor picked;
+    picked.value = Float3(0.5f, 0.5f, 0.5f);
+    selection->selectedColors.push_back(picked);
+    selection->tolerance = 1.0f;
+    selection->hardness = 0.5f;
+    FillCase c { "texture", 0 };
+    c.texture = true;
+    c.filtering = 1;
+    std::unique_ptr<EngineResult> result = render(c, std::move(selection));
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
+    const std::vector<uint8_t> pixels = texels(*result);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels, testTexturePixels());
 }
 
 } // namespace

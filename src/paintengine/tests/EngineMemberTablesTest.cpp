@@ -3,6 +3,8 @@
 #include "paintengine/src/EngineActionDecal.h"
 #include "paintengine/src/EngineActionEraser.h"
 #include "paintengine/src/EngineActionFill.h"
+#include "paintengine/src/EngineActionFilterColorSelection.h"
+#include "paintengine/src/EngineActionFilterCompareOp.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
 #include "paintengine/src/EngineBitmap.h"
 #include "paintengine/src/EngineChannel.h"
@@ -113,6 +115,16 @@ TEST(EngineMemberTables, DerivedTablesChainToTheirBaseTable)
     EXPECT_EQ(levels.base, &EngineActionBase::Members::instance());
     EXPECT_STREQ(levels.documentClass, "DataActionFilterLevels");
     EXPECT_EQ(levels.documentFields, 1u);
+    const TableRow compare = rowOf<EngineActionFilterCompareOp>("EngineActionFilterCompareOp");
+    EXPECT_EQ(compare.entries, 8u);
+    EXPECT_EQ(compare.base, &EngineActionBase::Members::instance());
+    EXPECT_STREQ(compare.documentClass, "DataActionFilterCompareOp");
+    EXPECT_EQ(compare.documentFields, 8u);
+    const TableRow selection = rowOf<EngineActionFilterColorSelection>("EngineActionFilterColorSelection");
+    EXPECT_EQ(selection.entries, 5u);
+    EXPECT_EQ(selection.base, &EngineActionBase::Members::instance());
+    EXPECT_STREQ(selection.documentClass, "DataActionFilterColorSelection");
+    EXPECT_EQ(selection.documentFields, 5u);
     const TableRow procedural = rowOf<EngineSourceProcedural>("EngineSourceProcedural");
     EXPECT_EQ(procedural.entries, 4u);
     EXPECT_EQ(procedural.base, &EngineSourceBase::Members::instance());
