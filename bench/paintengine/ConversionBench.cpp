@@ -1,7 +1,8 @@
 // The tile conversion on a 2048 x 2048 RGBA8 surface against one full-screen copyTexture of the same surface on
 // the same context: sRGB to linear into an sRGB texture (aim: at most 1.5 times the copy), and a conversion
-// padded by edge extrapolation from pad maps of islands of 128 x 128 texels (aim: at most 3 times). A flip,
-// drawn without arithmetic, shows what the conversion pass itself costs. Run under xvfb-run.
+// padded by edge extrapolation from pad maps of islands of 128 x 128 texels (aim: at most 3 times), once with
+// the program chosen once and once chosen again before every render. A flip, drawn without arithmetic, shows
+// what the conversion pass itself costs. Run under xvfb-run.
 #include "GlBenchEngine.h"
 #include "GlBenchMain.h"
 #include "oglutils/src/OglInclude.h"
@@ -113,7 +114,10 @@ void BM_CopyTextureRgba8(benchmark::State& state)
     e.context.releaseTexture(target);
 }
 
-void runConversion(benchmark::State& state, const ConversionParams& params, uint8_t flags, bool padded)
+// `setupEachTime`: the program is chosen again before every render, so the first render's work (for padding,
+// reading the pad index map back to find the blocks to pad) is timed too.
+void runConversion(
+    benchmark::State& state, const ConversionParams& params, uint8_t flags, bool padded, bool setupEachTime = false)
 {
     Engine e;
     const EngineSurfaceRef source = noiseSurface(e);
@@ -136,6 +140,8 @@ void runConversion(benchmark::State& state, const ConversionParams& params, uint
     // frame's end.
     EngineSurfacePool::PurgeScope purge(e.pool);
     for (auto _ : state) {
+        if (setupEachTime)
+            c.buildProgram();
         c.renderFirstTile();
         glFinish();
     }
@@ -156,12 +162,18 @@ void BM_PaddedConversionRgba8(benchmark::State& state)
     runConversion(state, ConversionParams { 0, 3, 3, 2, 3, 3, 0 }, PadExtrapolate, true);
 }
 
+void BM_PaddedConversionWithSetupRgba8(benchmark::State& state)
+{
+    runConversion(state, ConversionParams { 0, 3, 3, 2, 3, 3, 0 }, PadExtrapolate, true, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_CopyTextureRgba8)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_SrgbToLinearRgba8)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_FlipRgba8)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_PaddedConversionRgba8)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_PaddedConversionWithSetupRgba8)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -130,7 +130,13 @@ void main()
 {
     vec4 s;
     float sa;
-#if defined(QVX_SL_ADVECTION)
+#if defined(QVX_SL_ADVECTION) && defined(QVX_SL_PADISLAND)
+    // Every texel as an island texel reads itself; the padded program then redraws the blocks that hold edge
+    // or outside texels.
+    vec2 at = qvx_sl_trUV(vuv2);
+    s = qvxSLSrc0At(at);
+    sa = qvxSLSrc1At(at).r;
+#elif defined(QVX_SL_ADVECTION)
     // The pad map has the output's size: the fragment's own texel and the recorded one are read directly.
     uvec2 a = texelFetch(usrc2smp, ivec2(vuv2 * usize.xy), 0).xy;
     vec2 uv = vuv2;

@@ -83,6 +83,121 @@ void bindPerFragmentSource(const OglProgram::Binder& binder, uint32_t source, En
     setVec4(sourceUniform(binder, kSourcePosTransformNames, source), t);
 }
 
+// Side of the square blocks the padded program redraws after the island pass.
+constexpr int32_t kPadBlock = 4;
+// Past these, one padded pass over everything costs less than the island pass and the redrawn blocks.
+constexpr size_t kMaxPadRects = 1024;
+constexpr int64_t kMaxPadAreaPercent = 50;
+
+// Marks, per kPadBlock block of the index map, whether one of its texels is an edge texel (first word's top
+// bit) or an outside texel (neither word's): the texels whose padding reads other texels.
+const char* const kPadBlockFragment = R"(
+uniform usampler2D uindexsmp;
+uniform ivec2 usize;
+out uvec4 ocolor0;
+void main()
+{
+    ivec2 b = ivec2(gl_FragCoord.xy) * BLOCK;
+    uint pads = 0u;
+    for (int j = 0; j < BLOCK; ++j)
+        for (int i = 0; i < BLOCK; ++i) {
+            uvec2 a = texelFetch(uindexsmp, min(b + ivec2(i, j), usize - 1), 0).xy;
+            pads |= ((a.x & 0x8000u) != 0u || (a.y & 0x8000u) == 0u) ? 1u : 0u;
+        }
+    ocolor0 = uvec4(pads, 0u, 0u, 0u);
+}
+)";
+
+// The rectangles of kPadBlock blocks (output texels) holding texels to pad, found on the GPU and read back as
+// one byte per block: runs of such blocks in a block row, merged down while the rows below have the same run.
+// Empty when the index map cannot be read, when the rectangles would be too many or cover too much: the caller
+// then pads in one pass.
+std::vector<EngineRect> padBlockRects(EngineRenderContext& rc, const EngineSurface& index, bool& usable)
+{
+    usable = false;
+    std::vector<EngineRect> rects;
+    if (!index.hasTexture())
+        return rects;
+    const OglTexture& t = index.texture().texture();
+    const int32_t w = int32_t(t.desc.width);
+    const int32_t h = int32_t(t.desc.height);
+    if (t.desc.internalFormat != GL_RG16UI || w <= 0 || h <= 0)
+        return rects;
+    const int32_t bw = (w + kPadBlock - 1) / kPadBlock;
+    const int32_t bh = (h + kPadBlock - 1) / kPadBlock;
+    std::vector<uint8_t> marked(size_t(bw) * size_t(bh), 0);
+    {
+        static const std::string fragment = std::string(ProgramText::kVersionHeader) + "#define BLOCK "
+            + std::to_string(kPadBlock) + "\n" + kPadBlockFragment;
+        OglProgram* p = rc.programs().program(ProgramText::fullScreenVertexSource(), fragment);
+        if (!p)
+            return rects;
+        OglTextureDesc md;
+        md.width = uint32_t(bw);
+        md.height = uint32_t(bh);
+        md.internalFormat = GL_R8UI;
+        const OglTexture mask = rc.acquireTexture(md);
+        {
+            OglProgram::Binder binder(*p);
+            const OglSamplerParam* nearest = nearestBorderSampler();
+            OglProgram::TextureBinding indexBinding(binder, "uindexsmp", t.id, nearest, nearest + 5);
+            const GLint size[2] = { w, h };
+            setIVec2(binder.uniform("usize"), size);
+            OglStates states;
+            rc.drawFullScreen(mask, states);
+        }
+        glUseProgram(0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glBindTexture(GL_TEXTURE_2D, mask.id);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED_INTEGER, GL_UNSIGNED_BYTE, marked.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        rc.releaseTexture(mask);
+    }
+    std::vector<EngineRect> open; // rectangles the present block row may extend, ordered by x
+    int64_t area = 0;
+    const auto close = [&](const EngineRect& r) {
+        const EngineRect px = EngineRect::make(
+            r.x0 * kPadBlock, r.y0 * kPadBlock, std::min(r.x1 * kPadBlock, w), std::min(r.y1 * kPadBlock, h));
+        area += int64_t(px.width()) * px.height();
+        rects.push_back(px);
+    };
+    for (int32_t by = 0; by < bh; ++by) {
+        std::vector<EngineRect> next;
+        size_t o = 0;
+        const uint8_t* blocks = &marked[size_t(by) * size_t(bw)];
+        for (int32_t bx = 0; bx < bw;) {
+            if (!blocks[bx]) {
+                ++bx;
+                continue;
+            }
+            const int32_t x0 = bx;
+            while (bx < bw && blocks[bx])
+                ++bx;
+            while (o < open.size() && open[o].x0 < x0)
+                close(open[o++]);
+            if (o < open.size() && open[o].x0 == x0 && open[o].x1 == bx) {
+                EngineRect r = open[o++];
+                r.y1 = by + 1;
+                next.push_back(r);
+            } else {
+                next.push_back(EngineRect::make(x0, by, bx, by + 1));
+            }
+        }
+        while (o < open.size())
+            close(open[o++]);
+        open.swap(next);
+        if (rects.size() + open.size() > kMaxPadRects)
+            return {};
+    }
+    for (const EngineRect& r : open)
+        close(r);
+    if (rects.size() > kMaxPadRects || area * 100 > int64_t(w) * h * kMaxPadAreaPercent)
+        return {};
+    usable = true;
+    return rects;
+}
+
 } // namespace
 
 EngineTileConversion::EngineTileConversion() = default;
@@ -205,6 +320,9 @@ bool EngineTileConversion::singleOutput() const
 void EngineTileConversion::buildProgram()
 {
     program = nullptr;
+    islandProgram_ = nullptr;
+    padBlocksKnown_ = false;
+    padBlocks_.clear();
     hardwareSrgb = false;
     copiesBytes_ = false;
     padding_ = false;
@@ -273,6 +391,12 @@ void EngineTileConversion::buildProgram()
         ft.push_back(s.c_str());
     program = rc->programs().program(
         OglShaderSource(vt.data(), int(vt.size())), OglShaderSource(ft.data(), int(ft.size())));
+    if (padding_ && singleOutput()) {
+        const std::string island = define("PADISLAND", true);
+        ft.insert(ft.end() - 1, island.c_str());
+        islandProgram_ = rc->programs().program(
+            OglShaderSource(vt.data(), int(vt.size())), OglShaderSource(ft.data(), int(ft.size())));
+    }
 }
 
 std::vector<std::string> EngineTileConversion::vertexPieces() const
@@ -331,6 +455,16 @@ void EngineTileConversion::renderRect(const EngineTileRect& tile)
             alphaInput->tileConsumed(tile);
         return;
     }
+    // The blocks to pad are read back from the GPU before any texture of the pass is bound.
+    if (islandProgram_ && !padBlocksKnown_) {
+        bool usable = false;
+        padBlocks_ = padMap && padMap->mode() != kTileGridMode && padMap->tileAt(0, 0)
+            ? padBlockRects(output->renderContext(), *padMap->tileAt(0, 0), usable)
+            : std::vector<EngineRect> {};
+        padBlocksKnown_ = true;
+        if (!usable)
+            islandProgram_ = nullptr;
+    }
     const bool perFragment = padding_ || perFragmentFlip;
     const uint32_t sourceOptions
         = perFragment ? EngineTileReadCursor::CallerBound | EngineTileReadCursor::UnpackedRead : 0u;
@@ -374,8 +508,10 @@ void EngineTileConversion::renderRect(const EngineTileRect& tile)
     EngineRenderContext& rc = output->renderContext();
     const float iw = float(input && input->surface ? input->surface->desc().width : output->desc().width);
     const float ih = float(input && input->surface ? input->surface->desc().height : output->desc().height);
-    {
-        OglProgram::Binder binder(*program);
+    const OglTexture target = set.output().targetTexture();
+    // Draws the tile with `p`, or only the given output rectangles when `restricted`.
+    const auto drawWith = [&](OglProgram& p, const std::vector<EngineRect>& rects, bool restricted) {
+        OglProgram::Binder binder(p);
         boost::optional<OglProgram::TextureBinding> records;
         if (perFragment) {
             bindPerFragmentSource(binder, 0, source, rc, iw, ih);
@@ -387,7 +523,7 @@ void EngineTileConversion::renderRect(const EngineTileRect& tile)
             const float h = float(output->desc().height);
             const GLfloat size[4] = { w, h, 1.f / w, 1.f / h };
             setVec4(binder.uniform("usize"), size);
-            if (!nearestPadding_) {
+            if (!nearestPadding_ && &p == program) {
                 const OglSamplerParam* nearest = nearestBorderSampler();
                 records.emplace(binder, "upadrepeatcomp",
                     padRecords_ && padRecords_->hasTexture() ? padRecords_->texture().name() : 0, nearest, nearest + 5);
@@ -405,12 +541,32 @@ void EngineTileConversion::renderRect(const EngineTileRect& tile)
             setVec4(binder.uniform("udst2srcnrm"), t.data());
         }
         OglStates states;
-        rc.bindRenderTarget(set.output().targetTexture(), states);
+        rc.bindRenderTarget(target, states);
         // Linear results are encoded into sRGB storage, except where the shader copies sRGB bytes as they are.
         states.set(OglStates::FramebufferSrgb, (outputFormat.flags & OglFormatInfo::Srgb) && !hardwareSrgb);
         set.output().setViewport(states);
-        set.output().draw(states);
+        if (!restricted) {
+            set.output().draw(states);
+        } else {
+            // Output texel (x, y) lies at the viewport's (x, y), or row height - 1 - y when flipped.
+            std::array<int32_t, 4> vp = states.viewport;
+            if (vp[2] < 0)
+                vp = { 0, 0, int32_t(target.desc.width), int32_t(target.desc.height) };
+            const bool flipped = (flags & FlipVertically) != 0;
+            states.set(OglStates::ScissorTest, true);
+            for (const EngineRect& r : rects) {
+                const int32_t y0 = flipped ? vp[3] - r.y1 : r.y0;
+                states.scissor = { vp[0] + r.x0, vp[1] + y0, r.width(), r.height() };
+                set.output().draw(states);
+            }
+        }
         records.reset();
+    };
+    if (islandProgram_) {
+        drawWith(*islandProgram_, {}, false);
+        drawWith(*program, padBlocks_, true);
+    } else {
+        drawWith(*program, {}, false);
     }
     glUseProgram(0);
 }

@@ -13,6 +13,7 @@
 // - `surfaceFromImage` for a CPU image (EngineSurfaceFromImage.h).
 
 #include "oglutils/src/OglTexture.h"
+#include "paintengine/src/EngineRect.h"
 #include "paintengine/src/EngineSourceFormat.h"
 #include "paintengine/src/EngineTileRect.h"
 
@@ -119,6 +120,8 @@ public:
 
     bool padding() const { return padding_; }
     bool nearestTexelPadding() const { return nearestPadding_; }
+    // After a padded tile is drawn: whether it drew all texels plainly and redrew only the blocks to pad.
+    bool padsBlocksOnly() const { return islandProgram_ != nullptr; }
 
     EngineConversionContext context;
     EngineTiledSurface* output = nullptr;
@@ -153,6 +156,12 @@ private:
     bool padding_ = false;
     bool nearestPadding_ = false;
     EngineSurface* padRecords_ = nullptr;
+    // A padded single output draws twice where few texels need padding: `islandProgram_` converts every
+    // texel as an island texel, then `program` redraws only the blocks of `padBlocks_` (output texels, found
+    // from the pad map at the first tile drawn), which hold the edge and outside texels.
+    OglUtils::OglProgram* islandProgram_ = nullptr;
+    bool padBlocksKnown_ = false;
+    std::vector<EngineRect> padBlocks_;
 };
 
 } // namespace Qvx::PaintEngine

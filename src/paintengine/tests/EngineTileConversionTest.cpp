@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace Qvx::PaintEngine::Test {
@@ -423,6 +424,139 @@ TEST_F(EngineTileConversionPadTest, TexelsOutsideIslandsTakeTheirEdgeTexelInBoth
                 const float* p = &got[(y * 8 + x) * 4];
                 for (int k = 0; k < 3; ++k)
                     ASSERT_NEAR(p[k], float(want[k]) / 255.f, kHalfStep) << x << "," << y << " component " << k;
+            }
+    }
+}
+
+// Island texels are converted as they are and only the blocks holding edge or outside texels are padded; a
+// layout with more to pad than to keep pads in one pass. The same texels must come out either way. Pad maps over
+// 48 x 48: `inside` gives the island; its texels with a 4-neighbour outside it are edge texels whose record
+// names the nearest interior texel first with full weight; outside texels point at their nearest edge texel.
+TEST_F(EngineTileConversionPadTest, OnlyTexelsToPadReadOtherTexels)
+{
+    constexpr int32_t n = 48;
+    struct Layout
+    {
+        const char* name;
+        bool (*inside)(int32_t x, int32_t y);
+        uint8_t flags;
+        bool blocksOnly;
+    };
+    const auto notched = [](int32_t x, int32_t y) {
+        const float dx = float(x) - 30.2f;
+        const float dy = float(y) - 17.7f;
+        return x >= 3 && y <= 44 && dx * dx + dy * dy >= 36.f;
+    };
+    const auto disc = [](int32_t x, int32_t y) {
+        const float dx = float(x) - 22.6f;
+        const float dy = float(y) - 25.3f;
+        return dx * dx + dy * dy < 64.f;
+    };
+    const Layout layouts[] = {
+        { "large island with a hole", notched, PadExtrapolate, true },
+        { "large island with a hole, flipped", notched, PadExtrapolate | FlipVertically, true },
+        { "small island", disc, PadExtrapolate, false },
+        { "small island, flipped", disc, PadExtrapolate | FlipVertically, false },
+    };
+    std::mt19937 rng(17);
+    std::vector<uint8_t> pixels(size_t(n) * n * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = i % 4 == 3 ? 255 : uint8_t(rng());
+    const EngineSurfaceRef input = surfaceWith(n, n, GL_RGBA8, pixels.data());
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        enum Kind
+        {
+            Outside,
+            Edge,
+            Interior
+        };
+        std::vector<Kind> kind(size_t(n) * n, Outside);
+        const auto at = [&](int32_t x, int32_t y) { return size_t(y) * n + size_t(x); };
+        for (int32_t y = 0; y < n; ++y)
+            for (int32_t x = 0; x < n; ++x) {
+                if (!l.inside(x, y))
+                    continue;
+                bool edge = false;
+                for (const auto& d :
+                    { std::make_pair(1, 0), std::make_pair(-1, 0), std::make_pair(0, 1), std::make_pair(0, -1) }) {
+                    const int32_t u = x + d.first;
+                    const int32_t v = y + d.second;
+                    edge |= u >= 0 && v >= 0 && u < n && v < n && !l.inside(u, v);
+                }
+                kind[at(x, y)] = edge ? Edge : Interior;
+            }
+        // The texel of the given kind nearest to (x, y), the first in row order among equals.
+        const auto nearest = [&](int32_t x, int32_t y, Kind k) {
+            size_t best = 0;
+            int32_t bestDist = INT32_MAX;
+            for (int32_t v = 0; v < n; ++v)
+                for (int32_t u = 0; u < n; ++u) {
+                    const int32_t d = (u - x) * (u - x) + (v - y) * (v - y);
+                    if (kind[at(u, v)] == k && d < bestDist) {
+                        bestDist = d;
+                        best = at(u, v);
+                    }
+                }
+            return best;
+        };
+        size_t firstInterior = 0;
+        while (kind[firstInterior] != Interior)
+            ++firstInterior;
+        std::vector<uint16_t> index(size_t(n) * n * 2);
+        std::vector<uint32_t> records;
+        std::vector<size_t> source(size_t(n) * n); // the texel whose colour each texel takes
+        for (int32_t y = 0; y < n; ++y)
+            for (int32_t x = 0; x < n; ++x) {
+                uint16_t* t = &index[at(x, y) * 2];
+                source[at(x, y)] = at(x, y);
+                if (kind[at(x, y)] == Interior) {
+                    t[0] = 0;
+                    t[1] = kPadInside;
+                } else if (kind[at(x, y)] == Edge) {
+                    const auto v = padEdgeIndexValue(uint32_t(records.size() / 4));
+                    t[0] = v[0];
+                    t[1] = v[1];
+                    const size_t first = nearest(x, y, Interior);
+                    EnginePadRecord r;
+                    const auto xy = [&](size_t i) {
+                        return std::array<uint32_t, 2> { uint32_t(i % n), uint32_t(i / n) };
+                    };
+                    r.positions = { { xy(first), xy(firstInterior), xy(firstInterior), xy(firstInterior) } };
+                    r.weights = { 1.f, 0.f, 0.f };
+                    const auto words = packPadRecord(r);
+                    records.insert(records.end(), words.begin(), words.end());
+                    source[at(x, y)] = first;
+                }
+            }
+        for (int32_t y = 0; y < n; ++y)
+            for (int32_t x = 0; x < n; ++x)
+                if (kind[at(x, y)] == Outside) {
+                    const size_t e = nearest(x, y, Edge);
+                    index[at(x, y) * 2] = uint16_t(e % n);
+                    index[at(x, y) * 2 + 1] = uint16_t(e / n);
+                    source[at(x, y)] = source[e];
+                }
+        const uint32_t recordCount = uint32_t(records.size() / 4);
+        records.resize(size_t(8192) * 4, 0);
+        EngineMeshMaps layoutMaps;
+        layoutMaps.first = surfaceWith(n, n, GL_RG16UI, index.data());
+        layoutMaps.second = surfaceWith(8192, 1, GL_RGBA32UI, records.data());
+        ASSERT_GT(recordCount, 0u);
+
+        EngineTileConversion c;
+        const EngineSurfaceRef out = convert(input, {}, { 0, 3, 3, 2, 3, 3, 0 }, l.flags, &layoutMaps, &c);
+        ASSERT_TRUE(c.padding());
+        EXPECT_EQ(c.padsBlocksOnly(), l.blocksOnly);
+        const std::vector<uint8_t> got = readBytes(textureOf(out));
+        ASSERT_EQ(got.size(), pixels.size());
+        const bool flipped = (l.flags & FlipVertically) != 0;
+        for (int32_t y = 0; y < n; ++y)
+            for (int32_t x = 0; x < n; ++x) {
+                const size_t from = source[at(x, flipped ? n - 1 - y : y)];
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ(got[at(x, y) * 4 + size_t(k)], pixels[from * 4 + size_t(k)])
+                        << x << "," << y << " component " << k;
             }
     }
 }
