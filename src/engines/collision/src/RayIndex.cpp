@@ -27,41 +27,33 @@ struct Builder
     const AABBNoLeafTree& tree;
     const MeshInterface& mesh;
     std::vector<RayIndex::Node> nodes;
-    std::vector<RayIndex::Triangle> triangles;
+    RayIndex::Triangle* triangles; // room for every triangle of the tree, filled in the order met
+    std::uint32_t triangleCount = 0;
+    std::uint32_t triangleRoom = 0;
     std::uint32_t deepest = 0;
 
-    std::uint32_t record(std::uint32_t face)
+    // Copies a triangle next to the nodes and gives its own box, padded as the tree pads its boxes so that
+    // every hit on the triangle still enters it: its slot takes that box where smaller than its node's.
+    std::uint32_t record(std::uint32_t face, float low[3], float high[3])
     {
         const VertexPointers v = mesh.triangle(face);
-        RayIndex::Triangle t;
-        t.corner0[0] = v.vertex[0]->x;
-        t.corner0[1] = v.vertex[0]->y;
-        t.corner0[2] = v.vertex[0]->z;
-        for (int k = 1; k < 3; ++k) {
-            float* edge = k == 1 ? t.edge1 : t.edge2;
-            edge[0] = v.vertex[k]->x - v.vertex[0]->x;
-            edge[1] = v.vertex[k]->y - v.vertex[0]->y;
-            edge[2] = v.vertex[k]->z - v.vertex[0]->z;
-        }
-        t.face = face;
-        triangles.push_back(t);
-        return std::uint32_t(triangles.size() - 1);
-    }
-
-    // A triangle's slot takes the triangle's own box where that is smaller than its node's, padded as the
-    // tree pads its boxes so that every hit on the triangle still enters it.
-    void tighten(RayIndex::Node& wide, std::uint32_t slot, std::uint32_t face) const
-    {
-        const VertexPointers v = mesh.triangle(face);
+        // A tree that is not a no-leaf tree of its triangles: counted, not written; the build then fails.
+        RayIndex::Triangle scratch;
+        RayIndex::Triangle& t = triangleCount < triangleRoom ? triangles[triangleCount] : scratch;
         for (int axis = 0; axis < 3; ++axis) {
             const float a = (&v.vertex[0]->x)[axis], b = (&v.vertex[1]->x)[axis], c = (&v.vertex[2]->x)[axis];
+            t.corner0[axis] = a;
+            t.edge1[axis] = b - a;
+            t.edge2[axis] = c - a;
             const float lo = std::min({ a, b, c }), hi = std::max({ a, b, c });
             const float center = (hi + lo) * 0.5f;
             const float half = std::max(hi - center, center - lo);
             const float extent = half + (std::abs(half) + std::abs(center)) * 4e-7f + 1e-30f;
-            wide.low[axis][slot] = std::max(wide.low[axis][slot], center - extent);
-            wide.high[axis][slot] = std::min(wide.high[axis][slot], center + extent);
+            low[axis] = center - extent;
+            high[axis] = center + extent;
         }
+        t.face = face;
+        return triangleCount++;
     }
 
     // A child of `parent`: a triangle stands in its parent's box, a node in its own.
@@ -106,19 +98,22 @@ struct Builder
             ++count;
         }
         std::uint32_t words[4] = {};
+        float low[4][3], high[4][3];
         for (std::uint32_t s = 0; s < count; ++s) {
-            words[s] = (slots[s].word & 1u) ? (record(std::uint32_t(slots[s].word >> 1)) << 1) | 1u
+            words[s] = (slots[s].word & 1u) ? (record(std::uint32_t(slots[s].word >> 1), low[s], high[s]) << 1) | 1u
                                             : make(std::uint32_t(slots[s].word >> 1), level + 1) << 1;
         }
-        RayIndex::Node& wide = nodes[place];
+        RayIndex::Node& wide = nodes[place]; // after the recursion, which grows `nodes`
         for (std::uint32_t s = 0; s < 4; ++s) {
             for (int axis = 0; axis < 3; ++axis) {
                 const float infinity = std::numeric_limits<float>::infinity();
                 wide.low[axis][s] = s < count ? slots[s].box->center[axis] - slots[s].box->extents[axis] : infinity;
                 wide.high[axis][s] = s < count ? slots[s].box->center[axis] + slots[s].box->extents[axis] : infinity;
+                if (s < count && (words[s] & 1u)) {
+                    wide.low[axis][s] = std::max(wide.low[axis][s], low[s][axis]);
+                    wide.high[axis][s] = std::min(wide.high[axis][s], high[s][axis]);
+                }
             }
-            if (s < count && (words[s] & 1u))
-                tighten(wide, s, triangles[words[s] >> 1].face);
             wide.word[s] = words[s];
         }
         return place;
@@ -132,24 +127,23 @@ bool RayIndex::build(const AABBNoLeafTree& tree, const MeshInterface& mesh)
     *this = RayIndex();
     if (tree.empty())
         return false;
-    Builder builder { tree, mesh, {}, {}, 0 };
+    // A no-leaf tree holds one triangle more than it has nodes; they are copied straight into their array.
+    const std::size_t triangleCount = std::size_t(tree.nodeCount()) + 1;
+    std::unique_ptr<Triangle[], Release> triangles(
+        static_cast<Triangle*>(allocateTreeMemory(triangleCount * sizeof(Triangle))));
+    if (!triangles)
+        return false;
+    Builder builder { tree, mesh, {}, triangles.get(), 0, std::uint32_t(triangleCount), 0 };
     builder.nodes.reserve(tree.nodeCount() / 3 + 1);
-    builder.triangles.reserve(tree.nodeCount() + 1);
     builder.make(0, 1);
-    if (3 * builder.deepest + 4 > stackSize)
+    if (3 * builder.deepest + 4 > stackSize || builder.triangleCount != triangleCount)
         return false;
     const std::size_t count = builder.nodes.size();
     nodes_.reset(static_cast<Node*>(allocateTreeMemory(count * sizeof(Node))));
     if (!nodes_)
         return false;
     std::memcpy(static_cast<void*>(nodes_.get()), builder.nodes.data(), count * sizeof(Node));
-    const std::size_t triangleCount = builder.triangles.size();
-    triangles_.reset(static_cast<Triangle*>(allocateTreeMemory(triangleCount * sizeof(Triangle))));
-    if (!triangles_) {
-        nodes_.reset();
-        return false;
-    }
-    std::memcpy(static_cast<void*>(triangles_.get()), builder.triangles.data(), triangleCount * sizeof(Triangle));
+    triangles_ = std::move(triangles);
     count_ = std::uint32_t(count);
     triangleCount_ = std::uint32_t(triangleCount);
     return true;
