@@ -225,6 +225,36 @@ TEST_F(LayerInstanceTest, AnInstanceInsideTheFolderItRepeatsMakesNoCopy)
     EXPECT_EQ(instance()->layerBranch(kBase)->contentBridge.pin(), nullptr);
 }
 
+TEST_F(LayerInstanceTest, DeletingAFolderThatHoldsModelAndInstanceLeavesNothingOfEitherInTheRegistry)
+{
+    auto folder = std::make_unique<DataLayerGroup>();
+    folder->uid = doc.uid++;
+    folder->enabled = true;
+    folder->perChannelBlending.push_back(everyChannel(DataBlendingMode_Normal, 1.0f));
+    folder->subStack.reset(std::make_unique<DataStackLayers>());
+    folder->subStack->uid = doc.uid++;
+    auto model = paintLayer();
+    modelUid = model->uid;
+    folder->subStack->items.pushBack(instanceOf(modelUid)); // the instance first: it resolves before its model
+    folder->subStack->items.pushBack(std::move(model));
+    doc.layers().items.pushBack(std::move(folder));
+    engine.setDocument(*doc.source);
+    topStack()->channelPin(kBase);
+    ASSERT_NE(instance()->modelMirror(), nullptr);
+    const std::size_t before = engine.registry.size();
+
+    doc.layers().items.erase(0);
+    engine.commit(doc.layers(), EngineStackLayers::Items);
+    std::size_t left = 0;
+    for (const auto& e : engine.registry.entries())
+        left += e.second.object ? 1 : 0;
+    EXPECT_EQ(engine.registry.find(modelUid), nullptr);
+    EXPECT_EQ(engine.registry.find(instanceUid), nullptr);
+    // Gone: the folder, its sub-stack, the model with its action stack and action, the instance, and its copy
+    // of those three.
+    EXPECT_EQ(before - left, 9u);
+}
+
 TEST_F(LayerInstanceTest, ActionsAddedToTheModelReachTheCopyAndItsActionsFindNoSelectionOfTheModel)
 {
     auto selection = std::make_unique<DataSelectionNode>();
