@@ -220,6 +220,9 @@ void EngineActionFill::DagNode::createTileRenderer(EngineNodeRenderContext& cont
     request.alphaType = 1;
     request.mipmapped = 1;
     std::unique_ptr<EngineSourceRender> render;
+    // A source that reads other nodes (a reference) renders from their finished output: what is queued goes first.
+    if (context.queue && action->hasListeners())
+        context.queue->flush();
     {
         EngineSourcesContainer::RenderScope scope(*action, context.job);
         if (EngineSourceRendererBase* renderer = action->rendererFor(request)) {

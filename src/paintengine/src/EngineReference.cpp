@@ -88,6 +88,13 @@ void EngineReference::resetBridges()
     }
 }
 
+void EngineReference::resetConnections()
+{
+    resetBridges();
+    sourceMode_ = 0;
+    connectMode_ = 0;
+}
+
 void EngineReference::pushChange(const MemberChange& change)
 {
     if (sourceMode_ != 0) {

@@ -35,6 +35,8 @@ public:
     bool hasSource() const;
     bool isConnected() const { return connectMode_ != 0; }
     void connectReference(uint32_t channelMask);
+    // Forgets every connection and the resolution, so that the next connectReference resolves anew.
+    void resetConnections();
     EngineDagBridge* bridgeFor(uint32_t channel);
     EngineDagNodeBase* nodeFor(uint32_t channel);
     bool canConnectTo(EngineCompositingBase* source) const

@@ -2,10 +2,13 @@
 
 #include "paintdata/src/DataActions.h"
 #include "paintdata/src/DataLayers.h"
+#include "paintdata/src/DataSources.h"
 #include "paintengine/src/EngineActionAnchor.h"
 #include "paintengine/src/EngineActionGroup.h"
 #include "paintengine/src/EngineLayerGroup.h"
+#include "paintengine/src/EngineLayerInstance.h"
 #include "paintengine/src/EngineSelectionNode.h"
+#include "paintengine/src/EngineSourceReference.h"
 
 namespace Qvx::PaintEngine {
 
@@ -16,6 +19,8 @@ void registerStructureMirrorTypes(EngineFactory& factory)
     factory.registerType<PaintData::DataActionAnchor, EngineActionAnchor>();
     factory.registerType<PaintData::DataActionSeparator, EngineActionSeparator>();
     factory.registerType<PaintData::DataSelectionNode, EngineSelectionNode>();
+    factory.registerType<PaintData::DataLayerInstance, EngineLayerInstance>();
+    factory.registerType<PaintData::DataSourceReference, EngineSourceReference>();
 }
 
 } // namespace Qvx::PaintEngine

@@ -16,6 +16,19 @@ EngineTileRendererConversion::EngineTileRendererConversion(const EngineConversio
     conversion.buildProgram();
 }
 
+EngineTileRendererConversion::EngineTileRendererConversion(const EngineConversionContext& context,
+    const EngineConversionCacheTarget& target, EngineSurfaceReaderBase* input, EngineSurfaceReaderBase* alphaInput,
+    const ConversionParams& params, uint8_t flags)
+{
+    conversion.setupNew(context, input, alphaInput, params, flags);
+    EngineSourceRenderCache::Entry* entry
+        = target.cache->insert(0, conversion.newSurfaceDescriptor(), *target.description);
+    if (target.entry)
+        *target.entry = entry;
+    conversion.output = &entry->surface;
+    conversion.buildProgram();
+}
+
 EngineTileRendererConversion::~EngineTileRendererConversion() = default;
 
 EngineTileGrid EngineTileRendererConversion::tileGrid() const

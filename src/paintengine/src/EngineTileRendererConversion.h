@@ -4,6 +4,7 @@
 // single surface of the converted format takes its place in the pool, and each queued tile of the input's
 // grid is converted into it. Engine thread only.
 
+#include "paintengine/src/EngineSourceRenderCache.h"
 #include "paintengine/src/EngineTileConversion.h"
 #include "paintengine/src/EngineTileRendererBase.h"
 
@@ -11,9 +12,23 @@
 
 namespace Qvx::PaintEngine {
 
+// A conversion whose result is a new source-cache entry: entered under the source's description, handed to the
+// caller through `entry`.
+struct EngineConversionCacheTarget
+{
+    const EngineReferenceSourceDesc* description = nullptr;
+    EngineSourceRenderCache* cache = nullptr;
+    EngineSourceRenderCache::Entry** entry = nullptr;
+};
+
 class EngineTileRendererConversion : public EngineTileRendererBase
 {
 public:
+    // Into a new cache entry of the converted format (single surface), stored in the target's slot before the
+    // program is built.
+    EngineTileRendererConversion(const EngineConversionContext& context, const EngineConversionCacheTarget& target,
+        EngineSurfaceReaderBase* input, EngineSurfaceReaderBase* alphaInput, const ConversionParams& params,
+        uint8_t flags);
     EngineTileRendererConversion(const EngineConversionContext& context, std::unique_ptr<EngineTiledSurface>& holder,
         EngineSurfaceReaderBase* input, EngineSurfaceReaderBase* alphaInput, const ConversionParams& params,
         uint8_t flags);

@@ -4,6 +4,7 @@
 // read back after its fence and compared, within 1/255, with the blends evaluated by numpy.
 
 #include "ColourActionFixture.h"
+#include "EveryChannelBlending.h"
 #include "FrontEndFixture.h"
 #include "TexelReadBack.h"
 #include "paintdata/src/DataActions.h"
@@ -41,15 +42,6 @@ def show(cases):
     for c in cases:
         print(' '.join(str(int(round(v * 255))) for v in c))
 )";
-
-DataBlending everyChannel(DataBlendingMode mode, float opacity)
-{
-    DataBlending b;
-    b.channelTypes = ~0u;
-    b.blendingMode = mode;
-    b.opacity = opacity;
-    return b;
-}
 
 struct Case
 {

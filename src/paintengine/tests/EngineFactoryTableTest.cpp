@@ -19,6 +19,7 @@
 #include "paintengine/src/EngineEmitterStroke.h"
 #include "paintengine/src/EngineLayerColor.h"
 #include "paintengine/src/EngineLayerGroup.h"
+#include "paintengine/src/EngineLayerInstance.h"
 #include "paintengine/src/EngineMaterial.h"
 #include "paintengine/src/EngineMaterialStack.h"
 #include "paintengine/src/EngineObjectHollow.h"
@@ -28,6 +29,7 @@
 #include "paintengine/src/EngineSelectionNode.h"
 #include "paintengine/src/EngineSourceBitmap.h"
 #include "paintengine/src/EngineSourceProcedural.h"
+#include "paintengine/src/EngineSourceReference.h"
 #include "paintengine/src/EngineSourceUniformJitter.h"
 #include "paintengine/src/EngineStackActions.h"
 #include "paintengine/src/EngineStackLayers.h"
@@ -92,7 +94,7 @@ const Row kRows[] = {
     ROW(DataEmitterStroke, "EngineEmitterStroke", 0xDE89BEE2u, isA<EngineEmitterStroke>),
     ROW(DataLayerColor, "EngineLayerColor", 0x6E8D568Fu, isA<EngineLayerColor>),
     ROW(DataLayerGroup, "EngineLayerGroup", 0x651B5AA3u, isA<EngineLayerGroup>),
-    ROW(DataLayerInstance, "EngineLayerInstance", 0xCB2A32C7u, nullptr),
+    ROW(DataLayerInstance, "EngineLayerInstance", 0xCB2A32C7u, isA<EngineLayerInstance>),
     ROW(DataMaterial, "EngineMaterial", 0x8DBA7BB7u, isA<EngineMaterial>),
     ROW(DataMaterialStack, "EngineMaterialStack", 0xD8543A37u, isA<EngineMaterialStack>),
     ROW(DataObjectBase, "EngineObjectHollow", 0xAAAC6E03u, isA<EngineObjectHollow>),
@@ -102,7 +104,7 @@ const Row kRows[] = {
     ROW(DataSelectionNode, "EngineSelectionNode", 0x0CB83295u, isA<EngineSelectionNode>),
     ROW(DataSourceBitmap, "EngineSourceBitmap", 0x52822108u, isA<EngineSourceBitmap>),
     ROW(DataSourceProcedural, "EngineSourceProcedural", 0x1008223Du, isA<EngineSourceProcedural>),
-    ROW(DataSourceReference, "EngineSourceReference", 0xE8C026C5u, nullptr),
+    ROW(DataSourceReference, "EngineSourceReference", 0xE8C026C5u, isA<EngineSourceReference>),
     ROW(DataSourceUniform, "EngineSourceUniform", 0x272DF139u, isA<EngineSourceUniform>),
     ROW(DataSourceUniformJitter, "EngineSourceUniformJitter", 0xA37CED2Eu, isA<EngineSourceUniformJitter>),
     ROW(DataStackActions, "EngineStackActions", 0x495A80E4u, isA<EngineStackActions>),
