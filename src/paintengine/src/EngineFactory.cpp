@@ -7,6 +7,7 @@
 #include "paintengine/src/EngineActionFilterColorSelection.h"
 #include "paintengine/src/EngineActionFilterCompareOp.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
+#include "paintengine/src/EngineActionFilterProcedural.h"
 #include "paintengine/src/EngineBitmap.h"
 #include "paintengine/src/EngineDecalMirrorTypes.h"
 #include "paintengine/src/EngineMirrorTypes.h"
@@ -67,6 +68,7 @@ void registerEngineTypes(EngineFactory& factory)
     factory.registerType<PaintData::DataProcedural, EngineProcedural>();
     factory.registerType<PaintData::DataProceduralInputsSource, EngineProceduralInputsSource>();
     factory.registerType<PaintData::DataSourceProcedural, EngineSourceProcedural>();
+    factory.registerType<PaintData::DataActionFilterProcedural, EngineActionFilterProcedural>();
 }
 
 } // namespace Qvx::PaintEngine

@@ -8,6 +8,7 @@
 #include "paintengine/src/EngineActionFilterColorSelection.h"
 #include "paintengine/src/EngineActionFilterCompareOp.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
+#include "paintengine/src/EngineActionFilterProcedural.h"
 #include "paintengine/src/EngineActionGroup.h"
 #include "paintengine/src/EngineActionPaint.h"
 #include "paintengine/src/EngineActionPaintProj.h"
@@ -79,7 +80,7 @@ const Row kRows[] = {
         isA<EngineActionFilterColorSelection>),
     ROW(DataActionFilterCompareOp, "EngineActionFilterCompareOp", 0xC36F9001u, isA<EngineActionFilterCompareOp>),
     ROW(DataActionFilterLevels, "EngineActionFilterLevels", 0xC378A966u, isA<EngineActionFilterLevels>),
-    ROW(DataActionFilterProcedural, "EngineActionFilterProcedural", 0x3F85A163u, nullptr),
+    ROW(DataActionFilterProcedural, "EngineActionFilterProcedural", 0x3F85A163u, isA<EngineActionFilterProcedural>),
     ROW(DataActionGroup, "EngineActionGroup", 0x25E2DB3Cu, isA<EngineActionGroup>),
     ROW(DataActionPaint, "EngineActionPaint", 0x1F581BEEu, isA<EngineActionPaint>),
     ROW(DataActionPaintProj, "EngineActionPaintProj", 0x2B87339Du, isA<EngineActionPaintProj>),

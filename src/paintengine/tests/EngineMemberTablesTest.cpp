@@ -6,6 +6,7 @@
 #include "paintengine/src/EngineActionFilterColorSelection.h"
 #include "paintengine/src/EngineActionFilterCompareOp.h"
 #include "paintengine/src/EngineActionFilterLevels.h"
+#include "paintengine/src/EngineActionFilterProcedural.h"
 #include "paintengine/src/EngineBitmap.h"
 #include "paintengine/src/EngineChannel.h"
 #include "paintengine/src/EngineConfiguration.h"
@@ -125,6 +126,11 @@ TEST(EngineMemberTables, DerivedTablesChainToTheirBaseTable)
     EXPECT_EQ(selection.base, &EngineActionBase::Members::instance());
     EXPECT_STREQ(selection.documentClass, "DataActionFilterColorSelection");
     EXPECT_EQ(selection.documentFields, 5u);
+    const TableRow proceduralFilter = rowOf<EngineActionFilterProcedural>("EngineActionFilterProcedural");
+    EXPECT_EQ(proceduralFilter.entries, 3u);
+    EXPECT_EQ(proceduralFilter.base, &EngineActionBase::Members::instance());
+    EXPECT_STREQ(proceduralFilter.documentClass, "DataActionFilterProcedural");
+    EXPECT_EQ(proceduralFilter.documentFields, 3u);
     const TableRow procedural = rowOf<EngineSourceProcedural>("EngineSourceProcedural");
     EXPECT_EQ(procedural.entries, 4u);
     EXPECT_EQ(procedural.base, &EngineSourceBase::Members::instance());
