@@ -1,14 +1,16 @@
 // The procedural filter's render graph on real packages loaded by the OpenGL procedural pool: per channel the
 // filter node and how it takes the mask (itself, or through a Replace blend), the setups a mono filter keeps
 // per channel, the node inputs linked to other channels' images below, and the pass-through of channels the
-// graph has no output for.
+// graph has no output for; and the filter node's output rendered on the GPU and read back.
 #include "paintengine/src/EngineActionFilterProcedural.h"
 
 #include "EngineTestDoubles.h"
 #include "ProceduralGraphFixture.h"
 #include "paintdata/src/DataActions.h"
 #include "paintdata/src/DataSources.h"
+#include "paintengine/src/EngineTileRendererQueue.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace Qvx::PaintEngine {
@@ -253,6 +255,49 @@ TEST_F(EngineActionFilterProceduralTest, OutputsReadingOtherChannelsLinkTheirIma
     EXPECT_EQ(rough->filterNode->input(Filter::FirstChannelInput + 1).pin(), &height->inputBridge);
     // Bits the outputs do not read stay unlinked.
     EXPECT_EQ(b.filterNode->existingInput(Filter::FirstChannelInput + 0), nullptr);
+}
+
+// The disc's grey at the centre of pixel (x, y) of an n x n image, from the shape's definition.
+float discAt(int x, int y, int n, float hardness)
+{
+    const float u = (x + 0.5f) / n - 0.5f, v = (y + 0.5f) / n - 0.5f;
+    const float r = 2.f * std::sqrt(u * u + v * v);
+    return r <= hardness ? 1.f : (r >= 1.f ? 0.f : (1.f - r) / (1.f - hardness));
+}
+
+// The roughness node renders the disc at the job's size and writes it, a grey channel read as it is, into its
+// own output tiles: every texel the disc's value, opaque, within one 8-bit step.
+TEST_F(EngineActionFilterProceduralTest, TheFilterNodeWritesTheRenderedOutputIntoItsTiles)
+{
+    make({ output("shape", kRough) }, {});
+    Filter::DagBranch& b = branch(kRough);
+    ASSERT_NE(b.filterNode, nullptr);
+    EngineTileRendererQueue queue("test");
+    EngineNodeRenderContext render;
+    render.renderContext = context.get();
+    render.queue = &queue;
+    render.surfacePool = pool.get();
+    b.filterNode->createTileRenderer(render); // no job: a 1024 x 1024 RGBA8 output
+    queue.flush();
+    queue.clear();
+    const EngineTiledSurface* out = b.filterNode->cache();
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(out->desc().width, 1024u);
+    ASSERT_TRUE(out->tileAt(0, 0));
+    const std::vector<float> t = readRgba(out->tileAt(0, 0)->texture().texture());
+    ASSERT_EQ(t.size(), std::size_t(1024) * 1024 * 4);
+    int bad = 0;
+    float worst = 0.f;
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            const float* p = &t[(std::size_t(y) * 1024 + std::size_t(x)) * 4];
+            const float want = discAt(x, y, 1024, 0.5f);
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(p[c] - want));
+            if (std::abs(p[0] - want) > 1.5f / 255 || std::abs(p[3] - 1.f) > 0.5f / 255)
+                ++bad;
+        }
+    EXPECT_EQ(bad, 0) << "worst " << worst * 255 << " steps";
 }
 
 } // namespace
