@@ -1,7 +1,11 @@
 #include "paintengine/src/EngineActionFilterProcedural.h"
 
 #include "paintengine/src/EngineDagNodeContext.h"
+#include "paintengine/src/EngineFrameContext.h"
+#include "paintengine/src/EngineRenderContext.h"
+#include "paintengine/src/EngineResourceOwner.h"
 #include "paintengine/src/EngineSurface.h"
+#include "paintengine/src/EngineSurfacePool.h"
 #include "paintengine/src/EngineSurfaceReader.h"
 #include "paintengine/src/EngineTileRendererQueue.h"
 #include "paintengine/src/EngineTiledSurface.h"
@@ -33,6 +37,28 @@ uint32_t slotForChannel(uint32_t channelType)
 bool isLuminance(int32_t format)
 {
     return (uint32_t(format) & 0xCu) != 0;
+}
+
+// A render of another size than the job's, resampled to the job's size on the GPU.
+EngineSurfaceRef scaledToJob(const EngineTileRendererContext& job, EngineSurfaceRef surface)
+{
+    if (!surface || !job.renderContext || !job.pool)
+        return surface;
+    const OglUtils::OglTexture source = surface->texture().texture();
+    const int32_t w = 1 << job.widthLog2, h = 1 << job.heightLog2;
+    if (int32_t(source.desc.width) == w && int32_t(source.desc.height) == h)
+        return surface;
+    const OglUtils::OglTexture scaled = job.renderContext->resampleToLog2(source, { job.widthLog2, job.heightLog2 });
+    if (scaled.id == source.id)
+        return surface;
+    EngineSurfaceRef out = job.pool->createSurface();
+    out->reset(scaled, EngineVec2i { 0, 0 }, EngineVec2i { w, h }, false);
+    return out;
+}
+
+EngineFrameContext* frameOf(EngineRenderContext* context)
+{
+    return context && context->owner() ? context->owner()->currentFrame() : nullptr;
 }
 
 } // namespace
@@ -244,7 +270,7 @@ EngineActionFilterProcedural::FilterSetup::Surfaces EngineActionFilterProcedural
     EngineProcedural::OutputRequest colour { output.outputUid, {} };
     EngineProcedural::OutputRequest alpha { output.hasAlpha ? output.alphaOutputUid : 0u, {} };
     render(context, *owner->proceduralMirror(), { &colour, &alpha });
-    return { std::move(colour.surface), std::move(alpha.surface) };
+    return { scaledToJob(job, std::move(colour.surface)), scaledToJob(job, std::move(alpha.surface)) };
 }
 
 // The node.
@@ -310,6 +336,9 @@ void EngineActionFilterProcedural::DagNodeFilter::createTileRenderer(EngineNodeR
         surfaces[0] = std::move(r.first);
         surfaces[3] = std::move(r.second);
     }
+    if (EngineFrameContext* frame = frameOf(renderContext.renderContext))
+        ++frame->progressCounter;
+    // The graph has consumed its inputs.
     if (EngineRenderJob* j = renderContext.job)
         j->releaseReservedReads(0);
 

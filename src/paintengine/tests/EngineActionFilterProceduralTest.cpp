@@ -8,6 +8,7 @@
 #include "ProceduralGraphFixture.h"
 #include "paintdata/src/DataActions.h"
 #include "paintdata/src/DataSources.h"
+#include "paintengine/src/EngineFrameContext.h"
 #include "paintengine/src/EngineTileRendererQueue.h"
 
 #include <cmath>
@@ -35,6 +36,15 @@ node oth image 6
 output 3 shape image disc 0
 output 4 colour image pic 0
 output 9 grey image oth 12
+)";
+
+// The disc alone, without "$outputsize": the graph renders at its own 256 x 256.
+const char* kFixedSizeGraph = R"(tavrel-graph 1
+package fixed
+graph fixed/fixed
+input 1 0 hardness 0.5
+node disc shape @1
+output 3 shape image disc 0
 )";
 
 constexpr uint32_t kBase = DataChannelType_BaseColor, kHeight = DataChannelType_Height,
@@ -266,38 +276,68 @@ float discAt(int x, int y, int n, float hardness)
 }
 
 // The roughness node renders the disc at the job's size and writes it, a grey channel read as it is, into its
-// own output tiles: every texel the disc's value, opaque, within one 8-bit step.
+// own output tiles: every texel the disc's value, opaque. A graph that renders at a size of its own comes back
+// resampled to the job's size (bilinearly: within three 8-bit steps). Each render counts once in the frame's
+// progress counter.
 TEST_F(EngineActionFilterProceduralTest, TheFilterNodeWritesTheRenderedOutputIntoItsTiles)
 {
-    make({ output("shape", kRough) }, {});
-    Filter::DagBranch& b = branch(kRough);
-    ASSERT_NE(b.filterNode, nullptr);
-    EngineTileRendererQueue queue("test");
-    EngineNodeRenderContext render;
-    render.renderContext = context.get();
-    render.queue = &queue;
-    render.surfacePool = pool.get();
-    b.filterNode->createTileRenderer(render); // no job: a 1024 x 1024 RGBA8 output
-    queue.flush();
-    queue.clear();
-    const EngineTiledSurface* out = b.filterNode->cache();
-    ASSERT_NE(out, nullptr);
-    ASSERT_EQ(out->desc().width, 1024u);
-    ASSERT_TRUE(out->tileAt(0, 0));
-    const std::vector<float> t = readRgba(out->tileAt(0, 0)->texture().texture());
-    ASSERT_EQ(t.size(), std::size_t(1024) * 1024 * 4);
-    int bad = 0;
-    float worst = 0.f;
-    for (int y = 0; y < 1024; ++y)
-        for (int x = 0; x < 1024; ++x) {
-            const float* p = &t[(std::size_t(y) * 1024 + std::size_t(x)) * 4];
-            const float want = discAt(x, y, 1024, 0.5f);
-            for (int c = 0; c < 3; ++c)
-                worst = std::max(worst, std::abs(p[c] - want));
-            if (std::abs(p[0] - want) > 1.5f / 255 || std::abs(p[3] - 1.f) > 0.5f / 255)
-                ++bad;
-        }
-    EXPECT_EQ(bad, 0) << "worst " << worst * 255 << " steps";
+    struct Row
+    {
+        const char* name;
+        const char* graph;
+        float tolerance;
+    };
+    const Row rows[] = {
+        { "rendered at the job's size", kFilterGraph, 1.5f / 255 },
+        { "rendered at 256 x 256 and scaled", kFixedSizeGraph, 3.f / 255 },
+    };
+    EngineFrameContext frame(EngineFrameContext::RequestHead {}, EngineFrameContext::BackEndReferences {}, nullptr, 1);
+    owner->frame = &frame;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        url = shelf.add(row.name == rows[0].name ? "filter" : "fixed", row.graph);
+        make({ output("shape", kRough) }, {});
+        Filter::DagBranch& b = branch(kRough);
+        ASSERT_NE(b.filterNode, nullptr);
+        EngineTileRendererQueue queue("test");
+        EngineNodeRenderContext render;
+        render.renderContext = context.get();
+        render.queue = &queue;
+        render.surfacePool = pool.get();
+        const int32_t before = frame.progressCounter;
+        b.filterNode->createTileRenderer(render); // no job: a 1024 x 1024 RGBA8 output
+        EXPECT_EQ(frame.progressCounter, before + 1);
+        queue.flush();
+        queue.clear();
+        const EngineTiledSurface* out = b.filterNode->cache();
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(out->desc().width, 1024u);
+        ASSERT_TRUE(out->tileAt(0, 0));
+        const std::vector<float> t = readRgba(out->tileAt(0, 0)->texture().texture());
+        ASSERT_EQ(t.size(), std::size_t(1024) * 1024 * 4);
+        int bad = 0;
+        float worst = 0.f;
+        for (int y = 0; y < 1024; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                const float* p = &t[(std::size_t(y) * 1024 + std::size_t(x)) * 4];
+                const float want = discAt(x, y, 1024, 0.5f);
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(p[c] - want));
+                if (std::abs(p[0] - want) > row.tolerance || std::abs(p[3] - 1.f) > 0.5f / 255)
+                    ++bad;
+            }
+        EXPECT_EQ(bad, 0) << "worst " << worst * 255 << " steps";
+        // What the conversion reads: the render at the job's size, whatever size the graph chose.
+        const Filter::FilterSetup::Surfaces r = b.filterNode->setup->renderOutput(
+            tileRendererContext(render, *b.filterNode), *b.filterNode, b.filterNode->output);
+        ASSERT_TRUE(r.first);
+        EXPECT_FALSE(r.second);
+        EXPECT_EQ(r.first->texture().desc().width, 1024u);
+        EXPECT_EQ(r.first->texture().desc().height, 1024u);
+        registry.removeSubtree(action.get(), objects);
+        action.reset();
+    }
+    owner->frame = nullptr;
 }
 
 } // namespace
