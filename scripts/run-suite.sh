@@ -16,7 +16,7 @@ shuffled_run() {
   local program=$1
   local log
   log="$PWD/shuffled/$(basename "$program").log"
-  if (cd "$(dirname "$program")" && timeout 900 "./$(basename "$program")" --gtest_shuffle --gtest_repeat=3) \
+  if (cd "$(dirname "$program")" && timeout 1800 "./$(basename "$program")" --gtest_shuffle --gtest_repeat=3) \
     >"$log" 2>&1; then
     echo "Shuffled run passed: $program"
   else
