@@ -16,12 +16,20 @@ FakeResult::FakeResult(FakeEngine* engine, uint64_t id, const OutputRequest& req
 
 FakeResult::~FakeResult()
 {
-    engine_->forget(this);
+    // A result a test still holds (a kept subset) may outlive its engine, which then has let go of it; it is
+    // counted all the same.
+    if (engine_) {
+        engine_->forget(this);
+    } else if (orphanCounts_) {
+        ++orphanCounts_->deleted;
+        if (QOpenGLContext::currentContext())
+            ++orphanCounts_->inContext;
+    }
 }
 
 uint64_t FakeResult::textureBytes() const
 {
-    if (engine_->bytesPerOutput_)
+    if (engine_ && engine_->bytesPerOutput_)
         return engine_->bytesPerOutput_;
     return (uint64_t(4) << request_.resolutionLog2[0]) << request_.resolutionLog2[1];
 }
@@ -64,6 +72,11 @@ FakeEngine::~FakeEngine()
     QObject* worker = worker_;
     QMetaObject::invokeMethod(
         worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (FakeResult* r : results_) {
+        r->engine_ = nullptr;
+        r->orphanCounts_ = counts_;
+    }
 }
 
 void FakeEngine::update(const Object&, const DocumentChanges&)

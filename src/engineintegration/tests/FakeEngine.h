@@ -20,6 +20,7 @@ namespace EngineIntegrationTest {
 using namespace Qvx;
 
 class FakeEngine;
+struct ReleaseCounts;
 
 class FakeResult : public IEngineResult
 {
@@ -37,7 +38,8 @@ public:
 
     void markDirty() { dirty_ = true; }
 
-    FakeEngine* engine_;
+    FakeEngine* engine_; // null once the engine is gone
+    ReleaseCounts* orphanCounts_ = nullptr;
     const uint64_t id_;
     const OutputRequest request_;
     const OutputOptions options_;
