@@ -417,57 +417,86 @@ TEST_F(Hdf5ArchiveTest, ContainersUsedFromManyThreads)
         EXPECT_TRUE(datasets.value(name).toObject().value("checksum_ok").toBool()) << name.toStdString();
 }
 
-// tests/data/container-v1.tlp was written by the container of the first release: small entries
-// contiguous, larger ones in 64 KiB chunks, "replaced" written twice, meta data beside "project.xml".
-TEST_F(Hdf5ArchiveTest, ContainerOfTheFirstLayoutReadsAndTakesNewEntries)
+// Containers kept as written by earlier releases: each must read as it was written, take new entries
+// and rewrites, and stay readable by the independent reader.
+//   container-v1.tlp: small entries contiguous, larger ones in 64 KiB chunks.
+//   container-v2.tlp: every entry contiguous, one flush per entry; 40 small entries in "tiles", enough
+//                     for that folder's name index to have split.
+// Both hold "replaced" written twice and meta data beside "project.xml".
+TEST_F(Hdf5ArchiveTest, ContainersOfEarlierLayoutsReadAndTakeNewEntries)
 {
-    ASSERT_TRUE(QFile::copy(LIMNEX_TEST_DATA_DIR "/container-v1.tlp", path()));
-    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
     const struct
     {
-        const char* entry;
-        QByteArray bytes;
-    } stored[] = {
-        { "project.xml", "<project version=\"1\"/>" },
-        { "a/b/c", "abc" },
-        { "empty", "" },
-        { "maps/base color.png", pattern(32768) },
-        { "maps/height.bin", pattern(40000) },
-        { "replaced", "second version" },
+        const char* fixture;
+        const char* project;
+        int heightChunks; // 0: contiguous
+        int tiles;
+    } layouts[] = {
+        { "container-v1.tlp", "<project version=\"1\"/>", 65536, 0 },
+        { "container-v2.tlp", "<project version=\"2\"/>", 0, 40 },
     };
-    ASSERT_EQ(
-        inspect().value("datasets").toObject().value("maps/height.bin").toObject().value("chunks").toInt(), 65536);
-    GlobalRecorder global;
-    {
-        auto archive = mounted(AbstractArchive::ReadOnly);
-        ASSERT_TRUE(archive);
-        for (const auto& e : stored)
-            EXPECT_EQ(readEntry(*archive, QUrl(e.entry)), e.bytes) << e.entry;
-        EXPECT_EQ(archive->readMetaData(QUrl("project.xml")), (QVariantMap { { "author", "fixture" } }));
-        EXPECT_TRUE(archive->exists(QUrl("a/b")));
-        EXPECT_FALSE(archive->isCorrupted());
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.fixture);
+        QFile::remove(path());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LIMNEX_TEST_DATA_DIR "/") + layout.fixture, path()));
+        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+        std::vector<std::pair<QString, QByteArray>> stored = {
+            { "project.xml", layout.project },
+            { "a/b/c", "abc" },
+            { "empty", "" },
+            { "maps/base color.png", pattern(32768) },
+            { "maps/height.bin", pattern(40000) },
+            { "replaced", "second version" },
+        };
+        for (int i = 0; i < layout.tiles; ++i)
+            stored.emplace_back(QString("tiles/%1").arg(i), pattern(100 + i));
+        const QJsonObject before = inspect().value("datasets").toObject();
+        ASSERT_EQ(before.size(), static_cast<int>(stored.size()) + 1); // and the meta data entry
+        EXPECT_EQ(before.value("maps/height.bin").toObject().value("chunks").toInt(), layout.heightChunks);
+        GlobalRecorder global;
+        {
+            auto archive = mounted(AbstractArchive::ReadOnly);
+            ASSERT_TRUE(archive);
+            for (const auto& e : stored)
+                EXPECT_EQ(readEntry(*archive, QUrl(e.first)), e.second) << e.first.toStdString();
+            EXPECT_EQ(archive->readMetaData(QUrl("project.xml")), (QVariantMap { { "author", "fixture" } }));
+            EXPECT_TRUE(archive->exists(QUrl("a/b")));
+            EXPECT_FALSE(archive->isCorrupted());
+        }
+        {
+            auto archive = mounted(AbstractArchive::ReadWrite);
+            ASSERT_TRUE(archive);
+            ASSERT_TRUE(writeEntry(*archive, QUrl("maps/height.bin"), pattern(70000)));
+            ASSERT_TRUE(writeEntry(*archive, QUrl("maps/new.bin"), pattern(5)));
+            if (layout.tiles > 0) {
+                ASSERT_TRUE(writeEntry(*archive, QUrl("tiles/7"), "rewritten tile"));
+                ASSERT_TRUE(writeEntry(*archive, QUrl("tiles/new"), "new tile"));
+            }
+        }
+        auto reopened = mounted(AbstractArchive::ReadOnly);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(readEntry(*reopened, QUrl("maps/height.bin")), pattern(70000));
+        EXPECT_EQ(readEntry(*reopened, QUrl("maps/new.bin")), pattern(5));
+        EXPECT_EQ(readEntry(*reopened, QUrl("replaced")), "second version");
+        for (int i = 0; i < layout.tiles; ++i)
+            EXPECT_EQ(
+                readEntry(*reopened, QUrl(QString("tiles/%1").arg(i))), i == 7 ? "rewritten tile" : pattern(100 + i))
+                << i;
+        if (layout.tiles > 0) {
+            EXPECT_EQ(readEntry(*reopened, QUrl("tiles/new")), "new tile");
+        }
+        EXPECT_TRUE(global.recorder->taken().empty());
+        const QJsonObject file = inspect();
+        EXPECT_EQ(file.value("sanity_flags").toInt(), 0);
+        // The entry rewritten takes the contiguous layout.
+        const QJsonObject datasets = file.value("datasets").toObject();
+        const QJsonObject rewritten = datasets.value("maps/height.bin").toObject();
+        EXPECT_TRUE(rewritten.value("chunks").isNull());
+        EXPECT_EQ(rewritten.value("size").toInt(), 70000);
+        EXPECT_EQ(datasets.size(), before.size() + (layout.tiles > 0 ? 2 : 1));
+        for (const QString& name : datasets.keys())
+            EXPECT_TRUE(datasets.value(name).toObject().value("checksum_ok").toBool()) << name.toStdString();
     }
-    {
-        auto archive = mounted(AbstractArchive::ReadWrite);
-        ASSERT_TRUE(archive);
-        ASSERT_TRUE(writeEntry(*archive, QUrl("maps/height.bin"), pattern(70000)));
-        ASSERT_TRUE(writeEntry(*archive, QUrl("maps/new.bin"), pattern(5)));
-    }
-    auto reopened = mounted(AbstractArchive::ReadOnly);
-    ASSERT_TRUE(reopened);
-    EXPECT_EQ(readEntry(*reopened, QUrl("maps/height.bin")), pattern(70000));
-    EXPECT_EQ(readEntry(*reopened, QUrl("maps/new.bin")), pattern(5));
-    EXPECT_EQ(readEntry(*reopened, QUrl("replaced")), "second version");
-    EXPECT_TRUE(global.recorder->taken().empty());
-    const QJsonObject file = inspect();
-    EXPECT_EQ(file.value("sanity_flags").toInt(), 0);
-    // The chunked entry, rewritten, takes the contiguous layout.
-    const QJsonObject rewritten = file.value("datasets").toObject().value("maps/height.bin").toObject();
-    EXPECT_TRUE(rewritten.value("chunks").isNull());
-    EXPECT_EQ(rewritten.value("size").toInt(), 70000);
-    for (const QString& name : file.value("datasets").toObject().keys())
-        EXPECT_TRUE(file.value("datasets").toObject().value(name).toObject().value("checksum_ok").toBool())
-            << name.toStdString();
 }
 
 TEST_F(Hdf5ArchiveTest, PresetAsSubFolderOfTheContainer)
