@@ -1,7 +1,12 @@
 // The project container's hot paths against plain files holding the same bytes, timed in the same
 // iteration so that both see the same disk: entries written and read back (every read checks its
 // checksum), and every entry of an existing container rewritten (the save-over case). The "ratio"
-// counter is container time over plain-file time; MurmurHash3 on one core for reference.
+// counter is container time over plain-file time; MurmurHash3 on one core for reference. Neither side
+// syncs to disk: the container's flushes hand its bytes to the system as the files' writes do.
+//
+// "hash_ms" is the time the container's checksums of the same bytes take on their own (every entry
+// summed once when written and once when read back), and "floor" = (plain files + checksums) / plain
+// files: the ratio a container that checksums every entry cannot go below, whatever its file format does.
 //
 //   BM_ContainerWriteAndReadBack/<entries>/<bytes>   aim: ratio <= 1.5
 //   BM_ContainerRewrite/<entries>/<bytes>            aim: ratio <= 2
@@ -89,6 +94,7 @@ void containerAgainstFiles(benchmark::State& state, bool rewrite)
     const QByteArray older = rewrite ? payload(static_cast<int>(state.range(1)), 2) : QByteArray();
     double containerTotal = 0;
     double filesTotal = 0;
+    double hashTotal = 0;
     int iteration = 0;
     for (auto _ : state) {
         QTemporaryDir dir;
@@ -123,10 +129,17 @@ void containerAgainstFiles(benchmark::State& state, bool rewrite)
         state.SetIterationTime(elapsed);
         containerTotal += elapsed;
         filesTotal += files;
+        const Clock::time_point hashStart = Clock::now();
+        for (int i = 0; i < entries * (readBack ? 2 : 1); ++i)
+            benchmark::DoNotOptimize(Hdf5Archive::checksum(bytes));
+        hashTotal += seconds(hashStart);
     }
     state.SetBytesProcessed(state.iterations() * (rewrite ? 1 : 2) * qint64(entries) * bytes.size());
     state.counters["ratio"] = filesTotal > 0 ? containerTotal / filesTotal : 0;
-    state.counters["files_ms"] = 1000 * filesTotal / std::max<double>(1, static_cast<double>(state.iterations()));
+    const double iterations = std::max<double>(1, static_cast<double>(state.iterations()));
+    state.counters["files_ms"] = 1000 * filesTotal / iterations;
+    state.counters["hash_ms"] = 1000 * hashTotal / iterations;
+    state.counters["floor"] = filesTotal > 0 ? (filesTotal + hashTotal) / filesTotal : 0;
 }
 
 void BM_ContainerWriteAndReadBack(benchmark::State& state)
