@@ -1,7 +1,7 @@
 // A 256 x 256 fill image of the disc package re-rendered after each edit of its hardness, through the
-// procedural source (bindings rebuilt, values pushed, the output uploaded and converted into the source cache),
-// against the same graph rendered with the same values directly through the OpenGL procedural pool in the same
-// run. Aim: at most 1.3 times the direct render. Run under xvfb-run.
+// procedural source (bindings rebuilt, values pushed, the output texture adopted and converted into the source
+// cache), against the same graph rendered with the same values directly through the OpenGL procedural pool in
+// the same run. Aim: at most 1.3 times the direct render. Run under xvfb-run.
 #include "GlBenchEngine.h"
 #include "GlBenchMain.h"
 #include "archive/src/FileSystemArchive.h"

@@ -8,6 +8,7 @@
 #include "paintengine/src/EngineLogChannels.h"
 #include "paintengine/src/EngineMaterial.h"
 #include "paintengine/src/EngineProceduralInputsSource.h"
+#include "paintengine/src/EngineProceduralTextureFormat.h"
 #include "paintengine/src/EngineSurface.h"
 #include "paintengine/src/EngineSurfacePool.h"
 #include "resources/src/LockedInstance.h"
@@ -88,9 +89,9 @@ UploadFormat uploadFormatOf(uint32_t pixelFormat)
     return f;
 }
 
-// A new pool surface holding level 0 of an engine texture; null for a texture without pixels or of a format
-// the engine does not write.
-EngineSurfaceRef surfaceFromResult(EngineSurfacePool& pool, const TavrelTexture& texture)
+// A new pool surface holding level 0 of an engine texture given as pixels; null for a texture without pixels
+// or of a format the engine does not write.
+EngineSurfaceRef surfaceFromPixels(EngineSurfacePool& pool, const TavrelTexture& texture)
 {
     const UploadFormat f = uploadFormatOf(texture.pixelFormat);
     if (!texture.buffer || texture.width == 0 || texture.height == 0 || f.internalFormat == 0)
@@ -112,6 +113,37 @@ EngineSurfaceRef surfaceFromResult(EngineSurfacePool& pool, const TavrelTexture&
     glBindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
     glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(previousUnpackBuffer));
+    return surface;
+}
+
+// A new pool surface for an image result: the result's GL texture adopted as it is (the result lets it go,
+// so the surface alone frees it), or its pixels uploaded; null when the result holds neither.
+EngineSurfaceRef surfaceFromResult(EngineSurfacePool& pool, TavrelAir::RenderResultImage& result)
+{
+    const TavrelTexture& texture = result.texture.texture;
+    if (texture.buffer || texture.reserved[0] == 0)
+        return surfaceFromPixels(pool, texture);
+    const GLuint name = texture.reserved[0];
+    if (!result.ownsTexture || !glIsTexture(name))
+        return {};
+    GLint previous = 0, width = 0, height = 0, format = 0, immutable = GL_FALSE;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_IMMUTABLE_FORMAT, &immutable);
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    if (width <= 0 || height <= 0)
+        return {};
+    OglUtils::OglTextureDesc desc;
+    desc.width = uint32_t(width);
+    desc.height = uint32_t(height);
+    desc.internalFormat = adoptedInternalFormat(GLenum(format));
+    desc.flags = immutable == GL_TRUE ? uint32_t(OglUtils::OglTextureDesc::Immutable) : 0u;
+    EngineSurfaceRef surface = pool.createSurface();
+    surface->reformat(OglUtils::OglTexture { name, desc });
+    result.releaseTexture();
     return surface;
 }
 
@@ -392,7 +424,7 @@ void EngineProcedural::RenderSetup::render(
         auto* image = dynamic_cast<TavrelAir::RenderResultImage*>(result.get());
         if (!image)
             continue;
-        EngineSurfaceRef surface = surfaceFromResult(*context.surfaces, image->texture.texture);
+        EngineSurfaceRef surface = surfaceFromResult(*context.surfaces, *image);
         if (surface)
             r->surface = std::move(surface);
     }

@@ -37,4 +37,20 @@ TavrelTextureInput surfaceFormatForTexture(const EngineProceduralTexture& textur
     return in;
 }
 
+GLenum adoptedInternalFormat(GLenum internalFormat)
+{
+    switch (internalFormat) {
+    case 0x8040: // 8-bit luminance
+        return GL_R8;
+    case 0x8042: // 16-bit luminance
+        return GL_R16;
+    case 0x8818: // 32-bit float luminance
+        return GL_R32F;
+    case 0x881E: // 16-bit float luminance
+        return GL_R16F;
+    default:
+        return internalFormat;
+    }
+}
+
 } // namespace Qvx::PaintEngine

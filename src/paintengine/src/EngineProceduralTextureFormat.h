@@ -25,4 +25,8 @@ uint8_t proceduralPixelFormat(GLenum internalFormat);
 // and the GL texture name in the first reserved word of the texture.
 TavrelTextureInput surfaceFormatForTexture(const EngineProceduralTexture& texture);
 
+// The internal format an engine surface records for a texture a procedural render hands over: the legacy
+// luminance formats become their red equivalents (8, 16, 32F, 16F); any other stays as it is.
+GLenum adoptedInternalFormat(GLenum internalFormat);
+
 } // namespace Qvx::PaintEngine

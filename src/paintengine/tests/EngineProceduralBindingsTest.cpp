@@ -374,6 +374,23 @@ TEST(EngineProceduralBindingsTest, TextureDescriptionsOfEngineFormats)
     }
 }
 
+// A render's texture is recorded in its red equivalent when it comes in a luminance format.
+TEST(EngineProceduralBindingsTest, AdoptedTexturesRecordLuminanceAsRed)
+{
+    const std::vector<std::pair<GLenum, GLenum>> rows = {
+        { 0x8040, GL_R8 },
+        { 0x8042, GL_R16 },
+        { 0x8818, GL_R32F },
+        { 0x881E, GL_R16F },
+        { GL_RGBA8, GL_RGBA8 },
+        { GL_R8, GL_R8 },
+        { GL_RGBA16F, GL_RGBA16F },
+        { 0x8041, 0x8041 },
+    };
+    for (const auto& [given, recorded] : rows)
+        EXPECT_EQ(adoptedInternalFormat(given), recorded) << std::hex << given;
+}
+
 class EngineImageBindingGlTest : public Test::SurfaceTest
 {
 };

@@ -14,6 +14,7 @@
 #include <QSemaphore>
 #include <QSettings>
 #include <QThread>
+#include <cstring>
 
 namespace Qvx::Tavrels {
 
@@ -157,6 +158,12 @@ void TavrelsPoolGL::tickGLRenderProcess(void* function, void* context)
     // no waiting call hangs on it.
     if (!ran)
         process(context);
+}
+
+void TavrelsPoolGL::prepareEngineContext(std::uint32_t, void* contextData)
+{
+    const std::uint32_t word = TAVREL_CONTEXT_GL_TEXTURES;
+    std::memcpy(contextData, &word, sizeof word);
 }
 
 void TavrelsPoolGL::renderFence()

@@ -42,6 +42,9 @@ public:
 
     bool runRenderProcess(ProcessFunction process, void* context) override;
     void fence() override;
+    // The engine hands image results as GL textures of the pool thread's context: users on that thread (the
+    // paint engine) adopt them as they are, without a read-back.
+    void prepareEngineContext(std::uint32_t engineWord, void* contextData) override;
 
 public slots:
     void tickGLRenderProcess(void* function, void* context);

@@ -86,11 +86,15 @@ struct Graph
 struct RenderValues
 {
     std::map<std::uint32_t, std::array<std::uint32_t, 4>> numbers;
+    // RGBA8 pixels, top row first; or, for the OpenGL engine, a GL texture of the caller's context (sampled
+    // as it is, row 0 first; a one-component texture reads as grey).
     struct ImageView
     {
         const std::uint8_t* pixels = nullptr;
         std::uint32_t width = 0;
         std::uint32_t height = 0;
+        std::uint32_t glTexture = 0;
+        bool grey = false;
     };
     std::map<std::uint32_t, ImageView> images;
 

@@ -25,6 +25,10 @@
 namespace TavrelEngine {
 bool renderNodeGl(
     const Graph& graph, int node, std::uint32_t width, std::uint32_t height, const RenderValues& values, Rgba* out);
+std::uint32_t renderNodeGlTexture(const Graph& graph, int node, std::uint32_t width, std::uint32_t height,
+    const RenderValues& values, std::int32_t engineFormat);
+std::uint32_t uploadTextureGl(const void* pixels, std::uint32_t width, std::uint32_t height, std::int32_t engineFormat);
+void deleteTextureGl(std::uint32_t texture);
 } // namespace TavrelEngine
 #endif
 
@@ -53,6 +57,8 @@ struct TavrelContext_
     ImageLock lockImage = nullptr;
     ImageUnlock unlockImage = nullptr;
     TavrelCallback cache = nullptr;
+    // Image results as GL textures (the OpenGL engine only).
+    bool glTextures = false;
 
     void* allocateBlock(size_t size)
     {
@@ -64,6 +70,16 @@ struct TavrelContext_
             release(pointer);
         else
             std::free(pointer);
+    }
+    // A texture's pixels, or its GL texture.
+    void freeTexture(const TavrelTexture& texture)
+    {
+        if (texture.buffer)
+            freeBlock(texture.buffer);
+#ifdef TAVREL_GL_ENGINE
+        else
+            TavrelEngine::deleteTextureGl(texture.reserved[0]);
+#endif
     }
 };
 
@@ -340,12 +356,18 @@ struct TavrelHandle_
             if (context->lockImage)
                 context->lockImage(this, uint32_t(i), 0, &image);
             locked.emplace_back(uint32_t(i), image);
-            if (image->texture.pixelFormat == 0)
+            if (image->texture.buffer && image->texture.pixelFormat == 0)
                 graphValues.images[input.uid]
                     = { static_cast<const uint8_t*>(image->texture.buffer), image->level0Width, image->level0Height };
+#ifdef TAVREL_GL_ENGINE
+            // A GL texture of the caller's context, sampled where it is.
+            if (!image->texture.buffer && image->texture.reserved[0] != 0)
+                graphValues.images[input.uid] = { nullptr, image->level0Width, image->level0Height,
+                    image->texture.reserved[0], (image->pixelFormat & 12u) == 12u };
+#endif
         }
-        if (slot.present && slot.texture.buffer)
-            context->freeBlock(slot.texture.buffer);
+        if (slot.present)
+            context->freeTexture(slot.texture);
         slot = ComputedOutput();
         slot.present = true;
         if (output.kind == TavrelEngine::GraphOutput::MeanOutput) {
@@ -357,6 +379,20 @@ struct TavrelHandle_
             const float mean = count ? float(sum / double(count)) : 0.f;
             std::memcpy(&slot.value[0], &mean, 4);
         } else {
+            slot.texture.width = uint16_t(width);
+            slot.texture.height = uint16_t(height);
+            slot.texture.pixelFormat = uint8_t(entry.format);
+#ifdef TAVREL_GL_ENGINE
+            // Drawn straight into a texture of the output's format: no read-back, and nothing kept, since the
+            // host keeps what it renders.
+            if (context->glTextures && !entry.remapped) {
+                slot.texture.reserved[0]
+                    = TavrelEngine::renderNodeGlTexture(graph, output.node, width, height, graphValues, entry.format);
+                slot.texture.mipmapCount = 1;
+                unlockImages(locked);
+                return;
+            }
+#endif
             const std::size_t pixelBytes = TavrelEngine::bytesPerPixel(entry.format);
             const std::size_t count = std::size_t(width) * height;
             auto* target = static_cast<uint8_t*>(context->allocateBlock(std::max<std::size_t>(pixelBytes * count, 1)));
@@ -378,11 +414,21 @@ struct TavrelHandle_
                 TavrelEngine::encodePixels(mixed.data(), count, entry.format, target);
             }
             slot.texture.buffer = target;
-            slot.texture.width = uint16_t(width);
-            slot.texture.height = uint16_t(height);
-            slot.texture.pixelFormat = uint8_t(entry.format);
             slot.texture.mipmapCount = uint8_t(std::max<uint32_t>(entry.mipmaps, 1));
+#ifdef TAVREL_GL_ENGINE
+            if (context->glTextures) {
+                slot.texture.reserved[0] = TavrelEngine::uploadTextureGl(target, width, height, entry.format);
+                slot.texture.buffer = nullptr;
+                slot.texture.mipmapCount = 1;
+                context->freeBlock(target);
+            }
+#endif
         }
+        unlockImages(locked);
+    }
+
+    void unlockImages(const std::vector<std::pair<uint32_t, const TavrelTextureInput*>>& locked)
+    {
         for (const auto& [i, image] : locked) {
             if (context->unlockImage)
                 context->unlockImage(this, i, 0, image);
@@ -515,11 +561,19 @@ TavrelResult tavrelGetCurrentVersionImpl(void* versionRecord, uint32_t)
     return 0;
 }
 
-TavrelResult tavrelContextInitImpl(TavrelContext** context, void*, uint32_t, uint32_t)
+TavrelResult tavrelContextInitImpl(TavrelContext** context, void* platformData, uint32_t, uint32_t)
 {
     if (!context)
         return 1;
     *context = new TavrelContext_;
+#ifdef TAVREL_GL_ENGINE
+    uint32_t word = 0;
+    if (platformData)
+        std::memcpy(&word, platformData, 4);
+    (*context)->glTextures = (word & TAVREL_CONTEXT_GL_TEXTURES) != 0;
+#else
+    (void)platformData;
+#endif
     return 0;
 }
 
@@ -572,9 +626,7 @@ TavrelResult tavrelContextTextureRelease(TavrelContext* context, const void* tex
 {
     if (!context || !textureDescriptor)
         return 1;
-    const auto* descriptor = static_cast<const TavrelTextureDescriptor*>(textureDescriptor);
-    if (descriptor->texture.buffer)
-        context->freeBlock(descriptor->texture.buffer);
+    context->freeTexture(static_cast<const TavrelTextureDescriptor*>(textureDescriptor)->texture);
     return 0;
 }
 
@@ -612,8 +664,8 @@ TavrelResult tavrelHandleRelease(TavrelHandle* handle)
         return 1;
     // Outputs computed and never taken go back with the handle, and so does the cache.
     for (auto& slot : handle->computed) {
-        if (slot.present && slot.texture.buffer)
-            handle->context->freeBlock(slot.texture.buffer);
+        if (slot.present)
+            handle->context->freeTexture(slot.texture);
     }
     handle->releaseCache();
     delete handle;
@@ -748,7 +800,7 @@ TavrelResult tavrelHandleGetOutputs(
     // The texture passes to the caller, who gives it back with tavrelContextTextureRelease.
     auto* descriptor = static_cast<TavrelTextureDescriptor*>(out);
     descriptor->texture = slot.texture;
-    slot.texture.buffer = nullptr;
+    slot.texture = TavrelTexture {};
     slot.present = false;
     return 0;
 }

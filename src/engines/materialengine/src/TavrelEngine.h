@@ -17,7 +17,11 @@ typedef uint32_t TavrelResult;
 // Callbacks are installed by kind; each kind has its own signature, cast to this one for the call.
 typedef void (*TavrelCallback)(void);
 
-// An engine texture: the pixels of an output, or of an image given to an input (32 bytes).
+// An engine texture: the pixels of an output, or of an image given to an input (32 bytes). For the OpenGL
+// engine a texture may instead be a GL texture of the current context (or its share group): `buffer` null and
+// the texture name in `reserved[0]`. Image inputs are accepted either way; results come as GL textures when
+// the context was made with `TAVREL_CONTEXT_GL_TEXTURES`: `tavrelContextTextureRelease` deletes such a
+// texture, and a taker that keeps the name instead deletes it itself.
 typedef struct TavrelTexture
 {
     void* buffer;
@@ -61,6 +65,13 @@ enum
     TAVREL_ENGINE_WORD_OFFSET = 52,
     TAVREL_REQUEST_VERSION = 0x10008,
     TAVREL_MINIMUM_VERSION = 0x10004,
+};
+
+// Bits of the first 32-bit word of the platform data given to `tavrelContextInitImpl`.
+enum
+{
+    // The OpenGL engine hands image results as GL textures rather than pixels.
+    TAVREL_CONTEXT_GL_TEXTURES = 1,
 };
 
 TavrelResult tavrelGetCurrentVersionImpl(void* versionRecord, uint32_t requestVersion);

@@ -1,15 +1,18 @@
 // The OpenGL engine's node programs against the CPU engine's evaluation, glslang's verdict on every program,
 // and the library's exported entry points and version.
+// First: GLEW before any other GL header.
 #include "engines/materialengine/src/GlslGraph.h"
 #include "engines/materialengine/src/MaterialGraph.h"
 #include "engines/materialengine/src/TavrelEngine.h"
 #include "testsupport/src/GlTestContext.h"
 
+#include <GL/glew.h>
 #include <QLibrary>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -143,6 +146,170 @@ TEST(GlEngine, TheLibraryExportsTheEntryPointsAndAnAcceptedVersion)
     std::memcpy(&word, record + TAVREL_VERSION_OFFSET, 4);
     EXPECT_GE(word, std::uint32_t(TAVREL_MINIMUM_VERSION));
     library.unload();
+}
+
+} // namespace
+
+namespace {
+
+// The engine library's entry points, resolved by name.
+struct GlEngineLibrary
+{
+    QLibrary library { QStringLiteral(LIMNEX_GL_ENGINE) };
+    template <typename F> F entry(const char* name) { return reinterpret_cast<F>(library.resolve(name)); }
+};
+
+struct TextureCase
+{
+    const char* name;
+    enum Input
+    {
+        Pixels,
+        Texture,
+        GreyTexture
+    } input;
+    bool texturesOut;
+    std::int32_t format;
+};
+
+// Pixel (x, y) of the 4 x 2 picture the graph reads: distinct in every texel, so a flip or shift shows.
+std::array<std::uint8_t, 4> pictureTexel(int x, int y)
+{
+    return { std::uint8_t(20 + 60 * x), std::uint8_t(230 - 50 * x - 90 * y), std::uint8_t(40 + 170 * y),
+        std::uint8_t(100 + 40 * x + 10 * y) };
+}
+
+float levels(float c)
+{
+    return std::min(1.f, std::max(0.f, (c - 0.2f) / (0.8f - 0.2f)));
+}
+
+// Image inputs given as pixels or as GL textures of the current context, results handed as pixels or, for a
+// context made for GL textures, as textures the release entry deletes; every output texel read back against
+// the levels of the picture's texel at the same place.
+TEST(GlEngine, ImageInputsAndResultsAreEitherPixelsOrTextures)
+{
+    Qvx::GlTestContext gl;
+    ASSERT_TRUE(gl.isValid()) << gl.error().toStdString();
+    glewExperimental = GL_FALSE;
+    ASSERT_EQ(glewInit(), GLenum(GLEW_OK));
+    GlEngineLibrary engine;
+    ASSERT_TRUE(engine.library.load()) << engine.library.errorString().toStdString();
+    const auto contextInit = engine.entry<decltype(&tavrelContextInitImpl)>("tavrelContextInitImpl");
+    const auto contextRelease = engine.entry<decltype(&tavrelContextRelease)>("tavrelContextRelease");
+    const auto textureRelease = engine.entry<decltype(&tavrelContextTextureRelease)>("tavrelContextTextureRelease");
+    const auto handleInit = engine.entry<decltype(&tavrelHandleInit)>("tavrelHandleInit");
+    const auto handleRelease = engine.entry<decltype(&tavrelHandleRelease)>("tavrelHandleRelease");
+    const auto pushInput = engine.entry<decltype(&tavrelHandlePushSetInput)>("tavrelHandlePushSetInput");
+    const auto pushOutputs = engine.entry<decltype(&tavrelHandlePushOutputs)>("tavrelHandlePushOutputs");
+    const auto start = engine.entry<decltype(&tavrelHandleStart)>("tavrelHandleStart");
+    const auto getOutputs = engine.entry<decltype(&tavrelHandleGetOutputs)>("tavrelHandleGetOutputs");
+    ASSERT_TRUE(contextInit && contextRelease && textureRelease && handleInit && handleRelease && pushInput
+        && pushOutputs && start && getOutputs);
+
+    const int w = 4, h = 2;
+    std::vector<std::uint8_t> picture(std::size_t(w) * h * 4), grey(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto t = pictureTexel(x, y);
+            std::copy(t.begin(), t.end(), picture.begin() + (y * w + x) * 4);
+            grey[std::size_t(y * w + x)] = t[0];
+        }
+
+    const TextureCase cases[] = {
+        { "pixels in, pixels out", TextureCase::Pixels, false, 0 },
+        { "texture in, pixels out", TextureCase::Texture, false, 0 },
+        { "grey texture in, pixels out", TextureCase::GreyTexture, false, 0 },
+        { "pixels in, RGBA8 texture out", TextureCase::Pixels, true, 0 },
+        { "texture in, RGBA8 texture out", TextureCase::Texture, true, 0 },
+        { "texture in, luminance texture out", TextureCase::Texture, true, 12 },
+        { "texture in, RGB texture out", TextureCase::Texture, true, 8 },
+        { "texture in, half-float texture out", TextureCase::Texture, true, 80 },
+    };
+    for (const TextureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string graph = "tavrel-graph 1\ngraph levels\ninput 1 5 picture\ninput 3 8 $outputsize 2 1\n"
+                                  "node i image 1\nnode l levels i 0.2 0.8\noutput 2 out image l "
+            + std::to_string(c.format) + "\n";
+        GLuint input = 0;
+        TavrelTextureInput record {};
+        record.level0Width = w;
+        record.level0Height = h;
+        record.texture.width = w;
+        record.texture.height = h;
+        if (c.input == TextureCase::Pixels) {
+            record.texture.buffer = picture.data();
+        } else {
+            const bool one = c.input == TextureCase::GreyTexture;
+            glGenTextures(1, &input);
+            glBindTexture(GL_TEXTURE_2D, input);
+            glTexStorage2D(GL_TEXTURE_2D, 1, one ? GL_R8 : GL_RGBA8, w, h);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, one ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
+                one ? grey.data() : picture.data());
+            glBindTexture(GL_TEXTURE_2D, 0);
+            record.texture.reserved[0] = input;
+            record.pixelFormat = record.texture.pixelFormat = one ? 12 : 0;
+        }
+
+        TavrelContext* context = nullptr;
+        const std::uint32_t platform[4] = { c.texturesOut ? std::uint32_t(TAVREL_CONTEXT_GL_TEXTURES) : 0u };
+        ASSERT_EQ(contextInit(&context, const_cast<std::uint32_t*>(platform), TAVREL_REQUEST_VERSION, 0), 0u);
+        TavrelHandle* handle = nullptr;
+        ASSERT_EQ(handleInit(&handle, context, graph.data(), graph.size(), nullptr), 0u);
+        const std::uint32_t output = 0;
+        ASSERT_EQ(pushInput(handle, 0, 0, 5, &record, nullptr), 0u);
+        ASSERT_EQ(pushOutputs(handle, 0, &output, 1, nullptr), 0u);
+        ASSERT_EQ(start(handle, 0), 0u);
+        TavrelTextureDescriptor result {};
+        ASSERT_EQ(getOutputs(handle, 0, 0, 1, &result), 0u);
+        EXPECT_EQ(result.texture.width, w);
+        EXPECT_EQ(result.texture.height, h);
+
+        // Every output as four floats per texel, row 0 first.
+        std::vector<float> texels(std::size_t(w) * h * 4, -1.f);
+        const GLuint name = result.texture.reserved[0];
+        if (c.texturesOut) {
+            EXPECT_EQ(result.texture.buffer, nullptr);
+            ASSERT_TRUE(name != 0 && glIsTexture(name));
+            glBindTexture(GL_TEXTURE_2D, name);
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
+            glBindTexture(GL_TEXTURE_2D, 0);
+        } else {
+            ASSERT_NE(result.texture.buffer, nullptr);
+            const auto* bytes = static_cast<const std::uint8_t*>(result.texture.buffer);
+            for (std::size_t i = 0; i < texels.size(); ++i)
+                texels[i] = float(bytes[i]) / 255.f;
+        }
+        textureRelease(context, &result);
+        if (c.texturesOut) {
+            EXPECT_FALSE(glIsTexture(name)) << "the release deletes the texture";
+        }
+
+        const bool luminance = c.format == 12, opaque = c.format == 8;
+        float worst = 0.f;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const auto t = pictureTexel(x, y);
+                const float red = levels(t[0] / 255.f);
+                std::array<float, 4> want { red, levels(t[1] / 255.f), levels(t[2] / 255.f), t[3] / 255.f };
+                if (c.input == TextureCase::GreyTexture)
+                    want = { red, red, red, 1.f };
+                if (luminance)
+                    want = { red, 0.f, 0.f, 1.f };
+                if (opaque)
+                    want[3] = 1.f;
+                for (int k = 0; k < 4; ++k)
+                    worst = std::max(worst, std::fabs(texels[std::size_t((y * w + x) * 4 + k)] - want[std::size_t(k)]));
+            }
+        EXPECT_LE(worst, 1.f / 255.f);
+
+        handleRelease(handle);
+        contextRelease(context);
+        if (input)
+            glDeleteTextures(1, &input);
+    }
 }
 
 } // namespace
