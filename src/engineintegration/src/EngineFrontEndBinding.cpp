@@ -11,6 +11,8 @@
 #include "paintengine/src/EngineResult.h"
 #include "renderer/src/ResourceCollisionMesh.h"
 #include "resources/src/ResourceScene.h"
+#include "resources/src/TavrelPools_.h"
+#include "resources/src/TavrelsPoolGL.h"
 
 #include <cstring>
 
@@ -56,6 +58,13 @@ EngineFrontEndBinding::EngineFrontEndBinding(
     : registry_(std::make_shared<EngineResultRegistry>())
     , frontEnd_(std::make_unique<PaintEngine::EngineFrontEnd>(budgets, engineThread, name ? name : ""))
 {
+    // The application's OpenGL procedural pool, when it runs on this engine's thread: graphs then render
+    // inside the engine's frames and hand their textures over in its context.
+    if (Tavrels::TavrelPools_* pools = Tavrels::TavrelPools_::instance()) {
+        auto* gl = dynamic_cast<Tavrels::TavrelsPoolGL*>(pools->pool(1));
+        if (gl && gl->thread() == engineThread)
+            frontEnd_->setProceduralPool(gl);
+    }
     connect(frontEnd_.get(), &PaintEngine::EngineFrontEnd::finished, this, &IEngineFrontEnd::finished,
         Qt::DirectConnection);
     const std::shared_ptr<EngineResultRegistry> registry = registry_;

@@ -321,6 +321,9 @@ void EngineActionFilterProcedural::DagNodeFilter::connectChannelInputs()
 
 void EngineActionFilterProcedural::DagNodeFilter::createTileRenderer(EngineNodeRenderContext& renderContext)
 {
+    // The graph reads the images below within this call: what the frame queued for them is rendered first.
+    if (renderContext.queue)
+        renderContext.queue->flush();
     dirtyTiles().markAll();
     const EngineTileRendererContext job = tileRendererContext(renderContext, *this);
     std::array<EngineSurfaceRef, 4> surfaces;

@@ -249,6 +249,18 @@ void EngineBackEnd::setResourceContext(ResourceContext* resources)
     }
 }
 
+void EngineBackEnd::setProceduralPool(Tavrels::TavrelsPoolGL* pool)
+{
+    if (pool == proceduralPool_)
+        return;
+    proceduralPool_ = pool;
+    if (documentMirror_ && documentCopy_) {
+        const std::unique_ptr<PaintData::DataDocument> again(
+            static_cast<PaintData::DataDocument*>(documentCopy_->clone()));
+        setDocument(*again);
+    }
+}
+
 void EngineBackEnd::refreshForScene()
 {
     fullRefresh();

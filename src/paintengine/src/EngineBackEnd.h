@@ -96,6 +96,11 @@ public:
     // mirrors the document again, as the same URL may now name another resource.
     void setResourceContext(ResourceContext* resources);
     ResourceContext* resourceContext() const { return resources_; }
+    // The OpenGL procedural pool graphs render through (null: procedural sources and filters render nothing).
+    // It must live on the engine thread, whose context its results are made in. A change mirrors the document
+    // again, as every graph instance came from the old pool.
+    void setProceduralPool(Tavrels::TavrelsPoolGL* pool);
+    Tavrels::TavrelsPoolGL* proceduralPool() const { return proceduralPool_; }
     void refreshForScene();
     // Every output dropped, then nothing stays valid: a full change to every engine object, parents first.
     void fullRefresh();

@@ -68,6 +68,12 @@ void EngineFrontEnd::setResourceContext(ResourceContext* resources)
     flushIfNeeded();
 }
 
+void EngineFrontEnd::setProceduralPool(Tavrels::TavrelsPoolGL* pool)
+{
+    backEnd()->setProceduralPool(pool);
+    flushIfNeeded();
+}
+
 void EngineFrontEnd::setDocument(const PaintData::DataDocument& root)
 {
     backEnd()->setDocument(root);

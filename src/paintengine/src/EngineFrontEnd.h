@@ -34,6 +34,9 @@
 class QThread;
 
 namespace Qvx {
+namespace Tavrels {
+class TavrelsPoolGL;
+} // namespace Tavrels
 class ResourceContext;
 class AbstractResource;
 class ResourceCollisionMesh;
@@ -86,6 +89,8 @@ public:
     void setProjectNode(const void* projectNode);
     // The project's resource context, in which the document's bitmap URLs are resolved.
     void setResourceContext(ResourceContext* resources);
+    // The OpenGL procedural pool procedural graphs render through; it must live on the engine thread.
+    void setProceduralPool(Tavrels::TavrelsPoolGL* pool);
     void setDocument(const PaintData::DataDocument& root);
     void setSceneResources(const EngineSceneResources& resources);
     void update(const PaintData::DataDocument& root, const EngineChangeBatch& batch, const PaintData::UidIndex& uids);

@@ -22,6 +22,28 @@
 
 namespace Qvx::PaintEngine::Test {
 
+// The graph of a package written from graph text into the folder `dir` as "<name>.tvar" and made a resource
+// of `context` (kept in `packages`); null when it does not load.
+inline ResourceTavrel* addGraphPackage(const QString& dir, ResourceContext* context, const std::string& name,
+    const std::string& graphText, std::vector<Owner<ResourceTavrelPackage>>& packages)
+{
+    std::string error;
+    const std::string bytes = TavrelEngine::writeTvar(graphText, error);
+    EXPECT_TRUE(error.empty()) << error;
+    QFile file(dir + QStringLiteral("/") + QString::fromStdString(name) + QStringLiteral(".tvar"));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), qint64(bytes.size()));
+    file.close();
+    auto package = ResourceTavrelPackage::create(QString::fromStdString(name),
+        QUrl(QStringLiteral("/") + QString::fromStdString(name) + QStringLiteral(".tvar")), context, QByteArray("v1"));
+    EXPECT_TRUE(package);
+    if (!package || package->graphs().empty())
+        return nullptr;
+    ResourceTavrel* graph = package->graphs()[0].get();
+    packages.push_back(std::move(package));
+    return graph;
+}
+
 // Packages on a folder shelf of their own resource registry.
 struct GraphShelf
 {
@@ -34,22 +56,10 @@ struct GraphShelf
     // The graph URL of the package made from the graph text (written once per name).
     std::string add(const std::string& name, const std::string& graphText)
     {
-        std::string error;
-        const std::string bytes = TavrelEngine::writeTvar(graphText, error);
-        EXPECT_TRUE(error.empty()) << error;
-        QFile file(dir.filePath(QString::fromStdString(name) + QStringLiteral(".tvar")));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), qint64(bytes.size()));
-        file.close();
-        auto package = ResourceTavrelPackage::create(QString::fromStdString(name),
-            QUrl(QStringLiteral("/") + QString::fromStdString(name) + QStringLiteral(".tvar")), shelf,
-            QByteArray("v1"));
-        EXPECT_TRUE(package);
-        if (!package || package->graphs().empty())
+        ResourceTavrel* graph = addGraphPackage(dir.path(), shelf, name, graphText, packages);
+        if (!graph)
             return {};
-        ResourceTavrel* graph = package->graphs()[0].get();
         graphs[name] = graph;
-        packages.push_back(std::move(package));
         return AbstractResource::resourceUrl(graph).absolute().toString().toStdString();
     }
 
