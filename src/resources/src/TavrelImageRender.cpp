@@ -1,6 +1,8 @@
 #include "resources/src/TavrelImageRender.h"
 
 #include "image/src/PixelOperations.h"
+#include "oglutils/src/OglInclude.h"
+#include "oglutils/src/OpenGlManager.h"
 #include "paintdata/src/DataSharedValues.h"
 #include "resources/src/EngineInputTexture.h"
 #include "resources/src/LockedInstance.h"
@@ -20,7 +22,9 @@
 #include "tavrelair/src/OutputInstance.h"
 #include "tavrelair/src/RenderResultImage.h"
 
+#include <QThread>
 #include <optional>
+#include <vector>
 
 namespace Qvx {
 
@@ -160,6 +164,33 @@ QImage imageOf(const TavrelAir::RenderResultImage& result, const QSize& size)
     }
 }
 
+// A result the OpenGL pool hands as a GL texture of its thread's context, read back there as RGBA bytes
+// (a texture of one of the three colour layouts holds RGBA); empty for any other result.
+std::vector<uchar> textureBytes(Tavrels::TavrelsPool* pool, const TavrelTexture& texture)
+{
+    const std::uint32_t layout = texture.pixelFormat & 12u;
+    if (texture.buffer || texture.reserved[0] == 0 || texture.width == 0 || texture.height == 0 || layout == 12)
+        return {};
+    std::vector<uchar> bytes(std::size_t(texture.width) * texture.height * 4);
+    const auto read = [&] {
+        OpenGlManager::runInContext([&] {
+            GLint previous = 0, alignment = 4;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+            glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glBindTexture(GL_TEXTURE_2D, GLuint(texture.reserved[0]));
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+            glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+            glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+        });
+    };
+    if (QThread::currentThread() == pool->thread())
+        read();
+    else
+        QMetaObject::invokeMethod(pool, read, Qt::BlockingQueuedConnection);
+    return bytes;
+}
+
 } // namespace
 
 QImage renderTavrelImage(ResourceTavrel* graph, const QSize& size, std::uint32_t outputUid,
@@ -211,7 +242,16 @@ QImage renderTavrelImage(Tavrels::TavrelsPool* pool, ResourceTavrel* graph, cons
     request->wait();
     TavrelAir::FrameworkPtr<TavrelAir::RenderResultBase> result = request->takeResult(chosenUid);
     const auto* image = dynamic_cast<const TavrelAir::RenderResultImage*>(result.get());
-    return image ? imageOf(*image, size) : QImage();
+    if (!image)
+        return QImage();
+    std::vector<uchar> bytes = textureBytes(pool, image->texture.texture);
+    if (bytes.empty())
+        return imageOf(*image, size);
+    TavrelAir::RenderResultImage pixels(image->texture, nullptr, nullptr);
+    pixels.texture.texture.buffer = bytes.data();
+    pixels.texture.texture.pixelFormat = 0;
+    pixels.ownsTexture = false;
+    return imageOf(pixels, size);
 }
 
 } // namespace Qvx
