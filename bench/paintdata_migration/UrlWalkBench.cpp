@@ -1,9 +1,11 @@
 // The resource-URL walk over a synthetic document of 1k material stacks, 10k layers and 100k actions; the
 // walk itself should allocate nothing ("allocations" counter per walk). Beside it, a plain loop written for
 // this document's known shape touches the same objects in the same order without any dispatch: the floor
-// that memory sets for any walk.
+// that memory sets for any walk. "inArena" builds the document under a DataObjectArena, as a decoded
+// document is made; "onHeap" builds it with every object on the heap on its own, for comparison.
 
 #include "../common/AllocationCounter.h"
+#include "data/src/DataObjectArena.h"
 #include "paintdata/src/PaintDataClasses.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "paintdata/src/PaintDataResourceUrls.h"
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -34,8 +37,11 @@ std::unique_ptr<DataBitmap> bitmap(const char* url)
 
 // One texture set per 10 stacks; each stack has 10 layers of 10 actions: fills with a bitmap source, paint
 // actions with a procedural colour source and strokes, and levels filters that hold no URL.
-std::unique_ptr<DataDocument> syntheticDocument(int stacks)
+std::unique_ptr<DataDocument> syntheticDocument(int stacks, bool inArena = true)
 {
+    std::optional<DataObjectArena> arena;
+    if (inArena)
+        arena.emplace();
     auto document = std::make_unique<DataDocument>();
     DataMaterial* material = nullptr;
     for (int s = 0; s < stacks; ++s) {
@@ -74,10 +80,10 @@ std::unique_ptr<DataDocument> syntheticDocument(int stacks)
     return document;
 }
 
-void BM_ResourceUrlWalk(benchmark::State& state)
+void BM_ResourceUrlWalk(benchmark::State& state, bool inArena)
 {
     registerPaintDataClasses();
-    const std::unique_ptr<DataDocument> document = syntheticDocument(static_cast<int>(state.range(0)));
+    const std::unique_ptr<DataDocument> document = syntheticDocument(static_cast<int>(state.range(0)), inArena);
     long urls = 0;
     auto count = [&urls](ByteArray& url) { urls += static_cast<long>(url.size() > 0); };
     long walkAllocations = 0;
@@ -93,7 +99,8 @@ void BM_ResourceUrlWalk(benchmark::State& state)
     if (walkAllocations != 0)
         state.SkipWithError("the walk allocated");
 }
-BENCHMARK(BM_ResourceUrlWalk)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ResourceUrlWalk, inArena, true)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ResourceUrlWalk, onHeap, false)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The objects the walk reaches, in its order, by the shape syntheticDocument() gives them. Objects the walk
 // only tells apart (filters, tweaks) are touched through their class record, as the walk touches them.
@@ -138,10 +145,10 @@ template <typename F> void plainLoop(DataDocument& document, F& url)
     }
 }
 
-void BM_PlainLoopOverTheSameObjects(benchmark::State& state)
+void BM_PlainLoopOverTheSameObjects(benchmark::State& state, bool inArena)
 {
     registerPaintDataClasses();
-    const std::unique_ptr<DataDocument> document = syntheticDocument(static_cast<int>(state.range(0)));
+    const std::unique_ptr<DataDocument> document = syntheticDocument(static_cast<int>(state.range(0)), inArena);
     long urls = 0;
     auto count = [&urls](ByteArray& url) { urls += static_cast<long>(url.size() > 0); };
     for (auto _ : state)
@@ -149,7 +156,8 @@ void BM_PlainLoopOverTheSameObjects(benchmark::State& state)
     benchmark::DoNotOptimize(urls);
     state.counters["urlsPerWalk"] = benchmark::Counter(static_cast<double>(urls), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PlainLoopOverTheSameObjects)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainLoopOverTheSameObjects, inArena, true)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainLoopOverTheSameObjects, onHeap, false)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

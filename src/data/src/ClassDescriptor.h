@@ -40,6 +40,9 @@ struct ClassDescriptor
     bool isKindOfHash(uint32_t key) const;
     // True when objects can be reached by ownership through members of the class (see containsObjects).
     bool hasObjectFields() const;
+
+    // What reachesResourceUrl() found for this class (0 not yet asked, 1 no, 2 yes); it decides layout only.
+    mutable std::atomic<uint8_t> resourceUrlsBelow { 0 };
 };
 
 // CRC-32 (zlib / IEEE 802.3) of the name without its terminating NUL; the class key of per-class handlers.

@@ -15,6 +15,9 @@ public:
     virtual ~DataAllocZeroObject() = default;
 
     static void* operator new(std::size_t size);
+    // The allocation of every reflected class (QVX_DATA_CLASS): placed by the thread's DataObjectArena when
+    // one is current, from the heap otherwise.
+    static void* allocateFor(std::size_t size, const ClassDescriptor* objectClass);
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
     // Construction in storage supplied by the caller (the elements of a DataArray): nothing is cleared.
     static void* operator new(std::size_t, void* where) noexcept { return where; }

@@ -7,13 +7,13 @@ namespace Qvx::PaintData {
 namespace {
 
 // Clones of every child, all or nothing: a failing clone deletes those already made.
-std::vector<DataContentBase*> cloneAll(const DataPointerArrayBase& source)
+std::vector<DataContentBase*, DataArenaAllocator<DataContentBase*>> cloneAll(const DataPointerArrayBase& source)
 {
     std::vector<std::unique_ptr<DataContentBase>> clones;
     clones.reserve(source.size());
     for (std::size_t i = 0; i < source.size(); ++i)
         clones.emplace_back(source.at(i)->clone());
-    std::vector<DataContentBase*> raw;
+    std::vector<DataContentBase*, DataArenaAllocator<DataContentBase*>> raw;
     raw.reserve(clones.size());
     for (auto& c : clones)
         raw.push_back(c.release());

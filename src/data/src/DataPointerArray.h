@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/src/DataContentBase.h"
+#include "data/src/DataObjectArena.h"
 
 #include <cstddef>
 #include <iterator>
@@ -46,7 +47,7 @@ public:
     void pushBackOwned(DataContentBase* owned) { pushBack(std::unique_ptr<DataContentBase>(owned)); }
 
 private:
-    std::vector<DataContentBase*> items_;
+    std::vector<DataContentBase*, DataArenaAllocator<DataContentBase*>> items_;
 };
 
 // An ordered list of owned children of class T or subclasses, never holding null.

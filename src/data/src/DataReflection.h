@@ -36,10 +36,10 @@
 //                         QVX_DATA_FIELD(channel) QVX_DATA_FIELD(mode))
 //     QVX_DATA_DESCRIPTOR(DataActionAnchor, DataActionSeparator, ) // a class that adds no member
 //
-// QVX_DATA_CLASS also defines clone (copy construction through the zero-filling allocation), assign (member-wise
-// copy assignment after a checked cast) and descriptor. Copy construction and assignment are the compiler's:
-// DataPointer, DataPointerArray and DataArray give them their deep-copy meaning, so classes write none.
-// Register each class with Qvx::DataTypeRegistry::registerClass<T>() at start-up.
+// QVX_DATA_CLASS also defines clone (copy construction through the zero-filling allocation, placed by the current
+// DataObjectArena), assign (member-wise copy assignment after a checked cast) and descriptor. Copy construction and
+// assignment are the compiler's: DataPointer, DataPointerArray and DataArray give them their deep-copy meaning, so
+// classes write none. Register each class with Qvx::DataTypeRegistry::registerClass<T>() at start-up.
 
 #include "data/src/ClassDescriptor.h"
 #include "data/src/DataArray.h"
@@ -124,6 +124,11 @@ template <typename Base> const ClassDescriptor* baseDescriptor()
 #define QVX_DATA_CLASS(Class)                                                                                          \
 public:                                                                                                                \
     static const ::Qvx::PaintData::ClassDescriptor* staticDescriptor();                                                \
+    using ::Qvx::PaintData::DataAllocZeroObject::operator new;                                                         \
+    static void* operator new(std::size_t size)                                                                        \
+    {                                                                                                                  \
+        return allocateFor(size, staticDescriptor());                                                                  \
+    }                                                                                                                  \
     static void buildDescriptor(::Qvx::PaintData::ClassDescriptor& record);                                            \
     const ::Qvx::PaintData::ClassDescriptor* descriptor() const override                                               \
     {                                                                                                                  \

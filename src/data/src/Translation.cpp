@@ -2,6 +2,7 @@
 
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
+#include "data/src/DataObjectArena.h"
 #include "data/src/DataTypeRegistry.h"
 #include "data/src/DynamicValue.h"
 #include "data/src/ObjectWalk.h"
@@ -367,6 +368,8 @@ void Object::assignMissingUids() const
 std::pair<TranslatedValue, std::unique_ptr<DataContext>> translateToData(const DynamicValue& value)
 {
     auto context = std::make_unique<DataContext>(nullptr);
+    // The new document's objects are made in the order its walks meet them: keep them together.
+    PaintData::DataObjectArena arena;
     TranslatedValue result = translateValue(value, *context);
     if (const Object* object = result.object()) {
         assignMissingUids(*object);

@@ -4,6 +4,8 @@
 #include "data/src/Object.h"
 #include "paintdata/src/PaintDataClasses.h"
 
+#include <cstdint>
+
 namespace Qvx {
 namespace PaintData {
 
@@ -31,56 +33,145 @@ public:
 
     // ---- dispatch by declared class ----
 
+    // The routine of each class that has one, found by one look-up of its class record in a table made once;
+    // every other class is None.
+    enum Routine : uint8_t
+    {
+        None,
+        SourceProcedural,
+        SourceBitmap,
+        LayerGroup,
+        LayerPaint,
+        ActionBrush,
+        ActionPaint,
+        ActionGroup,
+        ActionColorSelection,
+        ActionProcedural,
+        ActionFill,
+        EmitterPhysics,
+        TweakResourceUrl,
+    };
+    class RoutineTable
+    {
+    public:
+        RoutineTable()
+        {
+            add<DataSourceProcedural>(SourceProcedural);
+            add<DataSourceBitmap>(SourceBitmap);
+            add<DataLayerGroup>(LayerGroup);
+            add<DataLayerColor>(LayerPaint);
+            add<DataLayerPaintBase>(LayerPaint);
+            for (const ClassDescriptor* d : { record<DataActionSmudge>(), record<DataActionEraser>(),
+                     record<DataActionClone>(), record<DataActionBrushBase>() })
+                add(d, ActionBrush);
+            add<DataActionPaintProj>(ActionPaint);
+            add<DataActionPaint>(ActionPaint);
+            add<DataActionPaintBase>(ActionPaint);
+            add<DataActionGroup>(ActionGroup);
+            add<DataActionFilterColorSelection>(ActionColorSelection);
+            add<DataActionFilterProcedural>(ActionProcedural);
+            add<DataActionFill>(ActionFill);
+            add<DataEmitterPhysics>(EmitterPhysics);
+            add<DataTweakResourceUrl>(TweakResourceUrl);
+        }
+        Routine of(const ClassDescriptor* d) const
+        {
+            for (std::size_t slot = hash(d);; slot = (slot + 1) % kSlots) {
+                if (keys_[slot] == d)
+                    return routines_[slot];
+                if (!keys_[slot])
+                    return None;
+            }
+        }
+
+    private:
+        static constexpr std::size_t kSlots = 64; // more than twice the classes entered: probes stay short
+        static std::size_t hash(const ClassDescriptor* d)
+        {
+            return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(d) >> 4) * 0x9E3779B97F4A7C15ull >> 58);
+        }
+        template <typename T> void add(Routine routine) { add(record<T>(), routine); }
+        void add(const ClassDescriptor* d, Routine routine)
+        {
+            std::size_t slot = hash(d);
+            while (keys_[slot] && keys_[slot] != d)
+                slot = (slot + 1) % kSlots;
+            keys_[slot] = d;
+            routines_[slot] = routine;
+        }
+        const ClassDescriptor* keys_[kSlots] = {};
+        Routine routines_[kSlots] = {};
+    };
+    static Routine routineOf(const DataContentBase& o)
+    {
+        static const RoutineTable table;
+        return table.of(o.descriptor());
+    }
+
     void source(DataSourceBase& s) const
     {
-        const ClassDescriptor* d = s.descriptor();
-        if (is<DataSourceProcedural>(d))
+        switch (routineOf(s)) {
+        case SourceProcedural:
             walk(static_cast<DataSourceProcedural&>(s));
-        else if (is<DataSourceBitmap>(d))
+            break;
+        case SourceBitmap:
             walk(static_cast<DataSourceBitmap&>(s));
-        // The uniform, jittered-uniform and reference sources and the base hold no resource URL.
+            break;
+        default:
+            break; // the uniform, jittered-uniform and reference sources and the base hold no resource URL
+        }
     }
 
     void layer(DataLayerBase& l) const
     {
-        const ClassDescriptor* d = l.descriptor();
-        if (is<DataLayerGroup>(d))
+        switch (routineOf(l)) {
+        case LayerGroup:
             walk(static_cast<DataLayerGroup&>(l));
-        else if (is<DataLayerColor>(d) || is<DataLayerPaintBase>(d))
+            break;
+        case LayerPaint:
             walk(static_cast<DataLayerPaintBase&>(l));
-        else
+            break;
+        default:
             walk(l); // instance layers and any other layer: the mask only
+            break;
+        }
     }
 
     void action(DataActionBase& a) const
     {
-        const ClassDescriptor* d = a.descriptor();
-        if (is<DataActionSmudge>(d) || is<DataActionEraser>(d) || is<DataActionClone>(d) || is<DataActionBrushBase>(d))
+        switch (routineOf(a)) {
+        case ActionBrush:
             walk(static_cast<DataActionBrushBase&>(a));
-        else if (is<DataActionPaintProj>(d) || is<DataActionPaint>(d) || is<DataActionPaintBase>(d))
+            break;
+        case ActionPaint:
             walk(static_cast<DataActionPaintBase&>(a));
-        else if (is<DataActionGroup>(d))
+            break;
+        case ActionGroup:
             walk(static_cast<DataActionGroup&>(a));
-        else if (is<DataActionFilterColorSelection>(d))
+            break;
+        case ActionColorSelection:
             walk(static_cast<DataActionFilterColorSelection&>(a));
-        else if (is<DataActionFilterProcedural>(d))
+            break;
+        case ActionProcedural:
             walk(static_cast<DataActionFilterProcedural&>(a));
-        else if (is<DataActionFill>(d))
+            break;
+        case ActionFill:
             walk(static_cast<DataActionFill&>(a));
-        // Separators, anchors, decals and the other filters hold no resource URL.
+            break;
+        default:
+            break; // separators, anchors, decals and the other filters hold no resource URL
+        }
     }
 
     void emitter(DataEmitterBase& e) const
     {
-        const ClassDescriptor* d = e.descriptor();
-        if (is<DataEmitterPhysics>(d))
+        if (routineOf(e) == EmitterPhysics)
             walk(static_cast<DataEmitterPhysics&>(e));
     }
 
     void tweak(DataTweakBase& t) const
     {
-        const ClassDescriptor* d = t.descriptor();
-        if (is<DataTweakResourceUrl>(d))
+        if (routineOf(t) == TweakResourceUrl)
             url_(static_cast<DataTweakResourceUrl&>(t).value);
     }
 

@@ -3,6 +3,7 @@
 #include "CodecFixtures.h"
 #include "data/src/BinaryCodec.h"
 #include "data/src/DataException.h"
+#include "data/src/DataObjectArena.h"
 #include "data/src/DynamicValue.h"
 
 #include <functional>
@@ -205,6 +206,23 @@ TEST(Translation, MissingUidsAreNumberedInReflectedPreOrder)
     EXPECT_EQ(root2.uid(), 11u);
     EXPECT_EQ(root2.getObject("child").uid(), 12u);
     EXPECT_EQ(root2.getObjectAt("items", 2).uid(), 15u);
+}
+
+TEST(Translation, ADocumentsObjectsAreMadeInOneArenaInTheOrderTheyAreMet)
+{
+    registerClasses();
+    auto [value, context] = translateToData(documentTree());
+    const Object root = *value.object();
+    const std::vector<Object> objects { root, root.getObject("child"), root.getObjectAt("items", 0),
+        root.getObjectAt("items", 0).getObject("sub"), root.getObjectAt("items", 1), root.getObjectAt("items", 2) };
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        ASSERT_TRUE(PaintData::DataObjectArena::holds(objects[i].instance())) << i;
+        if (i > 0) {
+            EXPECT_GT(objects[i].instance(), objects[i - 1].instance()) << i;
+        }
+    }
+    // Objects made afterwards, outside the translation, come from the heap.
+    EXPECT_FALSE(PaintData::DataObjectArena::holds(context->createObject("CodecItem").instance()));
 }
 
 TEST(Translation, ObjectAssignMissingUidsNumbersLikeTheFreeFunction)
