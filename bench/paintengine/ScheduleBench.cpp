@@ -103,18 +103,19 @@ void BM_OrderAndScheduleFrame(benchmark::State& state)
     uint64_t frame = 1;
     long long allocations = 0;
     std::size_t jobs = 0;
+    // Kept from frame to frame, as the back end keeps its own: a frame like the last one reuses the jobs'
+    // storage and the scheduler's lists.
+    EngineDagFrameJobs frameJobs(frame);
+    EngineDagScheduleScratch scratch;
     for (auto _ : state) {
-        EngineDagFrameJobs frameJobs(frame++);
+        frameJobs.restart(frame++, {});
         order.clear();
         const long long before = Qvx::Bench::allocationCount();
         orderJobsUpstream(requested, frameJobs, order);
         EngineScheduleBudget budget = scheduleBudget(uint64_t(2) << 30, uint64_t(1) << 30);
-        scheduleDag(graph.root, 1, order, budget);
+        scheduleDag(graph.root, 1, order, budget, scratch);
         allocations = Qvx::Bench::allocationCount() - before;
         jobs = order.size();
-        state.PauseTiming();
-        frameJobs.clear();
-        state.ResumeTiming();
     }
     state.counters["jobs"] = double(jobs);
     state.counters["allocations"] = double(allocations);

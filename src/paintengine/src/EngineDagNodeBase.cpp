@@ -152,8 +152,8 @@ void propagateChange(EngineDagLink& link)
 
 EngineDagNodeBase::EngineDagNodeBase(EngineCompositingBase* owner, uint32_t channel)
     : EngineDagPinBase(PinKind::Node)
-    , owner_(owner)
     , channel_(channel)
+    , owner_(owner)
 {
     if (owner_) {
         owner_->addNode(*this);
@@ -320,6 +320,7 @@ void EngineDagNodeBase::setCache(const EngineTiledSurface& surface)
         return;
     }
     cache_.emplace(surface);
+    hasCache_ = true;
     if (owner_) {
         owner_->addCachedNodes(1);
     }
@@ -331,6 +332,7 @@ void EngineDagNodeBase::dropCache()
         return;
     }
     cache_.reset();
+    hasCache_ = false;
     stampCursor_ = nullptr;
     if (owner_) {
         owner_->addCachedNodes(-1);

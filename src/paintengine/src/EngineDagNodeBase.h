@@ -92,8 +92,8 @@ public:
     void propagateChange(EngineDagLink& link) { PaintEngine::propagateChange(link); }
 
     uint64_t cachedBytes() const;
-    bool hasCache() const { return cache_.has_value(); }
-    EngineTiledSurface* cache() { return cache_ ? &*cache_ : nullptr; }
+    bool hasCache() const { return hasCache_; }
+    EngineTiledSurface* cache() { return hasCache_ ? &*cache_ : nullptr; }
     // Gives the node its flattened output (the render job's writer does); the owner counts one cached node more.
     void setCache(const EngineTiledSurface& surface);
     void dropCache();
@@ -145,22 +145,25 @@ private:
         return index < inlineInputs_.size() ? inlineInputs_[index] : *extraInputs_[index - inlineInputs_.size()];
     }
 
-    EngineCompositingBase* owner_;
-    uint32_t channel_;
-    mutable std::array<InputSlot, 4> inlineInputs_ {};
-    std::vector<std::unique_ptr<InputSlot>> extraInputs_; // one block each, so inputs never move
-    std::size_t inputCount_ = 0;
-    int32_t invalidation_ = -1;
-    int32_t contentMask_ = 0;
-    uint64_t lastUpdate_ = 0;
-    uint64_t frameStamp_ = 0;
-    boost::optional<EngineTiledSurface> cache_;
-    const void* stampCursor_ = nullptr;
-    EngineDirtyTileGrid dirtyTiles_;
-    int64_t orderMark_ = -1;
+    // What the frame's walks and job creation read of every node, side by side: a frame over many nodes
+    // then touches few of each node's cache lines.
     EngineRenderJob* job_ = nullptr;
+    int64_t orderMark_ = -1;
+    uint64_t frameStamp_ = 0;
+    uint64_t lastUpdate_ = 0;
+    std::size_t inputCount_ = 0;
+    int32_t contentMask_ = 0;
     int32_t flattenGroup_ = 0;
     int32_t flattenDepth_ = -1;
+    uint32_t channel_;
+    bool hasCache_ = false; // cache_ holds a surface, kept here beside the rest
+    int32_t invalidation_ = -1;
+    EngineCompositingBase* owner_;
+    mutable std::array<InputSlot, 4> inlineInputs_ {};
+    EngineDirtyTileGrid dirtyTiles_;
+    boost::optional<EngineTiledSurface> cache_;
+    std::vector<std::unique_ptr<InputSlot>> extraInputs_; // one block each, so inputs never move
+    const void* stampCursor_ = nullptr;
 };
 
 using EngineDagPendingList = boost::intrusive::list<EngineDagNodeBase,

@@ -70,13 +70,18 @@ void EngineTileCounts::fill(int32_t value)
 
 EngineDagNodeContext::EngineDagNodeContext(
     EngineDagNodeBase& node, uint64_t frameStamp, const EngineDagTextureSetInfo& textureSet)
-    : flags(node.jobTraits())
-    , node_(&node)
+    : EngineDagNodeContext(node, frameStamp, textureSet, tileLayoutForSize(textureSet.widthLog2, textureSet.heightLog2))
+{
+}
+
+EngineDagNodeContext::EngineDagNodeContext(EngineDagNodeBase& node, uint64_t frameStamp,
+    const EngineDagTextureSetInfo& textureSet, const EngineDirtyTileLayout& layout)
+    : node_(&node)
     , frameStamp_(frameStamp)
+    , flags(node.jobTraits())
 {
     node.setFrameStamp(frameStamp);
     sizeLog2 = { textureSet.widthLog2, textureSet.heightLog2 };
-    const EngineDirtyTileLayout layout = tileLayoutForSize(sizeLog2.width, sizeLog2.height);
     modifiedRects.reset(layout);
 
     const int32_t keep = node.contentMask();
@@ -129,15 +134,25 @@ void EngineDagNodeContext::registerWithInputs()
     if (registered_) {
         return;
     }
-    registered_ = true;
     inputs.assign(inputNodes.size(), InputEntry {});
     for (std::size_t i = 0; i < inputNodes.size(); ++i) {
-        EngineDagNodeBase* up = inputNodes[i];
-        if (!up || !up->job()) {
-            continue;
+        if (EngineDagNodeBase* up = inputNodes[i]) {
+            inputs[i].producer = up->job();
         }
-        inputs[i].producer = up->job();
-        inputs[i].producer->consumers.push_back(this);
+    }
+    registerWithInputJobs();
+}
+
+void EngineDagNodeContext::registerWithInputJobs()
+{
+    if (registered_) {
+        return;
+    }
+    registered_ = true;
+    for (InputEntry& in : inputs) {
+        if (in.producer) {
+            in.producer->consumers.push_back(this);
+        }
     }
 }
 
@@ -484,9 +499,9 @@ EngineDagNodeContext& EngineDagFrameJobs::frameContext(EngineDagNodeBase& node)
         }
     }
     if (count_ == chunks_.size() * kChunkJobs) {
-        chunks_.push_back(std::make_unique<Chunk>());
+        chunks_.push_back(std::unique_ptr<Chunk>(new Chunk)); // left uninitialised: jobs are built in place
     }
-    EngineDagNodeContext* job = new (slot(count_)) EngineDagNodeContext(node, frameStamp_, textureSet_);
+    EngineDagNodeContext* job = new (slot(count_)) EngineDagNodeContext(node, frameStamp_, textureSet_, layout_);
     ++count_;
     node.setJob(job);
     return *job;
@@ -504,6 +519,7 @@ void EngineDagFrameJobs::restart(uint64_t frameStamp, const EngineDagTextureSetI
     clear();
     frameStamp_ = frameStamp;
     textureSet_ = textureSet;
+    layout_ = tileLayoutForSize(textureSet.widthLog2, textureSet.heightLog2);
 }
 
 } // namespace Qvx::PaintEngine

@@ -113,6 +113,10 @@ public:
     // of the texture set, the upstream nodes it reads (none when its cache serves it) and its output format.
     // A cache the keep mask says is out of date is dropped here.
     EngineDagNodeContext(EngineDagNodeBase& node, uint64_t frameStamp, const EngineDagTextureSetInfo& textureSet = {});
+    // The same with the texture set's tile grid already worked out (tileLayoutForSize), as the frame's jobs do
+    // once for all their jobs.
+    EngineDagNodeContext(EngineDagNodeBase& node, uint64_t frameStamp, const EngineDagTextureSetInfo& textureSet,
+        const EngineDirtyTileLayout& layout);
     // The node forgets its job, and the outputs still linked here forget it too.
     ~EngineDagNodeContext();
     EngineDagNodeContext(const EngineDagNodeContext&) = delete;
@@ -130,6 +134,9 @@ public:
     // Turns every upstream node into its job and enters this job among that job's consumers. Input nodes must
     // have jobs by then (the upstream ordering makes them).
     void registerWithInputs();
+    // The same when `inputs` holds the jobs of inputNodes already (the upstream walk puts them there as it
+    // makes them): only the consumers are entered.
+    void registerWithInputJobs();
     void linkInputs() { registerWithInputs(); }
     bool registered() const { return registered_; }
 
@@ -205,6 +212,14 @@ public:
     void releaseUnread() { releaseOneRead(); }
     void releaseInputsFrom(uint32_t from) { releaseReservedReads(from); }
 
+    // Data members, those the frame's walks and planning read of every job first, so that they share the
+    // job's first cache lines; the per-tile records and the listeners, read only for jobs that render, last.
+private:
+    EngineDagNodeBase* node_;
+    uint64_t frameStamp_;
+    bool registered_ = false;
+
+public:
     // -1 unvisited, -2 on a walk's stack, otherwise the position in the frame's input-first order.
     int64_t order = -1;
     uint32_t flags = 0;
@@ -213,27 +228,23 @@ public:
     EngineDagNodeContext* chainHead = nullptr;
     // The engine outputs whose node this is, newest first (EngineOutput::nextInJob).
     EngineOutput* outputs = nullptr;
-    // Per output tile, the texels this frame changed (tile-local).
-    EngineDirtyTileGrid modifiedRects;
-    std::shared_ptr<EngineFlattenCacheBase> flattenCache;
     // Upstream nodes by input number; null for an input that is unconnected or not read.
     boost::container::small_vector<EngineDagNodeBase*, 4> inputNodes;
     // The jobs of inputNodes, same numbering, after registerWithInputs.
     boost::container::small_vector<InputEntry, 4> inputs;
     boost::container::small_vector<EngineDagNodeContext*, 8> consumers;
-    boost::container::small_vector<EngineDagNodeBase*, 8> listeners;
     OglUtils::OglFormatInfo outputFormat;
     SizeLog2 sizeLog2;
+    // Per output tile, the texels this frame changed (tile-local).
+    EngineDirtyTileGrid modifiedRects;
     // Per output tile, the reads still pending.
     EngineTileCounts tileReads;
+    boost::container::small_vector<EngineDagNodeBase*, 8> listeners;
+    std::shared_ptr<EngineFlattenCacheBase> flattenCache;
 
 private:
     // Subtracts n from every tile count and from readerCount; settles the tiles when that reaches 0.
     void dropReads(uint32_t n);
-
-    EngineDagNodeBase* node_;
-    uint64_t frameStamp_;
-    bool registered_ = false;
 };
 
 // Visits the readers of `pin` in reader order: a reader the visitor takes (answers true for) ends there, a
@@ -262,6 +273,7 @@ public:
     explicit EngineDagFrameJobs(uint64_t frameStamp, const EngineDagTextureSetInfo& textureSet = {})
         : frameStamp_(frameStamp)
         , textureSet_(textureSet)
+        , layout_(tileLayoutForSize(textureSet.widthLog2, textureSet.heightLog2))
     {
     }
     EngineDagFrameJobs(const EngineDagFrameJobs&) = delete;
@@ -291,6 +303,7 @@ private:
 
     uint64_t frameStamp_;
     EngineDagTextureSetInfo textureSet_;
+    EngineDirtyTileLayout layout_;
     // Jobs never move: chunks are only added, and kept when the jobs are cleared.
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::size_t count_ = 0;

@@ -7,6 +7,7 @@
 #include "paintengine/src/EngineObjectBase.h"
 #include "paintengine/src/EngineOutput.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Qvx::PaintEngine {
@@ -22,6 +23,7 @@ struct WalkScratch
 {
     std::vector<Frame> stack;
     std::vector<EngineDagNodeBase*> neighbours;
+    std::vector<EngineDagNodeContext*> jobs; // the upstream walk's neighbours
 };
 
 WalkScratch& walkScratch()
@@ -29,6 +31,7 @@ WalkScratch& walkScratch()
     thread_local WalkScratch scratch;
     scratch.stack.clear();
     scratch.neighbours.clear();
+    scratch.jobs.clear();
     return scratch;
 }
 
@@ -48,24 +51,36 @@ struct UpstreamAdapter
     std::vector<EngineDagNodeContext*>& out;
     int64_t mark(const EngineDagNodeContext& j) const { return j.order; }
     void setMark(EngineDagNodeContext& j, int64_t m) const { j.order = m; }
-    void appendNeighbours(EngineDagNodeContext& j, std::vector<EngineDagNodeBase*>& v) const
+    // The inputs' jobs are made here, in input order, kept as the job's inputs and walked as jobs: neither
+    // the walk nor the registration looks them up through the nodes again.
+    void appendNeighbours(EngineDagNodeContext& j, std::vector<EngineDagNodeContext*>& v) const
     {
         if (j.servedFromCache()) {
             return;
         }
-        // Last to first, so that the range, consumed from its end, explores input 0 first.
-        for (std::size_t i = j.inputNodes.size(); i-- > 0;) {
+        const std::size_t start = v.size();
+        // A job registered before keeps its inputs (and their reservations) as they are.
+        const bool fill = !j.registered();
+        if (fill) {
+            j.inputs.assign(j.inputNodes.size(), EngineDagNodeContext::InputEntry {});
+        }
+        for (std::size_t i = 0; i < j.inputNodes.size(); ++i) {
             if (EngineDagNodeBase* up = j.inputNodes[i]) {
-                jobs.frameContext(*up);
-                v.push_back(up);
+                EngineDagNodeContext* producer = &jobs.frameContext(*up);
+                if (fill) {
+                    j.inputs[i].producer = producer;
+                }
+                v.push_back(producer);
             }
         }
+        // Last to first, so that the range, consumed from its end, explores input 0 first.
+        std::reverse(v.begin() + std::ptrdiff_t(start), v.end());
     }
-    EngineDagNodeContext* itemOf(EngineDagNodeBase& n) const { return &jobs.frameContext(n); }
+    EngineDagNodeContext* itemOf(EngineDagNodeContext& j) const { return &j; }
     void finish(EngineDagNodeContext& j) const
     {
         if (!j.servedFromCache()) {
-            j.registerWithInputs();
+            j.registerWithInputJobs();
         }
         out.push_back(&j);
     }
@@ -118,7 +133,7 @@ void orderJobsUpstream(const std::vector<EngineDagNodeBase*>& requested, EngineD
 {
     WalkScratch& w = walkScratch();
     std::vector<Frame>& stack = w.stack;
-    std::vector<EngineDagNodeBase*>& neighbours = w.neighbours;
+    std::vector<EngineDagNodeContext*>& neighbours = w.jobs;
     UpstreamAdapter adapter { jobs, out };
     for (EngineDagNodeBase* node : requested) {
         postOrder(&jobs.frameContext(*node), stack, neighbours, first, adapter);

@@ -24,10 +24,11 @@ struct PostOrderFrame
 
 // Visits `seed` and everything reachable from it whose mark is -1, each item after all its neighbours.
 // `Adapter` reads and writes an item's mark (-2 while on the stack, then `next`, counting up), appends its
-// neighbours, maps a neighbour node to its item and is told when an item is finished.
-template <typename Item, typename Adapter>
-void postOrder(Item* seed, std::vector<PostOrderFrame>& stack, std::vector<EngineDagNodeBase*>& neighbours,
-    int64_t& next, Adapter& a)
+// neighbours (nodes, or whatever the adapter keeps), maps a neighbour to its item and is told when an item is
+// finished.
+template <typename Item, typename Adapter, typename Neighbour = EngineDagNodeBase>
+void postOrder(
+    Item* seed, std::vector<PostOrderFrame>& stack, std::vector<Neighbour*>& neighbours, int64_t& next, Adapter& a)
 {
     auto push = [&](Item* item) {
         a.setMark(*item, -2);

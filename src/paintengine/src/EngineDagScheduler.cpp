@@ -86,7 +86,7 @@ std::tuple<uint32_t, uint32_t, uint32_t> rankKey(const EngineDagNodeBase& n)
 
 Entry entryOf(EngineDagNodeBase& node, EngineDagNodeContext* job, std::size_t index)
 {
-    return Entry { {}, uint32_t(index), &node, job };
+    return Entry { 0, uint64_t(uint32_t(index)), &node, job };
 }
 
 // Rank order, ties in the order the entries came: the same order a stable sort by rank gives, from a sort that
@@ -94,10 +94,13 @@ Entry entryOf(EngineDagNodeBase& node, EngineDagNodeContext* job, std::size_t in
 void sortByRank(std::vector<Entry>& list)
 {
     for (Entry& entry : list) {
-        entry.key = rankKey(*entry.node);
+        const auto [zero, group, weight] = rankKey(*entry.node);
+        entry.key = uint64_t(zero) << 32 | group;
+        entry.weightAndIndex = uint64_t(weight) << 32 | (entry.weightAndIndex & 0xFFFFFFFFu);
     }
-    std::sort(list.begin(), list.end(),
-        [](const Entry& a, const Entry& b) { return std::tie(a.key, a.index) < std::tie(b.key, b.index); });
+    std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
+        return a.key != b.key ? a.key < b.key : a.weightAndIndex < b.weightAndIndex;
+    });
 }
 
 void collectIdleCachedNodes(

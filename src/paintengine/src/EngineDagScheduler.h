@@ -26,10 +26,12 @@ struct EngineDagScheduleScratch
 {
     // A node with a cache but without a job this frame (job null), or a job, with its rank key (read when the
     // list is sorted) and its place in the list, so that an unstable sort keeps ties in the order they came.
+    // The key is packed into two words compared in turn: whether the depth is 0 and the group, then the depth's
+    // weight and the place.
     struct Entry
     {
-        std::tuple<uint32_t, uint32_t, uint32_t> key;
-        uint32_t index;
+        uint64_t key;
+        uint64_t weightAndIndex;
         EngineDagNodeBase* node;
         EngineDagNodeContext* job;
     };

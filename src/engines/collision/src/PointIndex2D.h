@@ -102,6 +102,21 @@ private:
         return std::uint32_t(t);
     }
 
+    // The blocks [first, last) of the point's cell. A point far from the last one finds them in memory: the
+    // bounds of every block are asked for at once, so that their reads overlap instead of waiting on the
+    // tests of the blocks before them.
+    void cellBlocks(float x, float y, const GridBlock*& first, const GridBlock*& last) const
+    {
+        const std::uint32_t cell
+            = cellOf(y, origin_[1], scale_[1], rows_) * columns_ + cellOf(x, origin_[0], scale_[0], columns_);
+        first = blocks_.get() + cellStart_[cell];
+        last = blocks_.get() + cellStart_[cell + 1];
+        for (const GridBlock* b = first; b != last; ++b) {
+            __builtin_prefetch(b->loX);
+            __builtin_prefetch(b->triangle + 3);
+        }
+    }
+
     // One bit per slot of four bounds that hold the point (NaN coordinates hold in none).
     static std::uint32_t admitMask(
         const float* loX, const float* hiX, const float* loY, const float* hiY, float x, float y)
@@ -139,10 +154,9 @@ private:
 template <typename Leaf> void PointIndex2D::visit(float x, float y, Leaf& leaf) const
 {
     if (entryCount_ != 0) {
-        const std::uint32_t cell
-            = cellOf(y, origin_[1], scale_[1], rows_) * columns_ + cellOf(x, origin_[0], scale_[0], columns_);
-        const GridBlock* block = blocks_.get() + cellStart_[cell];
-        const GridBlock* const last = blocks_.get() + cellStart_[cell + 1];
+        const GridBlock* block;
+        const GridBlock* last;
+        cellBlocks(x, y, block, last);
         for (; block != last; ++block) {
             // Lowest slot first: the cell's order.
             for (std::uint32_t mask = admitMask(block->loX, block->hiX, block->loY, block->hiY, x, y); mask != 0;
@@ -182,10 +196,9 @@ template <typename Hit> bool PointIndex2D::hits(float x, float y, Hit& hit) cons
 {
     if (entryCount_ == 0)
         return false;
-    const std::uint32_t cell
-        = cellOf(y, origin_[1], scale_[1], rows_) * columns_ + cellOf(x, origin_[0], scale_[0], columns_);
-    const GridBlock* block = blocks_.get() + cellStart_[cell];
-    const GridBlock* const last = blocks_.get() + cellStart_[cell + 1];
+    const GridBlock* block;
+    const GridBlock* last;
+    cellBlocks(x, y, block, last);
     const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y);
     for (; block != last; ++block) {
         std::uint32_t mask = admitMask(block->loX, block->hiX, block->loY, block->hiY, x, y);
