@@ -11,6 +11,7 @@
 // colour (band edges, which the copy's filtering softens), are left out of the comparison.
 
 #include "FrontEndFixture.h"
+#include "GlslValidation.h"
 #include "QuadSceneFixture.h"
 #include "paintdata/src/DataActions.h"
 #include "paintdata/src/DataBrushActions.h"
@@ -25,6 +26,7 @@
 #include "paintengine/src/EngineMeshCache.h"
 #include "paintengine/src/EngineObjectRegistry.h"
 #include "paintengine/src/EngineStampOrigin.h"
+#include "paintengine/src/EngineStampsConsumerCopyBase3D.h"
 
 #include <Eigen/Dense>
 #include <algorithm>
@@ -205,7 +207,7 @@ protected:
     }
     // The band below, and above it a copy action with a head-on stroke; `uidBase` apart so that the mirrors
     // are made anew.
-    void setDocument(Copy kind, uint64_t uidBase)
+    void setDocument(Copy kind, uint64_t uidBase, float copySize = 0.04f)
     {
         document = DataDocument();
         uid = uidBase;
@@ -247,7 +249,7 @@ protected:
         std::unique_ptr<DataActionBrushBase> c;
         if (kind == Copy::Clone) {
             c = std::make_unique<DataActionClone>();
-            c->brush.reset(brush(0.04f, true));
+            c->brush.reset(brush(copySize, true));
             c->strokes.pushBack(headOnStroke(0.25f, 0.625f, 20, -0.125f));
         } else if (kind == Copy::Smudge) {
             c = std::make_unique<DataActionSmudge>();
@@ -298,9 +300,9 @@ protected:
         return px;
     }
     // The band alone; its first frame builds the mesh cache, where the quad's placement is read.
-    Texels renderBand()
+    Texels renderBand(uint64_t uidBase = 1)
     {
-        setDocument(Copy::None, 1);
+        setDocument(Copy::None, uidBase);
         Texels px = render();
         quad3D = quadUvToObject();
         return px;
@@ -357,6 +359,59 @@ protected:
         return nearEdge ? nullptr : last;
     }
 
+    // A clone stroke of stamps of `size` over the band, against the model; at least `checked` texels compared
+    // inside the destinations and `moved` of them showing the band where it was not.
+    void cloneAndCheck(float size, int checked, int moved, uint64_t uidBase)
+    {
+        const Texels before = renderBand(uidBase);
+        ASSERT_GT(quad3D.col(0).norm(), 0.0);
+        setDocument(Copy::Clone, uidBase + 2000, size);
+        const Texels after = render();
+
+        ASSERT_EQ(before.size(), size_t(kSize) * kSize * 4);
+        ASSERT_EQ(after.size(), before.size());
+        const std::vector<EngineStampItem3D> stamps = copyStamps();
+        ASSERT_GE(stamps.size(), 8u);
+        ASSERT_EQ(stamps.size() % 2, 0u) << "sources and destinations in pairs";
+
+        int wrong = 0;
+        int movedBand = 0;
+        int checkedInside = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                bool nearEdge = false;
+                const EngineStampItem3D* destination = coveringStamp(stamps, 1, 2, quad3D, x, y, nearEdge);
+                if (nearEdge)
+                    continue;
+                const uint8_t* got = texel(after, x, y);
+                const uint8_t* want = texel(before, x, y);
+                if (destination) {
+                    // Its source is the stamp written just before it.
+                    const EngineStampItem3D& source = stamps[size_t(destination - stamps.data()) - 1];
+                    const Eigen::Vector2d uv
+                        = uvAtStampPosition(source, quad3D, stampPosition(*destination, quad3D, x, y));
+                    const int sx = int(std::floor(uv.x() * kSize));
+                    const int sy = int(std::floor(uv.y() * kSize));
+                    if (!flatAround(before, sx, sy, 2))
+                        continue;
+                    want = texel(before, sx, sy);
+                    ++checkedInside;
+                    movedBand += isBand(want) && !isBand(texel(before, x, y));
+                }
+                if (!sameTexel(got, want, 3)) {
+                    if (wrong < 5)
+                        ADD_FAILURE() << "texel " << x << ", " << y << (destination ? " inside" : " outside") << " got "
+                                      << int(got[0]) << " " << int(got[1]) << " " << int(got[2]) << " " << int(got[3])
+                                      << " want " << int(want[0]) << " " << int(want[1]) << " " << int(want[2]) << " "
+                                      << int(want[3]);
+                    ++wrong;
+                }
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(checkedInside, checked) << "texels compared inside the destinations";
+        EXPECT_GT(movedBand, moved) << "band texels moved where the band was not";
+    }
+
     QuadScene quad;
     uint64_t uid = 1;
     uint64_t stackUid = 0;
@@ -365,53 +420,22 @@ protected:
     std::unique_ptr<EngineResult> result;
 };
 
+// Small stamps are queued with the mesh triangles under them; stamps too large for the triangle query are
+// copied from, and drawn over, the whole mesh.
 TEST_F(MeshCopyStrokeTest, AMeshCloneStrokeShowsTheContentUnderEachSourceStampInsideItsDestination)
 {
-    const Texels before = renderBand();
-    ASSERT_GT(quad3D.col(0).norm(), 0.0);
-    setDocument(Copy::Clone, 2000);
-    const Texels after = render();
-    ASSERT_EQ(before.size(), size_t(kSize) * kSize * 4);
-    ASSERT_EQ(after.size(), before.size());
-    const std::vector<EngineStampItem3D> stamps = copyStamps();
-    ASSERT_GT(stamps.size(), 20u);
-    ASSERT_EQ(stamps.size() % 2, 0u) << "sources and destinations in pairs";
-
-    int wrong = 0;
-    int movedBand = 0;
-    int checkedInside = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            bool nearEdge = false;
-            const EngineStampItem3D* destination = coveringStamp(stamps, 1, 2, quad3D, x, y, nearEdge);
-            if (nearEdge)
-                continue;
-            const uint8_t* got = texel(after, x, y);
-            const uint8_t* want = texel(before, x, y);
-            if (destination) {
-                // Its source is the stamp written just before it.
-                const EngineStampItem3D& source = stamps[size_t(destination - stamps.data()) - 1];
-                const Eigen::Vector2d uv = uvAtStampPosition(source, quad3D, stampPosition(*destination, quad3D, x, y));
-                const int sx = int(std::floor(uv.x() * kSize));
-                const int sy = int(std::floor(uv.y() * kSize));
-                if (!flatAround(before, sx, sy, 2))
-                    continue;
-                want = texel(before, sx, sy);
-                ++checkedInside;
-                movedBand += isBand(want) && !isBand(texel(before, x, y));
-            }
-            if (!sameTexel(got, want, 3)) {
-                if (wrong < 5)
-                    ADD_FAILURE() << "texel " << x << ", " << y << (destination ? " inside" : " outside") << " got "
-                                  << int(got[0]) << " " << int(got[1]) << " " << int(got[2]) << " " << int(got[3])
-                                  << " want " << int(want[0]) << " " << int(want[1]) << " " << int(want[2]) << " "
-                                  << int(want[3]);
-                ++wrong;
-            }
-        }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GT(checkedInside, 600) << "texels compared inside the destinations";
-    EXPECT_GT(movedBand, 300) << "band texels moved where the band was not";
+    struct Row
+    {
+        float size;
+        int checked;
+        int moved;
+    };
+    uint64_t uidBase = 1;
+    for (const Row& row : { Row { 0.04f, 600, 300 }, Row { 0.5f, 600, 300 } }) {
+        SCOPED_TRACE(row.size);
+        cloneAndCheck(row.size, row.checked, row.moved, uidBase);
+        uidBase += 10000;
+    }
 }
 
 TEST_F(MeshCopyStrokeTest, AMeshSmudgeStrokeCarriesTheBandPastItsEndAndChangesNothingOutsideItsStamps)
@@ -448,6 +472,21 @@ TEST_F(MeshCopyStrokeTest, AMeshSmudgeStrokeCarriesTheBandPastItsEndAndChangesNo
     EXPECT_EQ(changedOutside, 0) << "texels changed outside the stamps";
     EXPECT_GT(beyondBand, 100) << "texels under the stroke beyond the band's end";
     EXPECT_EQ(carried, beyondBand) << "texels beyond the band's end that received its colour";
+}
+
+// Both forms of the stamp-space copy program, the colour one and the normal channel's, which no read-back here
+// reaches.
+TEST(MeshCopyProgramTest, ReferenceCompilerAcceptsBothForms)
+{
+    if (!haveGlslangValidator())
+        GTEST_SKIP() << "no glslangValidator";
+    std::vector<std::pair<std::string, std::string>> stages;
+    for (bool normal : { false, true }) {
+        const std::pair<std::string, std::string> texts = stampSpaceCopyProgramTexts(normal);
+        stages.push_back({ "vert", texts.first });
+        stages.push_back({ "frag", texts.second });
+    }
+    expectStagesCompile(stages, "meshcopy");
 }
 
 } // namespace
