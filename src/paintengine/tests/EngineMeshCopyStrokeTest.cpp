@@ -207,7 +207,9 @@ protected:
     }
     // The band below, and above it a copy action with a head-on stroke; `uidBase` apart so that the mirrors
     // are made anew.
-    void setDocument(Copy kind, uint64_t uidBase, float copySize = 0.04f)
+    // `mirrored`: the copy stroke has a symmetry copy mirrored across v = 0.5 (its sources fall where the
+    // stroke's own do, its destinations at v = 0.375).
+    void setDocument(Copy kind, uint64_t uidBase, float copySize = 0.04f, bool mirrored = false)
     {
         document = DataDocument();
         uid = uidBase;
@@ -251,6 +253,17 @@ protected:
             c = std::make_unique<DataActionClone>();
             c->brush.reset(brush(copySize, true));
             c->strokes.pushBack(headOnStroke(0.25f, 0.625f, 20, -0.125f));
+            if (mirrored) {
+                DataStroke& s = *c->strokes[0];
+                const Eigen::Vector3d centre = quad3D * Eigen::Vector3d(0.5, 0.5, 1.0);
+                const Eigen::Vector3d across = quad3D.col(1).normalized();
+                // The reflection across the plane through the centre normal to the quad's v direction.
+                Eigen::Matrix4d m = Eigen::Matrix4d::Identity();
+                m.topLeftCorner<3, 3>() -= 2.0 * across * across.transpose();
+                m.topRightCorner<3, 1>() = 2.0 * across * across.dot(centre);
+                s.duplicateCount = 1;
+                s.duplicateMatrix = m.cast<float>();
+            }
         } else if (kind == Copy::Smudge) {
             c = std::make_unique<DataActionSmudge>();
             c->brush.reset(brush(0.03f, true));
@@ -361,11 +374,11 @@ protected:
 
     // A clone stroke of stamps of `size` over the band, against the model; at least `checked` texels compared
     // inside the destinations and `moved` of them showing the band where it was not.
-    void cloneAndCheck(float size, int checked, int moved, uint64_t uidBase)
+    void cloneAndCheck(float size, bool mirrored, int checked, int moved, uint64_t uidBase)
     {
         const Texels before = renderBand(uidBase);
         ASSERT_GT(quad3D.col(0).norm(), 0.0);
-        setDocument(Copy::Clone, uidBase + 2000, size);
+        setDocument(Copy::Clone, uidBase + 2000, size, mirrored);
         const Texels after = render();
 
         ASSERT_EQ(before.size(), size_t(kSize) * kSize * 4);
@@ -427,13 +440,15 @@ TEST_F(MeshCopyStrokeTest, AMeshCloneStrokeShowsTheContentUnderEachSourceStampIn
     struct Row
     {
         float size;
+        bool mirrored;
         int checked;
         int moved;
     };
     uint64_t uidBase = 1;
-    for (const Row& row : { Row { 0.04f, 600, 300 }, Row { 0.5f, 600, 300 } }) {
-        SCOPED_TRACE(row.size);
-        cloneAndCheck(row.size, row.checked, row.moved, uidBase);
+    for (const Row& row :
+        { Row { 0.04f, false, 600, 300 }, Row { 0.5f, false, 600, 300 }, Row { 0.04f, true, 1200, 500 } }) {
+        SCOPED_TRACE(testing::Message() << row.size << (row.mirrored ? " mirrored" : ""));
+        cloneAndCheck(row.size, row.mirrored, row.checked, row.moved, uidBase);
         uidBase += 10000;
     }
 }
