@@ -24,15 +24,18 @@ void queueStampsRenderer(EngineNodeRenderContext& context, EngineActionCopyBase:
 }
 
 // Runs the node's page walk with a consumer of the stamps' space, published as the action's copy source for
-// the walk. Mesh-space stamps have no copy consumer here: they are left undrawn.
+// the walk.
 template <template <typename> class Consumer>
 uint64_t walkWith(EngineActionCopyBase::DagNodeStamps::TileRenderer& r, uint64_t position)
 {
     auto& action = static_cast<EngineActionCopyBase&>(*r.node->action());
-    if (!r.uvSpace)
-        return position;
     EngineCopyConsumerParams params { &r, r.isMultiTile() ? &r.output.surface() : nullptr, &r.context,
         r.background.surface, &r.roi };
+    if (!r.uvSpace) {
+        Consumer<EngineStampPage3D> consumer(params);
+        EngineCopySourceScope publishing(action, &consumer);
+        return r.node->evaluateStamps3D(consumer, position, r.context);
+    }
     Consumer<EngineStampPageUV> consumer(params);
     EngineCopySourceScope publishing(action, &consumer);
     return r.node->evaluateStampsUV(consumer, position, r.context);

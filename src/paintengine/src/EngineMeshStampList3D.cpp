@@ -60,7 +60,25 @@ bool EngineMeshStampList3D::acceptsQuery(const EngineStampBox3D& box) const
 
 void EngineMeshStampList3D::add(EngineRoiStampAddContext& context, const EngineStampBox3D& box)
 {
+    queueStamp(context, box, false);
+}
+
+EngineMeshStampNode EngineMeshStampList3D::addNode(EngineRoiStampAddContext& context, const EngineStampBox3D& box)
+{
+    const float scale = queueStamp(context, box, true);
+    // A stamp over no triangle has no scale of its own.
+    return { queue_->last(), scale > 0.f ? scale : defaultScale() };
+}
+
+float EngineMeshStampList3D::defaultScale() const
+{
+    return const_cast<EngineMeshCache&>(*cache_).stampGeometry().texelScale().maxScale;
+}
+
+float EngineMeshStampList3D::queueStamp(EngineRoiStampAddContext& context, const EngineStampBox3D& box, bool scale)
+{
     EngineStampsTrianglePass pass;
+    pass.wantsTexelScale = scale;
     pass.mask = context.roiMask;
     // The consumer's flush draws and forgets what is queued: the binder's own data may be overwritten after it.
     pass.flush = [&context] {
@@ -81,6 +99,7 @@ void EngineMeshStampList3D::add(EngineRoiStampAddContext& context, const EngineS
     queue_->queueMeshStamp(pass, b, box.page, uint32_t(box.index));
     if (context.markedSetId)
         *context.markedSetId = int64_t(pass.markedList);
+    return pass.texelScale;
 }
 
 int64_t EngineMeshStampList3D::firstPageSerial() const

@@ -33,6 +33,9 @@ public:
     EngineStampBox3D stampBox(EngineStampPage3D* page, uint64_t index) const override;
     bool acceptsQuery(const EngineStampBox3D& box) const override;
     void add(EngineRoiStampAddContext& context, const EngineStampBox3D& box) override;
+    EngineMeshStampNode addNode(EngineRoiStampAddContext& context, const EngineStampBox3D& box) override;
+    float defaultScale() const override;
+    const EngineStampsTriangleEntry* firstNode() const override { return queue_->first(); }
     uint64_t nodeCount() const override { return queue_->size(); }
     int64_t firstPageSerial() const override;
     void clear() override { queue_->clear(); }
@@ -44,6 +47,8 @@ public:
 
 private:
     EngineMeshStampList3D(EngineTextureSetContext& context, EngineMeshCache& cache);
+    // Queues the stamp; returns the texel scale of its triangles when `scale` is asked (0 otherwise).
+    float queueStamp(EngineRoiStampAddContext& context, const EngineStampBox3D& box, bool scale);
 
     EngineMaterial* material_;
     const EngineMeshCache* cache_;

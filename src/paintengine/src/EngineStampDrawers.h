@@ -20,6 +20,7 @@ namespace Qvx::PaintEngine {
 
 class EngineRoiBlockMask;
 struct EngineStampsRenderContext;
+struct EngineStampsTriangleEntry;
 
 using EngineStampPageUV = EngineStampPage<EngineStampItemUV>;
 using EngineStampPage3D = EngineStampPage<EngineStampItem3D>;
@@ -71,6 +72,14 @@ struct EngineRoiStampAddContext
 // What the mesh-space consumer needs of the stamp list of its cache (one node per stamp with its batch of mesh
 // triangles): the mesh's triangle queue (EngineStampsTriangleQueue) over the mesh cache, once the mesh-stamp
 // drawer brings the two together, implements it.
+// A node of the mesh stamp list (one stamp with its batch of triangles) and the texel scale of that batch: the
+// largest UV length per mesh length of its triangles.
+struct EngineMeshStampNode
+{
+    const EngineStampsTriangleEntry* node = nullptr;
+    float scale = 0.f;
+};
+
 class EngineMeshStampList
 {
 public:
@@ -82,6 +91,17 @@ public:
     virtual bool acceptsQuery(const EngineStampBox3D& box) const = 0;
     // Queries the triangles under the box, appends a node and marks the blocks of a new triangle set.
     virtual void add(EngineRoiStampAddContext& context, const EngineStampBox3D& box) = 0;
+    // The same, returning the new node and its scale (copy consumers size their copies by it). A list that
+    // keeps no nodes returns none with the default scale.
+    virtual EngineMeshStampNode addNode(EngineRoiStampAddContext& context, const EngineStampBox3D& box)
+    {
+        add(context, box);
+        return { nullptr, defaultScale() };
+    }
+    // The scale of a stamp drawn over the whole mesh: the largest of the mesh.
+    virtual float defaultScale() const { return 0.f; }
+    // The nodes in order (each links to the next); null without nodes or for a list that keeps none.
+    virtual const EngineStampsTriangleEntry* firstNode() const { return nullptr; }
     virtual uint64_t nodeCount() const = 0;
     // The serial (page age) of the page of the first node; -1 without nodes.
     virtual int64_t firstPageSerial() const = 0;
@@ -95,6 +115,8 @@ public:
     virtual void drawList(EngineStreamBinderSlot& binder, EngineMeshStampList& list) = 0;
     // One stamp at once, over the whole mesh.
     virtual void drawStamp(EngineStreamBinderSlot& binder, const EngineStampItem3D& item) = 0;
+    // One node of the list alone, over its own triangles.
+    virtual void drawNode(EngineStreamBinderSlot&, EngineMeshStampList&, const EngineStampsTriangleEntry&) { }
 };
 
 // Makes the drawing objects for the stamps render context of one render.

@@ -15,6 +15,7 @@
 // Engine thread only; one consumer per render of a copy stamps node.
 
 #include "paintengine/src/EngineStampsConsumerCopyBase.h"
+#include "paintengine/src/EngineStampsConsumerCopyBase3D.h"
 #include "paintengine/src/EngineTiledSurface.h"
 
 #include <cstdint>
@@ -53,6 +54,36 @@ public:
         EngineStampsFlattenCache& holder, EngineEmitterEvalBase* evaluator, const Request& request) override;
     void consumeStamps(EngineStampPageUV* page, uint64_t first, uint64_t last) override;
     // The output region covers where the pixels come from.
+    void openOutput() override;
+    EngineTiledSurface* sourceSurface() override { return &stampsRenderer->drawTarget(); }
+
+    uint64_t lookBack = kNoLookBack;
+};
+
+template <> class EngineStampsConsumerClone<EngineStampPage3D> : public EngineStampsConsumerCopyBase3D
+{
+public:
+    explicit EngineStampsConsumerClone(const EngineCopyConsumerParams& params);
+    ~EngineStampsConsumerClone() override;
+
+    // Source and destination pairs, as for UV stamps.
+    void consumeStamps(EngineStampPage3D* page, uint64_t first, uint64_t last) override;
+    void openOutput() override;
+    EngineTiledSurface* sourceSurface() override { return &cloneSurface; }
+
+    EngineTiledSurface cloneSurface;
+};
+
+template <> class EngineStampsConsumerSmudge<EngineStampPage3D> : public EngineStampsConsumerCopyBase3D
+{
+public:
+    static constexpr uint64_t kNoLookBack = 4294967295u;
+
+    explicit EngineStampsConsumerSmudge(const EngineCopyConsumerParams& params);
+
+    void beginEvaluator(
+        EngineStampsFlattenCache& holder, EngineEmitterEvalBase* evaluator, const Request& request) override;
+    void consumeStamps(EngineStampPage3D* page, uint64_t first, uint64_t last) override;
     void openOutput() override;
     EngineTiledSurface* sourceSurface() override { return &stampsRenderer->drawTarget(); }
 

@@ -3,6 +3,7 @@
 #include "oglutils/src/OglStates.h"
 #include "paintengine/src/EngineCopyPremulRenderer.h"
 #include "paintengine/src/EngineRenderContext.h"
+#include "paintengine/src/EngineStampsConsumerRoi3D.h"
 #include "paintengine/src/EngineSurfacePool.h"
 #include "paintengine/src/EngineTiledSurface.h"
 
@@ -44,6 +45,7 @@ template <typename Roi, typename Page> void EngineStampsConsumerCopyBase<Roi, Pa
 }
 
 template class EngineStampsConsumerCopyBase<EngineStampsConsumerRoiUV, EngineStampPageUV>;
+template class EngineStampsConsumerCopyBase<EngineStampsConsumerRoi3D, EngineStampPage3D>;
 
 void EngineStampsConsumerCopyBaseUV::Cache::invalidate()
 {

@@ -809,6 +809,14 @@ public:
         if (renderer())
             renderer_->drawMeshStampsWhole(binder, &one, 1);
     }
+    void drawNode(EngineStreamBinderSlot& binder, EngineMeshStampList&, const EngineStampsTriangleEntry& node) override
+    {
+        if (!node.page || !renderer())
+            return;
+        const EngineStampsMeshEntry entry { EngineStampPage3D::from(node.page)->items(), node.stampIndex,
+            node.range.begin, node.range.end };
+        renderer_->drawMeshStampArray(binder, &entry, &entry + 1);
+    }
 
 private:
     EngineStampsRenderer* renderer()

@@ -92,6 +92,7 @@ public:
     void clear();
 
     const EngineStampsTriangleEntry* first() const { return head_; }
+    const EngineStampsTriangleEntry* last() const { return tail_; }
     std::size_t size() const { return size_; }
     // From the first streamed byte of the pass to the last.
     const OglUtils::OglStreamRange& overallRange() const { return overall_; }
