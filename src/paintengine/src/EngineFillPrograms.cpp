@@ -196,8 +196,9 @@ float qvxClampFactor(vec2 uv)
 vec2 qvxApplyUv(vec2 w, mat3 tr)
 {
 #ifdef QVX_SL_FILLUVTR
+    // The UV matrices are affine (their last row is 0, 0, 1), so c.z is exactly 1: no division per texel.
     vec3 c = tr * vec3(w, 1.0);
-    return c.xy / c.z;
+    return c.xy;
 #else
     return w;
 #endif

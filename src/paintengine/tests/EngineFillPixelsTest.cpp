@@ -50,6 +50,14 @@ std::vector<uint8_t> testTexturePixels()
 
 constexpr double kPi = 3.14159265358979323846;
 
+template <typename Values> QJsonArray jsonArray(const Values& values)
+{
+    QJsonArray a;
+    for (float v : values)
+        a.append(double(v));
+    return a;
+}
+
 struct FillCase
 {
     const char* name;
@@ -255,12 +263,7 @@ protected:
     // The model's verdict on the texels: "worst W mismatched M".
     QString modelVerdict(const FillCase& c, const std::vector<uint8_t>& pixels)
     {
-        const auto array = [](const auto& values) {
-            QJsonArray a;
-            for (float v : values)
-                a.append(double(v));
-            return a;
-        };
+        const auto array = [](const auto& values) { return jsonArray(values); };
         QJsonObject p;
         p["size"] = kSize;
         p["projection"] = c.projection;
@@ -506,6 +509,53 @@ TEST_F(FillPixelsTest, ABitmapFillMatchesAModelOfItsSampling)
         p["opacity"] = double(row.opacity);
         const QString verdict = runModel("bitmap_fill_model.py", p, seen);
         EXPECT_TRUE(verdict.endsWith(QStringLiteral(" mismatched 0"))) << verdict.toStdString();
+    }
+}
+
+// A bitmap fill in planar projection onto the quad, drawn through the mesh, against the same model given the
+// box: every texel within one step. The boxes keep texel centres off the bitmap's texel edges.
+TEST_F(FillPixelsTest, APlanarBitmapFillMatchesAModelOfItsProjection)
+{
+    struct Row
+    {
+        const char* name;
+        std::array<float, 3> position;
+        float turn; // about z
+        std::array<float, 3> boxSize;
+        int dddWrap;
+        int colorSpace;
+        std::array<float, 5> uv;
+    };
+    const Row rows[] = {
+        { "a box off the centre, turned a twelfth of a turn, linear", { 0.05f, -0.1f, 0.0f }, float(kPi / 6),
+            { 0.7f, 0.6f, 1.0f }, 0, 1, { 0, 0, 0, 1, 1 } },
+        { "a small box repeated, moved along u, sRGB", { 0.0f, 0.0f, 0.3f }, 0.0f, { 0.3f, 0.45f, 2.0f }, 1, 2,
+            { 0.1f, 0.0f, 0.0f, 1.0f, 1.0f } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FillCase c { row.name, 1 };
+        c.texture = true;
+        c.filtering = 1;
+        c.dddWrap = row.dddWrap;
+        c.position = row.position;
+        c.euler = { 0.0f, 0.0f, row.turn };
+        c.boxSize = row.boxSize;
+        c.bitmapColorSpace = row.colorSpace;
+        c.uv = row.uv;
+        std::unique_ptr<EngineResult> result = render(c);
+        QJsonObject planar;
+        planar["position"] = jsonArray(row.position);
+        planar["euler"] = jsonArray(c.euler);
+        planar["boxSize"] = jsonArray(row.boxSize);
+        planar["repeat"] = row.dddWrap == 1;
+        QJsonObject p;
+        p["png"] = quad.dir.filePath(QStringLiteral("texture.png"));
+        p["uv"] = jsonArray(row.uv);
+        p["srgb"] = row.colorSpace == 2;
+        p["opacity"] = 1.0;
+        p["planar"] = planar;
+        expectModelAgrees("bitmap_fill_model.py", p, result.get());
     }
 }
 
@@ -788,7 +838,8 @@ protected:
         std::array<float, 3> output { 1.0f, 0.0f, 0.0f };
     };
 
-    static std::unique_ptr<DataActionFilterColorSelection> selection(const Row& row, uint64_t& uid)
+    static std::unique_ptr<DataActionFilterColorSelection> selection(
+        const Row& row, uint64_t& uid, const char* bitmapUrl = "/texture.png")
     {
         auto f = std::make_unique<DataActionFilterColorSelection>();
         f->uid = uid++;
@@ -804,7 +855,7 @@ protected:
         f->hardness = row.hardness;
         auto image = std::make_unique<DataBitmap>();
         image->uid = uid++;
-        image->urlToBitmapRes = "/texture.png";
+        image->urlToBitmapRes = bitmapUrl;
         image->colorSpace = DataColorSpace_Linear;
         f->sourceBitmap.reset(std::move(image));
         return f;
@@ -812,7 +863,7 @@ protected:
 
     // One layer: a plain colour, the selection above it in the content or, with `inMask`, over a layer of the
     // ID map's own colours in the mask stack of the plain colour's layer (starting empty).
-    std::unique_ptr<EngineResult> renderSelection(const Row& row, bool inMask)
+    std::unique_ptr<EngineResult> renderSelection(const Row& row, bool inMask, const char* bitmapUrl = "/texture.png")
     {
         std::unique_ptr<DataMaterial> material = newTextureSet();
         DataAdditionalMap id;
@@ -838,19 +889,19 @@ protected:
         if (inMask) {
             auto mask = std::make_unique<DataStackActions>();
             mask->uid = uid++;
-            mask->items.pushBack(selection(row, uid));
+            mask->items.pushBack(selection(row, uid, bitmapUrl));
             layer->maskActions.reset(std::move(mask));
             layer->maskEnabled = true;
             layer->maskInitial = DataMaskInitial_None;
         } else {
-            actions->items.pushBack(selection(row, uid));
+            actions->items.pushBack(selection(row, uid, bitmapUrl));
         }
         layer->actions.reset(std::move(actions));
         layers.items.pushBack(std::move(layer));
         return deliver(std::move(material));
     }
 
-    void expectModel(const Row& row, const char* compose, EngineResult* result)
+    void expectModel(const Row& row, const char* compose, EngineResult* result, bool grey = false)
     {
         const auto array = [](const std::array<float, 3>& v, float scale) {
             return QJsonArray { double(v[0] * scale), double(v[1] * scale), double(v[2] * scale) };
@@ -865,6 +916,7 @@ protected:
         p["output"] = array(row.output, 1.0f);
         p["colour"] = array(kColour, 1.0f);
         p["compose"] = compose;
+        p["grey"] = grey;
         expectModelAgrees("colour_selection_model.py", p, result);
     }
 };
@@ -895,6 +947,30 @@ TEST_F(ColourSelectionPixelsTest, InAMaskItMovesTheMaskTowardsTheOutputColoursMe
     const Row row { "mask", { { 128, 64, 0 } }, 0.4f, 0.5f, { 1.0f, 0.5f, 0.0f } };
     std::unique_ptr<EngineResult> result = renderSelection(row, true);
     expectModel(row, "mask", result.get());
+}
+
+// A grey source bitmap (one 8-bit component, (x + y) mod 256) is compared with the mean of each picked colour:
+// picked colours far from grey tell this apart from a distance in RGB.
+TEST_F(ColourSelectionPixelsTest, AGreySourceIsComparedWithThePickedColoursMeans)
+{
+    std::vector<uint8_t> grey(size_t(kSize) * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            grey[size_t(y) * kSize + size_t(x)] = uint8_t(x + y);
+    ASSERT_TRUE(QImage(grey.data(), kSize, kSize, kSize, QImage::Format_Grayscale8)
+                    .mirrored(false, true)
+                    .save(quad.dir.filePath(QStringLiteral("grey.png"))));
+    Owner<ResourceImage> greyImage(
+        new ResourceImage(QStringLiteral("grey.png"), QUrl(QStringLiteral("/grey.png")), images, "v1"));
+    const Row rows[] = {
+        { "soft, one colour", { { 220, 100, 10 } }, 0.3f, 0.5f },
+        { "hard, two colours", { { 0, 40, 200 }, { 255, 0, 0 } }, 40.5f / 255.0f, 1.0f, { 0.2f, 0.9f, 0.4f } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<EngineResult> result = renderSelection(row, false, "/grey.png");
+        expectModel(row, "filter", result.get(), true);
+    }
 }
 
 // A colour selection without a source bitmap covers nothing: the image below comes through unchanged.

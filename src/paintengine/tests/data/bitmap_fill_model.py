@@ -1,9 +1,15 @@
 #!/usr/bin/python3
-"""An independent model of a bitmap fill in UV projection over nothing, sampled with nearest filtering and a
-repeating wrap, checked against the engine's read-back texels. The bitmap is read from its PNG file with PIL.
+"""An independent model of a bitmap fill over nothing, sampled with nearest filtering and a repeating wrap,
+checked against the engine's read-back texels. The bitmap is read from its PNG file with PIL.
+
+In UV projection the texel's own UV is transformed. With "planar" the fill projects along the box's z onto the
+quad scene (position (2u - 1, 2v - 1, 0)): the box maps a point p to q = diag(1 / size) Rz Ry Rx (p - position)
+(the rotations by minus the Euler angles), the UV transformation takes q.xy / 2 + 1/2, and outside
+max(|q.x|, |q.y|) <= 1 nothing is painted unless the box repeats.
 
 Usage: bitmap_fill_model.py PARAMS.json TEXELS.rgba
-PARAMS: {"size": N, "png": path, "uv": [tx, ty, rotation, sx, sy], "srgb": bool, "opacity": o}
+PARAMS: {"size": N, "png": path, "uv": [tx, ty, rotation, sx, sy], "srgb": bool, "opacity": o,
+         "planar": {"position": [3], "euler": [3], "boxSize": [3], "repeat": bool} (optional)}
 TEXELS: N x N RGBA bytes, row 0 at v = 0. The channel holds linear values; an sRGB bitmap is decoded first.
 Prints "worst W mismatched M" over the closest of the models (W in 1/255 steps, M texels more than one step off) and exits 0.
 """
@@ -13,6 +19,8 @@ import sys
 
 import numpy as np
 from PIL import Image
+
+from fill_projection_model import rotation
 
 
 def srgb_to_linear(c):
@@ -26,6 +34,17 @@ def model(p):
     h, w = image.shape[:2]
     centres = (np.arange(n) + 0.5) / n
     u, v = np.meshgrid(centres, centres)  # v down the rows
+    covered = np.ones((n, n))
+    planar = p.get("planar")
+    if planar:
+        e = planar["euler"]
+        m = np.diag([1.0 / z for z in planar["boxSize"]]) @ rotation(2, -e[2]) @ rotation(1, -e[1]) @ rotation(0, -e[0])
+        o = planar["position"]
+        pos = np.stack([2 * u - 1 - o[0], 2 * v - 1 - o[1], np.full_like(u, -o[2])], -1)
+        q = pos @ m.T
+        if not planar["repeat"]:
+            covered = (np.maximum(np.abs(q[..., 0]), np.abs(q[..., 1])) <= 1).astype(float)
+        u, v = q[..., 0] * 0.5 + 0.5, q[..., 1] * 0.5 + 0.5
     tx, ty, rot, sx, sy = p["uv"]
     c, s = math.cos(-rot), math.sin(-rot)
     x, y = u - tx - 0.5, v - ty - 0.5
@@ -43,8 +62,8 @@ def model(p):
             if p["srgb"]:
                 rgb = srgb_to_linear(rgb)
             out = np.zeros((n, n, 4))
-            out[..., 0:3] = rgb
-            out[..., 3] = texel[..., 3] * p["opacity"]
+            out[..., 0:3] = rgb * covered[..., None]
+            out[..., 3] = texel[..., 3] * p["opacity"] * covered
             outs.append(out)
     return outs
 

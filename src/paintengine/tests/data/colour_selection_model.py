@@ -8,7 +8,8 @@ read as linear values. A texel's coverage is the best picked colour's: 1 up to a
 tolerance * hardness, falling linearly to 0 at the tolerance. "compose" says how it reaches the read-back
 texels: "filter" paints the output colour over the plain colour below with that coverage; "mask" uses
 mix(0, mean of the output colour, coverage), stored with 8 bits, as the mask of the plain colour's layer over
-the source bitmap's own colours. Prints "worst W mismatched M": the largest difference in 1/255 steps over
+the source bitmap's own colours. With "grey" the source is one component, (x + y) mod 256, compared with the
+mean of each picked colour. Prints "worst W mismatched M": the largest difference in 1/255 steps over
 every component and the number of texels more than one step off.
 """
 
@@ -29,12 +30,19 @@ def main():
     src[..., 0] = x / 255.0
     src[..., 1] = y / 255.0
     src[..., 2] = np.where(((x ^ y) & 1) == 1, 1.0, 0.0)
+    grey = bool(p.get("grey"))
+    if grey:
+        src = np.repeat((((x + y) % 256) / 255.0)[..., None], 3, axis=2)
 
     tol = float(p["tolerance"])
     hard = float(p["hardness"])
     cover = np.zeros((n, n))
     for c in p["picked"]:
-        d = np.sqrt(((src - np.array(c, dtype=np.float64)[None, None, :]) ** 2).sum(axis=2))
+        c = np.array(c, dtype=np.float64)
+        if grey:
+            d = np.abs(src[..., 0] - c.mean())
+        else:
+            d = np.sqrt(((src - c[None, None, :]) ** 2).sum(axis=2))
         width = (1.0 - hard) * tol
         if width == 0.0:
             fall = np.where(d <= tol * hard, 0.0, 1.0)
