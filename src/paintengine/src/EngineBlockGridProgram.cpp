@@ -66,7 +66,70 @@ vec4 qvxSLFetchSrc@() { return vec4(0.0); }
         n);
 }
 
+// A source read per fragment at the grid position "vgrid": packed through its layout (QVX_SL_GRIDSRC@PACKED)
+// or plain (QVX_SL_GRIDSRC@).
+std::string gridFetchPiece(char n, char component)
+{
+    return forSource(R"(#if defined(QVX_SL_GRIDSRC@PACKED)
+uniform usampler2D usrc@laysmp;
+uniform ivec4 usrc@layroi;
+QVX_SAMPLER(usrc@smp)
+vec4 qvxSLFetchSrc@() { return texelFetch(usrc@smp, qvxSLGridSourceTexel(usrc@laysmp, usrc@layroi, ulaydesc1.$), 0); }
+#elif defined(QVX_SL_GRIDSRC@)
+uniform vec4 usrc@postr;
+QVX_SAMPLER(usrc@smp)
+vec4 qvxSLFetchSrc@() { return QVX_SAMPLELOD(usrc@smp, vgrid * usrc@postr.xy + usrc@postr.zw, 0.0); }
+#else
+vec4 qvxSLFetchSrc@() { return vec4(0.0); }
+#endif
+)",
+        n, component);
+}
+
 } // namespace
+
+const std::string& gridFullScreenVertexBody()
+{
+    static const std::string s = std::string(ProgramText::kVertexPrelude) + R"(uniform vec4 udstpostr;
+QVX_OUT(vec2,vgrid)
+void main()
+{
+    vec2 ndc = vec2(gl_VertexID == 2 ? 3.0 : -1.0, gl_VertexID == 1 ? 3.0 : -1.0);
+    gl_Position = vec4(ndc, 0.0, 1.0);
+    vgrid = (ndc - udstpostr.zw) / udstpostr.xy;
+}
+)";
+    return s;
+}
+
+const std::string& gridFetchFragmentBody()
+{
+    static const std::string s = [] {
+        std::string t = ProgramText::kFragmentPrelude;
+        t += R"(QVX_IN(vec2,vgrid)
+uniform vec4 ulaydesc1;
+// The texel the vertex program's qvxSLSourcePos leads to at this fragment's grid position: the block's entry,
+// then for a stored block the pixel inside it (every entry lies inside the packed texture: no border).
+ivec2 qvxSLGridSourceTexel(usampler2D laysmp, ivec4 layroi, float b)
+{
+    vec2 cellf = floor(vgrid);
+    ivec2 cell = ivec2(cellf);
+    uint entry = 0u;
+    if (all(greaterThanEqual(cell, layroi.xy)) && all(greaterThanEqual(-cell, layroi.zw)))
+        entry = texelFetch(laysmp, cell - layroi.xy, 0).r;
+    ivec2 e = ivec2(int(entry & 0xFFu), int((entry >> 8) & 0x7Fu));
+    if ((entry & 0x8000u) == 0u)
+        return e;
+    return e * int(b) + ivec2((vgrid - cellf) * b);
+}
+)";
+        const char components[4] = { 'x', 'y', 'z', 'w' };
+        for (int i = 0; i < 4; ++i)
+            t += gridFetchPiece(char('0' + i), components[i]);
+        return t;
+    }();
+    return s;
+}
 
 const std::string& vertexBody()
 {
@@ -212,6 +275,11 @@ std::vector<std::pair<std::string, std::string>> allStageTexts()
     out.emplace_back("vert", assemble({}, fullScreenUvVertexBody()));
     out.emplace_back("vert", assemble({ "UV1", "UV2", "UV3" }, fullScreenUvVertexBody()));
     out.emplace_back("frag", ProgramText::copyFragmentSource());
+    out.emplace_back("vert", assemble({}, gridFullScreenVertexBody()));
+    out.emplace_back("frag", assemble({ "GRIDSRC0PACKED" }, gridFetchFragmentBody() + copyMain()));
+    out.emplace_back("frag",
+        assemble({ "GRIDSRC0", "GRIDSRC1PACKED", "GRIDSRC2", "GRIDSRC3PACKED" }, gridFetchFragmentBody() + copyMain()));
+    out.emplace_back("frag", assemble({}, gridFetchFragmentBody() + copyMain()));
     return out;
 }
 
@@ -236,6 +304,14 @@ OglProgram* blockCopyProgram(OglProgramCache& cache)
     static const std::string vertex = BlockGridText::assemble({ "UV0" }, BlockGridText::vertexBody());
     static const std::string fragment
         = BlockGridText::assemble({ "SRC0" }, BlockGridText::fetchFragmentBody() + BlockGridText::copyMain());
+    return cache.program(vertex, fragment);
+}
+
+OglProgram* gridCopyProgram(OglProgramCache& cache)
+{
+    static const std::string vertex = BlockGridText::assemble({}, BlockGridText::gridFullScreenVertexBody());
+    static const std::string fragment = BlockGridText::assemble(
+        { "GRIDSRC0PACKED" }, BlockGridText::gridFetchFragmentBody() + BlockGridText::copyMain());
     return cache.program(vertex, fragment);
 }
 

@@ -1,8 +1,11 @@
 #include "paintengine/src/EngineTileCopier.h"
 
+#include "oglutils/src/OglContextData.h"
 #include "paintengine/src/EngineBlockGridProgram.h"
+#include "paintengine/src/EngineRenderContext.h"
 #include "paintengine/src/EngineTileCursorSet.h"
 #include "paintengine/src/EngineTileReadCursor.h"
+#include "paintengine/src/EngineTiledSurface.h"
 
 namespace Qvx::PaintEngine {
 
@@ -11,6 +14,7 @@ EngineTileCopier::EngineTileCopier(
     : output(output)
     , reader(reader)
     , program(blockCopyProgram(programs))
+    , packedProgram(gridCopyProgram(programs))
 {
 }
 
@@ -24,8 +28,24 @@ void EngineTileCopier::copyTile(const EngineTileRect& tile)
         desc.destRect = EngineRect::make(0, 0, tile.width, tile.height);
         desc.options = EngineTilePassDesc::UnpackedOutput;
         EngineTileCursorSet set(desc, { &cursor });
-        OglUtils::OglProgram::Binder binder(*program);
-        set.bindAndDraw(binder);
+        EngineTileWriteCursor& out = set.output();
+        if (!out.tile())
+            return;
+        if (!cursor.readsPacked()) {
+            OglUtils::OglProgram::Binder binder(*program);
+            set.bindAndDraw(binder);
+            return;
+        }
+        // A packed source: one triangle, each fragment looking up its block, rather than a quad per block
+        // (a software rasteriser sets every quad up on one thread).
+        OglUtils::OglProgram::Binder binder(*packedProgram);
+        set.bindUniforms(binder);
+        EngineRenderContext& rc = output->renderContext();
+        OglUtils::OglStates states;
+        rc.bindRenderTarget(out.targetTexture(), states);
+        out.setViewport(states);
+        rc.glState()->setStates(states);
+        rc.drawTriangle();
     }
 }
 
