@@ -131,6 +131,31 @@ ivec2 qvxSLGridSourceTexel(usampler2D laysmp, ivec4 layroi, float b)
     return s;
 }
 
+const std::string& texelFillVertexBody()
+{
+    static const std::string s = std::string(ProgramText::kVertexPrelude) + R"(uniform sampler2D usrc0smp;
+uniform ivec2 usrc0texel;
+flat out vec4 vcolour;
+void main()
+{
+    gl_Position = vec4(gl_VertexID == 2 ? 3.0 : -1.0, gl_VertexID == 1 ? 3.0 : -1.0, 0.0, 1.0);
+    vcolour = texelFetch(usrc0smp, usrc0texel, 0);
+}
+)";
+    return s;
+}
+
+const std::string& texelFillFragmentBody()
+{
+    static const std::string s = std::string(ProgramText::kFragmentPrelude) + R"(flat in vec4 vcolour;
+void main()
+{
+    QVX_FRAGCOLOR = vcolour;
+}
+)";
+    return s;
+}
+
 const std::string& vertexBody()
 {
     static const std::string s = [] {
@@ -280,6 +305,8 @@ std::vector<std::pair<std::string, std::string>> allStageTexts()
     out.emplace_back("frag",
         assemble({ "GRIDSRC0", "GRIDSRC1PACKED", "GRIDSRC2", "GRIDSRC3PACKED" }, gridFetchFragmentBody() + copyMain()));
     out.emplace_back("frag", assemble({}, gridFetchFragmentBody() + copyMain()));
+    out.emplace_back("vert", assemble({}, texelFillVertexBody()));
+    out.emplace_back("frag", assemble({}, texelFillFragmentBody()));
     return out;
 }
 
@@ -312,6 +339,13 @@ OglProgram* gridCopyProgram(OglProgramCache& cache)
     static const std::string vertex = BlockGridText::assemble({}, BlockGridText::gridFullScreenVertexBody());
     static const std::string fragment = BlockGridText::assemble(
         { "GRIDSRC0PACKED" }, BlockGridText::gridFetchFragmentBody() + BlockGridText::copyMain());
+    return cache.program(vertex, fragment);
+}
+
+OglProgram* texelFillProgram(OglProgramCache& cache)
+{
+    static const std::string vertex = BlockGridText::assemble({}, BlockGridText::texelFillVertexBody());
+    static const std::string fragment = BlockGridText::assemble({}, BlockGridText::texelFillFragmentBody());
     return cache.program(vertex, fragment);
 }
 
@@ -593,6 +627,24 @@ std::array<float, 4> destinationUvTransform(const EngineTileWriteCursor& output)
     }
     const EngineRect& d = output.destRect();
     return { float(d.width()) / W, float(d.height()) / H, (float(d.x0) + cx) / W, (float(d.y0) + cy) / H };
+}
+
+boost::optional<std::array<int32_t, 2>> uniformSourceTexel(const EngineTileMap& map, const EngineRect& cells)
+{
+    const PackedLayoutMap& layout = map.layout();
+    if (cells.isEmpty() || !layout.hasEntries())
+        return boost::none;
+    const EngineRect grid = layoutBlockRect(map);
+    int32_t entry = -1;
+    for (int32_t y = cells.y0; y < cells.y1; ++y)
+        for (int32_t x = cells.x0; x < cells.x1; ++x) {
+            const bool inside = x >= grid.x0 && y >= grid.y0 && x < grid.x1 && y < grid.y1;
+            const int32_t e = inside ? int32_t(layout.row(uint32_t(y - grid.y0))[x - grid.x0]) : 0;
+            if ((e & 0x8000) != 0 || (entry >= 0 && entry != e))
+                return boost::none;
+            entry = e;
+        }
+    return std::array<int32_t, 2> { entry & 0xFF, (entry >> 8) & 0x7F };
 }
 
 } // namespace Qvx::PaintEngine

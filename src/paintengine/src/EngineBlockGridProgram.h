@@ -47,6 +47,11 @@ const std::string& gridFullScreenVertexBody();
 // source's layout ("ulaydesc1" its block size). Fragment prelude and the functions, without main.
 const std::string& gridFetchFragmentBody();
 
+// One full-screen triangle of the colour its vertices fetch from "usrc0smp" at "usrc0texel": a packed source
+// whose every block over the destination names one texel, written at the cost of a fill.
+const std::string& texelFillVertexBody();
+const std::string& texelFillFragmentBody();
+
 // A whole stage: the version header, then the defines given, then the body.
 std::string assemble(std::initializer_list<const char*> defines, const std::string& body);
 
@@ -69,6 +74,11 @@ OglUtils::OglProgram::Uniform sourceUniform(
 OglUtils::OglProgram* blockCopyProgram(OglUtils::OglProgramCache& cache);
 // The copy of one packed source into a plain destination, one full-screen triangle (the grid pieces).
 OglUtils::OglProgram* gridCopyProgram(OglUtils::OglProgramCache& cache);
+// The texel fill pieces as one program.
+OglUtils::OglProgram* texelFillProgram(OglUtils::OglProgramCache& cache);
+// The texel of the packed texture that every block of `cells` (blocks, in the frame of the surface the
+// layout belongs to; zero outside the layout) names, when they all name the same single texel.
+boost::optional<std::array<int32_t, 2>> uniformSourceTexel(const EngineTileMap& map, const EngineRect& cells);
 // The full-screen triangle with "uuvtr0" and the copy fragment sampling "usrcsmp" at "vuv0".
 OglUtils::OglProgram* transformedCopyProgram(OglUtils::OglProgramCache& cache);
 // The block-grid vertex with QVX_SL_UV0 and the copy fragment sampling "usrcsmp".

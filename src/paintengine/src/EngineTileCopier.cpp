@@ -3,7 +3,9 @@
 #include "oglutils/src/OglContextData.h"
 #include "paintengine/src/EngineBlockGridProgram.h"
 #include "paintengine/src/EngineRenderContext.h"
+#include "paintengine/src/EngineTileArithmetic.h"
 #include "paintengine/src/EngineTileCursorSet.h"
+#include "paintengine/src/EngineTileMap.h"
 #include "paintengine/src/EngineTileReadCursor.h"
 #include "paintengine/src/EngineTiledSurface.h"
 
@@ -15,6 +17,7 @@ EngineTileCopier::EngineTileCopier(
     , reader(reader)
     , program(blockCopyProgram(programs))
     , packedProgram(gridCopyProgram(programs))
+    , fillProgram(texelFillProgram(programs))
 {
 }
 
@@ -36,14 +39,25 @@ void EngineTileCopier::copyTile(const EngineTileRect& tile)
             set.bindAndDraw(binder);
             return;
         }
-        // A packed source: one triangle, each fragment looking up its block, rather than a quad per block
-        // (a software rasteriser sets every quad up on one thread).
-        OglUtils::OglProgram::Binder binder(*packedProgram);
-        set.bindUniforms(binder);
         EngineRenderContext& rc = output->renderContext();
         OglUtils::OglStates states;
         rc.bindRenderTarget(out.targetTexture(), states);
         out.setViewport(states);
+        EngineTileMap& map = *cursor.packedLayout();
+        const EngineRect cells = toTileRect(map.shift(), out.destRect());
+        if (const auto texel = uniformSourceTexel(map, cells)) {
+            // Every block reads one texel (a uniform layer): a fill of that texel's colour.
+            OglUtils::OglProgram::Binder binder(*fillProgram);
+            OglUtils::OglProgram::TextureBinding source(binder, "usrc0smp", map.atlasTexture().name());
+            setIVec2(binder.uniform("usrc0texel"), texel->data());
+            rc.glState()->setStates(states);
+            rc.drawTriangle();
+            return;
+        }
+        // A packed source: one triangle, each fragment looking up its block, rather than a quad per block
+        // (a software rasteriser sets every quad up on one thread).
+        OglUtils::OglProgram::Binder binder(*packedProgram);
+        set.bindUniforms(binder);
         rc.glState()->setStates(states);
         rc.drawTriangle();
     }

@@ -28,6 +28,7 @@ public:
     EngineSurfaceReaderBase* reader;
     OglUtils::OglProgram* program;
     OglUtils::OglProgram* packedProgram; // packed sources: one full-screen triangle
+    OglUtils::OglProgram* fillProgram; // packed sources of one texel over the tile
 };
 
 } // namespace Qvx::PaintEngine
