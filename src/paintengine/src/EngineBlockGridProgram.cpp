@@ -66,7 +66,95 @@ vec4 qvxSLFetchSrc@() { return vec4(0.0); }
         n);
 }
 
+// A source read per fragment at the grid position "vgrid": packed through its layout (QVX_SL_GRIDSRC@PACKED)
+// or plain (QVX_SL_GRIDSRC@).
+std::string gridFetchPiece(char n, char component)
+{
+    return forSource(R"(#if defined(QVX_SL_GRIDSRC@PACKED)
+uniform usampler2D usrc@laysmp;
+uniform ivec4 usrc@layroi;
+QVX_SAMPLER(usrc@smp)
+vec4 qvxSLFetchSrc@() { return texelFetch(usrc@smp, qvxSLGridSourceTexel(usrc@laysmp, usrc@layroi, ulaydesc1.$), 0); }
+#elif defined(QVX_SL_GRIDSRC@)
+uniform vec4 usrc@postr;
+QVX_SAMPLER(usrc@smp)
+vec4 qvxSLFetchSrc@() { return QVX_SAMPLELOD(usrc@smp, vgrid * usrc@postr.xy + usrc@postr.zw, 0.0); }
+#else
+vec4 qvxSLFetchSrc@() { return vec4(0.0); }
+#endif
+)",
+        n, component);
+}
+
 } // namespace
+
+const std::string& gridFullScreenVertexBody()
+{
+    static const std::string s = std::string(ProgramText::kVertexPrelude) + R"(uniform vec4 udstpostr;
+QVX_OUT(vec2,vgrid)
+void main()
+{
+    vec2 ndc = vec2(gl_VertexID == 2 ? 3.0 : -1.0, gl_VertexID == 1 ? 3.0 : -1.0);
+    gl_Position = vec4(ndc, 0.0, 1.0);
+    vgrid = (ndc - udstpostr.zw) / udstpostr.xy;
+}
+)";
+    return s;
+}
+
+const std::string& gridFetchFragmentBody()
+{
+    static const std::string s = [] {
+        std::string t = ProgramText::kFragmentPrelude;
+        t += R"(QVX_IN(vec2,vgrid)
+uniform vec4 ulaydesc1;
+// The texel the vertex program's qvxSLSourcePos leads to at this fragment's grid position: the block's entry,
+// then for a stored block the pixel inside it (every entry lies inside the packed texture: no border).
+ivec2 qvxSLGridSourceTexel(usampler2D laysmp, ivec4 layroi, float b)
+{
+    vec2 cellf = floor(vgrid);
+    ivec2 cell = ivec2(cellf);
+    uint entry = 0u;
+    if (all(greaterThanEqual(cell, layroi.xy)) && all(greaterThanEqual(-cell, layroi.zw)))
+        entry = texelFetch(laysmp, cell - layroi.xy, 0).r;
+    ivec2 e = ivec2(int(entry & 0xFFu), int((entry >> 8) & 0x7Fu));
+    if ((entry & 0x8000u) == 0u)
+        return e;
+    return e * int(b) + ivec2((vgrid - cellf) * b);
+}
+)";
+        const char components[4] = { 'x', 'y', 'z', 'w' };
+        for (int i = 0; i < 4; ++i)
+            t += gridFetchPiece(char('0' + i), components[i]);
+        return t;
+    }();
+    return s;
+}
+
+const std::string& texelFillVertexBody()
+{
+    static const std::string s = std::string(ProgramText::kVertexPrelude) + R"(uniform sampler2D usrc0smp;
+uniform ivec2 usrc0texel;
+flat out vec4 vcolour;
+void main()
+{
+    gl_Position = vec4(gl_VertexID == 2 ? 3.0 : -1.0, gl_VertexID == 1 ? 3.0 : -1.0, 0.0, 1.0);
+    vcolour = texelFetch(usrc0smp, usrc0texel, 0);
+}
+)";
+    return s;
+}
+
+const std::string& texelFillFragmentBody()
+{
+    static const std::string s = std::string(ProgramText::kFragmentPrelude) + R"(flat in vec4 vcolour;
+void main()
+{
+    QVX_FRAGCOLOR = vcolour;
+}
+)";
+    return s;
+}
 
 const std::string& vertexBody()
 {
@@ -212,6 +300,13 @@ std::vector<std::pair<std::string, std::string>> allStageTexts()
     out.emplace_back("vert", assemble({}, fullScreenUvVertexBody()));
     out.emplace_back("vert", assemble({ "UV1", "UV2", "UV3" }, fullScreenUvVertexBody()));
     out.emplace_back("frag", ProgramText::copyFragmentSource());
+    out.emplace_back("vert", assemble({}, gridFullScreenVertexBody()));
+    out.emplace_back("frag", assemble({ "GRIDSRC0PACKED" }, gridFetchFragmentBody() + copyMain()));
+    out.emplace_back("frag",
+        assemble({ "GRIDSRC0", "GRIDSRC1PACKED", "GRIDSRC2", "GRIDSRC3PACKED" }, gridFetchFragmentBody() + copyMain()));
+    out.emplace_back("frag", assemble({}, gridFetchFragmentBody() + copyMain()));
+    out.emplace_back("vert", assemble({}, texelFillVertexBody()));
+    out.emplace_back("frag", assemble({}, texelFillFragmentBody()));
     return out;
 }
 
@@ -236,6 +331,21 @@ OglProgram* blockCopyProgram(OglProgramCache& cache)
     static const std::string vertex = BlockGridText::assemble({ "UV0" }, BlockGridText::vertexBody());
     static const std::string fragment
         = BlockGridText::assemble({ "SRC0" }, BlockGridText::fetchFragmentBody() + BlockGridText::copyMain());
+    return cache.program(vertex, fragment);
+}
+
+OglProgram* gridCopyProgram(OglProgramCache& cache)
+{
+    static const std::string vertex = BlockGridText::assemble({}, BlockGridText::gridFullScreenVertexBody());
+    static const std::string fragment = BlockGridText::assemble(
+        { "GRIDSRC0PACKED" }, BlockGridText::gridFetchFragmentBody() + BlockGridText::copyMain());
+    return cache.program(vertex, fragment);
+}
+
+OglProgram* texelFillProgram(OglProgramCache& cache)
+{
+    static const std::string vertex = BlockGridText::assemble({}, BlockGridText::texelFillVertexBody());
+    static const std::string fragment = BlockGridText::assemble({}, BlockGridText::texelFillFragmentBody());
     return cache.program(vertex, fragment);
 }
 
@@ -517,6 +627,24 @@ std::array<float, 4> destinationUvTransform(const EngineTileWriteCursor& output)
     }
     const EngineRect& d = output.destRect();
     return { float(d.width()) / W, float(d.height()) / H, (float(d.x0) + cx) / W, (float(d.y0) + cy) / H };
+}
+
+boost::optional<std::array<int32_t, 2>> uniformSourceTexel(const EngineTileMap& map, const EngineRect& cells)
+{
+    const PackedLayoutMap& layout = map.layout();
+    if (cells.isEmpty() || !layout.hasEntries())
+        return boost::none;
+    const EngineRect grid = layoutBlockRect(map);
+    int32_t entry = -1;
+    for (int32_t y = cells.y0; y < cells.y1; ++y)
+        for (int32_t x = cells.x0; x < cells.x1; ++x) {
+            const bool inside = x >= grid.x0 && y >= grid.y0 && x < grid.x1 && y < grid.y1;
+            const int32_t e = inside ? int32_t(layout.row(uint32_t(y - grid.y0))[x - grid.x0]) : 0;
+            if ((e & 0x8000) != 0 || (entry >= 0 && entry != e))
+                return boost::none;
+            entry = e;
+        }
+    return std::array<int32_t, 2> { entry & 0xFF, (entry >> 8) & 0x7F };
 }
 
 } // namespace Qvx::PaintEngine

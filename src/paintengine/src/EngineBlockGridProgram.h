@@ -39,6 +39,19 @@ const std::string& copyMain();
 // The full-screen triangle with "vuv0" = uv0 x "uuvtr0".xy + "uuvtr0".zw (and 1..3 with QVX_SL_UV1..3).
 const std::string& fullScreenUvVertexBody();
 
+// One full-screen triangle over the viewport of a plain destination, "vgrid" the grid position of each
+// fragment (the block-grid vertex program's, through "udstpostr"): a pass over packed sources with one
+// primitive, each fragment finding its block in the layout instead of one quad per block.
+const std::string& gridFullScreenVertexBody();
+// qvxSLFetchSrc0..3 at "vgrid": QVX_SL_GRIDSRC0..3 plain, QVX_SL_GRIDSRC0PACKED..3PACKED through the
+// source's layout ("ulaydesc1" its block size). Fragment prelude and the functions, without main.
+const std::string& gridFetchFragmentBody();
+
+// One full-screen triangle of the colour its vertices fetch from "usrc0smp" at "usrc0texel": a packed source
+// whose every block over the destination names one texel, written at the cost of a fill.
+const std::string& texelFillVertexBody();
+const std::string& texelFillFragmentBody();
+
 // A whole stage: the version header, then the defines given, then the body.
 std::string assemble(std::initializer_list<const char*> defines, const std::string& body);
 
@@ -59,6 +72,13 @@ OglUtils::OglProgram::Uniform sourceUniform(
 
 // The block copy program (block-grid vertex with QVX_SL_UV0, fetch text with QVX_SL_SRC0).
 OglUtils::OglProgram* blockCopyProgram(OglUtils::OglProgramCache& cache);
+// The copy of one packed source into a plain destination, one full-screen triangle (the grid pieces).
+OglUtils::OglProgram* gridCopyProgram(OglUtils::OglProgramCache& cache);
+// The texel fill pieces as one program.
+OglUtils::OglProgram* texelFillProgram(OglUtils::OglProgramCache& cache);
+// The texel of the packed texture that every block of `cells` (blocks, in the frame of the surface the
+// layout belongs to; zero outside the layout) names, when they all name the same single texel.
+boost::optional<std::array<int32_t, 2>> uniformSourceTexel(const EngineTileMap& map, const EngineRect& cells);
 // The full-screen triangle with "uuvtr0" and the copy fragment sampling "usrcsmp" at "vuv0".
 OglUtils::OglProgram* transformedCopyProgram(OglUtils::OglProgramCache& cache);
 // The block-grid vertex with QVX_SL_UV0 and the copy fragment sampling "usrcsmp".

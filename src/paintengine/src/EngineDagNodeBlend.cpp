@@ -334,7 +334,8 @@ void EngineDagNodeBlend::TileRendererBase::renderTileImpl(EngineTilePosition til
         const bool noAlpha = sourceWithoutAlpha_;
         const uint32_t m = mode;
         EngineTernaryPass pass(readers());
-        beginTernaryPass(pass, { &output.surface(), tr, r, 0 }, *program,
+        // The blend reads nothing but its inputs' values: blocks reading the same texels share one.
+        beginTernaryPass(pass, { &output.surface(), tr, r, EngineTilePassDesc::ShareSingleValues }, *program,
             [noAlpha, m](const EngineRect& blockRect, uint32_t* flags, const std::array<EngineTileSourceInfo, 3>& in) {
                 const uint32_t wpr = uint32_t(blockRect.width() + 15) / 16;
                 for (int32_t y = blockRect.y0; y < blockRect.y1; ++y)

@@ -1,6 +1,7 @@
 #include "paintengine/src/EngineTernaryPass.h"
 
 #include "paintengine/src/EngineRenderContext.h"
+#include "paintengine/src/EngineSharedBlocks.h"
 #include "paintengine/src/EngineSurface.h"
 #include "paintengine/src/EngineTileArithmetic.h"
 #include "paintengine/src/EngineTileMap.h"
@@ -87,8 +88,11 @@ EngineTileCursorSet& openWith(boost::optional<EngineTileCursorSet>& set, const E
         layout = foldLayout(out, *fold, infos);
     }
     out.openStorage(std::move(layout));
-    if (out.tile())
+    if (out.tile()) {
         s.finish();
+        if (pass.options & EngineTilePassDesc::ShareSingleValues)
+            shareSingleValueBlocks(s);
+    }
     return s;
 }
 

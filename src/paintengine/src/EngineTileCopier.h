@@ -1,7 +1,8 @@
 #pragma once
 
-// Copies the tiles of one tiled surface into another through the block copy program: plain or packed
-// sources, plain output. Built once per owning renderer; output, reader and program belong to that renderer.
+// Copies the tiles of one tiled surface into another, plain or packed sources, plain output: a plain source
+// through the block copy program, a packed one per fragment through its layout. Built once per owning renderer; output,
+// reader and program belong to that renderer.
 
 #include "paintengine/src/EngineTileRect.h"
 
@@ -26,6 +27,8 @@ public:
     EngineTiledSurface* output;
     EngineSurfaceReaderBase* reader;
     OglUtils::OglProgram* program;
+    OglUtils::OglProgram* packedProgram; // packed sources: one full-screen triangle
+    OglUtils::OglProgram* fillProgram; // packed sources of one texel over the tile
 };
 
 } // namespace Qvx::PaintEngine

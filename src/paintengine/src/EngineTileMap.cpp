@@ -178,7 +178,7 @@ void EngineTileMap::uploadIndexTexture()
     indexTexture_.allocate(desc);
     if (layout_.hasEntries())
         uploadLayout(indexTexture_.name(), *this, layout_);
-    layout_.entries.clear();
+    // The entries stay: a pass writing packed output compares the texels its inputs read (8 KiB a tile).
 }
 
 } // namespace Qvx::PaintEngine

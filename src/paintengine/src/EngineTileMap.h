@@ -73,7 +73,7 @@ public:
     EngineBlockBounds computePacking(uint32_t pixelCount, GLenum internalFormat);
     bool hasLayout() const { return layout_.dims != 0; }
     void freeLayout();
-    // The layout into the index texture (taken from the pool); the CPU entries are freed after.
+    // The layout into the index texture (taken from the pool); the CPU entries are kept.
     void uploadIndexTexture();
 
     PackedLayoutMap& layout() { return layout_; }

@@ -363,7 +363,14 @@ void EngineTileWriteCursor::draw(OglStates& states)
     if (!tile_)
         return;
     EngineRenderContext& rc = output_->renderContext();
-    drawCells(rc, states, cellRect);
+    if (drawRuns.empty()) {
+        drawCells(rc, states, cellRect);
+    } else {
+        rc.glState()->setStates(states);
+        glBindVertexArray(rc.glState()->vertexArray());
+        glMultiDrawArrays(
+            GL_TRIANGLES, drawRuns.firsts.data(), drawRuns.counts.data(), GLsizei(drawRuns.firsts.size()));
+    }
     const EngineTileMap* map = outputLayout();
     if (!map || has(ZeroBlockDrawn))
         return;

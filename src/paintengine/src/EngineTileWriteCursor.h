@@ -15,6 +15,8 @@
 #include <boost/optional.hpp>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Qvx::PaintEngine {
 
@@ -33,6 +35,9 @@ struct EngineTilePassDesc
         Preserve = 2, // the tile's content is kept and drawn over
         DrawGrownArea = 4, // new storage area joins the destination, so the pass draws it
         Sparse = 8, // new storage is a sparse texture
+        // The program's result depends on its inputs' values only (not on where it draws): packed blocks of
+        // one value that read the same input texels share one output texel.
+        ShareSingleValues = 16,
     };
 
     EngineTiledSurface* output = nullptr;
@@ -87,7 +92,27 @@ public:
     // The tile's bounds in the tile's own frame.
     EngineRect tileBoundsLocal() const;
 
+    // Blocks the draw sends, as runs of vertices, when not the whole of cellRect (packed output whose
+    // blocks share texels); empty: every cell.
+    struct DrawRuns
+    {
+        std::vector<GLint> firsts;
+        std::vector<GLsizei> counts;
+        void clear()
+        {
+            firsts.clear();
+            counts.clear();
+        }
+        bool empty() const { return firsts.empty(); }
+        void push_back(std::pair<GLint, GLsizei> run)
+        {
+            firsts.push_back(run.first);
+            counts.push_back(run.second);
+        }
+    };
+
     EngineRect cellRect = EngineRect::empty();
+    DrawRuns drawRuns;
     int32_t blockShift = -1;
     boost::optional<OglUtils::OglProgram::TextureBinding> layoutBinding;
 

@@ -5,17 +5,22 @@
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglProgramCache.h"
 #include "paintengine/src/EngineBlockGridProgram.h"
+#include "paintengine/src/EnginePackedLayout.h"
 #include "paintengine/src/EngineSurfaceReader.h"
 #include "paintengine/src/EngineTernaryPass.h"
 #include "paintengine/src/EngineTileCopier.h"
 #include "paintengine/src/EngineTileCursorSet.h"
+#include "paintengine/src/EngineTileMap.h"
 #include "paintengine/src/EngineTileReadCursor.h"
 #include "paintengine/src/EngineTileWriteCursor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <algorithm>
+#include <cmath>
 #include <gmock/gmock.h>
+#include <set>
 
 namespace Qvx::PaintEngine {
 namespace {
@@ -38,6 +43,26 @@ protected:
         if (!target->tileAt(x, y))
             return {};
         return readPlainTile(*target->tileAt(x, y), uint32_t(g.tileWidth), uint32_t(g.tileHeight), f);
+    }
+    // A packed surface of one value over `bounds` (zero outside), in the uniform layout: every block names the
+    // same texel, (1, 0) for one, (2, 0) for the colour.
+    EngineSurfaceRef uniformTile(const EngineRect& bounds, const std::array<uint8_t, 4>& colour)
+    {
+        const EngineVec2i extent { 256, 256 };
+        auto map = std::make_unique<EngineTileMap>(&owner->pool, extent, bounds);
+        const bool one = colour == std::array<uint8_t, 4> { 255, 255, 255, 255 };
+        map->fill(one ? 1 : 2);
+        fillUniformLayout(map->layout(), *map, one ? 1 : 2);
+        map->uploadIndexTexture();
+        std::vector<uint8_t> block(16 * 16 * 4, 0);
+        for (uint32_t c = 0; c < 4; ++c) {
+            block[4 + c] = 255;
+            block[8 + c] = one ? 0 : colour[c]; // a one layout never reads (2, 0)
+        }
+        map->atlasTexture().assign(makeTexture(16, 16, GL_RGBA8, block.data()));
+        EngineSurfaceRef s = pool->createSurface();
+        s->adoptPacked(std::move(map), bounds, extent, true);
+        return s;
     }
 };
 
@@ -328,6 +353,160 @@ TEST_F(TilePassOracleTest, PassesOverATwoTileSurfaceMatchTheModel)
 
 namespace Qvx::PaintEngine {
 namespace {
+
+// A packed tile whose every block names one texel is copied as a fill of that texel; one that does not (a
+// layout short of the tile reads zero outside) per fragment.
+TEST_F(EngineTilePassTest, CopierFillsATileWhoseBlocksNameOneTexel)
+{
+    struct Case
+    {
+        const char* name;
+        EngineRect bounds;
+        std::array<uint8_t, 4> colour;
+    };
+    const Case cases[] = {
+        { "colour everywhere", EngineRect::make(0, 0, 256, 256), { 12, 200, 99, 180 } },
+        { "one everywhere", EngineRect::make(0, 0, 256, 256), { 255, 255, 255, 255 } },
+        { "colour on part", EngineRect::make(32, 48, 160, 256), { 12, 200, 99, 180 } },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto surface = gridSurface(256, 256, GL_RGBA8);
+        surface->tileAt(0, 0) = uniformTile(k.bounds, k.colour);
+        std::vector<uint8_t> want(256 * 256 * 4, 0);
+        for (int32_t y = k.bounds.y0; y < k.bounds.y1; ++y)
+            for (int32_t x = k.bounds.x0; x < k.bounds.x1; ++x)
+                std::copy(k.colour.begin(), k.colour.end(), want.begin() + (ptrdiff_t(y) * 256 + x) * 4);
+        EXPECT_EQ(pixelDifference(copyBack(*surface, 0, 0, kRGBA8), want, 256, 4), "");
+    }
+}
+
+// Mixed where an input is, else one value (or zero where every input is): sound for max(d, s x m.r).
+int32_t singleValueFold(const EngineRect& blockRect, uint32_t* flags, const std::array<EngineTileSourceInfo, 3>& in)
+{
+    const uint32_t wpr = uint32_t(blockRect.width() + 15) / 16;
+    for (int32_t y = blockRect.y0; y < blockRect.y1; ++y)
+        for (int32_t x = blockRect.x0; x < blockRect.x1; ++x) {
+            const uint32_t d = inputFlag(in[0], x, y);
+            const uint32_t s = inputFlag(in[1], x, y);
+            const uint32_t m = inputFlag(in[2], x, y);
+            const uint32_t f = (d == 3 || s == 3 || m == 3) ? 3u : ((d | s) == 0 ? 0u : 2u);
+            const uint32_t lx = uint32_t(x - blockRect.x0);
+            flags[uint32_t(y - blockRect.y0) * wpr + lx / 16] |= f << (2 * (lx % 16));
+        }
+    return 0;
+}
+
+// Single-value blocks of a packed pass that read the same input texels share one output texel when the
+// pass says its program reads nothing but its inputs: over uniform inputs a handful of texels for the whole
+// tile, pixels unchanged, and a second pass reading the shared layout reads every block right.
+TEST_F(EngineTilePassTest, BlocksReadingTheSameTexelsShareOneAndKeepTheirValues)
+{
+    const std::array<uint8_t, 4> dColour { 51, 102, 153, 204 };
+    const std::array<uint8_t, 4> sColour { 204, 51, 255, 102 };
+    const std::array<uint8_t, 4> mColour { 51, 0, 0, 0 };
+    const std::array<uint8_t, 4> s2Colour { 0, 230, 20, 250 };
+    const EngineRect dRect = EngineRect::make(0, 0, 256, 192);
+    const EngineRect sRect = EngineRect::make(64, 32, 192, 224);
+    const EngineRect mOne = EngineRect::make(0, 0, 128, 256);
+    const EngineRect mValue = EngineRect::make(128, 0, 256, 256);
+    const EngineRect s2Rect = EngineRect::make(32, 128, 96, 256);
+    const auto inside
+        = [](const EngineRect& r, int32_t x, int32_t y) { return x >= r.x0 && y >= r.y0 && x < r.x1 && y < r.y1; };
+    // max(d, s x m.r) in 8 bits, by pixel; the second pass max(first, s2) under a mask of one.
+    std::vector<uint8_t> want1(256 * 256 * 4), want2(256 * 256 * 4);
+    for (int32_t y = 0; y < 256; ++y)
+        for (int32_t x = 0; x < 256; ++x)
+            for (int32_t c = 0; c < 4; ++c) {
+                const int d = inside(dRect, x, y) ? dColour[size_t(c)] : 0;
+                const int s = inside(sRect, x, y) ? sColour[size_t(c)] : 0;
+                const int m = inside(mOne, x, y) ? 255 : (inside(mValue, x, y) ? mColour[0] : 0);
+                const int first = std::max(d, int(std::lround(double(s) * double(m) / 255.0)));
+                const size_t i = (size_t(y) * 256 + size_t(x)) * 4 + size_t(c);
+                want1[i] = uint8_t(first);
+                want2[i] = uint8_t(std::max(first, inside(s2Rect, x, y) ? int(s2Colour[size_t(c)]) : 0));
+            }
+    // Distinct texels named by the single-value blocks of a packed tile.
+    const auto singleTexels = [](const EngineSurface& tile) {
+        std::set<uint16_t> texels;
+        const EngineTileMap& map = *tile.tileMap();
+        for (uint32_t y = 0; y < map.rows(); ++y)
+            for (uint32_t x = 0; x < map.columns(); ++x)
+                if (map.state(x, y) == 2)
+                    texels.insert(map.layout().row(y)[x]);
+        return texels.size();
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t options;
+        size_t maxTexels1, maxTexels2; // 0: more than the groups
+    };
+    // Pass one: at most six groups of input texels (d or not, s or not, the mask's two texels; neither d nor
+    // s is zero); pass two at most twice as many (s2 or not).
+    const Case cases[] = {
+        { "not shared", 0, 0, 0 },
+        { "shared", EngineTilePassDesc::ShareSingleValues, 6, 12 },
+        { "shared, preserve", EngineTilePassDesc::ShareSingleValues | EngineTilePassDesc::Preserve, 6, 12 },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto d = gridSurface(256, 256, GL_RGBA8);
+        auto s = gridSurface(256, 256, GL_RGBA8);
+        auto m = gridSurface(256, 256, GL_RGBA8);
+        auto s2 = gridSurface(256, 256, GL_RGBA8);
+        d->tileAt(0, 0) = uniformTile(dRect, dColour);
+        s->tileAt(0, 0) = uniformTile(sRect, sColour);
+        s2->tileAt(0, 0) = uniformTile(s2Rect, s2Colour);
+        auto ones = gridSurface(256, 256, GL_RGBA8);
+        ones->tileAt(0, 0) = uniformTile(EngineRect::make(0, 0, 256, 256), { 255, 255, 255, 255 });
+        // The mask: one on the left half, the value on the right, one packed tile of two shared texels.
+        {
+            auto left = gridSurface(256, 256, GL_RGBA8);
+            left->tileAt(0, 0) = uniformTile(mOne, { 255, 255, 255, 255 });
+            auto right = gridSurface(256, 256, GL_RGBA8);
+            right->tileAt(0, 0) = uniformTile(mValue, mColour);
+            EngineSurfaceReader lr(left.get());
+            EngineSurfaceReader rr(right.get());
+            EngineSurfaceReader or1(ones.get());
+            EngineTernaryPass pass({ &lr, &rr, &or1 });
+            beginTernaryPass(pass,
+                { m.get(), m->tileRect(0, 0), EngineRect::make(0, 0, 256, 256), EngineTilePassDesc::ShareSingleValues },
+                *maxBlendProgram(context->programs()), singleValueFold);
+            pass.set->bindAndDraw(*pass.binder);
+        }
+        ASSERT_TRUE(m->tileAt(0, 0) && m->tileAt(0, 0)->isPacked());
+        auto out1 = gridSurface(256, 256, GL_RGBA8);
+        auto out2 = gridSurface(256, 256, GL_RGBA8);
+        const auto run
+            = [&](EngineTiledSurface& out, EngineTiledSurface& a, EngineTiledSurface& b, EngineTiledSurface& c) {
+                  EngineSurfaceReader ar(&a);
+                  EngineSurfaceReader br(&b);
+                  EngineSurfaceReader cr(&c);
+                  EngineTernaryPass pass({ &ar, &br, &cr });
+                  beginTernaryPass(pass, { &out, out.tileRect(0, 0), EngineRect::make(0, 0, 256, 256), k.options },
+                      *maxBlendProgram(context->programs()), singleValueFold);
+                  pass.set->bindAndDraw(*pass.binder);
+              };
+        run(*out1, *d, *s, *m);
+        run(*out2, *out1, *s2, *ones);
+        for (auto* out : { out1.get(), out2.get() }) {
+            ASSERT_TRUE(out->tileAt(0, 0));
+            ASSERT_TRUE(out->tileAt(0, 0)->isPacked());
+        }
+        const size_t t1 = singleTexels(*out1->tileAt(0, 0));
+        const size_t t2 = singleTexels(*out2->tileAt(0, 0));
+        if (k.maxTexels1 == 0) {
+            EXPECT_GT(t1, 6u);
+            EXPECT_GT(t2, 12u);
+        } else {
+            EXPECT_LE(t1, k.maxTexels1);
+            EXPECT_LE(t2, k.maxTexels2);
+        }
+        EXPECT_EQ(pixelDifference(copyBack(*out1, 0, 0, kRGBA8), want1, 256, 4), "");
+        EXPECT_EQ(pixelDifference(copyBack(*out2, 0, 0, kRGBA8), want2, 256, 4), "");
+    }
+}
 
 // Built-in folds come from the three-input renderers; the opener runs the one registered, over the blocks
 // of the destination, or writes plain output without one.

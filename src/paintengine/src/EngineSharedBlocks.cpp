@@ -1,0 +1,114 @@
+#include "paintengine/src/EngineSharedBlocks.h"
+
+#include "paintengine/src/EngineBlockGridProgram.h"
+#include "paintengine/src/EnginePackedLayout.h"
+#include "paintengine/src/EngineSurface.h"
+#include "paintengine/src/EngineTileArithmetic.h"
+#include "paintengine/src/EngineTileCursorSet.h"
+#include "paintengine/src/EngineTileMap.h"
+#include "paintengine/src/EngineTileReadCursor.h"
+
+#include <array>
+#include <unordered_map>
+
+namespace Qvx::PaintEngine {
+
+namespace {
+
+// How one input is read at a block: through its packed layout (placed at `roi` in the output grid's
+// frame), or as one value everywhere.
+struct InputEntries
+{
+    const PackedLayoutMap* map = nullptr;
+    EngineRect roi = EngineRect::empty();
+
+    uint16_t at(int32_t x, int32_t y) const
+    {
+        if (!map || x < roi.x0 || y < roi.y0 || x >= roi.x1 || y >= roi.y1)
+            return 0; // outside the layout the zero texel, as the vertex program reads it
+        return map->row(uint32_t(y - roi.y0))[x - roi.x0];
+    }
+};
+
+} // namespace
+
+void shareSingleValueBlocks(EngineTileCursorSet& set)
+{
+    EngineTileWriteCursor& out = set.output();
+    out.drawRuns.clear();
+    EngineTileMap* layout = out.outputLayout();
+    if (!layout || !layout->layout().hasEntries() || set.size() > 4)
+        return;
+    const EngineVec2i o { layout->originX(), layout->originY() };
+    std::array<InputEntries, 4> inputs {};
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        const EngineTileReadCursor& c = *set.cursor(i);
+        if (c.isCallerBound())
+            return;
+        const EngineSurface* tile = c.tile();
+        if (!tile || tile->isEmpty())
+            continue; // one value everywhere
+        const EngineTileMap* map = c.packedLayout();
+        if (!map || !map->layout().hasEntries() || map->shift() != layout->shift())
+            return;
+        inputs[i].map = &map->layout();
+        inputs[i].roi = EngineRect::make(map->originX() - o.x, map->originY() - o.y,
+            map->originX() + int32_t(map->columns()) - o.x, map->originY() + int32_t(map->rows()) - o.y);
+    }
+    // The drawn cells, as the destination uniforms name them.
+    const EngineRect& dest = out.destRect();
+    if (dest.isEmpty())
+        return;
+    const EngineRect cells = translate(toTileRect(layout->shift(), dest), { -o.x, -o.y });
+    const auto [first0, first1] = firstZeroAndOneBlocks(layout->states(), layout->wordsPerRow(), cells);
+
+    PackedLayoutMap& entries = layout->layout();
+    std::unordered_map<uint64_t, uint16_t> groups;
+    bool shared = false;
+    uint64_t lastKey = 0;
+    int32_t lastEntry = -1;
+    int32_t runStart = -1;
+    const int32_t width = cells.width();
+    const auto endRun = [&](int32_t index) {
+        if (runStart >= 0)
+            out.drawRuns.push_back({ 6 * runStart, 6 * (index - runStart) });
+        runStart = -1;
+    };
+    for (int32_t y = cells.y0; y < cells.y1; ++y) {
+        for (int32_t x = cells.x0; x < cells.x1; ++x) {
+            const int32_t index = (y - cells.y0) * width + (x - cells.x0);
+            const uint32_t state = layout->state(uint32_t(x), uint32_t(y));
+            bool drawn = state == 3 || index == first0 || index == first1;
+            if (state == 2) {
+                uint64_t key = 0;
+                for (const InputEntries& in : inputs)
+                    key = (key << 16) | in.at(x, y);
+                uint16_t& entry = entries.row(uint32_t(y))[x];
+                if (lastEntry >= 0 && key == lastKey) { // neighbours mostly read alike
+                    drawn = false;
+                } else {
+                    const auto [it, added] = groups.emplace(key, entry);
+                    drawn = added;
+                    lastKey = key;
+                    lastEntry = it->second;
+                }
+                if (!drawn) {
+                    entry = uint16_t(lastEntry);
+                    shared = true;
+                }
+            }
+            if (drawn && runStart < 0)
+                runStart = index;
+            else if (!drawn)
+                endRun(index);
+        }
+    }
+    endRun(cells.height() * width);
+    if (!shared) {
+        out.drawRuns.clear();
+        return;
+    }
+    uploadLayout(layout->indexTexture().name(), *layout, entries);
+}
+
+} // namespace Qvx::PaintEngine
