@@ -15,6 +15,7 @@
 #include "paintdata/src/DataLayers.h"
 #include "paintengine/src/EngineActionDecal.h"
 #include "paintengine/src/EngineBackEnd.h"
+#include "paintengine/src/EngineDecalHitBase.h"
 #include "paintengine/src/EngineObjectRegistry.h"
 
 #include <QTemporaryDir>
@@ -271,6 +272,26 @@ TEST(EngineActionDecalAppend, OnlyALongerListThatKeepsEveryUidInPlaceIsAnAppend)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(EngineActionDecal::appendKeepMask(list(c.current), list(c.incoming)), c.keep);
     }
+}
+
+// The colour of the engine's copy of the first click changes with no change notice, then a click is appended: the kept
+// output keeps the first polygon as it was drawn, since only the appended click is drawn. Had every click been drawn
+// anew, the first polygon would show the new colour.
+TEST_F(DecalPixelsTest, AnAppendedClickIsTheOnlyOneDrawn)
+{
+    setDocument({ 0, 1 });
+    renderBoth();
+    expectPolygons({ 0, 1 });
+
+    // The engine's own copy of the first click, changed between frames as no edit would.
+    auto* mirror = dynamic_cast<EngineDecalHitBase*>(frontEnd->backEnd()->registry().find(action->hits[0]->uid));
+    ASSERT_NE(mirror, nullptr);
+    const_cast<DataDecalHitBase&>(mirror->copy()).color = Float3(kColours[2][0], kColours[2][1], kColours[2][2]);
+    action->hits.pushBack(click(2));
+    commitHits();
+    renderBoth();
+    expectPolygons({ 0, 1, 2 });
+    EXPECT_EQ(drawnCount(), 3u);
 }
 
 } // namespace
