@@ -142,6 +142,8 @@ EngineActionDecal::TileRenderer::TileRenderer(const EngineTileRendererContext& c
     , colour(context.format.count == 4)
     , done(drawn)
 {
+    // A kept output is copied once, by the pass that draws the new hits, when others still hold it.
+    flags |= DrawsThroughTarget;
 }
 
 void EngineActionDecal::TileRenderer::drawContent(EngineTilePosition)

@@ -1,12 +1,15 @@
 #include "paintengine/src/EngineActionEraser.h"
 
+#include "oglutils/src/OglTexture.h"
 #include "paintengine/src/EngineBlockGridProgram.h"
 #include "paintengine/src/EngineBrushBlendNodes.h"
 #include "paintengine/src/EngineBrushBlendPrograms.h"
+#include "paintengine/src/EngineStackActions.h"
 #include "paintengine/src/EngineStampPagePools.h"
 #include "paintengine/src/EngineStampsEngineLookup.h"
 #include "paintengine/src/EngineTileRendererQueue.h"
 #include "paintengine/src/EngineTileShaderLibrary.h"
+#include "paintengine/src/EngineTiledSurface.h"
 
 namespace Qvx::PaintEngine {
 
@@ -14,8 +17,10 @@ namespace {
 
 const EngineActionEraser::Members kMembers;
 
-// Alpha goes down by the coverage (stamps' red, times mask, opacity and stencil), never below 0; colour is
-// left as it is. One-component outputs are all alpha; two-component ones keep their alpha in green.
+// The coverage is the stamps' red, times mask, opacity and stencil. Without the stack input alpha goes down by
+// it, never below 0, and colour is left as it is. With it the content is mixed towards the stack input by the
+// coverage in straight alpha (a one-component stack input counts as opaque). One-component outputs are all
+// alpha; two-component ones keep their alpha in green.
 const char* const kEraserMain = R"(uniform float uopacity;
 void main()
 {
@@ -29,7 +34,28 @@ void main()
     a *= qvxSLStencil();
 #endif
     vec4 res = dst;
+#if defined(QVX_SL_SRC3)
+    vec4 back = qvxSLFetchSrc3();
 #if defined(QVX_SL_R)
+    res.r = mix(dst.r, back.r, a);
+#else
+#if defined(QVX_SL_STACKINPUT_R)
+    back = vec4(back.r, back.r, back.r, 1.0);
+#elif defined(QVX_SL_RG)
+    back = vec4(back.r, back.r, back.r, back.g);
+#endif
+#if defined(QVX_SL_RG)
+    dst = vec4(dst.r, dst.r, dst.r, dst.g);
+#endif
+    float ra = mix(dst.a, back.a, a);
+    vec3 rc = ra != 0.0 ? mix(dst.rgb * dst.a, back.rgb * back.a, a) / ra : vec3(0.0);
+#if defined(QVX_SL_RG)
+    res = vec4(rc.r, ra, 0.0, 0.0);
+#else
+    res = vec4(rc, ra);
+#endif
+#endif
+#elif defined(QVX_SL_R)
     res.r = max(0.0, dst.r - a);
 #elif defined(QVX_SL_RG)
     res.g = max(0.0, dst.g - a);
@@ -119,11 +145,22 @@ uint32_t EngineActionEraser::blockState(int32_t mode, uint32_t s0, uint32_t s1, 
     return (s0 == 3 || s3 == 3) ? 3 : 2;
 }
 
-std::vector<std::string> EngineActionEraser::fragmentPieces(const EngineBrushBlendProgramKey& key)
+EngineStackActions* EngineActionEraser::enclosingStack() const
+{
+    for (EngineObjectBase* o = owner(); o; o = o->owner())
+        if (auto* stack = dynamic_cast<EngineStackActions*>(o))
+            return stack;
+    return nullptr;
+}
+
+std::vector<std::string> EngineActionEraser::fragmentPieces(
+    const EngineBrushBlendProgramKey& key, bool stackInput, bool oneComponentStackInput)
 {
     const char* const off = "\n";
     return { "#version 330\n#define QVX_SL_330 1 \n", BrushBlendText::sourceDefines(key),
+        stackInput ? "#define QVX_SL_SRC3 \n" : off,
         key.outputComponents == 2 ? "#define QVX_SL_RG \n" : (key.outputComponents == 1 ? "#define QVX_SL_R \n" : off),
+        stackInput && oneComponentStackInput ? "#define QVX_SL_STACKINPUT_R \n" : off,
         key.stencilAtBlend ? "#define QVX_SL_STENCIL \n" : off,
         key.stencilPositions ? "#define QVX_SL_STENCILPROJW \n" : off,
         BlockGridText::fetchFragmentBody() + TileShaderText::highQualitySampling() + kEraserMain };
@@ -149,6 +186,7 @@ EngineActionEraser::DagBranch::DagBranch(EngineActionEraser& action, uint32_t ch
 {
     node.input(0).connect(&inputBridge);
     node.input(2).connect(&maskBridge);
+    node.input(DagNode::kInputs - 1); // the stack input's slot, unconnected until mode 1
     rewire();
 }
 
@@ -170,27 +208,37 @@ void EngineActionEraser::DagBranch::rewire()
         resultBridge.connect(&inputBridge);
         releaseStampsNode();
         node.input(1).connect(nullptr);
+        node.input(3).connect(nullptr);
         return;
     }
     acquireStampsNode({ 0, nullptr, transparency });
     if (stampsNode && node.input(1).pin() != stampsNode)
         node.input(1).connect(stampsNode);
+    EngineStackActions* stack = eraser.eraseMode() == 1 ? eraser.enclosingStack() : nullptr;
+    EngineDagBridge* back = stack ? stack->stackInput(channel) : nullptr;
+    if (node.input(3).pin() != back)
+        node.input(3).connect(back);
     resultBridge.connect(&node);
 }
 
 EngineActionEraser::TileRendererBase::TileRendererBase(const EngineTileRendererContext& context)
     : EngineActionBrushBase::TileRendererBase(context)
+    , input3(*context.node, 3)
 {
-    program = buildTileProgram(fragmentPieces(brushBlendProgramKey(*this)), stencilActive);
+    // Without a producer of the stack input (mode 0, or no enclosing stack) the eraser lowers alpha.
+    mode = input3.surface ? 1 : 0;
+    const bool oneComponent
+        = input3.surface && OglUtils::internalFormatInfo(input3.surface->desc().internalFormat).count == 1;
+    program = buildTileProgram(
+        fragmentPieces(brushBlendProgramKey(*this), mode == 1, oneComponent), stencilActive, mode == 1);
 }
 
-uint32_t EngineActionEraser::TileRendererBase::blockClass(uint32_t d, uint32_t s, uint32_t m) const
+uint32_t EngineActionEraser::TileRendererBase::blockClass(uint32_t d, uint32_t s, uint32_t m, uint32_t t) const
 {
     // A sampled stencil varies inside every block the stamps reach.
     if (stencilActive && s != 0 && m != 0)
         return 3;
-    // The stack input is not read here: its class never counts.
-    return blockState(0, d, s, m, 0);
+    return blockState(mode, d, s, m, mode == 1 ? t : 0);
 }
 
 } // namespace Qvx::PaintEngine

@@ -103,7 +103,7 @@ std::pair<GLenum, GLenum> EngineActionBrushBase::TileRendererBase::samplingWrapM
     }
 }
 
-uint32_t EngineActionBrushBase::TileRendererBase::blockClass(uint32_t d, uint32_t s, uint32_t m) const
+uint32_t EngineActionBrushBase::TileRendererBase::blockClass(uint32_t d, uint32_t s, uint32_t m, uint32_t) const
 {
     return brushBlockClass(blockRule(), d, s, m);
 }
@@ -125,6 +125,7 @@ void EngineActionBrushBase::TileRendererBase::renderTileImpl(EngineTilePosition 
     const auto consumeInputs = [&] {
         input0.consumeTile(tile.column, tile.row);
         input2.consumeTile(tile.column, tile.row);
+        consumeOtherInputs(tile);
     };
     const EngineRect r = output.incremental ? t.update : outputTileRect();
     if (output.incremental && r.isEmpty() && (*t.slot || output.clipToUpdate)) {
@@ -191,19 +192,21 @@ void EngineActionBrushBase::TileRendererBase::drawTile(
         // The program cache logged why; the tile keeps what it held.
         input0.consumeTile(tile.column, tile.row);
         input2.consumeTile(tile.column, tile.row);
+        consumeOtherInputs(tile);
         return;
     }
     StencilBinding stencil(*this);
-    EngineTernaryPass pass(readers());
+    EngineTernaryPass pass(passReaders());
     // The stencil's destination coordinates count blocks of the tile itself, not of a packed layout.
     const int32_t options = stencilActive ? EngineTilePassDesc::UnpackedOutput : 0;
     beginTernaryPass(pass, { &output.surface(), tileRect, rect, options }, *program,
-        [this](const EngineRect& blockRect, uint32_t* flags, const std::array<EngineTileSourceInfo, 3>& in) {
+        [this, &pass](const EngineRect& blockRect, uint32_t* flags, const std::array<EngineTileSourceInfo, 3>& in) {
             const uint32_t wpr = uint32_t(blockRect.width() + 15) / 16;
+            const EngineTileSourceInfo fourth = pass.fourth.sourceInfo();
             for (int32_t y = blockRect.y0; y < blockRect.y1; ++y)
                 for (int32_t x = blockRect.x0; x < blockRect.x1; ++x) {
-                    const uint32_t f = blockClass(
-                        blockContentFlag(in[0], x, y), blockContentFlag(in[1], x, y), blockContentFlag(in[2], x, y));
+                    const uint32_t f = blockClass(blockContentFlag(in[0], x, y), blockContentFlag(in[1], x, y),
+                        blockContentFlag(in[2], x, y), blockContentFlag(fourth, x, y));
                     const uint32_t lx = uint32_t(x - blockRect.x0);
                     flags[uint32_t(y - blockRect.y0) * wpr + lx / 16] |= f << (2 * (lx % 16));
                 }

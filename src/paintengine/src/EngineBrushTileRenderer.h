@@ -81,9 +81,9 @@ public:
     const char* stencilProjectionPiece() const;
     // The concrete renderer's block-content rule.
     virtual EngineBrushBlockRule blockRule() const = 0;
-    // The content class of an output block from those of background, stamps and mask; by default
-    // brushBlockClass under blockRule().
-    virtual uint32_t blockClass(uint32_t d, uint32_t s, uint32_t m) const;
+    // The content class of an output block from those of background, stamps, mask and a fourth input (0 when
+    // the renderer reads none); by default brushBlockClass under blockRule(), which has no fourth input.
+    virtual uint32_t blockClass(uint32_t d, uint32_t s, uint32_t m, uint32_t fourth) const;
 
     EngineActionBrushBase* action;
     std::unique_ptr<EngineSourceRender> stencilRenderer;
@@ -95,6 +95,10 @@ public:
 protected:
     // The per-tile procedure (what EngineTileRendererImpl calls).
     void renderTileImpl(EngineTilePosition tile);
+    // The readers of a draw: inputs 0 to 2, and a fourth one for renderers that have it.
+    virtual EngineTernaryReaders passReaders() { return readers(); }
+    // A tile that is not drawn: the readers beyond inputs 0 and 2 are done with it too.
+    virtual void consumeOtherInputs(EngineTilePosition) { }
     // The concrete renderer's uniforms beyond `uopacity`.
     virtual void setExtraUniforms(const OglUtils::OglProgram::Binder&) const { }
     // Draws `rect` of the tile through the program (the copy blend draws with cursors of its own).

@@ -70,12 +70,17 @@ std::unique_ptr<EngineTileMap> foldLayout(
 }
 
 EngineTileCursorSet& openWith(boost::optional<EngineTileCursorSet>& set, const EngineTilePassDesc& pass,
-    const FoldCall* fold, EngineTileReadCursor& destination, EngineTileReadCursor& source, EngineTileReadCursor& mask)
+    const FoldCall* fold, EngineTileReadCursor& destination, EngineTileReadCursor& source, EngineTileReadCursor& mask,
+    EngineTileReadCursor* fourth = nullptr)
 {
     set.emplace(pass);
     EngineTileCursorSet& s = *set;
     EngineTileWriteCursor& out = s.output();
-    for (EngineTileReadCursor* c : { &destination, &source, &mask }) {
+    if (fourth && !fourth->reader())
+        fourth = nullptr;
+    for (EngineTileReadCursor* c : { &destination, &source, &mask, fourth }) {
+        if (!c)
+            continue;
         s.append(c);
         c->seek(pass.tileRect);
         if (c->tile() && !c->readsPacked() && !c->tile()->isEmpty())
@@ -105,9 +110,9 @@ void setTernaryFoldByMode(EngineTernaryFoldByMode fold)
 
 EngineTileCursorSet& openTernaryPass(boost::optional<EngineTileCursorSet>& set, const EngineTilePassDesc& pass,
     const EngineTernaryFold& fold, EngineTileReadCursor& destination, EngineTileReadCursor& source,
-    EngineTileReadCursor& mask)
+    EngineTileReadCursor& mask, EngineTileReadCursor* fourth)
 {
-    return openWith(set, pass, fold ? &fold : nullptr, destination, source, mask);
+    return openWith(set, pass, fold ? &fold : nullptr, destination, source, mask, fourth);
 }
 
 EngineTileCursorSet& openTernaryPassWithMode(boost::optional<EngineTileCursorSet>& set, const EngineTilePassDesc& pass,
@@ -126,7 +131,7 @@ EngineTileCursorSet& openTernaryPassWithMode(boost::optional<EngineTileCursorSet
 void beginTernaryPass(EngineTernaryPass& pass, const EngineTilePassDesc& desc, const OglUtils::OglProgram& program,
     const EngineTernaryFold& fold)
 {
-    openTernaryPass(pass.set, desc, fold, pass.destination, pass.source, pass.mask);
+    openTernaryPass(pass.set, desc, fold, pass.destination, pass.source, pass.mask, &pass.fourth);
     pass.binder.emplace(program);
 }
 

@@ -37,28 +37,33 @@ struct EngineTernaryReaders
     EngineSurfaceReaderBase* destination = nullptr;
     EngineSurfaceReaderBase* source = nullptr;
     EngineSurfaceReaderBase* mask = nullptr;
+    // An optional fourth input (source 3), read only by the renderers that have one.
+    EngineSurfaceReaderBase* fourth = nullptr;
 };
 
 // Builds `set` in place over the pass and the three cursors, folds and opens the output.
 EngineTileCursorSet& openTernaryPass(boost::optional<EngineTileCursorSet>& set, const EngineTilePassDesc& pass,
     const EngineTernaryFold& fold, EngineTileReadCursor& destination, EngineTileReadCursor& source,
-    EngineTileReadCursor& mask);
+    EngineTileReadCursor& mask, EngineTileReadCursor* fourth = nullptr);
 EngineTileCursorSet& openTernaryPassWithMode(boost::optional<EngineTileCursorSet>& set, const EngineTilePassDesc& pass,
     uint8_t mode, EngineTileReadCursor& destination, EngineTileReadCursor& source, EngineTileReadCursor& mask);
 
-// One three-input pass, members in the order they are built: the read cursors (options 0, 0 and 2), the
-// set, the renderer's program bound.
+// One three-input pass, members in the order they are built: the read cursors (options 0, 0 and 2, then the
+// fourth input's, which joins the set as source 3 only when it has a reader), the set, the renderer's program
+// bound. A fold may read the fourth input's block content from `fourth` (it is seeked before the fold).
 struct EngineTernaryPass
 {
     EngineTernaryPass(const EngineTernaryReaders& readers)
         : destination(readers.destination, 0)
         , source(readers.source, 0)
         , mask(readers.mask, EngineTileReadCursor::MissingIsOne)
+        , fourth(readers.fourth, 0)
     {
     }
     EngineTileReadCursor destination;
     EngineTileReadCursor source;
     EngineTileReadCursor mask;
+    EngineTileReadCursor fourth;
     boost::optional<EngineTileCursorSet> set;
     boost::optional<OglUtils::OglProgram::Binder> binder;
 };

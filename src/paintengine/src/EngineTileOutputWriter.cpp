@@ -100,7 +100,7 @@ EngineTileOutputWriter::Tile EngineTileOutputWriter::beginTile(EngineTilePositio
     return t;
 }
 
-void EngineTileOutputWriter::makePrivate(Tile& tile)
+void EngineTileOutputWriter::makePrivate(Tile& tile, bool copyOnOpen)
 {
     EngineSurface* s = tile.slot->get();
     if (!s)
@@ -108,7 +108,9 @@ void EngineTileOutputWriter::makePrivate(Tile& tile)
     if (job_)
         job_->detachSharedTile(s, tile.position.column, tile.position.row);
     s = tile.slot->get();
-    if (s && s->refCount() > 1 && !s->isEmpty()) {
+    if (copyOnOpen && s && !s->isEmpty()) {
+        // The pass that opens the tile copies it once, into the storage it draws in.
+    } else if (s && s->refCount() > 1 && !s->isEmpty()) {
         // Opening a preserving pass over the content copies a shared surface into a new one of our own.
         const EngineRect bounds = s->bounds();
         EngineTileCursorSet copy(

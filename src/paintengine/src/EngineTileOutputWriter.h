@@ -65,8 +65,9 @@ public:
     // to come, otherwise shared (makePrivate then copies it, so the other readers keep their pixels).
     Tile beginTile(EngineTilePosition tile);
     // Before drawing into the tile: listeners holding its surface let go of it, and a surface that is still
-    // shared is replaced by a private copy of its content.
-    void makePrivate(Tile& tile);
+    // shared is replaced by a private copy of its content. `copyOnOpen`: the caller draws only through
+    // preserving passes, which copy a shared surface as they open, so no copy is made here.
+    void makePrivate(Tile& tile, bool copyOnOpen = false);
     // A non-empty changed rectangle of the tile, for the node's job and its listeners.
     void reportChanged(const Tile& tile, const EngineRect& rect);
     // The tile's pending update rectangle becomes empty. When every tile of the grid has ended, the renderer

@@ -173,7 +173,7 @@ void EngineTileRendererSingleBase::renderTile(EngineTilePosition tile)
     } else {
         const bool wasEmpty = slotIsEmpty(t.slot);
         if (!wasEmpty)
-            output.makePrivate(t);
+            output.makePrivate(t, (flags & DrawsThroughTarget) != 0);
         drawContent(tile);
         commitTile(t, roi.markedBoundsAll(), wasEmpty);
     }

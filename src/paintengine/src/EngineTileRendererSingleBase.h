@@ -63,6 +63,7 @@ public:
         MultiTile = 1, // the output grid has more than one tile
         CommitWholeTiles = 2, // every written tile is reported changed whole
         TargetWasEmpty = 4, // openTarget found no storage in the draw target
+        DrawsThroughTarget = 8, // drawContent writes a single-tile output only through openTarget
     };
     // Options of openTarget.
     enum TargetOption : uint32_t

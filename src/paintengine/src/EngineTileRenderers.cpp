@@ -37,11 +37,14 @@ std::string joined(const std::vector<std::string>& pieces)
 
 } // namespace
 
-std::vector<std::string> tileVertexPieces(bool uv0, bool uv1, bool uv2, bool destinationCoordinates)
+std::vector<std::string> tileVertexPieces(bool uv0, bool uv1, bool uv2, bool destinationCoordinates, bool uv3)
 {
-    return { kPrelude, uv0 ? "#define QVX_SL_UV0 \n" : "\n", uv1 ? "#define QVX_SL_UV1 \n" : "\n",
-        uv2 ? "#define QVX_SL_UV2 \n" : "\n", destinationCoordinates ? "#define QVX_SL_UVDST \n" : "\n",
-        BlockGridText::vertexBody() };
+    std::vector<std::string> pieces { kPrelude, uv0 ? "#define QVX_SL_UV0 \n" : "\n",
+        uv1 ? "#define QVX_SL_UV1 \n" : "\n", uv2 ? "#define QVX_SL_UV2 \n" : "\n",
+        destinationCoordinates ? "#define QVX_SL_UVDST \n" : "\n", BlockGridText::vertexBody() };
+    if (uv3)
+        pieces.insert(pieces.begin() + 4, "#define QVX_SL_UV3 \n");
+    return pieces;
 }
 
 EngineTileRendererWriterBase::EngineTileRendererWriterBase(const EngineTileRendererContext& context)
@@ -150,10 +153,10 @@ const char* EngineTileRendererTernaryBase::inputDefines() const
 }
 
 OglUtils::OglProgram* EngineTileRendererTernaryBase::buildTileProgram(
-    const std::vector<std::string>& fragment, bool destinationCoordinates) const
+    const std::vector<std::string>& fragment, bool destinationCoordinates, bool fourthInput) const
 {
     const std::string vertex
-        = joined(tileVertexPieces(input0.surface, input1.surface, input2.surface, destinationCoordinates));
+        = joined(tileVertexPieces(input0.surface, input1.surface, input2.surface, destinationCoordinates, fourthInput));
     return renderContext->programs().program(vertex, joined(fragment));
 }
 

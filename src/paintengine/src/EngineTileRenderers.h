@@ -28,8 +28,9 @@ class EngineRenderContext;
 // The define line of the present inputs, indexed by b0 + 2 b1 + 4 b2 (bn set when input n is present).
 extern const std::array<const char*, 8> kTileInputDefines;
 
-// The six vertex pieces around the block-grid body: prelude, UV0, UV1, UV2, UVDST ("\n" when off), body.
-std::vector<std::string> tileVertexPieces(bool uv0, bool uv1, bool uv2, bool destinationCoordinates);
+// The six vertex pieces around the block-grid body: prelude, UV0, UV1, UV2, UVDST ("\n" when off), body; with
+// a fourth input, its UV3 piece comes between UV2 and UVDST (seven pieces).
+std::vector<std::string> tileVertexPieces(bool uv0, bool uv1, bool uv2, bool destinationCoordinates, bool uv3 = false);
 
 // Renderers that produce a node output without reading node inputs.
 class EngineTileRendererWriterBase : public EngineTileRendererBase
@@ -84,7 +85,9 @@ public:
     const char* inputDefines() const;
     // The program from the shared vertex stage and `fragment` (pieces joined in order), through the render
     // context's program cache; compile errors are the cache's to log.
-    OglUtils::OglProgram* buildTileProgram(const std::vector<std::string>& fragment, bool destinationCoordinates) const;
+    // `fourthInput`: the vertex stage also places source 3.
+    OglUtils::OglProgram* buildTileProgram(
+        const std::vector<std::string>& fragment, bool destinationCoordinates, bool fourthInput = false) const;
 
     EngineTernaryReaders readers() { return { &input0, &input1, &input2 }; }
 

@@ -6,12 +6,11 @@
 #include "ColourActionFixture.h"
 #include "EveryChannelBlending.h"
 #include "FrontEndFixture.h"
+#include "NumpyColours.h"
 #include "TexelReadBack.h"
 #include "paintdata/src/DataActions.h"
 #include "paintdata/src/DataLayers.h"
 
-#include <QProcess>
-#include <QStringList>
 #include <array>
 
 namespace Qvx::PaintEngine::Test {
@@ -170,18 +169,7 @@ protected:
 // The expected 0..255 colours of `cases`, a Python list of numpy colours written with the blends above.
 std::vector<std::array<int, 4>> numpyExpectations(const char* cases)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral("-c"),
-            QString::fromUtf8(kNumpyBlends) + QStringLiteral("show(%1)\n").arg(QString::fromUtf8(cases)) });
-    python.waitForFinished(30000);
-    std::vector<std::array<int, 4>> out;
-    for (const QString& line : QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
-        const QStringList v = line.split(' ');
-        if (v.size() == 4)
-            out.push_back({ v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt() });
-    }
-    return out;
+    return numpyColours(kNumpyBlends, cases);
 }
 
 TEST_F(ActionGroupPixelsTest, AGroupBlendsItsSubStackAndAnAnchorChangesNothing)

@@ -15,7 +15,11 @@
 #include "paintdata/src/DataLayers.h"
 #include "paintengine/src/EngineActionDecal.h"
 #include "paintengine/src/EngineBackEnd.h"
+#include "paintengine/src/EngineDecalHitBase.h"
+#include "paintengine/src/EngineLayerInstance.h"
+#include "paintengine/src/EngineLayerPaintBase.h"
 #include "paintengine/src/EngineObjectRegistry.h"
+#include "paintengine/src/EngineStackActions.h"
 
 #include <QTemporaryDir>
 #include <array>
@@ -271,6 +275,92 @@ TEST(EngineActionDecalAppend, OnlyALongerListThatKeepsEveryUidInPlaceIsAnAppend)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(EngineActionDecal::appendKeepMask(list(c.current), list(c.incoming)), c.keep);
     }
+}
+
+// The colour of the engine's copy of the first click changes with no change notice, then a click is appended: the kept
+// output keeps the first polygon as it was drawn, since only the appended click is drawn. Had every click been drawn
+// anew, the first polygon would show the new colour.
+TEST_F(DecalPixelsTest, AnAppendedClickIsTheOnlyOneDrawn)
+{
+    setDocument({ 0, 1 });
+    renderBoth();
+    expectPolygons({ 0, 1 });
+
+    // The engine's own copy of the first click, changed between frames as no edit would.
+    auto* mirror = dynamic_cast<EngineDecalHitBase*>(frontEnd->backEnd()->registry().find(action->hits[0]->uid));
+    ASSERT_NE(mirror, nullptr);
+    const_cast<DataDecalHitBase&>(mirror->copy()).color = Float3(kColours[2][0], kColours[2][1], kColours[2][2]);
+    action->hits.pushBack(click(2));
+    commitHits();
+    renderBoth();
+    expectPolygons({ 0, 1, 2 });
+    EXPECT_EQ(drawnCount(), 3u);
+}
+
+// An instance of the decal's layer in a second texture set over the same mesh: the instance's copy of the action
+// knows it is instanced and draws nothing; the model's action is not instanced and draws its click.
+TEST_F(DecalPixelsTest, TheCopyInAnInstanceLayerIsInstanced)
+{
+    setDocument({ 0 });
+    auto& model = *document.materials[0]->stacks[0]->stack->items[0];
+    uint64_t secondStack = 0;
+    auto empty = std::make_unique<DataActionDecal>();
+    document.materials.pushBack(decalTextureSet(uid, scene.materialUid, 8,
+        { { DataChannelType_BaseColor, DataChannelFormat_RGB8 } }, std::move(empty), secondStack));
+    auto instance = std::make_unique<DataLayerInstance>();
+    instance->uid = uid++;
+    instance->enabled = true;
+    DataBlending b;
+    b.channelTypes = ~0u;
+    b.blendingMode = DataBlendingMode_Normal;
+    b.opacity = 1.f;
+    instance->perChannelBlending.push_back(b);
+    instance->model.uid = model.uid;
+    const uint64_t instanceUid = instance->uid;
+    document.materials[1]->stacks[0]->stack->items.pushBack(std::move(instance));
+    frontEnd->setDocument(document);
+    std::unique_ptr<EngineResult> first = registerChannel(DataChannelType_BaseColor);
+    EngineChannelOutputRequest request;
+    request.objectUid = secondStack;
+    request.channelType = DataChannelType_BaseColor;
+    PostProcessSettings settings;
+    settings.kind = PostProcessSettings::Single;
+    std::unique_ptr<EngineResult> second = frontEnd->registerOutput(request, settings);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const int before = finishedCount.load();
+    ASSERT_TRUE(frontEnd->requestRender());
+    frontEnd->waitIdle();
+    waitForFinished(before + 1);
+    ASSERT_EQ(first->status(), EngineResult::TextureDelivered);
+    const auto opaque = [](const std::vector<uint8_t>& px) {
+        int n = 0;
+        for (size_t k = 3; k < px.size(); k += 4)
+            n += px[k] != 0;
+        return n;
+    };
+    // The model's click fills its polygon; the copy, whose hits belong to the model's texture set, draws
+    // nothing: the second set's result has no surface, or one with nothing in it.
+    EXPECT_GT(opaque(pixelsOf(*first)), 1000);
+    if (second->status() == EngineResult::TextureDelivered) {
+        EXPECT_EQ(opaque(pixelsOf(*second)), 0);
+    } else {
+        EXPECT_EQ(second->status(), EngineResult::NoTexture);
+    }
+
+    auto* original = dynamic_cast<EngineActionDecal*>(frontEnd->backEnd()->registry().find(action->uid));
+    ASSERT_NE(original, nullptr);
+    EXPECT_FALSE(original->instanced());
+    auto* layer = dynamic_cast<EngineLayerInstance*>(frontEnd->backEnd()->registry().find(instanceUid));
+    ASSERT_NE(layer, nullptr);
+    auto* copied = dynamic_cast<EngineLayerPaintBase*>(layer->modelMirror());
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(copied->contentStack(), nullptr);
+    auto* copy
+        = copied->contentStack()->item(0) ? dynamic_cast<EngineActionDecal*>(copied->contentStack()->item(0)) : nullptr;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, original);
+    EXPECT_TRUE(copy->instanced());
 }
 
 } // namespace

@@ -341,6 +341,40 @@ TEST_F(EngineDecalRendererTest, ATargetThatHeldPixelsIsNotCleared)
     EXPECT_EQ(interiorDifferences(outputPixels(s), polygonOracle(cache.meshBuffers(), both, 128, 128), 128, 128), 0);
 }
 
+// The kept tile is still held elsewhere when more hits are drawn over it: whether the renderer copies it before
+// drawing or leaves the copy to the pass that opens it for drawing, the node's tile ends with both draws and the
+// other holder keeps the first draw's pixels only.
+TEST_F(EngineDecalRendererTest, AKeptTileHeldElsewhereIsCopiedAndTheOtherHolderKeepsItsPixels)
+{
+    EngineMeshCache cache(1, scatteredTriangles(40));
+    const std::vector<Hit> first = { { { 1.f, 0.f, 0.f, 1.f }, sequence(0, 20) } };
+    const std::vector<Hit> second = { { { 0.f, 0.f, 1.f, 1.f }, sequence(20, 20) } };
+    std::vector<Hit> both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    for (const bool throughTarget : { false, true }) {
+        SCOPED_TRACE(throughTarget ? "copied by the drawing pass" : "copied before drawing");
+        DecalScene s(7, 7, context.get(), pool.get());
+        {
+            DecalHitRenderer r(s.context, cache, first);
+            s.renderAll(r);
+        }
+        ASSERT_EQ(s.node->cache()->grid().columns * s.node->cache()->grid().rows, 1);
+        const EngineSurfaceRef held = s.node->cache()->tileAt(0, 0);
+        ASSERT_TRUE(held);
+        {
+            DecalHitRenderer r(s.context, cache, second);
+            if (throughTarget)
+                r.flags |= EngineTileRendererSingleBase::DrawsThroughTarget;
+            s.renderAll(r);
+        }
+        EXPECT_NE(s.node->cache()->tileAt(0, 0).get(), held.get());
+        EXPECT_EQ(
+            interiorDifferences(outputPixels(s), polygonOracle(cache.meshBuffers(), both, 128, 128), 128, 128), 0);
+        const std::vector<uint8_t> kept = readPlainTile(*held, 128, 128, PaintEngine::Test::kRGBA8);
+        EXPECT_EQ(interiorDifferences(kept, polygonOracle(cache.meshBuffers(), first, 128, 128), 128, 128), 0);
+    }
+}
+
 TEST(EngineDecalRenderer, PositionTransformMapsTheSurfaceOntoTheDrawnRectangle)
 {
     struct Case

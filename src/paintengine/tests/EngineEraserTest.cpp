@@ -197,6 +197,9 @@ TEST(EraserBranchTest, ChannelsWithATransparencySourceShareOneCoverageNodeAndOth
             ASSERT_NE(branch->stampsNode, nullptr);
             EXPECT_EQ(branch->node.input(1).pin(), branch->stampsNode);
             EXPECT_EQ(branch->node.input(0).pin(), &branch->inputBridge);
+            // Four inputs; the stack input's is unconnected outside mode 1.
+            EXPECT_EQ(branch->node.inputCount(), 4u);
+            EXPECT_EQ(branch->node.input(3).pin(), nullptr);
             const EngineDagNodeStamps::SourcesKey key = branch->stampsNode->sourcesKey();
             EXPECT_EQ(key.channel, 0u);
             EXPECT_EQ(key.colourSource, nullptr);
