@@ -11,6 +11,7 @@
 #include "paintengine/src/EngineProceduralTextureFormat.h"
 #include "paintengine/src/EngineSurface.h"
 #include "paintengine/src/EngineSurfacePool.h"
+#include "paintengine/src/EngineTileRendererQueue.h"
 #include "resources/src/LockedInstance.h"
 #include "resources/src/MeshDataInputKind.h"
 #include "resources/src/RenderRequest.h"
@@ -378,6 +379,9 @@ void EngineProcedural::RenderSetup::render(
             if (auto* source = dynamic_cast<EngineProceduralInputsSource::TweakImageSource*>(image.get()))
                 source->renderImage(context.imageJob, *context.surfaces, context.variation);
         }
+        // The graph reads the converted images within this call.
+        if (context.imageJob.queue)
+            context.imageJob.queue->flush();
     }
 
     std::unique_ptr<Tavrels::RenderRequest> request;

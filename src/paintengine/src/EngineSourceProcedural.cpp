@@ -13,6 +13,7 @@
 #include "paintengine/src/EngineSurfacePool.h"
 #include "paintengine/src/EngineSurfaceReader.h"
 #include "paintengine/src/EngineTileConversion.h"
+#include "paintengine/src/EngineTileRendererQueue.h"
 
 #include <cstring>
 
@@ -272,8 +273,10 @@ std::unique_ptr<EngineSourceRender> EngineSourceProcedural::Renderer::render(
     }
     const bool needColour = !colour.rawEntry, needAlpha = output.hasAlpha && !alpha.rawEntry;
     if (needColour || needAlpha) {
+        EngineTileRendererQueue inputQueue("procedural source inputs");
         EngineProcedural::RenderContext renderContext;
         renderContext.surfaces = pool;
+        renderContext.imageJob.queue = &inputQueue;
         renderContext.variation = variation;
         renderContext.imageJob.conversion.renderContext = context;
         renderContext.imageJob.conversion.pool = pool;

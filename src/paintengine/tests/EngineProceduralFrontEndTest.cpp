@@ -6,10 +6,19 @@
 #include "ProceduralGraphFixture.h"
 #include "QuadSceneFixture.h"
 #include "paintdata/src/DataActions.h"
+#include "paintdata/src/DataBrushActions.h"
+#include "paintdata/src/DataBrushes.h"
 #include "paintdata/src/DataLayers.h"
 #include "paintdata/src/DataSources.h"
+#include "paintdata/src/DataStrokes.h"
 #include "paintdata/src/DataTweaks.h"
+#include "paintengine/src/EngineBrushContext.h"
+#include "paintengine/src/EngineEmitterStroke.h"
+#include "paintengine/src/EngineSourceBase.h"
 #include "paintengine/src/EngineSourceProcedural.h"
+#include "paintengine/src/EngineStampPagePools.h"
+#include "paintengine/src/EngineStampsConsumerInterface.h"
+#include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceTavrel.h"
 #include "resources/src/ResourceTavrelPackage.h"
 #include "resources/src/TavrelImageRender.h"
@@ -28,6 +37,9 @@ namespace Qvx::PaintEngine::Test {
 namespace {
 
 constexpr int kSize = 256;
+// Spacing and points of the stroke of 1,000 stamps.
+constexpr float kStampSpacing = 0.01f;
+constexpr int kStrokePoints = 21;
 
 // The image below, brought between 0.2 and 0.8 by a levels node.
 const char* const kLevelsGraph = R"(tavrel-graph 1
@@ -39,6 +51,55 @@ node pic image 5
 node lv levels pic 0.2 0.8
 output 4 colour image lv 0
 )";
+
+// A disc, and an image input shown as it is, in a graph that takes the stamp index and the cycle painting
+// drives.
+const char* const kStampGraph = R"(tavrel-graph 1
+package stamp
+graph stamp/stamp
+input 1 0 hardness 0.5
+input 2 8 $outputsize 4 4
+input 5 4 stampIndex 0
+input 6 4 stampCycleCount 0
+input 9 5 picture
+node disc shape @1
+node pic image 9
+output 3 shape image disc 0
+output 10 picture image pic 0
+)";
+
+// How many UV stamps the emitter makes of a stroke, evaluated on its own.
+class StampCount : public EngineStampsConsumerInterface<EngineStampPageUV>
+{
+public:
+    void consumeStamps(EngineStampPageUV*, uint64_t from, uint64_t to) override { count += to - from; }
+    void pageRecycling(int64_t) override { }
+    void resetStamps() override { count = 0; }
+    uint64_t count = 0;
+};
+
+uint64_t emittedStampCount(const DataBrush& brush, const DataEmitterStroke& emitterData, const DataStroke& stroke)
+{
+    EngineBudgets budgets {};
+    budgets.fill(uint64_t(64) << 20);
+    EngineStampPagePools pools(nullptr, budgets);
+    EngineEmitterStroke emitter(nullptr, const_cast<DataEmitterStroke*>(&emitterData));
+    emitter.appendEvaluator(emitter.createEvaluatorUV(pools, 0));
+    auto& evaluator = *static_cast<EngineEmitterStroke::EvaluatorUV*>(emitter.evaluators().back().get());
+    EngineBrushContext context(brush, EngineBrushContext::StrokesIn2D, nullptr);
+    evaluator.prepare(context);
+    StampCount counted;
+    const DataStroke* pointer = &stroke;
+    EngineStampRequest<EngineStampPageUV> request;
+    request.consumer = &counted;
+    request.strokesBegin = &pointer;
+    request.strokesEnd = &pointer + 1;
+    request.strokeFirst = 0;
+    request.strokeLast = 1;
+    request.brush = &context;
+    evaluator.evaluate(request);
+    return counted.count;
+}
 
 class ProceduralFrontEndTest : public FrontEndTest
 {
@@ -193,6 +254,10 @@ protected:
         return QString::fromUtf8(compare.readAllStandardError()).trimmed().toStdString();
     }
 
+    // A paint layer of one stroke of 1,000 stamps coloured by the stamp graph, rendered; the graph's renders
+    // counted at the pool.
+    void paintThousandStamps(ResourceTavrel* graph, bool fedByBitmap);
+
     QuadScene quad;
     ResourceContext* shelf = nullptr;
     std::vector<Owner<ResourceTavrelPackage>> packages;
@@ -289,6 +354,116 @@ TEST_F(ProceduralFrontEndTest, ALevelsFilterReadsTheImageBelow)
         << "first texel " << qRed(fromFrontEnd.pixel(0, 0)) << " " << qGreen(fromFrontEnd.pixel(0, 0)) << " "
         << qBlue(fromFrontEnd.pixel(0, 0)) << ", CPU " << qRed(fromCpu.pixel(0, 0)) << " "
         << qGreen(fromCpu.pixel(0, 0)) << " " << qBlue(fromCpu.pixel(0, 0));
+}
+
+// A stroke of 1,000 stamps whose procedural colour cycles through 8 stamp indices: the pool renders the graph
+// 8 times in the frame (the other stamps share those renders). With a bitmap source feeding the graph's image
+// input, that source holds no more than the one renderer of its request once the frame is over.
+TEST_F(ProceduralFrontEndTest, AThousandStampsOfEightIndicesRenderTheGraphEightTimes)
+{
+    ResourceTavrel* graph = addPackage("stamp", kStampGraph);
+    ASSERT_NE(graph, nullptr);
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 100, 50));
+    ASSERT_TRUE(picture.save(quad.dir.filePath(QStringLiteral("picture.png"))));
+    ResourceContext* images = quad.registry.createContext(QStringLiteral("images"), quad.folder.get());
+    const Owner<ResourceImage> bitmap(
+        new ResourceImage(QStringLiteral("picture.png"), QUrl(QStringLiteral("/picture.png")), images, "v1"));
+    frontEnd->setResourceContext(images);
+    for (const bool fed : { false, true }) {
+        SCOPED_TRACE(fed ? "the image input fed by a bitmap" : "no image input fed");
+        paintThousandStamps(graph, fed);
+    }
+}
+
+void ProceduralFrontEndTest::paintThousandStamps(ResourceTavrel* graph, bool fedByBitmap)
+{
+    auto paint = std::make_unique<DataActionPaint>();
+    paint->uid = uid++;
+    paint->enabled = true;
+    paint->channelTypes = ~0u;
+    paint->opacity = 1.f;
+    paint->projMatrix = Matrix3::Identity();
+    auto source = std::make_unique<DataSourceProcedural>();
+    source->uid = uid++;
+    source->channelTypes = DataChannelType_BaseColor;
+    source->opacity = 1.f;
+    source->strokeWires = EngineSourceProcedural::WireStamp | EngineSourceProcedural::WireOutputSize;
+    source->stampCycleCount = 8;
+    auto procedural = std::make_unique<DataProcedural>();
+    procedural->uid = uid++;
+    procedural->urlToTvsRes = urlOf(graph);
+    DataProceduralOutput output;
+    output.identifier = fedByBitmap ? "picture" : "shape";
+    output.channelTypes = DataChannelType_BaseColor;
+    procedural->outputs.push_back(output);
+    uint64_t bitmapSourceUid = 0;
+    if (fedByBitmap) {
+        auto inputs = std::make_unique<DataProceduralInputsSource>();
+        inputs->uid = uid++;
+        DataProceduralInput picture;
+        picture.identifier = "picture";
+        inputs->inputs.push_back(picture);
+        auto bitmapSource = std::make_unique<DataSourceBitmap>();
+        bitmapSource->uid = bitmapSourceUid = uid++;
+        bitmapSource->channelTypes = ~0u;
+        bitmapSource->opacity = 1.f;
+        auto image = std::make_unique<DataBitmap>();
+        image->uid = uid++;
+        image->urlToBitmapRes = "/picture.png";
+        bitmapSource->bitmap.reset(std::move(image));
+        inputs->source.reset(std::move(bitmapSource));
+        procedural->sourcesInputs.pushBack(std::move(inputs));
+    }
+    source->procedural.reset(std::move(procedural));
+    paint->sourceColor.pushBack(std::move(source));
+    auto brush = std::make_unique<DataBrush>();
+    brush->uid = uid++;
+    brush->flow = 0.5f;
+    brush->brushSize = 0.04f;
+    brush->brushSizeSpace = DataBrushSizeSpace_Texture;
+    brush->alignment = DataBrushAlignment_UV;
+    auto emitter = std::make_unique<DataEmitterStroke>();
+    emitter->uid = uid++;
+    emitter->spacing = kStampSpacing;
+    brush->stampsEmitter.reset(std::move(emitter));
+    paint->brush.reset(std::move(brush));
+    auto stroke = std::make_unique<DataStroke>();
+    stroke->uid = uid++;
+    stroke->randomSeed = 5;
+    stroke->viewType = DataViewType_2D;
+    stroke->viewMatrix = Matrix4::Identity();
+    stroke->projectionMatrix = Matrix4::Identity();
+    stroke->duplicateMatrix = Matrix4::Identity();
+    for (int i = 0; i < kStrokePoints; ++i) {
+        DataStrokeKey key;
+        key.position = Float2(0.2f + 0.02f * float(i), 0.5f);
+        key.time = float(i) * 0.05f;
+        stroke->points.push_back(key);
+    }
+    paint->strokes.pushBack(std::move(stroke));
+    const uint64_t stamps = emittedStampCount(
+        *paint->brush, static_cast<const DataEmitterStroke&>(*paint->brush->stampsEmitter), *paint->strokes[0]);
+    EXPECT_EQ(stamps, 1000u);
+
+    std::vector<std::unique_ptr<DataActionBase>> actions;
+    actions.push_back(std::move(paint));
+    const uint64_t before = glPool->nextRequestId();
+    const QImage painted = render(std::move(actions));
+    // Each render takes one request id, and so does every call here.
+    EXPECT_EQ(glPool->nextRequestId() - before - 1, 8u);
+    ASSERT_EQ(painted.size(), QSize(kSize, kSize));
+    EXPECT_GT(qRed(painted.pixel(kSize / 2, kSize / 2)), 0) << "the stroke's middle is painted";
+    if (fedByBitmap) {
+        // The bitmap's orange reached the graph.
+        const QRgb middle = painted.pixel(kSize / 2, kSize / 2);
+        EXPECT_TRUE(qRed(middle) > qGreen(middle) && qGreen(middle) > qBlue(middle))
+            << qRed(middle) << " " << qGreen(middle) << " " << qBlue(middle);
+        const auto* mirror
+            = dynamic_cast<const EngineSourceBase*>(frontEnd->backEnd()->registry().find(bitmapSourceUid));
+        ASSERT_NE(mirror, nullptr);
+        EXPECT_LE(mirror->rendererCount(), 1u);
+    }
 }
 
 } // namespace
