@@ -63,14 +63,17 @@ node n noise 7
 output 3 noise image n 12
 )";
 
-// A grey graph that gives back its (grey) image input in one byte per pixel.
+// A grey graph that gives back its two (grey) image inputs in one byte per pixel each.
 const char* kEchoGraph = R"(tavrel-graph 1
 package echo
 graph echo/echo
 input 2 8 $outputsize 4 4
 input 5 5 below 1
+input 6 5 belowalpha 1
 node pic image 5
+node pa image 6
 output 4 grey image pic 12
+output 7 alphaout image pa 12
 )";
 
 // Runs the filter's numpy model with the arguments (after the mode, `input` written to a file first) and
@@ -459,7 +462,8 @@ TEST_F(EngineActionFilterProceduralTest, AChannelLeavingTheStackIsUnlinkedAtTheC
 // A grey graph on a colour channel renders once per component of the image below (alpha first, then red,
 // green and blue), each a grey image, and the four are merged into one colour image before the conversion:
 // the echoing graph gives back the image below, against the numpy model of the passes. The image below is
-// read four times, and every read is given back.
+// read four times, and every read is given back. Rendered once instead, for an output naming the channel, an
+// alpha image reads the same image below once more: the alpha output echoes the alpha below.
 TEST_F(EngineActionFilterProceduralTest, AGreyGraphOnAColourChannelRendersEachComponentAndMergesThem)
 {
     url = shelf.add("echo", kEchoGraph);
@@ -478,9 +482,15 @@ TEST_F(EngineActionFilterProceduralTest, AGreyGraphOnAColourChannelRendersEachCo
         uint32_t belowReadsLeft = 0;
     };
     // The filter over a node holding the pixels, on base colour in a 16 x 16 texture set.
-    const auto run = [&](uint32_t outputChannels, uint32_t inputChannel) {
+    const auto run = [&](uint32_t outputChannels, uint32_t inputChannel, bool withAlpha) {
         Run r;
-        make({ output("grey", outputChannels) }, { input("below", inputChannel) });
+        DataProceduralOutput o = output("grey", outputChannels);
+        DataProceduralInput i = input("below", inputChannel);
+        if (withAlpha) {
+            o.identifierAlpha = "alphaout";
+            i.identifierAlpha = "belowalpha";
+        }
+        make({ o }, { i });
         Filter::DagBranch& b = branch(kBase);
         EXPECT_NE(b.filterNode, nullptr);
         if (!b.filterNode)
@@ -493,7 +503,9 @@ TEST_F(EngineActionFilterProceduralTest, AGreyGraphOnAColourChannelRendersEachCo
         EXPECT_NE(below.job(), nullptr);
         EXPECT_NE(b.filterNode->job(), nullptr);
         if (below.job() && b.filterNode->job()) {
-            below.job()->readerCount = 1;
+            // One planned read per node input the image below feeds (input 0, and a channel input).
+            for (const EngineDagNodeContext::InputEntry& e : b.filterNode->job()->inputs)
+                below.job()->readerCount += e.producer == below.job() ? 1u : 0u;
             below.job()->resetTileReads();
             EngineTiledSurface cache(pool.get(), kTileGridMode, { 16, 16, 0, GL_RGBA8 });
             cache.tileAt(0, 0) = surfaceWith(16, 16, GL_RGBA8, pixels.data());
@@ -511,15 +523,20 @@ TEST_F(EngineActionFilterProceduralTest, AGreyGraphOnAColourChannelRendersEachCo
     };
 
     // The engine library must read images handed as GPU textures for the graph to see the image below.
-    const Run once = run(kBase, kBase);
+    const Run once = run(kBase, kBase, true);
     ASSERT_EQ(once.texels.size(), std::size_t(16 * 16 * 4));
     bool seen = false;
     for (std::size_t i = 0; i < once.texels.size(); ++i)
         seen = seen || (i % 4 != 3 && once.texels[i] != 0.f);
     if (!seen)
         GTEST_SKIP() << "the procedural engine library reads no image inputs given as GPU textures";
+    int wrongAlpha = 0;
+    for (std::size_t i = 0; i < pixels.size() / 4; ++i)
+        wrongAlpha += std::abs(once.texels[i * 4 + 3] - pixels[i * 4 + 3] / 255.f) > 0.5f / 255 ? 1 : 0;
+    EXPECT_EQ(wrongAlpha, 0) << "the alpha image reads the image below";
+    EXPECT_EQ(once.belowReadsLeft, 0u);
 
-    const Run passes = run(0, 0);
+    const Run passes = run(0, 0, false);
     EXPECT_EQ(countMismatches(passes.texels, model("components", { "16", "16" }, &pixels), 1.5f / 255, 16), 0);
     EXPECT_EQ(passes.belowReadsLeft, 0u);
 }
