@@ -522,14 +522,12 @@ TEST_F(EngineActionFilterProceduralTest, AGreyGraphOnAColourChannelRendersEachCo
         return r;
     };
 
-    // The engine library must read images handed as GPU textures for the graph to see the image below.
     const Run once = run(kBase, kBase, true);
     ASSERT_EQ(once.texels.size(), std::size_t(16 * 16 * 4));
     bool seen = false;
     for (std::size_t i = 0; i < once.texels.size(); ++i)
         seen = seen || (i % 4 != 3 && once.texels[i] != 0.f);
-    if (!seen)
-        GTEST_SKIP() << "the procedural engine library reads no image inputs given as GPU textures";
+    EXPECT_TRUE(seen) << "the graph sees the image below";
     int wrongAlpha = 0;
     for (std::size_t i = 0; i < pixels.size() / 4; ++i)
         wrongAlpha += std::abs(once.texels[i * 4 + 3] - pixels[i * 4 + 3] / 255.f) > 0.5f / 255 ? 1 : 0;
