@@ -7,10 +7,13 @@
 #include "paintengine/src/EngineSurface.h"
 #include "paintengine/src/EngineSurfacePool.h"
 #include "paintengine/src/EngineSurfaceReader.h"
+#include "paintengine/src/EngineSurfaceResample.h"
+#include "paintengine/src/EngineTileMerger.h"
 #include "paintengine/src/EngineTileRendererQueue.h"
 #include "paintengine/src/EngineTiledSurface.h"
 #include "resources/src/InstanceHandle.h"
 #include "tavrelair/src/GraphDesc.h"
+#include "tavrelair/src/InputDescBase.h"
 
 #include <unordered_map>
 
@@ -42,18 +45,30 @@ bool isLuminance(int32_t format)
 // A render of another size than the job's, resampled to the job's size on the GPU.
 EngineSurfaceRef scaledToJob(const EngineTileRendererContext& job, EngineSurfaceRef surface)
 {
-    if (!surface || !job.renderContext || !job.pool)
-        return surface;
-    const OglUtils::OglTexture source = surface->texture().texture();
-    const int32_t w = 1 << job.widthLog2, h = 1 << job.heightLog2;
-    if (int32_t(source.desc.width) == w && int32_t(source.desc.height) == h)
-        return surface;
-    const OglUtils::OglTexture scaled = job.renderContext->resampleToLog2(source, { job.widthLog2, job.heightLog2 });
-    if (scaled.id == source.id)
-        return surface;
-    EngineSurfaceRef out = job.pool->createSurface();
-    out->reset(scaled, EngineVec2i { 0, 0 }, EngineVec2i { w, h }, false);
-    return out;
+    EngineSurfaceRef scaled
+        = resampledSurface(job.renderContext, job.pool, surface.get(), job.widthLog2, job.heightLog2);
+    return scaled ? scaled : surface;
+}
+
+// Whether the image is bound to an image input of the graph that takes grey images (not marked colour).
+bool boundToGreyInput(
+    const EngineProcedural& procedural, const EngineActionFilterProcedural::FilterSetup::InputImage& image)
+{
+    if (!image.bound() || !procedural.graph() || !procedural.graph()->graphDesc())
+        return false;
+    for (const auto& input : procedural.graph()->graphDesc()->inputs) {
+        if (input && input->uid == image.binding.inputUid)
+            return (EngineProceduralBindingTypes::imageInputFlags(*input) & 1u) == 0;
+    }
+    return false;
+}
+
+// The intermediate four-component image the merge stage writes: as deep as the grey outputs it packs.
+GLenum mergedFormatFor(int32_t outputFormat)
+{
+    if (uint32_t(outputFormat) & 64u)
+        return GL_RGBA32F;
+    return (uint32_t(outputFormat) & 16u) ? GL_RGBA16 : GL_RGBA8;
 }
 
 EngineFrameContext* frameOf(EngineRenderContext* context)
@@ -258,6 +273,9 @@ EngineActionFilterProcedural::FilterSetup::Surfaces EngineActionFilterProcedural
     const auto prepare = [&](InputImage& i) {
         if (!i.active || !i.bound())
             return;
+        // The alpha companion reads the same node input once more.
+        if (i.companion && i.companion->active && i.companion->bound() && job.job)
+            job.job->raiseReadCount(i.image->input, 1);
         i.image->updateFromNode(context.imageJob, node);
     };
     for (InputImage& i : inputImages)
@@ -335,9 +353,39 @@ void EngineActionFilterProcedural::DagNodeFilter::createTileRenderer(EngineNodeR
     }
     {
         RenderScope scope(*action, renderContext.job);
-        FilterSetup::Surfaces r = setup->renderOutput(job, *this, o);
-        surfaces[0] = std::move(r.first);
-        surfaces[3] = std::move(r.second);
+        FilterSetup::InputImage* first = setup->inputImages.empty() ? nullptr : &setup->inputImages.front();
+        const bool perComponent = o.channelTypes == 0 && n > 1 && isLuminance(o.format) && (!o.hasAlpha || n == 4)
+            && first && boundToGreyInput(*action->proceduralMirror(), *first);
+        if (perComponent) {
+            // A grey graph on a channel of several components: one render per component of the first image,
+            // the alpha (or the alpha output) first, merged into one image before the conversion.
+            EngineProcedural::OutputBinding alphaPass = o;
+            alphaPass.colorSpace = ConversionColorSpace::Passthru;
+            if (o.hasAlpha) {
+                alphaPass.outputUid = o.alphaOutputUid;
+                alphaPass.hasAlpha = false;
+            }
+            o.hasAlpha = false;
+            if (renderContext.job)
+                renderContext.job->raiseReadCount(first->image->input, n - 1);
+            const int32_t select = first->image->channelSelect;
+            first->image->setChannelSelect(8);
+            surfaces[3] = setup->renderOutput(job, *this, alphaPass).first;
+            if (first->companion)
+                first->companion->active = false;
+            for (uint32_t i = 0; i + 1 < n; ++i) {
+                first->image->setChannelSelect(n == 4 ? int32_t(1u << i) : 7);
+                surfaces[i] = setup->renderOutput(job, *this, o).first;
+            }
+            if (first->companion)
+                first->companion->active = true;
+            // The setup serves other channels too: the image reads what it read before.
+            first->image->setChannelSelect(select);
+        } else {
+            FilterSetup::Surfaces r = setup->renderOutput(job, *this, o);
+            surfaces[0] = std::move(r.first);
+            surfaces[3] = std::move(r.second);
+        }
     }
     if (EngineFrameContext* frame = frameOf(renderContext.renderContext))
         ++frame->progressCounter;
@@ -359,7 +407,7 @@ void EngineActionFilterProcedural::DagNodeFilter::createTileRenderer(EngineNodeR
         p.sourceColorSpace = colorSpaceFor(semantic, (uint32_t(o.format) & 64u) != 0);
     if (!surfaces[0] || !renderContext.queue)
         return;
-    renderContext.queue->addOwned(std::make_unique<PostRenderer>(job, std::move(surfaces), p));
+    renderContext.queue->addOwned(std::make_unique<PostRenderer>(job, std::move(surfaces), p, o.format));
 }
 
 // The branch.
@@ -406,32 +454,56 @@ void EngineActionFilterProcedural::DagBranch::connect()
 
 // The renderer writing the result.
 
-EngineActionFilterProcedural::PostRenderer::PostRenderer(
-    const EngineTileRendererContext& context, std::array<EngineSurfaceRef, 4> surfaces, const ConversionParams& params)
+EngineActionFilterProcedural::PostRenderer::PostRenderer(const EngineTileRendererContext& context,
+    std::array<EngineSurfaceRef, 4> surfaces, const ConversionParams& params, int32_t outputFormat)
     : EngineTileRendererWriterBase(context)
     , surfaces_(std::move(surfaces))
 {
-    colour_ = std::make_unique<EngineTiledSurface>(surfaces_[0].get());
-    colourReader_ = std::make_unique<EngineSurfaceReader>(colour_.get());
-    if (surfaces_[3]) {
-        alpha_ = std::make_unique<EngineTiledSurface>(surfaces_[3].get());
-        alphaReader_ = std::make_unique<EngineSurfaceReader>(alpha_.get());
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!surfaces_[i])
+            continue;
+        tiled_[i] = std::make_unique<EngineTiledSurface>(surfaces_[i].get());
+        readers_[i] = std::make_unique<EngineSurfaceReader>(tiled_[i].get());
+    }
+    EngineSurfaceReaderBase* colour = readers_[0].get();
+    EngineSurfaceReaderBase* alpha = readers_[3].get();
+    uint8_t flags = FlipVertically;
+    if (surfaces_[1]) {
+        // The components were rendered apart: packed (and flipped) into one image the conversion reads.
+        const EngineTiledSurface& out = output.surface();
+        OglUtils::OglTextureDesc desc = out.desc();
+        desc.flags = 0;
+        desc.internalFormat = mergedFormatFor(outputFormat);
+        merged_ = std::make_unique<EngineTiledSurface>(context.pool, out.mode(), desc);
+        mergedReader_ = std::make_unique<EngineSurfaceReader>(merged_.get());
+        none_ = std::make_unique<EngineSurfaceReader>(nullptr);
+        merger_ = std::make_unique<EngineTileMerger>(merged_.get(), readers_[0].get(), readers_[1].get(),
+            readers_[2] ? readers_[2].get() : none_.get(), alpha ? alpha : none_.get(), true);
+        colour = mergedReader_.get();
+        alpha = nullptr;
+        flags = 0;
     }
     EngineConversionContext c;
     c.renderContext = context.renderContext;
     c.pool = context.pool;
     ConversionParams p = params;
     p.normalize();
-    conversion_.setupInto(c, &output.surface(), colourReader_.get(), alphaReader_.get(), p, FlipVertically);
+    conversion_.setupInto(c, &output.surface(), colour, alpha, p, flags);
     conversion_.buildProgram();
 }
+
+EngineActionFilterProcedural::PostRenderer::~PostRenderer() = default;
 
 void EngineActionFilterProcedural::PostRenderer::renderTile(EngineTilePosition tile)
 {
     EngineTileOutputWriter::Tile t = output.beginTile(tile);
     if (*t.slot)
         output.makePrivate(t);
+    if (merger_)
+        merger_->renderTile(tile);
     conversion_.renderRect(output.tileRect(tile));
+    if (merged_)
+        merged_->tileAt(tile.column, tile.row).reset(); // read once
     output.reportChanged(t, outputTileRect());
     output.endTile(t);
 }

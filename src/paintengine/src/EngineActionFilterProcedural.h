@@ -15,6 +15,7 @@
 #include "paintengine/src/EngineProcedural.h"
 #include "paintengine/src/EngineSourcesContainer.h"
 #include "paintengine/src/EngineTileConversion.h"
+#include "paintengine/src/EngineTileMerger.h"
 #include "paintengine/src/EngineTileRenderers.h"
 #include "paintengine/src/TweakBindingDynamic.h"
 #include "paintengine/src/TweakImageDagNode.h"
@@ -162,19 +163,25 @@ public:
     std::unique_ptr<EngineDagNodeBlend> blendNode;
 };
 
-// Copies the rendered surfaces (colour in slot 0, alpha in slot 3) into the node's output tiles through the
-// conversion into the channel's format.
+// Copies the rendered surfaces into the node's output tiles through the conversion into the channel's format:
+// colour in slot 0 with the alpha in slot 3, or, when the components were rendered apart (slot 1 holds one),
+// slots 0 to 3 merged into one image first.
 class EngineActionFilterProcedural::PostRenderer : public EngineTileRendererWriterBase
 {
 public:
+    // `outputFormat` is the graph output's pixel format, which the merged image keeps the depth of.
     PostRenderer(const EngineTileRendererContext& context, std::array<EngineSurfaceRef, 4> surfaces,
-        const ConversionParams& params);
+        const ConversionParams& params, int32_t outputFormat);
+    ~PostRenderer() override;
     void renderTile(EngineTilePosition tile) override;
 
 private:
     std::array<EngineSurfaceRef, 4> surfaces_;
-    std::unique_ptr<EngineTiledSurface> colour_, alpha_;
-    std::unique_ptr<EngineSurfaceReader> colourReader_, alphaReader_;
+    std::array<std::unique_ptr<EngineTiledSurface>, 4> tiled_;
+    std::array<std::unique_ptr<EngineSurfaceReader>, 4> readers_;
+    std::unique_ptr<EngineTiledSurface> merged_;
+    std::unique_ptr<EngineSurfaceReader> mergedReader_, none_;
+    std::unique_ptr<EngineTileMerger> merger_;
     EngineTileConversion conversion_;
 };
 

@@ -12,9 +12,11 @@
 #include "paintengine/src/EngineSurface.h"
 #include "paintengine/src/EngineSurfacePool.h"
 #include "paintengine/src/EngineSurfaceReader.h"
+#include "paintengine/src/EngineSurfaceResample.h"
 #include "paintengine/src/EngineTileConversion.h"
 #include "paintengine/src/EngineTileRendererQueue.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Qvx::PaintEngine {
@@ -299,6 +301,19 @@ std::unique_ptr<EngineSourceRender> EngineSourceProcedural::Renderer::render(
 
     EngineSurface* colourSurface = colour.surface();
     EngineSurface* alphaSurface = output.hasAlpha ? alpha.surface() : nullptr;
+    // Colour and alpha of different sizes are combined at the larger width and the larger height.
+    EngineSurfaceRef colourResampled, alphaResampled;
+    if (colourSurface && alphaSurface) {
+        const OglUtils::OglTextureDesc& c = colourSurface->texture().desc();
+        const OglUtils::OglTextureDesc& a = alphaSurface->texture().desc();
+        if (c.width != a.width || c.height != a.height) {
+            const int32_t w = ceilLog2(std::max(c.width, a.width)), h = ceilLog2(std::max(c.height, a.height));
+            if ((colourResampled = resampledSurface(context, pool, colourSurface, w, h)))
+                colourSurface = colourResampled.get();
+            if ((alphaResampled = resampledSurface(context, pool, alphaSurface, w, h)))
+                alphaSurface = alphaResampled.get();
+        }
+    }
     EngineSourceRenderCache::Entry* entry = nullptr;
     if (colourSurface) {
         ConversionParams p = desc.format;

@@ -8,10 +8,17 @@
 #include "ProceduralGraphFixture.h"
 #include "paintdata/src/DataActions.h"
 #include "paintdata/src/DataSources.h"
+#include "paintengine/src/EngineDagNodeContext.h"
+#include "paintengine/src/EngineDagOrdering.h"
 #include "paintengine/src/EngineFrameContext.h"
+#include "paintengine/src/EngineTileArithmetic.h"
 #include "paintengine/src/EngineTileRendererQueue.h"
 
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace Qvx::PaintEngine {
@@ -46,6 +53,67 @@ input 1 0 hardness 0.5
 node disc shape @1
 output 3 shape image disc 0
 )";
+
+// Seeded noise, different in every row, so an image upside down shows.
+const char* kNoiseGraph = R"(tavrel-graph 1
+package noisy
+graph noisy/noisy
+input 2 8 $outputsize 4 4
+node n noise 7
+output 3 noise image n 12
+)";
+
+// A grey graph that gives back its two (grey) image inputs in one byte per pixel each.
+const char* kEchoGraph = R"(tavrel-graph 1
+package echo
+graph echo/echo
+input 2 8 $outputsize 4 4
+input 5 5 below 1
+input 6 5 belowalpha 1
+node pic image 5
+node pa image 6
+output 4 grey image pic 12
+output 7 alphaout image pa 12
+)";
+
+// Runs the filter's numpy model with the arguments (after the mode, `input` written to a file first) and
+// returns its float RGBA texels.
+std::vector<float> model(
+    const std::string& mode, const std::vector<std::string>& args, const std::vector<uint8_t>* input = nullptr)
+{
+    QTemporaryDir dir;
+    const std::string in = dir.filePath("in.u8").toStdString(), out = dir.filePath("out.f32").toStdString();
+    std::string command = "/usr/bin/python3 '" LIMNEX_TEST_DATA_DIR "/procedural_filter_model.py' " + mode;
+    if (input) {
+        std::ofstream(in, std::ios::binary)
+            .write(reinterpret_cast<const char*>(input->data()), std::streamsize(input->size()));
+        command += " '" + in + "'";
+    }
+    for (const std::string& a : args)
+        command += " " + a;
+    command += " '" + out + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream file(out, std::ios::binary | std::ios::ate);
+    std::vector<float> texels(std::size_t(file.tellg()) / sizeof(float));
+    file.seekg(0);
+    file.read(reinterpret_cast<char*>(texels.data()), std::streamsize(texels.size() * sizeof(float)));
+    return texels;
+}
+
+// Texels of `got` farther than `tolerance` from `want` (both float RGBA), the first few reported.
+int countMismatches(const std::vector<float>& got, const std::vector<float>& want, float tolerance, int width)
+{
+    EXPECT_EQ(got.size(), want.size());
+    int bad = 0;
+    for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+        if (std::abs(got[i] - want[i]) <= tolerance)
+            continue;
+        if (bad++ < 4)
+            ADD_FAILURE() << "texel (" << (i / 4) % std::size_t(width) << ", " << (i / 4) / std::size_t(width)
+                          << ") component " << i % 4 << ": " << got[i] * 255 << " want " << want[i] * 255;
+    }
+    return bad;
+}
 
 constexpr uint32_t kBase = DataChannelType_BaseColor, kHeight = DataChannelType_Height,
                    kRough = DataChannelType_Roughness;
@@ -121,6 +189,24 @@ protected:
         action.reset(dynamic_cast<Filter*>(objects.create(stack.get(), &data, 0)));
         EXPECT_TRUE(action);
         return *action;
+    }
+    // Renders the node as a frame would (within `job` when given; without, a 1024 x 1024 RGBA8 output) and
+    // reads back its first output tile (nothing when it has none).
+    std::vector<float> renderNode(Filter::DagNodeFilter& node, EngineDagNodeContext* job = nullptr)
+    {
+        EngineTileRendererQueue queue("test");
+        EngineNodeRenderContext render;
+        render.renderContext = context.get();
+        render.queue = &queue;
+        render.surfacePool = pool.get();
+        render.job = job;
+        node.createTileRenderer(render);
+        queue.flush();
+        queue.clear();
+        const EngineTiledSurface* out = node.cache();
+        if (!out || !out->tileAt(0, 0))
+            return {};
+        return readRgba(out->tileAt(0, 0)->texture().texture());
     }
     Filter::DagBranch& branch(uint32_t channel)
     {
@@ -299,21 +385,12 @@ TEST_F(EngineActionFilterProceduralTest, TheFilterNodeWritesTheRenderedOutputInt
         make({ output("shape", kRough) }, {});
         Filter::DagBranch& b = branch(kRough);
         ASSERT_NE(b.filterNode, nullptr);
-        EngineTileRendererQueue queue("test");
-        EngineNodeRenderContext render;
-        render.renderContext = context.get();
-        render.queue = &queue;
-        render.surfacePool = pool.get();
         const int32_t before = frame.progressCounter;
-        b.filterNode->createTileRenderer(render); // no job: a 1024 x 1024 RGBA8 output
+        const std::vector<float> t = renderNode(*b.filterNode);
         EXPECT_EQ(frame.progressCounter, before + 1);
-        queue.flush();
-        queue.clear();
         const EngineTiledSurface* out = b.filterNode->cache();
         ASSERT_NE(out, nullptr);
         ASSERT_EQ(out->desc().width, 1024u);
-        ASSERT_TRUE(out->tileAt(0, 0));
-        const std::vector<float> t = readRgba(out->tileAt(0, 0)->texture().texture());
         ASSERT_EQ(t.size(), std::size_t(1024) * 1024 * 4);
         int bad = 0;
         float worst = 0.f;
@@ -329,7 +406,9 @@ TEST_F(EngineActionFilterProceduralTest, TheFilterNodeWritesTheRenderedOutputInt
         EXPECT_EQ(bad, 0) << "worst " << worst * 255 << " steps";
         // What the conversion reads: the render at the job's size, whatever size the graph chose.
         const Filter::FilterSetup::Surfaces r = b.filterNode->setup->renderOutput(
-            tileRendererContext(render, *b.filterNode), *b.filterNode, b.filterNode->output);
+            tileRendererContext(
+                EngineNodeRenderContext { context.get(), nullptr, nullptr, pool.get(), nullptr }, *b.filterNode),
+            *b.filterNode, b.filterNode->output);
         ASSERT_TRUE(r.first);
         EXPECT_FALSE(r.second);
         EXPECT_EQ(r.first->texture().desc().width, 1024u);
@@ -338,6 +417,126 @@ TEST_F(EngineActionFilterProceduralTest, TheFilterNodeWritesTheRenderedOutputInt
         action.reset();
     }
     owner->frame = nullptr;
+}
+
+// The graph draws its rows top first; the channel holds them bottom first: a noise output, different in every
+// row, reads back in the tiles as the model's rows upside down (within one 8-bit step: the GPU draws the noise
+// in single precision).
+TEST_F(EngineActionFilterProceduralTest, TheWrittenResultIsTheGraphImageTurnedTheChannelWayUp)
+{
+    url = shelf.add("noisy", kNoiseGraph);
+    make({ output("noise", kRough) }, {});
+    Filter::DagBranch& b = branch(kRough);
+    ASSERT_NE(b.filterNode, nullptr);
+    const std::vector<float> got = renderNode(*b.filterNode);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(countMismatches(got, model("noise", { "1024", "1024", "7" }), 1.5f / 255, 1024), 0);
+}
+
+// A channel that leaves the material stack no longer feeds the node input of its bit once the channels
+// notice comes; other notices change no link.
+TEST_F(EngineActionFilterProceduralTest, AChannelLeavingTheStackIsUnlinkedAtTheChannelsNotice)
+{
+    make({ output("colour", kBase) }, { input("below", kHeight), input("other", kRough) });
+    Filter::DagBranch& b = branch(kBase);
+    ASSERT_NE(b.filterNode, nullptr);
+    Filter::DagBranch* height = action->filterBranch(kHeight);
+    Filter::DagBranch* rough = action->filterBranch(kRough);
+    ASSERT_NE(height, nullptr);
+    ASSERT_NE(rough, nullptr);
+    const uint32_t heightInput = Filter::FirstChannelInput + 1, roughInput = Filter::FirstChannelInput + 7;
+    ASSERT_EQ(b.filterNode->input(roughInput).pin(), &rough->inputBridge);
+
+    material->setChannelTypes(kBase | kHeight);
+    action->onChannelsChanged(objects, 2);
+    EXPECT_EQ(b.filterNode->input(roughInput).pin(), &rough->inputBridge) << "not a channels notice";
+    action->onChannelsChanged(objects, 1 | 2);
+    EXPECT_EQ(b.filterNode->input(roughInput).pin(), nullptr);
+    EXPECT_EQ(b.filterNode->input(heightInput).pin(), &height->inputBridge);
+
+    material->setChannelTypes(kBase | kHeight | kRough);
+    action->onChannelsChanged(objects, 1);
+    EXPECT_EQ(b.filterNode->input(roughInput).pin(), &rough->inputBridge) << "back in the stack";
+}
+
+// A grey graph on a colour channel renders once per component of the image below (alpha first, then red,
+// green and blue), each a grey image, and the four are merged into one colour image before the conversion:
+// the echoing graph gives back the image below, against the numpy model of the passes. The image below is
+// read four times, and every read is given back. Rendered once instead, for an output naming the channel, an
+// alpha image reads the same image below once more: the alpha output echoes the alpha below.
+TEST_F(EngineActionFilterProceduralTest, AGreyGraphOnAColourChannelRendersEachComponentAndMergesThem)
+{
+    url = shelf.add("echo", kEchoGraph);
+    std::vector<uint8_t> pixels(16 * 16 * 4);
+    for (std::size_t y = 0; y < 16; ++y)
+        for (std::size_t x = 0; x < 16; ++x) {
+            uint8_t* p = &pixels[(y * 16 + x) * 4];
+            p[0] = uint8_t(16 * x + y);
+            p[1] = uint8_t(255 - 15 * y);
+            p[2] = uint8_t((37 * x + 91 * y) % 256);
+            p[3] = uint8_t(128 + 7 * y - 3 * x);
+        }
+    struct Run
+    {
+        std::vector<float> texels;
+        uint32_t belowReadsLeft = 0;
+    };
+    // The filter over a node holding the pixels, on base colour in a 16 x 16 texture set.
+    const auto run = [&](uint32_t outputChannels, uint32_t inputChannel, bool withAlpha) {
+        Run r;
+        DataProceduralOutput o = output("grey", outputChannels);
+        DataProceduralInput i = input("below", inputChannel);
+        if (withAlpha) {
+            o.identifierAlpha = "alphaout";
+            i.identifierAlpha = "belowalpha";
+        }
+        make({ o }, { i });
+        Filter::DagBranch& b = branch(kBase);
+        EXPECT_NE(b.filterNode, nullptr);
+        if (!b.filterNode)
+            return r;
+        Testing::TestNode below(stack.get(), kBase, 0x18);
+        b.inputBridge.connect(&below);
+        EngineDagFrameJobs jobs(1, { 4, 4, nullptr, 0 });
+        std::vector<EngineDagNodeContext*> order;
+        orderJobsUpstream({ b.filterNode.get() }, jobs, order);
+        EXPECT_NE(below.job(), nullptr);
+        EXPECT_NE(b.filterNode->job(), nullptr);
+        if (below.job() && b.filterNode->job()) {
+            // One planned read per node input the image below feeds (input 0, and a channel input).
+            for (const EngineDagNodeContext::InputEntry& e : b.filterNode->job()->inputs)
+                below.job()->readerCount += e.producer == below.job() ? 1u : 0u;
+            below.job()->resetTileReads();
+            EngineTiledSurface cache(pool.get(), kTileGridMode, { 16, 16, 0, GL_RGBA8 });
+            cache.tileAt(0, 0) = surfaceWith(16, 16, GL_RGBA8, pixels.data());
+            below.setCache(cache);
+            below.setContentMask(4);
+            b.filterNode->job()->outputFormat = { GL_UNSIGNED_BYTE, 4, 0 };
+            r.texels = renderNode(*b.filterNode, b.filterNode->job());
+            r.belowReadsLeft = below.job()->readerCount;
+        }
+        b.inputBridge.connect(nullptr);
+        jobs.clear();
+        registry.removeSubtree(action.get(), objects);
+        action.reset();
+        return r;
+    };
+
+    const Run once = run(kBase, kBase, true);
+    ASSERT_EQ(once.texels.size(), std::size_t(16 * 16 * 4));
+    bool seen = false;
+    for (std::size_t i = 0; i < once.texels.size(); ++i)
+        seen = seen || (i % 4 != 3 && once.texels[i] != 0.f);
+    EXPECT_TRUE(seen) << "the graph sees the image below";
+    int wrongAlpha = 0;
+    for (std::size_t i = 0; i < pixels.size() / 4; ++i)
+        wrongAlpha += std::abs(once.texels[i * 4 + 3] - pixels[i * 4 + 3] / 255.f) > 0.5f / 255 ? 1 : 0;
+    EXPECT_EQ(wrongAlpha, 0) << "the alpha image reads the image below";
+    EXPECT_EQ(once.belowReadsLeft, 0u);
+
+    const Run passes = run(0, 0, false);
+    EXPECT_EQ(countMismatches(passes.texels, model("components", { "16", "16" }, &pixels), 1.5f / 255, 16), 0);
+    EXPECT_EQ(passes.belowReadsLeft, 0u);
 }
 
 } // namespace

@@ -6,9 +6,15 @@
 #include "ProceduralGraphFixture.h"
 #include "paintdata/src/DataSources.h"
 #include "paintengine/src/EngineFrameContext.h"
+#include "paintengine/src/EngineSourceKey.h"
 #include "paintengine/src/EngineSourceRenderCache.h"
 #include "paintengine/src/EngineSourceRenderCached.h"
+#include "paintengine/src/EngineSurface.h"
 
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace Qvx::PaintEngine {
@@ -231,6 +237,61 @@ TEST_F(EngineSourceProceduralTest, OnlyModeChangesLeaveTheRenderersInPlace)
     s.applyChanges(objects, nullptr, &cycle, 1, edited);
     EXPECT_FALSE(s.setupBuilt());
     EXPECT_EQ(s.rendererCount(), 0u);
+}
+
+// The colour's alpha comes from another output; found among the cache's raw outputs at twice the size the
+// colour renders at, it makes one image of its size: the colour resampled to it, the alpha as it is, against
+// the numpy model of the resampling and the conversion.
+TEST_F(EngineSourceProceduralTest, AnAlphaOfAnotherSizeMakesOneImageOfTheLargerSize)
+{
+    EngineSourceProcedural& s = makeSource(0, 0);
+    EngineSourceRendererBase* r = s.getRenderer(request(DataChannelType_BaseColor));
+    ASSERT_NE(r, nullptr);
+    const EngineSourceKeyPtr key = r->key(stamp(0));
+    const auto* procedural = dynamic_cast<const EngineSourceKey<EngineProceduralDesc>*>(key.get());
+    ASSERT_NE(procedural, nullptr);
+    // The grey output as the graph would give it, under the description the render looks it up by.
+    EngineProceduralDesc raw;
+    raw.url = procedural->desc().url;
+    raw.outputId = 8;
+    raw.tweaks = procedural->desc().tweaks;
+    raw.format = EngineSourceFormat { 0, 3, 3, 0, 3, 3, 0 };
+    std::vector<uint8_t> alpha(32 * 32);
+    for (std::size_t y = 0; y < 32; ++y)
+        for (std::size_t x = 0; x < 32; ++x)
+            alpha[y * 32 + x] = uint8_t(7 * y + x / 2);
+    const EngineSurfaceRef grey = surfaceWith(32, 32, GL_R8, alpha.data());
+    EngineSourceRenderCache::Entry* entry = cache->insert(0, grey->texture().desc(), raw);
+    entry->surface = EngineTiledSurface(grey.get());
+    entry->addUse();
+    entry->release();
+
+    const std::unique_ptr<EngineSourceRender> render = r->render(context.get(), stamp(0), {});
+    EXPECT_EQ(s.graphRenders(), 1u);
+    const EngineTiledSurface* image = render->surface();
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->desc().width, 32u);
+    ASSERT_EQ(image->desc().height, 32u);
+    const std::vector<float> got = readRgba(image->tileAt(0, 0)->texture().texture());
+
+    QTemporaryDir dir;
+    const std::string in = dir.filePath("alpha.u8").toStdString(), out = dir.filePath("out.f32").toStdString();
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(alpha.data()), std::streamsize(alpha.size()));
+    const std::string command = "/usr/bin/python3 '" LIMNEX_TEST_DATA_DIR "/procedural_filter_model.py' alpha '" + in
+        + "' 32 32 0.5 '" + out + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::vector<float> want(got.size());
+    std::ifstream(out, std::ios::binary).read(reinterpret_cast<char*>(want.data()), std::streamsize(want.size() * 4));
+    int bad = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        // GPU filter weights carry 8 fractional bits: the resampled colour may be two steps off.
+        const float tolerance = (i % 4 == 3 ? 0.5f : 2.5f) / 255;
+        if (std::abs(got[i] - want[i]) > tolerance && bad++ < 4)
+            ADD_FAILURE() << "texel " << i / 4 << " component " << i % 4 << ": " << got[i] * 255 << " want "
+                          << want[i] * 255;
+    }
+    EXPECT_EQ(bad, 0);
 }
 
 } // namespace

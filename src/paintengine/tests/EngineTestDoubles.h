@@ -48,6 +48,7 @@ public:
     }
     void onUnhandledChange(const EngineChangeSet*) override { }
     uint32_t channelTypes() const override { return channels_; }
+    void setChannelTypes(uint32_t channels) { channels_ = channels; }
 
 private:
     uint32_t channels_;

@@ -70,7 +70,12 @@ std::string description(const Graph& graph)
             << input.uid << "\" alteroutputs=\"" << alters << "\"";
         if (input.type != 5 && input.type != 6)
             xml << " default=\"" << defaultText(input) << "\"";
-        xml << "/>\n";
+        // An image input takes colour images unless its first component marks it grey (1).
+        if (input.type == 5 && input.defaultValue[0] == 1)
+            xml << ">\n          <inputgui label=\"" << input.identifier
+                << "\" widget=\"image\"><guiimage colortype=\"grayscale\"/></inputgui>\n        </input>\n";
+        else
+            xml << "/>\n";
     }
     xml << "      </inputs>\n    </graph>\n  </graphs>\n</tvsdescription>\n";
     return xml.str();
