@@ -2,7 +2,8 @@
 // outputs registered again as their holders do, the back end's frame and the GPU work it queues. The frame
 // redraws the top layer's four blend nodes only (the "nodes redrawn" counter; aim: at most 1.3 times
 // BM_FourBareBlendPasses), against four passes of the blend node's renderer over 1024 x 1024 tiles in the same
-// run. Run under xvfb-run.
+// run. "page faults" counts the fresh pages a timed frame touches (0 while every texture comes from the pool);
+// the start-up of each run (the stream buffer, the first frame) is not counted. Run under xvfb-run.
 #include "BlendFrameFixture.h"
 #include "GlBenchEngine.h"
 #include "GlBenchMain.h"
@@ -19,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <iterator>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace Qvx;
@@ -68,6 +70,14 @@ std::unique_ptr<DataDocument> stackDocument(uint64_t& topLayerUid)
     material->stacks.pushBack(std::move(stack));
     doc->materials.pushBack(std::move(material));
     return doc;
+}
+
+// Minor page faults of the whole process (every thread): fresh pages the frame touches.
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 void BM_TopLayerOpacityFrame(benchmark::State& state)
@@ -146,6 +156,7 @@ void BM_TopLayerOpacityFrame(benchmark::State& state)
     int redrawn = 0;
 
     float opacity = 0.8f;
+    const long faultsBefore = minorFaults();
     for (auto _ : state) {
         opacity = opacity == 0.8f ? 0.6f : 0.8f;
         top->perChannelBlending[0].opacity = opacity;
@@ -162,6 +173,8 @@ void BM_TopLayerOpacityFrame(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["nodes redrawn"] = double(redrawn);
+    state.counters["page faults"]
+        = benchmark::Counter(double(minorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
 }
 
 void BM_FourBareBlendPasses(benchmark::State& state)

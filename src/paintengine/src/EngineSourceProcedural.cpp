@@ -59,6 +59,29 @@ struct OutputSlot
     }
 };
 
+// A new surface on the render's storage read as `format` (a texture view of the same bytes), the render left
+// empty; null where the render's texture cannot be viewed: not immutable, not one plain RGBA8 level, or no
+// view support.
+EngineSurfaceRef storageAs(EngineSurfacePool& pool, EngineSurface& render, GLenum format)
+{
+    const OglUtils::OglTextureDesc& d = render.texture().desc();
+    if (!glTextureView || !render.isResident() || !render.hasTexture() || render.isSparse()
+        || (d.flags & OglUtils::OglTextureDesc::Immutable) == 0 || d.hasMipmaps() || d.internalFormat != GL_RGBA8
+        || format != GL_SRGB8_ALPHA8)
+        return {};
+    GLuint view = 0;
+    glGenTextures(1, &view);
+    glTextureView(view, GL_TEXTURE_2D, render.texture().name(), format, 0, 1, 0, 1);
+    OglUtils::OglTexture texture = render.detachTexture();
+    // The storage lives on in the view alone.
+    glDeleteTextures(1, &texture.id);
+    texture.id = view;
+    texture.desc.internalFormat = format;
+    EngineSurfaceRef surface = pool.createSurface();
+    surface->reformat(texture);
+    return surface;
+}
+
 } // namespace
 
 void ProceduralSourceSetup::applyVariation(const EngineSourceVariation& variation)
@@ -335,12 +358,26 @@ std::unique_ptr<EngineSourceRender> EngineSourceProcedural::Renderer::render(
         conversionContext.pool = pool;
         EngineTileConversion conversion;
         conversion.setupNew(conversionContext, &colourReader, alphaReader.get(), p, 0);
-        entry = cache->insert(0, conversion.newSurfaceDescriptor(), desc);
-        conversion.output = &entry->surface;
-        conversion.buildProgram();
-        conversion.renderFirstTile();
-        if (p.mipmapped == 1 && entry->surface.desc().hasMipmaps())
-            entry->surface.generateMipmaps();
+        // Where the conversion would only keep the render's bytes, the render itself becomes the entry.
+        EngineSurface* kept = nullptr;
+        EngineSurfaceRef view;
+        if (p.mipmapped != 1 && conversion.keepsBytes()) {
+            if (conversion.identity)
+                kept = colourSurface;
+            else if (!colour.cacheRaw && colour.rendered && colourSurface == colour.rendered.get())
+                kept = (view = storageAs(*pool, *colour.rendered, internalFormatFor(conversion.outputFormat))).get();
+        }
+        if (kept) {
+            entry = cache->insert(0, kept->texture().desc(), desc);
+            entry->surface = EngineTiledSurface(kept);
+        } else {
+            entry = cache->insert(0, conversion.newSurfaceDescriptor(), desc);
+            conversion.output = &entry->surface;
+            conversion.buildProgram();
+            conversion.renderFirstTile();
+            if (p.mipmapped == 1 && entry->surface.desc().hasMipmaps())
+                entry->surface.generateMipmaps();
+        }
     }
     auto result = std::make_unique<EngineSourceRenderCached>(entry, opacity);
     for (OutputSlot* slot : { &colour, &alpha }) {

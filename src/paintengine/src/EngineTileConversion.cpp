@@ -312,6 +312,21 @@ OglTextureDesc EngineTileConversion::newSurfaceDescriptor() const
     return d;
 }
 
+bool EngineTileConversion::keepsBytes() const
+{
+    if (supplementaryAlpha || flags != 0)
+        return false;
+    if (identity)
+        return true;
+    constexpr uint8_t kStorage = OglFormatInfo::Srgb | OglFormatInfo::Integer;
+    // The decode of sRGB storage only undoes the encoding of straight (or absent) alpha texels.
+    return inputFormat.type == GL_UNSIGNED_BYTE && outputFormat.type == GL_UNSIGNED_BYTE && inputFormat.count == 4
+        && outputFormat.count == 4 && (inputFormat.flags & kStorage) == 0
+        && (outputFormat.flags & kStorage) == OglFormatInfo::Srgb && params.sourceColorSpace == CS::Srgb
+        && params.targetColorSpace == CS::Linear && params.sourceAlphaType == params.targetAlphaType
+        && params.targetAlphaType != AL::Premultiplied;
+}
+
 bool EngineTileConversion::singleOutput() const
 {
     return output && output->mode() != kTileGridMode;

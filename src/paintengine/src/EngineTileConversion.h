@@ -110,6 +110,9 @@ public:
     // The input's size; immutable storage where the driver can invalidate it, mipmaps with surfaceOption 1.
     OglUtils::OglTextureDesc newSurfaceDescriptor() const;
     void buildProgram();
+    // After setup: whether every output texel would be the input's bytes as they are, the identity or sRGB
+    // bytes of four 8-bit components kept into sRGB storage, so the input's storage could serve as the output.
+    bool keepsBytes() const;
     // One output tile (column, row and the output's tile size).
     void renderRect(const EngineTileRect& tile);
     void renderFirstTile();

@@ -294,5 +294,82 @@ TEST_F(EngineSourceProceduralTest, AnAlphaOfAnotherSizeMakesOneImageOfTheLargerS
     EXPECT_EQ(bad, 0);
 }
 
+// A render whose conversion would keep its bytes becomes the cache entry itself (no second texture); any other
+// is converted into a texture of its own. Either way the entry holds the same texels.
+TEST_F(EngineSourceProceduralTest, ARenderKeptAsItIsHoldsTheConvertedTexels)
+{
+    const std::string graph = R"(tavrel-graph 1
+package tint
+graph tint/tint
+input 2 8 $outputsize 3 2
+node tint uniform 0.25 0.5 0.75 1
+output 3 bytes image tint 0
+output 4 floats image tint 64
+)";
+    struct Row
+    {
+        const char* output;
+        int32_t layout, alphaType;
+        GLenum internalFormat;
+        bool kept;
+        std::array<float, 4> texel; // as read back, 0..255
+    };
+    // sRGB bytes become sRGB storage of the same bytes; floats are linear already.
+    const Row rows[] = {
+        { "bytes", 4, 2, GL_SRGB8_ALPHA8, true, { 64, 128, 191, 255 } },
+        { "floats", 4, 2, GL_RGBA32F, true, { 63.75f, 127.5f, 191.25f, 255 } },
+        { "bytes", 4, 1, GL_SRGB8_ALPHA8, false, { 64, 128, 191, 255 } },
+        { "floats", 4, 1, GL_RGBA32F, false, { 63.75f, 127.5f, 191.25f, 255 } },
+    };
+    const std::string tintUrl = shelf.add("tint", graph);
+    uint32_t uid = 40;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.output) + " alpha " + std::to_string(row.alphaType));
+        DataSourceProcedural d;
+        d.uid = ++uid;
+        d.channelTypes = DataChannelType_BaseColor;
+        d.opacity = 1.f;
+        auto p = std::make_unique<DataProcedural>();
+        p->uid = ++uid;
+        p->urlToTvsRes = tintUrl;
+        DataProceduralOutput colour;
+        colour.identifier = row.output;
+        colour.channelTypes = DataChannelType_BaseColor;
+        p->outputs.push_back(colour);
+        d.procedural.reset(std::move(p));
+        std::unique_ptr<EngineSourceProcedural> s(
+            dynamic_cast<EngineSourceProcedural*>(objects.create(nullptr, &d, 0)));
+        ASSERT_TRUE(s);
+        EngineSourceRequest r = request(DataChannelType_BaseColor);
+        r.alphaType = row.alphaType;
+        EngineSourceRendererBase* renderer = s->getRenderer(r);
+        ASSERT_NE(renderer, nullptr);
+        EngineSourceVariation v;
+        v.words = { 0, 0x3F800000u, 0, 3, 2 };
+        const uint64_t gpuBefore = pool->gpuBytes(), cachedBefore = cache->totalBytes();
+        {
+            const std::unique_ptr<EngineSourceRender> render = renderer->render(context.get(), v, {});
+            EXPECT_EQ(s->graphRenders(), 1u);
+            const EngineTiledSurface* image = render->surface();
+            ASSERT_TRUE(image && image->tileAt(0, 0));
+            const OglUtils::OglTexture& t = image->tileAt(0, 0)->texture().texture();
+            EXPECT_EQ(t.desc.internalFormat, row.internalFormat);
+            ASSERT_EQ(t.desc.width, 8u);
+            ASSERT_EQ(t.desc.height, 4u);
+            const std::vector<float> got = readRgba(t);
+            int bad = 0;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                if (std::abs(got[i] * 255 - row.texel[i % 4]) > 0.5f && bad++ < 4)
+                    ADD_FAILURE() << "texel " << i / 4 << " component " << i % 4 << ": " << got[i] * 255;
+            }
+            EXPECT_EQ(bad, 0);
+        }
+        // A kept render is the entry's one texture; a converted one leaves the render's texture beside it.
+        EXPECT_EQ(pool->gpuBytes() - gpuBefore == cache->totalBytes() - cachedBefore, row.kept)
+            << pool->gpuBytes() - gpuBefore << " " << cache->totalBytes() - cachedBefore;
+        registry.removeSubtree(s.get(), objects);
+    }
+}
+
 } // namespace
 } // namespace Qvx::PaintEngine
