@@ -19,6 +19,7 @@
 #include "paintengine/src/EngineActionFill.h"
 #include "paintengine/src/EngineBackEnd.h"
 #include "paintengine/src/EngineOutput.h"
+#include "paintengine/tests/FrontEndDocumentBuilder.h"
 #include "resources/src/Owner.h"
 #include "resources/src/ResourceContext.h"
 #include "resources/src/ResourceImage.h"
@@ -63,28 +64,10 @@ std::unique_ptr<DataDocument> fillDocument()
     uint64_t uid = 1;
     auto doc = std::make_unique<DataDocument>();
     doc->uid = uid++;
-    auto material = std::make_unique<DataMaterial>();
-    material->uid = uid++;
-    material->resolutionLog2 = Int2(11, 11);
-    auto stack = std::make_unique<DataMaterialStack>();
-    stack->uid = uid++;
-    auto channel = std::make_unique<DataChannel>();
-    channel->uid = uid++;
-    channel->type = DataChannelType_BaseColor;
-    channel->format = DataChannelFormat_RGB8;
-    stack->channels.pushBack(std::move(channel));
-    auto layers = std::make_unique<DataStackLayers>();
-    layers->uid = kStackUid;
-    auto layer = std::make_unique<DataLayerColor>();
-    layer->uid = uid++;
-    layer->enabled = true;
-    DataBlending b;
-    b.channelTypes = ~0u;
-    b.blendingMode = DataBlendingMode_Normal;
-    b.opacity = 1.0f;
-    layer->perChannelBlending.push_back(b);
-    auto actions = std::make_unique<DataStackActions>();
-    actions->uid = uid++;
+    PaintEngine::Test::TextureSetSkeleton set = PaintEngine::Test::textureSetSkeleton(
+        uid, 0, Int2(11, 11), { { DataChannelType_BaseColor, DataChannelFormat_RGB8 } });
+    set.layers->uid = kStackUid;
+    DataStackActions& actions = PaintEngine::Test::addPaintLayer(uid, *set.layers);
     auto fill = std::make_unique<DataActionFill>();
     fill->uid = kFillUid;
     fill->enabled = true;
@@ -94,7 +77,7 @@ std::unique_ptr<DataDocument> fillDocument()
     fill->filtering = DataImageFiltering_Nearest;
     fill->uvTransformation0.scale = Float2(1, 1);
     fill->uvTransformation1.scale = Float2(1, 1);
-    fill->perChannelBlending.push_back(b);
+    fill->perChannelBlending.push_back(PaintEngine::Test::everyChannelBlending());
     auto source = std::make_unique<DataSourceBitmap>();
     source->uid = uid++;
     source->channelTypes = ~0u;
@@ -105,12 +88,8 @@ std::unique_ptr<DataDocument> fillDocument()
     bitmap->colorSpace = DataColorSpace_Linear;
     source->bitmap.reset(std::move(bitmap));
     fill->sources.pushBack(std::move(source));
-    actions->items.pushBack(std::move(fill));
-    layer->actions.reset(std::move(actions));
-    layers->items.pushBack(std::move(layer));
-    stack->stack.reset(std::move(layers));
-    material->stacks.pushBack(std::move(stack));
-    doc->materials.pushBack(std::move(material));
+    actions.items.pushBack(std::move(fill));
+    doc->materials.pushBack(std::move(set.material));
     return doc;
 }
 

@@ -13,6 +13,7 @@
 #include "paintengine/src/EngineFrontEnd.h"
 #include "paintengine/src/EngineResult.h"
 #include "paintengine/tests/ColourActionFixture.h"
+#include "paintengine/tests/FrontEndDocumentBuilder.h"
 
 #include <QGuiApplication>
 #include <QThread>
@@ -31,23 +32,9 @@ using namespace PaintData;
 
 constexpr int kLayers = 20;
 
-DataBlending everyChannel(DataBlendingMode mode, float opacity)
+void addColourLayer(uint64_t& uid, DataStackLayers& layers, int i)
 {
-    DataBlending b;
-    b.channelTypes = ~0u;
-    b.blendingMode = mode;
-    b.opacity = opacity;
-    return b;
-}
-
-std::unique_ptr<DataLayerColor> colourLayer(uint64_t& uid, int i)
-{
-    auto layer = std::make_unique<DataLayerColor>();
-    layer->uid = uid++;
-    layer->enabled = true;
-    layer->perChannelBlending.push_back(everyChannel(DataBlendingMode_Normal, 1.0f));
-    auto actions = std::make_unique<DataStackActions>();
-    actions->uid = uid++;
+    DataStackActions& actions = Test::addPaintLayer(uid, layers);
     auto colour = std::make_unique<Test::TestColourAction>();
     colour->uid = uid++;
     colour->enabled = true;
@@ -57,9 +44,7 @@ std::unique_ptr<DataLayerColor> colourLayer(uint64_t& uid, int i)
     colour->blue = 1.0f - float(i) / kLayers;
     colour->alpha = 0.5f;
     colour->opacity = 1.0f;
-    actions->items.pushBack(std::move(colour));
-    layer->actions.reset(std::move(actions));
-    return layer;
+    actions.items.pushBack(std::move(colour));
 }
 
 // The document and the uid of its top layer stack.
@@ -68,37 +53,26 @@ std::pair<std::unique_ptr<DataDocument>, uint64_t> makeDocument(bool inFolder)
     uint64_t uid = 1;
     auto document = std::make_unique<DataDocument>();
     document->uid = uid++;
-    auto material = std::make_unique<DataMaterial>();
-    material->uid = uid++;
-    material->resolutionLog2 = Int2(10, 10);
-    auto stack = std::make_unique<DataMaterialStack>();
-    stack->uid = uid++;
-    auto channel = std::make_unique<DataChannel>();
-    channel->uid = uid++;
-    channel->type = DataChannelType_BaseColor;
-    channel->format = DataChannelFormat_RGB8;
-    stack->channels.pushBack(std::move(channel));
-    auto layers = std::make_unique<DataStackLayers>();
-    layers->uid = uid++;
-    const uint64_t top = layers->uid;
+    Test::TextureSetSkeleton set
+        = Test::textureSetSkeleton(uid, 0, Int2(10, 10), { { DataChannelType_BaseColor, DataChannelFormat_RGB8 } });
+    DataStackLayers& layers = *set.layers;
+    const uint64_t top = layers.uid;
     if (inFolder) {
         auto folder = std::make_unique<DataLayerGroup>();
         folder->uid = uid++;
         folder->enabled = true;
-        folder->perChannelBlending.push_back(everyChannel(DataBlendingMode_Normal, 1.0f));
+        folder->perChannelBlending.push_back(Test::everyChannelBlending(DataBlendingMode_Normal, 1.0f));
         auto sub = std::make_unique<DataStackLayers>();
         sub->uid = uid++;
         for (int i = 0; i < kLayers; ++i)
-            sub->items.pushBack(colourLayer(uid, i));
+            addColourLayer(uid, *sub, i);
         folder->subStack.reset(std::move(sub));
-        layers->items.pushBack(std::move(folder));
+        layers.items.pushBack(std::move(folder));
     } else {
         for (int i = 0; i < kLayers; ++i)
-            layers->items.pushBack(colourLayer(uid, i));
+            addColourLayer(uid, layers, i);
     }
-    stack->stack.reset(std::move(layers));
-    material->stacks.pushBack(std::move(stack));
-    document->materials.pushBack(std::move(material));
+    document->materials.pushBack(std::move(set.material));
     return { std::move(document), top };
 }
 

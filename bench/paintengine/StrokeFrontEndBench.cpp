@@ -4,6 +4,7 @@
 // basecolor output and waits for `finished` (timed). BM_PushAppendToLongStroke: a stroke of 5,000 points
 // (aim: within 1.5x BM_PushAppendToShortStroke, a stroke of 50, and within 2x BM_PushFreshShortStroke, where
 // the 8 points are the whole stroke and its first render is timed).
+#include "../../src/paintengine/tests/FrontEndDocumentBuilder.h"
 #include "GlBenchMain.h"
 #include "data/src/UidIndex.h"
 #include "oglutils/src/OffscreenContext.h"
@@ -81,29 +82,10 @@ struct Painting
     void build()
     {
         uint64_t uid = 1;
-        auto material = std::make_unique<DataMaterial>();
-        material->uid = uid++;
-        material->resolutionLog2 = Int2(10, 10);
-        auto stack = std::make_unique<DataMaterialStack>();
-        stack->uid = uid++;
-        auto channel = std::make_unique<DataChannel>();
-        channel->uid = uid++;
-        channel->type = DataChannelType_BaseColor;
-        channel->format = DataChannelFormat_RGB8;
-        stack->channels.pushBack(std::move(channel));
-        auto layers = std::make_unique<DataStackLayers>();
-        layers->uid = uid++;
-        stackUid = layers->uid;
-        auto layer = std::make_unique<DataLayerColor>();
-        layer->uid = uid++;
-        layer->enabled = true;
-        DataBlending b;
-        b.channelTypes = ~0u;
-        b.blendingMode = DataBlendingMode_Normal;
-        b.opacity = 1.f;
-        layer->perChannelBlending.push_back(b);
-        auto actions = std::make_unique<DataStackActions>();
-        actions->uid = uid++;
+        Test::TextureSetSkeleton set
+            = Test::textureSetSkeleton(uid, 0, Int2(10, 10), { { DataChannelType_BaseColor, DataChannelFormat_RGB8 } });
+        stackUid = set.layers->uid;
+        DataStackActions& actions = Test::addPaintLayer(uid, *set.layers);
         auto paint = std::make_unique<DataActionPaint>();
         paint->uid = uid++;
         paint->enabled = true;
@@ -137,12 +119,8 @@ struct Painting
         stroke = s.get();
         uids.registerObject(stroke);
         paint->strokes.pushBack(std::move(s));
-        actions->items.pushBack(std::move(paint));
-        layer->actions.reset(std::move(actions));
-        layers->items.pushBack(std::move(layer));
-        stack->stack.reset(std::move(layers));
-        material->stacks.pushBack(std::move(stack));
-        document.materials.pushBack(std::move(material));
+        actions.items.pushBack(std::move(paint));
+        document.materials.pushBack(std::move(set.material));
     }
     // Pushes the stroke's change and renders the basecolor output until `finished`.
     void pushAndRender()

@@ -4,6 +4,7 @@
 // polygons whose positions are their UVs, and a document of one texture set whose one colour layer holds one
 // decal action.
 
+#include "FrontEndDocumentBuilder.h"
 #include "paintdata/src/DataActions.h"
 #include "paintdata/src/DataBrushActions.h"
 #include "paintdata/src/DataDocument.h"
@@ -49,41 +50,14 @@ inline std::unique_ptr<PaintData::DataMaterial> decalTextureSet(uint64_t& uid, u
     std::unique_ptr<PaintData::DataActionDecal> decal, uint64_t& stackUid)
 {
     using namespace PaintData;
-    auto material = std::make_unique<DataMaterial>();
-    material->uid = uid++;
-    material->sceneMaterialUID = sceneMaterial;
-    material->resolutionLog2 = Int2(log2, log2);
-    auto stack = std::make_unique<DataMaterialStack>();
-    stack->uid = uid++;
-    for (const auto& [type, format] : channels) {
-        auto channel = std::make_unique<DataChannel>();
-        channel->uid = uid++;
-        channel->type = type;
-        channel->format = format;
-        stack->channels.pushBack(std::move(channel));
-    }
-    auto layers = std::make_unique<DataStackLayers>();
-    layers->uid = uid++;
-    stackUid = layers->uid;
-    auto layer = std::make_unique<DataLayerColor>();
-    layer->uid = uid++;
-    layer->enabled = true;
-    DataBlending b;
-    b.channelTypes = ~0u;
-    b.blendingMode = DataBlendingMode_Normal;
-    b.opacity = 1.f;
-    layer->perChannelBlending.push_back(b);
-    auto actions = std::make_unique<DataStackActions>();
-    actions->uid = uid++;
+    TextureSetSkeleton set = textureSetSkeleton(uid, sceneMaterial, Int2(log2, log2), channels);
+    stackUid = set.layers->uid;
+    DataStackActions& actions = addPaintLayer(uid, *set.layers);
     decal->uid = uid++;
     decal->enabled = true;
     decal->channelTypes = ~0u;
-    actions->items.pushBack(std::move(decal));
-    layer->actions.reset(std::move(actions));
-    layers->items.pushBack(std::move(layer));
-    stack->stack.reset(std::move(layers));
-    material->stacks.pushBack(std::move(stack));
-    return material;
+    actions.items.pushBack(std::move(decal));
+    return std::move(set.material);
 }
 
 // A UV click at `position` in colour `colour` with the granularity given, without duplicates.

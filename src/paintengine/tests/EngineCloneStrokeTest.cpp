@@ -5,6 +5,7 @@
 // by numpy (tests/data/clone_oracle.py) against the render without the clone action: inside the clone's
 // destination stamps the band appears moved by 32 texel rows, outside them nothing changed.
 
+#include "FrontEndDocumentBuilder.h"
 #include "FrontEndFixture.h"
 #include "QuadSceneFixture.h"
 #include "data/src/UidIndex.h"
@@ -184,30 +185,10 @@ protected:
     {
         document = DataDocument();
         uid = uidBase;
-        auto material = std::make_unique<DataMaterial>();
-        material->uid = uid++;
-        material->sceneMaterialUID = quad.materialUid;
-        material->resolutionLog2 = Int2(widthLog2, heightLog2);
-        auto stack = std::make_unique<DataMaterialStack>();
-        stack->uid = uid++;
-        auto channel = std::make_unique<DataChannel>();
-        channel->uid = uid++;
-        channel->type = DataChannelType_BaseColor;
-        channel->format = DataChannelFormat_RGB8;
-        stack->channels.pushBack(std::move(channel));
-        auto layers = std::make_unique<DataStackLayers>();
-        layers->uid = uid++;
-        stackUid = layers->uid;
-        auto layer = std::make_unique<DataLayerColor>();
-        layer->uid = uid++;
-        layer->enabled = true;
-        DataBlending b;
-        b.channelTypes = ~0u;
-        b.blendingMode = DataBlendingMode_Normal;
-        b.opacity = 1.f;
-        layer->perChannelBlending.push_back(b);
-        auto actions = std::make_unique<DataStackActions>();
-        actions->uid = uid++;
+        TextureSetSkeleton set = textureSetSkeleton(uid, quad.materialUid, Int2(widthLog2, heightLog2),
+            { { DataChannelType_BaseColor, DataChannelFormat_RGB8 } });
+        stackUid = set.layers->uid;
+        DataStackActions& actions = addPaintLayer(uid, *set.layers);
         auto paint = std::make_unique<DataActionPaint>();
         paint->uid = uid++;
         paint->enabled = true;
@@ -219,7 +200,7 @@ protected:
         paint->strokes.pushBack(stroke(0.3f, 0.49f, 10, 0.f));
         paintAction = paint.get();
         if (withPaint)
-            actions->items.pushBack(std::move(paint));
+            actions.items.pushBack(std::move(paint));
         copy = nullptr;
         std::unique_ptr<DataActionBrushBase> c;
         if (kind == Copy::Clone) {
@@ -241,13 +222,9 @@ protected:
             copy = c.get();
             uids = UidIndex();
             uids.registerObject(c->strokes[0]);
-            actions->items.pushBack(std::move(c));
+            actions.items.pushBack(std::move(c));
         }
-        layer->actions.reset(std::move(actions));
-        layers->items.pushBack(std::move(layer));
-        stack->stack.reset(std::move(layers));
-        material->stacks.pushBack(std::move(stack));
-        document.materials.pushBack(std::move(material));
+        document.materials.pushBack(std::move(set.material));
         frontEnd->setDocument(document);
         EngineSceneResources resources;
         resources.meshScene = quad.scene.get();

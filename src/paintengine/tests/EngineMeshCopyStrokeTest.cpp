@@ -10,6 +10,7 @@
 // Texels within a texel and a half of the stamps' outline, and texels whose source neighbourhood is not of one
 // colour (band edges, which the copy's filtering softens), are left out of the comparison.
 
+#include "FrontEndDocumentBuilder.h"
 #include "FrontEndFixture.h"
 #include "GlslValidation.h"
 #include "QuadSceneFixture.h"
@@ -213,30 +214,10 @@ protected:
     {
         document = DataDocument();
         uid = uidBase;
-        auto material = std::make_unique<DataMaterial>();
-        material->uid = uid++;
-        material->sceneMaterialUID = quad.materialUid;
-        material->resolutionLog2 = Int2(8, 8);
-        auto stack = std::make_unique<DataMaterialStack>();
-        stack->uid = uid++;
-        auto channel = std::make_unique<DataChannel>();
-        channel->uid = uid++;
-        channel->type = DataChannelType_BaseColor;
-        channel->format = DataChannelFormat_RGB8;
-        stack->channels.pushBack(std::move(channel));
-        auto layers = std::make_unique<DataStackLayers>();
-        layers->uid = uid++;
-        stackUid = layers->uid;
-        auto layer = std::make_unique<DataLayerColor>();
-        layer->uid = uid++;
-        layer->enabled = true;
-        DataBlending b;
-        b.channelTypes = ~0u;
-        b.blendingMode = DataBlendingMode_Normal;
-        b.opacity = 1.f;
-        layer->perChannelBlending.push_back(b);
-        auto actions = std::make_unique<DataStackActions>();
-        actions->uid = uid++;
+        TextureSetSkeleton set = textureSetSkeleton(
+            uid, quad.materialUid, Int2(8, 8), { { DataChannelType_BaseColor, DataChannelFormat_RGB8 } });
+        stackUid = set.layers->uid;
+        DataStackActions& actions = addPaintLayer(uid, *set.layers);
         auto paint = std::make_unique<DataActionPaint>();
         paint->uid = uid++;
         paint->enabled = true;
@@ -246,7 +227,7 @@ protected:
         paint->sourceColor.pushBack(uniform(kRed));
         paint->brush.reset(brush(0.04f, false));
         paint->strokes.pushBack(uvStroke(0.3f, kBandV, 10));
-        actions->items.pushBack(std::move(paint));
+        actions.items.pushBack(std::move(paint));
         copy = nullptr;
         std::unique_ptr<DataActionBrushBase> c;
         if (kind == Copy::Clone) {
@@ -277,13 +258,9 @@ protected:
             c->projMatrix = Matrix3::Identity();
             c->sourceTransparent.pushBack(uniform({ 1.f, 1.f, 1.f }));
             copy = c.get();
-            actions->items.pushBack(std::move(c));
+            actions.items.pushBack(std::move(c));
         }
-        layer->actions.reset(std::move(actions));
-        layers->items.pushBack(std::move(layer));
-        stack->stack.reset(std::move(layers));
-        material->stacks.pushBack(std::move(stack));
-        document.materials.pushBack(std::move(material));
+        document.materials.pushBack(std::move(set.material));
         frontEnd->setDocument(document);
         EngineSceneResources resources;
         resources.meshScene = quad.scene.get();

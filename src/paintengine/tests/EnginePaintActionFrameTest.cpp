@@ -4,6 +4,7 @@
 // and the straight-colour blend for a jittered source. While its stamps draw, the action knows the frame's
 // texture set it paints.
 
+#include "FrontEndDocumentBuilder.h"
 #include "FrontEndFixture.h"
 #include "StampsConsumerFakes.h"
 #include "paintdata/src/DataActions.h"
@@ -83,16 +84,7 @@ protected:
         DataStackLayers& layers = *material->stacks[0]->stack;
         stackUid = layers.uid;
         textureSetUid = material->uid;
-        auto layer = std::make_unique<DataLayerColor>();
-        layer->uid = uid++;
-        layer->enabled = true;
-        DataBlending b;
-        b.channelTypes = ~0u;
-        b.blendingMode = DataBlendingMode_Normal;
-        b.opacity = 1.f;
-        layer->perChannelBlending.push_back(b);
-        auto actions = std::make_unique<DataStackActions>();
-        actions->uid = uid++;
+        DataStackActions& actions = addPaintLayer(uid, layers);
         auto paint = std::make_unique<DataActionPaint>();
         paint->uid = uid++;
         actionUid = paint->uid;
@@ -115,9 +107,7 @@ protected:
         paint->brush.reset(std::move(brush));
         if (strokes)
             paint->strokes.pushBack(stroke(12));
-        actions->items.pushBack(std::move(paint));
-        layer->actions.reset(std::move(actions));
-        layers.items.pushBack(std::move(layer));
+        actions.items.pushBack(std::move(paint));
         document.materials.pushBack(std::move(material));
         frontEnd->setDocument(document);
     }

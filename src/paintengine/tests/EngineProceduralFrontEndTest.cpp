@@ -2,6 +2,7 @@
 // procedural fill or a procedural filter through the OpenGL pool on the engine thread. The layer stack's base
 // colour (linear) is read back and compared with the CPU pool's render of the same graph (sRGB, decoded by
 // ImageMagick): `compare -metric AE` within one 8-bit step counts 0 pixels.
+#include "FrontEndDocumentBuilder.h"
 #include "FrontEndFixture.h"
 #include "ProceduralGraphFixture.h"
 #include "QuadSceneFixture.h"
@@ -182,16 +183,9 @@ protected:
             = makeTextureSet(uid, { DataChannelType_BaseColor }, 0, quad.materialUid);
         material->resolutionLog2 = Int2(8, 8);
         material->stacks[0]->channels[0]->format = DataChannelFormat_RGB8;
-        auto layer = std::make_unique<DataLayerColor>();
-        layer->uid = uid++;
-        layer->enabled = true;
-        layer->perChannelBlending.push_back(normal());
-        auto content = std::make_unique<DataStackActions>();
-        content->uid = uid++;
+        DataStackActions& content = addPaintLayer(uid, *material->stacks[0]->stack);
         for (auto& a : actions)
-            content->items.pushBack(std::move(a));
-        layer->actions.reset(std::move(content));
-        material->stacks[0]->stack->items.pushBack(std::move(layer));
+            content.items.pushBack(std::move(a));
         const uint64_t stackUid = material->stacks[0]->stack->uid;
         document.materials.pushBack(std::move(material));
         frontEnd->setDocument(document);

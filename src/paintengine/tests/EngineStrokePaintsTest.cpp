@@ -7,6 +7,7 @@
 // what a render of the whole stroke from nothing gives (ImageMagick counts no differing pixel). A jittered
 // colour source of zero jitter, whose colour the stamps carry, gives the colourised pixels.
 
+#include "FrontEndDocumentBuilder.h"
 #include "FrontEndFixture.h"
 #include "QuadSceneFixture.h"
 #include "data/src/UidIndex.h"
@@ -352,36 +353,13 @@ protected:
     {
         document = DataDocument();
         uid = uidBase;
-        auto material = std::make_unique<DataMaterial>();
-        material->uid = uid++;
-        material->sceneMaterialUID = quad.materialUid;
-        material->resolutionLog2 = Int2(8, 8);
-        auto stack = std::make_unique<DataMaterialStack>();
-        stack->uid = uid++;
-        const std::pair<DataChannelType, DataChannelFormat> channels[] = {
-            { DataChannelType_BaseColor, DataChannelFormat_RGB8 },
-            { DataChannelType_Roughness, DataChannelFormat_L8 },
-        };
-        for (const auto& [type, format] : channels) {
-            auto channel = std::make_unique<DataChannel>();
-            channel->uid = uid++;
-            channel->type = type;
-            channel->format = format;
-            stack->channels.pushBack(std::move(channel));
-        }
-        auto layers = std::make_unique<DataStackLayers>();
-        layers->uid = uid++;
-        stackUid = layers->uid;
-        auto layer = std::make_unique<DataLayerColor>();
-        layer->uid = uid++;
-        layer->enabled = true;
-        DataBlending b;
-        b.channelTypes = ~0u;
-        b.blendingMode = DataBlendingMode_Normal;
-        b.opacity = 1.f;
-        layer->perChannelBlending.push_back(b);
-        auto actions = std::make_unique<DataStackActions>();
-        actions->uid = uid++;
+        TextureSetSkeleton set = textureSetSkeleton(uid, quad.materialUid, Int2(8, 8),
+            {
+                { DataChannelType_BaseColor, DataChannelFormat_RGB8 },
+                { DataChannelType_Roughness, DataChannelFormat_L8 },
+            });
+        stackUid = set.layers->uid;
+        DataStackActions& actions = addPaintLayer(uid, *set.layers);
         auto paint = std::make_unique<DataActionPaint>();
         paint->uid = uid++;
         paint->enabled = true;
@@ -406,12 +384,8 @@ protected:
         uids = UidIndex();
         uids.registerObject(paint->strokes[0]);
         action = paint.get();
-        actions->items.pushBack(std::move(paint));
-        layer->actions.reset(std::move(actions));
-        layers->items.pushBack(std::move(layer));
-        stack->stack.reset(std::move(layers));
-        material->stacks.pushBack(std::move(stack));
-        document.materials.pushBack(std::move(material));
+        actions.items.pushBack(std::move(paint));
+        document.materials.pushBack(std::move(set.material));
         frontEnd->setDocument(document);
         EngineSceneResources resources;
         resources.meshScene = quad.scene.get();
