@@ -10,6 +10,12 @@
 //
 //   BM_ContainerWriteAndReadBack/<entries>/<bytes>   aim: ratio <= 1.5
 //   BM_ContainerRewrite/<entries>/<bytes>            aim: ratio <= 2
+//
+// BM_LibraryDatasetsWriteAndReadBack is the least the HDF5 library itself does for one dataset per
+// entry, against the same plain files: a contiguous dataset created and linked, written, closed, then
+// opened, read and closed, with no checksum, no attribute, no rewrite-by-swap and no folder look-up.
+// "/0" flushes once at the end, "/1" after every entry as the container does so that a closed entry is
+// in the file. Its ratio is the floor the file format's per-entry cost puts under the container's.
 #include "archive/src/Hdf5Archive.h"
 #include "archive/src/MurmurHash3.h"
 
@@ -19,6 +25,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <hdf5.h>
 
 namespace {
 
@@ -159,6 +166,80 @@ void BM_ContainerRewrite(benchmark::State& state)
 BENCHMARK(BM_ContainerRewrite)
     ->Args({ 1000, 64 << 10 })
     ->Args({ 16, 64 << 20 })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One contiguous dataset per entry in "entries", through nothing but the library's own calls.
+bool writeLibraryDatasets(const QString& path, int entries, const QByteArray& bytes, bool flushEach)
+{
+    const hid_t file = H5Fcreate(path.toUtf8().constData(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+    if (file < 0)
+        return false;
+    bool ok = true;
+    const hid_t group = H5Gcreate2(file, "entries", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    const hsize_t size = static_cast<hsize_t>(bytes.size());
+    const hid_t space = H5Screate_simple(1, &size, &size);
+    for (int i = 0; ok && i < entries; ++i) {
+        const QByteArray name = QByteArray::number(i);
+        const hid_t dataset
+            = H5Dcreate2(group, name.constData(), H5T_STD_U8BE, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+        ok = dataset >= 0 && H5Dwrite(dataset, H5T_STD_U8BE, H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.constData()) >= 0;
+        if (dataset >= 0)
+            H5Dclose(dataset);
+        if (flushEach)
+            H5Fflush(file, H5F_SCOPE_LOCAL);
+    }
+    QByteArray read(bytes.size(), Qt::Uninitialized);
+    for (int i = 0; ok && i < entries; ++i) {
+        const hid_t dataset = H5Dopen2(group, QByteArray::number(i).constData(), H5P_DEFAULT);
+        ok = dataset >= 0 && H5Dread(dataset, H5T_STD_U8BE, H5S_ALL, H5S_ALL, H5P_DEFAULT, read.data()) >= 0;
+        if (dataset >= 0)
+            H5Dclose(dataset);
+    }
+    H5Sclose(space);
+    H5Gclose(group);
+    return H5Fclose(file) >= 0 && ok && read == bytes;
+}
+
+void BM_LibraryDatasetsWriteAndReadBack(benchmark::State& state)
+{
+    const int entries = static_cast<int>(state.range(0));
+    const QByteArray bytes = payload(static_cast<int>(state.range(1)), 1);
+    const bool flushEach = state.range(2) != 0;
+    double libraryTotal = 0;
+    double filesTotal = 0;
+    int iteration = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        const bool filesFirst = iteration++ % 2 == 0;
+        bool ok = true;
+        double files = 0;
+        double elapsed = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const Clock::time_point start = Clock::now();
+            if ((turn == 0) == filesFirst) {
+                ok = writeFiles(dir.filePath(QStringLiteral("files")), entries, bytes, true) && ok;
+                files = seconds(start);
+            } else {
+                ok = writeLibraryDatasets(dir.filePath(QStringLiteral("bare.h5")), entries, bytes, flushEach) && ok;
+                elapsed = seconds(start);
+            }
+        }
+        if (!ok) {
+            state.SkipWithError("a write or read failed");
+            return;
+        }
+        state.SetIterationTime(elapsed);
+        libraryTotal += elapsed;
+        filesTotal += files;
+    }
+    state.SetBytesProcessed(state.iterations() * 2 * qint64(entries) * bytes.size());
+    state.counters["ratio"] = filesTotal > 0 ? libraryTotal / filesTotal : 0;
+    state.counters["files_ms"] = 1000 * filesTotal / std::max<double>(1, static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_LibraryDatasetsWriteAndReadBack)
+    ->Args({ 1000, 64 << 10, 0 })
+    ->Args({ 1000, 64 << 10, 1 })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
