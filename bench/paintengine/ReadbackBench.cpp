@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -99,6 +100,7 @@ void BM_Evict256MiB(benchmark::State& state)
     Engine e;
     const std::vector<uint8_t> flat = content(true, 0);
     const std::vector<uint8_t> noisy = content(false, 1);
+    double issueSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<EngineSurfaceRef> surfaces;
@@ -106,10 +108,13 @@ void BM_Evict256MiB(benchmark::State& state)
             surfaces.push_back(makeSurface(e, i % 2 ? noisy : flat));
         glFinish();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         for (EngineSurfaceRef& s : surfaces)
             s->evict();
+        const auto issued = std::chrono::steady_clock::now();
         for (EngineSurfaceRef& s : surfaces)
             e.settle(s.get());
+        issueSeconds += std::chrono::duration<double>(issued - start).count();
         state.PauseTiming();
         {
             EngineSurfacePool::PurgeScope purge(e.pool);
@@ -119,6 +124,8 @@ void BM_Evict256MiB(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kSurfaces * int64_t(kSurfaceBytes));
     state.counters["threads"] = QThreadPool::globalInstance()->maxThreadCount();
+    // The calling thread's part: evict() of every surface, which issues each read at once (over 4096 bytes).
+    state.counters["issue_ms"] = 1e3 * issueSeconds / double(state.iterations());
 }
 
 void BM_Lz4SingleThread(benchmark::State& state)
