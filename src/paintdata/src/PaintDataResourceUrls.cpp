@@ -1,6 +1,7 @@
 #include "paintdata/src/PaintDataResourceUrls.h"
 
 #include "data/src/DataException.h"
+#include "data/src/DataObjectArena.h"
 #include "data/src/Object.h"
 #include "paintdata/src/PaintDataClasses.h"
 
@@ -20,6 +21,7 @@ class Walk
 public:
     explicit Walk(ResourceUrlCallback callback)
         : url_(callback)
+        , urlLess_(DataObjectArena::urlLessObjects())
     {
     }
 
@@ -214,14 +216,20 @@ public:
     }
 
 private:
-    template <typename T, typename F> static void each(DataPointerArray<T>& list, F&& f)
+    // A child lying where the arena keeps the objects of classes that reach no resource URL is passed over on
+    // its address alone: it is not read.
+    template <typename T, typename F> void each(DataPointerArray<T>& list, F&& f) const
     {
-        for (std::size_t i = 0; i < list.size(); ++i)
-            f(*list[i]); // owning lists refuse null entries
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            T* child = list[i]; // owning lists refuse null entries
+            if (!urlLess_.contains(child))
+                f(*child);
+        }
     }
-    template <typename T, typename F> static void one(DataPointer<T>& pointer, F&& f)
+    template <typename T, typename F> void one(DataPointer<T>& pointer, F&& f) const
     {
-        if (T* child = pointer.get())
+        T* child = pointer.get();
+        if (child && !urlLess_.contains(child))
             f(*child);
     }
 
@@ -329,6 +337,7 @@ private:
     }
 
     ResourceUrlCallback url_;
+    const DataObjectArena::AddressRange urlLess_;
 };
 
 } // namespace
