@@ -50,6 +50,8 @@ public:
     };
     // Where the objects of classes that reach no resource URL lie (and nothing else): a walk for resource URLs
     // passes over any object in it without reading it. Objects of such classes made on the heap lie outside.
+    // An object's place is settled when it is made, from reachesResourceUrl: classes are registered at start-up,
+    // before any document is made.
     static AddressRange urlLessObjects() noexcept;
 
     // Blocks taken and not yet given back, over the whole process.
