@@ -182,19 +182,26 @@ void BM_EmbreeIntersect1(benchmark::State& state)
 }
 BENCHMARK(BM_EmbreeIntersect1)->ArgsProduct({ { 224, 708 }, { 0, 1 } });
 
-void BM_UvPoint(benchmark::State& state)
+// 4,096 random UV points (stroke = false), or the dabs of a stroke: a spiral in small steps.
+std::vector<Eigen::Vector2f> uvPoints(bool stroke)
 {
-    const MeshOptStruct& material = prepared(gridFor(state)).material();
     std::mt19937 random(4);
     std::uniform_real_distribution<float> at(0.f, 1.f);
-    // Random points (arg 1 = 0), or the dabs of a stroke: a spiral in small steps (arg 1 = 1).
     std::vector<Eigen::Vector2f> points;
     for (int k = 0; k < 4096; ++k) {
         const float a = 0.01f * float(k);
-        points.push_back(state.range(1)
+        points.push_back(stroke
                 ? Eigen::Vector2f(0.5f + 0.0001f * float(k) * std::cos(a), 0.5f + 0.0001f * float(k) * std::sin(a))
                 : Eigen::Vector2f(at(random), at(random)));
     }
+    return points;
+}
+
+void BM_UvPoint(benchmark::State& state)
+{
+    const MeshOptStruct& material = prepared(gridFor(state)).material();
+    // Random points (arg 1 = 0), or the dabs of a stroke (arg 1 = 1).
+    const std::vector<Eigen::Vector2f> points = uvPoints(state.range(1) != 0);
     MeshUvPointQuery query(material);
     std::size_t i = 0, found = 0;
     for (auto _ : state) {
@@ -205,6 +212,25 @@ void BM_UvPoint(benchmark::State& state)
     state.counters["recordsPerQuery"] = double(found) / double(state.iterations());
 }
 BENCHMARK(BM_UvPoint)->ArgsProduct({ { 224, 708 }, { 0, 1 } });
+
+// The same points as BM_UvPoint, answered in batches of arg 2 points; items are points.
+void BM_UvPointBatch(benchmark::State& state)
+{
+    const MeshOptStruct& material = prepared(gridFor(state)).material();
+    const std::vector<Eigen::Vector2f> points = uvPoints(state.range(1) != 0);
+    const auto batch = std::uint32_t(state.range(2));
+    MeshUvPointQuery query(material);
+    std::size_t i = 0, found = 0;
+    for (auto _ : state) {
+        const MeshUvPointQuery::BatchRecords records = query.query(points.data() + i, batch);
+        for (std::size_t p = 0; p < records.size(); ++p)
+            found += records[p].size();
+        i = (i + batch) & 4095;
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(batch));
+    state.counters["recordsPerQuery"] = double(found) / double(state.iterations() * std::int64_t(batch));
+}
+BENCHMARK(BM_UvPointBatch)->ArgsProduct({ { 224, 708 }, { 0, 1 }, { 16, 256 } });
 
 } // namespace
 

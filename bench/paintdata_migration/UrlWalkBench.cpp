@@ -36,41 +36,51 @@ std::unique_ptr<DataBitmap> bitmap(const char* url)
 }
 
 // One texture set per 10 stacks; each stack has 10 layers of 10 actions: fills with a bitmap source, paint
-// actions with a procedural colour source and strokes, and levels filters that hold no URL.
+// actions with a procedural colour source and strokes, and levels filters that hold no URL. Each list is given
+// its room before its elements are made, as a decode does (it knows the stored count): under an arena the
+// list's buffer then lies right after its owner.
 std::unique_ptr<DataDocument> syntheticDocument(int stacks, bool inArena = true)
 {
     std::optional<DataObjectArena> arena;
     if (inArena)
         arena.emplace();
     auto document = std::make_unique<DataDocument>();
+    document->materials.reserve(static_cast<std::size_t>((stacks + 9) / 10));
     DataMaterial* material = nullptr;
     for (int s = 0; s < stacks; ++s) {
         if (s % 10 == 0) {
             material = add(document->materials, std::make_unique<DataMaterial>());
             material->normalMapBitmap.reset(bitmap("resource://project/normal.png"));
+            material->stacks.reserve(10);
         }
         DataMaterialStack* stack = add(material->stacks, std::make_unique<DataMaterialStack>());
         stack->stack.reset(std::make_unique<DataStackLayers>());
+        stack->stack->items.reserve(10);
         for (int l = 0; l < 10; ++l) {
             auto* layer = add<DataLayerBase>(stack->stack->items, std::make_unique<DataLayerColor>());
             auto& actions = static_cast<DataLayerColor*>(layer)->actions;
             actions.reset(std::make_unique<DataStackActions>());
+            actions->items.reserve(10);
             for (int a = 0; a < 10; ++a) {
                 if (a % 3 == 0) {
-                    auto fill = std::make_unique<DataActionFill>();
-                    auto source = std::make_unique<DataSourceBitmap>();
-                    source->bitmap.reset(bitmap("resource://shelf/wood.png"));
-                    fill->sources.pushBack(std::move(source));
-                    actions->items.pushBack(std::move(fill));
+                    auto* fill = add<DataActionBase>(actions->items, std::make_unique<DataActionFill>());
+                    auto& sources = static_cast<DataActionFill*>(fill)->sources;
+                    sources.reserve(1);
+                    auto* source = add<DataSourceBase>(sources, std::make_unique<DataSourceBitmap>());
+                    static_cast<DataSourceBitmap*>(source)->bitmap.reset(bitmap("resource://shelf/wood.png"));
                 } else if (a % 3 == 1) {
-                    auto paint = std::make_unique<DataActionPaint>();
-                    auto source = std::make_unique<DataSourceProcedural>();
+                    // Members in field order: the strokes (of the brush base) before the colour sources.
+                    auto* paint = static_cast<DataActionPaint*>(
+                        add<DataActionBase>(actions->items, std::make_unique<DataActionPaint>()));
+                    paint->strokes.reserve(1);
+                    paint->strokes.pushBack(std::make_unique<DataStroke>());
+                    paint->sourceColor.reserve(1);
+                    auto* source = static_cast<DataSourceProcedural*>(
+                        add<DataSourceBase>(paint->sourceColor, std::make_unique<DataSourceProcedural>()));
                     source->procedural.reset(std::make_unique<DataProcedural>());
                     source->procedural->urlToTvsRes = "resource://shelf/noise.tvs";
+                    source->procedural->tweaks.reserve(1);
                     source->procedural->tweaks.pushBack(std::make_unique<DataTweakFloat>());
-                    paint->sourceColor.pushBack(std::move(source));
-                    paint->strokes.pushBack(std::make_unique<DataStroke>());
-                    actions->items.pushBack(std::move(paint));
                 } else {
                     actions->items.pushBack(std::make_unique<DataActionFilterLevels>());
                 }

@@ -1,8 +1,9 @@
 #include "GlBenchMain.h"
 // The readback paths on a real context (run under xvfb-run): evicting 256 MiB of 1024 x 1024 RGBA8 surfaces
 // (half flat, half noise) against single-thread LZ4 on the same bytes (aim: at least 0.7 times LZ4 per
-// compressing thread); one restore against an LZ4 decode plus glTexSubImage2D (aim: at most 1.5 times);
-// the pack decision of a 4096 x 4096 surface against a glGetTexImage of it (aim: at most 3 times).
+// compressing thread) and against the bare read-back of the same bytes; one restore against an LZ4 decode
+// plus glTexSubImage2D (aim: at most 1.5 times); the pack decision of a 4096 x 4096 surface against a glGetTexImage of
+// it (aim: at most 3 times).
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglContextData.h"
@@ -22,6 +23,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -99,6 +101,7 @@ void BM_Evict256MiB(benchmark::State& state)
     Engine e;
     const std::vector<uint8_t> flat = content(true, 0);
     const std::vector<uint8_t> noisy = content(false, 1);
+    double issueSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<EngineSurfaceRef> surfaces;
@@ -106,10 +109,13 @@ void BM_Evict256MiB(benchmark::State& state)
             surfaces.push_back(makeSurface(e, i % 2 ? noisy : flat));
         glFinish();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         for (EngineSurfaceRef& s : surfaces)
             s->evict();
+        const auto issued = std::chrono::steady_clock::now();
         for (EngineSurfaceRef& s : surfaces)
             e.settle(s.get());
+        issueSeconds += std::chrono::duration<double>(issued - start).count();
         state.PauseTiming();
         {
             EngineSurfacePool::PurgeScope purge(e.pool);
@@ -119,6 +125,45 @@ void BM_Evict256MiB(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kSurfaces * int64_t(kSurfaceBytes));
     state.counters["threads"] = QThreadPool::globalInstance()->maxThreadCount();
+    // The calling thread's part: evict() of every surface, which issues each read at once (over 4096 bytes).
+    state.counters["issue_ms"] = 1e3 * issueSeconds / double(state.iterations());
+}
+
+// The read-back bound of the eviction: glReadPixels of the same 64 surfaces into pixel buffers whose storage
+// is kept, then mapping each, as the calling thread does for an eviction, without jobs or compression.
+void BM_ReadPixelsIntoBuffers256MiB(benchmark::State& state)
+{
+    Engine e;
+    const std::vector<uint8_t> flat = content(true, 0);
+    const std::vector<uint8_t> noisy = content(false, 1);
+    std::vector<EngineSurfaceRef> surfaces;
+    for (int i = 0; i < kSurfaces; ++i)
+        surfaces.push_back(makeSurface(e, i % 2 ? noisy : flat));
+    std::vector<GLuint> buffers(kSurfaces);
+    glGenBuffers(kSurfaces, buffers.data());
+    for (GLuint b : buffers) {
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, b);
+        glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(kSurfaceBytes), nullptr, GL_STREAM_READ);
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glFinish();
+    for (auto _ : state) {
+        const PixelStoreGuard rows(PixelStoreGuard::Pack, 1, 0);
+        for (int i = 0; i < kSurfaces; ++i) {
+            e.context.attachTargets(surfaces[size_t(i)]->texture().texture());
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers[size_t(i)]);
+            glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        }
+        for (GLuint b : buffers) {
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, b);
+            benchmark::DoNotOptimize(
+                glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(kSurfaceBytes), GL_MAP_READ_BIT));
+            glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+        }
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    }
+    glDeleteBuffers(kSurfaces, buffers.data());
+    state.SetBytesProcessed(int64_t(state.iterations()) * kSurfaces * int64_t(kSurfaceBytes));
 }
 
 void BM_Lz4SingleThread(benchmark::State& state)
@@ -221,6 +266,7 @@ void BM_GetTexImage4096(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Evict256MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReadPixelsIntoBuffers256MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Lz4SingleThread)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RestoreFromLz4)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_Lz4DecodeAndUpload)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();

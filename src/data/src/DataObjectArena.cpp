@@ -17,8 +17,11 @@ namespace {
 
 // All blocks lie in one range of address space reserved once (pages are backed only when touched), so that
 // telling an arena address from a heap address is one comparison and a block's header is found by masking.
+// The blocks of objects that reach no resource URL take the upper half of it, so that a URL walk tells such
+// an object by its address alone, without reading it.
 constexpr std::size_t kReservedBytes = std::size_t(64) << 30;
-constexpr std::size_t kBlockCount = kReservedBytes / DataObjectArena::blockSize;
+constexpr std::size_t kHalfBytes = kReservedBytes / 2;
+constexpr std::size_t kBlocksPerHalf = kHalfBytes / DataObjectArena::blockSize;
 // Room before the first object: the header, on a line of its own (other threads write its count on delete).
 constexpr std::size_t kHeaderBytes = 64;
 // Larger objects would leave too much of a block's tail unused; they come from the heap.
@@ -39,8 +42,12 @@ std::atomic<std::uintptr_t> reservedBase { 0 };
 struct Blocks
 {
     std::mutex mutex;
-    std::vector<std::uint32_t> free; // given back, pages returned to the system (they read as zero again)
-    std::uint32_t neverUsed = 0; // blocks below this index have been handed out at least once
+    struct Half
+    {
+        std::vector<std::uint32_t> free; // given back, pages returned to the system (they read as zero again)
+        std::uint32_t neverUsed = 0; // blocks below this index have been handed out at least once
+    };
+    Half halves[2]; // [0] the walked objects and the lists, [1] the objects that reach no resource URL
     std::size_t inUse = 0;
 };
 
@@ -67,26 +74,28 @@ std::uintptr_t reserve() noexcept
     return base;
 }
 
-char* takeBlock() noexcept
+char* takeBlock(bool urlLess) noexcept
 {
     const std::uintptr_t base = reserve();
     if (!base)
         return nullptr;
     Blocks& b = blocks();
+    Blocks::Half& half = b.halves[urlLess];
     std::uint32_t index;
     {
         std::lock_guard<std::mutex> lock(b.mutex);
-        if (!b.free.empty()) {
-            index = b.free.back();
-            b.free.pop_back();
-        } else if (b.neverUsed < kBlockCount) {
-            index = b.neverUsed++;
+        if (!half.free.empty()) {
+            index = half.free.back();
+            half.free.pop_back();
+        } else if (half.neverUsed < kBlocksPerHalf) {
+            index = half.neverUsed++;
         } else {
             return nullptr;
         }
         ++b.inUse;
     }
-    char* block = reinterpret_cast<char*>(base + std::size_t(index) * DataObjectArena::blockSize);
+    char* block
+        = reinterpret_cast<char*>(base + (urlLess ? kHalfBytes : 0) + std::size_t(index) * DataObjectArena::blockSize);
     new (block) BlockHeader { { kArenaShare } };
     return block;
 }
@@ -95,11 +104,12 @@ void giveBack(char* block) noexcept
 {
     const std::uintptr_t base = reservedBase.load(std::memory_order_acquire);
     madvise(block, DataObjectArena::blockSize, MADV_DONTNEED);
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(block) - base;
     Blocks& b = blocks();
     std::lock_guard<std::mutex> lock(b.mutex);
     try {
-        b.free.push_back(
-            static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(block) - base) / DataObjectArena::blockSize));
+        b.halves[offset >= kHalfBytes].free.push_back(
+            static_cast<std::uint32_t>(offset % kHalfBytes / DataObjectArena::blockSize));
     } catch (...) {
         // Without room to note it the block stays out of use; its pages are returned all the same.
     }
@@ -138,11 +148,11 @@ void DataObjectArena::retire(Stream& stream) noexcept
     stream.block = nullptr;
 }
 
-void* DataObjectArena::take(Stream& stream, std::size_t size) noexcept
+void* DataObjectArena::take(Stream& stream, bool urlLess, std::size_t size) noexcept
 {
     if (!stream.block || stream.used + size > blockSize) {
         retire(stream);
-        stream.block = takeBlock();
+        stream.block = takeBlock(urlLess);
         stream.used = kHeaderBytes;
         stream.handedOut = 0;
         if (!stream.block)
@@ -167,7 +177,15 @@ void* DataObjectArena::allocateInCurrent(std::size_t size, const ClassDescriptor
             // Out of memory while looking at the classes: the object still gets its place, beside the others.
         }
     }
-    return take(aside ? arena->aside_ : arena->walked_, size);
+    return aside ? take(arena->aside_, true, size) : take(arena->walked_, false, size);
+}
+
+DataObjectArena::AddressRange DataObjectArena::urlLessObjects() noexcept
+{
+    const std::uintptr_t base = reservedBase.load(std::memory_order_acquire);
+    if (!base)
+        return {}; // nothing reserved: no object lies there
+    return { base + kHalfBytes, kHalfBytes };
 }
 
 bool DataObjectArena::holds(const void* memory) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 namespace Qvx::PaintData {
@@ -37,6 +38,22 @@ public:
     // Whether `memory` lies in an arena block.
     static bool holds(const void* memory) noexcept;
 
+    // A range of addresses, empty by default.
+    struct AddressRange
+    {
+        std::uintptr_t begin = 0;
+        std::uintptr_t size = 0;
+        bool contains(const void* memory) const noexcept
+        {
+            return reinterpret_cast<std::uintptr_t>(memory) - begin < size;
+        }
+    };
+    // Where the objects of classes that reach no resource URL lie (and nothing else): a walk for resource URLs
+    // passes over any object in it without reading it. Objects of such classes made on the heap lie outside.
+    // An object's place is settled when it is made, from reachesResourceUrl: classes are registered at start-up,
+    // before any document is made.
+    static AddressRange urlLessObjects() noexcept;
+
     // Blocks taken and not yet given back, over the whole process.
     static std::size_t blocksInUse() noexcept;
     static constexpr std::size_t blockSize = std::size_t(2) << 20;
@@ -48,7 +65,7 @@ private:
         std::size_t used = 0; // bytes of block handed out, header included
         std::size_t handedOut = 0; // allocations served from block
     };
-    static void* take(Stream& stream, std::size_t size) noexcept;
+    static void* take(Stream& stream, bool urlLess, std::size_t size) noexcept;
     static void retire(Stream& stream) noexcept;
 
     DataObjectArena* previous_;

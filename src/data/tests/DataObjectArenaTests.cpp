@@ -126,8 +126,15 @@ TEST_F(ObjectArena, ObjectsLieTogetherInCreationOrderAndTheOthersAside)
     auto after = std::make_unique<FixObject>();
     EXPECT_FALSE(DataObjectArena::holds(after.get()));
 
+    const DataObjectArena::AddressRange urlLess = DataObjectArena::urlLessObjects();
+    EXPECT_FALSE(urlLess.contains(heapObject.get()));
+    EXPECT_FALSE(urlLess.contains(inner.get()));
     for (std::size_t i = 0; i < walked.size(); ++i) {
         ASSERT_TRUE(DataObjectArena::holds(walked[i].get())) << i;
+        EXPECT_FALSE(urlLess.contains(walked[i].get())) << i;
+        if (!walked[i]->children.empty()) {
+            EXPECT_FALSE(urlLess.contains(walked[i]->children.data())) << i << ": a list buffer";
+        }
         if (i > 0) {
             EXPECT_GT(address(walked[i].get()), address(walked[i - 1].get())) << i;
             // Each object, its list buffer and nothing else: the objects without URLs went elsewhere.
@@ -138,6 +145,7 @@ TEST_F(ObjectArena, ObjectsLieTogetherInCreationOrderAndTheOthersAside)
     const std::uintptr_t last = address(walked.back().get());
     for (std::size_t i = 0; i < asideOrder.size(); ++i) {
         ASSERT_TRUE(DataObjectArena::holds(reinterpret_cast<void*>(asideOrder[i]))) << i;
+        EXPECT_TRUE(urlLess.contains(reinterpret_cast<void*>(asideOrder[i]))) << i;
         EXPECT_TRUE(asideOrder[i] < first || asideOrder[i] > last) << i;
         if (i > 0) {
             EXPECT_EQ(asideOrder[i] - asideOrder[i - 1], (sizeof(FixChild) + 15) / 16 * 16) << i;

@@ -1,10 +1,12 @@
 #include "paintdata/src/PaintDataResourceUrls.h"
 
 #include "data/src/DataException.h"
+#include "data/src/DataObjectArena.h"
 #include "data/src/Object.h"
 #include "paintdata/src/PaintDataClasses.h"
 
 #include <cstdint>
+#include <typeinfo>
 
 namespace Qvx {
 namespace PaintData {
@@ -20,6 +22,7 @@ class Walk
 public:
     explicit Walk(ResourceUrlCallback callback)
         : url_(callback)
+        , urlLess_(DataObjectArena::urlLessObjects())
     {
     }
 
@@ -33,8 +36,8 @@ public:
 
     // ---- dispatch by declared class ----
 
-    // The routine of each class that has one, found by one look-up of its class record in a table made once;
-    // every other class is None.
+    // The routine of each class that has one, found by a look-up in tables made once; every other class is
+    // None.
     enum Routine : uint8_t
     {
         None,
@@ -50,6 +53,38 @@ public:
         ActionFill,
         EmitterPhysics,
         TweakResourceUrl,
+        NotEntered,
+    };
+    // Open addressing over 64 slots keyed by an address: more than twice the classes entered, probes stay short.
+    class AddressTable
+    {
+    public:
+        void add(const void* key, Routine routine)
+        {
+            std::size_t slot = hash(key);
+            while (keys_[slot] && keys_[slot] != key)
+                slot = (slot + 1) % kSlots;
+            keys_[slot] = key;
+            routines_[slot] = routine;
+        }
+        Routine find(const void* key) const
+        {
+            for (std::size_t slot = hash(key);; slot = (slot + 1) % kSlots) {
+                if (keys_[slot] == key)
+                    return routines_[slot];
+                if (!keys_[slot])
+                    return NotEntered;
+            }
+        }
+
+    private:
+        static constexpr std::size_t kSlots = 64;
+        static std::size_t hash(const void* key)
+        {
+            return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 58);
+        }
+        const void* keys_[kSlots] = {};
+        Routine routines_[kSlots] = {};
     };
     class RoutineTable
     {
@@ -61,9 +96,10 @@ public:
             add<DataLayerGroup>(LayerGroup);
             add<DataLayerColor>(LayerPaint);
             add<DataLayerPaintBase>(LayerPaint);
-            for (const ClassDescriptor* d : { record<DataActionSmudge>(), record<DataActionEraser>(),
-                     record<DataActionClone>(), record<DataActionBrushBase>() })
-                add(d, ActionBrush);
+            add<DataActionSmudge>(ActionBrush);
+            add<DataActionEraser>(ActionBrush);
+            add<DataActionClone>(ActionBrush);
+            add<DataActionBrushBase>(ActionBrush);
             add<DataActionPaintProj>(ActionPaint);
             add<DataActionPaint>(ActionPaint);
             add<DataActionPaintBase>(ActionPaint);
@@ -74,38 +110,30 @@ public:
             add<DataEmitterPhysics>(EmitterPhysics);
             add<DataTweakResourceUrl>(TweakResourceUrl);
         }
-        Routine of(const ClassDescriptor* d) const
+        // By the object's exact type first: two reads through its vtable instead of a call. A type not entered
+        // (no routine, or its type record is another library's copy) is asked by its class record.
+        Routine of(const DataContentBase& o) const
         {
-            for (std::size_t slot = hash(d);; slot = (slot + 1) % kSlots) {
-                if (keys_[slot] == d)
-                    return routines_[slot];
-                if (!keys_[slot])
-                    return None;
-            }
+            const Routine byType = byType_.find(&typeid(o));
+            if (byType != NotEntered)
+                return byType;
+            const Routine byRecord = byRecord_.find(o.descriptor());
+            return byRecord != NotEntered ? byRecord : None;
         }
 
     private:
-        static constexpr std::size_t kSlots = 64; // more than twice the classes entered: probes stay short
-        static std::size_t hash(const ClassDescriptor* d)
+        template <typename T> void add(Routine routine)
         {
-            return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(d) >> 4) * 0x9E3779B97F4A7C15ull >> 58);
+            byType_.add(&typeid(T), routine);
+            byRecord_.add(record<T>(), routine);
         }
-        template <typename T> void add(Routine routine) { add(record<T>(), routine); }
-        void add(const ClassDescriptor* d, Routine routine)
-        {
-            std::size_t slot = hash(d);
-            while (keys_[slot] && keys_[slot] != d)
-                slot = (slot + 1) % kSlots;
-            keys_[slot] = d;
-            routines_[slot] = routine;
-        }
-        const ClassDescriptor* keys_[kSlots] = {};
-        Routine routines_[kSlots] = {};
+        AddressTable byType_;
+        AddressTable byRecord_;
     };
     static Routine routineOf(const DataContentBase& o)
     {
         static const RoutineTable table;
-        return table.of(o.descriptor());
+        return table.of(o);
     }
 
     void source(DataSourceBase& s) const
@@ -214,14 +242,20 @@ public:
     }
 
 private:
-    template <typename T, typename F> static void each(DataPointerArray<T>& list, F&& f)
+    // A child lying where the arena keeps the objects of classes that reach no resource URL is passed over on
+    // its address alone: it is not read.
+    template <typename T, typename F> void each(DataPointerArray<T>& list, F&& f) const
     {
-        for (std::size_t i = 0; i < list.size(); ++i)
-            f(*list[i]); // owning lists refuse null entries
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            T* child = list[i]; // owning lists refuse null entries
+            if (!urlLess_.contains(child))
+                f(*child);
+        }
     }
-    template <typename T, typename F> static void one(DataPointer<T>& pointer, F&& f)
+    template <typename T, typename F> void one(DataPointer<T>& pointer, F&& f) const
     {
-        if (T* child = pointer.get())
+        T* child = pointer.get();
+        if (child && !urlLess_.contains(child))
             f(*child);
     }
 
@@ -329,6 +363,7 @@ private:
     }
 
     ResourceUrlCallback url_;
+    const DataObjectArena::AddressRange urlLess_;
 };
 
 } // namespace

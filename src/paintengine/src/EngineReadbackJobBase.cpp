@@ -18,6 +18,7 @@ EngineReadbackJobBase::EngineReadbackJobBase(EngineSurface* surface)
 
 EngineReadbackJobBase::~EngineReadbackJobBase()
 {
+    releaseMappedBuffer();
     worker_->onJobDestroyed();
     if (fenceValid_)
         glDeleteSync(fence_);
@@ -62,11 +63,12 @@ void EngineReadbackJobBase::takeOverBytes(uint64_t bytes)
 void EngineReadbackJobBase::readTextureInto(
     EngineReadbackWorker::BoundBuffer& bound, GLuint texture, GLenum internalFormat, uint32_t width, uint32_t height)
 {
+    uint32_t storageBytes = 0;
     if (readBytes_ <= EngineReadbackWorker::kSlotBytes && worker_->stagingMapped()) {
         stagingOffset_ = worker_->nextStagingSlot();
         stagingPointer_ = worker_->stagingPointer() + stagingOffset_;
     } else {
-        pixelBuffer_ = worker_->acquirePixelBuffer();
+        pixelBuffer_ = worker_->acquirePixelBuffer(&storageBytes);
     }
     const bool stagingBound = bound.bound && pixelBuffer_ == 0 && bound.name == worker_->stagingBuffer();
     if (!stagingBound) {
@@ -75,7 +77,8 @@ void EngineReadbackJobBase::readTextureInto(
         const GLuint name = pixelBuffer_ != 0 ? pixelBuffer_ : worker_->stagingBuffer();
         glBindBuffer(GL_PIXEL_PACK_BUFFER, name);
         bound = { true, GL_PIXEL_PACK_BUFFER, name };
-        if (pixelBuffer_ != 0)
+        // Storage of the right size is written again as it is: new storage would be allocated and zeroed.
+        if (pixelBuffer_ != 0 && storageBytes != readBytes_)
             glBufferData(GL_PIXEL_PACK_BUFFER, readBytes_, nullptr, GL_STREAM_READ);
     }
     EngineRenderContext& rc = surface_->renderContext();
@@ -118,10 +121,34 @@ void EngineReadbackJobBase::copyToRam()
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
 }
 
+void EngineReadbackJobBase::releaseMappedBuffer()
+{
+    if (!mapped_)
+        return;
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, pixelBuffer_);
+    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    worker_->recyclePixelBuffer(pixelBuffer_, mappedSize_);
+    pixelBuffer_ = 0;
+    mapped_ = nullptr;
+    mappedSize_ = 0;
+}
+
 bool EngineReadbackJobBase::takeIssued()
 {
     const int32_t previous = state_.exchange(Copied);
-    if (previous == Issued) {
+    if (previous == Issued && pixelBuffer_ != 0 && readsMappedBuffer()) {
+        // The bytes stay where the read put them: the CPU stage reads the mapping, not a copy of it.
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, pixelBuffer_);
+        mapped_ = static_cast<const uint8_t*>(glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, readBytes_, GL_MAP_READ_BIT));
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        if (mapped_)
+            mappedSize_ = readBytes_;
+    }
+    if (previous == Issued && mapped_) {
+        worker_->releaseInFlight(readBytes_);
+        readBytes_ = 0;
+    } else if (previous == Issued) {
         copyToRam();
         if (pixelBuffer_ != 0) {
             worker_->recyclePixelBuffer(pixelBuffer_, readBytes_);

@@ -43,6 +43,9 @@ public:
     // False: the job returns later by itself.
     virtual bool runCpuStage(int32_t previous) = 0;
     virtual void copyFromMapped(const void* source) = 0;
+    // True: once the GPU is done, the kind reads its bytes from the job's own pixel buffer, kept mapped
+    // until the job is deleted, instead of having them copied out on the engine thread (polling mode).
+    virtual bool readsMappedBuffer() const { return false; }
 
     // The surface's content is dropped or replaced: buffers and bytes go back at once.
     void cancel();
@@ -72,10 +75,15 @@ public:
     uint32_t waitMode() const { return waitMode_; }
     GLuint pixelBuffer() const { return pixelBuffer_; }
     bool usesStaging() const { return stagingPointer_ != nullptr; }
+    // The mapped bytes of the own pixel buffer after takeIssued kept it (null otherwise).
+    const uint8_t* mappedBytes() const { return mapped_; }
+    uint32_t mappedSize() const { return mappedSize_; }
     bool fenceValid() const { return fenceValid_; }
 
 protected:
     void setReadBytes(uint32_t bytes) { readBytes_ = bytes; }
+    // Engine thread: unmaps a kept pixel buffer and gives it back to the worker.
+    void releaseMappedBuffer();
 
     std::atomic<int32_t> state_ { Created };
     alignas(64) EngineSurface* surface_;
@@ -88,6 +96,8 @@ protected:
     GLsync fence_ = nullptr;
     uint32_t waitMode_ = 0;
     uint32_t readBytes_ = 0;
+    const uint8_t* mapped_ = nullptr;
+    uint32_t mappedSize_ = 0;
 };
 
 } // namespace Qvx::PaintEngine

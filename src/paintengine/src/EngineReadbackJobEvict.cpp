@@ -65,10 +65,23 @@ bool EngineReadbackJobEvict::runCpuStage(int32_t previous)
     return true;
 }
 
+const uint8_t* EngineReadbackJobEvict::rawBytes() const
+{
+    return mappedBytes() ? mappedBytes() : rawCopy_.data();
+}
+
+std::size_t EngineReadbackJobEvict::rawSize() const
+{
+    return mappedBytes() ? mappedSize() : rawCopy_.size();
+}
+
 void EngineReadbackJobEvict::run()
 {
     if (state_.load() == CpuStage) {
-        compressed_.compress(rawCopy_.data(), rawCopy_.size(), PackedModeLz4, 0);
+        compressed_.compress(rawBytes(), rawSize(), PackedModeLz4, 0);
+        // Bytes that do not shrink are kept raw; the mapping goes back with the job.
+        if (compressed_.compressedSize == 0 && mappedBytes())
+            rawCopy_.assign(mappedBytes(), mappedSize());
         state_.exchange(Done);
     }
     returnToOwner();
@@ -76,7 +89,10 @@ void EngineReadbackJobEvict::run()
 
 void EngineReadbackJobEvict::storeRaw()
 {
-    surface_->ramCopy().adopt(std::move(rawCopy_));
+    if (mappedBytes() && rawCopy_.size() != mappedSize())
+        surface_->ramCopy().assignRaw(mappedBytes(), mappedSize());
+    else
+        surface_->ramCopy().adopt(std::move(rawCopy_));
     surface_->chargeRamCopy();
     detach();
 }
@@ -85,12 +101,14 @@ void EngineReadbackJobEvict::complete()
 {
     if (!surface_)
         return;
-    if (compressed_.compressedSize != 0)
+    if (compressed_.compressedSize != 0) {
         surface_->ramCopy().assignCompressed(compressed_);
-    else
-        surface_->ramCopy().adopt(std::move(rawCopy_));
-    surface_->chargeRamCopy();
-    detach();
+        surface_->chargeRamCopy();
+        detach();
+    } else {
+        storeRaw();
+    }
+    releaseMappedBuffer();
 }
 
 void EngineReadbackJobEvict::finishNow()
@@ -120,7 +138,7 @@ void EngineReadbackJobEvict::finishNow()
         break;
     case CpuStage:
         // The compression still reads the raw bytes: the RAM copy gets its own.
-        surface_->ramCopy().assignRaw(rawCopy_.data(), rawCopy_.size());
+        surface_->ramCopy().assignRaw(rawBytes(), rawSize());
         surface_->chargeRamCopy();
         detach();
         break;

@@ -10,8 +10,10 @@ namespace Qvx::PaintEngine {
 
 // Reads the texture that holds a surface's content completely, gives that texture back to the pool as soon
 // as the read is issued, copies the bytes to RAM, compresses them with LZ4 on the global thread pool and
-// stores the result (or the raw bytes, when they do not shrink) as the surface's RAM copy. The thread pool
-// never deletes it (auto-delete off).
+// stores the result (or the raw bytes, when they do not shrink) as the surface's RAM copy. When the engine
+// thread polls, the bytes are not copied there: the compression reads the mapped pixel buffer, and only
+// bytes that do not shrink are copied, by the compressing thread. The thread pool never deletes it
+// (auto-delete off).
 class EngineReadbackJobEvict : public EngineReadbackJobBase, public QRunnable
 {
 public:
@@ -23,6 +25,7 @@ public:
     void finishNow() override;
     bool runCpuStage(int32_t previous) override;
     void copyFromMapped(const void* source) override;
+    bool readsMappedBuffer() const override { return true; }
     void run() override;
 
     bool fromPacked() const { return fromPacked_; }
@@ -30,6 +33,9 @@ public:
 
 private:
     void storeRaw();
+    // The raw bytes as they stand: the mapped pixel buffer, else rawCopy.
+    const uint8_t* rawBytes() const;
+    std::size_t rawSize() const;
 
     AlignedBuffer rawCopy_;
     Lz4Block compressed_;

@@ -31,6 +31,13 @@ struct PendingBuffer
     GLsync fence = nullptr;
 };
 
+// A pixel-pack buffer ready for reuse, with the byte size of the storage it still has (0: none yet).
+struct FreePixelBuffer
+{
+    GLuint name = 0;
+    uint32_t storageBytes = 0;
+};
+
 using JobQueue
     = boost::lockfree::spsc_queue<EngineReadbackJobBase*, boost::lockfree::capacity<EngineReadbackWorker::kMaxJobs>>;
 
@@ -49,7 +56,7 @@ struct EngineReadbackWorker::Impl_
     alignas(64) JobQueue workerQueue;
     alignas(64) JobQueue finishedQueue;
     alignas(64) boost::lockfree::spsc_queue<PendingBuffer, boost::lockfree::capacity<kMaxJobs>> pendingBuffers;
-    boost::circular_buffer<GLuint> freePixelBuffers { kMaxJobs };
+    boost::circular_buffer<FreePixelBuffer> freePixelBuffers { kMaxJobs };
     boost::circular_buffer<OglTexture> freeScratchTextures { kMaxJobs };
     bool stagingExists = false;
     GLuint stagingBuffer = 0;
@@ -139,8 +146,8 @@ EngineReadbackWorker::~EngineReadbackWorker()
     while (impl_->finishedQueue.pop(job))
         delete job;
     drainPendingBuffers();
-    for (GLuint name : impl_->freePixelBuffers)
-        glDeleteBuffers(1, &name);
+    for (const FreePixelBuffer& b : impl_->freePixelBuffers)
+        glDeleteBuffers(1, &b.name);
     impl_->freePixelBuffers.clear();
     for (const OglTexture& t : impl_->freeScratchTextures)
         glDeleteTextures(1, &t.id);
@@ -403,7 +410,7 @@ bool EngineReadbackWorker::recycleObjects() const
     return impl_->recycleObjects;
 }
 
-GLuint EngineReadbackWorker::acquirePixelBuffer()
+GLuint EngineReadbackWorker::acquirePixelBuffer(uint32_t* storageBytes)
 {
     drainPendingBuffers();
     if (impl_->freePixelBuffers.empty()) {
@@ -411,12 +418,14 @@ GLuint EngineReadbackWorker::acquirePixelBuffer()
             GLuint names[4] = {};
             glGenBuffers(4, names);
             for (GLuint n : names)
-                impl_->freePixelBuffers.push_back(n);
+                impl_->freePixelBuffers.push_back(FreePixelBuffer { n, 0 });
         }
     }
-    const GLuint name = impl_->freePixelBuffers.front();
+    const FreePixelBuffer b = impl_->freePixelBuffers.front();
     impl_->freePixelBuffers.pop_front();
-    return name;
+    if (storageBytes)
+        *storageBytes = b.storageBytes;
+    return b.name;
 }
 
 void EngineReadbackWorker::recyclePixelBuffer(GLuint name, uint32_t size)
@@ -430,7 +439,8 @@ void EngineReadbackWorker::recyclePixelBuffer(GLuint name, uint32_t size)
         glInvalidateBufferData(name);
     else
         glBufferData(GL_PIXEL_PACK_BUFFER, size, nullptr, GL_STREAM_READ);
-    impl_->freePixelBuffers.push_back(name);
+    // Either way the name keeps storage of `size` bytes, which a read of the same size uses again.
+    impl_->freePixelBuffers.push_back(FreePixelBuffer { name, size });
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
 }
 

@@ -86,7 +86,8 @@ public:
     bool cpuOnlyWorker() const;
     bool recycleObjects() const;
 
-    GLuint acquirePixelBuffer();
+    // The oldest free name; `storageBytes`, when given, receives the size of the storage it already has.
+    GLuint acquirePixelBuffer(uint32_t* storageBytes = nullptr);
     void recyclePixelBuffer(GLuint name, uint32_t size);
     void recyclePixelBufferAfterFence(GLuint name, uint32_t size);
     void drainPendingBuffers();

@@ -300,14 +300,16 @@ void EngineSurface::restoreFromRam()
     pool_->charge(EngineSurfacePool::Vram, chargedBytes_);
     if (target->name() == 0) {
         const uint64_t raw = OglUtils::textureByteSize(target->desc());
-        AlignedBuffer staging;
         const void* source = nullptr;
+        bool scratch = false;
         if (ramCopy_.mode() != PackedModeRaw || ramCopy_.uncompressedSize() != raw) {
             // A RAM copy that does not decode to exactly the texture's bytes is never uploaded as it stands.
-            staging.resize(size_t(raw), 64);
-            const bool decoded = ramCopy_.uncompressedSize() == raw && ramCopy_.unpack(staging.data());
+            uint8_t* staging = pool_->decodeScratch(size_t(raw));
+            scratch = true;
+            const bool decoded = staging && ramCopy_.uncompressedSize() == raw && ramCopy_.unpack(staging);
             if (!decoded) {
-                std::memset(staging.data(), 0, size_t(raw));
+                if (staging)
+                    std::memset(staging, 0, size_t(raw));
                 logError(QStringLiteral("EngineSurface"),
                     QStringLiteral("RAM copy of a %1 x %2 surface does not decode to its %3 bytes; restored as zeros.")
                         .arg(target->desc().width)
@@ -315,7 +317,7 @@ void EngineSurface::restoreFromRam()
                         .arg(raw));
             }
             dropRamCopy();
-            source = staging.data();
+            source = staging;
         } else {
             source = ramCopy_.data().data();
         }
@@ -323,6 +325,16 @@ void EngineSurface::restoreFromRam()
             const PixelStoreGuard rows(PixelStoreGuard::Unpack, 1, 0);
             target->allocate(target->desc(), source);
         }
+        if (!source) {
+            // No memory to decode into: zeros, never the pixels a reused texture held before.
+            const OglFormatInfo info = internalFormatInfo(target->desc().internalFormat);
+            const GLenum format = (info.flags & OglFormatInfo::Integer) ? GL_RED_INTEGER
+                : (info.flags & OglFormatInfo::Depth)                   ? GL_DEPTH_COMPONENT
+                                                                        : GL_RED;
+            glClearTexImage(target->name(), 0, format, info.type, nullptr);
+        }
+        if (scratch)
+            pool_->doneWithDecodeScratch();
         if (!ramCopy_.data().empty())
             dropRamCopy();
     }

@@ -204,6 +204,19 @@ void EngineSurfacePool::purgeReleased()
     free_.splice(free_.end(), released_);
 }
 
+uint8_t* EngineSurfacePool::decodeScratch(size_t bytes)
+{
+    if (decodeScratch_.size() < bytes)
+        decodeScratch_.resize(bytes, 64);
+    return decodeScratch_.data();
+}
+
+void EngineSurfacePool::doneWithDecodeScratch()
+{
+    if (decodeScratch_.size() > kKeptDecodeBytes)
+        decodeScratch_.clear();
+}
+
 void EngineSurfacePool::pumpReadback()
 {
     if (readbackWorker_)

@@ -2,6 +2,7 @@
 
 #include "paintengine/src/EngineSurface.h"
 #include "paintengine/src/EngineSurfaceRef.h"
+#include "utils/src/AlignedBuffer.h"
 
 #include <array>
 #include <boost/intrusive/list.hpp>
@@ -85,6 +86,13 @@ public:
     // Finished readback jobs deliver now and queued ones are passed on.
     void pumpReadback();
 
+    // Memory the owner's thread decodes a RAM copy into before uploading it. Kept from one restore to the
+    // next up to kKeptDecodeBytes, so a restore neither allocates nor faults in fresh pages; a larger one is
+    // given back by doneWithDecodeScratch. Null when the allocation fails.
+    static constexpr size_t kKeptDecodeBytes = size_t(16) << 20;
+    uint8_t* decodeScratch(size_t bytes);
+    void doneWithDecodeScratch();
+
     // Other spellings of the same operations.
     void collectReadbacks() { pumpReadback(); }
     void setFillFactor(uint64_t quarters) { setPressureQuarters(quarters); }
@@ -125,6 +133,7 @@ private:
     uint64_t pressureQuarters_ = 3;
     uint64_t purgeDepth_ = 0;
     EngineReadbackWorker* readbackWorker_;
+    AlignedBuffer decodeScratch_;
 };
 
 } // namespace Qvx::PaintEngine

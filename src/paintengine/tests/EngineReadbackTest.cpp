@@ -184,8 +184,12 @@ TEST_P(EngineReadbackTest, PixelBuffersAreMadeSixteenAtATimeAndReusedOutsideAmd)
 
 TEST_P(EngineReadbackTest, EvictedCopyIsAnLz4BlockOfTheReadPixels)
 {
-    // Half flat, half noise: compresses, and the bottom row comes first.
+    // Half flat, half noise: compresses, and the bottom row comes first. All noise does not shrink: the RAM
+    // copy is the read bytes themselves.
     const uint32_t w = 128, h = 64;
+    const std::vector<uint8_t> allNoise = noise(size_t(w) * h * 4, 4);
+    EngineSurfaceRef stored = surfaceWith(w, h, GL_RGBA8, allNoise.data());
+    stored->evict();
     std::vector<uint8_t> pixels(size_t(w) * h * 4, 0x40);
     const std::vector<uint8_t> n = noise(pixels.size() / 2, 3);
     std::copy(n.begin(), n.end(), pixels.begin());
@@ -199,7 +203,12 @@ TEST_P(EngineReadbackTest, EvictedCopyIsAnLz4BlockOfTheReadPixels)
     }
     EXPECT_EQ(read, pixels);
     s->evict();
+    settle(stored.get());
     settle(s.get());
+    EXPECT_EQ(stored->ramCopy().mode(), uint32_t(PackedModeRaw));
+    ASSERT_EQ(stored->ramCopy().data().size(), allNoise.size());
+    EXPECT_EQ(std::memcmp(stored->ramCopy().data().data(), allNoise.data(), allNoise.size()), 0);
+    EXPECT_EQ(pool->ramBytes(), allNoise.size() + s->ramCopy().data().size());
     ASSERT_EQ(s->ramCopy().mode(), uint32_t(PackedModeLz4));
     EXPECT_LT(s->ramCopy().data().size(), pixels.size());
     EXPECT_EQ(s->ramCopy().uncompressedSize(), pixels.size());
@@ -218,50 +227,59 @@ TEST_P(EngineReadbackTest, EvictedCopyIsAnLz4BlockOfTheReadPixels)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
 
-// finishNow in every state the engine thread can meet: 0 keeps the texture, the others leave a raw copy.
+// finishNow in every state the engine thread can meet: 0 keeps the texture, the others leave a raw copy;
+// a job's own pixel buffer comes back once the job is gone (polling mode keeps it mapped from the copy on).
 TEST_P(EngineReadbackTest, FinishNowInEachState)
 {
     if (GetParam().context)
         GTEST_SKIP() << "the stages are held on the engine thread only in polling mode";
-    for (int32_t state = worker->stagingMapped() ? 0 : 1; state <= 5; ++state) {
-        SCOPED_TRACE(state);
-        EngineSurfaceRef s;
-        const std::vector<uint8_t> pixels = noise(32 * 32 * 4, uint32_t(state));
-        s = surfaceWith(32, 32, GL_RGBA8, pixels.data());
-        const GLuint name = s->texture().name();
-        s->evict();
-        EngineReadbackJobBase* job = s->pendingJob();
-        ASSERT_NE(job, nullptr);
-        if (state >= 1)
-            worker->flushBatch();
-        if (state >= 3) {
-            // Polling mode copies on the engine thread; states 4 and 5 stand for the CPU stage and its end.
-            job->waitFenceBlocking();
-            ASSERT_TRUE(job->takeIssued());
+    // 32 x 32: 4096 bytes, a staging slot when there is one; 64 x 32: an own pixel buffer in every mode, a
+    // read that flushes at once (never held in state 0).
+    for (const uint32_t w : { 32u, 64u })
+        for (int32_t state = w == 32 && worker->stagingMapped() ? 0 : 1; state <= 5; ++state) {
+            SCOPED_TRACE(testing::Message() << "width " << w << ", state " << state);
+            EngineSurfaceRef s;
+            const std::vector<uint8_t> pixels = noise(size_t(w) * 32 * 4, uint32_t(state));
+            s = surfaceWith(w, 32, GL_RGBA8, pixels.data());
+            const GLuint name = s->texture().name();
+            s->evict();
+            EngineReadbackJobBase* job = s->pendingJob();
+            ASSERT_NE(job, nullptr);
+            if (state >= 1)
+                worker->flushBatch();
+            const bool ownBuffer = job->pixelBuffer() != 0;
+            const uint32_t freeBuffers = worker->freePixelBufferCount();
+            if (state >= 3) {
+                // Polling mode copies on the engine thread; states 4 and 5 stand for the CPU stage and its end.
+                job->waitFenceBlocking();
+                ASSERT_TRUE(job->takeIssued());
+            }
+            if (state == 2 || state == 4 || state == 5)
+                job->exchangeState(state);
+            EXPECT_EQ(job->state(), state);
+            job->finishNow();
+            EXPECT_EQ(s->pendingJob(), nullptr);
+            EXPECT_EQ(job->surface(), nullptr);
+            if (state == 0) {
+                EXPECT_EQ(s->texture().name(), name) << "never issued: the texture stays";
+                EXPECT_TRUE(s->ramCopy().data().empty());
+            } else {
+                EXPECT_EQ(s->texture().name(), 0u);
+                EXPECT_EQ(s->ramCopy().mode(), uint32_t(PackedModeRaw));
+                ASSERT_EQ(s->ramCopy().data().size(), pixels.size());
+                EXPECT_EQ(std::memcmp(s->ramCopy().data().data(), pixels.data(), pixels.size()), 0);
+                EXPECT_EQ(pool->ramBytes(), pixels.size());
+            }
+            s->pin();
+            EXPECT_EQ(readBytes(s->texture().texture()), pixels);
+            s->unpin();
+            drain();
+            EXPECT_EQ(pool->ramBytes(), 0u);
+            EXPECT_EQ(worker->bytesInFlight(), 0u);
+            if (ownBuffer && !GetParam().amd) {
+                EXPECT_EQ(worker->freePixelBufferCount(), freeBuffers + 1) << "the pixel buffer is back";
+            }
         }
-        if (state == 2 || state == 4 || state == 5)
-            job->exchangeState(state);
-        EXPECT_EQ(job->state(), state);
-        job->finishNow();
-        EXPECT_EQ(s->pendingJob(), nullptr);
-        EXPECT_EQ(job->surface(), nullptr);
-        if (state == 0) {
-            EXPECT_EQ(s->texture().name(), name) << "never issued: the texture stays";
-            EXPECT_TRUE(s->ramCopy().data().empty());
-        } else {
-            EXPECT_EQ(s->texture().name(), 0u);
-            EXPECT_EQ(s->ramCopy().mode(), uint32_t(PackedModeRaw));
-            ASSERT_EQ(s->ramCopy().data().size(), pixels.size());
-            EXPECT_EQ(std::memcmp(s->ramCopy().data().data(), pixels.data(), pixels.size()), 0);
-            EXPECT_EQ(pool->ramBytes(), pixels.size());
-        }
-        s->pin();
-        EXPECT_EQ(readBytes(s->texture().texture()), pixels);
-        s->unpin();
-        drain();
-        EXPECT_EQ(pool->ramBytes(), 0u);
-        EXPECT_EQ(worker->bytesInFlight(), 0u);
-    }
 }
 
 TEST_P(EngineReadbackTest, CancelGivesBuffersAndBytesBackAtOnce)

@@ -1,5 +1,7 @@
 #include "renderer/src/MeshQueries.h"
 
+#include <algorithm>
+
 namespace Qvx {
 
 namespace {
@@ -28,7 +30,7 @@ std::optional<FaceHit> MeshRayQuery::query(const Eigen::Vector3f& origin, const 
 
 MeshUvPointQuery::Record MeshUvPointQuery::Records::operator[](std::size_t index) const
 {
-    const std::uint32_t first = std::uint32_t(index * 4);
+    const std::uint32_t first = std::uint32_t((first_ + index) * 4);
     return Record { container_->entry(first), container_->entry(first + 1), container_->entryAsFloat(first + 2),
         container_->entryAsFloat(first + 3) };
 }
@@ -45,6 +47,18 @@ MeshUvPointQuery::Records MeshUvPointQuery::query(const Eigen::Vector2f& point)
     touched_.reset();
     query_.run(point.x(), point.y(), &material_->spaceUV.model);
     return Records(&touched_);
+}
+
+MeshUvPointQuery::BatchRecords MeshUvPointQuery::query(const Eigen::Vector2f* points, std::uint32_t count)
+{
+    static_assert(sizeof(Eigen::Vector2f) == 2 * sizeof(float), "points are read as x, y pairs");
+    touched_.reset();
+    ends_.resize(count);
+    if (count == 0)
+        return BatchRecords(&touched_, ends_.data(), 0);
+    if (!query_.run(points[0].data(), count, &material_->spaceUV.model, ends_.data()))
+        std::fill(ends_.begin(), ends_.end(), 0u); // no UV layout: nothing under any point
+    return BatchRecords(&touched_, ends_.data(), count);
 }
 
 FaceHit MeshUvPointQuery::toFaceHit(const Record& record)

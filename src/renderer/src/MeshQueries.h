@@ -64,30 +64,68 @@ public:
         float u;
         float v;
     };
-    // The records of the last query, in tree order.
+    // The records of one point of the last query, in tree order.
     class Records
     {
     public:
+        // Every record of the container.
         explicit Records(const Opcode::Container* container = nullptr)
-            : container_(container)
+            : Records(container, 0, container ? container->size() / 4 : 0)
         {
         }
-        std::size_t size() const { return container_ ? container_->size() / 4 : 0; }
-        bool empty() const { return size() == 0; }
+        // `count` records of the container from record `first` on.
+        Records(const Opcode::Container* container, std::size_t first, std::size_t count)
+            : container_(container)
+            , first_(first)
+            , count_(count)
+        {
+        }
+        std::size_t size() const { return count_; }
+        bool empty() const { return count_ == 0; }
         Record operator[](std::size_t index) const;
 
     private:
         const Opcode::Container* container_;
+        std::size_t first_;
+        std::size_t count_;
+    };
+    // The records of each point of the last batch query, in the order of its points.
+    class BatchRecords
+    {
+    public:
+        BatchRecords() = default;
+        BatchRecords(const Opcode::Container* container, const std::uint32_t* ends, std::size_t count)
+            : container_(container)
+            , ends_(ends)
+            , count_(count)
+        {
+        }
+        // The number of points.
+        std::size_t size() const { return count_; }
+        Records operator[](std::size_t point) const
+        {
+            const std::uint32_t first = point == 0 ? 0 : ends_[point - 1];
+            return Records(container_, first, ends_[point] - first);
+        }
+
+    private:
+        const Opcode::Container* container_ = nullptr;
+        const std::uint32_t* ends_ = nullptr;
+        std::size_t count_ = 0;
     };
 
     explicit MeshUvPointQuery(const MeshOptStruct& material);
     Records query(const Eigen::Vector2f& point);
+    // Each point's records exactly as `query` gives them, for many points at once in less time than a query
+    // each (the memory waits of neighbouring points overlap).
+    BatchRecords query(const Eigen::Vector2f* points, std::uint32_t count);
     static FaceHit toFaceHit(const Record& record);
 
 private:
     const MeshOptStruct* material_;
     Opcode::Container touched_;
     Opcode::Point2DQuery query_;
+    std::vector<std::uint32_t> ends_; // per point of a batch: the hits up to it
 };
 
 class MeshUvRectQuery

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -69,6 +70,44 @@ TEST(CollisionMeshTest, MaterialsInOrderAndAMaterialWithoutUvsPicksIn3DOnly)
     const FaceHit face = MeshUvPointQuery::toFaceHit(records[0]);
     EXPECT_EQ(face.faceIndex, 2u); // column 1 of 2 (u 0.25 .. 0.5), lower triangle
     EXPECT_NEAR(face.w0 + face.w1 + face.w2, 1.f, 1e-6f);
+}
+
+TEST(CollisionMeshTest, UvPointBatchesAnswerEachPointAsItsOwnQuery)
+{
+    // Material 0 has a UV layout (shared edges at u = k / 8 and a second, overlapping strip); material 1 has none.
+    const auto a = makeMesh(strip(16, 0.f, true));
+    const auto b = makeMesh(strip(4, 1.f, true));
+    const auto c = makeMesh(strip(4, 0.f, false));
+    const CollisionMesh mesh({ materialOf({ a.get(), b.get() }), materialOf({ c.get() }) });
+    std::vector<Eigen::Vector2f> points;
+    std::mt19937 random(8);
+    std::uniform_real_distribution<float> at(-0.2f, 1.2f);
+    for (int i = 0; i < 300; ++i)
+        points.emplace_back(i % 3 == 0 ? float(i % 9) / 8.f : at(random), at(random));
+    for (std::size_t m = 0; m < 2; ++m) {
+        MeshUvPointQuery single(*mesh.materials()[m]);
+        MeshUvPointQuery batch(*mesh.materials()[m]);
+        EXPECT_EQ(batch.query(points.data(), 0).size(), 0u);
+        for (const std::uint32_t count : { 1u, 300u }) {
+            const MeshUvPointQuery::BatchRecords all = batch.query(points.data(), count);
+            ASSERT_EQ(all.size(), count);
+            std::size_t found = 0;
+            for (std::uint32_t p = 0; p < count; ++p) {
+                const MeshUvPointQuery::Records one = single.query(points[p]);
+                const MeshUvPointQuery::Records same = all[p];
+                ASSERT_EQ(same.size(), one.size()) << m << ", point " << p;
+                for (std::size_t r = 0; r < one.size(); ++r) {
+                    EXPECT_EQ(same[r].faceIndex, one[r].faceIndex);
+                    EXPECT_EQ(same[r].u, one[r].u); // the same arithmetic: equal to the last bit
+                    EXPECT_EQ(same[r].v, one[r].v);
+                }
+                found += one.size();
+            }
+            // About half the points lie in the layout, on one or (where the strips overlap) two triangles;
+            // without a UV layout nothing is found.
+            EXPECT_TRUE(m == 0 ? count == 1u || found > 150u : found == 0u) << m << ", " << found;
+        }
+    }
 }
 
 TEST(CollisionMeshTest, VolumeQueries)

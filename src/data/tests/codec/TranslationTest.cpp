@@ -221,6 +221,9 @@ TEST(Translation, ADocumentsObjectsAreMadeInOneArenaInTheOrderTheyAreMet)
             EXPECT_GT(objects[i].instance(), objects[i - 1].instance()) << i;
         }
     }
+    // A list's room is taken once, for its stored count, before its elements are made (grown element by
+    // element it would hold 4): its buffer is not left behind its elements.
+    EXPECT_EQ(root.as<CodecDocument>()->items.capacity(), 3u);
     // Objects made afterwards, outside the translation, come from the heap.
     EXPECT_FALSE(PaintData::DataObjectArena::holds(context->createObject("CodecItem").instance()));
 }

@@ -28,19 +28,44 @@ bool Point2DQuery::run(float x, float y, const Model* model)
     if (!setupModel(model))
         return false;
     begin(x, y);
-    if (model->hasSingleNode()) {
-        testTriangle(0);
-    } else if (!model->pointIndex().empty()) {
-        // The same triangles in the same order as the tree walk, in fewer steps; the grid tests them itself.
+    answer();
+    return true;
+}
+
+bool Point2DQuery::run(const float* xy, std::uint32_t count, const Model* model, std::uint32_t* ends)
+{
+    if (!setupModel(model))
+        return false;
+    begin(0.f, 0.f);
+    if (!model->hasSingleNode()) {
         auto hit = [this](std::uint32_t triangle, float u, float v) { recordHit(triangle, u, v); };
-        if (!model->pointIndex().hits(point_[0], point_[1], hit)) {
-            auto test = [this](std::uint32_t triangle) { testTriangle(triangle); };
-            model->pointIndex().visit(point_[0], point_[1], test);
-        }
-    } else if (!model->tree().empty()) {
-        traverse(0);
+        auto done = [this, ends](std::size_t point) { ends[point] = hitCount_; };
+        if (model->pointIndex().hitsMany(xy, count, hit, done))
+            return true;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        point_[0] = xy[2 * i];
+        point_[1] = xy[2 * i + 1];
+        answer();
+        ends[i] = hitCount_;
     }
     return true;
+}
+
+void Point2DQuery::answer()
+{
+    if (model_->hasSingleNode()) {
+        testTriangle(0);
+    } else if (!model_->pointIndex().empty()) {
+        // The same triangles in the same order as the tree walk, in fewer steps; the grid tests them itself.
+        auto hit = [this](std::uint32_t triangle, float u, float v) { recordHit(triangle, u, v); };
+        if (!model_->pointIndex().hits(point_[0], point_[1], hit)) {
+            auto test = [this](std::uint32_t triangle) { testTriangle(triangle); };
+            model_->pointIndex().visit(point_[0], point_[1], test);
+        }
+    } else if (!model_->tree().empty()) {
+        traverse(0);
+    }
 }
 
 void Point2DQuery::testTriangle(std::uint32_t triangle)

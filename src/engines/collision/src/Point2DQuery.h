@@ -21,6 +21,12 @@ public:
 
     // False when the model or its mesh interface is missing (the output is left untouched).
     bool run(float x, float y, const Model* model);
+    // Answers `count` points (x, y pairs of `xy`) one after the other, each exactly as `run(x, y, model)` does,
+    // in less time than one run each: their records follow one another in the container, and `ends[i]` is the
+    // number of hits of points 0 to i (point i's records are those from ends[i - 1] to ends[i]). hitCount and
+    // the contact flag are the batch's, hitFace, hitU and hitV its last hit. False when the model or its mesh
+    // interface is missing (the output and `ends` are left untouched).
+    bool run(const float* xy, std::uint32_t count, const Model* model, std::uint32_t* ends);
     // Over a plain AABB tree whose nodes list their triangles: every leaf containing the point appends all of
     // its triangles, one word each, untested. False without a tree or mesh.
     bool run(float x, float y, const AABBTree* tree, const MeshInterface* mesh, Container* output);
@@ -32,6 +38,7 @@ public:
 
 private:
     void begin(float x, float y);
+    void answer();
     void testTriangle(std::uint32_t triangle);
     void recordHit(std::uint32_t triangle, float u, float v);
     void traverse(std::uint32_t node);

@@ -218,17 +218,18 @@ bool PointIndex2D::build(const AABBNoLeafTree& tree, const MeshInterface& mesh)
     *this = PointIndex2D();
     if (tree.empty())
         return false;
-    return buildGrid(tree, mesh) || buildWide(tree);
+    // Fine cells first: a cell then lists fewer entries, so a query reads fewer lines, although the cells
+    // hold more entries in all. Where they would hold too many (the limit below), coarser cells.
+    return buildGrid(tree, mesh, 4.0) || buildGrid(tree, mesh, 16.0) || buildWide(tree);
 }
 
-bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const MeshInterface& mesh)
+bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const MeshInterface& mesh, double trianglesPerCell)
 {
     const std::uint32_t leafCount = tree.nodeCount() + 1;
     const AABBNoLeafNode& root = tree.node(0);
-    // About sixteen triangles a cell, the cells about square (finer cells, measured, hold more entries that
-    // then miss the cache more often). Any origin and scale give the same answers; these only spread the
-    // triangles.
-    const double target = std::max(1.0, double(leafCount) / 16.0);
+    // About `trianglesPerCell` triangles a cell, the cells about square. Any origin and scale give the same
+    // answers; these only spread the triangles.
+    const double target = std::max(1.0, double(leafCount) / trianglesPerCell);
     double extent[2];
     for (int axis = 0; axis < 2; ++axis) {
         origin_[axis] = root.center[axis] - root.extents[axis];

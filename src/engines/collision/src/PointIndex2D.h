@@ -60,6 +60,12 @@ public:
     // false (and no call) on the wide form.
     template <typename Hit> bool hits(float x, float y, Hit& hit) const;
 
+    // On the grid form: answers `count` points (x, y pairs of `xy`) one after the other, each exactly as
+    // `hits` does, then calls `done(point)`; false (and no call) on the wide form. The cells of the points a
+    // little ahead are found and asked for while the current one is tested, so that their reads overlap.
+    template <typename Hit, typename Done>
+    bool hitsMany(const float* xy, std::size_t count, Hit& hit, Done& done) const;
+
     // Entries of the query's stack: three siblings wait per level at most.
     static constexpr std::uint32_t stackSize = 256;
 
@@ -89,7 +95,7 @@ private:
     };
     struct Builder;
 
-    bool buildGrid(const AABBNoLeafTree& tree, const MeshInterface& mesh);
+    bool buildGrid(const AABBNoLeafTree& tree, const MeshInterface& mesh, double trianglesPerCell);
     bool buildWide(const AABBNoLeafTree& tree);
     // Monotone in `value` (for every non-NaN value), so bounds lo <= p <= hi give cells around p's cell.
     static std::uint32_t cellOf(float value, float origin, float scale, std::uint32_t cells)
@@ -107,15 +113,24 @@ private:
     // tests of the blocks before them.
     void cellBlocks(float x, float y, const GridBlock*& first, const GridBlock*& last) const
     {
-        const std::uint32_t cell
-            = cellOf(y, origin_[1], scale_[1], rows_) * columns_ + cellOf(x, origin_[0], scale_[0], columns_);
-        first = blocks_.get() + cellStart_[cell];
-        last = blocks_.get() + cellStart_[cell + 1];
+        blocksOf(cellIndex(x, y), first, last);
         for (const GridBlock* b = first; b != last; ++b) {
             __builtin_prefetch(b->loX);
             __builtin_prefetch(b->triangle + 3);
         }
     }
+    std::uint32_t cellIndex(float x, float y) const
+    {
+        return cellOf(y, origin_[1], scale_[1], rows_) * columns_ + cellOf(x, origin_[0], scale_[0], columns_);
+    }
+    void blocksOf(std::uint32_t cell, const GridBlock*& first, const GridBlock*& last) const
+    {
+        first = blocks_.get() + cellStart_[cell];
+        last = blocks_.get() + cellStart_[cell + 1];
+    }
+    // The hits among the blocks [first, last) of the point's cell.
+    template <typename Hit>
+    void cellHits(const GridBlock* first, const GridBlock* last, float x, float y, Hit& hit) const;
 
     // One bit per slot of four bounds that hold the point (NaN coordinates hold in none).
     static std::uint32_t admitMask(
@@ -196,9 +211,60 @@ template <typename Hit> bool PointIndex2D::hits(float x, float y, Hit& hit) cons
 {
     if (entryCount_ == 0)
         return false;
-    const GridBlock* block;
+    const GridBlock* first;
     const GridBlock* last;
-    cellBlocks(x, y, block, last);
+    cellBlocks(x, y, first, last);
+    cellHits(first, last, x, y, hit);
+    return true;
+}
+
+template <typename Hit, typename Done>
+bool PointIndex2D::hitsMany(const float* xy, std::size_t count, Hit& hit, Done& done) const
+{
+    if (entryCount_ == 0)
+        return false;
+    // Three stages over the points: `lead` * 2 ahead a point's cell is found and its first block's number
+    // asked for; `lead` ahead (that number has arrived by then) every line of the cell's blocks is asked for;
+    // then the point is tested. More points in flight only crowd out each other's lines.
+    constexpr std::size_t lead = 4;
+    constexpr std::size_t ringSize = 16; // > 2 * lead: a point's cell stays in the ring until it is tested
+    std::uint32_t cells[ringSize];
+    auto find = [&](std::size_t i) {
+        const std::uint32_t cell = cellIndex(xy[2 * i], xy[2 * i + 1]);
+        cells[i % ringSize] = cell;
+        __builtin_prefetch(&cellStart_[cell]);
+        __builtin_prefetch(&cellStart_[cell + 1]);
+    };
+    auto ask = [&](std::size_t i) {
+        const GridBlock* first;
+        const GridBlock* last;
+        blocksOf(cells[i % ringSize], first, last);
+        const char* end = reinterpret_cast<const char*>(last);
+        for (const char* line = reinterpret_cast<const char*>(first); line < end; line += 64)
+            __builtin_prefetch(line);
+    };
+    for (std::size_t i = 0; i < count && i < 2 * lead; ++i) {
+        find(i);
+        if (i >= lead)
+            ask(i - lead);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 2 * lead < count)
+            find(i + 2 * lead);
+        if (i + lead < count)
+            ask(i + lead);
+        const GridBlock* first;
+        const GridBlock* last;
+        blocksOf(cells[i % ringSize], first, last);
+        cellHits(first, last, xy[2 * i], xy[2 * i + 1], hit);
+        done(i);
+    }
+    return true;
+}
+
+template <typename Hit>
+void PointIndex2D::cellHits(const GridBlock* block, const GridBlock* last, float x, float y, Hit& hit) const
+{
     const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y);
     for (; block != last; ++block) {
         std::uint32_t mask = admitMask(block->loX, block->hiX, block->loY, block->hiY, x, y);
@@ -231,7 +297,6 @@ template <typename Hit> bool PointIndex2D::hits(float x, float y, Hit& hit) cons
             hit(block->triangle[slot], us[slot], vs[slot]);
         }
     }
-    return true;
 }
 
 } // namespace Opcode

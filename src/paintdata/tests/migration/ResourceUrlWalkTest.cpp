@@ -2,6 +2,7 @@
 
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
+#include "data/src/DataObjectArena.h"
 #include "data/src/DataTypeRegistry.h"
 #include "data/src/Object.h"
 #include "data/src/Struct.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 using namespace Qvx;
@@ -22,9 +24,12 @@ namespace {
 
 // Every resource-URL member reachable through owning members, found from the field tables: what the walk
 // must visit, in its order.
-void referenceWalk(void* object, const ClassDescriptor* d, std::vector<ByteArray*>& urls)
+void referenceWalk(
+    void* object, const ClassDescriptor* d, std::vector<ByteArray*>& urls, std::vector<const void*>* urlLess = nullptr)
 {
     using namespace PaintClassesTest;
+    if (urlLess && DataObjectArena::urlLessObjects().contains(object))
+        urlLess->push_back(object); // read all the same: it must hold none
     for (const FieldDescriptor* f : allFields(d)) {
         switch (f->type) {
         case DataType_ByteArray:
@@ -33,18 +38,18 @@ void referenceWalk(void* object, const ClassDescriptor* d, std::vector<ByteArray
             break;
         case DataType_Pointer:
             if (DataContentBase* child = pointerAt(object, f).getBase())
-                referenceWalk(child, child->descriptor(), urls);
+                referenceWalk(child, child->descriptor(), urls, urlLess);
             break;
         case DataType_PointerArray:
             for (std::size_t i = 0; i < listAt(object, f).size(); ++i)
-                referenceWalk(listAt(object, f).at(i), listAt(object, f).at(i)->descriptor(), urls);
+                referenceWalk(listAt(object, f).at(i), listAt(object, f).at(i)->descriptor(), urls, urlLess);
             break;
         case DataType_Array:
             for (std::size_t i = 0; i < arrayAt(object, f).size(); ++i)
-                referenceWalk(arrayAt(object, f).at(i), arrayAt(object, f).elementDescriptor(), urls);
+                referenceWalk(arrayAt(object, f).at(i), arrayAt(object, f).elementDescriptor(), urls, urlLess);
             break;
         case DataType_Struct:
-            referenceWalk(at(object, f), f->nested, urls);
+            referenceWalk(at(object, f), f->nested, urls, urlLess);
             break;
         default:
             break;
@@ -145,16 +150,31 @@ protected:
 
 TEST_F(ResourceUrlWalk, ReachesEveryResourceUrlOfACompleteDocumentInFieldOrder)
 {
-    Object document = DocumentBuilder(context_).build();
-    context_.setRoot(document);
-    int seed = 0;
-    PaintClassesTest::fillValues(document.instance(), document.instance()->descriptor(), seed);
+    // On the heap, and laid out by an arena as a decoded document is: there the walk passes over the objects
+    // that reach no URL by their address alone.
+    for (const bool inArena : { false, true }) {
+        std::optional<DataObjectArena> arena;
+        if (inArena)
+            arena.emplace();
+        DataContext context;
+        Object document = DocumentBuilder(context).build();
+        arena.reset();
+        context.setRoot(document);
+        int seed = 0;
+        PaintClassesTest::fillValues(document.instance(), document.instance()->descriptor(), seed);
 
-    std::vector<ByteArray*> expected;
-    referenceWalk(document.instance(), document.instance()->descriptor(), expected);
-    // Bitmaps, additional maps, procedurals, physics emitters and resource tweaks all hold some.
-    ASSERT_GE(expected.size(), 8u);
-    EXPECT_EQ(walked(*document.instance()), expected);
+        std::vector<ByteArray*> expected;
+        std::vector<const void*> urlLess;
+        referenceWalk(document.instance(), document.instance()->descriptor(), expected, &urlLess);
+        // Bitmaps, additional maps, procedurals, physics emitters and resource tweaks all hold some.
+        ASSERT_GE(expected.size(), 8u);
+        if (inArena) {
+            ASSERT_GE(urlLess.size(), 10u) << "levels, strokes, float tweaks... lie aside";
+        } else {
+            ASSERT_TRUE(urlLess.empty());
+        }
+        EXPECT_EQ(walked(*document.instance()), expected) << inArena;
+    }
 }
 
 TEST_F(ResourceUrlWalk, VisitsTheTextureSetInFieldOrder)
