@@ -101,26 +101,37 @@ void BM_Evict256MiB(benchmark::State& state)
     Engine e;
     const std::vector<uint8_t> flat = content(true, 0);
     const std::vector<uint8_t> noisy = content(false, 1);
-    double issueSeconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<EngineSurfaceRef> surfaces;
+    std::vector<EngineSurfaceRef> surfaces;
+    const auto makeAll = [&] {
         for (int i = 0; i < kSurfaces; ++i)
             surfaces.push_back(makeSurface(e, i % 2 ? noisy : flat));
         glFinish();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+    };
+    const auto evictAll = [&] {
         for (EngineSurfaceRef& s : surfaces)
             s->evict();
         const auto issued = std::chrono::steady_clock::now();
         for (EngineSurfaceRef& s : surfaces)
             e.settle(s.get());
-        issueSeconds += std::chrono::duration<double>(issued - start).count();
+        return issued;
+    };
+    const auto dropAll = [&] {
+        EngineSurfacePool::PurgeScope purge(e.pool);
+        surfaces.clear();
+    };
+    // Once untimed: the first round makes the worker's pixel buffers, which later rounds reuse.
+    makeAll();
+    evictAll();
+    dropAll();
+    double issueSeconds = 0;
+    for (auto _ : state) {
         state.PauseTiming();
-        {
-            EngineSurfacePool::PurgeScope purge(e.pool);
-            surfaces.clear();
-        }
+        makeAll();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        issueSeconds += std::chrono::duration<double>(evictAll() - start).count();
+        state.PauseTiming();
+        dropAll();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kSurfaces * int64_t(kSurfaceBytes));
@@ -233,6 +244,13 @@ void BM_PackDecision4096(benchmark::State& state)
     Engine e;
     const std::vector<uint8_t> pixels = sparseContent(4096);
     EngineSurfaceRef s = makeSurface(e, pixels, 4096);
+    const auto decide = [&] {
+        s->requestPack();
+        e.settle(s.get());
+        glFinish();
+    };
+    // Once untimed: the first decision compiles the programs and builds the packed-width table.
+    decide();
     for (auto _ : state) {
         state.PauseTiming();
         s->discardPacked();
@@ -242,9 +260,7 @@ void BM_PackDecision4096(benchmark::State& state)
         }
         glFinish();
         state.ResumeTiming();
-        s->requestPack();
-        e.settle(s.get());
-        glFinish();
+        decide();
     }
 }
 
