@@ -45,21 +45,22 @@ protected:
         return readPlainTile(*target->tileAt(x, y), uint32_t(g.tileWidth), uint32_t(g.tileHeight), f);
     }
     // A packed surface of one value over `bounds` (zero outside), in the uniform layout: every block names the
-    // same texel, (1, 0) for one, (2, 0) for the colour.
-    EngineSurfaceRef uniformTile(const EngineRect& bounds, const std::array<uint8_t, 4>& colour)
+    // same texel, (1, 0) for one, (2, 0) for the colour; the atlas holds the colour's first components in `atlas`.
+    EngineSurfaceRef uniformTile(const EngineRect& bounds, const std::array<uint8_t, 4>& colour,
+        const PixelFormat& atlas = kRGBA8, EngineVec2i extent = { 256, 256 })
     {
-        const EngineVec2i extent { 256, 256 };
         auto map = std::make_unique<EngineTileMap>(&owner->pool, extent, bounds);
         const bool one = colour == std::array<uint8_t, 4> { 255, 255, 255, 255 };
         map->fill(one ? 1 : 2);
         fillUniformLayout(map->layout(), *map, one ? 1 : 2);
         map->uploadIndexTexture();
-        std::vector<uint8_t> block(16 * 16 * 4, 0);
-        for (uint32_t c = 0; c < 4; ++c) {
-            block[4 + c] = 255;
-            block[8 + c] = one ? 0 : colour[c]; // a one layout never reads (2, 0)
+        const uint32_t n = atlas.components;
+        std::vector<uint8_t> block(16 * 16 * n, 0);
+        for (uint32_t c = 0; c < n; ++c) {
+            block[n + c] = 255;
+            block[2 * n + c] = one ? 0 : colour[c]; // a one layout never reads (2, 0)
         }
-        map->atlasTexture().assign(makeTexture(16, 16, GL_RGBA8, block.data()));
+        map->atlasTexture().assign(makeTexture(16, 16, atlas.internalFormat, block.data()));
         EngineSurfaceRef s = pool->createSurface();
         s->adoptPacked(std::move(map), bounds, extent, true);
         return s;
@@ -354,30 +355,43 @@ TEST_F(TilePassOracleTest, PassesOverATwoTileSurfaceMatchTheModel)
 namespace Qvx::PaintEngine {
 namespace {
 
-// A packed tile whose every block names one texel is copied as a fill of that texel; one that does not (a
-// layout short of the tile reads zero outside) per fragment.
+// A packed tile whose every block names one texel is copied as a fill of that texel, whatever the formats and
+// sizes (a texel of the target's own format is copied, rows of any width); one that does not (a layout short of
+// the tile reads zero outside) per fragment.
 TEST_F(EngineTilePassTest, CopierFillsATileWhoseBlocksNameOneTexel)
 {
     struct Case
     {
         const char* name;
+        uint32_t w, h;
         EngineRect bounds;
         std::array<uint8_t, 4> colour;
+        const PixelFormat* atlas;
+        const PixelFormat* target;
     };
+    const std::array<uint8_t, 4> colour { 12, 200, 99, 180 };
     const Case cases[] = {
-        { "colour everywhere", EngineRect::make(0, 0, 256, 256), { 12, 200, 99, 180 } },
-        { "one everywhere", EngineRect::make(0, 0, 256, 256), { 255, 255, 255, 255 } },
-        { "colour on part", EngineRect::make(32, 48, 160, 256), { 12, 200, 99, 180 } },
+        { "colour everywhere", 256, 256, EngineRect::make(0, 0, 256, 256), colour, &kRGBA8, &kRGBA8 },
+        { "one everywhere", 256, 256, EngineRect::make(0, 0, 256, 256), { 255, 255, 255, 255 }, &kRGBA8, &kRGBA8 },
+        { "colour on part", 256, 256, EngineRect::make(32, 48, 160, 256), colour, &kRGBA8, &kRGBA8 },
+        { "two components", 256, 256, EngineRect::make(0, 0, 256, 256), colour, &kRG8, &kRG8 },
+        { "one component, wide", 256, 64, EngineRect::make(0, 0, 256, 64), colour, &kR8, &kR8 },
+        { "colour everywhere, tall", 64, 256, EngineRect::make(0, 0, 64, 256), colour, &kRGBA8, &kRGBA8 },
+        { "atlas of another format", 256, 256, EngineRect::make(0, 0, 256, 256), colour, &kRGBA8, &kRG8 },
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        auto surface = gridSurface(256, 256, GL_RGBA8);
-        surface->tileAt(0, 0) = uniformTile(k.bounds, k.colour);
-        std::vector<uint8_t> want(256 * 256 * 4, 0);
+        const uint32_t w = k.w;
+        const uint32_t h = k.h;
+        const uint32_t n = k.target->components;
+        auto surface = gridSurface(w, h, k.target->internalFormat);
+        surface->tileAt(0, 0) = uniformTile(k.bounds, k.colour, *k.atlas, { int32_t(w), int32_t(h) });
+        std::vector<uint8_t> want(size_t(w) * h * n, 0);
         for (int32_t y = k.bounds.y0; y < k.bounds.y1; ++y)
             for (int32_t x = k.bounds.x0; x < k.bounds.x1; ++x)
-                std::copy(k.colour.begin(), k.colour.end(), want.begin() + (ptrdiff_t(y) * 256 + x) * 4);
-        EXPECT_EQ(pixelDifference(copyBack(*surface, 0, 0, kRGBA8), want, 256, 4), "");
+                std::copy(k.colour.begin(), k.colour.begin() + n, want.begin() + (ptrdiff_t(y) * w + x) * n);
+        EXPECT_EQ(pixelDifference(copyBack(*surface, 0, 0, *k.target), want, w, n), "");
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 }
 
