@@ -276,7 +276,7 @@ TEST(EngineDagPlanning, SmallGraphsPlanTheirJobs)
                 }
             }
             if (!job->isBypassed()) {
-                EXPECT_EQ(job->tileReads.size(), 4u);
+                EXPECT_EQ(job->tileReads().size(), 4u);
             }
         }
         p.jobs.clear();
@@ -390,8 +390,8 @@ TEST(EngineDagPlanning, OutputFormatsFollowTheChannelFormat)
         EXPECT_EQ(job.outputFormat.count, c.count);
         EXPECT_EQ((job.outputFormat.flags & OglUtils::OglFormatInfo::Srgb) != 0, c.srgb);
         EXPECT_EQ(job.outputByteSize(), c.bytes);
-        EXPECT_EQ(job.modifiedRects.columns(), 2);
-        EXPECT_EQ(job.modifiedRects.rows(), 1);
+        EXPECT_EQ(job.modifiedRects().columns(), 2);
+        EXPECT_EQ(job.modifiedRects().rows(), 1);
     }
     // The node has the last word: a stamp node draws in floating point.
     TestGraph g;
