@@ -213,17 +213,18 @@ struct PointIndex2D::Builder
     }
 };
 
-bool PointIndex2D::build(const AABBNoLeafTree& tree, const MeshInterface& mesh)
+bool PointIndex2D::build(const AABBNoLeafTree& tree, const MeshInterface& mesh, const ParallelFor& parallel)
 {
     *this = PointIndex2D();
     if (tree.empty())
         return false;
     // Fine cells first: a cell then lists fewer entries, so a query reads fewer lines, although the cells
     // hold more entries in all. Where they would hold too many (the limit below), coarser cells.
-    return buildGrid(tree, mesh, 4.0) || buildGrid(tree, mesh, 16.0) || buildWide(tree);
+    return buildGrid(tree, mesh, 4.0, parallel) || buildGrid(tree, mesh, 16.0, parallel) || buildWide(tree);
 }
 
-bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const MeshInterface& mesh, double trianglesPerCell)
+bool PointIndex2D::buildGrid(
+    const AABBNoLeafTree& tree, const MeshInterface& mesh, double trianglesPerCell, const ParallelFor& parallel)
 {
     const std::uint32_t leafCount = tree.nodeCount() + 1;
     const AABBNoLeafNode& root = tree.node(0);
@@ -301,16 +302,22 @@ bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const MeshInterface& me
         return false;
     }
     std::memcpy(cellStart_.get(), blockStart.data(), blockStart.size() * sizeof(std::uint32_t));
-    for (std::uint32_t b = 0; b < blockCount; ++b) {
-        GridBlock& block = blocks_[b];
-        for (int slot = 0; slot < 4; ++slot) {
-            block.loX[slot] = block.loY[slot] = inf;
-            block.hiX[slot] = block.hiY[slot] = -inf;
-            block.triangle[slot] = 0;
-            block.x0[slot] = block.y0[slot] = 0.f;
-            block.ax[slot] = block.ay[slot] = block.bx[slot] = block.by[slot] = 0.f;
+    // Every slot starts empty; the first writes of this big array fault its pages in, on several threads.
+    constexpr std::uint32_t parts = 16;
+    const std::uint32_t chunk = (blockCount + parts - 1) / parts;
+    runJobs(blockCount >= (1u << 14) ? parallel : ParallelFor(), parts, [&](std::uint32_t part) {
+        const std::uint32_t end = std::min(blockCount, (part + 1) * chunk);
+        for (std::uint32_t b = part * chunk; b < end; ++b) {
+            GridBlock& block = blocks_[b];
+            for (int slot = 0; slot < 4; ++slot) {
+                block.loX[slot] = block.loY[slot] = inf;
+                block.hiX[slot] = block.hiY[slot] = -inf;
+                block.triangle[slot] = 0;
+                block.x0[slot] = block.y0[slot] = 0.f;
+                block.ax[slot] = block.ay[slot] = block.bx[slot] = block.by[slot] = 0.f;
+            }
         }
-    }
+    });
     // `start` now counts the entries placed in each cell so far.
     std::fill(start.begin(), start.end(), 0);
     forEachLeaf(tree, [&](const GridEntry& e) {

@@ -37,7 +37,7 @@ public:
 
     // Builds over a tree of two or more triangles of `mesh`. False (and an empty index) otherwise, or when
     // neither form can be built (out of memory, or a tree too deep for the wide form's fixed stack).
-    bool build(const AABBNoLeafTree& tree, const MeshInterface& mesh);
+    bool build(const AABBNoLeafTree& tree, const MeshInterface& mesh, const ParallelFor& parallel = {});
 
     PointIndex2D() = default;
     PointIndex2D(PointIndex2D&&) noexcept = default;
@@ -95,7 +95,8 @@ private:
     };
     struct Builder;
 
-    bool buildGrid(const AABBNoLeafTree& tree, const MeshInterface& mesh, double trianglesPerCell);
+    bool buildGrid(
+        const AABBNoLeafTree& tree, const MeshInterface& mesh, double trianglesPerCell, const ParallelFor& parallel);
     bool buildWide(const AABBNoLeafTree& tree);
     // Monotone in `value` (for every non-NaN value), so bounds lo <= p <= hi give cells around p's cell.
     static std::uint32_t cellOf(float value, float origin, float scale, std::uint32_t cells)
