@@ -17,7 +17,7 @@ bool Model::build(const ModelCreate& create)
         return true;
     }
     AABBTree plain;
-    if (!plain.build(*meshInterface_, 1, create.parallel) || !tree_.build(plain))
+    if (!plain.build(*meshInterface_, 1, create.parallel) || !tree_.build(plain, create.parallel))
         return false;
     // Without the index (too deep a tree, or out of memory) 2D point queries walk the tree, with the same
     // answers.

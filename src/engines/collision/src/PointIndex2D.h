@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <xmmintrin.h>
 
 namespace Opcode {
@@ -95,8 +96,9 @@ private:
     };
     struct Builder;
 
-    bool buildGrid(
-        const AABBNoLeafTree& tree, const MeshInterface& mesh, double trianglesPerCell, const ParallelFor& parallel);
+    // `entries`: every triangle in the tree walk's order, with the bounds of the node holding it.
+    bool buildGrid(const AABBNoLeafTree& tree, const std::vector<GridEntry>& entries, const MeshInterface& mesh,
+        double trianglesPerCell, const ParallelFor& parallel);
     bool buildWide(const AABBNoLeafTree& tree);
     // Monotone in `value` (for every non-NaN value), so bounds lo <= p <= hi give cells around p's cell.
     static std::uint32_t cellOf(float value, float origin, float scale, std::uint32_t cells)
