@@ -150,6 +150,7 @@ void BM_SettleJobs(benchmark::State& state)
     EngineDagFrameJobs jobs(1, { 11, 11, nullptr, 0 });
     std::vector<EngineDagNodeContext*> order;
     order.reserve(kContents + kBlends);
+    g.planFrame(jobs, order, true); // the frame's storage for jobs and their records is made once
     long long allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -80,9 +80,26 @@ EngineDagNodeContext::EngineDagNodeContext(EngineDagNodeBase& node, uint64_t fra
     , frameStamp_(frameStamp)
     , flags(node.jobTraits())
 {
-    node.setFrameStamp(frameStamp);
+    init(node, textureSet, layout);
+    // Owned: no frame holds them.
+    reads_ = new EngineDagJobReads;
+    tiles_ = new EngineDagJobTiles(layout);
+}
+
+EngineDagNodeContext::EngineDagNodeContext(EngineDagNodeBase& node, EngineDagFrameJobs& frame)
+    : node_(&node)
+    , frameStamp_(frame.frameStamp())
+    , frame_(&frame)
+    , flags(node.jobTraits())
+{
+    init(node, frame.textureSet(), frame.tileLayout());
+}
+
+void EngineDagNodeContext::init(
+    EngineDagNodeBase& node, const EngineDagTextureSetInfo& textureSet, const EngineDirtyTileLayout& layout)
+{
+    node.setFrameStamp(frameStamp_);
     sizeLog2 = { textureSet.widthLog2, textureSet.heightLog2 };
-    modifiedRects.reset(layout);
 
     const int32_t keep = node.contentMask();
     if (keep == 2) {
@@ -127,6 +144,29 @@ EngineDagNodeContext::~EngineDagNodeContext()
     while (outputs) {
         outputs->detachFromJob();
     }
+    if (!frame_) {
+        delete reads_;
+        delete tiles_;
+    }
+}
+
+// Only a frame's job starts without its records.
+EngineDagJobReads& EngineDagNodeContext::makeReads() const
+{
+    reads_ = &frame_->makeJobReads();
+    return *reads_;
+}
+
+EngineDagJobTiles& EngineDagNodeContext::makeTiles() const
+{
+    tiles_ = &frame_->makeJobTiles();
+    return *tiles_;
+}
+
+EngineDirtyTileLayout EngineDagNodeContext::tileGrid() const
+{
+    // Records made later start on the frame's grid.
+    return tiles_ ? tiles_->modifiedRects.gridOf() : frame_->tileLayout();
 }
 
 void EngineDagNodeContext::registerWithInputs()
@@ -346,7 +386,7 @@ void EngineDagNodeContext::releaseReads(uint32_t n)
 
 void EngineDagNodeContext::dropReads(uint32_t n)
 {
-    tileReads.addToAll(-int32_t(n));
+    tileReads().addToAll(-int32_t(n));
     const bool last = readerCount == n;
     readerCount -= n;
     if (last) {
@@ -362,7 +402,7 @@ void EngineDagNodeContext::raiseReadCount(uint32_t input, uint32_t n)
     InputEntry& entry = inputs[input];
     entry.reservations += int32_t(n);
     if (EngineDagNodeContext* producer = entry.producer) {
-        producer->tileReads.addToAll(int32_t(n));
+        producer->tileReads().addToAll(int32_t(n));
         producer->readerCount += n;
     }
 }
@@ -383,12 +423,12 @@ void EngineDagNodeContext::releaseOutputTiles()
 {
     if (isKept()) {
         if (EngineTiledSurface* out = node_->cache()) {
-            const bool sameGrid = tileSlot(*node_, tileReads, 0, 0) != nullptr;
+            const bool sameGrid = tileSlot(*node_, tileReads(), 0, 0) != nullptr;
             for (int32_t row = 0; row < out->grid().rows; ++row) {
                 for (int32_t column = 0; column < out->grid().columns; ++column) {
                     const EngineSurfaceRef& slot = out->tileAt(column, row);
                     // On another layout the counts cannot name the slot: every surface stays filed.
-                    const bool unread = !sameGrid || tileReads.at(column, row) > 0;
+                    const bool unread = !sameGrid || tileReads().at(column, row) > 0;
                     if (slot && unread) {
                         slot->pool()->fileRetained(slot.get());
                     }
@@ -398,18 +438,18 @@ void EngineDagNodeContext::releaseOutputTiles()
     } else {
         node_->dropCache();
     }
-    tileReads.fill(0);
+    tileReads().fill(0);
 }
 
 void EngineDagNodeContext::tileConsumed(int32_t column, int32_t row)
 {
-    if (!tileReads.contains(column, row)) {
+    if (!tileReads().contains(column, row)) {
         return;
     }
-    if (tileReads.at(column, row)-- != 1) {
+    if (tileReads().at(column, row)-- != 1) {
         return; // other readers still need the tile
     }
-    EngineSurfaceRef* slot = tileSlot(*node_, tileReads, column, row);
+    EngineSurfaceRef* slot = tileSlot(*node_, tileReads(), column, row);
     if (!slot || !*slot) {
         return;
     }
@@ -422,15 +462,16 @@ void EngineDagNodeContext::tileConsumed(int32_t column, int32_t row)
 
 void EngineDagNodeContext::resetTileReads()
 {
-    tileReads.reset(modifiedRects.columns(), modifiedRects.rows(), int32_t(readerCount));
+    const EngineDirtyTileLayout grid = tileGrid();
+    tileReads().reset(grid.columns, grid.rows, int32_t(readerCount));
 }
 
 // Modified regions
 
 void EngineDagNodeContext::markTileModified(int32_t column, int32_t row, const EngineRect& rect)
 {
-    modifiedRects.uniteTileRect(column, row, rect);
-    for (EngineDagNodeBase* listener : listeners) {
+    modifiedRects().uniteTileRect(column, row, rect);
+    for (EngineDagNodeBase* listener : listeners()) {
         listener->dirtyTiles().uniteTileRect(column, row, rect);
     }
 }
@@ -451,13 +492,13 @@ void EngineDagNodeContext::passPendingRects(int32_t column, int32_t row)
 
 void EngineDagNodeContext::detachSharedTile(EngineSurface* surface, int32_t column, int32_t row)
 {
-    if (!surface) {
-        return;
+    if (!surface || !reads_) {
+        return; // no records: no listeners
     }
     const EngineDirtyTileGrid& mine = node_->dirtyTiles();
     // One pass empties every matching slot: a slot emptied once cannot match again, so starting over after
     // each release would find nothing more.
-    for (EngineDagNodeBase* listener : listeners) {
+    for (EngineDagNodeBase* listener : listeners()) {
         EngineTiledSurface* out = listener->cache();
         const EngineDirtyTileGrid& theirs = listener->dirtyTiles();
         if (!out || theirs.columns() != mine.columns() || theirs.rows() != mine.rows()) {
@@ -475,7 +516,10 @@ void EngineDagNodeContext::detachSharedTile(EngineSurface* surface, int32_t colu
 
 void EngineDagNodeContext::collectListeners()
 {
-    listeners.clear();
+    // The records are made only when a listener turns up.
+    if (reads_) {
+        reads_->listeners.clear();
+    }
     visitReaders(*static_cast<EngineDagPinBase*>(node_), [this](EngineDagLink& link) {
         if (link.linkKind() != EngineDagLink::LinkKind::NodeInput) {
             return false;
@@ -483,7 +527,7 @@ void EngineDagNodeContext::collectListeners()
         auto& input = static_cast<EngineDagNodeInput&>(link);
         EngineDagNodeBase* reader = input.node();
         if (reader->usesInput(input.index()) && !reader->dirtyTiles().rects().empty()) {
-            listeners.push_back(reader);
+            listeners().push_back(reader);
         }
         return true;
     });
@@ -498,20 +542,16 @@ EngineDagNodeContext& EngineDagFrameJobs::frameContext(EngineDagNodeBase& node)
             return *job;
         }
     }
-    if (count_ == chunks_.size() * kChunkJobs) {
-        chunks_.push_back(std::unique_ptr<Chunk>(new Chunk)); // left uninitialised: jobs are built in place
-    }
-    EngineDagNodeContext* job = new (slot(count_)) EngineDagNodeContext(node, frameStamp_, textureSet_, layout_);
-    ++count_;
-    node.setJob(job);
-    return *job;
+    EngineDagNodeContext& job = jobs_.make(node, *this);
+    node.setJob(&job);
+    return job;
 }
 
 void EngineDagFrameJobs::clear()
 {
-    while (count_ > 0) {
-        slot(--count_)->~EngineDagNodeContext();
-    }
+    jobs_.clear();
+    reads_.clear();
+    tiles_.clear();
 }
 
 void EngineDagFrameJobs::restart(uint64_t frameStamp, const EngineDagTextureSetInfo& textureSet)

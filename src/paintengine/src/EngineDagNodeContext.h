@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace Qvx::PaintEngine {
@@ -64,6 +66,75 @@ private:
     int32_t rows_ = 0;
     boost::container::small_vector<int32_t, 16> counts_;
 };
+
+class EngineDagFrameJobs;
+
+// The per-tile records of one job, in two parts made on first use, so that a frame's job that never gets tiles
+// stays small and is cheap to make and drop. Planning counts reads on every job that is not skipped; only a job
+// that renders records modified regions.
+//
+// The reads still pending on each output tile, and the nodes downstream that learn the job's modified regions.
+struct EngineDagJobReads
+{
+    // Provided, not defaulted: value-initialising the record would first zero all of its inline storage.
+    EngineDagJobReads() { }
+
+    EngineTileCounts tileReads;
+    boost::container::small_vector<EngineDagNodeBase*, 8> listeners;
+};
+// What the job changed in each output tile (tile-local), and its flatten cache.
+struct EngineDagJobTiles
+{
+    explicit EngineDagJobTiles(const EngineDirtyTileLayout& layout)
+        : modifiedRects(layout)
+    {
+    }
+
+    EngineDirtyTileGrid modifiedRects;
+    std::shared_ptr<EngineFlattenCacheBase> flattenCache;
+};
+
+namespace detail {
+
+// Objects built in place in chunks that never move. clear() destroys them and keeps the chunks, so the next
+// frame like the last one allocates nothing.
+template <typename T, std::size_t ChunkSize> class FrameSlots
+{
+public:
+    FrameSlots() = default;
+    FrameSlots(const FrameSlots&) = delete;
+    FrameSlots& operator=(const FrameSlots&) = delete;
+    ~FrameSlots() { clear(); }
+
+    template <typename... Args> T& make(Args&&... args)
+    {
+        if (count_ == chunks_.size() * ChunkSize) {
+            chunks_.push_back(std::unique_ptr<Chunk>(new Chunk)); // left uninitialised: objects are built in place
+        }
+        T* made = new (at(count_)) T(std::forward<Args>(args)...);
+        ++count_;
+        return *made;
+    }
+    void clear()
+    {
+        while (count_ > 0) {
+            at(--count_)->~T();
+        }
+    }
+    std::size_t size() const { return count_; }
+
+private:
+    struct Chunk
+    {
+        alignas(T) unsigned char bytes[ChunkSize * sizeof(T)];
+    };
+    T* at(std::size_t i) const { return reinterpret_cast<T*>(chunks_[i / ChunkSize]->bytes) + i % ChunkSize; }
+
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::size_t count_ = 0;
+};
+
+} // namespace detail
 
 class EngineDagNodeContext
 {
@@ -117,6 +188,8 @@ public:
     // once for all their jobs.
     EngineDagNodeContext(EngineDagNodeBase& node, uint64_t frameStamp, const EngineDagTextureSetInfo& textureSet,
         const EngineDirtyTileLayout& layout);
+    // A job of `frame`: its per-tile records come from the frame's storage when first used.
+    EngineDagNodeContext(EngineDagNodeBase& node, EngineDagFrameJobs& frame);
     // The node forgets its job, and the outputs still linked here forget it too.
     ~EngineDagNodeContext();
     EngineDagNodeContext(const EngineDagNodeContext&) = delete;
@@ -212,11 +285,27 @@ public:
     void releaseUnread() { releaseOneRead(); }
     void releaseInputsFrom(uint32_t from) { releaseReservedReads(from); }
 
+    // Per output tile, the texels this frame changed (tile-local).
+    EngineDirtyTileGrid& modifiedRects() { return tiles().modifiedRects; }
+    const EngineDirtyTileGrid& modifiedRects() const { return tiles().modifiedRects; }
+    // Per output tile, the reads still pending.
+    EngineTileCounts& tileReads() { return reads().tileReads; }
+    const EngineTileCounts& tileReads() const { return reads().tileReads; }
+    // The nodes downstream that learn this job's modified regions (collectListeners).
+    boost::container::small_vector<EngineDagNodeBase*, 8>& listeners() { return reads().listeners; }
+    const boost::container::small_vector<EngineDagNodeBase*, 8>& listeners() const { return reads().listeners; }
+    std::shared_ptr<EngineFlattenCacheBase>& flattenCache() { return tiles().flattenCache; }
+
     // Data members, those the frame's walks and planning read of every job first, so that they share the
-    // job's first cache lines; the per-tile records and the listeners, read only for jobs that render, last.
+    // job's first cache lines. The per-tile records live apart.
 private:
     EngineDagNodeBase* node_;
     uint64_t frameStamp_;
+    // The per-tile records once made; null until first used.
+    mutable EngineDagJobReads* reads_ = nullptr;
+    mutable EngineDagJobTiles* tiles_ = nullptr;
+    // The frame whose storage holds the records; null for a job on its own, which owns them.
+    EngineDagFrameJobs* frame_ = nullptr;
     bool registered_ = false;
 
 public:
@@ -228,21 +317,23 @@ public:
     EngineDagNodeContext* chainHead = nullptr;
     // The engine outputs whose node this is, newest first (EngineOutput::nextInJob).
     EngineOutput* outputs = nullptr;
+    OglUtils::OglFormatInfo outputFormat;
+    SizeLog2 sizeLog2;
     // Upstream nodes by input number; null for an input that is unconnected or not read.
     boost::container::small_vector<EngineDagNodeBase*, 4> inputNodes;
     // The jobs of inputNodes, same numbering, after registerWithInputs.
     boost::container::small_vector<InputEntry, 4> inputs;
     boost::container::small_vector<EngineDagNodeContext*, 8> consumers;
-    OglUtils::OglFormatInfo outputFormat;
-    SizeLog2 sizeLog2;
-    // Per output tile, the texels this frame changed (tile-local).
-    EngineDirtyTileGrid modifiedRects;
-    // Per output tile, the reads still pending.
-    EngineTileCounts tileReads;
-    boost::container::small_vector<EngineDagNodeBase*, 8> listeners;
-    std::shared_ptr<EngineFlattenCacheBase> flattenCache;
 
 private:
+    EngineDagJobReads& reads() const { return reads_ ? *reads_ : makeReads(); }
+    EngineDagJobReads& makeReads() const;
+    EngineDagJobTiles& tiles() const { return tiles_ ? *tiles_ : makeTiles(); }
+    EngineDagJobTiles& makeTiles() const;
+    // The grid of modifiedRects, without making the records for it.
+    EngineDirtyTileLayout tileGrid() const;
+    // What the constructors share, the per-tile records aside.
+    void init(EngineDagNodeBase& node, const EngineDagTextureSetInfo& textureSet, const EngineDirtyTileLayout& layout);
     // Subtracts n from every tile count and from readerCount; settles the tiles when that reaches 0.
     void dropReads(uint32_t n);
 };
@@ -286,27 +377,23 @@ public:
     void clear();
     // clear(), then the jobs of another frame.
     void restart(uint64_t frameStamp, const EngineDagTextureSetInfo& textureSet);
-    std::size_t size() const { return count_; }
+    std::size_t size() const { return jobs_.size(); }
     uint64_t frameStamp() const { return frameStamp_; }
     const EngineDagTextureSetInfo& textureSet() const { return textureSet_; }
+    const EngineDirtyTileLayout& tileLayout() const { return layout_; }
+    // Per-tile records for one of this frame's jobs (modified regions on the frame's tile grid); they live until
+    // clear().
+    EngineDagJobReads& makeJobReads() { return reads_.make(); }
+    EngineDagJobTiles& makeJobTiles() { return tiles_.make(layout_); }
 
 private:
-    static constexpr std::size_t kChunkJobs = 64;
-    struct Chunk
-    {
-        alignas(EngineDagNodeContext) unsigned char bytes[kChunkJobs * sizeof(EngineDagNodeContext)];
-    };
-    EngineDagNodeContext* slot(std::size_t i) const
-    {
-        return reinterpret_cast<EngineDagNodeContext*>(chunks_[i / kChunkJobs]->bytes) + i % kChunkJobs;
-    }
-
     uint64_t frameStamp_;
     EngineDagTextureSetInfo textureSet_;
     EngineDirtyTileLayout layout_;
-    // Jobs never move: chunks are only added, and kept when the jobs are cleared.
-    std::vector<std::unique_ptr<Chunk>> chunks_;
-    std::size_t count_ = 0;
+    // Jobs and records never move; the storage stays when the jobs are cleared.
+    detail::FrameSlots<EngineDagNodeContext, 64> jobs_;
+    detail::FrameSlots<EngineDagJobReads, 64> reads_;
+    detail::FrameSlots<EngineDagJobTiles, 32> tiles_;
 };
 
 } // namespace Qvx::PaintEngine

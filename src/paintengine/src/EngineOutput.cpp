@@ -227,12 +227,12 @@ void EngineOutput::update(const EngineOutputFrameContext& frame)
         if (settings.kind != PostProcessSettings::Flattened && frame.queue) {
             frame.queue->flush();
         }
-        if (useGrid && job->modifiedRects.isEmpty()) {
+        if (useGrid && job->modifiedRects().isEmpty()) {
             // Nothing changed: the surface keeps its previous content.
             job->releaseOneRead();
         } else {
             EngineDagNodeReader reader(&job->node());
-            resolve(frame, reader, useGrid ? &job->modifiedRects : nullptr);
+            resolve(frame, reader, useGrid ? &job->modifiedRects() : nullptr);
         }
     } else if (fixedTexture_) {
         needsUpdate = false;

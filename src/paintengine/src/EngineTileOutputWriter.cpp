@@ -86,8 +86,8 @@ EngineTileOutputWriter::Tile EngineTileOutputWriter::beginTile(EngineTilePositio
         EngineSurfaceRef& source = inPlace_->surface->tileAt(tile.column, tile.row);
         const EngineDagNodeContext* in = inPlace_->node->job();
         const bool othersRead = !in || in->isKept()
-            || (in->tileReads.contains(tile.column, tile.row) ? in->tileReads.at(tile.column, tile.row) > 1
-                                                              : in->readerCount > 1);
+            || (in->tileReads().contains(tile.column, tile.row) ? in->tileReads().at(tile.column, tile.row) > 1
+                                                                : in->readerCount > 1);
         if (othersRead)
             *t.slot = source;
         else

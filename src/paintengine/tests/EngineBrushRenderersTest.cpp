@@ -446,7 +446,7 @@ TEST_F(BrushRenderersTest, EachTileSituationSharesClearsOrDrawsAndReportsItsChan
         if (old)
             node->setCache(outputOf(old));
         EngineDagNodeContext* job = node->job();
-        job->modifiedRects.reset(job->modifiedRects.gridOf());
+        job->modifiedRects().reset(job->modifiedRects().gridOf());
         {
             EngineTileRendererImpl<EngineActionBrushBase::BlendPremulTileRendererBase> r(
                 rendererContext(*node, kRGBA8Format()));
@@ -455,7 +455,7 @@ TEST_F(BrushRenderersTest, EachTileSituationSharesClearsOrDrawsAndReportsItsChan
         }
         const EngineSurfaceRef& tile = node->cache()->tileAt(0, 0);
         ASSERT_TRUE(tile);
-        EXPECT_EQ(job->modifiedRects.tileRect({ 0, 0, 16, 16 }), row.reported);
+        EXPECT_EQ(job->modifiedRects().tileRect({ 0, 0, 16, 16 }), row.reported);
         EXPECT_EQ(tile.get() == background.get(), row.shared);
         if (old) {
             EXPECT_EQ(tile.get() == old.get(), row.keepsOld);

@@ -32,7 +32,7 @@ struct NodeFrame
     }
     void render()
     {
-        job->modifiedRects.reset(job->modifiedRects.gridOf());
+        job->modifiedRects().reset(job->modifiedRects().gridOf());
         EngineDagNodeStamps::TileRenderer r(context, node, node.stampPosition());
         r.renderTile({ 0, 0 });
     }

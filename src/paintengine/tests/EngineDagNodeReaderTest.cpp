@@ -96,7 +96,7 @@ TEST_F(EngineDagNodeReaderTest, TheLastConsumerOfATileReleasesItAndTheLastReader
         }
         // The last reader is gone: unread tiles are filed as retained, or the whole output goes.
         EXPECT_EQ(producer->job()->readerCount, 0u);
-        EXPECT_EQ(producer->job()->tileReads.at(1, 0), 0);
+        EXPECT_EQ(producer->job()->tileReads().at(1, 0), 0);
         if (kept) {
             ASSERT_TRUE(producer->hasCache());
             EXPECT_EQ(pool->listOf(tile1), EngineSurfacePool::Retained);
@@ -115,7 +115,7 @@ TEST_F(EngineDagNodeReaderTest, AReaderWithoutReservationTouchesNothing)
     EXPECT_EQ(pastTheInputs.surface, nullptr);
     pastTheInputs.consumeTile(0, 0);
     pastTheInputs.consumeAllTiles();
-    EXPECT_EQ(producer->job()->tileReads.at(0, 0), 3);
+    EXPECT_EQ(producer->job()->tileReads().at(0, 0), 3);
     EXPECT_EQ(producer->job()->readerCount, 3u);
     // A mask input on such a reader reads as one.
     EngineTileReadCursor mask(&pastTheInputs, EngineTileReadCursor::MissingIsOne);
@@ -130,10 +130,10 @@ TEST_F(EngineDagNodeReaderTest, ACursorReportsItsTileToTheProducerWhenItGoes)
     {
         EngineTileReadCursor cursor(&reader, 0);
         cursor.seek(producer->cache()->tileRect(1, 1));
-        EXPECT_EQ(producer->job()->tileReads.at(1, 1), 3);
+        EXPECT_EQ(producer->job()->tileReads().at(1, 1), 3);
     }
-    EXPECT_EQ(producer->job()->tileReads.at(1, 1), 2);
-    EXPECT_EQ(producer->job()->tileReads.at(0, 0), 3);
+    EXPECT_EQ(producer->job()->tileReads().at(1, 1), 2);
+    EXPECT_EQ(producer->job()->tileReads().at(0, 0), 3);
 }
 
 } // namespace

@@ -222,7 +222,7 @@ struct StampsScene
     // One frame; the region the renderer marked is kept for the checks.
     void renderFrame()
     {
-        job->modifiedRects.reset(job->modifiedRects.gridOf());
+        job->modifiedRects().reset(job->modifiedRects().gridOf());
         EngineDagNodeStamps::TileRenderer r(context, node, node.stampPosition());
         const EngineTileGrid g = r.tileGrid();
         for (int32_t y = 0; y < g.rows; ++y)
@@ -233,7 +233,7 @@ struct StampsScene
     }
     EngineRect dirty(int32_t column, int32_t row) const
     {
-        return job->modifiedRects.tileRect({ column, row, grid.tileWidth, grid.tileHeight });
+        return job->modifiedRects().tileRect({ column, row, grid.tileWidth, grid.tileHeight });
     }
 
     Testing::TestGraph graph;

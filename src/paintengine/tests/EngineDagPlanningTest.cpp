@@ -276,7 +276,7 @@ TEST(EngineDagPlanning, SmallGraphsPlanTheirJobs)
                 }
             }
             if (!job->isBypassed()) {
-                EXPECT_EQ(job->tileReads.size(), 4u);
+                EXPECT_EQ(job->tileReads().size(), 4u);
             }
         }
         p.jobs.clear();
@@ -390,8 +390,8 @@ TEST(EngineDagPlanning, OutputFormatsFollowTheChannelFormat)
         EXPECT_EQ(job.outputFormat.count, c.count);
         EXPECT_EQ((job.outputFormat.flags & OglUtils::OglFormatInfo::Srgb) != 0, c.srgb);
         EXPECT_EQ(job.outputByteSize(), c.bytes);
-        EXPECT_EQ(job.modifiedRects.columns(), 2);
-        EXPECT_EQ(job.modifiedRects.rows(), 1);
+        EXPECT_EQ(job.modifiedRects().columns(), 2);
+        EXPECT_EQ(job.modifiedRects().rows(), 1);
     }
     // The node has the last word: a stamp node draws in floating point.
     TestGraph g;
@@ -457,6 +457,49 @@ TEST(EngineDagPlanning, RelinkingMovesTheConsumerBetweenProducers)
     EXPECT_TRUE(b.job()->consumers.empty());
     EXPECT_EQ(r.inputContext(0), nullptr);
     EXPECT_EQ(r.inputContext(9), nullptr);
+}
+
+TEST(EngineDagPlanning, AFrameStartedAgainGivesItsJobsFreshRecordsOnTheNewGrid)
+{
+    TestGraph g;
+    PlanNode producer(&g.owner, kColor, 0x18, 0);
+    PlanNode consumer(&g.owner, kColor, 0x18, 0);
+    consumer.input(0).connect(&producer);
+    g.settle();
+    struct Frame
+    {
+        EngineDagTextureSetInfo textureSet;
+        int32_t columns;
+        int32_t rows;
+    };
+    // 4096 x 2048, 1024 x 1024, 2048 x 4096: one storage for all three frames.
+    const Frame frames[]
+        = { { { 12, 11, nullptr, 0 }, 4, 2 }, { { 10, 10, nullptr, 0 }, 1, 1 }, { { 11, 12, nullptr, 0 }, 2, 4 } };
+    EngineDagFrameJobs jobs(0);
+    uint64_t stamp = 1;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(testing::Message() << "frame " << stamp);
+        jobs.restart(stamp, f.textureSet);
+        std::vector<EngineDagNodeContext*> order;
+        orderJobsUpstream({ &consumer }, jobs, order);
+        settleJobs(order, {});
+        ASSERT_EQ(order.size(), 2u);
+        EngineDagNodeContext& p = *producer.job();
+        EXPECT_EQ(p.frameStamp(), stamp);
+        ASSERT_EQ(p.tileReads().columns(), f.columns);
+        ASSERT_EQ(p.tileReads().rows(), f.rows);
+        for (std::size_t i = 0; i < p.tileReads().size(); ++i) {
+            EXPECT_EQ(p.tileReads().data()[i], 1) << "the consumer's read";
+        }
+        EXPECT_EQ(p.modifiedRects().columns(), f.columns);
+        EXPECT_EQ(p.modifiedRects().rows(), f.rows);
+        EXPECT_TRUE(p.modifiedRects().isEmpty()) << "nothing of the last frame's regions";
+        ASSERT_EQ(p.listeners().size(), 1u);
+        EXPECT_EQ(p.listeners()[0], &consumer);
+        // Left behind for the next frame to forget.
+        p.markTileModified(0, 0, EngineRect::make(0, 0, 8, 8));
+        ++stamp;
+    }
 }
 
 } // namespace

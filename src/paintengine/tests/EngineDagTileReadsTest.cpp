@@ -77,9 +77,9 @@ TEST_F(EngineDagTileReadsTest, ATileGoesWhenItsLastReaderReadItAndTheRestWhenThe
             p.flags |= EngineDagNodeContext::Kept;
         p.readerCount = 3; // both consumers and one engine output
         p.resetTileReads();
-        ASSERT_EQ(p.tileReads.size(), 4u);
+        ASSERT_EQ(p.tileReads().size(), 4u);
         for (std::size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(p.tileReads.data()[i], 3);
+            EXPECT_EQ(p.tileReads().data()[i], 3);
 
         EXPECT_EQ(first->job()->takeRead(0), &p);
         EXPECT_EQ(second->job()->takeRead(0), &p);
@@ -108,7 +108,7 @@ TEST_F(EngineDagTileReadsTest, ATileGoesWhenItsLastReaderReadItAndTheRestWhenThe
         p.releaseRead();
         EXPECT_EQ(p.readerCount, 0u);
         for (std::size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(p.tileReads.data()[i], 0);
+            EXPECT_EQ(p.tileReads().data()[i], 0);
         if (kept) {
             ASSERT_TRUE(producer->hasCache());
             EXPECT_EQ(listOfTile(*producer, 1, 0), EngineSurfacePool::Retained) << "unread tiles stay as retained";
@@ -136,7 +136,7 @@ TEST_F(EngineDagTileReadsTest, RaisedReadCountsAllowThatManyReadsAndNoMore)
 
     c.raiseReadCount(0, 2);
     EXPECT_EQ(p.readerCount, 3u);
-    EXPECT_EQ(p.tileReads.at(1, 1), 3);
+    EXPECT_EQ(p.tileReads().at(1, 1), 3);
     EXPECT_EQ(c.inputs[0].reservations, 3);
     c.raiseReadCount(5, 2); // past the entries
     EXPECT_EQ(p.readerCount, 3u);
@@ -179,7 +179,7 @@ TEST_F(EngineDagTileReadsTest, ReturnedReservationsSettleTheirProducersAtOnce)
         EXPECT_EQ(!a->hasCache(), k.firstSettled);
         EXPECT_EQ(pa.readerCount, k.firstSettled ? 0u : 1u);
         EXPECT_EQ(pb.readerCount, k.secondReaders);
-        EXPECT_EQ(pb.tileReads.at(0, 1), int32_t(k.secondReaders));
+        EXPECT_EQ(pb.tileReads().at(0, 1), int32_t(k.secondReaders));
         EXPECT_EQ(consumer->job()->takeRead(0) == nullptr, k.from == 0);
         EXPECT_EQ(consumer->job()->takeRead(1) == nullptr, k.from <= 1);
         // Reservations given back or taken by a reader above are not given back again.
@@ -216,7 +216,7 @@ TEST_F(EngineDagTileReadsTest, ListenersAreTheReadersThatTrackPendingRegionsThro
 
     EngineDagNodeContext& p = jobs.frameContext(*producer);
     p.collectListeners();
-    std::vector<EngineDagNodeBase*> listeners(p.listeners.begin(), p.listeners.end());
+    std::vector<EngineDagNodeBase*> listeners(p.listeners().begin(), p.listeners().end());
     std::sort(listeners.begin(), listeners.end());
     std::vector<EngineDagNodeBase*> expected { direct.get(), twice.get(), twice.get(), behindBridges.get() };
     std::sort(expected.begin(), expected.end());
@@ -241,8 +241,8 @@ TEST(EngineDagVisitReaders, LongChainsOfSingleBridgesAreWalkedWithoutDepth)
     EngineDagFrameJobs jobs(1);
     EngineDagNodeContext& p = jobs.frameContext(*producer);
     p.collectListeners();
-    ASSERT_EQ(p.listeners.size(), 1u);
-    EXPECT_EQ(p.listeners[0], reader.get());
+    ASSERT_EQ(p.listeners().size(), 1u);
+    EXPECT_EQ(p.listeners()[0], reader.get());
 
     // From one link: the visitor is asked about that link first, then about what is behind it.
     std::vector<EngineDagLink*> asked;
@@ -276,14 +276,14 @@ TEST_F(EngineDagTileReadsTest, ModifiedAndPendingRectanglesReachEveryListener)
     plan({ l1.get(), l2.get() });
     EngineDagNodeContext& p = *producer->job();
     p.collectListeners();
-    ASSERT_EQ(p.listeners.size(), 2u);
+    ASSERT_EQ(p.listeners().size(), 2u);
     const auto rectOf = [](EngineDagNodeBase& n, int32_t x, int32_t y) {
         return n.dirtyTiles().rects()[std::size_t(y * n.dirtyTiles().columns() + x)];
     };
 
     p.markTileModified(1, 0, EngineRect::make(10, 10, 20, 20));
     p.markTileModified(1, 0, EngineRect::make(30, 5, 40, 12));
-    EXPECT_EQ(p.modifiedRects.rects()[1], EngineRect::make(10, 5, 40, 20));
+    EXPECT_EQ(p.modifiedRects().rects()[1], EngineRect::make(10, 5, 40, 20));
     EXPECT_EQ(rectOf(*l1, 1, 0), EngineRect::make(10, 5, 40, 20));
     EXPECT_EQ(rectOf(*l2, 1, 0), EngineRect::make(10, 5, 40, 20));
     EXPECT_EQ(rectOf(*l1, 0, 0), EngineRect::empty());
@@ -294,11 +294,11 @@ TEST_F(EngineDagTileReadsTest, ModifiedAndPendingRectanglesReachEveryListener)
     p.passPendingRects(0, 1);
     EXPECT_EQ(rectOf(*l1, 0, 1), EngineRect::make(0, 0, 8, 8));
     EXPECT_EQ(rectOf(*l2, 0, 1), EngineRect::make(0, 0, 8, 8));
-    EXPECT_EQ(p.modifiedRects.rects()[2], EngineRect::make(0, 0, 8, 8));
+    EXPECT_EQ(p.modifiedRects().rects()[2], EngineRect::make(0, 0, 8, 8));
     EXPECT_EQ(rectOf(*producer, 0, 1), EngineRect::empty());
     p.passPendingRects(1, 1);
     EXPECT_EQ(rectOf(*l1, 1, 1), EngineRect::empty());
-    EXPECT_EQ(p.modifiedRects.rects()[3], EngineRect::empty());
+    EXPECT_EQ(p.modifiedRects().rects()[3], EngineRect::empty());
     p.passPendingRects(7, 7); // outside the grid
 }
 
@@ -330,7 +330,7 @@ TEST_F(EngineDagTileReadsTest, DrawingIntoASharedTileTakesItFromTheListenersThat
     }
     otherGrid->dirtyTiles().reset(tileLayoutForSize(12, 12));
     p.collectListeners();
-    ASSERT_EQ(p.listeners.size(), 3u);
+    ASSERT_EQ(p.listeners().size(), 3u);
     EngineSurface* keptAside = l1->cache()->tileAt(0, 0).get();
     ASSERT_EQ(shared->refCount(), 5u);
 

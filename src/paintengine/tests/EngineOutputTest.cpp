@@ -300,9 +300,9 @@ TEST_F(EngineOutputFill, AnOutputResolvesTheCacheOfTheJobItReads)
         ASSERT_EQ(output.attachProducer(), &job);
         EXPECT_EQ(job.readerCount, 1u);
         job.flags |= r.jobFlags;
-        job.modifiedRects.reset(EngineDirtyTileLayout { 1, 1, 64, 64 });
+        job.modifiedRects().reset(EngineDirtyTileLayout { 1, 1, 64, 64 });
         if (r.markChanged)
-            job.modifiedRects.addRect(EngineRect::make(0, 0, 64, 64));
+            job.modifiedRects().addRect(EngineRect::make(0, 0, 64, 64));
         output.update(frame);
         EXPECT_FALSE(output.needsUpdate);
         EXPECT_EQ(job.readerCount, 0u) << "the output's read is over";
@@ -370,8 +370,8 @@ TEST_F(EngineOutputFill, TheTextureSetGivesTheKeyTheChangedBoxAndWhetherTheChang
         ASSERT_EQ(tiled.attachProducer(), &job);
         job.flags |= EngineDagNodeContext::KeepsOnPartial | EngineDagNodeContext::RegionUpdate
             | EngineDagNodeContext::PartialChange;
-        job.modifiedRects.reset(EngineDirtyTileLayout { 1, 1, 16, 16 });
-        job.modifiedRects.addRect(EngineRect::make(0, 0, 8, 8));
+        job.modifiedRects().reset(EngineDirtyTileLayout { 1, 1, 16, 16 });
+        job.modifiedRects().addRect(EngineRect::make(0, 0, 8, 8));
         tiled.update(frame);
         ASSERT_NE(tiled.surface(), nullptr);
         EXPECT_EQ(tiled.surface()->mode(), kTileGridMode);

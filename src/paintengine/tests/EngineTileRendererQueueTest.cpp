@@ -170,7 +170,7 @@ TEST(BackEndModifiedRoiPassthru, RenderingItsTilesMovesWhatWasPendingOnTheSkippe
     EngineDagNodeContext& job = *skipped->job();
     job.flags |= EngineDagNodeContext::Bypassed;
     job.collectListeners();
-    ASSERT_EQ(job.listeners.size(), 1u);
+    ASSERT_EQ(job.listeners().size(), 1u);
     const auto rectOf = [](const EngineDirtyTileGrid& grid, int32_t column, int32_t row) {
         return grid.rects()[std::size_t(row * grid.columns() + column)];
     };
@@ -190,7 +190,7 @@ TEST(BackEndModifiedRoiPassthru, RenderingItsTilesMovesWhatWasPendingOnTheSkippe
     queue.addOwned(std::move(idle));
     queue.flush();
     EXPECT_EQ(everyTile(reader->dirtyTiles()), nothing);
-    EXPECT_EQ(everyTile(job.modifiedRects), nothing);
+    EXPECT_EQ(everyTile(job.modifiedRects()), nothing);
 
     skipped->dirtyTiles().uniteTileRect(1, 0, EngineRect::make(10, 10, 20, 20));
     skipped->dirtyTiles().uniteTileRect(0, 1, EngineRect::make(0, 0, 8, 8));
@@ -201,7 +201,7 @@ TEST(BackEndModifiedRoiPassthru, RenderingItsTilesMovesWhatWasPendingOnTheSkippe
         queue.addOwned(std::make_unique<BackEndModifiedRoiPassthru>(job));
         queue.flush();
         EXPECT_EQ(everyTile(reader->dirtyTiles()), passed);
-        EXPECT_EQ(everyTile(job.modifiedRects), passed);
+        EXPECT_EQ(everyTile(job.modifiedRects()), passed);
         EXPECT_EQ(everyTile(skipped->dirtyTiles()), nothing);
     }
 }

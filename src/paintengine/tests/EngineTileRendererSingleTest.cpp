@@ -110,11 +110,11 @@ struct SingleScene
                 r.renderTile({ x, y });
     }
     // The job forgets what was reported so far.
-    void newFrame() { job->modifiedRects.reset(job->modifiedRects.gridOf()); }
+    void newFrame() { job->modifiedRects().reset(job->modifiedRects().gridOf()); }
     EngineRect dirty(int32_t column, int32_t row) const
     {
         const EngineTileGrid& g = node->cache()->grid();
-        return job->modifiedRects.tileRect({ column, row, g.tileWidth, g.tileHeight });
+        return job->modifiedRects().tileRect({ column, row, g.tileWidth, g.tileHeight });
     }
     TestGraph graph;
     std::unique_ptr<TestNode> node;

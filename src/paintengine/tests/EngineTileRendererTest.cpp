@@ -589,7 +589,7 @@ TEST_F(EngineTileRendererTest, BlendOfNothingLeavesASharedOldTileAlone)
     EXPECT_NE(now.get(), other.get());
     EXPECT_TRUE(now->isEmpty());
     EXPECT_EQ(readTile(*other), before);
-    EXPECT_EQ(bg.blend.job()->modifiedRects.tileRect({ 0, 0, 16, 16 }), EngineRect::make(0, 0, 16, 16));
+    EXPECT_EQ(bg.blend.job()->modifiedRects().tileRect({ 0, 0, 16, 16 }), EngineRect::make(0, 0, 16, 16));
 }
 
 // A job that may draw over input 0's pixels takes input 0's tile itself while nobody else is to read it; with
@@ -704,7 +704,7 @@ TEST_F(EngineTileRendererTest, IncrementalBlendRedrawsOnlyWhatIsPending)
         if (c.pending.isEmpty()) {
             EXPECT_EQ(now, before);
         }
-        EXPECT_EQ(bg.blend.job()->modifiedRects.tileRect({ 0, 0, 16, 16 }), c.pending);
+        EXPECT_EQ(bg.blend.job()->modifiedRects().tileRect({ 0, 0, 16, 16 }), c.pending);
         EXPECT_TRUE(bg.blend.dirtyTiles().tileRect({ 0, 0, 16, 16 }).isEmpty());
         const std::vector<float> px = readTile(*now);
         for (int32_t y = 0; y < 16; ++y)

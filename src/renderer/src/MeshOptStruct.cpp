@@ -42,6 +42,13 @@ void MeshOptStruct::buildSpace(PerSpace& space, const std::vector<Opcode::Indexe
     create.noLeaf = true;
     create.keepOriginal = false;
     create.flat = flat;
+    // Parts of the build go to the pool too: the two spaces alone would keep only two of its threads busy.
+    create.parallel = [](std::uint32_t count, const std::function<void(std::uint32_t)>& job) {
+        detail::TreeBuilds parts;
+        for (std::uint32_t i = 0; i < count; ++i)
+            parts.start([&job, i] { job(i); });
+        parts.waitForAll();
+    };
     space.model.build(create);
 }
 

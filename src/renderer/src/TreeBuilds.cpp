@@ -67,9 +67,12 @@ void TreeBuilds::start(std::function<void()> work)
 void TreeBuilds::waitForAll()
 {
     std::exception_ptr failure;
+    // First every build not started yet, here, so this thread does not sit waiting while some still queue.
     for (const std::unique_ptr<Task>& task : tasks_) {
         if (QThreadPool::globalInstance()->tryTake(task.get()))
-            task->run(); // not started yet: build it here
+            task->run();
+    }
+    for (const std::unique_ptr<Task>& task : tasks_) {
         if (std::exception_ptr own = task->wait(); own && !failure)
             failure = own;
     }

@@ -155,13 +155,16 @@ TEST(CollisionMeshTest, BuildsFinishWhenCalledFromASaturatedPool)
     pool->setMaxThreadCount(2);
     const auto a = makeMesh(strip(2000, 0.f, true));
     const auto b = makeMesh(strip(3000, 1.f, true));
+    const auto c = makeMesh(strip(70000, 2.f, true)); // large enough to be split in parts on the pool too
     QSemaphore finished;
     std::atomic<int> built { 0 };
     // Both pool threads build a collision mesh, whose own tree builds can find no free thread.
     for (int i = 0; i < 2; ++i) {
         pool->start([&] {
-            const CollisionMesh mesh({ materialOf({ a.get() }), materialOf({ b.get() }) });
-            if (mesh.materials().size() == 2 && mesh.materials()[1]->space3D.model.isBuilt())
+            const CollisionMesh mesh({ materialOf({ a.get() }), materialOf({ b.get() }), materialOf({ c.get() }) });
+            if (mesh.materials().size() == 3 && mesh.materials()[1]->space3D.model.isBuilt()
+                && mesh.materials()[2]->space3D.model.isBuilt()
+                && !mesh.materials()[2]->spaceUV.model.pointIndex().empty())
                 ++built;
             finished.release();
         });

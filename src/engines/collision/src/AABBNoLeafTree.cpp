@@ -1,5 +1,6 @@
 #include "engines/collision/src/AABBNoLeafTree.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/mman.h>
 
@@ -33,7 +34,7 @@ void AABBNoLeafTree::Release::operator()(AABBNoLeafNode* nodes) const
     std::free(nodes);
 }
 
-bool AABBNoLeafTree::build(const AABBTree& source)
+bool AABBNoLeafTree::build(const AABBTree& source, const ParallelFor& parallel)
 {
     nodes_.reset();
     count_ = 0;
@@ -74,20 +75,26 @@ bool AABBNoLeafTree::build(const AABBTree& source)
             return (std::uint64_t(primitives[n->firstPrimitive]) << 1) | 1u;
         return std::uint64_t(newIndex[child]) << 1;
     };
-    for (std::uint32_t i = 0; i < sourceCount; ++i) {
-        const AABBTreeNode* n = source.node(i);
-        if (n->isLeaf())
-            continue;
-        AABBNoLeafNode& out = nodes_[newIndex[i]];
-        for (int axis = 0; axis < 3; ++axis) {
-            out.center[axis] = n->center[axis];
-            out.extents[axis] = n->extents[axis];
+    // Each node is written once, from its own source node: parts of the array fill on several threads.
+    constexpr std::uint32_t parts = 16;
+    const std::uint32_t chunk = (sourceCount + parts - 1) / parts;
+    runJobs(sourceCount >= (1u << 16) ? parallel : ParallelFor(), parts, [&](std::uint32_t part) {
+        const std::uint32_t end = std::min(sourceCount, (part + 1) * chunk);
+        for (std::uint32_t i = part * chunk; i < end; ++i) {
+            const AABBTreeNode* n = source.node(i);
+            if (n->isLeaf())
+                continue;
+            AABBNoLeafNode& out = nodes_[newIndex[i]];
+            for (int axis = 0; axis < 3; ++axis) {
+                out.center[axis] = n->center[axis];
+                out.extents[axis] = n->extents[axis];
+            }
+            out.center[3] = 0.f;
+            out.extents[3] = 0.f;
+            out.positiveWord = word(n->positiveChild());
+            out.negativeWord = word(n->negativeChild());
         }
-        out.center[3] = 0.f;
-        out.extents[3] = 0.f;
-        out.positiveWord = word(n->positiveChild());
-        out.negativeWord = word(n->negativeChild());
-    }
+    });
     return true;
 }
 

@@ -36,7 +36,7 @@ class AABBNoLeafTree
 {
 public:
     // Converts a complete tree (one triangle per leaf, two or more triangles); false otherwise.
-    bool build(const AABBTree& source);
+    bool build(const AABBTree& source, const ParallelFor& parallel = {});
 
     AABBNoLeafTree() = default;
     AABBNoLeafTree(AABBNoLeafTree&&) noexcept = default;

@@ -25,7 +25,26 @@ constexpr float huge = std::numeric_limits<float>::max();
 
 } // namespace
 
-bool AABBTree::build(const MeshInterface& mesh, std::uint32_t primitivesPerLeaf)
+void runJobs(const ParallelFor& parallel, std::uint32_t count, const std::function<void(std::uint32_t)>& job)
+{
+    if (parallel && count > 1) {
+        parallel(count, job);
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+        job(i);
+}
+
+namespace {
+
+// Below this many triangles a build runs on its own thread: handing out parts would cost more than it saves.
+constexpr std::uint32_t parallelFrom = 1u << 16;
+// The top of the tree is split here until every part holds at most 1/parts of the triangles.
+constexpr std::uint32_t parts = 16;
+
+} // namespace
+
+bool AABBTree::build(const MeshInterface& mesh, std::uint32_t primitivesPerLeaf, const ParallelFor& parallel)
 {
     nodes_.clear();
     primitives_.clear();
@@ -33,24 +52,26 @@ bool AABBTree::build(const MeshInterface& mesh, std::uint32_t primitivesPerLeaf)
         return false;
 
     const std::uint32_t count = mesh.triangleCount();
-    std::vector<Item> items(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const VertexPointers v = mesh.triangle(i);
-        for (int axis = 0; axis < 3; ++axis)
-            items[i].centroid[axis]
-                = ((&v.vertex[0]->x)[axis] + (&v.vertex[1]->x)[axis] + (&v.vertex[2]->x)[axis]) / 3.f;
-        items[i].index = i;
-    }
+    // With one triangle a leaf, a node of n triangles heads exactly 2n - 1 nodes, so the parts below the top
+    // get their places in the node array before they are split.
+    const bool inParts = parallel && primitivesPerLeaf == 1 && count >= parallelFrom;
+    const std::uint32_t chunk = (count + parts - 1) / parts;
+    std::vector<Item, UninitialisedAllocator<Item>> items(count);
+    runJobs(inParts ? parallel : ParallelFor(), parts, [&](std::uint32_t job) {
+        const std::uint32_t end = std::min(count, (job + 1) * chunk);
+        for (std::uint32_t i = job * chunk; i < end; ++i) {
+            const VertexPointers v = mesh.triangle(i);
+            for (int axis = 0; axis < 3; ++axis)
+                items[i].centroid[axis]
+                    = ((&v.vertex[0]->x)[axis] + (&v.vertex[1]->x)[axis] + (&v.vertex[2]->x)[axis]) / 3.f;
+            items[i].index = i;
+        }
+    });
 
     // Top down: each node splits its items along the longest axis of their centroids; the two children are
-    // appended side by side. Children always come after their parent.
-    nodes_.reserve(primitivesPerLeaf == 1 ? std::size_t(count) * 2 - 1 : std::size_t(count));
-    nodes_.push_back(AABBTreeNode { { 0, 0, 0 }, { 0, 0, 0 }, 0, 0, count });
-    for (std::size_t index = 0; index < nodes_.size(); ++index) {
-        const std::uint32_t first = nodes_[index].firstPrimitive;
-        const std::uint32_t size = nodes_[index].primitiveCount;
-        if (size <= primitivesPerLeaf)
-            continue;
+    // appended side by side. Children always come after their parent. A node's split reads and reorders only
+    // its own items, so the parts may be split in any order, with the same result.
+    auto split = [&](std::uint32_t first, std::uint32_t size) {
         Bounds centroids { { huge, huge, huge }, { -huge, -huge, -huge } };
         for (std::uint32_t k = first; k < first + size; ++k) {
             for (int axis = 0; axis < 3; ++axis) {
@@ -75,24 +96,41 @@ bool AABBTree::build(const MeshInterface& mesh, std::uint32_t primitivesPerLeaf)
             std::nth_element(begin, begin + half, begin + size,
                 [axis](const Item& a, const Item& b) { return a.centroid[axis] < b.centroid[axis]; });
         }
+        return half;
+    };
+    const std::uint32_t partLimit = inParts ? chunk : std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> partRoots;
+    nodes_.reserve(primitivesPerLeaf == 1 ? std::size_t(count) * 2 - 1 : std::size_t(count));
+    nodes_.push_back(AABBTreeNode { { 0, 0, 0 }, { 0, 0, 0 }, 0, 0, count });
+    for (std::size_t index = 0; index < nodes_.size(); ++index) {
+        const std::uint32_t first = nodes_[index].firstPrimitive;
+        const std::uint32_t size = nodes_[index].primitiveCount;
+        if (size <= primitivesPerLeaf)
+            continue;
+        if (size <= partLimit) {
+            partRoots.push_back(std::uint32_t(index));
+            continue;
+        }
+        const std::uint32_t half = split(first, size);
         nodes_[index].childWord = std::uint32_t(nodes_.size()) << 1;
         nodes_.push_back(AABBTreeNode { { 0, 0, 0 }, { 0, 0, 0 }, 0, first, half });
         nodes_.push_back(AABBTreeNode { { 0, 0, 0 }, { 0, 0, 0 }, 0, first + half, size - half });
     }
-
-    primitives_.resize(count);
-    for (std::uint32_t i = 0; i < count; ++i)
-        primitives_[i] = items[i].index;
+    const std::size_t topCount = nodes_.size();
+    std::vector<std::size_t> partBase(partRoots.size() + 1, topCount);
+    for (std::size_t p = 0; p < partRoots.size(); ++p)
+        partBase[p + 1] = partBase[p] + 2 * std::size_t(nodes_[partRoots[p]].primitiveCount) - 2;
+    nodes_.resize(partBase.back());
 
     // Bottom up: leaves from their triangles, nodes from their children.
-    std::vector<Bounds> bounds(nodes_.size());
-    for (std::size_t index = nodes_.size(); index-- > 0;) {
+    std::vector<Bounds, UninitialisedAllocator<Bounds>> bounds(nodes_.size());
+    auto finish = [&](std::size_t index) {
         AABBTreeNode& node = nodes_[index];
         Bounds& b = bounds[index];
         if (node.isLeaf()) {
             b = Bounds { { huge, huge, huge }, { -huge, -huge, -huge } };
             for (std::uint32_t k = node.firstPrimitive; k < node.firstPrimitive + node.primitiveCount; ++k) {
-                const VertexPointers v = mesh.triangle(primitives_[k]);
+                const VertexPointers v = mesh.triangle(items[k].index);
                 for (const Point* corner : v.vertex) {
                     for (int axis = 0; axis < 3; ++axis) {
                         b.min[axis] = std::min(b.min[axis], (&corner->x)[axis]);
@@ -117,7 +155,43 @@ bool AABBTree::build(const MeshInterface& mesh, std::uint32_t primitivesPerLeaf)
             node.center[axis] = center;
             node.extents[axis] = half + (std::abs(half) + std::abs(center)) * 4e-7f + 1e-30f;
         }
+    };
+
+    // Each part: split breadth first into its own places, then its boxes bottom up, its root last.
+    runJobs(parallel, std::uint32_t(partRoots.size()), [&](std::uint32_t p) {
+        const std::size_t base = partBase[p];
+        std::size_t next = base;
+        auto splitNode = [&](std::size_t index) {
+            const std::uint32_t first = nodes_[index].firstPrimitive;
+            const std::uint32_t size = nodes_[index].primitiveCount;
+            nodes_[index].childWord = 0;
+            if (size <= 1)
+                return;
+            const std::uint32_t half = split(first, size);
+            nodes_[index].childWord = std::uint32_t(next) << 1;
+            nodes_[next] = AABBTreeNode { { 0, 0, 0 }, { 0, 0, 0 }, 0, first, half };
+            nodes_[next + 1] = AABBTreeNode { { 0, 0, 0 }, { 0, 0, 0 }, 0, first + half, size - half };
+            next += 2;
+        };
+        splitNode(partRoots[p]);
+        for (std::size_t index = base; index < next; ++index)
+            splitNode(index);
+        for (std::size_t index = next; index-- > base;)
+            finish(index);
+        finish(partRoots[p]);
+    });
+    // The top, whose parts are done.
+    std::vector<bool> done(topCount, false);
+    for (const std::uint32_t root : partRoots)
+        done[root] = true;
+    for (std::size_t index = topCount; index-- > 0;) {
+        if (!done[index])
+            finish(index);
     }
+
+    primitives_.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        primitives_[i] = items[i].index;
     return true;
 }
 

@@ -4,9 +4,35 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace Opcode {
+
+// Runs job(0) ... job(count - 1), perhaps several at once on other threads, and returns when all have
+// finished (rethrowing what a job threw). Builds given none run their parts one after the other.
+using ParallelFor = std::function<void(std::uint32_t count, const std::function<void(std::uint32_t)>& job)>;
+
+// Runs the jobs through `parallel`, or here one after the other without it.
+void runJobs(const ParallelFor& parallel, std::uint32_t count, const std::function<void(std::uint32_t)>& job);
+
+// Leaves trivial elements uninitialised on resize: the builds write every element they keep, and big arrays
+// then cost no serial zeroing pass.
+template <typename T> struct UninitialisedAllocator : std::allocator<T>
+{
+    template <typename U> struct rebind
+    {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept { }
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 // A node of the plain AABB tree: box as centre and half extents, the child word and the node's primitives.
 // The two children of a node sit next to each other; the child word is the index of the first one shifted
@@ -31,8 +57,9 @@ struct AABBTreeNode
 class AABBTree
 {
 public:
-    // False (and an empty tree) for an invalid mesh or a limit of 0.
-    bool build(const MeshInterface& mesh, std::uint32_t primitivesPerLeaf);
+    // False (and an empty tree) for an invalid mesh or a limit of 0. With `parallel`, subtrees of one
+    // triangle a leaf are split on several threads; the tree has the same shape, boxes and triangle order.
+    bool build(const MeshInterface& mesh, std::uint32_t primitivesPerLeaf, const ParallelFor& parallel = {});
 
     bool empty() const { return nodes_.empty(); }
     const AABBTreeNode* root() const { return nodes_.empty() ? nullptr : &nodes_[0]; }
@@ -45,7 +72,7 @@ public:
     std::uint32_t depth() const;
 
 private:
-    std::vector<AABBTreeNode> nodes_;
+    std::vector<AABBTreeNode, UninitialisedAllocator<AABBTreeNode>> nodes_;
     std::vector<std::uint32_t> primitives_;
 };
 

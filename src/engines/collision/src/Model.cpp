@@ -17,12 +17,12 @@ bool Model::build(const ModelCreate& create)
         return true;
     }
     AABBTree plain;
-    if (!plain.build(*meshInterface_, 1) || !tree_.build(plain))
+    if (!plain.build(*meshInterface_, 1, create.parallel) || !tree_.build(plain, create.parallel))
         return false;
     // Without the index (too deep a tree, or out of memory) 2D point queries walk the tree, with the same
     // answers.
     if (create.flat)
-        pointIndex_.build(tree_, *meshInterface_);
+        pointIndex_.build(tree_, *meshInterface_, create.parallel);
     else
         rayIndex_.build(tree_, *meshInterface_); // without it (too deep a tree, out of memory) rays walk the tree
 

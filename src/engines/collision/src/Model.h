@@ -16,6 +16,7 @@ struct ModelCreate
     bool noLeaf = true; // the only tree kind this kit builds: one triangle per leaf, leaves folded in
     bool keepOriginal = false; // keep the plain tree the no-leaf tree is made from
     bool flat = false; // queried by 2D points (a UV layout): also build the point index those queries walk
+    ParallelFor parallel; // runs parts of the build on other threads; none: all on the calling one
 };
 
 // A collision model: a mesh interface and the no-leaf AABB tree over its triangles. A model of exactly one

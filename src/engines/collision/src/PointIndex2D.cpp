@@ -213,17 +213,26 @@ struct PointIndex2D::Builder
     }
 };
 
-bool PointIndex2D::build(const AABBNoLeafTree& tree, const MeshInterface& mesh)
+bool PointIndex2D::build(const AABBNoLeafTree& tree, const MeshInterface& mesh, const ParallelFor& parallel)
 {
     *this = PointIndex2D();
     if (tree.empty())
         return false;
     // Fine cells first: a cell then lists fewer entries, so a query reads fewer lines, although the cells
     // hold more entries in all. Where they would hold too many (the limit below), coarser cells.
-    return buildGrid(tree, mesh, 4.0) || buildGrid(tree, mesh, 16.0) || buildWide(tree);
+    // The entries do not depend on the cells: one walk serves both tries.
+    std::vector<GridEntry> entries;
+    entries.reserve(std::size_t(tree.nodeCount()) + 1);
+    forEachLeaf(tree, [&entries](const GridEntry& e) {
+        entries.push_back(e);
+        return true;
+    });
+    return buildGrid(tree, entries, mesh, 4.0, parallel) || buildGrid(tree, entries, mesh, 16.0, parallel)
+        || buildWide(tree);
 }
 
-bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const MeshInterface& mesh, double trianglesPerCell)
+bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const std::vector<GridEntry>& entries,
+    const MeshInterface& mesh, double trianglesPerCell, const ParallelFor& parallel)
 {
     const std::uint32_t leafCount = tree.nodeCount() + 1;
     const AABBNoLeafNode& root = tree.node(0);
@@ -273,10 +282,10 @@ bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const MeshInterface& me
     // Large overlapping triangles would list each triangle in many cells: the wide tree then.
     const std::uint64_t limit = 4 * std::uint64_t(leafCount) + 4096;
     std::uint64_t total = 0;
-    const bool fits = forEachLeaf(tree, [&](const GridEntry& e) {
+    for (const GridEntry& e : entries) {
         std::uint32_t range[4];
         if (!span(e, range))
-            return true;
+            continue;
         total += std::uint64_t(range[1] - range[0] + 1) * (range[3] - range[2] + 1);
         if (total > limit)
             return false;
@@ -284,9 +293,8 @@ bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const MeshInterface& me
             for (std::uint32_t column = range[0]; column <= range[1]; ++column)
                 ++start[std::size_t(row) * columns_ + column + 1];
         }
-        return true;
-    });
-    if (!fits || total == 0)
+    }
+    if (total == 0)
         return false;
     // Each cell rounded up to whole blocks of four.
     std::vector<std::uint32_t> blockStart(cellCount + 1, 0);
@@ -301,22 +309,35 @@ bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const MeshInterface& me
         return false;
     }
     std::memcpy(cellStart_.get(), blockStart.data(), blockStart.size() * sizeof(std::uint32_t));
-    for (std::uint32_t b = 0; b < blockCount; ++b) {
-        GridBlock& block = blocks_[b];
-        for (int slot = 0; slot < 4; ++slot) {
-            block.loX[slot] = block.loY[slot] = inf;
-            block.hiX[slot] = block.hiY[slot] = -inf;
-            block.triangle[slot] = 0;
-            block.x0[slot] = block.y0[slot] = 0.f;
-            block.ax[slot] = block.ay[slot] = block.bx[slot] = block.by[slot] = 0.f;
+    // Every slot starts empty; the first writes of this big array fault its pages in, on several threads.
+    constexpr std::uint32_t parts = 16;
+    const std::uint32_t chunk = (blockCount + parts - 1) / parts;
+    runJobs(blockCount >= (1u << 14) ? parallel : ParallelFor(), parts, [&](std::uint32_t part) {
+        const std::uint32_t end = std::min(blockCount, (part + 1) * chunk);
+        for (std::uint32_t b = part * chunk; b < end; ++b) {
+            GridBlock& block = blocks_[b];
+            for (int slot = 0; slot < 4; ++slot) {
+                block.loX[slot] = block.loY[slot] = inf;
+                block.hiX[slot] = block.hiY[slot] = -inf;
+                block.triangle[slot] = 0;
+                block.x0[slot] = block.y0[slot] = 0.f;
+                block.ax[slot] = block.ay[slot] = block.bx[slot] = block.by[slot] = 0.f;
+            }
         }
-    }
-    // `start` now counts the entries placed in each cell so far.
+    });
+    // `start` now counts the entries placed in each cell so far. Each part fills the cells of its own rows,
+    // every cell in the walk's order.
     std::fill(start.begin(), start.end(), 0);
-    forEachLeaf(tree, [&](const GridEntry& e) {
-        std::uint32_t range[4];
-        if (span(e, range)) {
-            for (std::uint32_t row = range[2]; row <= range[3]; ++row) {
+    const std::uint32_t rowsPerPart = (rows_ + parts - 1) / parts;
+    runJobs(blockCount >= (1u << 14) ? parallel : ParallelFor(), parts, [&](std::uint32_t part) {
+        const std::uint32_t firstRow = part * rowsPerPart;
+        const std::uint32_t endRow = std::min(rows_, firstRow + rowsPerPart);
+        for (const GridEntry& e : entries) {
+            std::uint32_t range[4];
+            if (!span(e, range) || range[3] < firstRow || range[2] >= endRow)
+                continue;
+            const VertexPointers v = mesh.triangle(e.triangle);
+            for (std::uint32_t row = std::max(range[2], firstRow); row <= std::min(range[3], endRow - 1); ++row) {
                 for (std::uint32_t column = range[0]; column <= range[1]; ++column) {
                     const std::size_t cell = std::size_t(row) * columns_ + column;
                     const std::uint32_t placed = start[cell]++;
@@ -327,7 +348,6 @@ bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const MeshInterface& me
                     block.loY[slot] = e.loY;
                     block.hiY[slot] = e.hiY;
                     block.triangle[slot] = e.triangle;
-                    const VertexPointers v = mesh.triangle(e.triangle);
                     block.x0[slot] = v.vertex[0]->x;
                     block.y0[slot] = v.vertex[0]->y;
                     block.ax[slot] = v.vertex[2]->x - v.vertex[0]->x;
@@ -337,7 +357,6 @@ bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const MeshInterface& me
                 }
             }
         }
-        return true;
     });
     blockCount_ = blockCount;
     entryCount_ = std::uint32_t(total);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <xmmintrin.h>
 
 namespace Opcode {
@@ -37,7 +38,7 @@ public:
 
     // Builds over a tree of two or more triangles of `mesh`. False (and an empty index) otherwise, or when
     // neither form can be built (out of memory, or a tree too deep for the wide form's fixed stack).
-    bool build(const AABBNoLeafTree& tree, const MeshInterface& mesh);
+    bool build(const AABBNoLeafTree& tree, const MeshInterface& mesh, const ParallelFor& parallel = {});
 
     PointIndex2D() = default;
     PointIndex2D(PointIndex2D&&) noexcept = default;
@@ -95,7 +96,9 @@ private:
     };
     struct Builder;
 
-    bool buildGrid(const AABBNoLeafTree& tree, const MeshInterface& mesh, double trianglesPerCell);
+    // `entries`: every triangle in the tree walk's order, with the bounds of the node holding it.
+    bool buildGrid(const AABBNoLeafTree& tree, const std::vector<GridEntry>& entries, const MeshInterface& mesh,
+        double trianglesPerCell, const ParallelFor& parallel);
     bool buildWide(const AABBNoLeafTree& tree);
     // Monotone in `value` (for every non-NaN value), so bounds lo <= p <= hi give cells around p's cell.
     static std::uint32_t cellOf(float value, float origin, float scale, std::uint32_t cells)
