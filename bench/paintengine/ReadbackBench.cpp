@@ -119,6 +119,11 @@ void BM_Evict256MiB(benchmark::State& state)
         EngineSurfacePool::PurgeScope purge(e.pool);
         surfaces.clear();
     };
+    // "/1": one compressing thread, the case the per-thread aim compares directly with single-thread LZ4.
+    QThreadPool* compressors = QThreadPool::globalInstance();
+    const int poolThreads = compressors->maxThreadCount();
+    if (state.range(0) > 0)
+        compressors->setMaxThreadCount(int(state.range(0)));
     // Once untimed: the first round makes the worker's pixel buffers, which later rounds reuse.
     makeAll();
     evictAll();
@@ -135,7 +140,8 @@ void BM_Evict256MiB(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kSurfaces * int64_t(kSurfaceBytes));
-    state.counters["threads"] = QThreadPool::globalInstance()->maxThreadCount();
+    state.counters["threads"] = compressors->maxThreadCount();
+    compressors->setMaxThreadCount(poolThreads);
     // The calling thread's part: evict() of every surface, which issues each read at once (over 4096 bytes).
     state.counters["issue_ms"] = 1e3 * issueSeconds / double(state.iterations());
 }
@@ -177,14 +183,20 @@ void BM_ReadPixelsIntoBuffers256MiB(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kSurfaces * int64_t(kSurfaceBytes));
 }
 
+// "/0" compresses the same two arrays again and again (the noisy one stays in the caches); "/1" 64 arrays of
+// their own, 256 MiB in all, as `lz4 -b1` reads a whole file of these bytes and as the eviction's copies lie.
 void BM_Lz4SingleThread(benchmark::State& state)
 {
     const std::vector<uint8_t> flat = content(true, 0);
     const std::vector<uint8_t> noisy = content(false, 1);
+    std::vector<std::vector<uint8_t>> own;
+    if (state.range(0) != 0)
+        for (int i = 0; i < kSurfaces; ++i)
+            own.push_back(i % 2 ? noisy : flat);
     Lz4Block block;
     for (auto _ : state)
         for (int i = 0; i < kSurfaces; ++i) {
-            const std::vector<uint8_t>& src = i % 2 ? noisy : flat;
+            const std::vector<uint8_t>& src = own.empty() ? (i % 2 ? noisy : flat) : own[size_t(i)];
             benchmark::DoNotOptimize(block.compress(src.data(), src.size(), PackedModeLz4, 0));
         }
     state.SetBytesProcessed(int64_t(state.iterations()) * kSurfaces * int64_t(kSurfaceBytes));
@@ -281,9 +293,9 @@ void BM_GetTexImage4096(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Evict256MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Evict256MiB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReadPixelsIntoBuffers256MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Lz4SingleThread)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Lz4SingleThread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RestoreFromLz4)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_Lz4DecodeAndUpload)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_PackDecision4096)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
