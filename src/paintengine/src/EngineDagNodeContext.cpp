@@ -124,12 +124,12 @@ void EngineDagNodeContext::init(
         }
         return;
     }
-    inputNodes.assign(node.inputCount(), nullptr);
+    inputs.assign(node.inputCount(), InputEntry {});
     for (std::size_t i = 0; i < node.inputCount(); ++i) {
         const auto index = uint32_t(i);
         EngineDagNodeInput* in = node.existingInput(index);
         if (in && node.usesInput(index)) {
-            inputNodes[i] = upstreamNode(*in);
+            inputs[i].node = upstreamNode(*in);
         }
     }
     node.outputFormat(outputFormat, textureSet.channels, textureSet.channelCount);
@@ -174,11 +174,9 @@ void EngineDagNodeContext::registerWithInputs()
     if (registered_) {
         return;
     }
-    inputs.assign(inputNodes.size(), InputEntry {});
-    for (std::size_t i = 0; i < inputNodes.size(); ++i) {
-        if (EngineDagNodeBase* up = inputNodes[i]) {
-            inputs[i].producer = up->job();
-        }
+    for (InputEntry& in : inputs) {
+        in.producer = in.node ? in.node->job() : nullptr;
+        in.reservations = 1;
     }
     registerWithInputJobs();
 }

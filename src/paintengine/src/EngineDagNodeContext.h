@@ -169,10 +169,13 @@ public:
     static constexpr uint32_t RendersNothingMask = Bypassed | Cached | AppendChange | RegionChange;
 
     // One input of the job: the job that produces it, and the reads the job may still take from it.
+    // One input: the upstream node it reads (null when unconnected or not read), that node's job once
+    // registered, and the reads of it still reserved.
     struct InputEntry
     {
         EngineDagNodeContext* producer = nullptr;
         int32_t reservations = 1;
+        EngineDagNodeBase* node = nullptr;
     };
     struct SizeLog2
     {
@@ -207,7 +210,7 @@ public:
     // Turns every upstream node into its job and enters this job among that job's consumers. Input nodes must
     // have jobs by then (the upstream ordering makes them).
     void registerWithInputs();
-    // The same when `inputs` holds the jobs of inputNodes already (the upstream walk puts them there as it
+    // The same when `inputs` holds the upstream nodes' jobs already (the upstream walk puts them there as it
     // makes them): only the consumers are entered.
     void registerWithInputJobs();
     void linkInputs() { registerWithInputs(); }
@@ -319,9 +322,7 @@ public:
     EngineOutput* outputs = nullptr;
     OglUtils::OglFormatInfo outputFormat;
     SizeLog2 sizeLog2;
-    // Upstream nodes by input number; null for an input that is unconnected or not read.
-    boost::container::small_vector<EngineDagNodeBase*, 4> inputNodes;
-    // The jobs of inputNodes, same numbering, after registerWithInputs.
+    // By input number: the upstream node from creation on, its job after registerWithInputs.
     boost::container::small_vector<InputEntry, 4> inputs;
     boost::container::small_vector<EngineDagNodeContext*, 8> consumers;
 

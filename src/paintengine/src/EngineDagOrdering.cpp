@@ -61,15 +61,13 @@ struct UpstreamAdapter
         const std::size_t start = v.size();
         // A job registered before keeps its inputs (and their reservations) as they are.
         const bool fill = !j.registered();
-        if (fill) {
-            j.inputs.assign(j.inputNodes.size(), EngineDagNodeContext::InputEntry {});
-        }
-        for (std::size_t i = 0; i < j.inputNodes.size(); ++i) {
-            if (EngineDagNodeBase* up = j.inputNodes[i]) {
-                EngineDagNodeContext* producer = &jobs.frameContext(*up);
-                if (fill) {
-                    j.inputs[i].producer = producer;
-                }
+        for (EngineDagNodeContext::InputEntry& in : j.inputs) {
+            EngineDagNodeContext* producer = in.node ? &jobs.frameContext(*in.node) : nullptr;
+            if (fill) {
+                in.producer = producer;
+                in.reservations = 1;
+            }
+            if (producer) {
                 v.push_back(producer);
             }
         }

@@ -12,6 +12,9 @@ using namespace OglUtils;
 
 namespace {
 
+// Larger output buffers are freed after use: a thread of the global pool keeps at most this much.
+constexpr std::size_t kKeptScratchBytes = std::size_t(16) << 20;
+
 EngineTexture& sourceOf(EngineSurface* surface, bool fromPacked)
 {
     return fromPacked ? surface->tileMap()->atlasTexture() : surface->texture();
@@ -78,7 +81,17 @@ std::size_t EngineReadbackJobEvict::rawSize() const
 void EngineReadbackJobEvict::run()
 {
     if (state_.load() == CpuStage) {
-        compressed_.compress(rawBytes(), rawSize(), PackedModeLz4, 0);
+        // A new output buffer per job would be new memory every time (over glibc's mmap threshold): each
+        // compressing thread writes into one of its own and the job keeps only the compressed bytes.
+        thread_local Lz4Block scratch;
+        if (scratch.compress(rawBytes(), rawSize(), PackedModeLz4, 0)) {
+            compressed_.buffer.assign(scratch.buffer.data(), scratch.compressedSize);
+            compressed_.mode = scratch.mode;
+            compressed_.compressedSize = compressed_.buffer.size();
+            compressed_.uncompressedSize = scratch.uncompressedSize;
+        }
+        if (scratch.buffer.size() > kKeptScratchBytes)
+            scratch.reset();
         // Bytes that do not shrink are kept raw; the mapping goes back with the job.
         if (compressed_.compressedSize == 0 && mappedBytes())
             rawCopy_.assign(mappedBytes(), mappedSize());

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThreadPool>
 #include <atomic>
 
 namespace Qvx::PaintEngine {
@@ -225,6 +226,52 @@ TEST_P(EngineReadbackTest, EvictedCopyIsAnLz4BlockOfTheReadPixels)
         { QStringLiteral(LIMNEX_TEST_DATA_DIR "/lz4_block.py"), block, QString::number(pixels.size()), raw });
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+// One compressing thread writes every block into the same output memory: a block after a larger one, or
+// raw bytes after a block, must still be exactly its own surface's bytes.
+TEST_P(EngineReadbackTest, EvictionsInTurnOnOneCompressingThreadKeepTheirOwnBytes)
+{
+    QThreadPool* compressors = QThreadPool::globalInstance();
+    const int threads = compressors->maxThreadCount();
+    compressors->setMaxThreadCount(1);
+    struct Case
+    {
+        uint32_t w, h;
+        bool flat;
+        uint32_t mode;
+    };
+    // Large compressible, then smaller ones: the kept output memory is larger than each later input.
+    const Case cases[] = {
+        { 256, 256, true, PackedModeLz4 },
+        { 64, 64, true, PackedModeLz4 },
+        { 128, 64, false, PackedModeRaw },
+        { 96, 32, true, PackedModeLz4 },
+    };
+    std::vector<EngineSurfaceRef> surfaces;
+    std::vector<std::vector<uint8_t>> contents;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> pixels = noise(size_t(c.w) * c.h * 4, c.w + c.h);
+        if (c.flat)
+            std::fill(pixels.begin() + std::ptrdiff_t(pixels.size() / 4), pixels.end(), uint8_t(c.w));
+        surfaces.push_back(surfaceWith(c.w, c.h, GL_RGBA8, pixels.data()));
+        contents.push_back(std::move(pixels));
+        surfaces.back()->evict();
+        settle(surfaces.back().get());
+    }
+    compressors->setMaxThreadCount(threads);
+    for (size_t i = 0; i < surfaces.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(surfaces[i]->ramCopy().mode(), cases[i].mode);
+        EXPECT_EQ(surfaces[i]->ramCopy().uncompressedSize(), contents[i].size());
+        if (cases[i].mode == PackedModeLz4) {
+            EXPECT_LT(surfaces[i]->ramCopy().data().size(), contents[i].size());
+        }
+        surfaces[i]->pin();
+        EXPECT_EQ(readBytes(surfaces[i]->texture().texture()), contents[i]);
+        surfaces[i]->unpin();
+    }
+    drain();
 }
 
 // finishNow in every state the engine thread can meet: 0 keeps the texture, the others leave a raw copy;
