@@ -83,13 +83,15 @@ private:
     };
     // Four entries of a cell; an unused slot has bounds (+inf, -inf). With each entry its triangle's corner 0
     // and the edges to corners 2 (a) and 1 (b), as `pointInTriangle2D` computes them: the mesh's own corners
-    // lie behind an index, each a read that misses the cache.
-    struct alignas(16) GridBlock
+    // lie behind an index, each a read that misses the cache. A block fills three cache lines exactly, its
+    // bounds on the first: a point whose bounds test fails in a block costs one line, not two.
+    struct alignas(64) GridBlock
     {
         float loX[4], hiX[4], loY[4], hiY[4];
         std::uint32_t triangle[4];
         float x0[4], y0[4], ax[4], ay[4], bx[4], by[4];
     };
+    static_assert(sizeof(GridBlock) == 3 * 64, "a block is three whole cache lines");
     struct Release
     {
         void operator()(void* memory) const;
@@ -117,9 +119,17 @@ private:
     void cellBlocks(float x, float y, const GridBlock*& first, const GridBlock*& last) const
     {
         blocksOf(cellIndex(x, y), first, last);
-        for (const GridBlock* b = first; b != last; ++b) {
+        askLines(first, last);
+    }
+    // Asks for every line of the blocks [first, last), the bounds of all of them first: those are tested
+    // first, and the rest of a block is read only when its bounds admit the point.
+    static void askLines(const GridBlock* first, const GridBlock* last)
+    {
+        for (const GridBlock* b = first; b != last; ++b)
             __builtin_prefetch(b->loX);
-            __builtin_prefetch(b->triangle + 3);
+        for (const GridBlock* b = first; b != last; ++b) {
+            __builtin_prefetch(b->triangle);
+            __builtin_prefetch(b->ay);
         }
     }
     std::uint32_t cellIndex(float x, float y) const
@@ -242,9 +252,7 @@ bool PointIndex2D::hitsMany(const float* xy, std::size_t count, Hit& hit, Done& 
         const GridBlock* first;
         const GridBlock* last;
         blocksOf(cells[i % ringSize], first, last);
-        const char* end = reinterpret_cast<const char*>(last);
-        for (const char* line = reinterpret_cast<const char*>(first); line < end; line += 64)
-            __builtin_prefetch(line);
+        askLines(first, last);
     };
     for (std::size_t i = 0; i < count && i < 2 * lead; ++i) {
         find(i);
