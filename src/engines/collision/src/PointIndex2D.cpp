@@ -296,19 +296,39 @@ bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const std::vector<GridE
     }
     if (total == 0)
         return false;
-    // Each cell rounded up to whole blocks of four.
-    std::vector<std::uint32_t> blockStart(cellCount + 1, 0);
-    for (std::size_t cell = 0; cell < cellCount; ++cell)
-        blockStart[cell + 1] = blockStart[cell] + (start[cell + 1] + 3) / 4;
-    const std::uint32_t blockCount = blockStart[cellCount];
-    cellStart_.reset(static_cast<std::uint32_t*>(allocateTreeMemory(blockStart.size() * sizeof(std::uint32_t))));
-    blocks_.reset(static_cast<GridBlock*>(allocateTreeMemory(std::size_t(blockCount) * sizeof(GridBlock))));
-    if (!cellStart_ || !blocks_) {
-        cellStart_.reset();
-        blocks_.reset();
-        return false;
+    // Each cell rounded up to whole blocks of four. Every cell gets a place of as many blocks as all but the
+    // longest fifth of the cells need, at most twice as many blocks in places as the cells need in all.
+    std::vector<std::uint32_t> length(cellCount);
+    std::vector<std::uint32_t> lengths(17, 0); // cells by length, the last for 16 blocks and more
+    std::uint64_t needed = 0;
+    for (std::size_t cell = 0; cell < cellCount; ++cell) {
+        length[cell] = (start[cell + 1] + 3) / 4;
+        needed += length[cell];
+        ++lengths[std::min<std::uint32_t>(length[cell], 16)];
     }
-    std::memcpy(cellStart_.get(), blockStart.data(), blockStart.size() * sizeof(std::uint32_t));
+    std::uint32_t place = 1;
+    for (std::uint64_t longer = cellCount - lengths[0] - lengths[1]; place < 16 && longer * 5 > cellCount;)
+        longer -= lengths[++place];
+    while (place > 1 && std::uint64_t(place) * cellCount > 2 * needed)
+        --place;
+    // The blocks of cell c beyond its place start at more[c].
+    std::vector<std::uint32_t> more(cellCount, 0);
+    std::uint64_t blockTotal = std::uint64_t(place) * cellCount;
+    for (std::size_t cell = 0; cell < cellCount; ++cell) {
+        if (length[cell] > place) {
+            more[cell] = std::uint32_t(std::min<std::uint64_t>(blockTotal, UINT32_MAX));
+            blockTotal += length[cell] - place;
+        }
+    }
+    if (blockTotal > UINT32_MAX)
+        return false;
+    const std::uint32_t blockCount = std::uint32_t(blockTotal);
+    blocks_.reset(static_cast<GridBlock*>(allocateTreeMemory(std::size_t(blockCount) * sizeof(GridBlock))));
+    if (!blocks_)
+        return false;
+    auto blockOf = [place, &more](std::size_t cell, std::uint32_t k) {
+        return k < place ? cell * place + k : std::size_t(more[cell]) + (k - place);
+    };
     // Every slot starts empty; the first writes of this big array fault its pages in, on several threads.
     constexpr std::uint32_t parts = 16;
     const std::uint32_t chunk = (blockCount + parts - 1) / parts;
@@ -323,6 +343,8 @@ bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const std::vector<GridE
                 block.x0[slot] = block.y0[slot] = 0.f;
                 block.ax[slot] = block.ay[slot] = block.bx[slot] = block.by[slot] = 0.f;
             }
+            block.cellLength = block.moreBlocks = 0;
+            block.unused[0] = block.unused[1] = 0;
         }
     });
     // `start` now counts the entries placed in each cell so far. Each part fills the cells of its own rows,
@@ -332,6 +354,11 @@ bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const std::vector<GridE
     runJobs(blockCount >= (1u << 14) ? parallel : ParallelFor(), parts, [&](std::uint32_t part) {
         const std::uint32_t firstRow = part * rowsPerPart;
         const std::uint32_t endRow = std::min(rows_, firstRow + rowsPerPart);
+        for (std::size_t cell = std::size_t(firstRow) * columns_; cell < std::size_t(endRow) * columns_; ++cell) {
+            GridBlock& first = blocks_[cell * place];
+            first.cellLength = length[cell];
+            first.moreBlocks = more[cell];
+        }
         for (const GridEntry& e : entries) {
             std::uint32_t range[4];
             if (!span(e, range) || range[3] < firstRow || range[2] >= endRow)
@@ -341,7 +368,7 @@ bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const std::vector<GridE
                 for (std::uint32_t column = range[0]; column <= range[1]; ++column) {
                     const std::size_t cell = std::size_t(row) * columns_ + column;
                     const std::uint32_t placed = start[cell]++;
-                    GridBlock& block = blocks_[blockStart[cell] + placed / 4];
+                    GridBlock& block = blocks_[blockOf(cell, placed / 4)];
                     const std::uint32_t slot = placed % 4;
                     block.loX[slot] = e.loX;
                     block.hiX[slot] = e.hiX;
@@ -359,6 +386,7 @@ bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const std::vector<GridE
         }
     });
     blockCount_ = blockCount;
+    placeBlocks_ = place;
     entryCount_ = std::uint32_t(total);
     return true;
 }

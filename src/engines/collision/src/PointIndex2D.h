@@ -23,7 +23,9 @@ namespace Opcode {
 // triangles whose bounds (those of the node holding them) meet it, found through the same monotone cell
 // function a query uses, so a point's cell lists every triangle that can admit it. A cell holds its entries
 // four to a block, bounds side by side, so that one compare answers for four of them without a branch each
-// (the outcomes of neighbouring entries are what a branch predictor cannot guess). Where the triangles'
+// (the outcomes of neighbouring entries are what a branch predictor cannot guess). Every cell owns the same
+// number of blocks at a place its number gives; the blocks of a longer cell go on in a second region, and
+// the cell's first block says where: a query's first reads need no other lookup. Where the triangles'
 // bounds would fill the cells too often (large overlapping triangles), it is a four-wide copy of the tree
 // instead: a slot is a node two levels down or a triangle, in depth-first order (positive side first).
 class PointIndex2D
@@ -48,9 +50,7 @@ public:
     bool isGrid() const { return entryCount_ != 0; }
     std::size_t memoryBytes() const
     {
-        return std::size_t(count_) * (sizeof(Boxes) + sizeof(Words))
-            + (entryCount_ ? (std::size_t(columns_) * rows_ + 1) * sizeof(std::uint32_t) : 0)
-            + std::size_t(blockCount_) * sizeof(GridBlock);
+        return std::size_t(count_) * (sizeof(Boxes) + sizeof(Words)) + std::size_t(blockCount_) * sizeof(GridBlock);
     }
 
     // Calls `leaf(triangle)` for every triangle the tree walk would test for the point, in the same order.
@@ -84,12 +84,24 @@ private:
     // Four entries of a cell; an unused slot has bounds (+inf, -inf). With each entry its triangle's corner 0
     // and the edges to corners 2 (a) and 1 (b), as `pointInTriangle2D` computes them: the mesh's own corners
     // lie behind an index, each a read that misses the cache. A block fills three cache lines exactly, its
-    // bounds on the first: a point whose bounds test fails in a block costs one line, not two.
+    // bounds on the first. The first block of a cell also holds the cell's length in blocks and where the
+    // blocks beyond its own place go on.
     struct alignas(64) GridBlock
     {
         float loX[4], hiX[4], loY[4], hiY[4];
         std::uint32_t triangle[4];
         float x0[4], y0[4], ax[4], ay[4], bx[4], by[4];
+        std::uint32_t cellLength; // in blocks
+        std::uint32_t moreBlocks; // the number of the cell's first block beyond its place
+        std::uint32_t unused[2];
+    };
+    // A cell's blocks: `own` at its place, then `more` from `rest`.
+    struct CellSpan
+    {
+        const GridBlock* first;
+        std::uint32_t own;
+        const GridBlock* rest;
+        std::uint32_t more;
     };
     static_assert(sizeof(GridBlock) == 3 * 64, "a block is three whole cache lines");
     struct Release
@@ -113,13 +125,17 @@ private:
         return std::uint32_t(t);
     }
 
-    // The blocks [first, last) of the point's cell. A point far from the last one finds them in memory: the
-    // bounds of every block are asked for at once, so that their reads overlap instead of waiting on the
-    // tests of the blocks before them.
-    void cellBlocks(float x, float y, const GridBlock*& first, const GridBlock*& last) const
+    // The blocks of the point's cell. A point far from the last one finds them in memory: every line of the
+    // cell's place is asked for at once, so that their reads overlap instead of waiting on the tests of the
+    // blocks before them, and then those of its further blocks, if it has any.
+    CellSpan cellBlocks(float x, float y) const
     {
-        blocksOf(cellIndex(x, y), first, last);
-        askLines(first, last);
+        const GridBlock* place = placeOf(cellIndex(x, y));
+        askLines(place, place + placeBlocks_);
+        const CellSpan span = spanOf(place);
+        if (span.more != 0)
+            askLines(span.rest, span.rest + span.more);
+        return span;
     }
     // Asks for every line of the blocks [first, last), the bounds of all of them first: those are tested
     // first, and the rest of a block is read only when its bounds admit the point.
@@ -136,14 +152,25 @@ private:
     {
         return cellOf(y, origin_[1], scale_[1], rows_) * columns_ + cellOf(x, origin_[0], scale_[0], columns_);
     }
-    void blocksOf(std::uint32_t cell, const GridBlock*& first, const GridBlock*& last) const
+    const GridBlock* placeOf(std::uint32_t cell) const { return blocks_.get() + std::size_t(cell) * placeBlocks_; }
+    CellSpan spanOf(const GridBlock* place) const
     {
-        first = blocks_.get() + cellStart_[cell];
-        last = blocks_.get() + cellStart_[cell + 1];
+        const std::uint32_t length = place->cellLength;
+        if (length <= placeBlocks_)
+            return CellSpan { place, length, place, 0 };
+        return CellSpan { place, placeBlocks_, blocks_.get() + place->moreBlocks, length - placeBlocks_ };
     }
     // The hits among the blocks [first, last) of the point's cell.
     template <typename Hit>
-    void cellHits(const GridBlock* first, const GridBlock* last, float x, float y, Hit& hit) const;
+    void blockHits(const GridBlock* first, const GridBlock* last, float x, float y, Hit& hit) const;
+    template <typename Hit> void cellHits(const CellSpan& span, float x, float y, Hit& hit) const
+    {
+        blockHits(span.first, span.first + span.own, x, y, hit);
+        if (span.more != 0)
+            blockHits(span.rest, span.rest + span.more, x, y, hit);
+    }
+    template <typename Leaf>
+    static void blockVisit(const GridBlock* block, const GridBlock* last, float x, float y, Leaf& leaf);
 
     // One bit per slot of four bounds that hold the point (NaN coordinates hold in none).
     static std::uint32_t admitMask(
@@ -169,9 +196,10 @@ private:
     std::unique_ptr<Words[], Release> words_;
     std::uint32_t count_ = 0;
 
-    std::unique_ptr<std::uint32_t[], Release> cellStart_; // first block per cell (row by row), then the end
+    // The cells' places, row by row, `placeBlocks_` blocks each, then the blocks of longer cells.
     std::unique_ptr<GridBlock[], Release> blocks_;
     std::uint32_t blockCount_ = 0;
+    std::uint32_t placeBlocks_ = 0;
     std::uint32_t entryCount_ = 0;
     std::uint32_t columns_ = 0;
     std::uint32_t rows_ = 0;
@@ -182,15 +210,9 @@ private:
 template <typename Leaf> void PointIndex2D::visit(float x, float y, Leaf& leaf) const
 {
     if (entryCount_ != 0) {
-        const GridBlock* block;
-        const GridBlock* last;
-        cellBlocks(x, y, block, last);
-        for (; block != last; ++block) {
-            // Lowest slot first: the cell's order.
-            for (std::uint32_t mask = admitMask(block->loX, block->hiX, block->loY, block->hiY, x, y); mask != 0;
-                 mask &= mask - 1)
-                leaf(block->triangle[__builtin_ctz(mask)]);
-        }
+        const CellSpan span = cellBlocks(x, y);
+        blockVisit(span.first, span.first + span.own, x, y, leaf);
+        blockVisit(span.rest, span.rest + span.more, x, y, leaf);
         return;
     }
     if (count_ == 0 || !(x >= root_[0] && x <= root_[1] && y >= root_[2] && y <= root_[3]))
@@ -224,11 +246,19 @@ template <typename Hit> bool PointIndex2D::hits(float x, float y, Hit& hit) cons
 {
     if (entryCount_ == 0)
         return false;
-    const GridBlock* first;
-    const GridBlock* last;
-    cellBlocks(x, y, first, last);
-    cellHits(first, last, x, y, hit);
+    cellHits(cellBlocks(x, y), x, y, hit);
     return true;
+}
+
+template <typename Leaf>
+void PointIndex2D::blockVisit(const GridBlock* block, const GridBlock* last, float x, float y, Leaf& leaf)
+{
+    for (; block != last; ++block) {
+        // Lowest slot first: the cell's order.
+        for (std::uint32_t mask = admitMask(block->loX, block->hiX, block->loY, block->hiY, x, y); mask != 0;
+             mask &= mask - 1)
+            leaf(block->triangle[__builtin_ctz(mask)]);
+    }
 }
 
 template <typename Hit, typename Done>
@@ -236,23 +266,20 @@ bool PointIndex2D::hitsMany(const float* xy, std::size_t count, Hit& hit, Done& 
 {
     if (entryCount_ == 0)
         return false;
-    // Three stages over the points: `lead` * 2 ahead a point's cell is found and its first block's number
-    // asked for; `lead` ahead (that number has arrived by then) every line of the cell's blocks is asked for;
-    // then the point is tested. More points in flight only crowd out each other's lines.
+    // Three stages over the points: `lead` * 2 ahead every line of a point's cell place is asked for;
+    // `lead` ahead (its first block has arrived by then) those of the cell's further blocks are; then the
+    // point is tested. More points in flight only crowd out each other's lines.
     constexpr std::size_t lead = 4;
     constexpr std::size_t ringSize = 16; // > 2 * lead: a point's cell stays in the ring until it is tested
-    std::uint32_t cells[ringSize];
+    const GridBlock* places[ringSize];
     auto find = [&](std::size_t i) {
-        const std::uint32_t cell = cellIndex(xy[2 * i], xy[2 * i + 1]);
-        cells[i % ringSize] = cell;
-        __builtin_prefetch(&cellStart_[cell]);
-        __builtin_prefetch(&cellStart_[cell + 1]);
+        const GridBlock* place = placeOf(cellIndex(xy[2 * i], xy[2 * i + 1]));
+        places[i % ringSize] = place;
+        askLines(place, place + placeBlocks_);
     };
     auto ask = [&](std::size_t i) {
-        const GridBlock* first;
-        const GridBlock* last;
-        blocksOf(cells[i % ringSize], first, last);
-        askLines(first, last);
+        const CellSpan span = spanOf(places[i % ringSize]);
+        askLines(span.rest, span.rest + span.more);
     };
     for (std::size_t i = 0; i < count && i < 2 * lead; ++i) {
         find(i);
@@ -264,17 +291,14 @@ bool PointIndex2D::hitsMany(const float* xy, std::size_t count, Hit& hit, Done& 
             find(i + 2 * lead);
         if (i + lead < count)
             ask(i + lead);
-        const GridBlock* first;
-        const GridBlock* last;
-        blocksOf(cells[i % ringSize], first, last);
-        cellHits(first, last, xy[2 * i], xy[2 * i + 1], hit);
+        cellHits(spanOf(places[i % ringSize]), xy[2 * i], xy[2 * i + 1], hit);
         done(i);
     }
     return true;
 }
 
 template <typename Hit>
-void PointIndex2D::cellHits(const GridBlock* block, const GridBlock* last, float x, float y, Hit& hit) const
+void PointIndex2D::blockHits(const GridBlock* block, const GridBlock* last, float x, float y, Hit& hit) const
 {
     const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y);
     for (; block != last; ++block) {

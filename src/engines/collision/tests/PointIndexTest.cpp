@@ -139,6 +139,52 @@ TEST(PointIndexTest, RandomSoupsAnswerAsTheTreeWalk)
     expectSameAsWalk(m.model, 9);
 }
 
+TEST(PointIndexTest, CrowdedCellsAmongEmptyOnesAnswerAsTheTreeWalk)
+{
+    // Most cells empty, and one or a few holding hundreds of entries: a cell's blocks then run far past the
+    // few the cell gets at its own place.
+    struct Layout
+    {
+        const char* name;
+        std::uint32_t clusters;
+        std::uint32_t perCluster;
+        float spread; // of the outliers that stretch the grid
+    };
+    const Layout layouts[] = {
+        { "one crowded cell", 1, 3000, 1000.f },
+        { "a few crowded cells", 5, 600, 60.f },
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> near(-0.05f, 0.05f);
+        std::uniform_real_distribution<float> centre(-8.f, 8.f);
+        std::vector<Point> vertices;
+        std::vector<IndexedTriangle> triangles;
+        auto add = [&](float x, float y, float size) {
+            const std::uint32_t first = std::uint32_t(vertices.size());
+            vertices.push_back(Point { x, y, 0.f });
+            vertices.push_back(Point { x + size, y + near(random) * size, 0.f });
+            vertices.push_back(Point { x + near(random) * size, y + size, 0.f });
+            triangles.push_back(IndexedTriangle { { first, first + 1, first + 2 } });
+        };
+        for (std::uint32_t c = 0; c < layout.clusters; ++c) {
+            const float cx = layout.clusters == 1 ? 0.f : centre(random);
+            const float cy = layout.clusters == 1 ? 0.f : centre(random);
+            for (std::uint32_t t = 0; t < layout.perCluster; ++t)
+                add(cx + 10.f * near(random), cy + 10.f * near(random), 0.2f);
+        }
+        for (const float corner : { -1.f, 1.f }) {
+            add(corner * layout.spread, corner * layout.spread, 1.f);
+            add(corner * layout.spread, -corner * layout.spread, 1.f);
+        }
+        const ModelFixture m = flatModel(std::move(vertices), std::move(triangles));
+        ASSERT_TRUE(m.built);
+        ASSERT_TRUE(m.model.pointIndex().isGrid());
+        expectSameAsWalk(m.model, 12);
+    }
+}
+
 TEST(PointIndexTest, LargeOverlappingTrianglesGetTheWideTreeWithTheSameAnswers)
 {
     // Every triangle spans most of the layout: a grid would list each in nearly every cell.
