@@ -407,8 +407,8 @@ std::pair<int32_t, int32_t> firstZeroAndOneBlocks(
         const uint32_t* row = flagWords + size_t(y) * wordsPerRow;
         for (int32_t x = cells.x0; x < cells.x1; ++x) {
             const uint32_t w = row[uint32_t(x) / 16];
-            // Whole words of detail hold neither kind.
-            if (w == 0xFFFFFFFFu && x % 16 == 0 && x + 16 <= cells.x1) {
+            // Whole words of one-value or detail blocks (the high bit of every flag set) hold neither kind.
+            if ((w & 0xAAAAAAAAu) == 0xAAAAAAAAu && x % 16 == 0 && x + 16 <= cells.x1) {
                 x += 15;
                 continue;
             }
@@ -636,14 +636,16 @@ boost::optional<std::array<int32_t, 2>> uniformSourceTexel(const EngineTileMap& 
         return boost::none;
     const EngineRect grid = layoutBlockRect(map);
     int32_t entry = -1;
-    for (int32_t y = cells.y0; y < cells.y1; ++y)
+    for (int32_t y = cells.y0; y < cells.y1; ++y) {
+        // Outside the layout's blocks a cell reads entry 0.
+        const uint16_t* row = y >= grid.y0 && y < grid.y1 ? layout.row(uint32_t(y - grid.y0)) : nullptr;
         for (int32_t x = cells.x0; x < cells.x1; ++x) {
-            const bool inside = x >= grid.x0 && y >= grid.y0 && x < grid.x1 && y < grid.y1;
-            const int32_t e = inside ? int32_t(layout.row(uint32_t(y - grid.y0))[x - grid.x0]) : 0;
+            const int32_t e = row && x >= grid.x0 && x < grid.x1 ? int32_t(row[x - grid.x0]) : 0;
             if ((e & 0x8000) != 0 || (entry >= 0 && entry != e))
                 return boost::none;
             entry = e;
         }
+    }
     return std::array<int32_t, 2> { entry & 0xFF, (entry >> 8) & 0x7F };
 }
 

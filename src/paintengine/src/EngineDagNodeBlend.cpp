@@ -7,6 +7,8 @@
 #include "paintengine/src/EngineTileShaderLibrary.h"
 #include "paintengine/src/EngineTiledSurface.h"
 
+#include <array>
+#include <boost/container/small_vector.hpp>
 #include <memory>
 
 namespace Qvx::PaintEngine {
@@ -337,14 +339,26 @@ void EngineDagNodeBlend::TileRendererBase::renderTileImpl(EngineTilePosition til
         // The blend reads nothing but its inputs' values: blocks reading the same texels share one.
         beginTernaryPass(pass, { &output.surface(), tr, r, EngineTilePassDesc::ShareSingleValues }, *program,
             [noAlpha, m](const EngineRect& blockRect, uint32_t* flags, const std::array<EngineTileSourceInfo, 3>& in) {
-                const uint32_t wpr = uint32_t(blockRect.width() + 15) / 16;
-                for (int32_t y = blockRect.y0; y < blockRect.y1; ++y)
-                    for (int32_t x = blockRect.x0; x < blockRect.x1; ++x) {
-                        const uint32_t f = blendCellStateForMode(m, noAlpha, blockContentFlag(in[0], x, y),
-                            blockContentFlag(in[1], x, y), blockContentFlag(in[2], x, y));
-                        const uint32_t lx = uint32_t(x - blockRect.x0);
-                        flags[uint32_t(y - blockRect.y0) * wpr + lx / 16] |= f << (2 * (lx % 16));
-                    }
+                const int32_t width = blockRect.width();
+                if (width <= 0)
+                    return 0;
+                const uint32_t wpr = uint32_t(width + 15) / 16;
+                // The cell state of every (d, s, m) flag triple, then a row of each input's flags at a time.
+                std::array<uint8_t, 64> states;
+                for (uint32_t i = 0; i < 64; ++i)
+                    states[i] = uint8_t(blendCellStateForMode(m, noAlpha, i >> 4, (i >> 2) & 3u, i & 3u));
+                boost::container::small_vector<uint8_t, 3 * 128> rows(3 * std::size_t(width));
+                uint8_t* const d = rows.data();
+                uint8_t* const s = d + width;
+                uint8_t* const k = s + width;
+                for (int32_t y = blockRect.y0; y < blockRect.y1; ++y) {
+                    blockContentFlagsOfRow(in[0], y, blockRect.x0, blockRect.x1, d);
+                    blockContentFlagsOfRow(in[1], y, blockRect.x0, blockRect.x1, s);
+                    blockContentFlagsOfRow(in[2], y, blockRect.x0, blockRect.x1, k);
+                    uint32_t* words = flags + uint32_t(y - blockRect.y0) * wpr;
+                    for (int32_t x = 0; x < width; ++x)
+                        words[x / 16] |= uint32_t(states[(d[x] << 4) | (s[x] << 2) | k[x]]) << (2 * (x % 16));
+                }
                 return 0;
             });
         EngineFinishTileDraw draw(pass);

@@ -22,11 +22,11 @@ struct InputEntries
     const PackedLayoutMap* map = nullptr;
     EngineRect roi = EngineRect::empty();
 
-    uint16_t at(int32_t x, int32_t y) const
+    // The entries of row y, or null where the row lies outside the layout (read there as the zero texel, as
+    // the vertex program reads it); index them with x - roi.x0 for x in [roi.x0, roi.x1).
+    const uint16_t* row(int32_t y) const
     {
-        if (!map || x < roi.x0 || y < roi.y0 || x >= roi.x1 || y >= roi.y1)
-            return 0; // outside the layout the zero texel, as the vertex program reads it
-        return map->row(uint32_t(y - roi.y0))[x - roi.x0];
+        return map && y >= roi.y0 && y < roi.y1 ? map->row(uint32_t(y - roi.y0)) : nullptr;
     }
 };
 
@@ -74,16 +74,23 @@ void shareSingleValueBlocks(EngineTileCursorSet& set)
             out.drawRuns.push_back({ 6 * runStart, 6 * (index - runStart) });
         runStart = -1;
     };
+    const uint32_t wordsPerRow = layout->wordsPerRow();
     for (int32_t y = cells.y0; y < cells.y1; ++y) {
+        const uint32_t* states = layout->states() + uint32_t(y) * wordsPerRow;
+        const std::array<const uint16_t*, 4> rows
+            = { inputs[0].row(y), inputs[1].row(y), inputs[2].row(y), inputs[3].row(y) };
+        uint16_t* entryRow = entries.row(uint32_t(y));
         for (int32_t x = cells.x0; x < cells.x1; ++x) {
             const int32_t index = (y - cells.y0) * width + (x - cells.x0);
-            const uint32_t state = layout->state(uint32_t(x), uint32_t(y));
+            const uint32_t state = (states[uint32_t(x) / 16] >> (2 * (uint32_t(x) % 16))) & 3u;
             bool drawn = state == 3 || index == first0 || index == first1;
             if (state == 2) {
                 uint64_t key = 0;
-                for (const InputEntries& in : inputs)
-                    key = (key << 16) | in.at(x, y);
-                uint16_t& entry = entries.row(uint32_t(y))[x];
+                for (std::size_t i = 0; i < inputs.size(); ++i) {
+                    const EngineRect& roi = inputs[i].roi;
+                    key = (key << 16) | (rows[i] && x >= roi.x0 && x < roi.x1 ? rows[i][x - roi.x0] : 0u);
+                }
+                uint16_t& entry = entryRow[x];
                 if (lastEntry >= 0 && key == lastKey) { // neighbours mostly read alike
                     drawn = false;
                 } else {

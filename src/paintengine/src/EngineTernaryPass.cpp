@@ -7,6 +7,7 @@
 #include "paintengine/src/EngineTileMap.h"
 #include "paintengine/src/EngineTiledSurface.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -156,6 +157,32 @@ uint32_t blockContentFlag(const EngineTileSourceInfo& in, int32_t x, int32_t y)
     if (in.contentFlag != 3)
         return uint32_t(in.contentFlag);
     return inside ? 3u : 0u;
+}
+
+void blockContentFlagsOfRow(const EngineTileSourceInfo& in, int32_t y, int32_t x0, int32_t x1, uint8_t* out)
+{
+    if (x1 <= x0)
+        return;
+    if (!in.packed && in.contentFlag != 3) {
+        std::memset(out, in.contentFlag, std::size_t(x1 - x0));
+        return;
+    }
+    // [a, b): the part of the row inside the input's blocks; zero on either side.
+    const EngineRect& r = in.blockRect;
+    const bool rowInside = y >= r.y0 && y < r.y1;
+    const int32_t a = rowInside ? std::clamp(r.x0, x0, x1) : x1;
+    const int32_t b = rowInside ? std::clamp(r.x1, a, x1) : x1;
+    std::memset(out, 0, std::size_t(a - x0));
+    if (in.packed) {
+        const uint32_t* words = in.flagWords + uint32_t(y - r.y0) * (uint32_t(r.width() + 15) / 16);
+        for (int32_t x = a; x < b; ++x) {
+            const uint32_t lx = uint32_t(x - r.x0);
+            out[x - x0] = uint8_t((words[lx / 16] >> (2 * (lx % 16))) & 3u);
+        }
+    } else {
+        std::memset(out + (a - x0), 3, std::size_t(b - a));
+    }
+    std::memset(out + (b - x0), 0, std::size_t(x1 - b));
 }
 
 } // namespace Qvx::PaintEngine

@@ -30,6 +30,8 @@ using EngineTernaryFoldByMode = int32_t (*)(
 void setTernaryFoldByMode(EngineTernaryFoldByMode fold);
 // The 2-bit content flag of block (x, y) of an input as the opener describes it.
 uint32_t blockContentFlag(const EngineTileSourceInfo& in, int32_t x, int32_t y);
+// blockContentFlag of blocks [x0, x1) of row y, one byte each into out[0 .. x1 - x0).
+void blockContentFlagsOfRow(const EngineTileSourceInfo& in, int32_t y, int32_t x0, int32_t x1, uint8_t* out);
 
 // The three readers of a three-input renderer.
 struct EngineTernaryReaders

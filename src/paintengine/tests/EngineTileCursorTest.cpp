@@ -383,6 +383,78 @@ TEST(EngineBlockGridHostTest, FirstZeroAndOneBlocksAreFoundInTheSameWord)
     EXPECT_EQ(firstZeroAndOneBlocks(words, 1, EngineRect::empty()), std::make_pair(-1, -1));
 }
 
+TEST(EngineBlockGridHostTest, WholeWordsOfOneValueAndDetailBlocksAreSkippedButNotTheirNeighbours)
+{
+    // One row of 32 blocks: word 0 holds one-value (2) and detail (3) blocks only, word 1 is given per case.
+    struct Case
+    {
+        uint32_t second;
+        EngineRect cells;
+        std::pair<int32_t, int32_t> expected;
+    };
+    const Case cases[] = {
+        { 0xAAAAAAAAu, EngineRect::make(0, 0, 32, 1), { -1, -1 } }, // one-value blocks everywhere
+        { 0xAAAAAA9Au, EngineRect::make(0, 0, 32, 1), { -1, 18 } }, // a one block at 16 + 2
+        { 0xAAAAA8AAu, EngineRect::make(0, 0, 32, 1), { 20, -1 } }, // a zero block at 16 + 4
+        { 0xAAAAA89Au, EngineRect::make(0, 0, 32, 1), { 20, 18 } },
+        { 0xAAAAA89Au, EngineRect::make(3, 0, 32, 1), { 17, 15 } }, // unaligned: word 0 is read block by block
+        { 0xAAAAA89Au, EngineRect::make(0, 0, 19, 1), { -1, 18 } }, // the zero block lies past the cells
+    };
+    for (const Case& c : cases) {
+        const uint32_t words[2] = { 0xFAFAAAAAu, c.second };
+        EXPECT_EQ(firstZeroAndOneBlocks(words, 2, c.cells), c.expected)
+            << std::hex << c.second << std::dec << " from block " << c.cells.x0;
+    }
+}
+
+TEST(EngineBlockGridHostTest, RowOfContentFlagsMatchesTheFlagOfEachBlock)
+{
+    // Flags of a 37 x 4 packed grid, every value in turn; rows and columns are read past each side.
+    uint32_t words[3 * 4];
+    for (uint32_t i = 0; i < 3 * 4; ++i)
+        words[i] = 0x9C6B2D1Eu * (i + 1);
+    struct Case
+    {
+        const char* name;
+        EngineTileSourceInfo info;
+    };
+    const auto packed = [&](EngineRect r) {
+        EngineTileSourceInfo in;
+        in.packed = true;
+        in.flagWords = words;
+        in.blockRect = r;
+        return in;
+    };
+    const auto plain = [](int32_t flag, EngineRect r) {
+        EngineTileSourceInfo in;
+        in.contentFlag = flag;
+        in.blockRect = r;
+        return in;
+    };
+    const Case cases[] = {
+        { "packed at the origin", packed(EngineRect::make(0, 0, 37, 4)) },
+        { "packed, offset", packed(EngineRect::make(5, 2, 42, 6)) },
+        { "packed, from left of the row", packed(EngineRect::make(-20, 0, 17, 4)) },
+        { "plain zero", plain(0, EngineRect::make(2, 1, 9, 3)) },
+        { "plain one", plain(1, EngineRect::make(2, 1, 9, 3)) },
+        { "plain mixed", plain(3, EngineRect::make(2, 1, 9, 3)) },
+        { "plain mixed, no blocks", plain(3, EngineRect::make(0, 0, -1, -1)) },
+    };
+    for (const Case& c : cases) {
+        for (int32_t y = -1; y <= 7; ++y) {
+            for (const auto& [x0, x1] : { std::pair(-3, 45), std::pair(7, 8), std::pair(44, 60), std::pair(4, 4) }) {
+                std::vector<uint8_t> row(std::size_t(x1 - x0) + 1, 0xEE);
+                blockContentFlagsOfRow(c.info, y, x0, x1, row.data());
+                std::vector<uint8_t> expected;
+                for (int32_t x = x0; x < x1; ++x)
+                    expected.push_back(uint8_t(blockContentFlag(c.info, x, y)));
+                expected.push_back(0xEE); // nothing past the row is written
+                EXPECT_EQ(row, expected) << c.name << ", row " << y << ", blocks " << x0 << " to " << x1;
+            }
+        }
+    }
+}
+
 // The block-grid vertex program's addressing, read back as floats: fragments write what the vertices gave.
 class BlockGridAddressTest : public TilePassTest
 {
