@@ -156,20 +156,22 @@ void BM_TopLayerOpacityFrame(benchmark::State& state)
     int redrawn = 0;
 
     float opacity = 0.8f;
+    // The stamps are read outside the timed part: the counter is the benchmark's, not the frame's work.
+    std::vector<uint64_t> before = stamps();
     const long faultsBefore = minorFaults();
     for (auto _ : state) {
         opacity = opacity == 0.8f ? 0.6f : 0.8f;
         top->perChannelBlending[0].opacity = opacity;
-        const std::vector<uint64_t> before = stamps();
         backEnd.update(*document,
             { { top->uid, DataLayerBase::staticDescriptor(), int32_t(EngineLayerBase::PerChannelBlending) } }, uids);
         registerOutputs();
         frame();
         state.PauseTiming();
-        const std::vector<uint64_t> after = stamps();
+        std::vector<uint64_t> after = stamps();
         redrawn = 0;
         for (std::size_t i = 0; i < after.size() && i < before.size(); ++i)
             redrawn += after[i] != before[i] ? 1 : 0;
+        before = std::move(after);
         state.ResumeTiming();
     }
     state.counters["nodes redrawn"] = double(redrawn);
