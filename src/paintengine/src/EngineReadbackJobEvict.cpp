@@ -84,7 +84,7 @@ void EngineReadbackJobEvict::run()
         // A new output buffer per job would be new memory every time (over glibc's mmap threshold): each
         // compressing thread writes into one of its own and the job keeps only the compressed bytes.
         thread_local Lz4Block scratch;
-        if (scratch.compress(rawBytes(), rawSize(), PackedModeLz4, 0)) {
+        if (lz4MayShrink(rawBytes(), rawSize()) && scratch.compress(rawBytes(), rawSize(), PackedModeLz4, 0)) {
             compressed_.buffer.assign(scratch.buffer.data(), scratch.compressedSize);
             compressed_.mode = scratch.mode;
             compressed_.compressedSize = compressed_.buffer.size();

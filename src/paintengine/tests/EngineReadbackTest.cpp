@@ -238,22 +238,25 @@ TEST_P(EngineReadbackTest, EvictionsInTurnOnOneCompressingThreadKeepTheirOwnByte
     struct Case
     {
         uint32_t w, h;
-        bool flat;
+        uint32_t flatRows; // the top rows are flat, the others noise
         uint32_t mode;
     };
-    // Large compressible, then smaller ones: the kept output memory is larger than each later input.
+    // Large compressible, then smaller ones: the kept output memory is larger than each later input. From
+    // 1 MiB on, noise is recognised by samples before a whole pass; flat rows only where the last sample falls
+    // still make the surface compress.
     const Case cases[] = {
-        { 256, 256, true, PackedModeLz4 },
-        { 64, 64, true, PackedModeLz4 },
-        { 128, 64, false, PackedModeRaw },
-        { 96, 32, true, PackedModeLz4 },
+        { 256, 256, 192, PackedModeLz4 },
+        { 64, 64, 48, PackedModeLz4 },
+        { 128, 64, 0, PackedModeRaw },
+        { 96, 32, 24, PackedModeLz4 },
+        { 512, 512, 0, PackedModeRaw },
+        { 512, 512, 8, PackedModeLz4 },
     };
     std::vector<EngineSurfaceRef> surfaces;
     std::vector<std::vector<uint8_t>> contents;
     for (const Case& c : cases) {
         std::vector<uint8_t> pixels = noise(size_t(c.w) * c.h * 4, c.w + c.h);
-        if (c.flat)
-            std::fill(pixels.begin() + std::ptrdiff_t(pixels.size() / 4), pixels.end(), uint8_t(c.w));
+        std::fill(pixels.end() - std::ptrdiff_t(size_t(c.w) * c.flatRows * 4), pixels.end(), uint8_t(c.w));
         surfaces.push_back(surfaceWith(c.w, c.h, GL_RGBA8, pixels.data()));
         contents.push_back(std::move(pixels));
         surfaces.back()->evict();

@@ -36,6 +36,23 @@ bool Lz4Block::compress(const void* source, std::size_t length, std::uint32_t bl
     return true;
 }
 
+bool lz4MayShrink(const void* source, std::size_t length)
+{
+    constexpr std::size_t kSample = std::size_t(16) << 10;
+    constexpr int kSamples = 8;
+    static_assert(Lz4SampledInputSize >= kSample * kSamples);
+    if (length < Lz4SampledInputSize || length > Lz4MaxInputSize)
+        return true;
+    // LZ4's own state lives on the stack; only the output is kept per thread.
+    thread_local char out[kSample];
+    const auto* src = static_cast<const char*>(source);
+    const std::size_t step = (length - kSample) / (kSamples - 1);
+    for (int i = 0; i < kSamples; ++i)
+        if (LZ4_compress_default(src + std::size_t(i) * step, out, int(kSample), int(kSample) - 1) > 0)
+            return true;
+    return false;
+}
+
 void Lz4Block::reset()
 {
     mode = PackedModeRaw;

@@ -34,6 +34,15 @@ struct Lz4Block
     void reset();
 };
 
+// Inputs from this size on are sampled before a whole compression pass (see lz4MayShrink).
+constexpr std::size_t Lz4SampledInputSize = std::size_t(1) << 20;
+
+// Whether a whole LZ4 pass over `length` bytes may shrink them. Smaller inputs than Lz4SampledInputSize always
+// may; a larger one may unless none of eight 16 KiB samples spread evenly over it, the first and last included,
+// shrinks on its own. Noise-like data then skips a pass that would only end in a raw copy. The cost of a wrong
+// "no" is RAM, never bytes: data that would have shrunk a little is kept raw.
+bool lz4MayShrink(const void* source, std::size_t length);
+
 // Decodes an LZ4 block into at most `uncompressedSize` bytes; returns the bytes written, negative for a
 // malformed block or sizes beyond LZ4's range. `mode` is not needed: both modes write the same block format.
 int lz4Decompress(void* destination, std::size_t uncompressedSize, std::uint32_t mode, const void* compressed,

@@ -217,3 +217,41 @@ TEST(PackedBuffer, AdoptTakesTheStorageAsARawBlock)
 }
 
 } // namespace
+
+// Large inputs are sampled before a whole pass: only data none of whose samples shrink is judged not worth it.
+// A flat stretch where a sample falls (the first or last 16 KiB, or one in the middle) makes it worth it; one
+// that falls between samples does not, and that input is kept raw at a small loss of RAM.
+TEST(Lz4Block, SamplesDecideWhetherALargeInputIsWorthCompressing)
+{
+    constexpr std::size_t kMiB = std::size_t(1) << 20;
+    constexpr std::size_t kSample = std::size_t(16) << 10;
+    const std::size_t size = 4 * kMiB;
+    const std::size_t step = (size - kSample) / 7;
+    const struct
+    {
+        const char* what;
+        std::size_t size;
+        std::size_t flatFrom, flatBytes; // a stretch of zeros in the noise
+        bool mayShrink;
+    } cases[] = {
+        { "noise", size, 0, 0, false },
+        { "noise of exactly the sampled size", kMiB, 0, 0, false },
+        { "noise just below the sampled size", kMiB - 1, 0, 0, true },
+        { "flat", size, 0, size, true },
+        { "flat first sample", size, 0, kSample, true },
+        { "flat last sample", size, size - kSample, kSample, true },
+        { "flat third sample", size, 3 * step, kSample, true },
+        { "flat between two samples", size, step + kSample, step - kSample, false },
+    };
+    for (const auto& c : cases) {
+        auto input = noise(c.size);
+        std::memset(input.data() + c.flatFrom, 0, c.flatBytes);
+        EXPECT_EQ(Qvx::lz4MayShrink(input.data(), input.size()), c.mayShrink) << c.what;
+        // Every "no" is a block that a whole pass could not shrink either, apart from the stretch between two
+        // samples, which does shrink: the one case where sampling costs RAM.
+        if (!c.mayShrink) {
+            Qvx::Lz4Block block;
+            EXPECT_EQ(block.compress(input.data(), input.size(), Qvx::PackedModeLz4), c.flatBytes != 0) << c.what;
+        }
+    }
+}
