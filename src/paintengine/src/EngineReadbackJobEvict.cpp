@@ -36,7 +36,15 @@ EngineReadbackJobEvict::EngineReadbackJobEvict(EngineSurface* surface)
 EngineReadbackJobEvict::~EngineReadbackJobEvict()
 {
     compressed_.reset();
-    rawCopy_.clear();
+    worker_->rawCopyRecycler().give(std::move(rawCopy_));
+}
+
+AlignedBuffer EngineReadbackJobEvict::rawCopyOf(const void* source, std::size_t length) const
+{
+    // Fresh storage of this size would be faulted in and zeroed page by page while the bytes are copied.
+    AlignedBuffer copy = worker_->rawCopyRecycler().take(length);
+    copy.assign(source, length);
+    return copy;
 }
 
 void EngineReadbackJobEvict::issueReadback(EngineReadbackWorker::BoundBuffer& bound)
@@ -50,7 +58,7 @@ void EngineReadbackJobEvict::issueReadback(EngineReadbackWorker::BoundBuffer& bo
 
 void EngineReadbackJobEvict::copyFromMapped(const void* source)
 {
-    rawCopy_.assign(source, readBytes_);
+    rawCopy_ = rawCopyOf(source, readBytes_);
 }
 
 bool EngineReadbackJobEvict::runCpuStage(int32_t previous)
@@ -94,7 +102,7 @@ void EngineReadbackJobEvict::run()
             scratch.reset();
         // Bytes that do not shrink are kept raw; the mapping goes back with the job.
         if (compressed_.compressedSize == 0 && mappedBytes())
-            rawCopy_.assign(mappedBytes(), mappedSize());
+            rawCopy_ = rawCopyOf(mappedBytes(), mappedSize());
         state_.exchange(Done);
     }
     returnToOwner();
@@ -103,7 +111,7 @@ void EngineReadbackJobEvict::run()
 void EngineReadbackJobEvict::storeRaw()
 {
     if (mappedBytes() && rawCopy_.size() != mappedSize())
-        surface_->ramCopy().assignRaw(mappedBytes(), mappedSize());
+        surface_->ramCopy().adopt(rawCopyOf(mappedBytes(), mappedSize()));
     else
         surface_->ramCopy().adopt(std::move(rawCopy_));
     surface_->chargeRamCopy();
@@ -151,7 +159,7 @@ void EngineReadbackJobEvict::finishNow()
         break;
     case CpuStage:
         // The compression still reads the raw bytes: the RAM copy gets its own.
-        surface_->ramCopy().assignRaw(rawBytes(), rawSize());
+        surface_->ramCopy().adopt(rawCopyOf(rawBytes(), rawSize()));
         surface_->chargeRamCopy();
         detach();
         break;

@@ -33,6 +33,8 @@ public:
 
 private:
     void storeRaw();
+    // A copy of the bytes, in storage of a dropped raw copy of the same size where the worker keeps one.
+    AlignedBuffer rawCopyOf(const void* source, std::size_t length) const;
     // The raw bytes as they stand: the mapped pixel buffer, else rawCopy.
     const uint8_t* rawBytes() const;
     std::size_t rawSize() const;

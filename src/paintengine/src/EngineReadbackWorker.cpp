@@ -71,6 +71,8 @@ struct EngineReadbackWorker::Impl_
     bool workerAwake = true;
     std::atomic<bool> quitRequested { false };
     std::atomic<bool> ownerWaiting { false };
+    // Outlives the destructor's wait for running compressions, which may still take from it.
+    BufferRecycler rawCopies { 0, kRecycledRawCopyBytes };
 };
 
 EngineReadbackWorker::CallbackSuspension::CallbackSuspension(EngineReadbackWorker& worker)
@@ -93,6 +95,7 @@ EngineReadbackWorker::EngineReadbackWorker(const char* engineName, std::function
     impl_->callback = std::move(callback);
     impl_->callbackEnabled = bool(impl_->callback);
     impl_->byteBudget = byteBudget;
+    impl_->rawCopies.setCapacity(size_t(byteBudget / 4));
     if (!impl_->cpuOnlyWorker) {
         if (QGLManager_* manager = OpenGlManager::manager())
             manager->createThreadContext(this, false);
@@ -376,6 +379,11 @@ uint64_t EngineReadbackWorker::bytesInFlight() const
 uint64_t EngineReadbackWorker::byteBudget() const
 {
     return impl_->byteBudget;
+}
+
+BufferRecycler& EngineReadbackWorker::rawCopyRecycler()
+{
+    return impl_->rawCopies;
 }
 
 uint32_t EngineReadbackWorker::nextStagingSlot()

@@ -2,6 +2,7 @@
 
 #include "oglutils/src/OglInclude.h"
 #include "oglutils/src/OglTexture.h"
+#include "utils/src/BufferRecycler.h"
 
 #include <QThread>
 #include <atomic>
@@ -78,6 +79,12 @@ public:
     uint32_t jobsInFlight() const { return queuedCount(); }
     uint64_t bytesInFlight() const;
     uint64_t byteBudget() const;
+
+    // The storage of dropped raw RAM copies, which evictions copy into again: a surface's raw copy is
+    // written into memory already faulted in. Any thread. Holds at most a quarter of the byte budget, and
+    // only copies of kRecycledRawCopyBytes or more (smaller blocks the allocator keeps and reuses itself).
+    static constexpr size_t kRecycledRawCopyBytes = size_t(256) << 10;
+    BufferRecycler& rawCopyRecycler();
 
     uint32_t nextStagingSlot();
     bool stagingMapped() const;

@@ -359,6 +359,10 @@ void EngineSurface::chargeRamCopy()
 void EngineSurface::dropRamCopy()
 {
     pool_->uncharge(EngineSurfacePool::Ram, ramCopy_.data().size(), ramCopy_.uncompressedSize());
+    // Raw bytes are a surface's exact size, which a later eviction of the same size copies into again.
+    EngineReadbackWorker* worker = pool_->readbackWorker();
+    if (worker && ramCopy_.mode() == PackedModeRaw)
+        worker->rawCopyRecycler().give(ramCopy_.takeData());
     ramCopy_.clear();
 }
 

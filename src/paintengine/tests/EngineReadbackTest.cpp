@@ -277,6 +277,69 @@ TEST_P(EngineReadbackTest, EvictionsInTurnOnOneCompressingThreadKeepTheirOwnByte
     drain();
 }
 
+// A raw copy dropped by a restore or by a purge gives its storage to the next eviction of exactly its size,
+// which must then hold its own bytes, not the dropped ones. LZ4 blocks and copies below the minimum are not
+// kept, and an eviction of another size leaves the kept storage alone.
+TEST_P(EngineReadbackTest, ARawCopyReusesTheStorageOfADroppedOneAndHoldsItsOwnBytes)
+{
+    const uint32_t w = 256, h = 256;
+    const size_t bytes = size_t(w) * h * 4;
+    ASSERT_EQ(bytes, EngineReadbackWorker::kRecycledRawCopyBytes);
+    BufferRecycler& recycler = worker->rawCopyRecycler();
+    EXPECT_EQ(recycler.capacity(), size_t(128) << 20) << "a quarter of the worker's 512 MiB byte budget";
+    recycler.clear();
+    const auto evicted = [&](const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height) {
+        EngineSurfaceRef s = surfaceWith(width, height, GL_RGBA8, pixels.data());
+        s->evict();
+        settle(s.get());
+        return s;
+    };
+    for (const bool byPurge : { false, true }) {
+        SCOPED_TRACE(byPurge ? "dropped by a purge" : "dropped by a restore");
+        const std::vector<uint8_t> first = noise(bytes, 21), second = noise(bytes, 22);
+        const std::vector<uint8_t> larger = noise(bytes * 2, 23), tiny = noise(64 * 64 * 4, 24), flat(bytes, 0x33);
+        EngineSurfaceRef a = evicted(first, w, h);
+        ASSERT_EQ(a->ramCopy().mode(), uint32_t(PackedModeRaw));
+        const uint8_t* storage = a->ramCopy().data().data();
+        if (byPurge) {
+            EngineSurfacePool::PurgeScope purge(*pool);
+            a.reset();
+        } else {
+            a->pin();
+            EXPECT_EQ(readBytes(a->texture().texture()), first);
+            a->unpin();
+        }
+        EXPECT_EQ(recycler.heldBytes(), bytes);
+
+        EngineSurfaceRef others[] = { evicted(flat, w, h), evicted(larger, w * 2, h), evicted(tiny, 64, 64) };
+        EXPECT_EQ(others[0]->ramCopy().mode(), uint32_t(PackedModeLz4));
+        EXPECT_EQ(others[1]->ramCopy().mode(), uint32_t(PackedModeRaw));
+        EXPECT_EQ(others[2]->ramCopy().mode(), uint32_t(PackedModeRaw));
+        EXPECT_EQ(recycler.heldBytes(), bytes) << "none takes storage of another size";
+        for (EngineSurfaceRef& o : others)
+            o->pin();
+        EXPECT_EQ(readBytes(others[0]->texture().texture()), flat);
+        EXPECT_EQ(readBytes(others[1]->texture().texture()), larger);
+        EXPECT_EQ(readBytes(others[2]->texture().texture()), tiny);
+        EXPECT_EQ(recycler.heldBytes(), bytes + larger.size()) << "only the large raw copy is kept";
+
+        EngineSurfaceRef b = evicted(second, w, h);
+        ASSERT_EQ(b->ramCopy().mode(), uint32_t(PackedModeRaw));
+        EXPECT_EQ(b->ramCopy().data().data(), storage);
+        EXPECT_EQ(recycler.heldBytes(), larger.size());
+        ASSERT_EQ(b->ramCopy().data().size(), bytes);
+        EXPECT_EQ(std::memcmp(b->ramCopy().data().data(), second.data(), bytes), 0);
+        EXPECT_EQ(pool->ramBytes(), bytes);
+        b->pin();
+        EXPECT_EQ(readBytes(b->texture().texture()), second);
+        b->unpin();
+        for (EngineSurfaceRef& o : others)
+            o->unpin();
+        recycler.clear();
+    }
+    drain();
+}
+
 // finishNow in every state the engine thread can meet: 0 keeps the texture, the others leave a raw copy;
 // a job's own pixel buffer comes back once the job is gone (polling mode keeps it mapped from the copy on).
 TEST_P(EngineReadbackTest, FinishNowInEachState)

@@ -121,6 +121,13 @@ bool PackedBuffer::unpack(void* destination) const
     return false;
 }
 
+AlignedBuffer PackedBuffer::takeData()
+{
+    AlignedBuffer taken = std::move(data_);
+    clear();
+    return taken;
+}
+
 void PackedBuffer::clear()
 {
     data_.clear();

@@ -66,6 +66,8 @@ public:
     // mode this class never stores.
     bool unpack(void* destination) const;
     void clear();
+    // Hands the stored bytes' storage over and leaves the buffer empty.
+    AlignedBuffer takeData();
 
     std::uint32_t mode() const { return mode_; }
     const AlignedBuffer& data() const { return data_; }

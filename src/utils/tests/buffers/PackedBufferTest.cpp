@@ -202,7 +202,7 @@ TEST(Lz4Block, CapacityDecidesWhatIsKeptAndTheBufferOnlyGrows)
     EXPECT_TRUE(block.buffer.empty());
 }
 
-TEST(PackedBuffer, AdoptTakesTheStorageAsARawBlock)
+TEST(PackedBuffer, AdoptTakesTheStorageAsARawBlockAndTakeDataHandsItBack)
 {
     Qvx::AlignedBuffer buffer;
     buffer.resize(4096, 64);
@@ -214,6 +214,12 @@ TEST(PackedBuffer, AdoptTakesTheStorageAsARawBlock)
     EXPECT_EQ(packed.data().data(), storage);
     EXPECT_EQ(packed.mode(), Qvx::PackedModeRaw);
     EXPECT_EQ(packed.uncompressedSize(), 4096u);
+    const Qvx::AlignedBuffer back = packed.takeData();
+    EXPECT_EQ(back.data(), storage);
+    EXPECT_EQ(back.size(), 4096u);
+    EXPECT_EQ(back.data()[4095], 7);
+    EXPECT_TRUE(packed.data().empty());
+    EXPECT_EQ(packed.uncompressedSize(), 0u);
 }
 
 } // namespace
