@@ -324,8 +324,14 @@ bool PointIndex2D::buildGrid(const AABBNoLeafTree& tree, const std::vector<GridE
         return false;
     const std::uint32_t blockCount = std::uint32_t(blockTotal);
     blocks_.reset(static_cast<GridBlock*>(allocateTreeMemory(std::size_t(blockCount) * sizeof(GridBlock))));
-    if (!blocks_)
+    cellLengths_.reset(static_cast<std::uint8_t*>(allocateTreeMemory(cellCount)));
+    if (!blocks_ || !cellLengths_) {
+        blocks_.reset();
+        cellLengths_.reset();
         return false;
+    }
+    for (std::size_t cell = 0; cell < cellCount; ++cell)
+        cellLengths_[cell] = std::uint8_t(std::min(length[cell], place + 1));
     auto blockOf = [place, &more](std::size_t cell, std::uint32_t k) {
         return k < place ? cell * place + k : std::size_t(more[cell]) + (k - place);
     };

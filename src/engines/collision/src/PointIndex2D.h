@@ -3,6 +3,7 @@
 #include "engines/collision/src/AABBNoLeafTree.h"
 #include "engines/collision/src/MeshInterface.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,9 +26,11 @@ namespace Opcode {
 // four to a block, bounds side by side, so that one compare answers for four of them without a branch each
 // (the outcomes of neighbouring entries are what a branch predictor cannot guess). Every cell owns the same
 // number of blocks at a place its number gives; the blocks of a longer cell go on in a second region, and
-// the cell's first block says where: a query's first reads need no other lookup. Where the triangles'
-// bounds would fill the cells too often (large overlapping triangles), it is a four-wide copy of the tree
-// instead: a slot is a node two levels down or a triangle, in depth-first order (positive side first).
+// the cell's first block says where: a query's first reads need no other lookup. A byte per cell of its
+// length, in a small array that mostly stays in cache, spares a short cell's query the lines past its end.
+// Where the triangles' bounds would fill the cells too often (large overlapping triangles), it is a
+// four-wide copy of the tree instead: a slot is a node two levels down or a triangle, in depth-first order
+// (positive side first).
 class PointIndex2D
 {
 public:
@@ -50,7 +53,8 @@ public:
     bool isGrid() const { return entryCount_ != 0; }
     std::size_t memoryBytes() const
     {
-        return std::size_t(count_) * (sizeof(Boxes) + sizeof(Words)) + std::size_t(blockCount_) * sizeof(GridBlock);
+        return std::size_t(count_) * (sizeof(Boxes) + sizeof(Words)) + std::size_t(blockCount_) * sizeof(GridBlock)
+            + std::size_t(columns_) * rows_ * (entryCount_ != 0 ? 1 : 0);
     }
 
     // Calls `leaf(triangle)` for every triangle the tree walk would test for the point, in the same order.
@@ -125,16 +129,26 @@ private:
         return std::uint32_t(t);
     }
 
-    // The blocks of the point's cell. A point far from the last one finds them in memory: every line of the
-    // cell's place is asked for at once, so that their reads overlap instead of waiting on the tests of the
-    // blocks before them, and then those of its further blocks, if it has any.
+    // The blocks of the point's cell. A point far from the last one finds them in memory: the lines of the
+    // cell's blocks are asked for at once, so that their reads overlap instead of waiting on the tests of the
+    // blocks before them. The bounds lines of the whole place go first, before the cell's length is read
+    // from the small array of lengths (mostly in cache, but a miss there must not hold up the first block);
+    // then the other lines of the cell's own blocks only, and those of its further blocks, if it has any.
     CellSpan cellBlocks(float x, float y) const
     {
-        const GridBlock* place = placeOf(cellIndex(x, y));
-        askLines(place, place + placeBlocks_);
-        const CellSpan span = spanOf(place);
-        if (span.more != 0)
-            askLines(span.rest, span.rest + span.more);
+        const std::uint32_t cell = cellIndex(x, y);
+        const GridBlock* place = placeOf(cell);
+        for (const GridBlock *b = place, *end = place + placeBlocks_; b != end; ++b)
+            __builtin_prefetch(b->loX);
+        const std::uint32_t length = cellLengths_[cell];
+        for (const GridBlock *b = place, *end = place + std::min(length, placeBlocks_); b != end; ++b) {
+            __builtin_prefetch(b->triangle);
+            __builtin_prefetch(b->ay);
+        }
+        if (length <= placeBlocks_)
+            return CellSpan { place, length, place, 0 };
+        const CellSpan span = longSpanOf(place);
+        askLines(span.rest, span.rest + span.more);
         return span;
     }
     // Asks for every line of the blocks [first, last), the bounds of all of them first: those are tested
@@ -153,12 +167,17 @@ private:
         return cellOf(y, origin_[1], scale_[1], rows_) * columns_ + cellOf(x, origin_[0], scale_[0], columns_);
     }
     const GridBlock* placeOf(std::uint32_t cell) const { return blocks_.get() + std::size_t(cell) * placeBlocks_; }
+    // The cell's first block says how long it is and, for a cell longer than its place, where it goes on.
     CellSpan spanOf(const GridBlock* place) const
     {
         const std::uint32_t length = place->cellLength;
         if (length <= placeBlocks_)
             return CellSpan { place, length, place, 0 };
-        return CellSpan { place, placeBlocks_, blocks_.get() + place->moreBlocks, length - placeBlocks_ };
+        return longSpanOf(place);
+    }
+    CellSpan longSpanOf(const GridBlock* place) const
+    {
+        return CellSpan { place, placeBlocks_, blocks_.get() + place->moreBlocks, place->cellLength - placeBlocks_ };
     }
     // The hits among the blocks [first, last) of the point's cell.
     template <typename Hit>
@@ -198,6 +217,8 @@ private:
 
     // The cells' places, row by row, `placeBlocks_` blocks each, then the blocks of longer cells.
     std::unique_ptr<GridBlock[], Release> blocks_;
+    // Per cell, its length in blocks, or `placeBlocks_` + 1 for any cell longer than its place.
+    std::unique_ptr<std::uint8_t[], Release> cellLengths_;
     std::uint32_t blockCount_ = 0;
     std::uint32_t placeBlocks_ = 0;
     std::uint32_t entryCount_ = 0;
