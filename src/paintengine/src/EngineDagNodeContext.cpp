@@ -31,6 +31,16 @@ EngineSurfaceRef* tileSlot(EngineDagNodeBase& node, const EngineTileCounts& coun
     return &out->tileAt(column, row);
 }
 
+// upstreamNode, answered here when the pin is a node itself (an input read straight from its node).
+EngineDagNodeBase* upstreamOf(const EngineDagLink& link)
+{
+    EngineDagPinBase* pin = link.pin();
+    if (pin && pin->pinKind() == EngineDagPinBase::PinKind::Node) {
+        return static_cast<EngineDagNodeBase*>(pin);
+    }
+    return upstreamNode(pin);
+}
+
 } // namespace
 
 EngineDirtyTileLayout tileLayoutForSize(int32_t widthLog2, int32_t heightLog2)
@@ -129,7 +139,7 @@ void EngineDagNodeContext::init(
         const auto index = uint32_t(i);
         EngineDagNodeInput* in = node.existingInput(index);
         if (in && node.usesInput(index)) {
-            inputs[i].node = upstreamNode(*in);
+            inputs[i].node = upstreamOf(*in);
         }
     }
     node.outputFormat(outputFormat, textureSet.channels, textureSet.channelCount);

@@ -1,6 +1,7 @@
 #include "paintengine/src/EngineDagOrdering.h"
 
 #include "paintengine/src/EngineCompositingBase.h"
+#include "paintengine/src/EngineDagNodeBase.h"
 #include "paintengine/src/EngineDagNodeInput.h"
 #include "paintengine/src/EngineDagPostOrder.h"
 #include "paintengine/src/EngineDagWalks.h"
@@ -17,13 +18,20 @@ namespace {
 using detail::postOrder;
 using Frame = detail::PostOrderFrame;
 
+// One job on the upstream walk's stack and the next of its inputs to explore.
+struct UpstreamFrame
+{
+    EngineDagNodeContext* job;
+    std::size_t next;
+};
+
 // The walks' stack and neighbour vector, kept between walks so that a walk like the last one allocates
 // nothing. The walks never nest, and each thread has its own.
 struct WalkScratch
 {
     std::vector<Frame> stack;
     std::vector<EngineDagNodeBase*> neighbours;
-    std::vector<EngineDagNodeContext*> jobs; // the upstream walk's neighbours
+    std::vector<UpstreamFrame> upstream; // the upstream walk's stack
 };
 
 WalkScratch& walkScratch()
@@ -31,8 +39,15 @@ WalkScratch& walkScratch()
     thread_local WalkScratch scratch;
     scratch.stack.clear();
     scratch.neighbours.clear();
-    scratch.jobs.clear();
+    scratch.upstream.clear();
     return scratch;
+}
+
+// The node's job in the frame, the job already made found without a call.
+EngineDagNodeContext& jobOf(EngineDagFrameJobs& jobs, EngineDagNodeBase& node)
+{
+    EngineDagNodeContext* job = node.job();
+    return job && job->frameStamp() == jobs.frameStamp() ? *job : jobs.frameContext(node);
 }
 
 struct DownstreamAdapter
@@ -43,45 +58,6 @@ struct DownstreamAdapter
     void appendNeighbours(EngineDagNodeBase& n, std::vector<EngineDagNodeBase*>& v) const { collectConsumers(n, v); }
     EngineDagNodeBase* itemOf(EngineDagNodeBase& n) const { return &n; }
     void finish(EngineDagNodeBase& n) const { out.push_back(&n); }
-};
-
-struct UpstreamAdapter
-{
-    EngineDagFrameJobs& jobs;
-    std::vector<EngineDagNodeContext*>& out;
-    int64_t mark(const EngineDagNodeContext& j) const { return j.order; }
-    void setMark(EngineDagNodeContext& j, int64_t m) const { j.order = m; }
-    // The inputs' jobs are made here, in input order, kept as the job's inputs and walked as jobs: neither
-    // the walk nor the registration looks them up through the nodes again.
-    void appendNeighbours(EngineDagNodeContext& j, std::vector<EngineDagNodeContext*>& v) const
-    {
-        if (j.servedFromCache()) {
-            return;
-        }
-        const std::size_t start = v.size();
-        // A job registered before keeps its inputs (and their reservations) as they are.
-        const bool fill = !j.registered();
-        for (EngineDagNodeContext::InputEntry& in : j.inputs) {
-            EngineDagNodeContext* producer = in.node ? &jobs.frameContext(*in.node) : nullptr;
-            if (fill) {
-                in.producer = producer;
-                in.reservations = 1;
-            }
-            if (producer) {
-                v.push_back(producer);
-            }
-        }
-        // Last to first, so that the range, consumed from its end, explores input 0 first.
-        std::reverse(v.begin() + std::ptrdiff_t(start), v.end());
-    }
-    EngineDagNodeContext* itemOf(EngineDagNodeContext& j) const { return &j; }
-    void finish(EngineDagNodeContext& j) const
-    {
-        if (!j.servedFromCache()) {
-            j.registerWithInputJobs();
-        }
-        out.push_back(&j);
-    }
 };
 
 } // namespace
@@ -129,12 +105,60 @@ void orderNodesDownstream(EngineDagPendingList& pending, std::vector<EngineDagNo
 void orderJobsUpstream(const std::vector<EngineDagNodeBase*>& requested, EngineDagFrameJobs& jobs,
     std::vector<EngineDagNodeContext*>& out, int64_t first)
 {
-    WalkScratch& w = walkScratch();
-    std::vector<Frame>& stack = w.stack;
-    std::vector<EngineDagNodeContext*>& neighbours = w.jobs;
-    UpstreamAdapter adapter { jobs, out };
+    // The same depth-first post-order as postOrder, specialised: a job's inputs are its neighbours, explored in
+    // input order straight from its input list, so the walk keeps no neighbour vector.
+    std::vector<UpstreamFrame>& stack = walkScratch().upstream;
+    // The inputs' jobs are made when their reader is pushed, in input order, and kept as its inputs: neither the
+    // walk nor the registration looks them up through the nodes again. A job registered before keeps its
+    // inputs (and their reservations) as they are; its producers are then the frame's jobs of its input nodes.
+    auto push = [&](EngineDagNodeContext& job) {
+        job.order = -2;
+        if (!job.servedFromCache() && !job.registered()) {
+            for (EngineDagNodeContext::InputEntry& in : job.inputs) {
+                in.producer = in.node ? &jobOf(jobs, *in.node) : nullptr;
+                in.reservations = 1;
+            }
+        } else if (!job.servedFromCache()) {
+            for (const EngineDagNodeContext::InputEntry& in : job.inputs) {
+                if (in.node) {
+                    jobOf(jobs, *in.node);
+                }
+            }
+        }
+        stack.push_back(UpstreamFrame { &job, 0 });
+    };
     for (EngineDagNodeBase* node : requested) {
-        postOrder(&jobs.frameContext(*node), stack, neighbours, first, adapter);
+        EngineDagNodeContext& seed = jobOf(jobs, *node);
+        if (seed.order != -1) {
+            continue;
+        }
+        push(seed);
+        while (!stack.empty()) {
+            UpstreamFrame& top = stack.back();
+            EngineDagNodeContext& job = *top.job;
+            const std::size_t count = job.servedFromCache() ? 0 : job.inputs.size();
+            EngineDagNodeContext* producer = nullptr;
+            while (top.next < count && !producer) {
+                const EngineDagNodeContext::InputEntry& in = job.inputs[top.next++];
+                if (!job.registered()) {
+                    producer = in.producer;
+                } else if (in.node) {
+                    producer = &jobOf(jobs, *in.node);
+                }
+            }
+            if (producer) {
+                if (producer->order == -1) {
+                    push(*producer); // may reallocate the stack: `top` is not used after this
+                }
+                continue;
+            }
+            stack.pop_back();
+            job.order = first++;
+            if (!job.servedFromCache()) {
+                job.registerWithInputJobs();
+            }
+            out.push_back(&job);
+        }
     }
 }
 

@@ -152,6 +152,40 @@ TEST(EngineDagOrdering, AJobServedFromCacheIsNumberedWithoutItsInputs)
     }
 }
 
+TEST(EngineDagOrdering, UpstreamNumbersACycleOnceAndKeepsTheInputsOfAJobRegisteredBefore)
+{
+    // 0 and 1 read each other: each job is numbered once, the one reached last first.
+    Nodes cyc(2);
+    cyc.n[0]->input(0).connect(cyc.n[1].get());
+    cyc.n[1]->input(0).connect(cyc.n[0].get());
+    EngineDagFrameJobs cycJobs(1);
+    std::vector<EngineDagNodeContext*> order;
+    orderJobsUpstream(cyc.seeds({ 0 }), cycJobs, order);
+    EXPECT_EQ(cyc.indices(order), (std::vector<std::size_t> { 1, 0 }));
+    EXPECT_EQ(cyc.n[0]->job()->consumers.size(), 1u);
+    EXPECT_EQ(cyc.n[1]->job()->consumers.size(), 1u);
+
+    // 2 reads 0 and 1, and its job was registered (with a reservation raised) before the walk.
+    Nodes g(3);
+    g.n[2]->input(0).connect(g.n[0].get());
+    g.n[2]->input(1).connect(g.n[1].get());
+    EngineDagFrameJobs jobs(1);
+    EngineDagNodeContext& zero = jobs.frameContext(*g.n[0]);
+    EngineDagNodeContext& one = jobs.frameContext(*g.n[1]);
+    EngineDagNodeContext& two = jobs.frameContext(*g.n[2]);
+    two.registerWithInputs();
+    two.inputs[1].reservations = 3;
+    order.clear();
+    orderJobsUpstream(g.seeds({ 2 }), jobs, order);
+    EXPECT_EQ(g.indices(order), (std::vector<std::size_t> { 0, 1, 2 }));
+    EXPECT_EQ(two.inputContext(0), &zero);
+    EXPECT_EQ(two.inputContext(1), &one);
+    EXPECT_EQ(two.inputs[1].reservations, 3);
+    EXPECT_EQ(zero.consumers.size(), 1u);
+    EXPECT_EQ(one.consumers.size(), 1u);
+    EXPECT_EQ(jobs.size(), 3u);
+}
+
 TEST(EngineDagOrdering, ACycleIsNumberedOnceAndALongChainDoesNotRecurse)
 {
     Nodes cyc(2);
