@@ -90,13 +90,24 @@ Entry entryOf(EngineDagNodeBase& node, EngineDagNodeContext* job, std::size_t in
 }
 
 // Rank order, ties in the order the entries came: the same order a stable sort by rank gives, from a sort that
-// takes no buffer. Keys are read now, when every node of the frame is ranked.
+// takes no buffer. Keys are read now, when every node of the frame is ranked. When every group and weight is
+// small (the usual case), both words pack into one, which the sort compares in one step.
 void sortByRank(std::vector<Entry>& list)
 {
+    bool packs = true;
     for (Entry& entry : list) {
         const auto [zero, group, weight] = rankKey(*entry.node);
         entry.key = uint64_t(zero) << 32 | group;
         entry.weightAndIndex = uint64_t(weight) << 32 | (entry.weightAndIndex & 0xFFFFFFFFu);
+        packs = packs && group < 0x8000u && weight < 0x10000u;
+    }
+    if (packs) {
+        for (Entry& entry : list) {
+            const uint64_t rank = (entry.key >> 32) << 15 | (entry.key & 0x7FFFu);
+            entry.key = rank << 48 | entry.weightAndIndex;
+        }
+        std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        return;
     }
     std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
         return a.key != b.key ? a.key < b.key : a.weightAndIndex < b.weightAndIndex;

@@ -307,6 +307,12 @@ TEST(EngineDagScheduler, TheBudgetGoesToReevaluatedKeepersThenInputsOfChangedNod
             "s", 100 },
         { "nothing fits", { { "a", { 0, 0 }, true, AppendKeeper, 7, {} }, { "b", { 0, 1 }, false, 0, 7, {} } }, 100, "",
             100 },
+        // Groups and weights past 15 and 16 bits, whose low bits alone would rank them first.
+        { "a group past 15 bits ranks after a lower group",
+            { { "far", { 32768, 1 }, false, 0, 6, {} }, { "near", { 3, 1 }, false, 0, 6, {} } }, 100, "near", 36 },
+        { "a weight past 16 bits ranks after a lighter one",
+            { { "deep", { 0, 65534 }, false, 0, 6, {} }, { "shallow", { 0, 3 }, false, 0, 6, {} } }, 100, "shallow",
+            36 },
     };
     // One scratch for every case, as the back end keeps one from frame to frame: nothing of the last case's
     // lists (whose jobs are gone) may reach the next.
