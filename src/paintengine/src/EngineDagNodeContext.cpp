@@ -191,19 +191,6 @@ void EngineDagNodeContext::registerWithInputs()
     registerWithInputJobs();
 }
 
-void EngineDagNodeContext::registerWithInputJobs()
-{
-    if (registered_) {
-        return;
-    }
-    registered_ = true;
-    for (InputEntry& in : inputs) {
-        if (in.producer) {
-            in.producer->consumers.push_back(this);
-        }
-    }
-}
-
 // Planning
 
 EngineDagNodeContext* EngineDagNodeContext::resolveBypass(EngineDagNodeContext* job)

@@ -339,6 +339,20 @@ private:
     void dropReads(uint32_t n);
 };
 
+// Here, so that the upstream walk, which registers every job it numbers, does it without a call.
+inline void EngineDagNodeContext::registerWithInputJobs()
+{
+    if (registered_) {
+        return;
+    }
+    registered_ = true;
+    for (InputEntry& in : inputs) {
+        if (in.producer) {
+            in.producer->consumers.push_back(this);
+        }
+    }
+}
+
 // Visits the readers of `pin` in reader order: a reader the visitor takes (answers true for) ends there, a
 // bridge it declines is looked through (chains of single bridges in a loop), anything else is skipped.
 template <typename Visitor> void visitReaders(EngineDagPinBase& pin, Visitor&& visitor)

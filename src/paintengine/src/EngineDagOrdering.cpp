@@ -111,29 +111,34 @@ void orderJobsUpstream(const std::vector<EngineDagNodeBase*>& requested, EngineD
     // The inputs' jobs are made when their reader is pushed, in input order, and kept as its inputs: neither the
     // walk nor the registration looks them up through the nodes again. A job registered before keeps its
     // inputs (and their reservations) as they are; its producers are then the frame's jobs of its input nodes.
-    auto push = [&](EngineDagNodeContext& job) {
-        job.order = -2;
-        if (!job.servedFromCache() && !job.registered()) {
-            for (EngineDagNodeContext::InputEntry& in : job.inputs) {
-                in.producer = in.node ? &jobOf(jobs, *in.node) : nullptr;
-                in.reservations = 1;
-            }
-        } else if (!job.servedFromCache()) {
-            for (const EngineDagNodeContext::InputEntry& in : job.inputs) {
-                if (in.node) {
-                    jobOf(jobs, *in.node);
-                }
-            }
-        }
-        stack.push_back(UpstreamFrame { &job, 0 });
-    };
     for (EngineDagNodeBase* node : requested) {
-        EngineDagNodeContext& seed = jobOf(jobs, *node);
-        if (seed.order != -1) {
+        // The job to push next, if any: one place pushes, so the walk's loop stays one piece of code.
+        EngineDagNodeContext* next = &jobOf(jobs, *node);
+        if (next->order != -1) {
             continue;
         }
-        push(seed);
-        while (!stack.empty()) {
+        for (;;) {
+            if (next) {
+                EngineDagNodeContext& job = *next;
+                next = nullptr;
+                job.order = -2;
+                if (!job.servedFromCache() && !job.registered()) {
+                    for (EngineDagNodeContext::InputEntry& in : job.inputs) {
+                        in.producer = in.node ? &jobOf(jobs, *in.node) : nullptr;
+                        in.reservations = 1;
+                    }
+                } else if (!job.servedFromCache()) {
+                    for (const EngineDagNodeContext::InputEntry& in : job.inputs) {
+                        if (in.node) {
+                            jobOf(jobs, *in.node);
+                        }
+                    }
+                }
+                stack.push_back(UpstreamFrame { &job, 0 });
+            }
+            if (stack.empty()) {
+                break;
+            }
             UpstreamFrame& top = stack.back();
             EngineDagNodeContext& job = *top.job;
             const std::size_t count = job.servedFromCache() ? 0 : job.inputs.size();
@@ -148,7 +153,7 @@ void orderJobsUpstream(const std::vector<EngineDagNodeBase*>& requested, EngineD
             }
             if (producer) {
                 if (producer->order == -1) {
-                    push(*producer); // may reallocate the stack: `top` is not used after this
+                    next = producer; // pushing may reallocate the stack: `top` is not used after this
                 }
                 continue;
             }
