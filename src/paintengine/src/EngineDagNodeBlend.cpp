@@ -7,6 +7,7 @@
 #include "paintengine/src/EngineTileShaderLibrary.h"
 #include "paintengine/src/EngineTiledSurface.h"
 
+#include <algorithm>
 #include <array>
 #include <boost/container/small_vector.hpp>
 #include <memory>
@@ -356,8 +357,12 @@ void EngineDagNodeBlend::TileRendererBase::renderTileImpl(EngineTilePosition til
                     blockContentFlagsOfRow(in[1], y, blockRect.x0, blockRect.x1, s);
                     blockContentFlagsOfRow(in[2], y, blockRect.x0, blockRect.x1, k);
                     uint32_t* words = flags + uint32_t(y - blockRect.y0) * wpr;
-                    for (int32_t x = 0; x < width; ++x)
-                        words[x / 16] |= uint32_t(states[(d[x] << 4) | (s[x] << 2) | k[x]]) << (2 * (x % 16));
+                    for (int32_t x0 = 0; x0 < width; x0 += 16) {
+                        uint32_t word = 0;
+                        for (int32_t x = x0; x < std::min(x0 + 16, width); ++x)
+                            word |= uint32_t(states[(d[x] << 4) | (s[x] << 2) | k[x]]) << (2 * (x - x0));
+                        words[x0 / 16] |= word;
+                    }
                 }
                 return 0;
             });

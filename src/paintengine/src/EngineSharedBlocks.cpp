@@ -8,7 +8,9 @@
 #include "paintengine/src/EngineTileMap.h"
 #include "paintengine/src/EngineTileReadCursor.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <unordered_map>
 
 namespace Qvx::PaintEngine {
@@ -29,6 +31,35 @@ struct InputEntries
         return map && y >= roi.y0 && y < roi.y1 ? map->row(uint32_t(y - roi.y0)) : nullptr;
     }
 };
+
+// Whether every block of [x0, x1) on a row holds one value (flag 2) and every input reads the same entry at
+// all of them (or lies wholly outside them).
+bool rowReadsOneKey(const uint32_t* states, const std::array<InputEntries, 4>& inputs,
+    const std::array<const uint16_t*, 4>& rows, int32_t x0, int32_t x1)
+{
+    for (int32_t x = x0; x < x1;) {
+        if (x % 16 == 0 && x + 16 <= x1) {
+            if (states[x / 16] != 0xAAAAAAAAu)
+                return false;
+            x += 16;
+        } else {
+            if (((states[uint32_t(x) / 16] >> (2 * (uint32_t(x) % 16))) & 3u) != 2u)
+                return false;
+            ++x;
+        }
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const EngineRect& roi = inputs[i].roi;
+        if (!rows[i] || x1 <= roi.x0 || x0 >= roi.x1)
+            continue; // the zero texel everywhere
+        if (x0 < roi.x0 || x1 > roi.x1)
+            return false;
+        const uint16_t* e = rows[i] + (x0 - roi.x0);
+        if (x1 - x0 > 1 && std::memcmp(e, e + 1, sizeof(uint16_t) * std::size_t(x1 - x0 - 1)) != 0)
+            return false; // not all equal: each entry equals the next
+    }
+    return true;
+}
 
 } // namespace
 
@@ -80,7 +111,11 @@ void shareSingleValueBlocks(EngineTileCursorSet& set)
         const std::array<const uint16_t*, 4> rows
             = { inputs[0].row(y), inputs[1].row(y), inputs[2].row(y), inputs[3].row(y) };
         uint16_t* entryRow = entries.row(uint32_t(y));
-        for (int32_t x = cells.x0; x < cells.x1; ++x) {
+        // A row of one-value blocks that all read alike (uniform layers): after its first block, every block
+        // shares that block's texel.
+        const bool oneKey = rowReadsOneKey(states, inputs, rows, cells.x0, cells.x1);
+        const int32_t blockByBlockEnd = oneKey ? cells.x0 + 1 : cells.x1;
+        for (int32_t x = cells.x0; x < blockByBlockEnd; ++x) {
             const int32_t index = (y - cells.y0) * width + (x - cells.x0);
             const uint32_t state = (states[uint32_t(x) / 16] >> (2 * (uint32_t(x) % 16))) & 3u;
             bool drawn = state == 3 || index == first0 || index == first1;
@@ -108,6 +143,11 @@ void shareSingleValueBlocks(EngineTileCursorSet& set)
                 runStart = index;
             else if (!drawn)
                 endRun(index);
+        }
+        if (blockByBlockEnd < cells.x1) {
+            endRun((y - cells.y0) * width + (blockByBlockEnd - cells.x0));
+            std::fill(entryRow + blockByBlockEnd, entryRow + cells.x1, uint16_t(lastEntry));
+            shared = true;
         }
     }
     endRun(cells.height() * width);

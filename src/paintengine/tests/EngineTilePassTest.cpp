@@ -522,6 +522,60 @@ TEST_F(EngineTilePassTest, BlocksReadingTheSameTexelsShareOneAndKeepTheirValues)
     }
 }
 
+// Rows of one-value blocks that all read alike (uniform layers) share their first block's texel; rows that
+// read two keys are shared block by block, and the upper rows' key goes on in the lower rows' first blocks.
+TEST_F(EngineTilePassTest, RowsOfBlocksReadingAlikeShareTheFirstBlocksTexel)
+{
+    const std::array<uint8_t, 4> dColour { 51, 102, 153, 204 };
+    const std::array<uint8_t, 4> sColour { 204, 51, 255, 102 };
+    const EngineRect sRect = EngineRect::make(32, 128, 256, 256); // from block 2 of the lower half
+    std::vector<uint8_t> want(256 * 256 * 4);
+    for (int32_t y = 0; y < 256; ++y)
+        for (int32_t x = 0; x < 256; ++x)
+            for (int32_t c = 0; c < 4; ++c) {
+                const bool inS = x >= sRect.x0 && y >= sRect.y0;
+                want[(size_t(y) * 256 + size_t(x)) * 4 + size_t(c)]
+                    = inS ? std::max(dColour[size_t(c)], sColour[size_t(c)]) : dColour[size_t(c)];
+            }
+    struct Case
+    {
+        const char* name;
+        int32_t options;
+    };
+    for (const Case& k : { Case { "not shared", 0 }, Case { "shared", EngineTilePassDesc::ShareSingleValues } }) {
+        SCOPED_TRACE(k.name);
+        auto d = gridSurface(256, 256, GL_RGBA8);
+        auto s = gridSurface(256, 256, GL_RGBA8);
+        auto ones = gridSurface(256, 256, GL_RGBA8);
+        d->tileAt(0, 0) = uniformTile(EngineRect::make(0, 0, 256, 256), dColour);
+        s->tileAt(0, 0) = uniformTile(sRect, sColour);
+        ones->tileAt(0, 0) = uniformTile(EngineRect::make(0, 0, 256, 256), { 255, 255, 255, 255 });
+        auto out = gridSurface(256, 256, GL_RGBA8);
+        {
+            EngineSurfaceReader dr(d.get());
+            EngineSurfaceReader sr(s.get());
+            EngineSurfaceReader mr(ones.get());
+            EngineTernaryPass pass({ &dr, &sr, &mr });
+            beginTernaryPass(pass, { out.get(), out->tileRect(0, 0), EngineRect::make(0, 0, 256, 256), k.options },
+                *maxBlendProgram(context->programs()), singleValueFold);
+            pass.set->bindAndDraw(*pass.binder);
+        }
+        ASSERT_TRUE(out->tileAt(0, 0) && out->tileAt(0, 0)->isPacked());
+        std::set<uint16_t> texels;
+        const EngineTileMap& map = *out->tileAt(0, 0)->tileMap();
+        for (uint32_t y = 0; y < map.rows(); ++y)
+            for (uint32_t x = 0; x < map.columns(); ++x)
+                if (map.state(x, y) == 2)
+                    texels.insert(map.layout().row(y)[x]);
+        // Two keys: d alone (the upper rows and the bottom rows' first blocks), d with s.
+        if (k.options == 0)
+            EXPECT_GT(texels.size(), 2u);
+        else
+            EXPECT_EQ(texels.size(), 2u);
+        EXPECT_EQ(pixelDifference(copyBack(*out, 0, 0, kRGBA8), want, 256, 4), "");
+    }
+}
+
 // Built-in folds come from the three-input renderers; the opener runs the one registered, over the blocks
 // of the destination, or writes plain output without one.
 TEST_F(EngineTilePassTest, FoldsByModeComeFromTheRegisteredTable)
