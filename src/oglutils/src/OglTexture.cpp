@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 
 namespace Qvx::OglUtils {
@@ -59,6 +61,28 @@ constexpr FormatRow kFormats[] = {
     { GL_RGBA32I, { GL_INT, 4, I } },
     { GL_RGBA32UI, { GL_UNSIGNED_INT, 4, I } },
 };
+
+// The table by format, open addressing with linear probing: a lookup sits on the path of every cached job of
+// every frame, and a scan of the table costs about fifty instructions there.
+constexpr std::size_t formatSlot(GLenum internalFormat)
+{
+    return std::size_t((uint32_t(internalFormat) * 0x9E3779B1u) >> 25);
+}
+
+constexpr std::array<FormatRow, 128> makeFormatSlots()
+{
+    std::array<FormatRow, 128> table {};
+    for (const FormatRow& row : kFormats) {
+        std::size_t slot = formatSlot(row.internalFormat);
+        while (table[slot].internalFormat != 0)
+            slot = (slot + 1) & (table.size() - 1);
+        table[slot] = row;
+    }
+    return table;
+}
+
+constexpr std::array<FormatRow, 128> kFormatSlots = makeFormatSlots();
+static_assert(std::size(kFormats) * 2 <= kFormatSlots.size(), "keep the slots at most half full");
 
 // Restores GL_TEXTURE_2D to 0 on every exit, also when an exception passes.
 struct Texture2DBinding
@@ -188,10 +212,11 @@ OglTextureDesc boundTextureDesc()
 
 OglFormatInfo internalFormatInfo(GLenum internalFormat)
 {
-    for (const FormatRow& row : kFormats)
-        if (row.internalFormat == internalFormat)
-            return row.info;
-    return OglFormatInfo {};
+    // An empty slot holds format 0 and the unsupported answer, so the probe ends on it either way.
+    std::size_t slot = formatSlot(internalFormat);
+    while (kFormatSlots[slot].internalFormat != internalFormat && kFormatSlots[slot].internalFormat != 0)
+        slot = (slot + 1) & (kFormatSlots.size() - 1);
+    return kFormatSlots[slot].info;
 }
 
 uint32_t componentSize(GLenum componentType)

@@ -3,6 +3,10 @@
 #include "GlFixture.h"
 
 #include <QVariant>
+#include <algorithm>
+#include <iterator>
+#include <numeric>
+#include <vector>
 
 using namespace Qvx::OglUtils;
 
@@ -56,6 +60,67 @@ bool isTexture(GLuint name)
 }
 
 } // namespace
+
+// Every enum a format could be: the known formats answer their row, every other value answers unsupported.
+TEST(TextureFormats, EveryEnumAnswersItsRowOrUnsupported)
+{
+    const struct
+    {
+        GLenum internal;
+        OglFormatInfo info;
+    } rows[] = {
+        { GL_RED, { GL_UNSIGNED_BYTE, 1, 0 } },
+        { GL_R8, { GL_UNSIGNED_BYTE, 1, 0 } },
+        { GL_R16, { GL_UNSIGNED_SHORT, 1, 0 } },
+        { GL_R16F, { GL_HALF_FLOAT, 1, 0 } },
+        { GL_R32F, { GL_FLOAT, 1, 0 } },
+        { GL_RG8, { GL_UNSIGNED_BYTE, 2, 0 } },
+        { GL_RG16, { GL_UNSIGNED_SHORT, 2, 0 } },
+        { GL_RG16F, { GL_HALF_FLOAT, 2, 0 } },
+        { GL_RG32F, { GL_FLOAT, 2, 0 } },
+        { GL_RGBA8, { GL_UNSIGNED_BYTE, 4, 0 } },
+        { GL_RGBA16, { GL_UNSIGNED_SHORT, 4, 0 } },
+        { GL_RGBA16F, { GL_HALF_FLOAT, 4, 0 } },
+        { GL_RGBA32F, { GL_FLOAT, 4, 0 } },
+        { GL_SRGB8_ALPHA8, { GL_UNSIGNED_BYTE, 4, kS } },
+        { GL_R11F_G11F_B10F, { GL_UNSIGNED_BYTE, 4, 0 } },
+        { GL_RGB9_E5, { GL_UNSIGNED_BYTE, 4, 0 } },
+        { GL_DEPTH_COMPONENT32F, { GL_FLOAT, 1, kD } },
+        { GL_R8I, { GL_BYTE, 1, kI } },
+        { GL_R8UI, { GL_UNSIGNED_BYTE, 1, kI } },
+        { GL_R16I, { GL_SHORT, 1, kI } },
+        { GL_R16UI, { GL_UNSIGNED_SHORT, 1, kI } },
+        { GL_R32I, { GL_INT, 1, kI } },
+        { GL_R32UI, { GL_UNSIGNED_INT, 1, kI } },
+        { GL_RG8I, { GL_BYTE, 2, kI } },
+        { GL_RG8UI, { GL_UNSIGNED_BYTE, 2, kI } },
+        { GL_RG16I, { GL_SHORT, 2, kI } },
+        { GL_RG16UI, { GL_UNSIGNED_SHORT, 2, kI } },
+        { GL_RG32I, { GL_INT, 2, kI } },
+        { GL_RG32UI, { GL_UNSIGNED_INT, 2, kI } },
+        { GL_RGBA8I, { GL_BYTE, 4, kI } },
+        { GL_RGBA8UI, { GL_UNSIGNED_BYTE, 4, kI } },
+        { GL_RGBA16I, { GL_SHORT, 4, kI } },
+        { GL_RGBA16UI, { GL_UNSIGNED_SHORT, 4, kI } },
+        { GL_RGBA32I, { GL_INT, 4, kI } },
+        { GL_RGBA32UI, { GL_UNSIGNED_INT, 4, kI } },
+    };
+    for (GLenum f : kAllFormats)
+        EXPECT_TRUE(std::any_of(std::begin(rows), std::end(rows), [f](const auto& r) { return r.internal == f; })) << f;
+    // All GL enums lie below 0x10000; a few values past it check that high bits are not dropped.
+    std::vector<GLenum> probes(0x10000);
+    std::iota(probes.begin(), probes.end(), GLenum(0));
+    for (GLenum f : { GL_RGBA8, GL_R16F, GL_SRGB8_ALPHA8, GL_RGBA32UI })
+        probes.insert(probes.end(), { f | 0x10000u, f | 0x80000000u, f + 0x40000000u });
+    probes.push_back(0xFFFFFFFFu);
+    for (GLenum v : probes) {
+        OglFormatInfo expected;
+        for (const auto& r : rows)
+            if (r.internal == v)
+                expected = r.info;
+        ASSERT_EQ(internalFormatInfo(v), expected) << std::hex << v;
+    }
+}
 
 TEST(TextureFormats, Questions)
 {

@@ -146,11 +146,8 @@ void EngineDagNodeContext::init(
     node.adjustOutputFormat(outputFormat);
 }
 
-EngineDagNodeContext::~EngineDagNodeContext()
+void EngineDagNodeContext::releaseOutputsAndOwnRecords()
 {
-    if (node_->job() == this) {
-        node_->setJob(nullptr);
-    }
     while (outputs) {
         outputs->detachFromJob();
     }

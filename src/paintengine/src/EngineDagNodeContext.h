@@ -8,6 +8,7 @@
 // Engine thread only; nothing here locks.
 
 #include "oglutils/src/OglTexture.h"
+#include "paintengine/src/EngineDagNodeBase.h"
 #include "paintengine/src/EngineDagWalks.h"
 #include "paintengine/src/EngineDirtyTileGrid.h"
 #include "paintengine/src/EngineRect.h"
@@ -337,7 +338,20 @@ private:
     void init(EngineDagNodeBase& node, const EngineDagTextureSetInfo& textureSet, const EngineDirtyTileLayout& layout);
     // Subtracts n from every tile count and from readerCount; settles the tiles when that reaches 0.
     void dropReads(uint32_t n);
+    // The destructor's rare work: outputs still attached, records owned by a job on its own.
+    void releaseOutputsAndOwnRecords();
 };
+
+// Here, so that a frame's clear() drops each job without a call.
+inline EngineDagNodeContext::~EngineDagNodeContext()
+{
+    if (node_->job() == this) {
+        node_->setJob(nullptr);
+    }
+    if (outputs || !frame_) {
+        releaseOutputsAndOwnRecords();
+    }
+}
 
 // Here, so that the upstream walk, which registers every job it numbers, does it without a call.
 inline void EngineDagNodeContext::registerWithInputJobs()
