@@ -258,15 +258,6 @@ EngineDagNodeInput& EngineDagNodeBase::input(uint32_t index)
     return *s;
 }
 
-EngineDagNodeInput* EngineDagNodeBase::existingInput(uint32_t index) const
-{
-    if (index >= inputCount_) {
-        return nullptr;
-    }
-    InputSlot& s = slot(index);
-    return s ? &*s : nullptr;
-}
-
 void EngineDagNodeBase::truncateInputs(std::size_t count)
 {
     while (inputCount_ > count) {
@@ -339,15 +330,9 @@ void EngineDagNodeBase::dropCache()
     }
 }
 
-void EngineDagNodeBase::outputFormat(
+void EngineDagNodeBase::channelOutputFormat(
     OglUtils::OglFormatInfo& format, const EngineChannelFormat* sortedChannels, std::size_t count) const
 {
-    format.type = GL_UNSIGNED_SHORT;
-    format.count = 2;
-    format.flags &= uint8_t(~0x7u);
-    if (channel_ == 0 || !sortedChannels) {
-        return;
-    }
     const EngineChannelFormat* end = sortedChannels + count;
     const EngineChannelFormat* it = std::lower_bound(sortedChannels, end, channel_,
         [](const EngineChannelFormat& c, uint32_t channel) { return c.channel < channel; });

@@ -80,8 +80,15 @@ public:
 
     // Input number i, made on first use; its address never changes. Inputs 0 to 3 never allocate.
     EngineDagNodeInput& input(uint32_t index);
-    // The input when it was made, else null.
-    EngineDagNodeInput* existingInput(uint32_t index) const;
+    // The input when it was made, else null. Here, so that making a frame's jobs reads inputs without a call.
+    EngineDagNodeInput* existingInput(uint32_t index) const
+    {
+        if (index >= inputCount_) {
+            return nullptr;
+        }
+        InputSlot& s = slot(index);
+        return s ? &*s : nullptr;
+    }
     std::size_t inputCount() const { return inputCount_; }
     void truncateInputs(std::size_t count);
     bool hasInput2Node();
@@ -98,7 +105,15 @@ public:
     void setCache(const EngineTiledSurface& surface);
     void dropCache();
     void outputFormat(
-        OglUtils::OglFormatInfo& format, const EngineChannelFormat* sortedChannels, std::size_t count) const;
+        OglUtils::OglFormatInfo& format, const EngineChannelFormat* sortedChannels, std::size_t count) const
+    {
+        format.type = GL_UNSIGNED_SHORT;
+        format.count = 2;
+        format.flags &= uint8_t(~0x7u);
+        if (channel_ != 0 && sortedChannels) {
+            channelOutputFormat(format, sortedChannels, count);
+        }
+    }
     // Creates the node's renderers for its job; `surfacePool` gives the tiles of a node that has no output yet.
     void enqueueRenderers(EngineRenderContext& renderContext, EngineTileRendererQueue& queue,
         EngineSurfacePool* surfacePool = nullptr, EngineTextureSetContext* textureSet = nullptr);
@@ -139,6 +154,10 @@ public:
     EngineDagPendingHook pendingHook;
 
 private:
+    // The format of the node's channel in the texture set, when the set lists it (outputFormat).
+    void channelOutputFormat(
+        OglUtils::OglFormatInfo& format, const EngineChannelFormat* sortedChannels, std::size_t count) const;
+
     using InputSlot = boost::optional<EngineDagNodeInput>;
     InputSlot& slot(std::size_t index) const
     {

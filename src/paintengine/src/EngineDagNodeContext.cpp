@@ -134,12 +134,13 @@ void EngineDagNodeContext::init(
         }
         return;
     }
-    inputs.assign(node.inputCount(), InputEntry {});
-    for (std::size_t i = 0; i < node.inputCount(); ++i) {
-        const auto index = uint32_t(i);
-        EngineDagNodeInput* in = node.existingInput(index);
-        if (in && node.usesInput(index)) {
-            inputs[i].node = upstreamOf(*in);
+    const auto count = uint32_t(node.inputCount());
+    inputs.assign(count, InputEntry {});
+    InputEntry* entry = inputs.data();
+    for (uint32_t i = 0; i < count; ++i) {
+        EngineDagNodeInput* in = node.existingInput(i);
+        if (in && node.usesInput(i)) {
+            entry[i].node = upstreamOf(*in);
         }
     }
     node.outputFormat(outputFormat, textureSet.channels, textureSet.channelCount);
@@ -527,13 +528,8 @@ void EngineDagNodeContext::collectListeners()
 
 // The frame's jobs
 
-EngineDagNodeContext& EngineDagFrameJobs::frameContext(EngineDagNodeBase& node)
+EngineDagNodeContext& EngineDagFrameJobs::makeJob(EngineDagNodeBase& node)
 {
-    if (EngineDagNodeContext* job = node.job()) {
-        if (job->frameStamp() == frameStamp_) {
-            return *job;
-        }
-    }
     EngineDagNodeContext& job = jobs_.make(node, *this);
     node.setJob(&job);
     return job;

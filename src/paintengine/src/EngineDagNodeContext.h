@@ -401,7 +401,11 @@ public:
     ~EngineDagFrameJobs() { clear(); }
 
     // The node's job in this frame, made when it has none yet.
-    EngineDagNodeContext& frameContext(EngineDagNodeBase& node);
+    EngineDagNodeContext& frameContext(EngineDagNodeBase& node)
+    {
+        EngineDagNodeContext* job = node.job();
+        return job && job->frameStamp() == frameStamp_ ? *job : makeJob(node);
+    }
     EngineDagNodeContext& jobFor(EngineDagNodeBase& node) { return frameContext(node); }
     void clear();
     // clear(), then the jobs of another frame.
@@ -416,6 +420,8 @@ public:
     EngineDagJobTiles& makeJobTiles() { return tiles_.make(layout_); }
 
 private:
+    EngineDagNodeContext& makeJob(EngineDagNodeBase& node);
+
     uint64_t frameStamp_;
     EngineDagTextureSetInfo textureSet_;
     EngineDirtyTileLayout layout_;

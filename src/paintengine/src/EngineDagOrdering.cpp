@@ -18,11 +18,14 @@ namespace {
 using detail::postOrder;
 using Frame = detail::PostOrderFrame;
 
-// One job on the upstream walk's stack and the next of its inputs to explore.
+// One job on the upstream walk's stack and the inputs it has left to explore; `fresh` when the walk registers
+// it, so that its inputs hold their producers already.
 struct UpstreamFrame
 {
     EngineDagNodeContext* job;
-    std::size_t next;
+    const EngineDagNodeContext::InputEntry* next;
+    const EngineDagNodeContext::InputEntry* end;
+    bool fresh;
 };
 
 // The walks' stack and neighbour vector, kept between walks so that a walk like the last one allocates
@@ -41,13 +44,6 @@ WalkScratch& walkScratch()
     scratch.neighbours.clear();
     scratch.upstream.clear();
     return scratch;
-}
-
-// The node's job in the frame, the job already made found without a call.
-EngineDagNodeContext& jobOf(EngineDagFrameJobs& jobs, EngineDagNodeBase& node)
-{
-    EngineDagNodeContext* job = node.job();
-    return job && job->frameStamp() == jobs.frameStamp() ? *job : jobs.frameContext(node);
 }
 
 struct DownstreamAdapter
@@ -111,52 +107,53 @@ void orderJobsUpstream(const std::vector<EngineDagNodeBase*>& requested, EngineD
     // The inputs' jobs are made when their reader is pushed, in input order, and kept as its inputs: neither the
     // walk nor the registration looks them up through the nodes again. A job registered before keeps its
     // inputs (and their reservations) as they are; its producers are then the frame's jobs of its input nodes.
+    // A job its cache serves is pushed with no inputs to explore.
     for (EngineDagNodeBase* node : requested) {
         // The job to push next, if any: one place pushes, so the walk's loop stays one piece of code.
-        EngineDagNodeContext* next = &jobOf(jobs, *node);
+        EngineDagNodeContext* next = &jobs.frameContext(*node);
         if (next->order != -1) {
             continue;
         }
         for (;;) {
             if (next) {
                 EngineDagNodeContext& job = *next;
-                next = nullptr;
                 job.order = -2;
-                if (!job.servedFromCache() && !job.registered()) {
-                    for (EngineDagNodeContext::InputEntry& in : job.inputs) {
-                        in.producer = in.node ? &jobOf(jobs, *in.node) : nullptr;
-                        in.reservations = 1;
-                    }
-                } else if (!job.servedFromCache()) {
-                    for (const EngineDagNodeContext::InputEntry& in : job.inputs) {
-                        if (in.node) {
-                            jobOf(jobs, *in.node);
+                const EngineDagNodeContext::InputEntry* begin = job.inputs.data();
+                const EngineDagNodeContext::InputEntry* end = begin;
+                const bool fresh = !job.registered();
+                if (!job.servedFromCache()) {
+                    end = begin + job.inputs.size();
+                    if (fresh) {
+                        for (EngineDagNodeContext::InputEntry& in : job.inputs) {
+                            in.producer = in.node ? &jobs.frameContext(*in.node) : nullptr;
+                            in.reservations = 1;
+                        }
+                    } else {
+                        for (const EngineDagNodeContext::InputEntry& in : job.inputs) {
+                            if (in.node) {
+                                jobs.frameContext(*in.node);
+                            }
                         }
                     }
                 }
-                stack.push_back(UpstreamFrame { &job, 0 });
-            }
-            if (stack.empty()) {
+                stack.push_back(UpstreamFrame { &job, begin, end, fresh });
+            } else if (stack.empty()) {
                 break;
             }
             UpstreamFrame& top = stack.back();
-            EngineDagNodeContext& job = *top.job;
-            const std::size_t count = job.servedFromCache() ? 0 : job.inputs.size();
-            EngineDagNodeContext* producer = nullptr;
-            while (top.next < count && !producer) {
-                const EngineDagNodeContext::InputEntry& in = job.inputs[top.next++];
-                if (!job.registered()) {
-                    producer = in.producer;
-                } else if (in.node) {
-                    producer = &jobOf(jobs, *in.node);
+            next = nullptr;
+            while (top.next != top.end) {
+                const EngineDagNodeContext::InputEntry& in = *top.next++;
+                EngineDagNodeContext* p = top.fresh ? in.producer : in.node ? &jobs.frameContext(*in.node) : nullptr;
+                if (p && p->order == -1) {
+                    next = p; // pushing may reallocate the stack: `top` is not used after this
+                    break;
                 }
             }
-            if (producer) {
-                if (producer->order == -1) {
-                    next = producer; // pushing may reallocate the stack: `top` is not used after this
-                }
+            if (next) {
                 continue;
             }
+            EngineDagNodeContext& job = *top.job;
             stack.pop_back();
             job.order = first++;
             if (!job.servedFromCache()) {

@@ -8,6 +8,7 @@
 #include "paintengine/src/EngineObjectBase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 
 namespace Qvx::PaintEngine {
@@ -89,10 +90,10 @@ Entry entryOf(EngineDagNodeBase& node, EngineDagNodeContext* job, std::size_t in
     return Entry { 0, uint64_t(uint32_t(index)), &node, job };
 }
 
-// Rank order, ties in the order the entries came: the same order a stable sort by rank gives, from a sort that
-// takes no buffer. Keys are read now, when every node of the frame is ranked. When every group and weight is
-// small (the usual case), both words pack into one, which the sort compares in one step.
-void sortByRank(std::vector<Entry>& list)
+// Reads the rank keys of the entries, now that every node of the frame is ranked. When every group and weight
+// is small (the usual case), both words pack into the first, which the sort then compares in one step, and the
+// second is 0: true then.
+bool keyByRank(std::vector<Entry>& list)
 {
     bool packs = true;
     for (Entry& entry : list) {
@@ -101,17 +102,44 @@ void sortByRank(std::vector<Entry>& list)
         entry.weightAndIndex = uint64_t(weight) << 32 | (entry.weightAndIndex & 0xFFFFFFFFu);
         packs = packs && group < 0x8000u && weight < 0x10000u;
     }
-    if (packs) {
-        for (Entry& entry : list) {
-            const uint64_t rank = (entry.key >> 32) << 15 | (entry.key & 0x7FFFu);
-            entry.key = rank << 48 | entry.weightAndIndex;
-        }
-        std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    if (!packs) {
+        return false;
+    }
+    for (Entry& entry : list) {
+        const uint64_t rank = (entry.key >> 32) << 15 | (entry.key & 0x7FFFu);
+        entry.key = rank << 48 | entry.weightAndIndex;
+        entry.weightAndIndex = 0;
+    }
+    return true;
+}
+
+bool sameEntries(const std::vector<Entry>& a, const std::vector<Entry>& b)
+{
+    // Entries are four plain words each, without padding: equal bytes are equal entries.
+    static_assert(sizeof(Entry) == 4 * sizeof(uint64_t), "Entry has padding");
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Entry)) == 0);
+}
+
+// Rank order, ties in the order the entries came: the same order a stable sort by rank gives, from a sort that
+// takes no buffer. Every key ends in the entry's place in the list, so no two are equal and the sorted list
+// follows from the keyed entries alone: when they equal those of the memo's last sort, the memo's sorted list
+// is the answer, and a frame like the last one sorts nothing.
+void sortByRank(std::vector<Entry>& list, EngineDagScheduleScratch::SortMemo& memo)
+{
+    const bool packed = keyByRank(list);
+    if (sameEntries(list, memo.in)) {
+        list.assign(memo.out.begin(), memo.out.end());
         return;
     }
-    std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
-        return a.key != b.key ? a.key < b.key : a.weightAndIndex < b.weightAndIndex;
-    });
+    memo.in.assign(list.begin(), list.end());
+    if (packed) {
+        std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    } else {
+        std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
+            return a.key != b.key ? a.key < b.key : a.weightAndIndex < b.weightAndIndex;
+        });
+    }
+    memo.out.assign(list.begin(), list.end());
 }
 
 void collectIdleCachedNodes(
@@ -136,9 +164,9 @@ void collectIdleCachedNodes(
 }
 
 // Keeps the list's jobs in rank order while they fit; false once one does not, which ends the spending.
-bool spendInOrder(std::vector<Entry>& list, uint64_t& primary)
+bool spendInOrder(std::vector<Entry>& list, EngineDagScheduleScratch::SortMemo& memo, uint64_t& primary)
 {
-    sortByRank(list);
+    sortByRank(list, memo);
     for (const Entry& entry : list) {
         EngineDagNodeContext* job = entry.job;
         if (job->isKept()) {
@@ -232,11 +260,11 @@ void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<Engi
         }
     }
 
-    if (spendInOrder(listA, budget.primary)) {
-        spendInOrder(listB, budget.primary);
+    if (spendInOrder(listA, scratch.sortedA, budget.primary)) {
+        spendInOrder(listB, scratch.sortedB, budget.primary);
     }
 
-    sortByRank(others);
+    sortByRank(others, scratch.sortedOthers);
     for (const Entry& entry : others) {
         if (!entry.job) {
             EngineDagNodeBase& node = *entry.node;

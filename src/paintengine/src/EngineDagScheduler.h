@@ -44,10 +44,22 @@ struct EngineDagScheduleScratch
     // The walk over the document for idle cached nodes.
     std::vector<EngineObjectBase*> objects;
     std::vector<EngineDagNodeBase*> idle;
+    // One list's last sort: the entries as they came, keys read, and as sorted. A frame like the last one
+    // (the same jobs in the same order, no rank changed) gives the same entries, and takes the sorted ones
+    // without sorting again.
+    struct SortMemo
+    {
+        std::vector<Entry> in;
+        std::vector<Entry> out;
+    };
+
     // Jobs whose caches survive appends, unchanged inputs of changed nodes, and everything else.
     std::vector<Entry> listA;
     std::vector<Entry> listB;
     std::vector<Entry> others;
+    SortMemo sortedA;
+    SortMemo sortedB;
+    SortMemo sortedOthers;
 };
 
 // Ranks the node and every node downstream of it (through used inputs and bridges) that has no rank yet;

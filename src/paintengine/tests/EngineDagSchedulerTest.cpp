@@ -475,3 +475,59 @@ TEST(EngineDagScheduler, RanksTheNodesOfItsJobsFirst)
         EXPECT_EQ(budget.primary, 0u);
     }
 }
+
+TEST(EngineDagScheduler, ASecondFrameOverTheSameJobsFollowsWhatChangedInBetween)
+{
+    // Room for one of three 64-byte jobs. The first frame keeps "a", the best ranked; the second frame, over the
+    // same jobs and the same scratch, must rank what the nodes hold by then.
+    const std::vector<NodeSpec> specs { { "a", { 0, 0 }, false, 0, 6, {} }, { "b", { 0, 1 }, false, 0, 6, {} },
+        { "c", { 0, 2 }, false, 0, 6, {} } };
+    struct Case
+    {
+        const char* what;
+        void (*change)(JobGraph&);
+        const char* kept;
+    };
+    const std::vector<Case> cases = {
+        { "nothing changed", [](JobGraph&) {}, "a" },
+        { "the ranks changed",
+            [](JobGraph& g) {
+                g.nodes[0]->setFlattenRank(0, 1);
+                g.nodes[1]->setFlattenRank(0, 0);
+            },
+            "b" },
+        { "only a weight changed (depth 2 now before depth 1)", [](JobGraph& g) { g.nodes[0]->setFlattenRank(0, 1); },
+            "c" },
+        { "the first job is gone from the list", [](JobGraph& g) { g.order.erase(g.order.begin()); }, "c" },
+        { "the jobs came in another order, with ties", // depth 1 ties with depth 32: the later job first
+            [](JobGraph& g) {
+                g.nodes[0]->setFlattenRank(0, 32);
+                g.nodes[1]->setFlattenRank(0, 1);
+                g.nodes[2]->setFlattenRank(0, 1);
+                std::swap(g.order[1], g.order[2]);
+            },
+            "b" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobGraph graph(specs);
+        EngineDagScheduleScratch scratch;
+        EngineScheduleBudget first { 64, 0 };
+        scheduleDag(graph.g.doc, Update, graph.order, first, scratch);
+        ASSERT_EQ(graph.kept(specs), "a");
+        for (EngineDagNodeContext* job : graph.order) {
+            job->flags &= ~Kept;
+        }
+        c.change(graph);
+        EngineScheduleBudget second { 64, 0 };
+        scheduleDag(graph.g.doc, Update, graph.order, second, scratch);
+        std::string kept; // by node, whatever the jobs' order now
+        for (std::size_t i = 0; i < graph.nodes.size(); ++i) {
+            if ((graph.nodes[i]->job()->flags & Kept) != 0) {
+                kept += specs[i].name;
+            }
+        }
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(second.primary, 0u);
+    }
+}
