@@ -1,6 +1,7 @@
 #include "paintengine/src/EngineDagNodeBase.h"
 
 #include "paintengine/src/EngineCompositingBase.h"
+#include "paintengine/src/EngineDagNodeContext.h"
 #include "paintengine/src/EngineTreeRoot.h"
 
 #include <algorithm>
@@ -166,6 +167,10 @@ EngineDagNodeBase::EngineDagNodeBase(EngineCompositingBase* owner, uint32_t chan
 
 EngineDagNodeBase::~EngineDagNodeBase()
 {
+    // A job still held by its frame no longer names this node, so that the frame's end touches nothing gone.
+    if (job_) {
+        job_->forgetNode(*this);
+    }
     flattenDepth_ = -1;
     forEachConsumer(*this, [](EngineDagLink& link) {
         if (link.linkKind() == EngineDagLink::LinkKind::Dirty) {

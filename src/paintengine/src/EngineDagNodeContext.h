@@ -196,6 +196,14 @@ public:
     EngineDagNodeContext(EngineDagNodeBase& node, EngineDagFrameJobs& frame);
     // The node forgets its job, and the outputs still linked here forget it too.
     ~EngineDagNodeContext();
+    // The node is going while its frame still holds the job: the job no longer names it, so that dropping the
+    // job later touches nothing gone.
+    void forgetNode(const EngineDagNodeBase& node)
+    {
+        if (node_ == &node) {
+            node_ = nullptr;
+        }
+    }
     EngineDagNodeContext(const EngineDagNodeContext&) = delete;
     EngineDagNodeContext& operator=(const EngineDagNodeContext&) = delete;
 
@@ -303,7 +311,7 @@ public:
     // Data members, those the frame's walks and planning read of every job first, so that they share the
     // job's first cache lines. The per-tile records live apart.
 private:
-    EngineDagNodeBase* node_;
+    EngineDagNodeBase* node_; // null once the node is gone
     uint64_t frameStamp_;
     // The per-tile records once made; null until first used.
     mutable EngineDagJobReads* reads_ = nullptr;
@@ -345,7 +353,7 @@ private:
 // Here, so that a frame's clear() drops each job without a call.
 inline EngineDagNodeContext::~EngineDagNodeContext()
 {
-    if (node_->job() == this) {
+    if (node_ && node_->job() == this) {
         node_->setJob(nullptr);
     }
     if (outputs || !frame_) {

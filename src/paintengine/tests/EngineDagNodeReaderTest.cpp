@@ -57,6 +57,16 @@ protected:
         p.resetTileReads();
     }
 
+    // The nodes' caches go back to the pool, which goes with the base fixture.
+    void TearDown() override
+    {
+        jobs.clear();
+        producer.reset();
+        for (auto& c : consumers)
+            c.reset();
+        TilePassTest::TearDown();
+    }
+
     TestGraph g;
     EngineDagFrameJobs jobs { 1, kTwoByTwo };
     std::unique_ptr<Testing::TestNode> producer;

@@ -502,5 +502,73 @@ TEST(EngineDagPlanning, AFrameStartedAgainGivesItsJobsFreshRecordsOnTheNewGrid)
     }
 }
 
+TEST(EngineDagPlanning, AFrameAfterOneWhoseNodesWentBeforeItsEndStartsItsJobsClean)
+{
+    // Frame 1: a chain of two blends over a content, planned, kept and read by an output; its nodes go before
+    // the frame ends. Frame 2, in the same storage, plans other nodes.
+    TestGraph g;
+    auto content = std::make_unique<PlanNode>(&g.owner, kColor, 0x18, 0);
+    auto lower = std::make_unique<PlanNode>(&g.owner, kColor, 0x38, 0);
+    auto upper = std::make_unique<PlanNode>(&g.owner, kColor, 0x38, 0);
+    lower->input(1).connect(content.get());
+    upper->input(0).connect(lower.get());
+    upper->input(1).connect(content.get());
+    PlanNode single(&g.owner, kColor, 0x18, 0);
+    PlanNode reader(&g.owner, kMask, 0x38, 0b10);
+    reader.input(0).connect(&single);
+    reader.input(1).connect(&single); // not read
+    TestOutput output;
+    output.connect(upper.get());
+    output.needsUpdate = true;
+    g.settle();
+
+    EngineDagFrameJobs jobs(1, { 11, 11, nullptr, 0 });
+    std::vector<EngineDagNodeContext*> order;
+    orderJobsUpstream({ upper.get() }, jobs, order);
+    ASSERT_EQ(order.size(), 3u);
+    settleJobs(order, { &output });
+    for (EngineDagNodeContext* job : order) {
+        job->flags |= C::Kept;
+    }
+    ASSERT_EQ(output.job(), upper->job());
+    ASSERT_EQ(content->job()->consumers.size(), 2u);
+    EngineDagNodeContext* upperJob = upper->job();
+    upper.reset();
+    lower.reset();
+    content.reset();
+    EXPECT_EQ(output.job(), upperJob) << "the output leaves its job with the frame, not with the node";
+    jobs.clear(); // touches none of the nodes gone
+    EXPECT_EQ(output.job(), nullptr);
+
+    jobs.restart(2, { 10, 10, nullptr, 0 });
+    order.clear();
+    orderJobsUpstream({ &reader }, jobs, order);
+    ASSERT_EQ(order.size(), 2u);
+    for (EngineDagNodeContext* job : order) {
+        SCOPED_TRACE(&job->node() == &reader ? "reader" : "single");
+        EXPECT_EQ(job->frameStamp(), 2u);
+        EXPECT_EQ(job->node().job(), job);
+        EXPECT_EQ(job->flags, job->node().jobTraits()) << "nothing of frame 1's flags";
+        EXPECT_EQ(job->readerCount, 0u);
+        EXPECT_EQ(job->chainHead, nullptr);
+        EXPECT_EQ(job->outputs, nullptr);
+        EXPECT_TRUE(job->registered());
+        EXPECT_EQ(job->sizeLog2.width, 10);
+    }
+    EngineDagNodeContext& r = *reader.job();
+    EngineDagNodeContext& s = *single.job();
+    EXPECT_EQ(r.order, 1);
+    EXPECT_TRUE(r.consumers.empty());
+    ASSERT_EQ(r.inputs.size(), 2u);
+    EXPECT_EQ(r.inputContext(0), &s);
+    EXPECT_EQ(r.inputContext(1), nullptr) << "an input not read has no producer";
+    ASSERT_EQ(s.consumers.size(), 1u);
+    EXPECT_EQ(s.consumers[0], &r);
+    EXPECT_TRUE(s.inputs.empty());
+    settleJobs(order, {});
+    EXPECT_EQ(s.readerCount, 1u);
+    EXPECT_EQ(s.tileReads().size(), 1u) << "a 1024 x 1024 set has one tile";
+}
+
 } // namespace
 } // namespace Qvx::PaintEngine

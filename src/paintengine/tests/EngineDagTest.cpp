@@ -102,8 +102,8 @@ TEST(EngineDag, EnqueueingHandsTheNodeItsRenderContext)
 {
     Graph g;
     auto n = g.node();
-    auto* job = reinterpret_cast<EngineRenderJob*>(n.get()); // any non-null job
-    n->setJob(job);
+    EngineDagFrameJobs jobs(1);
+    EngineRenderJob* job = &jobs.frameContext(*n);
     struct Recording : TestNode
     {
         using TestNode::TestNode;
