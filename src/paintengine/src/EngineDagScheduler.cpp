@@ -123,13 +123,13 @@ bool sameEntries(const std::vector<Entry>& a, const std::vector<Entry>& b)
 // Rank order, ties in the order the entries came: the same order a stable sort by rank gives, from a sort that
 // takes no buffer. Every key ends in the entry's place in the list, so no two are equal and the sorted list
 // follows from the keyed entries alone: when they equal those of the memo's last sort, the memo's sorted list
-// is the answer, and a frame like the last one sorts nothing.
-void sortByRank(std::vector<Entry>& list, EngineDagScheduleScratch::SortMemo& memo)
+// is the answer, and a frame like the last one sorts and copies nothing. The answer is the memo's list; `list`
+// is left holding scratch.
+const std::vector<Entry>& sortByRank(std::vector<Entry>& list, EngineDagScheduleScratch::SortMemo& memo)
 {
     const bool packed = keyByRank(list);
     if (sameEntries(list, memo.in)) {
-        list.assign(memo.out.begin(), memo.out.end());
-        return;
+        return memo.out;
     }
     memo.in.assign(list.begin(), list.end());
     if (packed) {
@@ -139,7 +139,8 @@ void sortByRank(std::vector<Entry>& list, EngineDagScheduleScratch::SortMemo& me
             return a.key != b.key ? a.key < b.key : a.weightAndIndex < b.weightAndIndex;
         });
     }
-    memo.out.assign(list.begin(), list.end());
+    memo.out.swap(list);
+    return memo.out;
 }
 
 void collectIdleCachedNodes(
@@ -166,8 +167,7 @@ void collectIdleCachedNodes(
 // Keeps the list's jobs in rank order while they fit; false once one does not, which ends the spending.
 bool spendInOrder(std::vector<Entry>& list, EngineDagScheduleScratch::SortMemo& memo, uint64_t& primary)
 {
-    sortByRank(list, memo);
-    for (const Entry& entry : list) {
+    for (const Entry& entry : sortByRank(list, memo)) {
         EngineDagNodeContext* job = entry.job;
         if (job->isKept()) {
             continue;
@@ -264,8 +264,7 @@ void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<Engi
         spendInOrder(listB, scratch.sortedB, budget.primary);
     }
 
-    sortByRank(others, scratch.sortedOthers);
-    for (const Entry& entry : others) {
+    for (const Entry& entry : sortByRank(others, scratch.sortedOthers)) {
         if (!entry.job) {
             EngineDagNodeBase& node = *entry.node;
             const uint64_t size = node.cachedBytes();
