@@ -191,7 +191,7 @@ void EngineDagNodeContext::registerWithInputs()
 
 // Planning
 
-EngineDagNodeContext* EngineDagNodeContext::resolveBypass(EngineDagNodeContext* job)
+EngineDagNodeContext* EngineDagNodeContext::resolveBypassChain(EngineDagNodeContext* job)
 {
     while (job && job->isBypassed()) {
         if (!job->inputs.empty() && job->inputs[0].producer) {
@@ -334,20 +334,6 @@ void EngineDagNodeContext::resolveInputs()
     if (!servedFromCache()) {
         collectListeners();
     }
-}
-
-uint64_t EngineDagNodeContext::outputByteSize() const
-{
-    return uint64_t(OglUtils::pixelSize(outputFormat)) << (sizeLog2.width + sizeLog2.height);
-}
-
-bool EngineDagNodeContext::feedsChangedConsumer(uint64_t update) const
-{
-    if (node_->lastUpdate() == update) {
-        return false;
-    }
-    return std::any_of(consumers.begin(), consumers.end(),
-        [update](const EngineDagNodeContext* c) { return c->node().lastUpdate() == update; });
 }
 
 // Reads

@@ -229,7 +229,10 @@ public:
     //
     // The first job that is not bypassed from `job` on, following input 0 where there is one, else input 1;
     // null when the inputs run out.
-    static EngineDagNodeContext* resolveBypass(EngineDagNodeContext* job);
+    static EngineDagNodeContext* resolveBypass(EngineDagNodeContext* job)
+    {
+        return job && job->isBypassed() ? resolveBypassChain(job) : job;
+    }
     static EngineDagNodeContext* resolvePassThrough(EngineDagNodeContext* job) { return resolveBypass(job); }
     // Input i now reads `producer` (null: nothing); the old and new producers' consumers follow. The entry's
     // reservations stay as they are.
@@ -247,9 +250,23 @@ public:
     void resolveInputs();
     // Bytes of the output this frame renders (the scheduler's jobBytes takes the cache's size instead for a job
     // its cache serves).
-    uint64_t outputByteSize() const;
+    uint64_t outputByteSize() const
+    {
+        return uint64_t(OglUtils::pixelSize(outputFormat)) << (sizeLog2.width + sizeLog2.height);
+    }
     // Whether a consumer's node was made dirty by update `update` while this node was not.
-    bool feedsChangedConsumer(uint64_t update) const;
+    bool feedsChangedConsumer(uint64_t update) const
+    {
+        if (node_->lastUpdate() == update) {
+            return false;
+        }
+        for (const EngineDagNodeContext* c : consumers) {
+            if (c->node_->lastUpdate() == update) {
+                return true;
+            }
+        }
+        return false;
+    }
     bool consumerEvaluatedIn(uint64_t update) const { return feedsChangedConsumer(update); }
 
     // Reads of this job's output. Every planned read ends exactly once: by a reader's release, by
@@ -336,6 +353,8 @@ public:
     boost::container::small_vector<EngineDagNodeContext*, 8> consumers;
 
 private:
+    // resolveBypass from a bypassed job on.
+    static EngineDagNodeContext* resolveBypassChain(EngineDagNodeContext* job);
     EngineDagJobReads& reads() const { return reads_ ? *reads_ : makeReads(); }
     EngineDagJobReads& makeReads() const;
     EngineDagJobTiles& tiles() const { return tiles_ ? *tiles_ : makeTiles(); }
