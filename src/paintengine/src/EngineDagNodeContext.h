@@ -222,6 +222,10 @@ public:
     // The same when `inputs` holds the upstream nodes' jobs already (the upstream walk puts them there as it
     // makes them): only the consumers are entered.
     void registerWithInputJobs();
+    // The same in one pass for a job not registered yet: each upstream node's job is made in `jobs` when it
+    // has none, becomes the input's producer, and gets this job among its consumers while its storage is
+    // still warm from being made.
+    void registerWithInputNodes(EngineDagFrameJobs& jobs);
     void linkInputs() { registerWithInputs(); }
     bool registered() const { return registered_; }
 
@@ -457,5 +461,21 @@ private:
     detail::FrameSlots<EngineDagJobReads, 64> reads_;
     detail::FrameSlots<EngineDagJobTiles, 32> tiles_;
 };
+
+// Here, so that the upstream walk makes and registers a job's producers without a call.
+inline void EngineDagNodeContext::registerWithInputNodes(EngineDagFrameJobs& jobs)
+{
+    registered_ = true;
+    for (InputEntry& in : inputs) {
+        in.reservations = 1;
+        if (in.node) {
+            EngineDagNodeContext& producer = jobs.frameContext(*in.node);
+            in.producer = &producer;
+            producer.consumers.push_back(this);
+        } else {
+            in.producer = nullptr;
+        }
+    }
+}
 
 } // namespace Qvx::PaintEngine

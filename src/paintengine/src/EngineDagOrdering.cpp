@@ -104,10 +104,11 @@ void orderJobsUpstream(const std::vector<EngineDagNodeBase*>& requested, EngineD
     // The same depth-first post-order as postOrder, specialised: a job's inputs are its neighbours, explored in
     // input order straight from its input list, so the walk keeps no neighbour vector.
     std::vector<UpstreamFrame>& stack = walkScratch().upstream;
-    // The inputs' jobs are made when their reader is pushed, in input order, and kept as its inputs: neither the
-    // walk nor the registration looks them up through the nodes again. A job registered before keeps its
-    // inputs (and their reservations) as they are; its producers are then the frame's jobs of its input nodes.
-    // A job its cache serves is pushed with no inputs to explore.
+    // The inputs' jobs are made when their reader is pushed, in input order, kept as its inputs, and take the
+    // reader among their consumers there and then: on a long chain a job is numbered long after it was pushed,
+    // and by then neither its inputs nor their jobs are in the cache any more. A job registered before keeps
+    // its inputs (and their reservations) as they are; its producers are then the frame's jobs of its input
+    // nodes. A job its cache serves is pushed with no inputs to explore.
     for (EngineDagNodeBase* node : requested) {
         // The job to push next, if any: one place pushes, so the walk's loop stays one piece of code.
         EngineDagNodeContext* next = &jobs.frameContext(*node);
@@ -124,10 +125,7 @@ void orderJobsUpstream(const std::vector<EngineDagNodeBase*>& requested, EngineD
                 if (!job.servedFromCache()) {
                     end = begin + job.inputs.size();
                     if (fresh) {
-                        for (EngineDagNodeContext::InputEntry& in : job.inputs) {
-                            in.producer = in.node ? &jobs.frameContext(*in.node) : nullptr;
-                            in.reservations = 1;
-                        }
+                        job.registerWithInputNodes(jobs);
                     } else {
                         for (const EngineDagNodeContext::InputEntry& in : job.inputs) {
                             if (in.node) {
@@ -156,9 +154,6 @@ void orderJobsUpstream(const std::vector<EngineDagNodeBase*>& requested, EngineD
             EngineDagNodeContext& job = *top.job;
             stack.pop_back();
             job.order = first++;
-            if (!job.servedFromCache()) {
-                job.registerWithInputJobs();
-            }
             out.push_back(&job);
         }
     }
