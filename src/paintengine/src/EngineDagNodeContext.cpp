@@ -105,7 +105,7 @@ EngineDagNodeContext::EngineDagNodeContext(EngineDagNodeBase& node, EngineDagFra
     init(node, frame.textureSet(), frame.tileLayout());
 }
 
-void EngineDagNodeContext::init(
+__attribute__((always_inline)) inline void EngineDagNodeContext::init(
     EngineDagNodeBase& node, const EngineDagTextureSetInfo& textureSet, const EngineDirtyTileLayout& layout)
 {
     node.setFrameStamp(frameStamp_);

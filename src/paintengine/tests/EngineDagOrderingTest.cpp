@@ -212,6 +212,58 @@ TEST(EngineDagOrdering, ACycleIsNumberedOnceAndALongChainDoesNotRecurse)
     EXPECT_EQ(&jobOrder.front()->node(), chain.n[0].get());
 }
 
+// Jobs live in chunks of storage that a frame like the last one reuses: a second frame over the same chain
+// builds every job in a slot of the first, across the chunk boundaries, and a longer third one adds slots.
+TEST(EngineDagOrdering, FramesReuseTheJobSlotsOfTheLastFrameAcrossChunks)
+{
+    const std::size_t length = 150; // past two chunk boundaries
+    Nodes chain(length + 60);
+    for (std::size_t i = 1; i < chain.n.size(); ++i) {
+        chain.n[i]->input(0).connect(chain.n[i - 1].get());
+    }
+    chain.g.settle();
+    EngineDagFrameJobs jobs(1);
+    std::vector<EngineDagNodeContext*> order;
+    std::vector<EngineDagNodeContext*> firstTaken;
+    struct Frame
+    {
+        const char* name;
+        std::size_t tail; // the requested node
+        bool inFirstSlots;
+    };
+    const Frame frames[] = { { "first", length - 1, true }, { "same again", length - 1, true },
+        { "shorter", 40, true }, { "longer", length + 59, false } };
+    uint64_t stamp = 1;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.name);
+        jobs.restart(stamp, {});
+        order.clear();
+        orderJobsUpstream(chain.seeds({ f.tail }), jobs, order);
+        ASSERT_EQ(order.size(), f.tail + 1);
+        ASSERT_EQ(jobs.size(), f.tail + 1);
+        std::vector<EngineDagNodeContext*> taken(order);
+        std::sort(taken.begin(), taken.end());
+        EXPECT_EQ(std::adjacent_find(taken.begin(), taken.end()), taken.end()) << "every job in a slot of its own";
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            ASSERT_EQ(&order[i]->node(), chain.n[i].get());
+            ASSERT_EQ(order[i]->order, int64_t(i));
+            ASSERT_EQ(order[i]->frameStamp(), stamp);
+            ASSERT_EQ(chain.n[i]->job(), order[i]);
+        }
+        if (firstTaken.empty()) {
+            firstTaken = taken;
+        } else {
+            const bool within = std::includes(firstTaken.begin(), firstTaken.end(), taken.begin(), taken.end());
+            EXPECT_EQ(within, f.inFirstSlots);
+        }
+        ++stamp;
+    }
+    jobs.clear();
+    for (const auto& n : chain.n) {
+        ASSERT_EQ(n->job(), nullptr);
+    }
+}
+
 // Random graphs, checked by an independent graph library: every job after its inputs, every reachable node
 // once, and the downstream order a reverse topological order of what the pending node reaches.
 TEST(EngineDagOrdering, RandomGraphsAgreeWithAnIndependentTopologicalCheck)
