@@ -96,7 +96,8 @@ EngineDagNodeContext::EngineDagNodeContext(EngineDagNodeBase& node, uint64_t fra
     tiles_ = new EngineDagJobTiles(layout);
 }
 
-EngineDagNodeContext::EngineDagNodeContext(EngineDagNodeBase& node, EngineDagFrameJobs& frame)
+__attribute__((always_inline)) inline EngineDagNodeContext::EngineDagNodeContext(
+    EngineDagNodeBase& node, EngineDagFrameJobs& frame)
     : node_(&node)
     , frameStamp_(frame.frameStamp())
     , frame_(&frame)
@@ -134,15 +135,10 @@ __attribute__((always_inline)) inline void EngineDagNodeContext::init(
         }
         return;
     }
-    const auto count = uint32_t(node.inputCount());
-    inputs.assign(count, InputEntry {});
-    InputEntry* entry = inputs.data();
-    for (uint32_t i = 0; i < count; ++i) {
-        EngineDagNodeInput* in = node.existingInput(i);
-        if (in && node.usesInput(i)) {
-            entry[i].node = upstreamOf(*in);
-        }
-    }
+    inputs.assignEach(node.inputCount(), [&node](std::size_t i) {
+        EngineDagNodeInput* in = node.existingInput(uint32_t(i));
+        return InputEntry { nullptr, 1, in && node.usesInput(uint32_t(i)) ? upstreamOf(*in) : nullptr };
+    });
     node.outputFormat(outputFormat, textureSet.channels, textureSet.channelCount);
     node.adjustOutputFormat(outputFormat);
 }

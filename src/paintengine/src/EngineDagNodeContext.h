@@ -11,6 +11,7 @@
 #include "paintengine/src/EngineDagNodeBase.h"
 #include "paintengine/src/EngineDagWalks.h"
 #include "paintengine/src/EngineDirtyTileGrid.h"
+#include "paintengine/src/EngineInlineVector.h"
 #include "paintengine/src/EngineRect.h"
 
 #include <boost/container/small_vector.hpp>
@@ -107,7 +108,8 @@ public:
     FrameSlots& operator=(const FrameSlots&) = delete;
     ~FrameSlots() { clear(); }
 
-    template <typename... Args> T& make(Args&&... args)
+    // Built into its caller: a frame makes one of these for every node it plans.
+    template <typename... Args> __attribute__((always_inline)) T& make(Args&&... args)
     {
         if (next_ == chunkEnd_) {
             nextChunk();
@@ -207,8 +209,9 @@ public:
     // once for all their jobs.
     EngineDagNodeContext(EngineDagNodeBase& node, uint64_t frameStamp, const EngineDagTextureSetInfo& textureSet,
         const EngineDirtyTileLayout& layout);
-    // A job of `frame`: its per-tile records come from the frame's storage when first used.
-    EngineDagNodeContext(EngineDagNodeBase& node, EngineDagFrameJobs& frame);
+    // A job of `frame`: its per-tile records come from the frame's storage when first used. Only the frame
+    // makes these, and it builds this constructor into its own code.
+    inline EngineDagNodeContext(EngineDagNodeBase& node, EngineDagFrameJobs& frame);
     // The node forgets its job, and the outputs still linked here forget it too.
     ~EngineDagNodeContext();
     // The node is going while its frame still holds the job: the job no longer names it, so that dropping the
@@ -368,8 +371,8 @@ public:
     OglUtils::OglFormatInfo outputFormat;
     SizeLog2 sizeLog2;
     // By input number: the upstream node from creation on, its job after registerWithInputs.
-    boost::container::small_vector<InputEntry, 4> inputs;
-    boost::container::small_vector<EngineDagNodeContext*, 8> consumers;
+    EngineInlineVector<InputEntry, 4> inputs;
+    EngineInlineVector<EngineDagNodeContext*, 8> consumers;
 
 private:
     // resolveBypass from a bypassed job on.
