@@ -202,7 +202,14 @@ TEST_F(MainWindowTest, AStoredGeometryIsRestoredInsteadOfMaximizing)
     start();
     window()->showNormal();
     window()->setGeometry(100, 120, 800, 600);
-    QTest::qWait(0);
+    // The X server may still be answering the first show, which maximized the window: a state it sends back
+    // late would maximize it again and be stored. sync() takes in everything the server sent until now.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            QGuiApplication::sync();
+            return !(window()->windowState() & Qt::WindowMaximized) && window()->size() == QSize(800, 600);
+        },
+        5000));
     window()->close();
     destroyGui();
     gui_ = std::make_unique<K7GuiApplication_>();
