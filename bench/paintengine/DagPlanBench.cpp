@@ -188,13 +188,16 @@ void BM_OrderNodesDownstream(benchmark::State& state)
 void BM_KahnTopologicalSort(benchmark::State& state)
 {
     Graph g;
-    const std::size_t n = g.consumersOf.size();
+    // A copy, so that the lists lie together in memory, as a sort that owns its graph would keep them, and
+    // not among the nodes they were built beside: the peer's speed does not depend on the nodes' layout.
+    const std::vector<std::vector<int>> consumersOf = g.consumersOf;
+    const std::size_t n = consumersOf.size();
     std::vector<int> indegree(n);
     std::vector<int> queue;
     queue.reserve(n);
     for (auto _ : state) {
         std::fill(indegree.begin(), indegree.end(), 0);
-        for (const auto& list : g.consumersOf) {
+        for (const auto& list : consumersOf) {
             for (int c : list) {
                 ++indegree[std::size_t(c)];
             }
@@ -206,7 +209,7 @@ void BM_KahnTopologicalSort(benchmark::State& state)
             }
         }
         for (std::size_t head = 0; head < queue.size(); ++head) {
-            for (int c : g.consumersOf[std::size_t(queue[head])]) {
+            for (int c : consumersOf[std::size_t(queue[head])]) {
                 if (--indegree[std::size_t(c)] == 0) {
                     queue.push_back(c);
                 }

@@ -148,6 +148,9 @@ void BM_ScheduleOnly(benchmark::State& state)
 void BM_KahnTopologicalSort(benchmark::State& state)
 {
     Graph graph;
+    // A copy, so that the lists lie together in memory, as a sort that owns its graph would keep them, and
+    // not among the nodes they were built beside: the peer's speed does not depend on the nodes' layout.
+    const std::vector<std::vector<int>> readers = graph.readers;
     std::vector<int> indegree(kNodes);
     std::vector<int> ready;
     std::vector<int> out;
@@ -155,7 +158,7 @@ void BM_KahnTopologicalSort(benchmark::State& state)
     out.reserve(kNodes);
     for (auto _ : state) {
         std::fill(indegree.begin(), indegree.end(), 0);
-        for (const auto& r : graph.readers) {
+        for (const auto& r : readers) {
             for (int reader : r) {
                 ++indegree[size_t(reader)];
             }
@@ -171,7 +174,7 @@ void BM_KahnTopologicalSort(benchmark::State& state)
             const int n = ready.back();
             ready.pop_back();
             out.push_back(n);
-            for (int reader : graph.readers[size_t(n)]) {
+            for (int reader : readers[size_t(n)]) {
                 if (--indegree[size_t(reader)] == 0) {
                     ready.push_back(reader);
                 }

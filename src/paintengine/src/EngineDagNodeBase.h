@@ -60,7 +60,8 @@ class EngineDagNodeFlattenFlag : public EngineDagOwnerHook
 {
 };
 
-class EngineDagNodeBase : public EngineDagPinBase, public EngineDagNodeFlattenFlag
+// On a cache line of its own: what a frame reads of a node then spans as few lines as the layout below allows.
+class alignas(64) EngineDagNodeBase : public EngineDagPinBase, public EngineDagNodeFlattenFlag
 {
 public:
     // Job trait bits read here: the cache survives a partial input change (8) or appended items (64).
@@ -151,8 +152,6 @@ public:
         invalidation_ = -1;
     }
 
-    EngineDagPendingHook pendingHook;
-
 private:
     // The format of the node's channel in the texture set, when the set lists it (outputFormat).
     void channelOutputFormat(
@@ -164,22 +163,28 @@ private:
         return index < inlineInputs_.size() ? inlineInputs_[index] : *extraInputs_[index - inlineInputs_.size()];
     }
 
-    // What the frame's walks and job creation read of every node, side by side: a frame over many nodes
-    // then touches few of each node's cache lines.
+    // What a frame's job creation and scheduling read of every node, side by side and in this order: the
+    // fields, the inputs, then the start of the dirty tiles (whether they are laid out), so that planning a
+    // frame over many nodes touches few of each node's cache lines.
     EngineRenderJob* job_ = nullptr;
-    int64_t orderMark_ = -1;
     uint64_t frameStamp_ = 0;
-    uint64_t lastUpdate_ = 0;
     std::size_t inputCount_ = 0;
     int32_t contentMask_ = 0;
-    int32_t flattenGroup_ = 0;
-    int32_t flattenDepth_ = -1;
     uint32_t channel_;
     bool hasCache_ = false; // cache_ holds a surface, kept here beside the rest
     int32_t invalidation_ = -1;
-    EngineCompositingBase* owner_;
+    uint64_t lastUpdate_ = 0;
+    int32_t flattenGroup_ = 0;
+    int32_t flattenDepth_ = -1;
     mutable std::array<InputSlot, 4> inlineInputs_ {};
     EngineDirtyTileGrid dirtyTiles_;
+
+public:
+    EngineDagPendingHook pendingHook;
+
+private:
+    int64_t orderMark_ = -1;
+    EngineCompositingBase* owner_;
     boost::optional<EngineTiledSurface> cache_;
     std::vector<std::unique_ptr<InputSlot>> extraInputs_; // one block each, so inputs never move
     const void* stampCursor_ = nullptr;

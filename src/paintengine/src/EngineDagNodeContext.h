@@ -154,7 +154,9 @@ private:
 
 } // namespace detail
 
-class EngineDagNodeContext
+// Each job starts a cache line: a frame of many jobs then reads four lines of a blend's job and three of a
+// cached one, instead of whatever its place in the frame's storage straddles.
+class alignas(64) EngineDagNodeContext
 {
 public:
     // Bits of the flag word. Capability bits come from the node's jobTraits() at creation, the others are set

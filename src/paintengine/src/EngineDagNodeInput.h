@@ -12,8 +12,8 @@ class EngineDagNodeInput : public EngineDagLink
 public:
     EngineDagNodeInput(EngineDagNodeBase* node, uint32_t index)
         : EngineDagLink(LinkKind::NodeInput)
-        , node_(node)
         , index_(index)
+        , node_(node)
     {
     }
     ~EngineDagNodeInput() override;
@@ -22,8 +22,12 @@ public:
     uint32_t index() const { return index_; }
 
 private:
-    EngineDagNodeBase* node_;
+    // The index first: it fits in the padding at the end of the link, and a node's inputs then take 40 bytes
+    // each instead of 48, so that making a frame's job reads fewer cache lines of its node.
     uint32_t index_;
+    EngineDagNodeBase* node_;
 };
+
+static_assert(sizeof(EngineDagNodeInput) <= 40, "the input index no longer shares the link's last word");
 
 } // namespace Qvx::PaintEngine
