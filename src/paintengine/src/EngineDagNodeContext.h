@@ -359,24 +359,34 @@ private:
     mutable EngineDagJobTiles* tiles_ = nullptr;
     // The frame whose storage holds the records; null for a job on its own, which owns them.
     EngineDagFrameJobs* frame_ = nullptr;
-    bool registered_ = false;
 
 public:
+    // The engine outputs whose node this is, newest first (EngineOutput::nextInJob).
+    EngineOutput* outputs = nullptr;
     // -1 unvisited, -2 on a walk's stack, otherwise the position in the frame's input-first order.
     int64_t order = -1;
     uint32_t flags = 0;
     // Planned reads of the whole output: engine outputs and consumers.
     uint32_t readerCount = 0;
+    // (The destructor reads only the fields above and the two vectors below: a frame's end touches the first
+    // two lines of each job.)
     EngineDagNodeContext* chainHead = nullptr;
-    // The engine outputs whose node this is, newest first (EngineOutput::nextInJob).
-    EngineOutput* outputs = nullptr;
     OglUtils::OglFormatInfo outputFormat;
     SizeLog2 sizeLog2;
-    // By input number: the upstream node from creation on, its job after registerWithInputs.
-    EngineInlineVector<InputEntry, 4> inputs;
-    EngineInlineVector<EngineDagNodeContext*, 8> consumers;
 
 private:
+    bool registered_ = false;
+
+public:
+    // By input number: the upstream node from creation on, its job after registerWithInputs.
+    EngineInlineVector<InputEntry> inputs { inputStorage_ };
+    EngineInlineVector<EngineDagNodeContext*> consumers { consumerStorage_ };
+
+private:
+    // Where the vectors start; a job with more inputs or consumers moves them to the heap.
+    EngineInlineStorage<InputEntry, 4> inputStorage_;
+    EngineInlineStorage<EngineDagNodeContext*, 8> consumerStorage_;
+
     // resolveBypass from a bypassed job on.
     static EngineDagNodeContext* resolveBypassChain(EngineDagNodeContext* job);
     EngineDagJobReads& reads() const { return reads_ ? *reads_ : makeReads(); }

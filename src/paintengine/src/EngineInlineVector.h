@@ -1,9 +1,10 @@
 #pragma once
 
-// A vector of plain values (trivially copyable and destructible) whose first N elements live inside the object;
-// more move it to the heap. It does what boost's small_vector does for such values with a few instructions
-// per operation instead of a generic path, which counts where a frame makes a record with two of these for
-// every node.
+// A vector of plain values (trivially copyable and destructible) that starts in storage its owner provides,
+// usually inside the owner, and moves to the heap when that is full. It does what boost's small_vector does
+// for such values with a few instructions per operation instead of a generic path, which counts where a frame
+// makes a record with two of these for every node. Because the storage is apart from the vector, an owner can
+// keep the vectors themselves together with its other hot fields and the elements further on.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,11 +14,17 @@
 
 namespace Qvx::PaintEngine {
 
-template <typename T, std::size_t N> class EngineInlineVector
+// Room for N elements of T, not constructed: an EngineInlineVector builds its elements there.
+template <typename T, std::size_t N> struct EngineInlineStorage
+{
+    T* data() { return reinterpret_cast<T*>(bytes); }
+    alignas(T) unsigned char bytes[N * sizeof(T)];
+};
+
+template <typename T> class EngineInlineVector
 {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
         "elements are copied as bytes and never destroyed");
-    static_assert(N > 0 && N < (std::size_t(1) << 31));
 
 public:
     using value_type = T;
@@ -25,15 +32,20 @@ public:
     using iterator = T*;
     using const_iterator = const T*;
 
-    EngineInlineVector() noexcept
-        : data_(inlineData())
+    // Starts in `storage`, which must outlive the vector.
+    template <std::size_t N>
+    explicit EngineInlineVector(EngineInlineStorage<T, N>& storage) noexcept
+        : data_(storage.data())
+        , capacity_(uint32_t(N))
+        , onHeap_(0)
     {
+        static_assert(N > 0 && N < (std::size_t(1) << 31));
     }
     EngineInlineVector(const EngineInlineVector&) = delete;
     EngineInlineVector& operator=(const EngineInlineVector&) = delete;
     ~EngineInlineVector()
     {
-        if (data_ != inlineData()) {
+        if (onHeap_) {
             ::operator delete(data_);
         }
     }
@@ -99,8 +111,6 @@ public:
     }
 
 private:
-    T* inlineData() { return reinterpret_cast<T*>(storage_); }
-    const T* inlineData() const { return reinterpret_cast<const T*>(storage_); }
     // Room for at least `atLeast` elements, the current ones kept.
     void grow(std::size_t atLeast)
     {
@@ -115,17 +125,19 @@ private:
         if (size_ > 0) {
             std::memcpy(static_cast<void*>(bigger), data_, size_ * sizeof(T));
         }
-        if (data_ != inlineData()) {
+        if (onHeap_) {
             ::operator delete(data_);
         }
         data_ = bigger;
         capacity_ = uint32_t(capacity);
+        onHeap_ = true;
     }
 
     T* data_;
     uint32_t size_ = 0;
-    uint32_t capacity_ = uint32_t(N);
-    alignas(T) unsigned char storage_[N * sizeof(T)];
+    uint32_t capacity_ : 31;
+    // Whether data_ is a heap block of this vector's, known without reading the storage.
+    uint32_t onHeap_ : 1;
 };
 
 } // namespace Qvx::PaintEngine

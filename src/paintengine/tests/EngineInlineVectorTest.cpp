@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using Qvx::PaintEngine::EngineInlineStorage;
 using Qvx::PaintEngine::EngineInlineVector;
 
 namespace {
@@ -28,8 +29,10 @@ template <typename V> std::vector<int> values(const V& v)
 // the heap, and a vector that stays small never leaves its own storage.
 TEST(EngineInlineVector, KeepsItsElementsAcrossTheMoveToTheHeap)
 {
-    EngineInlineVector<Entry, 3> v;
-    const Entry* inlineStorage = v.data();
+    EngineInlineStorage<Entry, 3> storage;
+    EngineInlineVector<Entry> v { storage };
+    const Entry* inlineStorage = storage.data();
+    EXPECT_EQ(v.data(), inlineStorage);
     EXPECT_TRUE(v.empty());
     EXPECT_EQ(v.capacity(), 3u);
 
@@ -66,11 +69,13 @@ TEST(EngineInlineVector, KeepsItsElementsAcrossTheMoveToTheHeap)
     v.push_back(Entry { 5, 5 });
     EXPECT_EQ(values(v), (std::vector<int> { 5 }));
 
-    EngineInlineVector<int*, 2> small;
+    EngineInlineStorage<int*, 2> smallStorage;
+    EngineInlineVector<int*> small { smallStorage };
     int x = 0;
     for (int i = 0; i < 2; ++i) {
         small.push_back(&x);
     }
     EXPECT_EQ(small.size(), 2u);
     EXPECT_EQ(small.capacity(), 2u) << "filling the inline storage does not grow it";
+    EXPECT_EQ(small.data(), smallStorage.data());
 }
