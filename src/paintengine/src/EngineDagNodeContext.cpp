@@ -178,11 +178,14 @@ void EngineDagNodeContext::registerWithInputs()
     if (registered_) {
         return;
     }
+    registered_ = true;
     for (InputEntry& in : inputs) {
         in.producer = in.node ? in.node->job() : nullptr;
         in.reservations = 1;
+        if (in.producer) {
+            in.producer->consumers.push_back(this);
+        }
     }
-    registerWithInputJobs();
 }
 
 // Planning

@@ -239,12 +239,9 @@ public:
     // Turns every upstream node into its job and enters this job among that job's consumers. Input nodes must
     // have jobs by then (the upstream ordering makes them).
     void registerWithInputs();
-    // The same when `inputs` holds the upstream nodes' jobs already (the upstream walk puts them there as it
-    // makes them): only the consumers are entered.
-    void registerWithInputJobs();
-    // The same in one pass for a job not registered yet: each upstream node's job is made in `jobs` when it
-    // has none, becomes the input's producer, and gets this job among its consumers while its storage is
-    // still warm from being made.
+    // The same for a job not registered yet, the upstream walk's way: each upstream node's job is made in
+    // `jobs` when it has none, becomes the input's producer, and gets this job among its consumers while its
+    // storage is still warm from being made.
     void registerWithInputNodes(EngineDagFrameJobs& jobs);
     void linkInputs() { registerWithInputs(); }
     bool registered() const { return registered_; }
@@ -412,20 +409,6 @@ inline EngineDagNodeContext::~EngineDagNodeContext()
     }
     if (outputs || !frame_) {
         releaseOutputsAndOwnRecords();
-    }
-}
-
-// Here, so that the upstream walk, which registers every job it numbers, does it without a call.
-inline void EngineDagNodeContext::registerWithInputJobs()
-{
-    if (registered_) {
-        return;
-    }
-    registered_ = true;
-    for (InputEntry& in : inputs) {
-        if (in.producer) {
-            in.producer->consumers.push_back(this);
-        }
     }
 }
 
