@@ -23,8 +23,9 @@ using namespace Qvx::PaintEngine;
 
 namespace {
 
-constexpr int kBlends = 700;
-constexpr int kContents = 300;
+// The graph of the aims; smaller graphs of the same shape (a tenth and three tenths of the nodes) show how the
+// frame's cost per job depends on whether its nodes and jobs fit the core's second-level cache.
+constexpr int kNodes = 1000;
 
 using Qvx::PaintEngine::Bench::Owner;
 using Qvx::PaintEngine::Bench::Root;
@@ -68,25 +69,28 @@ struct Graph
     // The same graph as lists of consumers, for Kahn's sort.
     std::vector<std::vector<int>> consumersOf;
 
-    Graph()
+    // `nodes` nodes, three tenths of them cached contents.
+    explicit Graph(int nodes = kNodes)
     {
-        consumersOf.resize(kContents + kBlends);
-        for (int i = 0; i < kContents; ++i) {
+        const int contentCount = nodes * 3 / 10;
+        const int blendCount = nodes - contentCount;
+        consumersOf.resize(std::size_t(nodes));
+        for (int i = 0; i < contentCount; ++i) {
             contents.push_back(std::make_unique<Node>(&owner, 0x18));
         }
-        for (int i = 0; i < kBlends; ++i) {
+        for (int i = 0; i < blendCount; ++i) {
             blends.push_back(std::make_unique<Node>(&owner, 0x38));
             Node& b = *blends.back();
-            const int blendId = kContents + i;
+            const int blendId = contentCount + i;
             if (i > 0) {
                 b.input(0).connect(blends[std::size_t(i - 1)].get());
                 consumersOf[std::size_t(blendId - 1)].push_back(blendId);
             }
-            const int content = (i * 7) % kContents;
+            const int content = (i * 7) % contentCount;
             b.input(1).connect(contents[std::size_t(content)].get());
             consumersOf[std::size_t(content)].push_back(blendId);
             if (i % 3 == 0) {
-                const int mask = (i * 13 + 5) % kContents;
+                const int mask = (i * 13 + 5) % contentCount;
                 b.input(2).connect(contents[std::size_t(mask)].get());
                 consumersOf[std::size_t(mask)].push_back(blendId);
             }
@@ -124,14 +128,14 @@ struct Graph
     }
 };
 
-// Arg 0: the jobs are made and ordered; arg 1: and planned.
+// First arg 0: the jobs are made and ordered; 1: and planned. Second arg: the nodes in the graph.
 void BM_OrderJobs(benchmark::State& state)
 {
     const bool settle = state.range(0) != 0;
-    Graph g;
+    Graph g(int(state.range(1)));
     EngineDagFrameJobs jobs(1, { 11, 11, nullptr, 0 });
     std::vector<EngineDagNodeContext*> order;
-    order.reserve(kContents + kBlends);
+    order.reserve(std::size_t(state.range(1)));
     g.planFrame(jobs, order, settle);
     std::size_t n = 0;
     const long long before = Qvx::Bench::allocationCount();
@@ -149,7 +153,7 @@ void BM_SettleJobs(benchmark::State& state)
     Graph g;
     EngineDagFrameJobs jobs(1, { 11, 11, nullptr, 0 });
     std::vector<EngineDagNodeContext*> order;
-    order.reserve(kContents + kBlends);
+    order.reserve(kNodes);
     g.planFrame(jobs, order, true); // the frame's storage for jobs and their records is made once
     long long allocations = 0;
     for (auto _ : state) {
@@ -171,7 +175,7 @@ void BM_OrderNodesDownstream(benchmark::State& state)
         seeds.push_back(c.get());
     }
     std::vector<EngineDagNodeBase*> out;
-    out.reserve(kContents + kBlends);
+    out.reserve(kNodes);
     const long long before = Qvx::Bench::allocationCount();
     for (auto _ : state) {
         out.clear();
@@ -185,9 +189,10 @@ void BM_OrderNodesDownstream(benchmark::State& state)
     state.counters["nodes"] = double(out.size());
 }
 
+// Arg: the nodes in the graph.
 void BM_KahnTopologicalSort(benchmark::State& state)
 {
-    Graph g;
+    Graph g(int(state.range(0)));
     // A copy, so that the lists lie together in memory, as a sort that owns its graph would keep them, and
     // not among the nodes they were built beside: the peer's speed does not depend on the nodes' layout.
     const std::vector<std::vector<int>> consumersOf = g.consumersOf;
@@ -222,9 +227,14 @@ void BM_KahnTopologicalSort(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OrderJobs)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OrderJobs)
+    ->Args({ 0, kNodes })
+    ->Args({ 1, kNodes })
+    ->Args({ 0, kNodes * 3 / 10 })
+    ->Args({ 0, kNodes / 10 })
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SettleJobs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OrderNodesDownstream)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KahnTopologicalSort)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KahnTopologicalSort)->Arg(kNodes)->Arg(kNodes * 3 / 10)->Arg(kNodes / 10)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
