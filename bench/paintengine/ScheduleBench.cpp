@@ -23,8 +23,9 @@ using namespace Qvx::PaintEngine;
 
 namespace {
 
+// The graph of the aims; smaller graphs of the same shape (three tenths and a tenth of the nodes) show how the
+// frame's cost per job depends on whether its nodes and jobs fit the core's second-level cache.
 constexpr int kNodes = 1000;
-constexpr int kCached = 300;
 
 using Qvx::PaintEngine::Bench::Owner;
 using Qvx::PaintEngine::Bench::Root;
@@ -62,11 +63,12 @@ struct Graph
         return out;
     }
 
-    Graph()
+    // `count` nodes, three in every ten of them cached.
+    explicit Graph(int count = kNodes)
     {
         std::mt19937 rng(46);
-        readers.resize(kNodes);
-        for (int i = 0; i < kNodes; ++i) {
+        readers.resize(std::size_t(count));
+        for (int i = 0; i < count; ++i) {
             const bool cached = (i % 10) < 3;
             // Cached nodes are served from their caches this frame: the walk stops at them.
             nodes.push_back(std::make_unique<Node>(&owner, cached ? EngineDagNodeContext::Cached : 0u));
@@ -96,10 +98,10 @@ struct Graph
 
 void BM_OrderAndScheduleFrame(benchmark::State& state)
 {
-    Graph graph;
+    Graph graph(int(state.range(0)));
     const std::vector<EngineDagNodeBase*> requested = graph.requested();
     std::vector<EngineDagNodeContext*> order;
-    order.reserve(kNodes);
+    order.reserve(std::size_t(state.range(0)));
     uint64_t frame = 1;
     long long allocations = 0;
     std::size_t jobs = 0;
@@ -147,15 +149,16 @@ void BM_ScheduleOnly(benchmark::State& state)
 // The peer: Kahn's topological sort of the same graph, over plain adjacency vectors.
 void BM_KahnTopologicalSort(benchmark::State& state)
 {
-    Graph graph;
+    Graph graph(int(state.range(0)));
+    const int nodes = int(state.range(0));
     // A copy, so that the lists lie together in memory, as a sort that owns its graph would keep them, and
     // not among the nodes they were built beside: the peer's speed does not depend on the nodes' layout.
     const std::vector<std::vector<int>> readers = graph.readers;
-    std::vector<int> indegree(kNodes);
+    std::vector<int> indegree(static_cast<std::size_t>(nodes));
     std::vector<int> ready;
     std::vector<int> out;
-    ready.reserve(kNodes);
-    out.reserve(kNodes);
+    ready.reserve(std::size_t(nodes));
+    out.reserve(std::size_t(nodes));
     for (auto _ : state) {
         std::fill(indegree.begin(), indegree.end(), 0);
         for (const auto& r : readers) {
@@ -165,7 +168,7 @@ void BM_KahnTopologicalSort(benchmark::State& state)
         }
         ready.clear();
         out.clear();
-        for (int i = 0; i < kNodes; ++i) {
+        for (int i = 0; i < nodes; ++i) {
             if (indegree[size_t(i)] == 0) {
                 ready.push_back(i);
             }
@@ -216,9 +219,9 @@ void BM_QueueThousandRenderers(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OrderAndScheduleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OrderAndScheduleFrame)->Arg(kNodes)->Arg(kNodes * 3 / 10)->Arg(kNodes / 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScheduleOnly)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KahnTopologicalSort)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KahnTopologicalSort)->Arg(kNodes)->Arg(kNodes * 3 / 10)->Arg(kNodes / 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QueueThousandRenderers)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
