@@ -3,7 +3,9 @@
 // the upstream ordering that makes the jobs, the planning (settleJobs) and both together, and the downstream
 // ordering from the bottom of the chain; against Kahn's topological sort of the same graph over prebuilt
 // adjacency lists. Aims: ordering and planning at most 1 ms, within 5x of Kahn's sort, no allocation but the
-// jobs and the walks' reserves ("allocations" is per iteration).
+// jobs and the walks' reserves ("allocations" is per iteration). Two more show where the ordering's cost lies
+// against those aims: the node reads and calls that making the jobs needs, with nothing stored, and the same
+// ordering over the leanest job storage that carries the walk (one cache line per job, no inline arrays).
 #include "../common/AllocationCounter.h"
 #include "BenchGraphOwners.h"
 #include "data/src/DataObjectBase.h"
@@ -225,6 +227,278 @@ void BM_KahnTopologicalSort(benchmark::State& state)
     state.counters["nodes"] = double(queue.size());
 }
 
+// The frame's jobs in the leanest storage the upstream walk can run on: one cache line per job in one array,
+// the input entries of all jobs in one dense array, each job's consumers as a list through the entries that read
+// it, 32-bit indices. It keeps only what the walk and the ordering need (no records, no inline arrays), so it is
+// a bound for the engine's own storage, not a replacement. The node's job pointer holds the compact job while
+// the frame lives.
+class CompactFrame
+{
+public:
+    struct alignas(64) Job
+    {
+        EngineDagNodeBase* node;
+        int64_t order;
+        uint32_t flags;
+        uint32_t readerCount;
+        uint32_t chainHead;
+        uint32_t firstReader; // entry index of the newest consumer, kNone when none
+        uint32_t consumerCount;
+        uint32_t firstInput; // entry index
+        EngineOutput* outputs;
+        uint32_t records;
+        uint16_t formatType;
+        uint8_t formatCount;
+        uint8_t formatFlags;
+        uint8_t inputCount;
+        uint8_t registered;
+        uint8_t widthLog2;
+        uint8_t heightLog2;
+    };
+    struct Entry
+    {
+        uint32_t producer;
+        int32_t reservations;
+        EngineDagNodeBase* node;
+        uint32_t nextReader;
+        uint32_t reader;
+    };
+    static constexpr uint32_t kNone = ~0u;
+
+    // Room for `capacity` jobs of at most four inputs each.
+    explicit CompactFrame(std::size_t capacity)
+        : jobs_(capacity)
+        , entries_(capacity * 4)
+        , stack_(capacity)
+    {
+    }
+    CompactFrame(const CompactFrame&) = delete;
+    CompactFrame& operator=(const CompactFrame&) = delete;
+    ~CompactFrame() { clear(); }
+
+    void clear()
+    {
+        for (uint32_t i = 0; i < jobCount_; ++i) {
+            jobs_[i].node->setJob(nullptr);
+        }
+        jobCount_ = 0;
+        entryCount_ = 0;
+    }
+
+    // The nodes whose jobs the last walk made, in the order it made them.
+    std::vector<EngineDagNodeBase*> madeNodes() const
+    {
+        std::vector<EngineDagNodeBase*> nodes;
+        for (uint32_t i = 0; i < jobCount_; ++i) {
+            nodes.push_back(jobs_[i].node);
+        }
+        return nodes;
+    }
+
+    // The engine's walk (depth first, inputs in input order, a job its cache serves reads none), appending the
+    // jobs in input-first order.
+    void orderUpstream(const std::vector<EngineDagNodeBase*>& requested, std::vector<Job*>& out)
+    {
+        clear();
+        ++stamp_;
+        int64_t first = 0;
+        Frame* top = stack_.data();
+        Frame* const bottom = top;
+        for (EngineDagNodeBase* node : requested) {
+            Job* next = &jobOf(*node);
+            if (next->order != -1) {
+                continue;
+            }
+            for (;;) {
+                if (next) {
+                    Job& job = *next;
+                    job.order = -2;
+                    Entry* begin = &entries_[job.firstInput];
+                    Entry* end = begin;
+                    if ((job.flags & EngineDagNodeContext::CacheServedMask) != EngineDagNodeContext::Cached) {
+                        end = begin + job.inputCount;
+                        job.registered = 1;
+                        for (Entry* e = begin; e != end; ++e) {
+                            if (e->node) {
+                                Job& producer = jobOf(*e->node);
+                                e->producer = uint32_t(&producer - jobs_.data());
+                                e->nextReader = producer.firstReader;
+                                producer.firstReader = uint32_t(e - entries_.data());
+                                ++producer.consumerCount;
+                            }
+                        }
+                    }
+                    *top++ = Frame { &job, begin, end };
+                } else if (top == bottom) {
+                    break;
+                }
+                Frame& f = top[-1];
+                next = nullptr;
+                while (f.next != f.end) {
+                    const uint32_t p = (f.next++)->producer;
+                    if (p != kNone && jobs_[p].order == -1) {
+                        next = &jobs_[p];
+                        break;
+                    }
+                }
+                if (next) {
+                    continue;
+                }
+                --top;
+                f.job->order = first++;
+                out.push_back(f.job);
+            }
+        }
+    }
+
+private:
+    struct Frame
+    {
+        Job* job;
+        Entry* next;
+        Entry* end;
+    };
+
+    __attribute__((always_inline)) Job& jobOf(EngineDagNodeBase& node)
+    {
+        Job* job = reinterpret_cast<Job*>(node.job());
+        return job && node.frameStamp() == stamp_ ? *job : make(node);
+    }
+    // The engine's job creation, field for field where the walk needs it.
+    __attribute__((noinline)) Job& make(EngineDagNodeBase& node)
+    {
+        Job& job = jobs_[jobCount_++];
+        job.node = &node;
+        job.order = -1;
+        job.readerCount = 0;
+        job.chainHead = kNone;
+        job.firstReader = kNone;
+        job.consumerCount = 0;
+        job.outputs = nullptr;
+        job.records = kNone;
+        job.registered = 0;
+        job.widthLog2 = 11;
+        job.heightLog2 = 11;
+        node.setFrameStamp(stamp_);
+        node.setJob(reinterpret_cast<EngineDagNodeContext*>(&job));
+        uint32_t flags = node.jobTraits();
+        const int32_t keep = node.contentMask();
+        if (keep == 2) {
+            flags |= EngineDagNodeContext::PartialChange | EngineDagNodeContext::AppendChange;
+        } else if (keep == 4) {
+            flags |= EngineDagNodeContext::PartialChange | EngineDagNodeContext::RegionChange;
+        }
+        if (node.hasCache()) {
+            flags |= EngineDagNodeContext::Cached;
+        } else if (node.dirtyTiles().rects().empty()) {
+            node.dirtyTiles().reset(tileLayoutForSize(11, 11));
+        }
+        job.flags = flags;
+        job.firstInput = entryCount_;
+        job.inputCount = 0;
+        OglUtils::OglFormatInfo format;
+        if ((flags & EngineDagNodeContext::CacheServedMask) == EngineDagNodeContext::Cached) {
+            format = OglUtils::internalFormatInfo(node.cache()->desc().internalFormat);
+        } else {
+            const uint32_t count = uint32_t(node.inputCount());
+            Entry* entries = &entries_[entryCount_];
+            const uint32_t self = uint32_t(&job - jobs_.data());
+            for (uint32_t i = 0; i < count; ++i) {
+                EngineDagNodeInput* in = node.existingInput(i);
+                entries[i]
+                    = Entry { kNone, 1, in && node.usesInput(i) ? upstreamNode(in->pin()) : nullptr, kNone, self };
+            }
+            entryCount_ += count;
+            job.inputCount = uint8_t(count);
+            node.outputFormat(format, nullptr, 0);
+            node.adjustOutputFormat(format);
+        }
+        job.formatType = uint16_t(format.type);
+        job.formatCount = uint8_t(format.count);
+        job.formatFlags = format.flags;
+        return job;
+    }
+
+    std::vector<Job> jobs_;
+    std::vector<Entry> entries_;
+    std::vector<Frame> stack_;
+    uint32_t jobCount_ = 0;
+    uint32_t entryCount_ = 0;
+    uint64_t stamp_ = 0;
+};
+
+// Arg: the nodes in the graph. Stops with an error when its order is not the engine's.
+void BM_OrderCompactJobs(benchmark::State& state)
+{
+    Graph g(int(state.range(0)));
+    std::vector<EngineDagNodeBase*> expected;
+    {
+        EngineDagFrameJobs jobs(1, { 11, 11, nullptr, 0 });
+        std::vector<EngineDagNodeContext*> order;
+        g.planFrame(jobs, order, false);
+        for (EngineDagNodeContext* job : order) {
+            expected.push_back(&job->node());
+        }
+    }
+    CompactFrame frame(expected.size());
+    std::vector<CompactFrame::Job*> out;
+    out.reserve(expected.size());
+    frame.orderUpstream(g.requested, out);
+    std::vector<EngineDagNodeBase*> got;
+    for (CompactFrame::Job* job : out) {
+        got.push_back(job->node);
+    }
+    if (got != expected) {
+        state.SkipWithError("the compact walk's order differs from the engine's");
+        return;
+    }
+    for (auto _ : state) {
+        out.clear();
+        frame.orderUpstream(g.requested, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["jobs"] = double(out.size());
+}
+
+// What making a frame's jobs must read and ask of each node, with nothing stored: its traits, keep mask, cache
+// and the cache's format, pending rectangles, each input's link and producer and whether it reads that input,
+// its output format and its adjustment; in the order the frame makes the jobs (the compact frame makes them in
+// the engine's order: a job's producers when the job is pushed, in input order).
+void BM_JobCreationReads(benchmark::State& state)
+{
+    Graph g(int(state.range(0)));
+    std::vector<EngineDagNodeBase*> nodes;
+    {
+        CompactFrame frame(g.consumersOf.size());
+        std::vector<CompactFrame::Job*> out;
+        frame.orderUpstream(g.requested, out);
+        nodes = frame.madeNodes();
+    }
+    for (auto _ : state) {
+        uintptr_t seen = 0;
+        for (EngineDagNodeBase* n : nodes) {
+            seen += uintptr_t(n->job()) + n->frameStamp() + n->jobTraits() + uint32_t(n->contentMask());
+            if (n->hasCache()) {
+                seen += OglUtils::internalFormatInfo(n->cache()->desc().internalFormat).count;
+                continue;
+            }
+            seen += n->dirtyTiles().rects().empty();
+            for (uint32_t i = 0; i < n->inputCount(); ++i) {
+                EngineDagNodeInput* in = n->existingInput(i);
+                if (in && n->usesInput(i)) {
+                    seen += uintptr_t(upstreamNode(in->pin()));
+                }
+            }
+            OglUtils::OglFormatInfo format;
+            n->outputFormat(format, nullptr, 0);
+            n->adjustOutputFormat(format);
+            seen += format.count;
+        }
+        benchmark::DoNotOptimize(seen);
+    }
+    state.counters["nodes"] = double(nodes.size());
+}
+
 } // namespace
 
 BENCHMARK(BM_OrderJobs)
@@ -233,6 +507,8 @@ BENCHMARK(BM_OrderJobs)
     ->Args({ 0, kNodes * 3 / 10 })
     ->Args({ 0, kNodes / 10 })
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JobCreationReads)->Arg(kNodes)->Arg(kNodes * 3 / 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OrderCompactJobs)->Arg(kNodes)->Arg(kNodes * 3 / 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SettleJobs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OrderNodesDownstream)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KahnTopologicalSort)->Arg(kNodes)->Arg(kNodes * 3 / 10)->Arg(kNodes / 10)->Unit(benchmark::kMicrosecond);
