@@ -109,14 +109,16 @@ TEST_F(SceneFixture, TheIoSystemServesArchives)
     EXPECT_EQ(io.nativePath("qt:///half-sphere.obj"), "qt:///half-sphere.obj");
 }
 
-TEST_F(SceneFixture, ImporterErrorsReachScene3DWithoutTheirPrefix)
+// An error repeated (the same broken file imported twice) is shown each time, not only once.
+TEST_F(SceneFixture, ImporterErrorsReachScene3DWithoutTheirPrefixEachTime)
 {
     ensureImporterLogger();
     LogCapture log(QStringLiteral("Scene 3D"));
     Assimp::DefaultLogger::get()->error("something broke");
-    const QStringList errors = log.messages(LogSeverity::Error);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0], QStringLiteral("something broke"));
+    Assimp::DefaultLogger::get()->error("something broke");
+    Assimp::DefaultLogger::get()->warn("only a warning");
+    EXPECT_EQ(log.messages(LogSeverity::Error),
+        QStringList({ QStringLiteral("something broke"), QStringLiteral("something broke") }));
 }
 
 TEST(QtPostProcessThreading, JobsRunOnThePoolAndCombineTheirAnswers)

@@ -2,7 +2,7 @@
 
 #include "log/src/LogManager.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 #include <assimp/DefaultLogger.hpp>
 #include <cstdlib>
 #include <mutex>
@@ -26,16 +26,86 @@ void QvxAssimpLogStream_::write(const char* message)
     case Assimp::Logger::Warn:
         logDebugWarning(channel_).noquote() << text;
         break;
-    case Assimp::Logger::Err: {
+    case Assimp::Logger::Err:
         logDebugError(channel_).noquote() << text;
-        static const QRegularExpression prefix(QStringLiteral("[a-zA-Z]+, T\\d+:"));
-        QString plain = text;
-        plain.remove(prefix);
-        logError(QStringLiteral("Scene 3D"), plain.trimmed());
+        logError(QStringLiteral("Scene 3D"), text);
         break;
-    }
     default:
         break;
+    }
+}
+
+QvxAssimpLogger_::QvxAssimpLogger_()
+    : Assimp::Logger(Assimp::Logger::VERBOSE)
+{
+}
+
+QvxAssimpLogger_::~QvxAssimpLogger_()
+{
+    for (const auto& [stream, severity] : streams_) {
+        delete stream;
+    }
+}
+
+bool QvxAssimpLogger_::attachStream(Assimp::LogStream* stream, unsigned int severity)
+{
+    if (!stream) {
+        return false;
+    }
+    if (severity == 0) {
+        severity = Debugging | Info | Warn | Err;
+    }
+    for (auto& [attached, mask] : streams_) {
+        if (attached == stream) {
+            mask |= severity;
+            return true;
+        }
+    }
+    streams_.emplace_back(stream, severity);
+    return true;
+}
+
+bool QvxAssimpLogger_::detachStream(Assimp::LogStream* stream, unsigned int severity)
+{
+    const auto it
+        = std::find_if(streams_.begin(), streams_.end(), [stream](const auto& s) { return s.first == stream; });
+    if (!stream || it == streams_.end()) {
+        return false;
+    }
+    it->second &= ~severity;
+    if (it->second == 0) {
+        streams_.erase(it); // the caller owns it again
+    }
+    return true;
+}
+
+void QvxAssimpLogger_::OnDebug(const char* message)
+{
+    write(message, Debugging);
+}
+void QvxAssimpLogger_::OnVerboseDebug(const char* message)
+{
+    write(message, Debugging);
+}
+void QvxAssimpLogger_::OnInfo(const char* message)
+{
+    write(message, Info);
+}
+void QvxAssimpLogger_::OnWarn(const char* message)
+{
+    write(message, Warn);
+}
+void QvxAssimpLogger_::OnError(const char* message)
+{
+    write(message, Err);
+}
+
+void QvxAssimpLogger_::write(const char* message, unsigned int severity)
+{
+    for (const auto& [stream, mask] : streams_) {
+        if (mask & severity) {
+            stream->write(message);
+        }
     }
 }
 
@@ -43,7 +113,8 @@ void ensureImporterLogger()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        Assimp::Logger* logger = Assimp::DefaultLogger::create("", Assimp::Logger::VERBOSE, 9);
+        auto* logger = new QvxAssimpLogger_;
+        Assimp::DefaultLogger::set(logger);
         for (int severity :
             { Assimp::Logger::Debugging, Assimp::Logger::Info, Assimp::Logger::Err, Assimp::Logger::Warn })
             logger->attachStream(new QvxAssimpLogStream_(severity), unsigned(severity));
