@@ -227,6 +227,14 @@ void BM_KahnTopologicalSort(benchmark::State& state)
     state.counters["nodes"] = double(queue.size());
 }
 
+// The node an input reads, answered here when the link reads a node itself, as job creation does.
+EngineDagNodeBase* producerOf(const EngineDagNodeInput& in)
+{
+    EngineDagPinBase* pin = in.pin();
+    return pin && pin->pinKind() == EngineDagPinBase::PinKind::Node ? static_cast<EngineDagNodeBase*>(pin)
+                                                                    : upstreamNode(pin);
+}
+
 // The frame's jobs in the leanest storage the upstream walk can run on: one cache line per job in one array,
 // the input entries of all jobs in one dense array, each job's consumers as a list through the entries that read
 // it, 32-bit indices. It keeps only what the walk and the ordering need (no records, no inline arrays), so it is
@@ -405,8 +413,7 @@ private:
             const uint32_t self = uint32_t(&job - jobs_.data());
             for (uint32_t i = 0; i < count; ++i) {
                 EngineDagNodeInput* in = node.existingInput(i);
-                entries[i]
-                    = Entry { kNone, 1, in && node.usesInput(i) ? upstreamNode(in->pin()) : nullptr, kNone, self };
+                entries[i] = Entry { kNone, 1, in && node.usesInput(i) ? producerOf(*in) : nullptr, kNone, self };
             }
             entryCount_ += count;
             job.inputCount = uint8_t(count);
@@ -486,7 +493,7 @@ void BM_JobCreationReads(benchmark::State& state)
             for (uint32_t i = 0; i < n->inputCount(); ++i) {
                 EngineDagNodeInput* in = n->existingInput(i);
                 if (in && n->usesInput(i)) {
-                    seen += uintptr_t(upstreamNode(in->pin()));
+                    seen += uintptr_t(producerOf(*in));
                 }
             }
             OglUtils::OglFormatInfo format;
