@@ -89,6 +89,7 @@ EngineDagNodeContext::EngineDagNodeContext(EngineDagNodeBase& node, uint64_t fra
     : node_(&node)
     , frameStamp_(frameStamp)
     , flags(node.jobTraits())
+    , ownsStorage_(true)
 {
     init(node, textureSet, layout);
     // Owned: no frame holds them.
@@ -100,8 +101,8 @@ __attribute__((always_inline)) inline EngineDagNodeContext::EngineDagNodeContext
     EngineDagNodeBase& node, EngineDagFrameJobs& frame)
     : node_(&node)
     , frameStamp_(frame.frameStamp())
-    , frame_(&frame)
     , flags(node.jobTraits())
+    , frame_(&frame)
 {
     init(node, frame.textureSet(), frame.tileLayout());
 }
@@ -135,10 +136,14 @@ __attribute__((always_inline)) inline void EngineDagNodeContext::init(
         }
         return;
     }
-    inputs.assignEach(node.inputCount(), [&node](std::size_t i) {
-        EngineDagNodeInput* in = node.existingInput(uint32_t(i));
-        return InputEntry { nullptr, 1, in && node.usesInput(uint32_t(i)) ? upstreamOf(*in) : nullptr };
-    });
+    const uint32_t count = uint32_t(node.inputCount());
+    InputEntry* entries = makeInputs(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        EngineDagNodeInput* in = node.existingInput(i);
+        entries[i] = InputEntry { nullptr, 1, in && node.usesInput(i) ? upstreamOf(*in) : nullptr, this, nullptr };
+    }
+    inputs_ = entries;
+    inputCount_ = count;
     node.outputFormat(outputFormat, textureSet.channels, textureSet.channelCount);
     node.adjustOutputFormat(outputFormat);
 }
@@ -148,10 +153,57 @@ void EngineDagNodeContext::releaseOutputsAndOwnRecords()
     while (outputs) {
         outputs->detachFromJob();
     }
-    if (!frame_) {
+    if (ownsStorage_) {
         delete reads_;
         delete tiles_;
+        delete[] inputs_;
     }
+}
+
+EngineDagJobInput* EngineDagNodeContext::makeInputs(uint32_t count)
+{
+    if (count == 0) {
+        return nullptr;
+    }
+    return ownsStorage_ ? new EngineDagJobInput[count] : frame_->makeJobInputs(count);
+}
+
+void EngineDagNodeContext::growInputs(uint32_t input)
+{
+    const uint32_t count = input + 1;
+    InputEntry* grown = makeInputs(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        grown[i] = i < inputCount_ ? inputs_[i] : InputEntry { nullptr, 1, nullptr, this, nullptr };
+    }
+    // The producers' lists of readers hold the old entries: each is swapped for its copy in place.
+    for (uint32_t i = 0; i < inputCount_; ++i) {
+        if (EngineDagNodeContext* producer = inputs_[i].producer) {
+            InputEntry** link = &producer->firstReader_;
+            while (*link && *link != &inputs_[i]) {
+                link = &(*link)->nextReader;
+            }
+            if (*link) {
+                *link = &grown[i];
+            }
+        }
+    }
+    if (ownsStorage_) {
+        delete[] inputs_;
+    }
+    inputs_ = grown;
+    inputCount_ = count;
+}
+
+void EngineDagNodeContext::unlinkReader(EngineDagJobInput& entry)
+{
+    InputEntry** link = &entry.producer->firstReader_;
+    while (*link && *link != &entry) {
+        link = &(*link)->nextReader;
+    }
+    if (*link) {
+        *link = entry.nextReader;
+    }
+    entry.nextReader = nullptr;
 }
 
 // Only a frame's job starts without its records.
@@ -179,11 +231,11 @@ void EngineDagNodeContext::registerWithInputs()
         return;
     }
     registered_ = true;
-    for (InputEntry& in : inputs) {
+    for (InputEntry& in : inputs()) {
         in.producer = in.node ? in.node->job() : nullptr;
         in.reservations = 1;
         if (in.producer) {
-            in.producer->consumers.push_back(this);
+            linkReader(in);
         }
     }
 }
@@ -193,10 +245,10 @@ void EngineDagNodeContext::registerWithInputs()
 EngineDagNodeContext* EngineDagNodeContext::resolveBypassChain(EngineDagNodeContext* job)
 {
     while (job && job->isBypassed()) {
-        if (!job->inputs.empty() && job->inputs[0].producer) {
-            job = job->inputs[0].producer;
-        } else if (job->inputs.size() >= 2) {
-            job = job->inputs[1].producer;
+        if (job->inputCount_ >= 1 && job->inputs_[0].producer) {
+            job = job->inputs_[0].producer;
+        } else if (job->inputCount_ >= 2) {
+            job = job->inputs_[1].producer;
         } else {
             return nullptr;
         }
@@ -206,34 +258,30 @@ EngineDagNodeContext* EngineDagNodeContext::resolveBypassChain(EngineDagNodeCont
 
 void EngineDagNodeContext::relinkInput(uint32_t input, EngineDagNodeContext* producer)
 {
-    if (input < inputs.size() && inputs[input].producer) {
-        auto& theirs = inputs[input].producer->consumers;
-        const auto it = std::find(theirs.begin(), theirs.end(), this);
-        if (it != theirs.end()) {
-            theirs.erase(it);
-        }
-        inputs[input].producer = nullptr;
+    if (input < inputCount_ && inputs_[input].producer) {
+        unlinkReader(inputs_[input]);
+        inputs_[input].producer = nullptr;
     }
     if (!producer) {
         return;
     }
-    if (inputs.size() <= input) {
-        inputs.resize(std::size_t(input) + 1);
+    if (inputCount_ <= input) {
+        growInputs(input);
     }
-    inputs[input].producer = producer;
-    producer->consumers.push_back(this);
+    inputs_[input].producer = producer;
+    linkReader(inputs_[input]);
 }
 
 void EngineDagNodeContext::chainInputs()
 {
     const uint32_t f = flags;
-    const std::size_t n = inputs.size();
+    const std::size_t n = inputCount_;
     EngineDagNodeContext* in0 = inputContext(0);
     EngineDagNodeContext* in1 = inputContext(1);
     const bool maskChannel = node_->channel() == 0;
     constexpr uint32_t Unshared = Cached | ReadByOutput | Kept;
 
-    if ((f & (Chainable | Unshared)) == Chainable && consumers.size() == 1) {
+    if ((f & (Chainable | Unshared)) == Chainable && consumers().single()) {
         chainHead = in0 ? in0->chainHead : this;
     }
     EngineDagNodeContext* head = in1 ? in1->chainHead : nullptr;
@@ -245,7 +293,7 @@ void EngineDagNodeContext::chainInputs()
         head->flags |= ChainBackground;
         flags |= Bypassed;
     } else if ((f & MergesWithPrevious) && n >= 1 && in0
-        && (in0->flags & (MergesWithPrevious | Unshared)) == MergesWithPrevious && in0->consumers.size() == 1
+        && (in0->flags & (MergesWithPrevious | Unshared)) == MergesWithPrevious && in0->consumers().single()
         && inputContext(2) == in0->inputContext(2) && in1 && in0->inputContext(1)) {
         EngineDagNodeContext* previousContent = in0->inputContext(1);
         if (head && previousContent->chainHead && previousContent->order < head->order) {
@@ -285,14 +333,14 @@ void EngineDagNodeContext::takeOutput(EngineOutput& output)
 void EngineDagNodeContext::resolveInputs()
 {
     int renderedInputs = 0;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        EngineDagNodeContext* producer = inputs[i].producer;
+    for (uint32_t i = 0; i < inputCount_; ++i) {
+        EngineDagNodeContext* producer = inputs_[i].producer;
         if (!producer) {
             continue;
         }
         EngineDagNodeContext* target = isBypassed() ? nullptr : resolveBypass(producer);
         if (target != producer) {
-            relinkInput(uint32_t(i), target);
+            relinkInput(i, target);
         }
         if (target) {
             ++target->readerCount;
@@ -314,7 +362,8 @@ void EngineDagNodeContext::resolveInputs()
     } else if ((flags & (Regions | Cached | ReadByFullOutput | Kept)) == Regions) {
         // Without a cache of its own the job may draw only the changed regions when every reader does the
         // same from it as one of its first three inputs, and blends nothing else that renders.
-        const bool readersAgree = std::all_of(consumers.begin(), consumers.end(), [this](EngineDagNodeContext* c) {
+        const EngineDagJobConsumers readers = consumers();
+        const bool readersAgree = std::all_of(readers.begin(), readers.end(), [this](EngineDagNodeContext* c) {
             const bool readsHere
                 = c->inputContext(0) == this || c->inputContext(1) == this || c->inputContext(2) == this;
             return (c->flags & ModifiedRegionsOnly) && !(c->flags & ManyRenderedInputs) && readsHere;
@@ -339,10 +388,10 @@ void EngineDagNodeContext::resolveInputs()
 
 EngineDagNodeContext* EngineDagNodeContext::takeRead(uint32_t input)
 {
-    if (input >= inputs.size()) {
+    if (input >= inputCount_) {
         return nullptr;
     }
-    InputEntry& entry = inputs[input];
+    InputEntry& entry = inputs_[input];
     if (!entry.producer || entry.reservations == 0) {
         return nullptr;
     }
@@ -374,10 +423,10 @@ void EngineDagNodeContext::dropReads(uint32_t n)
 
 void EngineDagNodeContext::raiseReadCount(uint32_t input, uint32_t n)
 {
-    if (input >= inputs.size()) {
+    if (input >= inputCount_) {
         return;
     }
-    InputEntry& entry = inputs[input];
+    InputEntry& entry = inputs_[input];
     entry.reservations += int32_t(n);
     if (EngineDagNodeContext* producer = entry.producer) {
         producer->tileReads().addToAll(int32_t(n));
@@ -387,8 +436,8 @@ void EngineDagNodeContext::raiseReadCount(uint32_t input, uint32_t n)
 
 void EngineDagNodeContext::releaseReservedReads(uint32_t from)
 {
-    for (std::size_t i = from; i < inputs.size(); ++i) {
-        InputEntry& entry = inputs[i];
+    for (uint32_t i = from; i < inputCount_; ++i) {
+        InputEntry& entry = inputs_[i];
         if (!entry.producer || entry.reservations == 0) {
             continue;
         }
@@ -525,6 +574,28 @@ void EngineDagFrameJobs::clear()
     jobs_.clear();
     reads_.clear();
     tiles_.clear();
+    largeEntryBlocks_.clear();
+    entryBlock_ = 0;
+    nextEntry_ = nullptr;
+    entryRoom_ = 0;
+}
+
+EngineDagJobInput* EngineDagFrameJobs::makeJobInputsInNewBlock(uint32_t count)
+{
+    // Blocks of a few hundred entries: a frame of a thousand jobs fills a handful, kept for the next frame.
+    constexpr uint32_t BlockEntries = 512;
+    if (count > BlockEntries) {
+        largeEntryBlocks_.emplace_back(new EngineDagJobInput[count]);
+        return largeEntryBlocks_.back().get();
+    }
+    // The rest of the block in use is left: one job's entries lie together.
+    if (entryBlock_ == entryBlocks_.size()) {
+        entryBlocks_.emplace_back(new EngineDagJobInput[BlockEntries]);
+    }
+    EngineDagJobInput* block = entryBlocks_[entryBlock_++].get();
+    nextEntry_ = block + count;
+    entryRoom_ = BlockEntries - count;
+    return block;
 }
 
 void EngineDagFrameJobs::restart(uint64_t frameStamp, const EngineDagTextureSetInfo& textureSet)

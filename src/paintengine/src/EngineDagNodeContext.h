@@ -11,7 +11,6 @@
 #include "paintengine/src/EngineDagNodeBase.h"
 #include "paintengine/src/EngineDagWalks.h"
 #include "paintengine/src/EngineDirtyTileGrid.h"
-#include "paintengine/src/EngineInlineVector.h"
 #include "paintengine/src/EngineRect.h"
 
 #include <boost/container/small_vector.hpp>
@@ -154,7 +153,114 @@ private:
 
 } // namespace detail
 
-// Each job starts a cache line: a frame of many jobs then reads four lines of a blend's job and three of a
+class EngineDagNodeContext;
+
+// One input of a job: the upstream node it reads (null when unconnected or not read), that node's job once
+// registered, and the reads of it still reserved. The entry is also the link in its producer's list of
+// readers (`reader` is the job that owns the entry), so listing a consumer stores nothing more. Entries live
+// in the frame's storage, not in the job, so that a job keeps to two cache lines whatever its inputs.
+struct EngineDagJobInput
+{
+    EngineDagNodeContext* producer = nullptr;
+    int32_t reservations = 1;
+    EngineDagNodeBase* node = nullptr;
+    EngineDagNodeContext* reader = nullptr;
+    EngineDagJobInput* nextReader = nullptr;
+};
+
+// A job's inputs by input number.
+class EngineDagJobInputs
+{
+public:
+    EngineDagJobInputs(EngineDagJobInput* data, std::size_t size)
+        : data_(data)
+        , size_(size)
+    {
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    EngineDagJobInput* data() const { return data_; }
+    EngineDagJobInput* begin() const { return data_; }
+    EngineDagJobInput* end() const { return data_ + size_; }
+    EngineDagJobInput& operator[](std::size_t i) const { return data_[i]; }
+
+private:
+    EngineDagJobInput* data_;
+    std::size_t size_;
+};
+
+// The jobs that read a job, once per input that reads it, newest first: a walk of the readers' entries.
+class EngineDagJobConsumers
+{
+public:
+    class iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = EngineDagNodeContext*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = EngineDagNodeContext* const*;
+        using reference = EngineDagNodeContext* const&;
+
+        iterator() = default;
+        explicit iterator(const EngineDagJobInput* entry)
+            : entry_(entry)
+        {
+        }
+        reference operator*() const { return entry_->reader; }
+        iterator& operator++()
+        {
+            entry_ = entry_->nextReader;
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            iterator was = *this;
+            ++*this;
+            return was;
+        }
+        bool operator==(const iterator& o) const { return entry_ == o.entry_; }
+        bool operator!=(const iterator& o) const { return entry_ != o.entry_; }
+
+    private:
+        const EngineDagJobInput* entry_ = nullptr;
+    };
+    using const_iterator = iterator;
+    using value_type = EngineDagNodeContext*;
+
+    explicit EngineDagJobConsumers(const EngineDagJobInput* first)
+        : first_(first)
+    {
+    }
+    iterator begin() const { return iterator(first_); }
+    iterator end() const { return iterator(); }
+    bool empty() const { return first_ == nullptr; }
+    // Whether exactly one input of one job reads this output.
+    bool single() const { return first_ && !first_->nextReader; }
+    // Counted by walking the list: planning asks only empty() and single().
+    std::size_t size() const
+    {
+        std::size_t n = 0;
+        for (const EngineDagJobInput* e = first_; e; e = e->nextReader) {
+            ++n;
+        }
+        return n;
+    }
+    EngineDagNodeContext* operator[](std::size_t i) const
+    {
+        const EngineDagJobInput* e = first_;
+        while (i-- > 0) {
+            e = e->nextReader;
+        }
+        return e->reader;
+    }
+
+private:
+    const EngineDagJobInput* first_;
+};
+
+// Two cache lines per job: the first holds what the frame's walks, creation and drop read and write of every
+// job, the second what planning adds.: a frame of many jobs then reads four lines of a blend's job and three of a
 // cached one, instead of whatever its place in the frame's storage straddles.
 class alignas(64) EngineDagNodeContext
 {
@@ -188,15 +294,7 @@ public:
     // A job with none of these renders its whole output.
     static constexpr uint32_t RendersNothingMask = Bypassed | Cached | AppendChange | RegionChange;
 
-    // One input of the job: the job that produces it, and the reads the job may still take from it.
-    // One input: the upstream node it reads (null when unconnected or not read), that node's job once
-    // registered, and the reads of it still reserved.
-    struct InputEntry
-    {
-        EngineDagNodeContext* producer = nullptr;
-        int32_t reservations = 1;
-        EngineDagNodeBase* node = nullptr;
-    };
+    using InputEntry = EngineDagJobInput;
     struct SizeLog2
     {
         int32_t width = 0;
@@ -234,7 +332,11 @@ public:
     bool isKept() const { return (flags & Kept) != 0; }
     bool isBypassed() const { return (flags & Bypassed) != 0; }
     // The producer of input i; null for an empty entry or past the end.
-    EngineDagNodeContext* inputContext(std::size_t i) const { return i < inputs.size() ? inputs[i].producer : nullptr; }
+    EngineDagNodeContext* inputContext(std::size_t i) const { return i < inputCount_ ? inputs_[i].producer : nullptr; }
+    // By input number: the upstream node from creation on, its job after registration.
+    EngineDagJobInputs inputs() const { return { inputs_, inputCount_ }; }
+    // The jobs that read this one, once per input reading it, newest first.
+    EngineDagJobConsumers consumers() const { return EngineDagJobConsumers(firstReader_); }
 
     // Turns every upstream node into its job and enters this job among that job's consumers. Input nodes must
     // have jobs by then (the upstream ordering makes them).
@@ -281,7 +383,7 @@ public:
         if (node_->lastUpdate() == update) {
             return false;
         }
-        for (const EngineDagNodeContext* c : consumers) {
+        for (const EngineDagNodeContext* c : consumers()) {
             if (c->node_->lastUpdate() == update) {
                 return true;
             }
@@ -346,44 +448,57 @@ public:
     const boost::container::small_vector<EngineDagNodeBase*, 8>& listeners() const { return reads().listeners; }
     std::shared_ptr<EngineFlattenCacheBase>& flattenCache() { return tiles().flattenCache; }
 
-    // Data members, those the frame's walks and planning read of every job first, so that they share the
-    // job's first cache lines. The per-tile records live apart.
+    // Data members. The first cache line: what the walks, job creation and the frame's drop touch.
 private:
     EngineDagNodeBase* node_; // null once the node is gone
     uint64_t frameStamp_;
-    // The per-tile records once made; null until first used.
-    mutable EngineDagJobReads* reads_ = nullptr;
-    mutable EngineDagJobTiles* tiles_ = nullptr;
-    // The frame whose storage holds the records; null for a job on its own, which owns them.
-    EngineDagFrameJobs* frame_ = nullptr;
 
 public:
-    // The engine outputs whose node this is, newest first (EngineOutput::nextInJob).
-    EngineOutput* outputs = nullptr;
     // -1 unvisited, -2 on a walk's stack, otherwise the position in the frame's input-first order.
     int64_t order = -1;
     uint32_t flags = 0;
     // Planned reads of the whole output: engine outputs and consumers.
     uint32_t readerCount = 0;
-    // (The destructor reads only the fields above and the two vectors below: a frame's end touches the first
-    // two lines of each job.)
+
+private:
+    EngineDagJobInput* inputs_ = nullptr;
+    // The newest entry that reads this job (EngineDagJobInput::nextReader links the others).
+    EngineDagJobInput* firstReader_ = nullptr;
+
+public:
+    // The engine outputs whose node this is, newest first (EngineOutput::nextInJob).
+    EngineOutput* outputs = nullptr;
+
+private:
+    uint32_t inputCount_ = 0;
+    bool registered_ = false;
+    // A job on its own, not a frame's: it owns its per-tile records and input entries.
+    bool ownsStorage_ = false;
+
+    // The second line: planning's.
+    EngineDagFrameJobs* frame_ = nullptr;
+    // The per-tile records once made; null until first used.
+    mutable EngineDagJobReads* reads_ = nullptr;
+    mutable EngineDagJobTiles* tiles_ = nullptr;
+
+public:
     EngineDagNodeContext* chainHead = nullptr;
     OglUtils::OglFormatInfo outputFormat;
     SizeLog2 sizeLog2;
 
 private:
-    bool registered_ = false;
-
-public:
-    // By input number: the upstream node from creation on, its job after registerWithInputs.
-    EngineInlineVector<InputEntry> inputs { inputStorage_ };
-    EngineInlineVector<EngineDagNodeContext*> consumers { consumerStorage_ };
-
-private:
-    // Where the vectors start; a job with more inputs or consumers moves them to the heap.
-    EngineInlineStorage<InputEntry, 4> inputStorage_;
-    EngineInlineStorage<EngineDagNodeContext*, 8> consumerStorage_;
-
+    // Entries for `count` inputs from the frame's storage, or owned by a job on its own.
+    EngineDagJobInput* makeInputs(uint32_t count);
+    // Gives input `input` an entry, moving the entries to a larger block; readers' lists follow.
+    void growInputs(uint32_t input);
+    // Enters `entry` (of this job) among the readers of its producer.
+    static void linkReader(EngineDagJobInput& entry)
+    {
+        entry.nextReader = entry.producer->firstReader_;
+        entry.producer->firstReader_ = &entry;
+    }
+    // Takes `entry` off its producer's readers.
+    static void unlinkReader(EngineDagJobInput& entry);
     // resolveBypass from a bypassed job on.
     static EngineDagNodeContext* resolveBypassChain(EngineDagNodeContext* job);
     EngineDagJobReads& reads() const { return reads_ ? *reads_ : makeReads(); }
@@ -394,12 +509,16 @@ private:
     EngineDirtyTileLayout tileGrid() const;
     // What the constructors share, the per-tile records aside. Defined with them, and built into each: a call
     // would cost a frame's job creation a tenth of its instructions in saved registers.
-    inline void init(EngineDagNodeBase& node, const EngineDagTextureSetInfo& textureSet, const EngineDirtyTileLayout& layout);
+    inline void init(
+        EngineDagNodeBase& node, const EngineDagTextureSetInfo& textureSet, const EngineDirtyTileLayout& layout);
+    friend class EngineDagFrameJobs;
     // Subtracts n from every tile count and from readerCount; settles the tiles when that reaches 0.
     void dropReads(uint32_t n);
     // The destructor's rare work: outputs still attached, records owned by a job on its own.
     void releaseOutputsAndOwnRecords();
 };
+
+static_assert(sizeof(EngineDagNodeContext) == 128, "a job is two cache lines");
 
 // Here, so that a frame's clear() drops each job without a call.
 inline EngineDagNodeContext::~EngineDagNodeContext()
@@ -407,7 +526,7 @@ inline EngineDagNodeContext::~EngineDagNodeContext()
     if (node_ && node_->job() == this) {
         node_->setJob(nullptr);
     }
-    if (outputs || !frame_) {
+    if (outputs || ownsStorage_) {
         releaseOutputsAndOwnRecords();
     }
 }
@@ -463,9 +582,21 @@ public:
     // clear().
     EngineDagJobReads& makeJobReads() { return reads_.make(); }
     EngineDagJobTiles& makeJobTiles() { return tiles_.make(layout_); }
+    // Room for `count` input entries of one job, together, until clear(); not initialised.
+    EngineDagJobInput* makeJobInputs(uint32_t count)
+    {
+        if (count <= entryRoom_) {
+            EngineDagJobInput* made = nextEntry_;
+            nextEntry_ += count;
+            entryRoom_ -= count;
+            return made;
+        }
+        return makeJobInputsInNewBlock(count);
+    }
 
 private:
     EngineDagNodeContext& makeJob(EngineDagNodeBase& node);
+    EngineDagJobInput* makeJobInputsInNewBlock(uint32_t count);
 
     uint64_t frameStamp_;
     EngineDagTextureSetInfo textureSet_;
@@ -474,20 +605,26 @@ private:
     detail::FrameSlots<EngineDagNodeContext, 64> jobs_;
     detail::FrameSlots<EngineDagJobReads, 64> reads_;
     detail::FrameSlots<EngineDagJobTiles, 32> tiles_;
+    // Input entries, in blocks that stay from frame to frame; a job whose entries do not fit a block gets one of
+    // its own, dropped with the frame.
+    std::vector<std::unique_ptr<EngineDagJobInput[]>> entryBlocks_;
+    std::vector<std::unique_ptr<EngineDagJobInput[]>> largeEntryBlocks_;
+    std::size_t entryBlock_ = 0; // the block after the one in use
+    EngineDagJobInput* nextEntry_ = nullptr;
+    uint32_t entryRoom_ = 0;
 };
 
 // Here, so that the upstream walk makes and registers a job's producers without a call.
 inline void EngineDagNodeContext::registerWithInputNodes(EngineDagFrameJobs& jobs)
 {
     registered_ = true;
-    for (InputEntry& in : inputs) {
-        in.reservations = 1;
-        if (in.node) {
-            EngineDagNodeContext& producer = jobs.frameContext(*in.node);
-            in.producer = &producer;
-            producer.consumers.push_back(this);
+    for (InputEntry* in = inputs_, *end = inputs_ + inputCount_; in != end; ++in) {
+        in->reservations = 1;
+        if (in->node) {
+            in->producer = &jobs.frameContext(*in->node);
+            linkReader(*in);
         } else {
-            in.producer = nullptr;
+            in->producer = nullptr;
         }
     }
 }

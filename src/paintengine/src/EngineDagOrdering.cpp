@@ -119,15 +119,15 @@ void orderJobsUpstream(const std::vector<EngineDagNodeBase*>& requested, EngineD
             if (next) {
                 EngineDagNodeContext& job = *next;
                 job.order = -2;
-                const EngineDagNodeContext::InputEntry* begin = job.inputs.data();
+                const EngineDagNodeContext::InputEntry* begin = job.inputs().data();
                 const EngineDagNodeContext::InputEntry* end = begin;
                 const bool fresh = !job.registered();
                 if (!job.servedFromCache()) {
-                    end = begin + job.inputs.size();
+                    end = begin + job.inputs().size();
                     if (fresh) {
                         job.registerWithInputNodes(jobs);
                     } else {
-                        for (const EngineDagNodeContext::InputEntry& in : job.inputs) {
+                        for (const EngineDagNodeContext::InputEntry& in : job.inputs()) {
                             if (in.node) {
                                 jobs.frameContext(*in.node);
                             }

@@ -504,7 +504,7 @@ TEST_F(EngineActionFilterProceduralTest, AGreyGraphOnAColourChannelRendersEachCo
         EXPECT_NE(b.filterNode->job(), nullptr);
         if (below.job() && b.filterNode->job()) {
             // One planned read per node input the image below feeds (input 0, and a channel input).
-            for (const EngineDagNodeContext::InputEntry& e : b.filterNode->job()->inputs)
+            for (const EngineDagNodeContext::InputEntry& e : b.filterNode->job()->inputs())
                 below.job()->readerCount += e.producer == below.job() ? 1u : 0u;
             below.job()->resetTileReads();
             EngineTiledSurface cache(pool.get(), kTileGridMode, { 16, 16, 0, GL_RGBA8 });

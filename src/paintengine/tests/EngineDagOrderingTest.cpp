@@ -114,13 +114,14 @@ TEST(EngineDagOrdering, UpstreamPutsSharedInputsOnceBeforeBothAndRegistersConsum
     EngineDagNodeContext* shared = g.n[1]->job();
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(shared->order, 1);
-    ASSERT_EQ(shared->consumers.size(), 2u);
-    EXPECT_EQ(shared->consumers[0], g.n[2]->job());
-    EXPECT_EQ(shared->consumers[1], g.n[3]->job());
-    ASSERT_EQ(g.n[2]->job()->inputs.size(), 2u);
+    // Newest reader first.
+    ASSERT_EQ(shared->consumers().size(), 2u);
+    EXPECT_EQ(shared->consumers()[0], g.n[3]->job());
+    EXPECT_EQ(shared->consumers()[1], g.n[2]->job());
+    ASSERT_EQ(g.n[2]->job()->inputs().size(), 2u);
     EXPECT_EQ(g.n[2]->job()->inputContext(0), g.n[0]->job());
     EXPECT_EQ(g.n[2]->job()->inputContext(1), shared);
-    EXPECT_EQ(g.n[2]->job()->inputs[1].reservations, 1);
+    EXPECT_EQ(g.n[2]->job()->inputs()[1].reservations, 1);
     EXPECT_EQ(&jobs.jobFor(*g.n[1]), shared);
     jobs.clear();
     EXPECT_EQ(g.n[1]->job(), nullptr);
@@ -162,8 +163,8 @@ TEST(EngineDagOrdering, UpstreamNumbersACycleOnceAndKeepsTheInputsOfAJobRegister
     std::vector<EngineDagNodeContext*> order;
     orderJobsUpstream(cyc.seeds({ 0 }), cycJobs, order);
     EXPECT_EQ(cyc.indices(order), (std::vector<std::size_t> { 1, 0 }));
-    EXPECT_EQ(cyc.n[0]->job()->consumers.size(), 1u);
-    EXPECT_EQ(cyc.n[1]->job()->consumers.size(), 1u);
+    EXPECT_EQ(cyc.n[0]->job()->consumers().size(), 1u);
+    EXPECT_EQ(cyc.n[1]->job()->consumers().size(), 1u);
 
     // 2 reads 0 and 1, and its job was registered (with a reservation raised) before the walk.
     Nodes g(3);
@@ -174,15 +175,15 @@ TEST(EngineDagOrdering, UpstreamNumbersACycleOnceAndKeepsTheInputsOfAJobRegister
     EngineDagNodeContext& one = jobs.frameContext(*g.n[1]);
     EngineDagNodeContext& two = jobs.frameContext(*g.n[2]);
     two.registerWithInputs();
-    two.inputs[1].reservations = 3;
+    two.inputs()[1].reservations = 3;
     order.clear();
     orderJobsUpstream(g.seeds({ 2 }), jobs, order);
     EXPECT_EQ(g.indices(order), (std::vector<std::size_t> { 0, 1, 2 }));
     EXPECT_EQ(two.inputContext(0), &zero);
     EXPECT_EQ(two.inputContext(1), &one);
-    EXPECT_EQ(two.inputs[1].reservations, 3);
-    EXPECT_EQ(zero.consumers.size(), 1u);
-    EXPECT_EQ(one.consumers.size(), 1u);
+    EXPECT_EQ(two.inputs()[1].reservations, 3);
+    EXPECT_EQ(zero.consumers().size(), 1u);
+    EXPECT_EQ(one.consumers().size(), 1u);
     EXPECT_EQ(jobs.size(), 3u);
 }
 
@@ -231,8 +232,8 @@ TEST(EngineDagOrdering, FramesReuseTheJobSlotsOfTheLastFrameAcrossChunks)
         std::size_t tail; // the requested node
         bool inFirstSlots;
     };
-    const Frame frames[] = { { "first", length - 1, true }, { "same again", length - 1, true },
-        { "shorter", 40, true }, { "longer", length + 59, false } };
+    const Frame frames[] = { { "first", length - 1, true }, { "same again", length - 1, true }, { "shorter", 40, true },
+        { "longer", length + 59, false } };
     uint64_t stamp = 1;
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.name);

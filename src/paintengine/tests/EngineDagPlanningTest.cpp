@@ -269,10 +269,10 @@ TEST(EngineDagPlanning, SmallGraphsPlanTheirJobs)
                 EXPECT_EQ(job->outputFormat.count, uint32_t(e.components));
             }
             // Consumers and inputs agree after every relink.
-            for (std::size_t i = 0; i < job->inputs.size(); ++i) {
-                if (EngineDagNodeContext* producer = job->inputs[i].producer) {
-                    EXPECT_NE(std::find(producer->consumers.begin(), producer->consumers.end(), job),
-                        producer->consumers.end());
+            for (std::size_t i = 0; i < job->inputs().size(); ++i) {
+                if (EngineDagNodeContext* producer = job->inputs()[i].producer) {
+                    EXPECT_NE(std::find(producer->consumers().begin(), producer->consumers().end(), job),
+                        producer->consumers().end());
                 }
             }
             if (!job->isBypassed()) {
@@ -442,19 +442,19 @@ TEST(EngineDagPlanning, RelinkingMovesTheConsumerBetweenProducers)
     std::vector<EngineDagNodeContext*> order;
     orderJobsUpstream({ &reader, &b }, jobs, order);
     EngineDagNodeContext& r = *reader.job();
-    r.inputs[0].reservations = 2;
+    r.inputs()[0].reservations = 2;
 
     r.relinkInput(0, b.job());
-    EXPECT_TRUE(a.job()->consumers.empty());
-    ASSERT_EQ(b.job()->consumers.size(), 1u);
-    EXPECT_EQ(r.inputs[0].reservations, 2) << "reservations stay with the entry";
+    EXPECT_TRUE(a.job()->consumers().empty());
+    ASSERT_EQ(b.job()->consumers().size(), 1u);
+    EXPECT_EQ(r.inputs()[0].reservations, 2) << "reservations stay with the entry";
     r.relinkInput(3, a.job()); // grows the entries
-    ASSERT_EQ(r.inputs.size(), 4u);
+    ASSERT_EQ(r.inputs().size(), 4u);
     EXPECT_EQ(r.inputContext(3), a.job());
     EXPECT_EQ(r.inputContext(2), nullptr);
-    EXPECT_EQ(r.inputs[2].reservations, 1);
+    EXPECT_EQ(r.inputs()[2].reservations, 1);
     r.relinkInput(0, nullptr);
-    EXPECT_TRUE(b.job()->consumers.empty());
+    EXPECT_TRUE(b.job()->consumers().empty());
     EXPECT_EQ(r.inputContext(0), nullptr);
     EXPECT_EQ(r.inputContext(9), nullptr);
 }
@@ -531,7 +531,7 @@ TEST(EngineDagPlanning, AFrameAfterOneWhoseNodesWentBeforeItsEndStartsItsJobsCle
         job->flags |= C::Kept;
     }
     ASSERT_EQ(output.job(), upper->job());
-    ASSERT_EQ(content->job()->consumers.size(), 2u);
+    ASSERT_EQ(content->job()->consumers().size(), 2u);
     EngineDagNodeContext* upperJob = upper->job();
     upper.reset();
     lower.reset();
@@ -558,13 +558,13 @@ TEST(EngineDagPlanning, AFrameAfterOneWhoseNodesWentBeforeItsEndStartsItsJobsCle
     EngineDagNodeContext& r = *reader.job();
     EngineDagNodeContext& s = *single.job();
     EXPECT_EQ(r.order, 1);
-    EXPECT_TRUE(r.consumers.empty());
-    ASSERT_EQ(r.inputs.size(), 2u);
+    EXPECT_TRUE(r.consumers().empty());
+    ASSERT_EQ(r.inputs().size(), 2u);
     EXPECT_EQ(r.inputContext(0), &s);
     EXPECT_EQ(r.inputContext(1), nullptr) << "an input not read has no producer";
-    ASSERT_EQ(s.consumers.size(), 1u);
-    EXPECT_EQ(s.consumers[0], &r);
-    EXPECT_TRUE(s.inputs.empty());
+    ASSERT_EQ(s.consumers().size(), 1u);
+    EXPECT_EQ(s.consumers()[0], &r);
+    EXPECT_TRUE(s.inputs().empty());
     settleJobs(order, {});
     EXPECT_EQ(s.readerCount, 1u);
     EXPECT_EQ(s.tileReads().size(), 1u) << "a 1024 x 1024 set has one tile";

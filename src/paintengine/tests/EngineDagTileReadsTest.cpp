@@ -137,7 +137,7 @@ TEST_F(EngineDagTileReadsTest, RaisedReadCountsAllowThatManyReadsAndNoMore)
     c.raiseReadCount(0, 2);
     EXPECT_EQ(p.readerCount, 3u);
     EXPECT_EQ(p.tileReads().at(1, 1), 3);
-    EXPECT_EQ(c.inputs[0].reservations, 3);
+    EXPECT_EQ(c.inputs()[0].reservations, 3);
     c.raiseReadCount(5, 2); // past the entries
     EXPECT_EQ(p.readerCount, 3u);
     for (int i = 0; i < 3; ++i)

@@ -628,7 +628,7 @@ TEST_F(EngineTileRendererTest, OutputReusesInput0TilesOnlyWhenNobodyElseReadsThe
         {
             EngineTileOutputWriter writer(contextFor(bg.blend, f));
             EXPECT_EQ(writer.inPlaceSource() != nullptr, c.reused);
-            EXPECT_EQ(bg.blend.job()->inputs[0].reservations, c.reused ? 0 : 1);
+            EXPECT_EQ(bg.blend.job()->inputs()[0].reservations, c.reused ? 0 : 1);
             EngineTileOutputWriter::Tile t = writer.beginTile({ 0, 0 });
             if (!c.reused) {
                 EXPECT_FALSE(*t.slot);
