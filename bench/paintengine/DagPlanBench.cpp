@@ -227,10 +227,9 @@ void BM_KahnTopologicalSort(benchmark::State& state)
     state.counters["nodes"] = double(queue.size());
 }
 
-// The node an input reads, answered here when the link reads a node itself, as job creation does.
-EngineDagNodeBase* producerOf(const EngineDagNodeInput& in)
+// The node an input pin leads to, answered here when the pin is a node itself, as job creation does.
+EngineDagNodeBase* producerOf(EngineDagPinBase* pin)
 {
-    EngineDagPinBase* pin = in.pin();
     return pin && pin->pinKind() == EngineDagPinBase::PinKind::Node ? static_cast<EngineDagNodeBase*>(pin)
                                                                     : upstreamNode(pin);
 }
@@ -412,8 +411,8 @@ private:
             Entry* entries = &entries_[entryCount_];
             const uint32_t self = uint32_t(&job - jobs_.data());
             for (uint32_t i = 0; i < count; ++i) {
-                EngineDagNodeInput* in = node.existingInput(i);
-                entries[i] = Entry { kNone, 1, in && node.usesInput(i) ? producerOf(*in) : nullptr, kNone, self };
+                EngineDagPinBase* pin = node.inputPin(i);
+                entries[i] = Entry { kNone, 1, pin && node.usesInput(i) ? producerOf(pin) : nullptr, kNone, self };
             }
             entryCount_ += count;
             job.inputCount = uint8_t(count);
@@ -491,9 +490,9 @@ void BM_JobCreationReads(benchmark::State& state)
             }
             seen += n->dirtyTiles().rects().empty();
             for (uint32_t i = 0; i < n->inputCount(); ++i) {
-                EngineDagNodeInput* in = n->existingInput(i);
-                if (in && n->usesInput(i)) {
-                    seen += uintptr_t(producerOf(*in));
+                EngineDagPinBase* pin = n->inputPin(i);
+                if (pin && n->usesInput(i)) {
+                    seen += uintptr_t(producerOf(pin));
                 }
             }
             OglUtils::OglFormatInfo format;

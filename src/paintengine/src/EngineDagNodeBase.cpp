@@ -82,6 +82,9 @@ void EngineDagLink::connect(EngineDagPinBase* pin)
         pin_->head_.next = this;
         ++pin_->linkCount_;
     }
+    if (linkKind_ == LinkKind::NodeInput) {
+        static_cast<EngineDagNodeInput*>(this)->pinChanged();
+    }
 }
 
 EngineDagBridge::~EngineDagBridge()
@@ -93,6 +96,17 @@ EngineDagBridge::~EngineDagBridge()
 EngineDagNodeInput::~EngineDagNodeInput()
 {
     connect(nullptr);
+}
+
+void EngineDagNodeInput::detach()
+{
+    EngineDagLink::detach();
+    pinChanged();
+}
+
+void EngineDagNodeInput::pinChanged()
+{
+    node_->noteInputPin(index_, pin());
 }
 
 EngineDagDirtyBase::~EngineDagDirtyBase()

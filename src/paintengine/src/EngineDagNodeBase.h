@@ -91,6 +91,16 @@ public:
         return s ? &*s : nullptr;
     }
     std::size_t inputCount() const { return inputCount_; }
+    // The pin input i reads, null when it reads nothing or was never made. The first inputs answer from a copy
+    // beside the node's other hot fields, so that making a frame's job does not read the inputs themselves.
+    EngineDagPinBase* inputPin(uint32_t index) const
+    {
+        if (index < PinnedInputs) {
+            return inputPins_[index];
+        }
+        EngineDagNodeInput* in = existingInput(index);
+        return in ? in->pin() : nullptr;
+    }
     void truncateInputs(std::size_t count);
     bool hasInput2Node();
 
@@ -157,6 +167,15 @@ private:
     void channelOutputFormat(
         OglUtils::OglFormatInfo& format, const EngineChannelFormat* sortedChannels, std::size_t count) const;
 
+    friend class EngineDagNodeInput;
+    // Input `index` now reads `pin`: the copy follows (EngineDagNodeInput tells on every change).
+    void noteInputPin(uint32_t index, EngineDagPinBase* pin)
+    {
+        if (index < PinnedInputs) {
+            inputPins_[index] = pin;
+        }
+    }
+
     using InputSlot = boost::optional<EngineDagNodeInput>;
     InputSlot& slot(std::size_t index) const
     {
@@ -164,8 +183,8 @@ private:
     }
 
     // What a frame's job creation and scheduling read of every node, side by side and in this order: the
-    // fields, the inputs, then the start of the dirty tiles (whether they are laid out), so that planning a
-    // frame over many nodes touches few of each node's cache lines.
+    // fields, the pins of the first inputs, then the start of the dirty tiles (whether they are laid out), so
+    // that planning a frame over many nodes touches three of each node's cache lines.
     EngineRenderJob* job_ = nullptr;
     uint64_t frameStamp_ = 0;
     std::size_t inputCount_ = 0;
@@ -176,8 +195,11 @@ private:
     uint64_t lastUpdate_ = 0;
     int32_t flattenGroup_ = 0;
     int32_t flattenDepth_ = -1;
-    mutable std::array<InputSlot, 4> inlineInputs_ {};
+    // A compositing node reads at most three inputs (background, content, mask): their pins fill the line.
+    static constexpr uint32_t PinnedInputs = 3;
+    std::array<EngineDagPinBase*, PinnedInputs> inputPins_ {};
     EngineDirtyTileGrid dirtyTiles_;
+    mutable std::array<InputSlot, 4> inlineInputs_ {};
 
 public:
     EngineDagPendingHook pendingHook;

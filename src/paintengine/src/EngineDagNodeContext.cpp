@@ -32,9 +32,8 @@ EngineSurfaceRef* tileSlot(EngineDagNodeBase& node, const EngineTileCounts& coun
 }
 
 // upstreamNode, answered here when the pin is a node itself (an input read straight from its node).
-EngineDagNodeBase* upstreamOf(const EngineDagLink& link)
+EngineDagNodeBase* upstreamOf(EngineDagPinBase* pin)
 {
-    EngineDagPinBase* pin = link.pin();
     if (pin && pin->pinKind() == EngineDagPinBase::PinKind::Node) {
         return static_cast<EngineDagNodeBase*>(pin);
     }
@@ -139,8 +138,8 @@ __attribute__((always_inline)) inline void EngineDagNodeContext::init(
     const uint32_t count = uint32_t(node.inputCount());
     InputEntry* entries = makeInputs(count);
     for (uint32_t i = 0; i < count; ++i) {
-        EngineDagNodeInput* in = node.existingInput(i);
-        entries[i] = InputEntry { nullptr, 1, in && node.usesInput(i) ? upstreamOf(*in) : nullptr, this, nullptr };
+        EngineDagPinBase* pin = node.inputPin(i);
+        entries[i] = InputEntry { nullptr, 1, pin && node.usesInput(i) ? upstreamOf(pin) : nullptr, this, nullptr };
     }
     inputs_ = entries;
     inputCount_ = count;

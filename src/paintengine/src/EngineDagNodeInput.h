@@ -17,11 +17,16 @@ public:
     {
     }
     ~EngineDagNodeInput() override;
+    void detach() override;
 
     EngineDagNodeBase* node() const { return node_; }
     uint32_t index() const { return index_; }
 
 private:
+    friend class EngineDagLink;
+    // The link now reads another pin (connect and detach call this): the node's copy follows.
+    void pinChanged();
+
     // The index first: it fits in the padding at the end of the link, and a node's inputs then take 40 bytes
     // each instead of 48, so that making a frame's job reads fewer cache lines of its node.
     uint32_t index_;

@@ -1,5 +1,6 @@
 #include "EngineTestDoubles.h"
 #include "paintengine/src/EngineDagDirtyBase.h"
+#include "paintengine/src/EngineDagNodeContext.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -325,4 +326,53 @@ TEST(EngineDag, InvalidateChannelsOnlyTouchesMatchingNodes)
     g.doc.discardPendingNodes();
     EXPECT_EQ(all->invalidation(), -1);
     EXPECT_FALSE(all->isPending());
+}
+
+// Job creation reads the pins of the first inputs from a copy on the node: the copy must follow every way an
+// input is re-pointed, or a frame would plan against a graph that is no longer there.
+TEST(EngineDag, TheNodesCopyOfItsInputPinsFollowsEveryRePointing)
+{
+    Graph g;
+    auto a = g.node();
+    auto b = g.node();
+    auto n = g.node();
+    EngineDagBridge bridge;
+    bridge.asLink()->connect(a.get());
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+    };
+    const std::vector<Step> steps = {
+        { "connected to nodes, a bridge and past the copied inputs",
+            [&] {
+                n->input(0).connect(a.get());
+                n->input(1).connect(bridge.asPin());
+                n->input(2).connect(b.get());
+                n->input(4).connect(a.get());
+            } },
+        { "re-pointed", [&] { n->input(0).connect(b.get()); } },
+        { "disconnected", [&] { n->input(1).connect(nullptr); } },
+        { "the node read goes away", [&] { b.reset(); } },
+        { "reconnected after the teardown", [&] { n->input(2).connect(bridge.asPin()); } },
+        { "inputs truncated", [&] { n->truncateInputs(2); } },
+        { "an input made again", [&] { n->input(3); } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        for (uint32_t i = 0; i < 6; ++i) {
+            EngineDagNodeInput* in = n->existingInput(i);
+            EXPECT_EQ(n->inputPin(i), in ? in->pin() : nullptr) << "input " << i;
+        }
+        // A job made now reads the nodes the inputs lead to.
+        EngineDagNodeContext job(*n, 1);
+        ASSERT_EQ(job.inputs().size(), n->inputCount());
+        for (uint32_t i = 0; i < n->inputCount(); ++i) {
+            EngineDagNodeInput* in = n->existingInput(i);
+            EXPECT_EQ(job.inputs()[i].node, in ? upstreamNode(*in) : nullptr) << "input " << i;
+        }
+    }
+    EXPECT_EQ(n->inputPin(0), nullptr) << "input 0 lost its node with the teardown";
+    EXPECT_EQ(n->inputPin(1), nullptr);
 }
