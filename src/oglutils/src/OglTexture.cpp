@@ -219,30 +219,6 @@ OglFormatInfo internalFormatInfo(GLenum internalFormat)
     return kFormatSlots[slot].info;
 }
 
-uint32_t componentSize(GLenum componentType)
-{
-    switch (componentType) {
-    case GL_BYTE:
-    case GL_UNSIGNED_BYTE:
-        return 1;
-    case GL_SHORT:
-    case GL_UNSIGNED_SHORT:
-    case GL_HALF_FLOAT:
-        return 2;
-    case GL_INT:
-    case GL_UNSIGNED_INT:
-    case GL_FLOAT:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-uint32_t pixelSize(const OglFormatInfo& info)
-{
-    return info.count * componentSize(info.type);
-}
-
 GLenum pixelFormat(const OglFormatInfo& info)
 {
     if (info.flags & OglFormatInfo::Depth)

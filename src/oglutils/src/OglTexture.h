@@ -77,8 +77,31 @@ void generateMipmaps(GLint maxLevel);
 OglTextureDesc boundTextureDesc();
 
 OglFormatInfo internalFormatInfo(GLenum internalFormat);
-uint32_t componentSize(GLenum componentType);
-uint32_t pixelSize(const OglFormatInfo& info);
+// Inline: the frame's scheduler asks the size of every job's pixel.
+inline uint32_t componentSize(GLenum componentType)
+{
+    switch (componentType) {
+    case GL_BYTE:
+    case GL_UNSIGNED_BYTE:
+        return 1;
+    case GL_SHORT:
+    case GL_UNSIGNED_SHORT:
+    case GL_HALF_FLOAT:
+        return 2;
+    case GL_INT:
+    case GL_UNSIGNED_INT:
+    case GL_FLOAT:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+inline uint32_t pixelSize(const OglFormatInfo& info)
+{
+    return info.count * componentSize(info.type);
+}
+
 GLenum pixelFormat(const OglFormatInfo& info);
 GLenum internalFormatFor(const OglFormatInfo& info);
 GLenum singleChannelFormat(GLenum internalFormat);
