@@ -169,6 +169,22 @@ void BM_SettleJobs(benchmark::State& state)
     state.counters["allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
 }
 
+// The drop of a frame's jobs alone (part of BM_OrderJobs, which drops the last frame's jobs first): each node
+// forgets its job.
+void BM_DropJobs(benchmark::State& state)
+{
+    Graph g;
+    EngineDagFrameJobs jobs(1, { 11, 11, nullptr, 0 });
+    std::vector<EngineDagNodeContext*> order;
+    order.reserve(kNodes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.planFrame(jobs, order, false);
+        state.ResumeTiming();
+        jobs.clear();
+    }
+}
+
 void BM_OrderNodesDownstream(benchmark::State& state)
 {
     Graph g;
@@ -516,6 +532,7 @@ BENCHMARK(BM_OrderJobs)
 BENCHMARK(BM_JobCreationReads)->Arg(kNodes)->Arg(kNodes * 3 / 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OrderCompactJobs)->Arg(kNodes)->Arg(kNodes * 3 / 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SettleJobs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DropJobs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OrderNodesDownstream)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KahnTopologicalSort)->Arg(kNodes)->Arg(kNodes * 3 / 10)->Arg(kNodes / 10)->Unit(benchmark::kMicrosecond);
 

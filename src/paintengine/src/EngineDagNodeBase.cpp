@@ -203,7 +203,7 @@ EngineDagNodeBase::~EngineDagNodeBase()
     extraInputs_.clear();
     inputCount_ = 0;
     pendingHook.unlink();
-    EngineDagOwnerHook::unlink();
+    ownerHook.unlink();
 }
 
 void EngineDagNodeBase::evaluate(uint64_t update)

@@ -32,9 +32,8 @@ class EngineTextureSetContext;
 class EngineDagNodeContext;
 using EngineRenderJob = EngineDagNodeContext;
 
-struct EngineDagOwnerTag;
-using EngineDagOwnerHook = boost::intrusive::list_base_hook<boost::intrusive::tag<EngineDagOwnerTag>,
-    boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
+using EngineDagOwnerHook
+    = boost::intrusive::list_member_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
 using EngineDagPendingHook
     = boost::intrusive::list_member_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
 
@@ -55,13 +54,8 @@ struct EngineChannelFormat
     int32_t format = 0;
 };
 
-// The hook of a node in its owner's node list.
-class EngineDagNodeFlattenFlag : public EngineDagOwnerHook
-{
-};
-
 // On a cache line of its own: what a frame reads of a node then spans as few lines as the layout below allows.
-class alignas(64) EngineDagNodeBase : public EngineDagPinBase, public EngineDagNodeFlattenFlag
+class alignas(64) EngineDagNodeBase : public EngineDagPinBase
 {
 public:
     // Job trait bits read here: the cache survives a partial input change (8) or appended items (64).
@@ -182,23 +176,29 @@ private:
         return index < inlineInputs_.size() ? inlineInputs_[index] : *extraInputs_[index - inlineInputs_.size()];
     }
 
-    // What a frame's job creation and scheduling read of every node, side by side and in this order: the
-    // fields, the pins of the first inputs, then the start of the dirty tiles (whether they are laid out), so
-    // that planning a frame over many nodes touches three of each node's cache lines.
+    // What a frame's job creation and scheduling read of every node, in its first two cache lines and in this
+    // order: the fields (the first ones in the pin's padding), the pins of the first inputs, then the start of
+    // the dirty tiles (whether they are laid out). The owner's list hook and the inputs themselves lie beyond.
+    bool hasCache_ = false; // cache_ holds a surface, kept here beside the rest
+    int32_t contentMask_ = 0;
     EngineRenderJob* job_ = nullptr;
     uint64_t frameStamp_ = 0;
-    std::size_t inputCount_ = 0;
-    int32_t contentMask_ = 0;
+    uint32_t inputCount_ = 0;
     uint32_t channel_;
-    bool hasCache_ = false; // cache_ holds a surface, kept here beside the rest
-    int32_t invalidation_ = -1;
-    uint64_t lastUpdate_ = 0;
     int32_t flattenGroup_ = 0;
     int32_t flattenDepth_ = -1;
+    uint64_t lastUpdate_ = 0;
     // A compositing node reads at most three inputs (background, content, mask): their pins fill the line.
     static constexpr uint32_t PinnedInputs = 3;
     std::array<EngineDagPinBase*, PinnedInputs> inputPins_ {};
     EngineDirtyTileGrid dirtyTiles_;
+    int32_t invalidation_ = -1;
+
+public:
+    // The node's place in its owner's list of nodes.
+    EngineDagOwnerHook ownerHook;
+
+private:
     mutable std::array<InputSlot, 4> inlineInputs_ {};
 
 public:
@@ -215,7 +215,8 @@ private:
 using EngineDagPendingList = boost::intrusive::list<EngineDagNodeBase,
     boost::intrusive::member_hook<EngineDagNodeBase, EngineDagPendingHook, &EngineDagNodeBase::pendingHook>,
     boost::intrusive::constant_time_size<false>>;
-using EngineDagNodeList = boost::intrusive::list<EngineDagNodeBase, boost::intrusive::base_hook<EngineDagOwnerHook>,
+using EngineDagNodeList = boost::intrusive::list<EngineDagNodeBase,
+    boost::intrusive::member_hook<EngineDagNodeBase, EngineDagOwnerHook, &EngineDagNodeBase::ownerHook>,
     boost::intrusive::constant_time_size<false>>;
 
 } // namespace Qvx::PaintEngine
