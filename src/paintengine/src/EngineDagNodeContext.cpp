@@ -77,6 +77,15 @@ void EngineTileCounts::fill(int32_t value)
 
 // Creation
 
+// Built into job creation, which makes one block of entries for nearly every job.
+__attribute__((always_inline)) inline EngineDagJobInput* EngineDagNodeContext::makeInputs(uint32_t count)
+{
+    if (count == 0) {
+        return nullptr;
+    }
+    return ownsStorage_ ? new EngineDagJobInput[count] : frame_->makeJobInputs(count);
+}
+
 EngineDagNodeContext::EngineDagNodeContext(
     EngineDagNodeBase& node, uint64_t frameStamp, const EngineDagTextureSetInfo& textureSet)
     : EngineDagNodeContext(node, frameStamp, textureSet, tileLayoutForSize(textureSet.widthLog2, textureSet.heightLog2))
@@ -157,14 +166,6 @@ void EngineDagNodeContext::releaseOutputsAndOwnRecords()
         delete tiles_;
         delete[] inputs_;
     }
-}
-
-EngineDagJobInput* EngineDagNodeContext::makeInputs(uint32_t count)
-{
-    if (count == 0) {
-        return nullptr;
-    }
-    return ownsStorage_ ? new EngineDagJobInput[count] : frame_->makeJobInputs(count);
 }
 
 void EngineDagNodeContext::growInputs(uint32_t input)
@@ -570,7 +571,8 @@ EngineDagNodeContext& EngineDagFrameJobs::makeJob(EngineDagNodeBase& node)
 
 void EngineDagFrameJobs::clear()
 {
-    jobs_.clear();
+    // Dropping a job writes its node, which lies anywhere: the node's line is asked for a few jobs ahead.
+    jobs_.clear([](const EngineDagNodeContext& job) { __builtin_prefetch(job.node_, 1); });
     reads_.clear();
     tiles_.clear();
     largeEntryBlocks_.clear();

@@ -120,8 +120,18 @@ public:
     }
     void clear()
     {
+        clear([](const T&) {});
+    }
+    // The same, with `ahead` shown each object a few before it is destroyed (objects go newest first).
+    template <typename Ahead> void clear(Ahead&& ahead)
+    {
+        constexpr std::size_t Distance = 8;
         while (count_ > 0) {
-            at(--count_)->~T();
+            --count_;
+            if (count_ >= Distance) {
+                ahead(*at(count_ - Distance));
+            }
+            at(count_)->~T();
         }
         next_ = chunkEnd_ = nullptr;
     }

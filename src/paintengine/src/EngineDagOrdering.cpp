@@ -34,7 +34,7 @@ struct WalkScratch
 {
     std::vector<Frame> stack;
     std::vector<EngineDagNodeBase*> neighbours;
-    std::vector<UpstreamFrame> upstream; // the upstream walk's stack
+    std::vector<UpstreamFrame> upstream; // the upstream walk's stack, used as an array
 };
 
 WalkScratch& walkScratch()
@@ -42,8 +42,7 @@ WalkScratch& walkScratch()
     thread_local WalkScratch scratch;
     scratch.stack.clear();
     scratch.neighbours.clear();
-    scratch.upstream.clear();
-    return scratch;
+    return scratch; // the upstream walk's stack keeps its size: it is storage, not a list
 }
 
 struct DownstreamAdapter
@@ -103,7 +102,15 @@ void orderJobsUpstream(const std::vector<EngineDagNodeBase*>& requested, EngineD
 {
     // The same depth-first post-order as postOrder, specialised: a job's inputs are its neighbours, explored in
     // input order straight from its input list, so the walk keeps no neighbour vector.
-    std::vector<UpstreamFrame>& stack = walkScratch().upstream;
+    // The stack is the kept vector's storage, grown by doubling, with the top as a pointer: a push or a pop is
+    // a store and an increment, and a walk like the last one allocates nothing.
+    std::vector<UpstreamFrame>& storage = walkScratch().upstream;
+    if (storage.size() < 64) {
+        storage.resize(64);
+    }
+    UpstreamFrame* bottom = storage.data();
+    UpstreamFrame* top = bottom;
+    UpstreamFrame* limit = bottom + storage.size();
     // The inputs' jobs are made when their reader is pushed, in input order, kept as its inputs, and take the
     // reader among their consumers there and then: on a long chain a job is numbered long after it was pushed,
     // and by then neither its inputs nor their jobs are in the cache any more. A job registered before keeps
@@ -134,25 +141,41 @@ void orderJobsUpstream(const std::vector<EngineDagNodeBase*>& requested, EngineD
                         }
                     }
                 }
-                stack.push_back(UpstreamFrame { &job, begin, end, fresh });
-            } else if (stack.empty()) {
+                if (begin == end) {
+                    // Nothing to explore (a job its cache serves): numbered at once, as its push and pop would.
+                    job.order = first++;
+                    out.push_back(&job);
+                    if (top == bottom) {
+                        break;
+                    }
+                } else {
+                    if (top == limit) {
+                        const std::size_t depth = std::size_t(top - bottom);
+                        storage.resize(storage.size() * 2);
+                        bottom = storage.data();
+                        top = bottom + depth;
+                        limit = bottom + storage.size();
+                    }
+                    *top++ = UpstreamFrame { &job, begin, end, fresh };
+                }
+            } else if (top == bottom) {
                 break;
             }
-            UpstreamFrame& top = stack.back();
+            UpstreamFrame& f = top[-1];
             next = nullptr;
-            while (top.next != top.end) {
-                const EngineDagNodeContext::InputEntry& in = *top.next++;
-                EngineDagNodeContext* p = top.fresh ? in.producer : in.node ? &jobs.frameContext(*in.node) : nullptr;
+            while (f.next != f.end) {
+                const EngineDagNodeContext::InputEntry& in = *f.next++;
+                EngineDagNodeContext* p = f.fresh ? in.producer : in.node ? &jobs.frameContext(*in.node) : nullptr;
                 if (p && p->order == -1) {
-                    next = p; // pushing may reallocate the stack: `top` is not used after this
+                    next = p; // pushing may move the stack: `f` is not used after this
                     break;
                 }
             }
             if (next) {
                 continue;
             }
-            EngineDagNodeContext& job = *top.job;
-            stack.pop_back();
+            EngineDagNodeContext& job = *f.job;
+            --top;
             job.order = first++;
             out.push_back(&job);
         }
