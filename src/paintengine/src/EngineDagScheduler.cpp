@@ -22,6 +22,13 @@ constexpr uint32_t CacheInPlay
 
 using Entry = EngineDagScheduleScratch::Entry;
 
+// jobBytes, built into the scheduler's loops. A job its cache serves renders nothing this frame, yet keeping it
+// holds the whole cache.
+__attribute__((always_inline)) inline uint64_t bytesOf(const EngineDagNodeContext& job)
+{
+    return job.servedFromCache() ? job.node().cachedBytes() : job.outputByteSize();
+}
+
 // Walks downstream over unranked nodes only; the order mark is the visit mark.
 struct RankAdapter
 {
@@ -91,23 +98,28 @@ Entry entryOf(EngineDagNodeBase& node, EngineDagNodeContext* job, std::size_t in
 }
 
 // Reads the rank keys of the entries, now that every node of the frame is ranked. When every group and weight
-// is small (the usual case), both words pack into the first, which the sort then compares in one step, and the
-// second is 0: true then.
+// is small (the usual case), the whole key packs into the first word, which the sort then compares in one step,
+// and the second is 0: true then. Otherwise the first word holds the rank and the second the weight and the
+// entry's place.
 bool keyByRank(std::vector<Entry>& list)
 {
-    bool packs = true;
-    for (Entry& entry : list) {
+    // Packed: the rank (1 bit, 15 of group) above the weight (16 bits) above the place (32 bits).
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Entry& entry = list[i];
         const auto [zero, group, weight] = rankKey(*entry.node);
-        entry.key = uint64_t(zero) << 32 | group;
-        entry.weightAndIndex = uint64_t(weight) << 32 | (entry.weightAndIndex & 0xFFFFFFFFu);
-        packs = packs && group < 0x8000u && weight < 0x10000u;
-    }
-    if (!packs) {
-        return false;
-    }
-    for (Entry& entry : list) {
-        const uint64_t rank = (entry.key >> 32) << 15 | (entry.key & 0x7FFFu);
-        entry.key = rank << 48 | entry.weightAndIndex;
+        if (group >= 0x8000u || weight >= 0x10000u) {
+            // One does not pack: every entry takes the two-word form, the ones already packed keeping their place.
+            for (std::size_t j = 0; j < list.size(); ++j) {
+                Entry& e = list[j];
+                const uint64_t place = (j < i ? e.key : e.weightAndIndex) & 0xFFFFFFFFu;
+                const auto [z, g, w] = rankKey(*e.node);
+                e.key = uint64_t(z) << 32 | g;
+                e.weightAndIndex = uint64_t(w) << 32 | place;
+            }
+            return false;
+        }
+        const uint64_t rank = uint64_t(zero) << 15 | group;
+        entry.key = rank << 48 | uint64_t(weight) << 32 | (entry.weightAndIndex & 0xFFFFFFFFu);
         entry.weightAndIndex = 0;
     }
     return true;
@@ -172,7 +184,7 @@ bool spendInOrder(std::vector<Entry>& list, EngineDagScheduleScratch::SortMemo& 
         if (job->isKept()) {
             continue;
         }
-        const uint64_t size = jobBytes(*job);
+        const uint64_t size = bytesOf(*job);
         if (size > primary) {
             return false;
         }
@@ -205,8 +217,7 @@ bool rankLess(const EngineDagNodeBase& a, const EngineDagNodeBase& b)
 
 uint64_t jobBytes(const EngineDagNodeContext& job)
 {
-    // A job its cache serves renders nothing this frame, yet keeping it holds the whole cache.
-    return job.servedFromCache() ? job.node().cachedBytes() : job.outputByteSize();
+    return bytesOf(job);
 }
 
 void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<EngineDagNodeContext*>& jobs,
@@ -281,7 +292,7 @@ void scheduleDag(EngineObjectBase& root, uint64_t update, const std::vector<Engi
         if (!target || target->isKept()) {
             continue;
         }
-        const uint64_t size = jobBytes(*target);
+        const uint64_t size = bytesOf(*target);
         if (size <= budget.primary) {
             target->flags |= EngineDagNodeContext::Kept;
             budget.primary -= size;

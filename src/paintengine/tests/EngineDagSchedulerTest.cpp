@@ -313,6 +313,12 @@ TEST(EngineDagScheduler, TheBudgetGoesToReevaluatedKeepersThenInputsOfChangedNod
         { "a weight past 16 bits ranks after a lighter one",
             { { "deep", { 0, 65534 }, false, 0, 6, {} }, { "shallow", { 0, 3 }, false, 0, 6, {} } }, 100, "shallow",
             36 },
+        // The same pairs the other way round: the entry that does not pack comes before or after one that does.
+        { "a group past 15 bits ranks after a lower group, the other way round",
+            { { "near", { 3, 1 }, false, 0, 6, {} }, { "far", { 32768, 1 }, false, 0, 6, {} } }, 100, "near", 36 },
+        { "a weight past 16 bits ranks after a lighter one, the other way round",
+            { { "shallow", { 0, 3 }, false, 0, 6, {} }, { "deep", { 0, 65534 }, false, 0, 6, {} } }, 100, "shallow",
+            36 },
     };
     // One scratch for every case, as the back end keeps one from frame to frame: nothing of the last case's
     // lists (whose jobs are gone) may reach the next.
