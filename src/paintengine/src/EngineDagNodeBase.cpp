@@ -96,6 +96,8 @@ EngineDagBridge::~EngineDagBridge()
 EngineDagNodeInput::~EngineDagNodeInput()
 {
     connect(nullptr);
+    // The node's copy of the pin is no longer this input's to keep.
+    demoteToPlain();
 }
 
 void EngineDagNodeInput::detach()

@@ -177,14 +177,8 @@ void EngineDagNodeContext::growInputs(uint32_t input)
     }
     // The producers' lists of readers hold the old entries: each is swapped for its copy in place.
     for (uint32_t i = 0; i < inputCount_; ++i) {
-        if (EngineDagNodeContext* producer = inputs_[i].producer) {
-            InputEntry** link = &producer->firstReader_;
-            while (*link && *link != &inputs_[i]) {
-                link = &(*link)->nextReader;
-            }
-            if (*link) {
-                *link = &grown[i];
-            }
+        if (InputEntry** link = readerLink(inputs_[i])) {
+            *link = &grown[i];
         }
     }
     if (ownsStorage_) {
@@ -194,13 +188,21 @@ void EngineDagNodeContext::growInputs(uint32_t input)
     inputCount_ = count;
 }
 
-void EngineDagNodeContext::unlinkReader(EngineDagJobInput& entry)
+EngineDagJobInput** EngineDagNodeContext::readerLink(EngineDagJobInput& entry)
 {
+    if (!entry.producer) {
+        return nullptr;
+    }
     InputEntry** link = &entry.producer->firstReader_;
     while (*link && *link != &entry) {
         link = &(*link)->nextReader;
     }
-    if (*link) {
+    return *link ? link : nullptr;
+}
+
+void EngineDagNodeContext::unlinkReader(EngineDagJobInput& entry)
+{
+    if (InputEntry** link = readerLink(entry)) {
         *link = entry.nextReader;
     }
     entry.nextReader = nullptr;

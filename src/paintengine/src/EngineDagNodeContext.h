@@ -269,9 +269,8 @@ private:
     const EngineDagJobInput* first_;
 };
 
-// Two cache lines per job: the first holds what the frame's walks, creation and drop read and write of every
-// job, the second what planning adds.: a frame of many jobs then reads four lines of a blend's job and three of a
-// cached one, instead of whatever its place in the frame's storage straddles.
+// Two cache lines per job, each job starting a line: the first holds what the frame's walks, job creation and the
+// drop read and write of every job, the second what planning adds. Inputs and readers lie in the frame's storage.
 class alignas(64) EngineDagNodeContext
 {
 public:
@@ -509,6 +508,8 @@ private:
     }
     // Takes `entry` off its producer's readers.
     static void unlinkReader(EngineDagJobInput& entry);
+    // The link in its producer's readers that points at `entry`; null when it is in none.
+    static EngineDagJobInput** readerLink(EngineDagJobInput& entry);
     // resolveBypass from a bypassed job on.
     static EngineDagNodeContext* resolveBypassChain(EngineDagNodeContext* job);
     EngineDagJobReads& reads() const { return reads_ ? *reads_ : makeReads(); }
