@@ -9,6 +9,12 @@ void VariantErrorReporter::report(const QString& message, int severity)
     reports_.append({ message, severity });
 }
 
+void reportVariantError(VariantErrorReporter* reporter, const QString& message)
+{
+    if (reporter)
+        reporter->error(message);
+}
+
 QString VariantErrorReporter::toString() const
 {
     if (reports_.isEmpty())

@@ -27,4 +27,8 @@ private:
     QList<Report> reports_;
 };
 
+// How modifiers report a value they cannot convert: always as an error, through the reporter of the call in
+// progress (`SimpleVariantModifier::reporter()`); nothing happens outside a call, where it is null.
+void reportVariantError(VariantErrorReporter* reporter, const QString& message);
+
 } // namespace Qvx

@@ -281,6 +281,100 @@ TEST(VariantModifiers, DispatchBottomUpByWhatTheWalkStandsOn)
             .toStdString());
 }
 
+namespace {
+
+// Names the hook each call reaches and reports it as an error, as the script objects' modifiers do.
+class HookNames : public SimpleVariantModifier
+{
+public:
+    std::shared_ptr<QStringList> calls = std::make_shared<QStringList>();
+
+protected:
+    void modifyArrayMember(QVariant&, const std::string& name, const Object&) override
+    {
+        hook("onArrayMember:" + name);
+    }
+    void modifyObjectMember(QVariant&, const std::string& name, const Object&) override
+    {
+        hook("onObjectPrimitive:" + name);
+    }
+    void modifyStructMember(QVariant&, const std::string& name, const Struct&) override
+    {
+        hook("onStructPrimitive:" + name);
+    }
+    void modifyObject(QVariant&, const Object&) override { hook("onObject"); }
+    void modifyStruct(QVariant&, const Struct&) override { hook("onStruct"); }
+
+private:
+    void hook(const std::string& name)
+    {
+        *calls << QString::fromStdString(name);
+        reportVariantError(reporter(), QString::fromStdString(name));
+    }
+};
+
+DataMemberType memberOfKind(const char* name, MemberKind kind)
+{
+    DataMemberType member;
+    member.name = name;
+    member.kind = kind;
+    return member;
+}
+
+} // namespace
+
+TEST(VariantModifiers, DispatchTableOfTheInnermostPathElements)
+{
+    VariantDocument doc;
+    const Struct item = doc.appendItem(1.f);
+    const DataMemberType primitive = memberOfKind("p", MemberKind_Primitive);
+    const DataMemberType objectArray = memberOfKind("oa", MemberKind_ObjectArray);
+    const DataMemberType structArray = memberOfKind("sa", MemberKind_StructArray);
+    const DataMemberType object = memberOfKind("o", MemberKind_Object);
+    const DataMemberType structMember = memberOfKind("s", MemberKind_Struct);
+    const struct
+    {
+        DataPath path;
+        const char* hook; // empty: no hook
+    } rows[] = {
+        { { doc.root }, "onObject" },
+        { { doc.root, &primitive }, "onObject" },
+        { { item }, "onStruct" },
+        { { &primitive, doc.root }, "onObjectPrimitive:p" },
+        { { &primitive, item }, "onStructPrimitive:p" },
+        { { &objectArray, doc.root }, "onArrayMember:oa" },
+        { { &structArray, doc.root }, "onArrayMember:sa" },
+        { { &structArray, item }, "" },
+        { { &objectArray, item }, "" },
+        { { &object, doc.root }, "" },
+        { { &structMember, doc.root }, "" },
+        { { &primitive }, "" },
+        { {}, "" },
+    };
+    for (const auto& row : rows) {
+        HookNames modifier;
+        VariantErrorReporter reporter;
+        QVariant value(1);
+        modifier(value, reporter, row.path);
+        const QString hook = QString::fromLatin1(row.hook);
+        EXPECT_EQ(modifier.calls->join(","), hook);
+        EXPECT_EQ(reporter.toString(), hook.isEmpty() ? QString() : "[ERROR] " + hook);
+        EXPECT_EQ(modifier.reporter(), nullptr);
+
+        SimpleVariantModifier base;
+        VariantErrorReporter untouched;
+        base(value, untouched, row.path);
+        EXPECT_EQ(value, QVariant(1)) << "the base's hooks change nothing";
+        EXPECT_FALSE(untouched.hasReports());
+    }
+
+    VariantErrorReporter reporter;
+    reportVariantError(&reporter, "first");
+    reportVariantError(nullptr, "outside a call"); // nothing to report to
+    reportVariantError(&reporter, "second");
+    EXPECT_EQ(reporter.toString(), "[ERROR] first. [ERROR] second");
+}
+
 TEST(VariantModifiers, ChainRunsInOrderAndRootMayBecomeAList)
 {
     VariantDocument doc;

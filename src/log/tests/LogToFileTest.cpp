@@ -1,12 +1,16 @@
 #include "log/src/LogToFile.h"
 
+#include "log/tests/RecordingDelegate.h"
 #include "testsupport/src/GlTestContext.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace Qvx;
 
@@ -77,10 +81,38 @@ TEST(LogToFile, AppendModeGrowsAcrossStartsWithSubclassFormat)
 
 TEST(LogToFile, UncreatableFolderGivesNoFileAndDropsMessages)
 {
+    GlobalRecorder global;
+    ScopedMessageHandler handler;
     // Nothing can be created below a file of /sys, not even by root.
     LogToFile writer("log.txt", false, "/sys/devices/system/cpu/possible/logs");
     EXPECT_TRUE(writer.fileName().isEmpty());
     writer.log(LogSeverity::Error, "X", "dropped"); // must not crash
+    const std::vector<Recorded> said = global.recorder->taken();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].severity, LogSeverity::DebugError);
+    EXPECT_TRUE(said[0].message.contains("[Log to file]")) << said[0].message.toStdString();
+    EXPECT_TRUE(said[0].message.contains("Log file cannot be created: /sys/devices/system/cpu/possible/logs"))
+        << said[0].message.toStdString();
+}
+
+TEST(LogToFile, LinesFromManyThreadsNeverInterleave)
+{
+    QTemporaryDir dir(testTempDir() + "/logfile-XXXXXX");
+    LogToFile writer("log.txt", false, dir.path());
+    const QString text(200, QLatin1Char('x')); // long enough to be written in several pieces if unguarded
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&writer, &text, t] {
+            for (int i = 0; i < 300; ++i)
+                writer.log(LogSeverity::Info, QStringLiteral("T%1").arg(t), text);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    const QStringList lines = readAll(writer.fileName()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 4 * 300);
+    for (const QString& line : lines)
+        ASSERT_TRUE(QRegularExpression("^\\[INFO\\] <T[0-3]> x{200}$").match(line).hasMatch()) << line.toStdString();
 }
 
 TEST(LogToFile, DefaultFolderIsTheApplicationLocalDataLocation)
