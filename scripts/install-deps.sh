@@ -9,6 +9,8 @@ PACKAGES=(
   # Qt 5
   qtbase5-dev qtbase5-private-dev qtdeclarative5-dev libqt5opengl5-dev libqt5svg5-dev qttools5-dev
   qtbase5-dev-tools libqt5xmlpatterns5-dev
+  # QML modules the script engines import at run time
+  qml-module-qtqml qml-module-qtquick2
   # libraries
   libboost-all-dev libhdf5-dev hdf5-tools libfreeimage-dev zlib1g-dev liblz4-dev lz4
   libtinyxml-dev nlohmann-json3-dev libjsoncpp-dev libglew-dev libglu1-mesa-dev libqglviewer-dev-qt5
@@ -19,6 +21,8 @@ PACKAGES=(
   # readers we did not write, used by tests to check our files
   python3 python3-h5py python3-numpy python3-pil python3-networkx python3-lz4 python3-pyqt5
   imagemagick openexr libxml2-utils unzip glslang-tools p7zip-full
+  # clients of the local JSON server: a command-line one and a real browser
+  curl chromium-headless-shell
 )
 
 SUDO=""

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <json/value.h>
+
+namespace Qvx::NetUtils {
+
+// JSON text as the HTTP JSON server reads and writes it: comments allowed and not kept, text after the value
+// ignored; written compact, on one line, members in name order, non-ASCII escaped.
+
+// False for text that is not JSON, nested too deep included; `value` is then null.
+bool parseJson(const QByteArray& text, Json::Value& value);
+// Without a line feed.
+QByteArray toCompactJson(const Json::Value& value);
+
+} // namespace Qvx::NetUtils

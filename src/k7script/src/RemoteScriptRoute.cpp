@@ -1,0 +1,82 @@
+#include "k7script/src/RemoteScriptRoute.h"
+
+#include "k7script/src/JsonText.h"
+#include "log/src/LogManager.h"
+
+#include <QByteArray>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+
+namespace Qvx {
+
+namespace {
+NetUtils::HttpResponse errorAnswer(const QString& description, int line)
+{
+    NetUtils::HttpResponse response;
+    response.json["error"]["line"] = line;
+    response.json["error"]["description"] = description.toStdString();
+    return response;
+}
+
+// The script text of the request; false when the body holds something else than a text under "js".
+bool scriptText(const Json::Value& json, QString& text)
+{
+    text.clear();
+    if (json.isNull())
+        return true;
+    if (!json.isObject())
+        return false;
+    const Json::Value& js = json["js"];
+    if (js.isNull())
+        return true;
+    if (!js.isString())
+        return false;
+    // Lenient: characters outside the alphabet are skipped. The script ends at the first zero byte.
+    QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(js.asString()));
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    text = QString::fromUtf8(bytes);
+    return true;
+}
+} // namespace
+
+const QString& remoteScriptPath()
+{
+    static const QString path = QStringLiteral("/run.json");
+    return path;
+}
+
+NetUtils::HttpResponse runJson(QQmlEngine& engine, QObject* scope, const NetUtils::HttpJsonServerRequest& request)
+{
+    QString script;
+    if (!scriptText(request.json, script))
+        return errorAnswer(QStringLiteral("Invalid request: 'js' must be a Base64 string"), 0);
+
+    QQmlExpression expression(engine.rootContext(), scope, script);
+    const QVariant result = expression.evaluate();
+    if (expression.hasError()) {
+        const QQmlError error = expression.error();
+        logError(QStringLiteral("Plugin"), error.toString());
+        return errorAnswer(error.toString(), error.line());
+    }
+
+    // The engine's own JSON.stringify, looked up at each request as a script calling it would: it gives
+    // undefined for undefined and functions, "null" for null and non-finite numbers, and those answer "{}".
+    // Called directly, since compiling a wrapper function for each request would double the request's cost.
+    QJSValue stringify = engine.globalObject().property(QStringLiteral("JSON")).property(QStringLiteral("stringify"));
+    const QJSValue text = stringify.call({ engine.toScriptValue(result) });
+    NetUtils::HttpResponse response;
+    if (text.isError()) {
+        // A value whose conversion throws (a throwing toJSON) answers as a failed script does, with no line.
+        const QString description = text.toString();
+        logError(QStringLiteral("Plugin"), description);
+        return errorAnswer(description, 0);
+    }
+    const bool value = text.isString() && text.toString() != QLatin1String("null");
+    NetUtils::parseJson(value ? text.toString().toUtf8() : QByteArrayLiteral("{}"), response.json);
+    return response;
+}
+
+} // namespace Qvx

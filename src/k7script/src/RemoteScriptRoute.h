@@ -1,0 +1,26 @@
+#pragma once
+
+// The route "/run.json": another program on this machine runs JavaScript inside a plug-in and reads the result
+// as JSON. The body's "js" holds the script in Base64; it is evaluated as a QML expression in the engine's root
+// context with `scope` as scope object, so it reaches what that plug-in's scripts reach.
+//
+// Main thread only: the script runs to its end before the answer is written.
+
+#include "k7script/src/HttpJsonServerRequest.h"
+#include "k7script/src/HttpResponse.h"
+
+#include <QString>
+
+class QObject;
+class QQmlEngine;
+
+namespace Qvx {
+
+const QString& remoteScriptPath();
+
+// Status 200 always. The answer is the script's value as JSON ("{}" for undefined, null, a function or a
+// number that is not finite), or {"error":{"description":…,"line":…}} when the script fails, logged on
+// "Plugin" too.
+NetUtils::HttpResponse runJson(QQmlEngine& engine, QObject* scope, const NetUtils::HttpJsonServerRequest& request);
+
+} // namespace Qvx
