@@ -113,8 +113,9 @@ void ScriptEngine::evaluateFile(const QString& path)
 
 QJSValue ScriptEngine::setupPackage(const QString& name)
 {
-    // The name is the caller's own dotted identifier; `__setupValue__` rejects anything else.
-    const QJSValue result = impl_->engine->evaluate(QStringLiteral("__setupPackage__(\"%1\")").arg(name), QString(), 1);
+    // The name goes in as an argument, not pasted into program text, so that no name can become code.
+    QJSValue setup = impl_->engine->globalObject().property(QStringLiteral("__setupPackage__"));
+    const QJSValue result = setup.call({ QJSValue(name) });
     reportError(result);
     return result;
 }

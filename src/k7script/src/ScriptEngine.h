@@ -37,7 +37,7 @@ public:
     bool markLoaded(const QString& key);
     // Evaluates the file unless its path was marked before; it is marked even when it cannot be opened.
     void evaluateFile(const QString& path);
-    // The package object at the dotted `name`, created where missing (or the exception thrown).
+    // The package object at the dotted `name`, created where missing (or the exception thrown, also logged).
     QJSValue setupPackage(const QString& name);
 
     // Null object: the script null value.

@@ -123,8 +123,10 @@ TEST_F(ScriptEngineTest, ValuesAndPackagesAtDottedPaths)
     EXPECT_EQ(engine.setupPackage("x.y").toString(), "[object Object]");
     EXPECT_EQ(run("typeof x.y"), "object");
     EXPECT_TRUE(engine.setupPackage("x.2").isError());
+    EXPECT_TRUE(engine.setupPackage("q\"); injected = (\"1").isError()) << "a name never becomes code";
+    EXPECT_EQ(run("typeof injected"), "undefined");
     const QStringList errors = logged();
-    ASSERT_EQ(errors.size(), 1);
+    ASSERT_EQ(errors.size(), 2);
     EXPECT_TRUE(errors[0].startsWith("Invalid identifier\n")) << errors[0].toStdString();
 }
 
