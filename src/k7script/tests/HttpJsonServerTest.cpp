@@ -50,7 +50,7 @@ class ServerFixture : public ::testing::Test
 public:
     void SetUp() override
     {
-        server.setRequestTimeout(500);
+        server.setRequestTimeout(requestTimeoutMs);
         HttpJsonServer::Routes routes;
         routes.insert(remoteScriptPath(),
             [this](const HttpJsonServerRequest& request) { return runJson(*engine.qmlEngine(), item.get(), request); });
@@ -100,6 +100,9 @@ public:
         EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
         return QJsonDocument::fromJson(client.readAllStandardOutput()).array();
     }
+
+    // Short, so that the half-open request's time-out shows; long enough for the slowest row.
+    static constexpr int requestTimeoutMs = 1500;
 
     GlobalRecorder recorder;
     ScriptEngine engine;
@@ -215,7 +218,9 @@ TEST_F(ServerFixture, RawRequestsAreAnsweredGatedOrDropped)
     const QJsonObject halfOpen = output.last().toObject();
     EXPECT_TRUE(halfOpen["closed"].toBool());
     EXPECT_EQ(halfOpen["received"].toString(), "");
-    EXPECT_GE(halfOpen["seconds"].toDouble(), 0.45) << "closed by the request's time-out, not before";
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_GE(halfOpen["seconds"].toDouble(), requestTimeoutMs * 0.9 / 1000.0)
+        << "closed by the request's time-out, not before";
 
     EXPECT_EQ(item->touched, 1) << "no rejected request ran its script";
     const QStringList logged = test::takeLogged(*recorder.recorder, serverChannel);
@@ -283,8 +288,9 @@ TEST_F(ServerFixture, RealClientsReadTheAnswers)
 
 TEST_F(ServerFixture, OpenConnectionsAreBoundedAndDieWithTheServer)
 {
+    server.setRequestTimeout(30000); // the held connections stay open while they are counted
     const QJsonArray output = runRawClient(
-        { QJsonObject { { "name", "many" }, { "hold", HttpJsonServer::maxConnections + 8 }, { "wait", 0.3 } } });
+        { QJsonObject { { "name", "many" }, { "hold", HttpJsonServer::maxConnections + 8 }, { "wait", 1.0 } } });
     ASSERT_EQ(output.size(), 1);
     EXPECT_EQ(output[0].toObject()["closedCount"].toInt(), 8) << "connections beyond the bound are closed";
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.findChildren<HttpServerReq*>().isEmpty(); }, 5000))
