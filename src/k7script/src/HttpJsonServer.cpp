@@ -101,7 +101,9 @@ HttpJsonServer::HttpJsonServer(QObject* parent)
 HttpJsonServer::~HttpJsonServer()
 {
     impl_->listener->close();
-    // The requests are children: they and their sockets go with the server.
+    // Open requests, and those waiting for their deferred deletion, close their connections now, while the
+    // server they report to is whole.
+    qDeleteAll(findChildren<HttpServerReq*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 bool HttpJsonServer::start(int port, const Routes& routes)
