@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Qvx;
 using namespace Qvx::NetUtils;
@@ -76,10 +77,15 @@ Promise.allSettled([
         },
         20000));
 
+    // The browser's own sandbox stays on for users; it refuses to start as root, which CI runs as. The
+    // background services are off: this machine's network is closed and they would only retry.
+    QStringList args { "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+        "--disable-sync", "--no-first-run", "--user-data-dir=" + dir.filePath("profile"), "--virtual-time-budget=5000",
+        "--dump-dom", QStringLiteral("http://127.0.0.1:%1/index.html").arg(pagesPort) };
+    if (::geteuid() == 0)
+        args.prepend("--no-sandbox");
     ScopedProcess chromium;
-    chromium.process.start(browser,
-        { "--no-sandbox", "--disable-gpu", "--user-data-dir=" + dir.filePath("profile"), "--virtual-time-budget=5000",
-            "--dump-dom", QStringLiteral("http://127.0.0.1:%1/index.html").arg(pagesPort) });
+    chromium.process.start(browser, args);
     ASSERT_TRUE(QTest::qWaitFor([&] { return chromium.process.state() == QProcess::NotRunning; }, 60000));
     const QString dom = QString::fromUtf8(chromium.process.readAllStandardOutput());
     // The readable request fails (no answer allows the page's origin); the opaque one learns nothing.
