@@ -6,6 +6,7 @@
 #include "k7applicationstate/src/DockWidgetsQuickButtonsManager.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/StatusLogger.h"
+#include "k7settings/src/DefaultShortcuts.h"
 #include "k7widgets/src/KeyboardShortcutsBlocker.h"
 #include "k7widgets/src/OpacityBehavior.h"
 #include "k7widgets/src/StyleProperties.h"
@@ -43,12 +44,6 @@ K7GuiApplication_::Launcher& restartLauncher()
 {
     static K7GuiApplication_::Launcher launcher;
     return launcher;
-}
-
-// Until the shortcut settings exist, an action's default key is its shortcut.
-void registerShortcut(QAction* action, const QKeySequence& defaultKey)
-{
-    action->setShortcut(defaultKey);
 }
 
 unsigned locationOf(const QAction* action)
@@ -179,7 +174,7 @@ K7GuiApplication_::K7GuiApplication_()
     impl_->hideUI->setChecked(false);
     connect(impl_->hideUI, &QAction::triggered, this, &K7GuiApplication_::hideUI);
     addActionToMenu(WINDOW_MENU, impl_->hideUI, APPEND);
-    registerShortcut(impl_->hideUI, QKeySequence(Qt::Key_Tab));
+    registerDefaultShortcut(impl_->hideUI);
 
     impl_->resetUI = new QAction(tr("Reset UI"), this);
     connect(impl_->resetUI, &QAction::triggered, this, &K7GuiApplication_::resetCurrentUIState);
@@ -197,11 +192,11 @@ K7GuiApplication_::K7GuiApplication_()
     QMenu* editMenu = impl_->menus.value(EDIT_MENU);
     QAction* undo = impl_->undoGroup->createUndoAction(impl_->historyView, QString());
     undo->setObjectName(QStringLiteral("UNDO"));
-    registerShortcut(undo, QKeySequence::Undo);
+    registerDefaultShortcut(undo);
     editMenu->addAction(undo);
     QAction* redo = impl_->undoGroup->createRedoAction(impl_->historyView, QString());
     redo->setObjectName(QStringLiteral("REDO"));
-    registerShortcut(redo, QKeySequence::Redo);
+    registerDefaultShortcut(redo);
     editMenu->addAction(redo);
     if (QDockWidget* history = addDockWidget(Qt::RightDockWidgetArea, impl_->historyView, K7MainWindow::EDITION_MODE,
             QIcon(QStringLiteral("style:ImagesGUI/dock_history.svg")), 0))

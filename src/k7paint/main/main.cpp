@@ -4,6 +4,7 @@
 #include "k7applicationstate/src/ApplicationStateResources.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/K7GuiApplication.h"
+#include "k7paint/src/ApplicationSettings.h"
 #include "k7paint/src/CommandLineParser.h"
 #include "k7paint/src/GuiShellHost.h"
 #include "k7paint/src/K7PaintResources.h"
@@ -99,10 +100,15 @@ int main(int argc, char** argv)
     if (commandLine->isTestDependencies())
         return 0;
 
+    // The preferences and the shortcut registry come before the window, whose components register their
+    // shortcuts as they are built.
+    auto settings = std::make_unique<Qvx::ApplicationSettings>();
+
     // The window and everything around it; it makes the core application, and destroys it when it goes.
     auto gui = std::make_unique<Qvx::K7GuiApplication_>();
     Qvx::K7CoreApplication_* core = Qvx::K7CoreApplication_::instance();
     gui->mainWindow()->setApplicationTitle(applicationTitle());
+    settings->attach(*gui);
     auto shellHost = std::make_unique<Qvx::GuiShellHost>(*gui);
     if (commandLine->isStyle())
         styleManagement.createMenu(); // in front of Help, through the host
@@ -137,6 +143,7 @@ int main(int argc, char** argv)
     glManager.reset();
     shellHost.reset();
     gui.reset();
+    settings.reset();
     splash.reset();
     return result;
 }

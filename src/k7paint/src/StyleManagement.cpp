@@ -1,6 +1,7 @@
 #include "k7paint/src/StyleManagement.h"
 
 #include "k7paint/src/ShellHost.h"
+#include "k7settings/src/DefaultShortcuts.h"
 #include "k7widgets/src/StyleProperties.h"
 
 #include <QAction>
@@ -200,7 +201,7 @@ QMenu* StyleManagement::createMenu()
     impl_->loadAction = menu->addAction(tr("Load StyleSheet"), this, &StyleManagement::onOpenStyleSheet);
     impl_->reloadAction = menu->addAction(tr("Reload"), this, &StyleManagement::reload);
     impl_->reloadAction->setObjectName(QStringLiteral("RELOAD_STYLE"));
-    impl_->reloadAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+    registerDefaultShortcut(impl_->reloadAction);
     impl_->watchAction = menu->addAction(tr("Watch modifications"));
     impl_->watchAction->setCheckable(true);
     connect(impl_->watchAction, &QAction::toggled, this, [this](bool on) {
@@ -214,7 +215,7 @@ QMenu* StyleManagement::createMenu()
     menu->addSeparator();
     impl_->debugUIAction = menu->addAction(tr("Debug UI"), this, &StyleManagement::onDebugUI);
     impl_->debugUIAction->setObjectName(QStringLiteral("DEBUG_UI"));
-    impl_->debugUIAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+I")));
+    registerDefaultShortcut(impl_->debugUIAction);
     impl_->updateActions();
 
     impl_->menu = menu;

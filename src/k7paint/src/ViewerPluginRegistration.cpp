@@ -1,27 +1,24 @@
 #include "k7paint/src/ViewerPluginRegistration.h"
 
-#include <QCoreApplication>
+#include "k7settings/src/DefaultShortcuts.h"
 
 namespace Qvx {
 
 namespace {
-std::unique_ptr<QAction> shortcutAction(const char* name, const char* text, const QKeySequence& key)
+std::unique_ptr<QAction> shortcutAction(const char* name)
 {
-    auto action = std::make_unique<QAction>(QCoreApplication::translate("Qvx::ShortcutSettings_", text));
+    const ActionShortcutDefault* entry = actionShortcutDefault(QString::fromLatin1(name));
+    auto action = std::make_unique<QAction>(entry ? defaultLabel(*entry) : QString::fromLatin1(name));
     action->setObjectName(QString::fromLatin1(name));
-    // Until the shortcut settings exist to register it (and apply a user's binding), the default key is
-    // the action's own.
-    action->setShortcut(key);
+    registerDefaultShortcut(action.get());
     return action;
 }
 } // namespace
 
 ViewerShortcutActions::ViewerShortcutActions()
-    : showHideManipulator(shortcutAction("SHOW_HIDE_MANIPULATOR", "Show/Hide manipulator", QKeySequence(Qt::Key_Q)))
-    , increaseManipulatorSize(
-          shortcutAction("INCREASE_SIZE_MANIPULATOR", "Increase the manipulator size", QKeySequence(Qt::Key_Plus)))
-    , decreaseManipulatorSize(
-          shortcutAction("DECREASE_SIZE_MANIPULATOR", "Decrease the manipulator size", QKeySequence(Qt::Key_Minus)))
+    : showHideManipulator(shortcutAction("SHOW_HIDE_MANIPULATOR"))
+    , increaseManipulatorSize(shortcutAction("INCREASE_SIZE_MANIPULATOR"))
+    , decreaseManipulatorSize(shortcutAction("DECREASE_SIZE_MANIPULATOR"))
 {
 }
 

@@ -31,9 +31,16 @@ protected:
         registry_->registerAction(&other_, QKeySequence(Qt::CTRL | Qt::Key_O), "Other");
         registry_->registerMouseShortcut("STENCIL_ZOOM", "Stencil zoom", Qt::NoModifier, Qt::RightButton, Qt::Key_S);
         registry_->registerModifier("CONTINUE_ACTION", Qt::Key_A, "Resume previous stroke");
+        showDialog();
+    }
+    // Shown and active, so that the row being edited gets the keyboard focus.
+    void showDialog()
+    {
         dialog_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+        dialog_->activateWindow();
         QApplication::setActiveWindow(dialog_.get());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == dialog_.get(); }, 2000));
     }
     void TearDown() override
     {
@@ -220,7 +227,7 @@ TEST_F(ShortcutPageTest, CancelBringsTheStoredValuesBack)
     QLineEdit* edit = startEditing("Other");
     QTest::keyClick(edit, Qt::Key_J, Qt::ControlModifier);
     QTest::mouseClick(okButton(), Qt::LeftButton);
-    dialog_->show();
+    showDialog();
     edit = startEditing("Other");
     QTest::keyClick(edit, Qt::Key_L, Qt::ControlModifier);
     edit = startEditing("Save project");

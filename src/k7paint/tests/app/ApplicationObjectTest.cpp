@@ -3,6 +3,7 @@
 #include "k7paint/src/CrashReportRequest.h"
 #include "k7paint/src/QvxApplication.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QMessageBox>
@@ -272,6 +273,72 @@ TEST(TavrelLimnex, TheCommandLineBoxesEndTheRunWithTheirExitCodes)
         EXPECT_EQ(run.boxesSeen > 0, c.box) << c.arguments.join(' ').toStdString();
         // None of them goes on to the rest of start-up.
         EXPECT_FALSE(run.output.contains(QStringLiteral("start-up checks passed"))) << run.output.toStdString();
+    }
+}
+
+// The user's binding of a shortcut, written into the settings file by hand, is the key that works at the next
+// start; the default key no longer does.
+TEST(TavrelLimnex, AStoredShortcutReplacesTheDefaultKey)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral("config"));
+    const QString file = config + QStringLiteral("/Quarvex/Tavrel Limnex.conf");
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/Quarvex")));
+    {
+        QFile created(file);
+        ASSERT_TRUE(created.open(QIODevice::WriteOnly)); // crudini writes into an existing file only
+    }
+    ASSERT_EQ(QProcess::execute(QStringLiteral("crudini"),
+                  { QStringLiteral("--set"), file, QStringLiteral("Shortcuts"), QStringLiteral("QUIT"),
+                      QStringLiteral("Ctrl+Alt+Q") }),
+        0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    QProcess app;
+    app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral("timeout"), { QStringLiteral("60"), QStringLiteral(LIMNEX_APP_PATH) });
+    ASSERT_TRUE(app.waitForStarted());
+    // The application's visible windows of that title: the main window, and the splash for its first second.
+    const auto windows = [&app] {
+        const QString pid = applicationPid(app.processId());
+        if (pid.isEmpty())
+            return QStringList();
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--pid"), pid, QStringLiteral("--onlyvisible"),
+                QStringLiteral("--name"), QStringLiteral("^Tavrel Limnex") });
+        search.waitForFinished(5000);
+        return QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    for (int attempt = 0; attempt < 100 && windows().isEmpty() && app.state() == QProcess::Running; ++attempt)
+        QThread::msleep(200);
+    QThread::msleep(2000); // past the splash
+    ASSERT_FALSE(windows().isEmpty()) << QString::fromLocal8Bit(app.readAll()).toStdString();
+    // Keys go where the focus is, as the user's do: first into a window that takes it.
+    const auto press = [&windows](const QString& keys) {
+        for (const QString& window : windows()) {
+            QProcess focus;
+            focus.start(QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
+            focus.waitForFinished(5000);
+            if (focus.exitCode() == 0)
+                break;
+        }
+        QThread::msleep(300);
+        QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("key"), keys });
+    };
+    press(QStringLiteral("ctrl+q"));
+    EXPECT_FALSE(app.waitForFinished(2000)) << "the default key no longer quits";
+    press(QStringLiteral("ctrl+alt+q"));
+    EXPECT_TRUE(app.waitForFinished(20000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0) << QString::fromLocal8Bit(app.readAll()).toStdString(); // 124 would be timeout's
+    if (app.state() != QProcess::NotRunning) {
+        app.kill();
+        app.waitForFinished(5000);
     }
 }
 
