@@ -24,9 +24,12 @@ void ActionBinding::setAction(QAction* action)
         shortcut_ = action->shortcut();
     hasValue_ = true;
     if (action_ && action_ != action) {
-        // A placeholder only held the stored value until the real action came.
+        // A placeholder only held the stored value until the real action came; an action taken over by another
+        // gives the key up, so that one press does not reach two actions.
         if (action_->text() == kTemporaryActionText)
             delete action_.data();
+        else
+            action_->setShortcut(QKeySequence());
     }
     action_ = action;
     if (action)

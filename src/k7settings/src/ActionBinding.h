@@ -18,7 +18,8 @@ public:
     ~ActionBinding() override;
 
     QAction* action() const { return action_; }
-    // Takes `action` over (the old one is left alone) and gives it the current shortcut.
+    // Takes `action` over and gives it the current shortcut; a placeholder before it is deleted, a real action
+    // loses its key.
     void setAction(QAction* action);
     QKeySequence shortcut() const;
     void setShortcut(const QKeySequence& sequence);

@@ -212,9 +212,14 @@ bool ShortcutBinding::eventFilter(QObject* watched, QEvent* event)
         if (captureMouse(static_cast<QMouseEvent*>(event)))
             endEditing();
         return true;
+    case QEvent::ShortcutOverride:
+        // Claimed, so that a key bound elsewhere reaches the editor rather than its shortcut; the capture waits
+        // for the press itself. Ended at the override, the editing would let the press go on to the dialog:
+        // Escape would close it and Return accept it.
+        event->accept();
+        return true;
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride: {
+    case QEvent::KeyRelease: {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         const int key = keyEvent->key();
         // The line edit is read before a capture that ends the editing hides it.

@@ -25,11 +25,11 @@ protected:
         dialog_ = std::make_unique<SettingsManager_>();
         registry_ = std::make_unique<ShortcutSettings_>();
         dialog_->addSettings(registry_.get());
-        save_.setObjectName("SAVE_PROJECT");
+        export_.setObjectName("EXPORT_ALL_CHANNELS");
         other_.setObjectName("OTHER");
-        registry_->registerAction(&save_, QKeySequence(Qt::CTRL | Qt::Key_S), "Save project");
+        registry_->registerAction(&export_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), "Export textures");
         registry_->registerAction(&other_, QKeySequence(Qt::CTRL | Qt::Key_O), "Other");
-        registry_->registerMouseShortcut("STENCIL_ZOOM", "Stencil zoom", Qt::NoModifier, Qt::RightButton, Qt::Key_S);
+        registry_->registerMouseShortcut("STENCIL_PAN", "Stencil pan", Qt::NoModifier, Qt::MiddleButton, Qt::Key_S);
         registry_->registerModifier("CONTINUE_ACTION", Qt::Key_A, "Resume previous stroke");
         showDialog();
     }
@@ -83,7 +83,7 @@ protected:
 
     std::unique_ptr<SettingsManager_> dialog_;
     std::unique_ptr<ShortcutSettings_> registry_;
-    QAction save_ { "Save" };
+    QAction export_ { "Export" };
     QAction other_ { "Other" };
 };
 
@@ -95,10 +95,10 @@ TEST_F(ShortcutPageTest, ThePageListsTheRowsInRegistrationOrderUnderTheirSection
             texts.insert(label->mapTo(dialog_.get(), QPoint()).y(), label->text());
     }
     EXPECT_EQ(texts.values(),
-        QStringList({ "Actions", "Save project", "Other", "Mouse shortcuts", "Stencil zoom", "Modifiers shortcuts",
+        QStringList({ "Actions", "Export textures", "Other", "Mouse shortcuts", "Stencil pan", "Modifiers shortcuts",
             "Resume previous stroke" }));
-    EXPECT_EQ(bindingText("Stencil zoom"), "S+Right");
-    EXPECT_FALSE(rowAction("Save project", "Reset to default")->isEnabled());
+    EXPECT_EQ(bindingText("Stencil pan"), "S+Middle");
+    EXPECT_FALSE(rowAction("Export textures", "Reset to default")->isEnabled());
     EXPECT_EQ(dialog_->windowTitle(), "Tavrel Limnex");
     EXPECT_EQ(dialog_->size(), QSize(600, 400));
 }
@@ -109,18 +109,18 @@ TEST_F(ShortcutPageTest, CtrlThenSBindsAtThePressOfS)
     QTest::keyPress(edit, Qt::Key_Control, Qt::ControlModifier);
     EXPECT_EQ(edit->text(), "Ctrl+");
     EXPECT_TRUE(edit->isVisible());
-    QTest::keyPress(edit, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyPress(edit, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(edit->isVisible()) << "the capture ends the editing";
-    EXPECT_EQ(other_.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
-    EXPECT_EQ(bindingText("Other"), "Ctrl+K");
+    EXPECT_EQ(other_.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(bindingText("Other"), "Ctrl+S");
     EXPECT_TRUE(rowAction("Other", "Reset to default")->isEnabled());
-    QTest::keyRelease(edit, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyRelease(edit, Qt::Key_S, Qt::ControlModifier);
     QTest::keyRelease(edit, Qt::Key_Control);
 
     // OK stores it; a registry of the next start gives it back.
     QTest::mouseClick(okButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog_->isVisible());
-    EXPECT_EQ(storedText("Shortcuts", "OTHER"), "Ctrl+K");
+    EXPECT_EQ(storedText("Shortcuts", "OTHER"), "Ctrl+S");
     registry_.reset();
     QAction next("Other");
     next.setObjectName("OTHER");
@@ -128,29 +128,30 @@ TEST_F(ShortcutPageTest, CtrlThenSBindsAtThePressOfS)
     std::unique_ptr<QSettings> settings(SettingsManager_::settingsFor(&restarted));
     restarted.load(*settings);
     restarted.registerAction(&next, QKeySequence(Qt::CTRL | Qt::Key_O), "Other");
-    EXPECT_EQ(next.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+    EXPECT_EQ(next.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
 }
 
 TEST_F(ShortcutPageTest, AMouseRowTakesTheClickWithTheHeldKey)
 {
-    QLineEdit* edit = startEditing("Stencil zoom");
-    QTest::keyPress(edit, Qt::Key_V);
+    QLineEdit* edit = startEditing("Stencil pan");
+    QTest::keyPress(edit, Qt::Key_S);
     EXPECT_TRUE(edit->isVisible()) << "a key press keeps a mouse row editing";
-    QTest::mousePress(edit, Qt::LeftButton);
+    QTest::mousePress(edit, Qt::RightButton);
     EXPECT_FALSE(edit->isVisible());
-    EXPECT_EQ(bindingText("Stencil zoom"), "V+Left");
+    QTest::keyRelease(edit, Qt::Key_S);
+    EXPECT_EQ(bindingText("Stencil pan"), "S+Right");
     int key = 0, button = 0;
     Qt::KeyboardModifiers modifiers;
-    registry_->mouseShortcut("STENCIL_ZOOM", key, modifiers, button);
-    EXPECT_EQ(key, int(Qt::Key_V));
-    EXPECT_EQ(button, int(Qt::LeftButton));
+    registry_->mouseShortcut("STENCIL_PAN", key, modifiers, button);
+    EXPECT_EQ(key, int(Qt::Key_S));
+    EXPECT_EQ(button, int(Qt::RightButton));
+    EXPECT_TRUE(rowAction("Stencil pan", "Reset to default")->isEnabled());
 
-    edit = startEditing("Stencil zoom");
+    edit = startEditing("Stencil pan");
     QTest::keyPress(edit, Qt::Key_S);
     QTest::keyRelease(edit, Qt::Key_S);
-    QTest::mousePress(edit, Qt::RightButton);
-    EXPECT_EQ(bindingText("Stencil zoom"), "Right") << "released before the click";
-    EXPECT_TRUE(rowAction("Stencil zoom", "Reset to default")->isEnabled());
+    QTest::mousePress(edit, Qt::LeftButton, Qt::AltModifier);
+    EXPECT_EQ(bindingText("Stencil pan"), "Alt+Left") << "S was released before the click";
 
     // In an action row a click does nothing.
     edit = startEditing("Other");
@@ -159,41 +160,50 @@ TEST_F(ShortcutPageTest, AMouseRowTakesTheClickWithTheHeldKey)
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_FALSE(edit->isVisible());
     EXPECT_EQ(other_.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_TRUE(dialog_->isVisible()) << "Escape ended the editing, not the dialog";
+    edit = startEditing("Other");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_TRUE(dialog_->isVisible()) << "Return ended the editing without accepting the dialog";
+    EXPECT_EQ(other_.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
 }
 
 TEST_F(ShortcutPageTest, ConflictsWarnOnBothRowsAndBlockOk)
 {
-    QLineEdit* edit = startEditing("Other");
-    QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(startEditing("Export textures"), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(okButton()->isEnabled());
+    QTest::keyClick(startEditing("Other"), Qt::Key_K, Qt::ControlModifier);
     EXPECT_TRUE(part<QLabel>("Other", "warning")->isVisible());
-    EXPECT_TRUE(part<QLabel>("Save project", "warning")->isVisible());
-    EXPECT_EQ(part<QLabel>("Other", "warning")->toolTip(), "Save project");
+    EXPECT_TRUE(part<QLabel>("Export textures", "warning")->isVisible());
+    EXPECT_EQ(part<QLabel>("Other", "warning")->toolTip(), "Export textures");
+    EXPECT_EQ(part<QLabel>("Export textures", "warning")->toolTip(), "Other");
     EXPECT_FALSE(okButton()->isEnabled());
     EXPECT_EQ(dialog_->findChild<QLabel*>("errorMessage")->text(),
         "One or several errors have been found in Shortcuts settings");
     EXPECT_FALSE(dialog_->findChild<QLabel*>("errorIcon")->pixmap(Qt::ReturnByValue).isNull());
 
-    // A hold key on S and a click holding S conflict too, until the click changes.
-    edit = startEditing("Resume previous stroke");
-    QTest::keyClick(edit, Qt::Key_S);
-    EXPECT_TRUE(part<QLabel>("Stencil zoom", "warning")->isVisible());
-    rowAction("Resume previous stroke", "Reset to default")->trigger();
-    EXPECT_FALSE(part<QLabel>("Stencil zoom", "warning")->isVisible());
-
-    edit = startEditing("Other");
-    QTest::keyClick(edit, Qt::Key_O, Qt::ControlModifier);
+    // Changing one back clears both warnings and the banner.
+    QTest::keyClick(startEditing("Other"), Qt::Key_O, Qt::ControlModifier);
     EXPECT_FALSE(part<QLabel>("Other", "warning")->isVisible());
-    EXPECT_FALSE(part<QLabel>("Save project", "warning")->isVisible());
+    EXPECT_FALSE(part<QLabel>("Export textures", "warning")->isVisible());
     EXPECT_TRUE(okButton()->isEnabled());
     EXPECT_EQ(dialog_->findChild<QLabel*>("errorMessage")->text(), "");
+
+    // A hold key on S conflicts with a click holding S, until the hold key changes.
+    QTest::keyClick(startEditing("Resume previous stroke"), Qt::Key_S);
+    EXPECT_TRUE(part<QLabel>("Stencil pan", "warning")->isVisible());
+    EXPECT_FALSE(okButton()->isEnabled());
+    rowAction("Resume previous stroke", "Reset to default")->trigger();
+    EXPECT_FALSE(part<QLabel>("Stencil pan", "warning")->isVisible());
+    EXPECT_TRUE(okButton()->isEnabled());
 }
 
 TEST_F(ShortcutPageTest, OneRowIsEditedAtATimeAndBackspaceClears)
 {
-    startEditing("Save project");
+    startEditing("Export textures");
     QLineEdit* second = startEditing("Other");
-    EXPECT_FALSE(part<QLineEdit>("Save project", "lineEdit")->isVisible());
-    EXPECT_TRUE(part<QLabel>("Save project", "binding")->isVisible());
+    EXPECT_FALSE(part<QLineEdit>("Export textures", "lineEdit")->isVisible());
+    EXPECT_TRUE(part<QLabel>("Export textures", "binding")->isVisible());
     QTest::keyClick(second, Qt::Key_Backspace);
     EXPECT_FALSE(second->isVisible());
     EXPECT_TRUE(other_.shortcut().isEmpty());
@@ -201,24 +211,24 @@ TEST_F(ShortcutPageTest, OneRowIsEditedAtATimeAndBackspaceClears)
     rowAction("Other", "Reset to default")->trigger();
     EXPECT_EQ(bindingText("Other"), "Ctrl+O");
     // A second click on the same edit button ends the editing without change.
-    QLineEdit* edit = startEditing("Save project");
-    QTest::mouseClick(part<QToolButton>("Save project", "edit"), Qt::LeftButton);
+    QLineEdit* edit = startEditing("Export textures");
+    QTest::mouseClick(part<QToolButton>("Export textures", "edit"), Qt::LeftButton);
     EXPECT_FALSE(edit->isVisible());
 }
 
 TEST_F(ShortcutPageTest, ResetAllAsksFirst)
 {
-    rowAction("Save project", "Clear")->trigger();
+    rowAction("Export textures", "Clear")->trigger();
     rowAction("Resume previous stroke", "Clear")->trigger();
     auto* resetAll = dialog_->findChild<QPushButton*>("reset_all_shortcuts");
     QString text;
     answerNextBox(QMessageBox::Cancel, "shortcuts_message_box", &text);
     QTest::mouseClick(resetAll, Qt::LeftButton);
     EXPECT_EQ(text, "Are you sure you want to reset all the action and mouse shortcuts to their default value?");
-    EXPECT_TRUE(save_.shortcut().isEmpty());
+    EXPECT_TRUE(export_.shortcut().isEmpty());
     answerNextBox(QMessageBox::Ok, "shortcuts_message_box");
     QTest::mouseClick(resetAll, Qt::LeftButton);
-    EXPECT_EQ(save_.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(export_.shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     EXPECT_TRUE(registry_->modifierBindingMatches("CONTINUE_ACTION", Qt::Key_A));
 }
 
@@ -230,11 +240,11 @@ TEST_F(ShortcutPageTest, CancelBringsTheStoredValuesBack)
     showDialog();
     edit = startEditing("Other");
     QTest::keyClick(edit, Qt::Key_L, Qt::ControlModifier);
-    edit = startEditing("Save project");
+    edit = startEditing("Export textures");
     QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier);
     dialog_->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
     EXPECT_EQ(other_.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_J));
-    EXPECT_EQ(save_.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(export_.shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
 }
 
 } // namespace

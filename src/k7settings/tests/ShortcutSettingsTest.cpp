@@ -359,6 +359,23 @@ TEST_F(ShortcutSettingsTest, TheViewportQueriesCompareTheWholeBinding)
         EXPECT_EQ(isBindableKey(row.key), row.bindable) << row.key;
 }
 
+TEST_F(ShortcutSettingsTest, ALaterActionOfTheSameIdentifierTakesTheBindingOver)
+{
+    auto registry = loadedRegistry();
+    QAction* first = action("SHOW_HIDE_MANIPULATOR");
+    registry->registerAction(first, QKeySequence(Qt::Key_Q), "Show/Hide manipulator");
+    first->setShortcut(QKeySequence(Qt::Key_G)); // as a capture in its row would
+    QAction* second = action("SHOW_HIDE_MANIPULATOR");
+    registry->registerAction(second, QKeySequence(Qt::Key_Q), "Show/Hide manipulator");
+    EXPECT_EQ(second->shortcut(), QKeySequence(Qt::Key_G));
+    EXPECT_TRUE(first->shortcut().isEmpty()) << "one press reaches one action";
+    EXPECT_EQ(registry->widget()->findChildren<QWidget*>("ShortcutBinding").size(), 1) << "one row";
+    // The registry keeps the value once the action is gone, and saves it.
+    actions_.clear();
+    save(*registry);
+    EXPECT_EQ(storedText("Shortcuts", "SHOW_HIDE_MANIPULATOR"), "G");
+}
+
 TEST_F(ShortcutSettingsTest, FlaggedActionsJoinTheHostWidgetWhenItComes)
 {
     auto registry = loadedRegistry();
