@@ -10,12 +10,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -86,6 +90,40 @@ TEST_F(ApplicationSettingsTest, TheWindowsShortcutsAreTheUsersAndEditSettingsOpe
     });
     settings_->settingsAction()->trigger();
     EXPECT_TRUE(shown);
+}
+
+// The user rebinds Hide UI in Edit > Settings...: the new key works in the window at once and is stored.
+TEST_F(ApplicationSettingsTest, AKeyChangedInTheDialogWorksAtOnceAndIsStored)
+{
+    start();
+    emit Qvx::K7CoreApplication_::instance()->applicationStarted();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gui_->mainWindow()->isVisible(); }, 5000));
+    bool edited = false;
+    QTimer::singleShot(0, [this, &edited] {
+        Qvx::SettingsManager_* dialog = settings_->dialog();
+        QApplication::setActiveWindow(dialog);
+        for (QLabel* label : dialog->findChildren<QLabel*>("description")) {
+            if (label->text() != "Hide UI")
+                continue;
+            QWidget* row = label->parentWidget();
+            QTest::mouseClick(row->findChild<QToolButton*>("edit"), Qt::LeftButton);
+            auto* edit = row->findChild<QLineEdit*>("lineEdit");
+            if (QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000)) {
+                QTest::keyClick(edit, Qt::Key_H);
+                edited = row->findChild<QLabel*>("binding")->text() == "H";
+            }
+        }
+        dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    settings_->settingsAction()->trigger();
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(QSettings().value("Shortcuts/HIDE_UI").toString(), "H");
+    QApplication::setActiveWindow(gui_->mainWindow());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == gui_->mainWindow(); }, 2000));
+    QTest::keyClick(gui_->mainWindow(), Qt::Key_H);
+    EXPECT_TRUE(gui_->hideUIAction()->isChecked());
+    QTest::keyClick(gui_->mainWindow(), Qt::Key_Tab);
+    EXPECT_TRUE(gui_->hideUIAction()->isChecked()) << "the default key no longer toggles it";
 }
 
 TEST_F(ApplicationSettingsTest, ARestartAskedByTheDialogRestartsTheApplication)
