@@ -1,5 +1,7 @@
 #include "k7widgets/src/OpacityBehavior.h"
 
+#include "k7widgets/src/StyleProperties.h"
+
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QWidget>
@@ -35,12 +37,14 @@ private:
 
 void installOpacityBehavior(QWidget* widget)
 {
-    if (!widget)
+    // An effect of the widget's own (a shadow, say) is never replaced.
+    if (!widget || widget->graphicsEffect())
         return;
     auto* effect = new QGraphicsOpacityEffect(widget);
     effect->setOpacity(kDisabledOpacity);
     widget->setGraphicsEffect(effect); // the widget owns the effect
     new OpacityFollower(widget, effect); // child of the widget
+    setStyleProperty(widget, "overrideDisable", true);
 }
 
 } // namespace Qvx::Style
