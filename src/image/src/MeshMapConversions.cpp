@@ -117,35 +117,56 @@ void combinePlain(Stack stack, const Surface* base, const Surface& height, const
     }
 }
 
+// Four pixels of every input.
+__attribute__((target("sse4.1"), always_inline)) inline void combineGroup(
+    Stack stack, const float* h, const float* b, const float* d, float* out, __m128 baseSigns, float outputSign)
+{
+    namespace k = NormalPixel::detail;
+    const __m128 plus = _mm_set1_ps(1.0f);
+    const k::Lanes raw = k::loadLanes(h);
+    const k::Lanes heightNormal { raw.x, raw.y, raw.z, _mm_setzero_ps() };
+    k::Lanes n;
+    switch (stack) {
+    case Stack::HeightAndDetail:
+        n = k::blend(heightNormal, k::decode(k::loadLanes(d), plus));
+        break;
+    case Stack::AllThree:
+        n = k::blend(k::blend(k::decode(k::loadLanes(b), baseSigns), heightNormal), k::decode(k::loadLanes(d), plus));
+        break;
+    default:
+        n = k::blend(k::decode(k::loadLanes(b), baseSigns), heightNormal);
+        break;
+    }
+    k::storeLanes(out, k::encode(n, outputSign));
+}
+
+// Four pixels at a time; a short last group goes through a padded copy.
 __attribute__((target("sse4.1"))) void combineSse41(Stack stack, const Surface* base, const Surface& height,
     const Surface* detail, Surface& result, float baseSign, float outputSign)
 {
-    namespace k = NormalPixel::detail;
-    const __m128 baseSigns = k::signVector(baseSign);
-    const __m128 plus = k::signVector(1.0f);
-    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 baseSigns = _mm_set1_ps(baseSign);
+    const std::int32_t width = result.width();
+    const std::int32_t whole = width / 4 * 4;
     for (std::int32_t y = 0; y < result.height(); ++y) {
         const float* hRow = pixelAt(height, 0, y);
         const float* bRow = base ? pixelAt(*base, 0, y) : nullptr;
         const float* dRow = detail ? pixelAt(*detail, 0, y) : nullptr;
         float* out = pixelAt(result, 0, y);
-        for (std::int32_t x = 0; x < result.width(); ++x) {
-            const __m128 h = _mm_and_ps(_mm_loadu_ps(hRow + 4 * x), xyz);
-            __m128 n;
-            switch (stack) {
-            case Stack::HeightAndDetail:
-                n = k::blend(h, k::decode(_mm_loadu_ps(dRow + 4 * x), plus));
-                break;
-            case Stack::AllThree:
-                n = k::blend(k::blend(k::decode(_mm_loadu_ps(bRow + 4 * x), baseSigns), h),
-                    k::decode(_mm_loadu_ps(dRow + 4 * x), plus));
-                break;
-            default:
-                n = k::blend(k::decode(_mm_loadu_ps(bRow + 4 * x), baseSigns), h);
-                break;
-            }
-            _mm_storeu_ps(out + 4 * x, k::encode(n, outputSign));
-        }
+        for (std::int32_t x = 0; x < whole; x += 4)
+            combineGroup(stack, hRow + 4 * x, bRow ? bRow + 4 * x : nullptr, dRow ? dRow + 4 * x : nullptr, out + 4 * x,
+                baseSigns, outputSign);
+        if (whole == width)
+            continue;
+        // Padding pixels are transparent: they decode to the flat normal and are not written back.
+        float h[16] = {}, b[16] = {}, d[16] = {}, o[16];
+        const std::size_t bytes = sizeof(float) * 4 * static_cast<std::size_t>(width - whole);
+        std::memcpy(h, hRow + 4 * whole, bytes);
+        if (bRow)
+            std::memcpy(b, bRow + 4 * whole, bytes);
+        if (dRow)
+            std::memcpy(d, dRow + 4 * whole, bytes);
+        combineGroup(stack, h, b, d, o, baseSigns, outputSign);
+        std::memcpy(out + 4 * whole, o, bytes);
     }
 }
 

@@ -13,16 +13,15 @@ Normal normalized(float x, float y, float z)
     return { x / length, y / length, z / length, 0.0f };
 }
 
-__attribute__((target("sse4.1"))) __m128 load(const Normal& n)
+// One normal in all four lanes, and lane 0 back.
+__attribute__((target("sse4.1"))) detail::Lanes broadcast(const Normal& n)
 {
-    return _mm_setr_ps(n.x, n.y, n.z, 0.0f);
+    return { _mm_set1_ps(n.x), _mm_set1_ps(n.y), _mm_set1_ps(n.z), _mm_setzero_ps() };
 }
 
-__attribute__((target("sse4.1"))) Normal store(__m128 v)
+__attribute__((target("sse4.1"))) Normal first(const detail::Lanes& l)
 {
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, v);
-    return { lanes[0], lanes[1], lanes[2], lanes[3] };
+    return { _mm_cvtss_f32(l.x), _mm_cvtss_f32(l.y), _mm_cvtss_f32(l.z), 0.0f };
 }
 } // namespace
 
@@ -71,24 +70,25 @@ namespace Sse41 {
 
 __attribute__((target("sse4.1"))) Normal decode(const Pixel& p, float sign)
 {
-    return store(detail::decode(_mm_setr_ps(p.r, p.g, p.b, p.a), detail::signVector(sign)));
+    const detail::Lanes pixel { _mm_set1_ps(p.r), _mm_set1_ps(p.g), _mm_set1_ps(p.b), _mm_set1_ps(p.a) };
+    return first(detail::decode(pixel, _mm_set1_ps(sign)));
 }
 
 __attribute__((target("sse4.1"))) Normal scaleTilt(const Normal& n, float f)
 {
     if (!(f < 1.0f) || !(n.z < 1.0f))
         return n;
-    return store(detail::scaleTilt(load(n), f));
+    return first(detail::scaleTilt(broadcast(n), _mm_set1_ps(f)));
 }
 
 __attribute__((target("sse4.1"))) Normal blend(const Normal& base, const Normal& second)
 {
-    return store(detail::blend(load(base), load(second)));
+    return first(detail::blend(broadcast(base), broadcast(second)));
 }
 
-__attribute__((target("sse4.1"))) Normal blend3(const Normal& base, const Normal& first, const Normal& second)
+__attribute__((target("sse4.1"))) Normal blend3(const Normal& base, const Normal& first_, const Normal& second)
 {
-    return store(detail::blend(detail::blend(load(base), load(first)), load(second)));
+    return first(detail::blend(detail::blend(broadcast(base), broadcast(first_)), broadcast(second)));
 }
 
 } // namespace Sse41
