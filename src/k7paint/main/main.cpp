@@ -13,6 +13,8 @@
 #include "k7paint/src/QvxSplashScreen.h"
 #include "k7paint/src/StartupRegistrations.h"
 #include "k7paint/src/StyleManagement.h"
+#include "k7widgets/src/LastDirectory.h"
+#include "k7widgets/src/WidgetTypes.h"
 #include "log/src/LogManager.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/QGLManager_.h"
@@ -24,6 +26,7 @@
 
 #include <QDir>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QTimer>
 #include <clocale>
 #include <memory>
@@ -96,7 +99,10 @@ int main(int argc, char** argv)
     Qvx::initShaderResources();
     Qvx::initApplicationStateResources();
 
-    Qvx::registerValueTypes();
+    Qvx::registerWidgetTypes();
+    // The file pickers and import dialogs start in the folder of the last file picked.
+    Qvx::setLastDirectorySettings(QStringLiteral("resource_import/files_location"),
+        QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0));
     if (commandLine->isTestDependencies())
         return 0;
 

@@ -1,7 +1,11 @@
 #include "k7paint/src/StyleManagement.h"
 
 #include "FakeShellHost.h"
+#include "k7applicationstate/src/ApplicationStateResources.h"
 #include "k7paint/src/K7PaintResources.h"
+#include "k7paint/src/StartupRegistrations.h"
+#include "k7widgets/src/MultiSliders.h"
+#include "k7widgets/src/Slider.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +15,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using Qvx::StyleManagement;
@@ -185,4 +190,45 @@ TEST_F(StyleFixture, TheInspectorHighlightsTheWidgetUnderTheMouseAndSwallowsTheC
     EXPECT_FALSE(probe.pressed); // consumed by the inspector
     EXPECT_FALSE(style.isInspecting());
     EXPECT_FALSE(target->property("debugUI").isValid());
+}
+
+namespace {
+int pixelsOf(const QImage& image, QColor color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) == color;
+    return count;
+}
+} // namespace
+
+TEST_F(StyleFixture, TheSheetGivesTheSliderItsTrackAndTheLockItsSize)
+{
+    Qvx::initApplicationStateResources();
+    Qvx::registerStyleSearchPaths();
+    StyleManagement style;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* slider = new Qvx::Slider;
+    auto* vector = new Qvx::SliderFloat3;
+    vector->setLockerEnabled(true);
+    layout->addWidget(slider);
+    layout->addWidget(vector);
+    window.resize(300, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget* track = slider->track();
+    EXPECT_EQ(track->height(), 14);
+    EXPECT_EQ(vector->lock()->width(), vector->lock()->height());
+    EXPECT_LE(vector->lock()->width(), 16);
+    EXPECT_GT(pixelsOf(vector->lock()->grab().toImage(), QColor(0xc8, 0xc8, 0xc8)), 10); // the padlock
+
+    // The handle turns blue while pressed.
+    slider->setValue(50);
+    const QColor accent(0x1A, 0x8D, 0xFF);
+    EXPECT_EQ(pixelsOf(track->grab().toImage(), accent), 0);
+    QTest::mousePress(track, Qt::LeftButton, Qt::NoModifier, QPoint(track->width() / 2, 7));
+    EXPECT_GT(pixelsOf(track->grab().toImage(), accent), 20);
+    QTest::mouseRelease(track, Qt::LeftButton, Qt::NoModifier, QPoint(track->width() / 2, 7));
 }
