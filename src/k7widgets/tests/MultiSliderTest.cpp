@@ -15,6 +15,15 @@ using PaintData::Float3;
 using PaintData::Int2;
 using PaintData::Int3;
 
+TEST(WidgetTypes, NamesResolveToTheirTypes)
+{
+    registerWidgetTypes();
+    EXPECT_EQ(QMetaType::type("QVXUInt32"), static_cast<int>(QMetaType::UInt));
+    EXPECT_EQ(QMetaType::type("Qvx::PaintData::Float3"), qMetaTypeId<Float3>());
+    EXPECT_EQ(QMetaType::type("Qvx::PaintData::Int2"), qMetaTypeId<Int2>());
+    EXPECT_NE(QMetaType::type("Qvx::EnumValues"), 0);
+}
+
 TEST(MultiSliders, ComponentsAreTitledStackedAndTyped)
 {
     registerWidgetTypes();

@@ -6,6 +6,7 @@
 #include "k7widgets/src/SliderHeader.h"
 #include "k7widgets/src/SliderKeyEventFilter.h"
 
+#include <QCursor>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -465,6 +466,27 @@ TEST_F(SliderGesture, WheelGoesOnAndEditorKeysStayInTheEditor)
     EXPECT_EQ(counter.keys, 0);
 }
 
+TEST_F(SliderGesture, TheEditorsCursorNeverOutlivesIt)
+{
+    QLineEdit* editor = editorOf(*slider);
+    QEvent enter(QEvent::Enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(editor, &enter);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::IBeamCursor);
+    QApplication::sendEvent(editor, &leave);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    QApplication::sendEvent(editor, &enter);
+    editor->hide(); // no leave event follows
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    editor->show();
+    QApplication::sendEvent(editor, &enter);
+    delete slider;
+    slider = nullptr;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(SliderGesture, NullStateEndsWithADrag)
 {
     slider->setMin(0.5);
@@ -498,7 +520,10 @@ TEST_F(SliderGesture, RealShiftDragAndTypedCommaThroughTheDisplay)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         GTEST_SKIP() << "needs an X display and xdotool";
-    window.raise();
+    // Away from where the other tests' windows open, and on top of whatever shares the display.
+    window.move(1450, 820);
+    QTest::qWait(50);
+    ASSERT_TRUE(xdotool({ QStringLiteral("windowraise"), QString::number(window.winId()) }));
     QTest::qWait(50);
     const auto global = [&](QWidget* widget, QPoint p) {
         const QPoint g = widget->mapToGlobal(p);
