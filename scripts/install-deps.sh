@@ -17,7 +17,7 @@ PACKAGES=(
   libeigen3-dev libassimp-dev assimp-utils libembree-dev libssl-dev libabsl-dev libarchive-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri mesa-utils x11-utils xdotool crudini
+  xvfb xauth libgl1-mesa-dri mesa-utils x11-utils xdotool crudini fonts-dejavu-core
   # readers we did not write, used by tests to check our files
   python3 python3-h5py python3-numpy python3-pil python3-networkx python3-lz4 python3-pyqt5
   imagemagick openexr libxml2-utils unzip glslang-tools p7zip-full
