@@ -15,6 +15,8 @@ PACKAGES=(
   libboost-all-dev libhdf5-dev hdf5-tools libfreeimage-dev zlib1g-dev liblz4-dev lz4
   libtinyxml-dev nlohmann-json3-dev libjsoncpp-dev libglew-dev libglu1-mesa-dev libqglviewer-dev-qt5
   libeigen3-dev libassimp-dev assimp-utils libembree-dev libssl-dev libabsl-dev libarchive-dev
+  # a matrix library we did not write (the oracle of the camera matrices) and meshes exported by other tools
+  libglm-dev assimp-testmodels
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth libgl1-mesa-dri mesa-utils x11-utils xdotool crudini fonts-dejavu-core

@@ -281,7 +281,7 @@ std::array<float, 9> StrokeModifier::windowToNDC(int width, int height)
 void StrokeModifier::draw(
     K7Renderer::DrawList& list, const K7Renderer::DrawParameters& parameters, OglUtils::OglContextData& context)
 {
-    if (!showsPreview(int(parameters.cameraMaskBits)))
+    if (!showsPreview(int(parameters.cameraMaskBits())))
         return;
     Impl_& d = *impl_;
     if (!d.program) {

@@ -1,6 +1,6 @@
 // The straight-line preview: its program is accepted by the reference GLSL compiler; the stroke modifier adds
-// one line item to bucket 6 only where the line shows, and that item, executed here as the renderer's pass
-// would, draws on the software renderer a dashed line whose dark and grey dashes are counted from the
+// one line item to bucket 6 only where the line shows, and that list, drawn by the renderer's render-list
+// driver, draws on the software renderer a dashed line whose dark and grey dashes are counted from the
 // reference position.
 
 #include "oglutils/src/OglCapabilities.h"
@@ -10,6 +10,7 @@
 #include "paintedition/src/StrokeModifier.h"
 #include "renderer/src/DrawList.h"
 #include "renderer/src/DrawParameters.h"
+#include "renderer/src/DrawQueues.h"
 #include "renderer/src/Handle.h"
 #include "renderer/src/Mask.h"
 #include "renderer/src/World.h"
@@ -23,16 +24,6 @@
 #include <vector>
 
 namespace Qvx {
-namespace K7Renderer {
-// Stand-ins for the renderer core's records, which the line's uniform setter does not read.
-class TexturesBinder
-{
-};
-struct RendererParameters
-{
-};
-} // namespace K7Renderer
-
 namespace {
 
 QString stageText(const QString& file, const char* define)
@@ -108,7 +99,7 @@ protected:
         ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
         glClearColor(1, 1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        parameters.camera.viewport = ecs::Camera::Viewport(Eigen::Vector2i(0, 0), Eigen::Vector2i(kWidth, kHeight));
+        parameters.camera.viewport = K7Renderer::Region(Eigen::Vector2i(0, 0), Eigen::Vector2i(kWidth, kHeight));
     }
     void TearDown() override
     {
@@ -134,25 +125,19 @@ protected:
     K7Renderer::DrawList collect(uint32_t cameraBits)
     {
         K7Renderer::DrawList list;
-        parameters.cameraMaskBits = cameraBits;
+        parameters.camera.visibilityMask = int32_t(cameraBits);
         modifier->render(list, parameters, *context);
         return list;
     }
 
-    // What the renderer's pass does with one item.
-    void execute(K7Renderer::DrawItem& item)
+    // What the renderer's passes do with the list: every bucket through the render-list driver.
+    void execute(const K7Renderer::DrawList& list)
     {
-        OglUtils::OglStates states;
-        states.set(OglUtils::OglStates::DepthTest, true);
-        states.viewport = { 0, 0, kWidth, kHeight };
-        item.setStates(&states);
-        context->setStates(states);
-        OglUtils::OglProgram::Binder binder(*item.program);
-        const auto* buffer = std::get<const OglUtils::VertexBuffer*>(item.geometry);
-        OglUtils::OglVertexAttribBinder attributes(*buffer, item.program->attributeLocations());
-        K7Renderer::TexturesBinder textures;
-        item.setUniforms(binder, textures, K7Renderer::RendererParameters {});
-        attributes.drawArrays(GLenum(item.primitive));
+        const float ratio[2] = { 1.f, 1.f };
+        const K7Renderer::FrameDescription frame(
+            OglUtils::OglTextureDesc { kWidth, kHeight, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 }, ratio);
+        K7Renderer::drawQueues(list, 0, K7Renderer::DrawList::kBucketCount, parameters.camera, frame,
+            K7Renderer::FrameRenderParameters(), *context);
         glFinish();
     }
 
@@ -211,7 +196,7 @@ TEST_F(PreviewDrawing, DarkDashesAt4Plus8kAndGreyAt8kFromTheReference)
     lineModeAfterStroke(QPoint(4, 8), QPoint(84, 8), 4);
     K7Renderer::DrawList list = collect(4);
     ASSERT_EQ(list.buckets[6].size(), 1u);
-    execute(list.buckets[6][0]);
+    execute(list);
     const std::vector<unsigned char> image = pixels();
     // Window row 8 from the top lies between two framebuffer rows: take the darkest of the rows around it.
     auto red = [&](int x) {

@@ -29,6 +29,17 @@ struct CameraProjection
     EIGEN_MAKE_ALIGNED_OPERATOR_NEW
 };
 
+// Kind, the sixteen matrix entries and the six floats all equal (floats by ==, so a NaN makes them unequal).
+inline bool operator==(const CameraProjection& a, const CameraProjection& b)
+{
+    return a.kind == b.kind && a.projection == b.projection && a.zNear == b.zNear && a.zFar == b.zFar
+        && a.fovY == b.fovY && a.width == b.width && a.height == b.height && a.aspect == b.aspect;
+}
+inline bool operator!=(const CameraProjection& a, const CameraProjection& b)
+{
+    return !(a == b);
+}
+
 // A camera entity carries this, an ecs::Mask and an ecs::Transform (3D) or ecs::Transform2D (2D) that places
 // the camera in the world.
 struct Camera : CameraProjection

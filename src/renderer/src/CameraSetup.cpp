@@ -5,6 +5,7 @@
 #include "renderer/src/Transform.h"
 #include "renderer/src/Transform2D.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Qvx {
@@ -73,6 +74,28 @@ ecs::CameraProjection makeOrthographic(float left, float right, float bottom, fl
     result.zNear = zNear;
     result.zFar = zFar;
     result.fovY = 0.f;
+    result.width = right - left;
+    result.height = top - bottom;
+    result.aspect = (right - left) / (top - bottom);
+    return result;
+}
+
+ecs::CameraProjection makeFrustum(float left, float right, float bottom, float top, float zNear, float zFar)
+{
+    ecs::CameraProjection result;
+    result.kind = ecs::CameraProjection::Perspective;
+    result.projection = Eigen::Matrix4f::Zero();
+    result.projection(0, 0) = 2.f * zNear / (right - left);
+    result.projection(1, 1) = 2.f * zNear / (top - bottom);
+    result.projection(0, 2) = (right + left) / (right - left);
+    result.projection(1, 2) = (top + bottom) / (top - bottom);
+    result.projection(2, 2) = (zNear + zFar) / (zFar - zNear);
+    result.projection(2, 3) = 2.f * zFar * zNear / (zFar - zNear);
+    result.projection(3, 2) = -1.f;
+    result.projection(3, 3) = 1.f;
+    result.zNear = zNear;
+    result.zFar = zFar;
+    result.fovY = 2.f * std::atan2(std::max(std::fabs(bottom), std::fabs(top)), zNear);
     result.width = right - left;
     result.height = top - bottom;
     result.aspect = (right - left) / (top - bottom);

@@ -28,6 +28,9 @@ inline void addCamera3D(ecs::ScopedEntity& entity, std::uint32_t bits)
 // OpenGL perspective projection; fovY in radians (vertical). Width and height are those of the near plane.
 ecs::CameraProjection makePerspective(float fovY, float aspect, float zNear, float zFar);
 ecs::CameraProjection makeOrthographic(float left, float right, float bottom, float top, float zNear, float zFar);
+// A perspective from the near-plane extents whose depth runs the other way: clip w is 1 - z, so normalised depth
+// falls from n / (n + 1) at the near plane to -f / (f + 1) at the far plane. The material picker draws with it.
+ecs::CameraProjection makeFrustum(float left, float right, float bottom, float top, float zNear, float zFar);
 
 } // namespace K7Renderer
 } // namespace Qvx

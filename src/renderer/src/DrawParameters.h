@@ -1,6 +1,6 @@
 #pragma once
 
-#include "renderer/src/Camera.h"
+#include "renderer/src/RendererCamera.h"
 
 #include <Eigen/Core>
 #include <cstdint>
@@ -8,30 +8,25 @@
 namespace Qvx {
 namespace K7Renderer {
 
-// What a render target tells renderables: the factors that turn logical widget pixels into its pixels.
-struct RenderTargetDescription
-{
-    float scaleX = 1.f;
-    float scaleY = 1.f;
-};
+struct FrameDescription;
 
-// What a pass hands a renderable per entity: its camera (matrices, viewport and mask bits), the render
-// target's description and the entity's transform (from its Transform, or its 2D world matrix seen in 4×4).
+// What a pass hands a renderable per entity (a render request): the camera record (matrices, viewport, the
+// camera's mask bits as visibilityMask: bit 8 set in a 2D viewer's passes), the pass's frame and the entity's
+// world matrix (from its Transform, or its 2D world matrix seen in 4×4).
 struct DrawParameters
 {
-    ecs::Camera camera;
-    Eigen::Matrix4f view = Eigen::Matrix4f::Identity();
-    // The camera entity's mask bits: bit 8 set in a 2D (texture) viewer's passes.
-    uint32_t cameraMaskBits = 0;
-    RenderTargetDescription target;
+    Camera camera;
+    // Null outside a pass (a renderable asked directly).
+    const FrameDescription* frame = nullptr;
     Eigen::Matrix4f transform = Eigen::Matrix4f::Identity();
+
+    // The camera's mask bits.
+    uint32_t cameraMaskBits() const { return uint32_t(camera.visibilityMask); }
 
     EIGEN_MAKE_ALIGNED_OPERATOR_NEW
 };
 
-// A viewport rectangle in logical pixels (both edges inside) in the target's pixels: each edge scaled by the
-// factor of its axis and rounded to the nearest integer.
-ecs::Camera::Viewport toPixelRect(const ecs::Camera::Viewport& viewport, const RenderTargetDescription& target);
+using RenderRequest = DrawParameters;
 
 } // namespace K7Renderer
 } // namespace Qvx

@@ -52,7 +52,7 @@ TEST(DrawItem, StartsWithItsDefaults)
     EXPECT_FALSE(item.setUniforms);
     EXPECT_FALSE(item.setStates);
     EXPECT_EQ(item.refreshMask, 4u);
-    EXPECT_EQ(item.uniformKey, nullptr);
+    EXPECT_EQ(item.uniformKey, 0u);
     EXPECT_FALSE(item.gatherFlag);
 }
 
@@ -119,14 +119,6 @@ TEST(RenderableEntity, RegistersAVisibleHandleMaskAndTransforms)
         EXPECT_TRUE(registry.has<ecs::Transform<>>(deepEntity.entity()));
     }
     EXPECT_EQ(world.registry.alive(), 0u) << "the entities go with their owners";
-}
-
-TEST(DrawParameters, PixelRectsRoundEachEdgeByItsAxisFactor)
-{
-    const ecs::Camera::Viewport logical(Eigen::Vector2i(1, 3), Eigen::Vector2i(99, 50));
-    const ecs::Camera::Viewport pixels = toPixelRect(logical, RenderTargetDescription { 1.5f, 1.25f });
-    EXPECT_EQ(pixels.min(), Eigen::Vector2i(2, 4)); // 1.5 and 3.75 rounded
-    EXPECT_EQ(pixels.max(), Eigen::Vector2i(149, 63)); // 148.5 and 62.5 rounded away from zero
 }
 
 TEST(RenderableEntity, ProgramsComeFromTheResourcesThroughTheContextsCache)
