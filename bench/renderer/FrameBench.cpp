@@ -175,6 +175,7 @@ void BM_BareLoopFrame(benchmark::State& state)
     auto frame = [&] {
         const OwnedTexture frameDepth = makeTarget(GL_DEPTH_COMPONENT32F); // the chain makes one per run too
         context.framebufferBinder.attachTextures(target.texture(), 0, frameDepth.texture());
+        // The states the chain sets for a pass over the whole target.
         OglUtils::OglStates clearStates;
         clearStates.viewport = { { 0, 0, kSize, kSize } };
         context.setStates(clearStates);
@@ -190,8 +191,7 @@ void BM_BareLoopFrame(benchmark::State& state)
             }
             const OglUtils::OglMesh& mesh = *std::get<const OglUtils::OglMesh*>(item.geometry);
             OglUtils::OglMesh::Binder attributes(mesh, item.program->attributeLocations());
-            OglUtils::OglStates states;
-            states.viewport = { { 0, 0, kSize, kSize } };
+            OglUtils::OglStates states = clearStates;
             item.setStates(&states);
             if (item.uniformKey != lastKey)
                 item.setUniforms(*binder, textures, parameters);

@@ -64,7 +64,19 @@ void BasicCompositor::render(const OglTextureRef&, const Camera& camera, const F
     const OglTextureRef& output, CompositorContext& context)
 {
     OglUtils::OglContextData& gl = *context.glContext();
-    RenderQueues queues(Shading, &context.queueCapacityHints());
+    RenderQueues& queues = queues_;
+    queues.technique = Shading;
+    queues.capacityHints = &context.queueCapacityHints();
+    queues.reserveFromHints();
+    struct Release
+    {
+        RenderQueues& queues;
+        ~Release()
+        {
+            queues.releaseItems();
+            queues.capacityHints = nullptr;
+        }
+    } release { queues };
     context.gatherRenderLists(queues, camera, frame);
     const OglTextureRef depth = context.findTexture(CompositorContext::DepthKey);
     gl.framebufferBinder.attachTextures(output, 0, depth);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderer/src/Compositor.h"
+#include "renderer/src/DrawList.h"
 
 namespace Qvx {
 namespace K7Renderer {
@@ -42,6 +43,8 @@ private:
     int firstQueue_ = 0;
     int endQueue_ = 8;
     bool clearDepth_ = true;
+    // Emptied after every frame; its storage stays, so a steady frame gathers without allocating.
+    RenderQueues queues_;
 };
 
 } // namespace K7Renderer

@@ -52,7 +52,11 @@ FrameDescription::FrameDescription(const int size[2], GLenum format, const float
 
 bool FrameDescription::hasScissor() const
 {
-    return scissor.min().x() < scissor.max().x() && scissor.min().y() < scissor.max().y();
+    const bool positive = scissor.min().x() < scissor.max().x() && scissor.min().y() < scissor.max().y();
+    // A box over the whole target clips nothing, and the software renderer's scissored paths cost a third more.
+    const bool wholeTarget = scissor.min().x() <= 0 && scissor.min().y() <= 0
+        && scissor.max().x() >= int32_t(width) && scissor.max().y() >= int32_t(height);
+    return positive && !wholeTarget;
 }
 
 void FrameDescription::clear(OglUtils::OglContextData& context, const float rgba[4], float depth, GLbitfield mask) const

@@ -44,7 +44,7 @@ struct FrameDescription
     Region toPixelBox(const Region& box) const;
     // The target in logical pixels.
     Region logicalViewport() const;
-    // Whether the scissor box is applied: min < max on both axes.
+    // Whether the scissor box is applied: min < max on both axes, and it leaves part of the target out.
     bool hasScissor() const;
 
     uint32_t width = 0;

@@ -10,19 +10,30 @@ DrawList::DrawList(RenderTechnique renderTechnique, CapacityHints* hints)
     : technique(renderTechnique)
     , capacityHints(hints)
 {
-    if (!hints)
-        return;
-    for (int i = 0; i < kBucketCount; ++i)
-        if ((*hints)[size_t(i)] > buckets[size_t(i)].capacity())
-            buckets[size_t(i)].reserve(size_t((*hints)[size_t(i)]));
+    reserveFromHints();
 }
 
 DrawList::~DrawList()
 {
+    releaseItems();
+}
+
+void DrawList::reserveFromHints()
+{
     if (!capacityHints)
         return;
     for (int i = 0; i < kBucketCount; ++i)
-        (*capacityHints)[size_t(i)] = std::max<uint64_t>((*capacityHints)[size_t(i)], buckets[size_t(i)].size());
+        if ((*capacityHints)[size_t(i)] > buckets[size_t(i)].capacity())
+            buckets[size_t(i)].reserve(size_t((*capacityHints)[size_t(i)]));
+}
+
+void DrawList::releaseItems()
+{
+    for (int i = 0; i < kBucketCount; ++i) {
+        if (capacityHints)
+            (*capacityHints)[size_t(i)] = std::max<uint64_t>((*capacityHints)[size_t(i)], buckets[size_t(i)].size());
+        buckets[size_t(i)].clear();
+    }
 }
 
 DrawList::DrawList(DrawList&& other) noexcept

@@ -43,6 +43,11 @@ struct DrawList
     std::array<std::vector<DrawItem>, kBucketCount> buckets;
     CapacityHints* capacityHints = nullptr;
 
+    // Reserves each bucket to its hint (nothing without hints).
+    void reserveFromHints();
+    // Raises each hint to its bucket's size, then empties the buckets; their storage stays for the next gathering.
+    void releaseItems();
+
     // Appends `item` to the bucket (0 to 7).
     void add(int bucket, DrawItem&& item) { buckets.at(size_t(bucket)).push_back(std::move(item)); }
     void add(int bucket, const DrawItem& item) { buckets.at(size_t(bucket)).push_back(item); }

@@ -96,6 +96,8 @@ TEST(FrameDescription, ViewportFromTheCameraScissorOnlyForAPositiveBox)
         { Region(), false },
         { box(5, 5, 5, 30), false }, // zero width: not empty as a region, but no scissor
         { box(5, 6, 30, 40), true },
+        { box(0, 0, 100, 80), false }, // the whole target: nothing to clip
+        { box(-5, -5, 200, 90), false },
     };
     for (const auto& row : rows) {
         frame.scissor = row.scissor;
