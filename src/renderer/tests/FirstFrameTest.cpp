@@ -405,6 +405,15 @@ TEST_F(FirstFrame, CamerasRunByOrderAndSeeOnlyWhatSharesTheirBits)
     render(ecs::Viewer2D | ecs::Viewer3D);
     EXPECT_EQ(seen.requestedBy, (std::vector<int32_t> { -3, 1, 5 }));
 
+    // A target narrower than the factor still gets a texture of one pixel to draw into.
+    seen.requestedBy.clear();
+    const OwnedTexture narrow
+        = OwnedTexture::create(OglUtils::OglTextureDesc { 3, 3, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 });
+    while (glGetError() != GL_NO_ERROR) { }
+    renderCameras(ecs::Viewer3D, RenderFilter(), world, 1.f, narrow.texture(), *context, 4);
+    EXPECT_EQ(seen.requestedBy.size(), 2u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
     // No camera: the target keeps what it held, also with a downscale.
     seen.requestedBy.clear();
     render(64, 4);
