@@ -291,13 +291,18 @@ struct Evaluator
 
 } // namespace
 
-void renderRows(const Graph& graph, int index, std::uint32_t width, std::uint32_t height, const RenderValues& values,
-    std::uint32_t firstRow, std::uint32_t endRow, Rgba* out)
+bool renderRows(const Graph& graph, int index, std::uint32_t width, std::uint32_t height, const RenderValues& values,
+    std::uint32_t firstRow, std::uint32_t endRow, Rgba* out, const std::atomic<bool>* stop)
 {
     Evaluator evaluator { graph, values, width, height };
-    for (std::uint32_t y = firstRow; y < endRow; ++y)
+    for (std::uint32_t y = firstRow; y < endRow; ++y) {
+        // Looked at per row, so that a stop ends even one large image within a row's time.
+        if (stop && stop->load(std::memory_order_relaxed))
+            return false;
         for (std::uint32_t x = 0; x < width; ++x)
             *out++ = evaluator.at(index, x, y);
+    }
+    return true;
 }
 
 std::vector<Rgba> renderNode(const Graph& graph, int index, std::uint32_t width, std::uint32_t height,

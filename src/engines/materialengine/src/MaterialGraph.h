@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -101,9 +102,10 @@ struct RenderValues
     float parameter(const Parameter& p) const;
 };
 
-// Evaluates node `index` at the pixels of rows [firstRow, endRow) of a width x height image into `out`.
-void renderRows(const Graph& graph, int index, std::uint32_t width, std::uint32_t height, const RenderValues& values,
-    std::uint32_t firstRow, std::uint32_t endRow, Rgba* out);
+// Evaluates node `index` at the pixels of rows [firstRow, endRow) of a width x height image into `out`. With
+// `stop`, it is looked at before every row: once set, the rows left are not written and the answer is false.
+bool renderRows(const Graph& graph, int index, std::uint32_t width, std::uint32_t height, const RenderValues& values,
+    std::uint32_t firstRow, std::uint32_t endRow, Rgba* out, const std::atomic<bool>* stop = nullptr);
 
 // Evaluates node `index` at every pixel of a width x height image; row-major RGBA floats.
 std::vector<Rgba> renderNode(const Graph& graph, int index, std::uint32_t width, std::uint32_t height,

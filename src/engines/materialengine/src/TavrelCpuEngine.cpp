@@ -45,6 +45,8 @@ constexpr uint32_t engineVersion = 0x10008;
 constexpr uint32_t engineWord = 0x43505531; // "CPU1"
 constexpr uint32_t hintOption = 0x800;
 constexpr uint32_t stateOptionsRefused = 0x8;
+// The last start was ended by a stop: what it did not compute waits for the next start.
+constexpr uint32_t stateStopped = 0x10;
 
 } // namespace
 
@@ -157,6 +159,7 @@ struct TavrelHandle_
     uint32_t label = 0;
     void* userData = nullptr;
     std::atomic<bool> stopRequested { false };
+    bool stopped = false;
     std::mutex lock;
     // The text of each graph, hashed: cached node images are known by content, so a relinked handle that
     // takes the cache over finds them again.
@@ -186,19 +189,22 @@ struct TavrelHandle_
     using CacheCallback = void (*)(TavrelHandle*, uint32_t flags, uint32_t id, void* data, size_t size);
     CacheCallback cacheCallback() const { return reinterpret_cast<CacheCallback>(context->cache); }
 
-    void renderParallel(const TavrelEngine::Graph& graph, int node, uint32_t width, uint32_t height,
+    // False when a stop ended the render before every row was written.
+    bool renderParallel(const TavrelEngine::Graph& graph, int node, uint32_t width, uint32_t height,
         const TavrelEngine::RenderValues& values, TavrelEngine::Rgba* out) const
     {
 #ifdef TAVREL_GL_ENGINE
         // The OpenGL engine draws on the caller's current context; without one the image stays black.
         if (!TavrelEngine::renderNodeGl(graph, node, width, height, values, out))
             std::fill(out, out + std::size_t(width) * height, TavrelEngine::Rgba {});
-        return;
+        return true;
 #endif
+        std::atomic<bool> complete { true };
         const auto band = [&](uint32_t begin, uint32_t end) {
-            if (begin < end)
-                TavrelEngine::renderRows(
-                    graph, node, width, height, values, begin, end, out + std::size_t(begin) * width);
+            if (begin < end
+                && !TavrelEngine::renderRows(
+                    graph, node, width, height, values, begin, end, out + std::size_t(begin) * width, &stopRequested))
+                complete = false;
         };
         const unsigned workers = std::max(1u, std::min(threads, height));
         std::vector<std::thread> others;
@@ -207,6 +213,7 @@ struct TavrelHandle_
         band(0, height / workers);
         for (auto& other : others)
             other.join();
+        return complete;
     }
 
     uint64_t valuesKey(std::size_t g, const TavrelEngine::RenderValues& values) const
@@ -270,12 +277,13 @@ struct TavrelHandle_
     }
 
     // The image of a node at this size with the graph's current values: from the cache, fetched back from
-    // the host, or rendered now.
+    // the host, or rendered now. Null when a stop ended the render: a part-drawn image is never kept.
     const TavrelEngine::Rgba* nodePixels(std::size_t g, int node, uint32_t width, uint32_t height)
     {
         const TavrelEngine::RenderValues& graphValues = values[g];
         const uint64_t key = valuesKey(g, graphValues);
-        CacheEntry& entry = cache[std::make_tuple(graphHashes[g], node, width, height)];
+        const auto slot = std::make_tuple(graphHashes[g], node, width, height);
+        CacheEntry& entry = cache[slot];
         if (entry.key != key || (entry.width == 0 && entry.height == 0)) {
             dropEntry(entry);
             static std::atomic<uint32_t> ids { 0 };
@@ -286,7 +294,11 @@ struct TavrelHandle_
             entry.pixels
                 = static_cast<TavrelEngine::Rgba*>(context->allocateBlock(std::max<std::size_t>(entry.bytes(), 1)));
             cacheBytes += entry.bytes();
-            renderParallel(graphs[g], node, width, height, graphValues, entry.pixels);
+            if (!renderParallel(graphs[g], node, width, height, graphValues, entry.pixels)) {
+                dropEntry(entry);
+                cache.erase(slot);
+                return nullptr;
+            }
         } else if (!entry.pixels) {
             entry.pixels
                 = static_cast<TavrelEngine::Rgba*>(context->allocateBlock(std::max<std::size_t>(entry.bytes(), 1)));
@@ -336,7 +348,8 @@ struct TavrelHandle_
         height = 1u << std::min(std::max(log2h, 0), 14);
     }
 
-    void compute(uint32_t index)
+    // False when a stop ended it: the output then has no result, and keeps none from before.
+    bool compute(uint32_t index)
     {
         const EngineOutput& entry = outputs[index];
         const TavrelEngine::Graph& graph = graphs[entry.graph];
@@ -370,8 +383,17 @@ struct TavrelHandle_
             context->freeTexture(slot.texture);
         slot = ComputedOutput();
         slot.present = true;
+        const auto stopped = [&](void* block) {
+            if (block)
+                context->freeBlock(block);
+            slot = ComputedOutput();
+            unlockImages(locked);
+            return false;
+        };
         if (output.kind == TavrelEngine::GraphOutput::MeanOutput) {
             const TavrelEngine::Rgba* pixels = nodePixels(entry.graph, output.node, width, height);
+            if (!pixels)
+                return stopped(nullptr);
             double sum = 0;
             const std::size_t count = std::size_t(width) * height;
             for (std::size_t p = 0; p < count; ++p)
@@ -390,15 +412,17 @@ struct TavrelHandle_
                     = TavrelEngine::renderNodeGlTexture(graph, output.node, width, height, graphValues, entry.format);
                 slot.texture.mipmapCount = 1;
                 unlockImages(locked);
-                return;
+                return true;
             }
 #endif
             const std::size_t pixelBytes = TavrelEngine::bytesPerPixel(entry.format);
             const std::size_t count = std::size_t(width) * height;
             auto* target = static_cast<uint8_t*>(context->allocateBlock(std::max<std::size_t>(pixelBytes * count, 1)));
             if (!entry.remapped) {
-                TavrelEngine::encodePixels(
-                    nodePixels(entry.graph, output.node, width, height), count, entry.format, target);
+                const TavrelEngine::Rgba* pixels = nodePixels(entry.graph, output.node, width, height);
+                if (!pixels)
+                    return stopped(target);
+                TavrelEngine::encodePixels(pixels, count, entry.format, target);
             } else {
                 // Each component from a channel of a source output's node image, mapped onto its range.
                 std::vector<TavrelEngine::Rgba> mixed(count);
@@ -406,6 +430,8 @@ struct TavrelHandle_
                     const auto& component = entry.components[std::size_t(c)];
                     const TavrelEngine::Rgba* source
                         = component.node >= 0 ? nodePixels(entry.graph, component.node, width, height) : nullptr;
+                    if (component.node >= 0 && !source)
+                        return stopped(target);
                     for (std::size_t p = 0; p < count; ++p)
                         mixed[p][std::size_t(c)] = source ? component.low
                                 + (component.high - component.low) * source[p][std::size_t(component.shuffle)]
@@ -425,6 +451,7 @@ struct TavrelHandle_
 #endif
         }
         unlockImages(locked);
+        return true;
     }
 
     void unlockImages(const std::vector<std::pair<uint32_t, const TavrelTextureInput*>>& locked)
@@ -705,6 +732,7 @@ TavrelResult tavrelHandleStart(TavrelHandle* handle, uint32_t)
     if (!handle)
         return 1;
     handle->stopRequested = false;
+    handle->stopped = false;
     std::deque<ValuePush> pushes;
     std::deque<OutputRequest> requests;
     {
@@ -734,8 +762,11 @@ TavrelResult tavrelHandleStart(TavrelHandle* handle, uint32_t)
         OutputRequest& request = requests.front();
         applyUpTo(request.valuesBefore);
         while (!request.indices.empty()) {
-            if (handle->stopRequested) {
-                // A stopped start keeps what it did not compute or apply for the next start; a flush drops it.
+            const uint32_t index = request.indices.front();
+            if (handle->stopRequested || !handle->compute(index)) {
+                // A stopped start keeps what it did not compute or apply for the next start, the output it was
+                // computing included; a flush drops it.
+                handle->stopped = true;
                 std::lock_guard<std::mutex> guard(handle->lock);
                 const std::size_t kept = pushes.size() - applied;
                 for (OutputRequest& later : handle->requests)
@@ -747,9 +778,7 @@ TavrelResult tavrelHandleStart(TavrelHandle* handle, uint32_t)
                 handle->requests.insert(handle->requests.begin(), requests.begin(), requests.end());
                 return 0;
             }
-            const uint32_t index = request.indices.front();
             request.indices.erase(request.indices.begin());
-            handle->compute(index);
             if (context->outputComputed)
                 context->outputComputed(handle, index, request.userData);
         }
@@ -765,7 +794,7 @@ TavrelResult tavrelHandleGetState(TavrelHandle* handle, uint32_t, uint32_t* stat
 {
     if (!handle || !state)
         return 1;
-    *state = handle->state;
+    *state = handle->state | (handle->stopped ? stateStopped : 0);
     return 0;
 }
 

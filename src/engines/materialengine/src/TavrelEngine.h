@@ -92,6 +92,9 @@ TavrelResult tavrelHandleStart(TavrelHandle* handle, uint32_t options);
 TavrelResult tavrelHandleGetState(TavrelHandle* handle, uint32_t options, uint32_t* state);
 TavrelResult tavrelHandleSwitchHard(
     TavrelHandle* handle, uint32_t options, const void* hardwareResources, uint32_t reserved0, uint32_t reserved1);
+// Ends the running start from any thread, within one row of the image being rendered: the output being
+// computed gets no result and waits, with everything not yet computed, for the next start. Until that start,
+// `tavrelHandleGetState` has bit 4 (0x10) set.
 TavrelResult tavrelHandleStop(TavrelHandle* handle, uint32_t options);
 TavrelResult tavrelHandleGetOutputs(
     TavrelHandle* handle, uint32_t flags, uint32_t outputIndex, uint32_t count, void* out);

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -349,6 +350,59 @@ TEST(EngineTest, AStopFromAnotherThreadEndsTheStart)
     EXPECT_TRUE(run.events.empty());
     run.release();
     EXPECT_TRUE(run.allocations.empty());
+}
+
+// A stop from another thread ends the output being computed, not only the start after it: the start returns
+// long before that output's own time, says it was stopped, publishes nothing and keeps no part-drawn image,
+// and the next start computes the whole output.
+TEST(EngineTest, AStopEndsTheOutputBeingComputed)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto millisecondsSince = [](Clock::time_point begin) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    };
+    // 2048 x 2048, each pixel of the normal of a normal reading the noise 25 times.
+    const std::string graph = "tavrel-graph 1\ninput 2 8 $outputsize 11 11\nnode h noise 7\nnode a normal h 3\n"
+                              "node b normal a 3\noutput 10 out image b 0 1\n";
+    std::vector<std::uint8_t> whole;
+    double ownTime = 0;
+    {
+        EngineRun run(graph);
+        ASSERT_EQ(run.initResult, 0u);
+        run.request({ 0 }, nullptr);
+        const Clock::time_point begin = Clock::now();
+        run.start();
+        ownTime = millisecondsSince(begin);
+        whole = run.image(0);
+        ASSERT_EQ(whole.size(), 2048u * 2048u * 4u);
+    }
+    ASSERT_GT(ownTime, 200.) << "the output must take long enough to be stopped inside";
+
+    EngineRun run(graph);
+    ASSERT_EQ(run.initResult, 0u);
+    run.request({ 0 }, reinterpret_cast<void*>(5));
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(tavrelHandleStop(run.handle(), 1), 0u);
+    });
+    const Clock::time_point begin = Clock::now();
+    run.start();
+    const double stoppedTime = millisecondsSince(begin);
+    stopper.join();
+    EXPECT_LT(stoppedTime, ownTime / 2) << "a stop after 50 ms of a " << ownTime << " ms output";
+    EXPECT_TRUE(run.events.empty()) << "neither the output nor its request is reported";
+    std::uint32_t state = 0;
+    EXPECT_EQ(tavrelHandleGetState(run.handle(), 0, &state), 0u);
+    EXPECT_EQ(state & 0x10u, 0x10u) << "reported as stopped";
+    TavrelTextureDescriptor none {};
+    EXPECT_EQ(tavrelHandleGetOutputs(run.handle(), 0, 0, 1, &none), 2u) << "no result is published";
+    EXPECT_EQ(run.allocations.size(), 0u) << "the part-drawn image is not kept";
+
+    run.start();
+    EXPECT_EQ(run.events, (std::vector<std::string> { "output 0 5", "processed 5" }));
+    EXPECT_EQ(tavrelHandleGetState(run.handle(), 0, &state), 0u);
+    EXPECT_EQ(state & 0x10u, 0u);
+    EXPECT_TRUE(run.image(0) == whole) << "computed again from the first row";
 }
 
 TEST(EngineTest, NotAGraphIsRefusedAndTheVersionIsReported)
