@@ -35,6 +35,7 @@ struct AbstractArchive::Impl_
     QUrl url;
     bool mounted = false;
     std::atomic<quint8> accessMode;
+    std::atomic<int> refusedWrites { 0 };
 };
 
 AbstractArchive::AbstractArchive(const QUrl& root, AccessMode mode)
@@ -145,7 +146,18 @@ QIODevice* AbstractArchive::open(const QUrl& url, QIODevice::OpenMode mode) cons
 
 bool AbstractArchive::close(QIODevice* device) const
 {
-    return device ? close_(device) : false;
+    if (!device)
+        return false;
+    const bool writing = device->openMode() & QIODevice::WriteOnly;
+    const bool stored = close_(device);
+    if (!stored && writing)
+        ++impl_->refusedWrites;
+    return stored;
+}
+
+int AbstractArchive::refusedWrites() const
+{
+    return impl_->refusedWrites.load();
 }
 
 void AbstractArchive::clear()
@@ -229,11 +241,14 @@ void AbstractArchive::writeMetaData(const QUrl& url, const QVariantMap& data)
     if (entry.isEmpty())
         return;
     QIODevice* device = open_(metaDataUrl(entry), QIODevice::WriteOnly);
-    if (!device)
+    if (!device) {
+        ++impl_->refusedWrites;
         return;
+    }
     QDataStream stream(device);
     stream << data;
-    close_(device); // a failure is logged by the kind
+    if (!close_(device)) // a failure is logged by the kind
+        ++impl_->refusedWrites;
 }
 
 bool AbstractArchive::initialize_()

@@ -57,6 +57,10 @@ public:
     // Deletes the device. True when what was written through it is stored (always true for a device
     // opened for reading only); a failure is logged as well.
     bool close(QIODevice* device) const;
+    // How many writes this archive failed to store since it was made: devices opened for writing whose
+    // `close` answered false, and meta data it could not write. A save counts these around its writes, so
+    // that no entry a writer forgot to check can fail unseen.
+    int refusedWrites() const;
     void clear();
     // Can the URL be written, now or once the mode is ReadWrite. An empty URL asks about the archive.
     bool isWritable(const QUrl& url = QUrl()) const;

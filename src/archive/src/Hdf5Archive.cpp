@@ -17,6 +17,7 @@
 #include <hdf5.h>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 
 namespace Qvx {
@@ -45,10 +46,16 @@ constexpr qint64 kMaxEntryBytes = std::numeric_limits<int>::max() - 64;
 constexpr int kParallelChecksumBytes = 4 << 20;
 
 std::atomic<int> g_fault { static_cast<int>(detail::Hdf5Fault::None) };
+// The entries the fault is limited to, by the start of their path; guarded by g_faultLock.
+QString g_faultPrefix;
+std::mutex g_faultLock;
 
-bool faultInjected(detail::Hdf5Fault fault)
+bool faultInjected(detail::Hdf5Fault fault, const QString& path)
 {
-    return g_fault.load(std::memory_order_relaxed) == static_cast<int>(fault);
+    if (g_fault.load(std::memory_order_relaxed) != static_cast<int>(fault))
+        return false;
+    std::lock_guard<std::mutex> guard(g_faultLock);
+    return path.startsWith(g_faultPrefix);
 }
 
 // Closes an HDF5 identifier on every path out of a scope.
@@ -202,7 +209,7 @@ bool readDataset(hid_t dataset, const QString& path, QByteArray& bytes)
         return false;
     }
     if (count > 0
-        && (faultInjected(detail::Hdf5Fault::ReadData)
+        && (faultInjected(detail::Hdf5Fault::ReadData, path)
             || H5Dread(dataset, type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0)) {
         bytes.clear(); // nothing of it is known to be the entry's: never handed out
         return false; // a failed read is as bad as a wrong checksum
@@ -373,7 +380,7 @@ bool writeEntry(hid_t file, FolderGroups& groups, const QString& path, const QBy
         *reason = QStringLiteral("cannot move the old entry aside");
         return false;
     }
-    if (faultInjected(detail::Hdf5Fault::LinkNewEntry)
+    if (faultInjected(detail::Hdf5Fault::LinkNewEntry, path)
         || H5Olink(dataset.get(), group.get(), name.constData(), H5P_DEFAULT, H5P_DEFAULT) < 0) {
         if (replacing)
             H5Lmove(group.get(), aside.constData(), group.get(), name.constData(), H5P_DEFAULT, H5P_DEFAULT);
@@ -665,8 +672,12 @@ void Hdf5Archive::accessModeChanged_(bool readOnly)
     impl_->fileId = impl_->openFile(readOnly);
 }
 
-void detail::injectHdf5Fault(Hdf5Fault fault)
+void detail::injectHdf5Fault(Hdf5Fault fault, const QString& entryPrefix)
 {
+    {
+        std::lock_guard<std::mutex> guard(g_faultLock);
+        g_faultPrefix = entryPrefix;
+    }
     g_fault.store(static_cast<int>(fault), std::memory_order_relaxed);
 }
 

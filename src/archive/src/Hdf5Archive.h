@@ -64,7 +64,8 @@ enum class Hdf5Fault : int
     LinkNewEntry, // linking a fully written new dataset under the entry's name
     ReadData, // reading an entry's bytes
 };
-void injectHdf5Fault(Hdf5Fault fault);
+// Only entries whose path in the container starts with `entryPrefix` meet the fault; every entry when empty.
+void injectHdf5Fault(Hdf5Fault fault, const QString& entryPrefix = QString());
 } // namespace detail
 
 } // namespace Qvx

@@ -1,5 +1,6 @@
 #include "archive/src/Hdf5Archive.h"
 
+#include "archive/src/ArchiveDevice.h"
 #include "archive/src/SubArchive.h"
 #include "archive/tests/ArchiveTestSupport.h"
 #include "archive/tests/ContainerReader.h"
@@ -325,7 +326,10 @@ namespace {
 class InjectedFault
 {
 public:
-    explicit InjectedFault(detail::Hdf5Fault fault) { detail::injectHdf5Fault(fault); }
+    explicit InjectedFault(detail::Hdf5Fault fault, const QString& entryPrefix = QString())
+    {
+        detail::injectHdf5Fault(fault, entryPrefix);
+    }
     ~InjectedFault() { detail::injectHdf5Fault(detail::Hdf5Fault::None); }
 };
 } // namespace
@@ -359,6 +363,31 @@ TEST_F(Hdf5ArchiveTest, FailedLinkOfTheNewDatasetKeepsTheOldEntry)
     const QJsonObject file = inspect();
     EXPECT_EQ(file.value("datasets").toObject().keys(), QStringList { "maps/e" });
     EXPECT_TRUE(file.value("datasets").toObject().value("maps/e").toObject().value("checksum_ok").toBool());
+}
+
+// A fault limited to some entries refuses only those, and the archive counts every refused write, also of a
+// device its writer let go without looking at the close, and of meta data.
+TEST_F(Hdf5ArchiveTest, RefusedWritesAreCountedWhoeverClosesTheDevice)
+{
+    GlobalRecorder global;
+    auto archive = mounted(AbstractArchive::ReadWrite);
+    ASSERT_TRUE(archive);
+    {
+        InjectedFault fault(detail::Hdf5Fault::LinkNewEntry, "maps/");
+        {
+            ArchiveDevice unchecked(archive.get(), QUrl("maps/a"), QIODevice::WriteOnly);
+            ASSERT_TRUE(unchecked.isOpen());
+            unchecked.device()->write("never stored");
+        }
+        EXPECT_EQ(archive->refusedWrites(), 1);
+        EXPECT_TRUE(writeEntry(*archive, QUrl("other"), "stored"));
+        EXPECT_EQ(readEntry(*archive, QUrl("other")), "stored");
+        archive->writeMetaData(QUrl("maps/b"), { { "key", 1 } }); // its side entry is "maps/.qvx_meta/b"
+        EXPECT_EQ(archive->refusedWrites(), 2);
+    }
+    EXPECT_TRUE(writeEntry(*archive, QUrl("maps/a"), "stored now"));
+    EXPECT_EQ(archive->refusedWrites(), 2) << "a count since the archive was made";
+    EXPECT_FALSE(archive->exists(QUrl("maps/.qvx_meta/b")));
 }
 
 TEST_F(Hdf5ArchiveTest, FailedReadIsReportedAsCorruption)

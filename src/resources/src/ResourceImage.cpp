@@ -228,6 +228,9 @@ void ResourceImage::save(const ResourceUrl& target, const QString& typeName)
         if (!exporter.exportToDevice(device.device(), *image, typeName))
             error = exporter.errorString();
     }
+    // The archive may store the bytes only when the device goes back to it: a refused close is a failed save.
+    if (error.isEmpty() && !device.close())
+        error = tr("the archive did not store it");
     if (!error.isEmpty()) {
         logError(kChannel, tr("Failed to save image at %1: %2").arg(where, error));
         throw save_resource_error("fail to save image");

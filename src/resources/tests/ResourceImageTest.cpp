@@ -3,6 +3,7 @@
 #include "ImageTestSupport.h"
 #include "ResourceTestSupport.h"
 #include "archive/src/FileSystemArchive.h"
+#include "archive/src/Hdf5Archive.h"
 #include "resources/src/ImageResourceFile.h"
 #include "resources/src/ResourceErrors.h"
 #include "resources/src/ResourceLockGuard.h"
@@ -217,6 +218,27 @@ TEST_F(ImageFixture, SaveProceduresKeepExistingContentAndRelocate)
     // The content lock is free again after every path.
     EXPECT_TRUE(owner->tryLockForWrite(0));
     owner->unlock();
+}
+
+// A container that refuses the image's bytes when the device goes back fails the save, and nothing moves.
+TEST_F(ImageFixture, AnEntryTheArchiveRefusesFailsTheSave)
+{
+    writeImageFile(patternSurface(Image::LUM8, 8, 8, false), QStringLiteral("a.image"));
+    Owner<ResourceImage> owner = image(QStringLiteral("a.image"));
+    const QUrl own = owner->resolvedFileUrl().url();
+    Hdf5Archive project(QUrl::fromLocalFile(path(QStringLiteral("p.tlp"))), AbstractArchive::ReadWrite);
+    ASSERT_TRUE(project.mount());
+    detail::injectHdf5Fault(detail::Hdf5Fault::LinkNewEntry, QStringLiteral("resources/v1"));
+    EXPECT_THROW(owner->saveToArchive(&project, ResourceSaveOptions()), save_resource_error);
+    detail::injectHdf5Fault(detail::Hdf5Fault::None);
+    EXPECT_EQ(owner->resolvedFileUrl().url(), own);
+    EXPECT_FALSE(project.exists(QUrl(QStringLiteral("resources/v1"))));
+    EXPECT_TRUE(owner->tryLockForWrite(0));
+    owner->unlock();
+
+    const ResourceUrl written = owner->saveToArchive(&project, ResourceSaveOptions());
+    EXPECT_TRUE(project.exists(QUrl(QStringLiteral("resources/v1"))));
+    EXPECT_EQ(owner->resolvedFileUrl().url(), written.url());
 }
 
 TEST_F(ImageFixture, ImagesMadeFromMemoryOwnTheirTemporaryFile)
