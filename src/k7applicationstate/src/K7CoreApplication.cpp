@@ -17,6 +17,7 @@
 #include <QSharedPointer>
 #include <QThread>
 #include <atomic>
+#include <functional>
 
 namespace Qvx {
 
@@ -28,6 +29,20 @@ K7CoreApplication_::SessionContainerFactory& sessionContainerFactory()
 {
     static K7CoreApplication_::SessionContainerFactory factory;
     return factory;
+}
+
+// A save that cannot relocate the project throws; the application reports it and goes on, whatever the
+// project is left holding (its log says which file is in place).
+bool reportingErrors(const std::function<bool()>& save)
+{
+    try {
+        return save();
+    } catch (const std::exception& error) {
+        logError(ProjectLog::projectChannel(), QString::fromStdString(error.what()));
+    } catch (...) {
+        logError(ProjectLog::projectChannel(), ProjectLog::tr("The project could not be saved"));
+    }
+    return false;
 }
 } // namespace
 
@@ -257,7 +272,7 @@ bool K7CoreApplication_::saveProject(const QString& path, std::optional<int> mod
             = !path.isEmpty() && QFileInfo(path).absoluteFilePath() != QFileInfo(current).absoluteFilePath();
         mode = elsewhere ? 1 : 0;
     }
-    return impl_->project->save(path, *mode);
+    return reportingErrors([&] { return impl_->project->save(path, *mode); });
 }
 
 bool K7CoreApplication_::saveProjectCopy(const QString& path, std::optional<int> mode)
@@ -278,7 +293,7 @@ bool K7CoreApplication_::saveProjectToArchive(std::unique_ptr<AbstractArchive> a
 {
     if (impl_->state != PROJECT_LOCKED || !impl_->project)
         return false;
-    return impl_->project->saveToArchive(std::move(archive));
+    return reportingErrors([&] { return impl_->project->saveToArchive(std::move(archive)); });
 }
 
 K7PaintProject* K7CoreApplication_::project() const

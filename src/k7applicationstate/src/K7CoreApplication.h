@@ -65,6 +65,7 @@ public:
     bool createProject(const QString& path);
     bool loadProject(const QString& path);
     bool openArchiveProject(std::unique_ptr<AbstractArchive> archive);
+    // Never throws: a save or relocation that fails is logged and answers false.
     bool saveProject(const QString& path, std::optional<int> mode = std::nullopt);
     bool saveProjectCopy(const QString& path, std::optional<int> mode = std::nullopt);
     bool saveTemplate(const QString& path, const Object& material);

@@ -116,15 +116,16 @@ K7PaintProject::~K7PaintProject()
     impl_->archive.reset();
 }
 
-void K7PaintProject::releaseArchive()
+std::unique_ptr<QLockFile> K7PaintProject::releaseArchive()
 {
     if (impl_->resourceContext)
         impl_->resourceContext->setArchive(nullptr);
-    impl_->lock.reset();
+    std::unique_ptr<QLockFile> lock = std::move(impl_->lock);
     impl_->archive.reset();
+    return lock;
 }
 
-void K7PaintProject::setArchive(std::unique_ptr<AbstractArchive> archive)
+void K7PaintProject::setArchive(std::unique_ptr<AbstractArchive> archive, std::unique_ptr<QLockFile> heldLock)
 {
     impl_->lock.reset();
     impl_->archive = std::move(archive);
@@ -133,6 +134,10 @@ void K7PaintProject::setArchive(std::unique_ptr<AbstractArchive> archive)
     AbstractArchive* held = impl_->archive.get();
     if (!held || !held->isWritable() || !held->url().isLocalFile())
         return;
+    if (heldLock) {
+        impl_->lock = std::move(heldLock);
+        return;
+    }
     const QString file = held->url().toLocalFile();
     auto lock = std::make_unique<QLockFile>(ProjectFileNames::lockFilePath(file));
     lock->setStaleLockTime(0); // a live owner keeps its lock however old; a dead one is seen by its pid

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class QLockFile;
+
 namespace Qvx {
 
 class AbstractArchive;
@@ -95,12 +97,15 @@ signals:
     void projectSaved();
 
 private:
-    void setArchive(std::unique_ptr<AbstractArchive> archive);
-    void releaseArchive();
+    // `lock`, when given, is the lock of the archive's file, already held: the project keeps it instead of
+    // taking the lock again, so that no other instance can take the file in between.
+    void setArchive(std::unique_ptr<AbstractArchive> archive, std::unique_ptr<QLockFile> lock = nullptr);
+    // Lets the archive go; gives back its lock, still held, for the caller to keep or drop.
+    std::unique_ptr<QLockFile> releaseArchive();
     void saveInPlace(const QString& path, int mode);
     void writeArchive(const QString& target, int mode);
     void saveDocuments(AbstractArchive* archive, int mode);
-    void relocateDocuments(std::unique_ptr<AbstractArchive> archive);
+    void relocateDocuments(std::unique_ptr<AbstractArchive> archive, std::unique_ptr<QLockFile> lock = nullptr);
     void writeTemplate(const QString& path, const Object& material);
 
     struct Impl_;
@@ -108,7 +113,8 @@ private:
 };
 
 namespace detail {
-// The moments of a save at which a test may stop the process, in their order.
+// The moments of a save at which a test may stop the process, in their order (a Save As onto another file
+// releases the archive only once the new file stands under its name).
 enum class SaveStep : int
 {
     MarkerCreated,

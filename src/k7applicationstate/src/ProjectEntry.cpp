@@ -2,24 +2,9 @@
 
 #include "k7applicationstate/src/ProjectDocumentErrors.h"
 
-#include <atomic>
 #include <utility>
 
 namespace Qvx {
-
-namespace {
-std::atomic<int> g_refusedWrites { 0 };
-} // namespace
-
-int detail::refusedEntryWrites()
-{
-    return g_refusedWrites.load();
-}
-
-void detail::recordRefusedEntryWrite()
-{
-    ++g_refusedWrites;
-}
 
 ProjectEntry::ProjectEntry(ArchiveDevice device, const QString& entryName, bool writing)
     : device_(std::move(device))
@@ -38,7 +23,7 @@ ProjectEntry::ProjectEntry(ProjectEntry&& other) noexcept
 ProjectEntry& ProjectEntry::operator=(ProjectEntry&& other) noexcept
 {
     if (this != &other) {
-        closeAndRecord();
+        closeDevice();
         device_ = std::move(other.device_);
         entryName_ = std::move(other.entryName_);
         writing_ = std::exchange(other.writing_, false);
@@ -48,22 +33,20 @@ ProjectEntry& ProjectEntry::operator=(ProjectEntry&& other) noexcept
 
 ProjectEntry::~ProjectEntry()
 {
-    closeAndRecord();
+    closeDevice();
 }
 
-bool ProjectEntry::closeAndRecord()
+bool ProjectEntry::closeDevice()
 {
     if (!device_.device())
         return true;
     const bool stored = device_.close();
-    if (!stored && writing_)
-        detail::recordRefusedEntryWrite();
     return stored || !writing_;
 }
 
 void ProjectEntry::commit()
 {
-    if (!closeAndRecord())
+    if (!closeDevice())
         throw save_document_error(QStringLiteral("Failed to store '%1'").arg(entryName_));
 }
 

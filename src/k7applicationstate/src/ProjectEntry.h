@@ -10,8 +10,8 @@ class AbstractArchive;
 
 // An entry of a project archive opened by a document, handed back to its archive when the handle goes.
 // A write that the archive refuses to store must not count as saved, so `commit` reports it by throwing
-// save_document_error, and a handle that only goes out of scope records the refusal where the running
-// save looks for it (detail::refusedEntryWrites).
+// save_document_error; a handle that only goes out of scope leaves the refusal to its archive, which counts
+// it where the running save looks (AbstractArchive::refusedWrites).
 class ProjectEntry
 {
 public:
@@ -30,18 +30,11 @@ public:
     void commit();
 
 private:
-    bool closeAndRecord();
+    bool closeDevice();
 
     ArchiveDevice device_;
     QString entryName_;
     bool writing_ = false;
 };
-
-namespace detail {
-// How many written entries the archives of this process refused to store since it started. The project
-// compares it around each save (saves run on the main thread only).
-int refusedEntryWrites();
-void recordRefusedEntryWrite();
-} // namespace detail
 
 } // namespace Qvx

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QUrl>
 #include <cstdio>
 #include <exception>
@@ -127,6 +128,31 @@ private:
     QString path_;
 };
 
+// The destination's lock, taken before anything is written and held until the project takes the file over (or
+// the copy is in place): a file another instance has open is refused and stays untouched, and no instance can
+// open the destination while it is being replaced. A folder is refused as well: no file can replace it.
+std::unique_ptr<QLockFile> claimDestination(const QString& destination)
+{
+    if (QFileInfo(destination).isDir())
+        throw save_document_error(QStringLiteral("'%1' is a folder").arg(destination));
+    auto lock = std::make_unique<QLockFile>(lockFilePath(destination));
+    lock->setStaleLockTime(0); // as the project's own lock: a live owner keeps it, a dead one is seen by its pid
+    if (lock->tryLock(0))
+        return lock;
+    if (lock->error() != QLockFile::LockFailedError)
+        throw save_document_error(QStringLiteral("can't create the lock file of '%1'").arg(destination));
+    qint64 pid = 0;
+    QString host, application;
+    lock->getLockInfo(&pid, &host, &application);
+    const QString message
+        = ProjectLog::tr("'%1' is open in another instance (%2, process %3 on %4): it is not replaced")
+              .arg(destination, application.isEmpty() ? QStringLiteral("?") : application)
+              .arg(pid)
+              .arg(host.isEmpty() ? QStringLiteral("?") : host);
+    logError(ProjectLog::projectChannel(), message);
+    throw save_document_error(message);
+}
+
 // A closed container that does not open cleanly again was not completed (a full disk, a refused close).
 void checkCompleted(const QString& path)
 {
@@ -143,16 +169,14 @@ QString moveProjectFile(const QString& target, const QString& destination)
     if (QFileInfo::exists(destination)) {
         backup = timestampedPath(destination, true);
         if (!secondName(destination, backup))
-            throw std::runtime_error(
-                QStringLiteral("can't move project file '%1' to '%2'").arg(destination, backup).toStdString());
+            throw save_document_error(QStringLiteral("can't move project file '%1' to '%2'").arg(destination, backup));
         syncFolderOf(backup);
         reached(detail::SaveStep::BackupLinked);
     }
     if (!replaceFile(target, destination)) {
         if (!backup.isEmpty())
             QFile::remove(backup); // the project file was never touched
-        throw std::runtime_error(
-            QStringLiteral("can't move project file '%1' to '%2'").arg(target, destination).toStdString());
+        throw save_document_error(QStringLiteral("can't move project file '%1' to '%2'").arg(target, destination));
     }
     syncFolderOf(destination);
     reached(detail::SaveStep::Replaced);
@@ -195,12 +219,31 @@ void K7PaintProject::saveInPlace(const QString& destination, int mode)
         const bool same = destination == current;
         if (same && !hasFile())
             throw save_document_error(QStringLiteral("can't save inplace"));
+        // The project's own file is guarded by its own lock.
+        std::unique_ptr<QLockFile> lock = same ? nullptr : claimDestination(destination);
         const QString target = temporarySavePath(same ? current : destination);
         writeArchive(target, mode);
         RemoveOnExit leftOver(target); // still there only when the replace failed
-        releaseArchive();
-        reached(detail::SaveStep::ArchiveReleased);
-        const QString backup = moveProjectFile(target, destination);
+        QString backup;
+        if (same) {
+            // The open file is closed before it is replaced; its lock stays held throughout.
+            lock = releaseArchive();
+            reached(detail::SaveStep::ArchiveReleased);
+            try {
+                backup = moveProjectFile(target, destination);
+            } catch (...) {
+                // The old file was not touched: the project takes it up again, still modified.
+                setArchive(openArchive(current), std::move(lock));
+                if (!archive())
+                    throw relocate_document_error(QStringLiteral("can't open '%1' again").arg(current));
+                throw;
+            }
+        } else {
+            // Another file: the project keeps its own until the new one stands under its name.
+            backup = moveProjectFile(target, destination);
+            releaseArchive();
+            reached(detail::SaveStep::ArchiveReleased);
+        }
         leftOver.release();
         if (!backup.isEmpty())
             ProjectLog::debugInfo(ProjectLog::projectChannel(), QStringLiteral("project backup file %1").arg(backup));
@@ -208,7 +251,7 @@ void K7PaintProject::saveInPlace(const QString& destination, int mode)
         if (!reopened)
             throw relocate_document_error(QStringLiteral("archive creation failed"));
         reached(detail::SaveStep::Reopened);
-        relocateDocuments(std::move(reopened));
+        relocateDocuments(std::move(reopened), std::move(lock));
         if (!backup.isEmpty())
             QFile::remove(backup);
         reached(detail::SaveStep::BackupRemoved);
@@ -245,9 +288,9 @@ void K7PaintProject::writeArchive(const QString& target, int mode)
             Hdf5Archive written(QUrl::fromLocalFile(target), AbstractArchive::ReadWrite);
             if (!written.mount())
                 throw save_document_error(QStringLiteral("archive creation failed"));
-            const int refusedBefore = detail::refusedEntryWrites();
             saveDocuments(&written, effective);
-            if (detail::refusedEntryWrites() != refusedBefore)
+            // Whoever wrote it, a document or a resource, and whether or not the writer looked at its close.
+            if (written.refusedWrites() != 0)
                 throw save_document_error(QStringLiteral("an entry of '%1' was not stored").arg(target));
             reached(detail::SaveStep::DocumentsWritten);
         }
@@ -278,7 +321,7 @@ void K7PaintProject::saveDocuments(AbstractArchive* archive, int mode)
     }
 }
 
-void K7PaintProject::relocateDocuments(std::unique_ptr<AbstractArchive> archive)
+void K7PaintProject::relocateDocuments(std::unique_ptr<AbstractArchive> archive, std::unique_ptr<QLockFile> lock)
 {
     if (resourceContext())
         resourceContext()->setArchive(archive.get());
@@ -290,7 +333,7 @@ void K7PaintProject::relocateDocuments(std::unique_ptr<AbstractArchive> archive)
                 QStringLiteral("relocate failed for '%1' document").arg(document->documentName())));
         }
     }
-    setArchive(std::move(archive));
+    setArchive(std::move(archive), std::move(lock));
     try {
         emit archiveChanged();
     } catch (...) {
@@ -311,6 +354,7 @@ bool K7PaintProject::saveCopy(const QString& path, int mode)
         emit projectAboutToSave(destination);
         if (destination.isEmpty() || destination == filePath())
             throw save_document_error(QStringLiteral("can't save in-place"));
+        const std::unique_ptr<QLockFile> lock = claimDestination(destination);
         const QString target = temporarySavePath(destination);
         writeArchive(target, mode);
         RemoveOnExit leftOver(target);
@@ -339,9 +383,9 @@ bool K7PaintProject::saveToArchive(std::unique_ptr<AbstractArchive> archive)
             throw save_document_error(QStringLiteral("archive creation failed"));
         archive->clear();
         emit projectAboutToSave(url);
-        const int refusedBefore = detail::refusedEntryWrites();
+        const int refusedBefore = archive->refusedWrites();
         saveDocuments(archive.get(), 1);
-        if (detail::refusedEntryWrites() != refusedBefore)
+        if (archive->refusedWrites() != refusedBefore)
             throw save_document_error(QStringLiteral("an entry of '%1' was not stored").arg(url));
         releaseArchive();
         relocateDocuments(std::move(archive));
@@ -359,6 +403,7 @@ bool K7PaintProject::saveToArchive(std::unique_ptr<AbstractArchive> archive)
 void K7PaintProject::writeTemplate(const QString& path, const Object& material)
 {
     try {
+        const std::unique_ptr<QLockFile> lock = claimDestination(path);
         const QString target = temporarySavePath(path);
         if (QFileInfo::exists(target) && !QFile::remove(target))
             throw save_document_error(QStringLiteral("failed to remove previous file (%1)").arg(target));
@@ -367,7 +412,6 @@ void K7PaintProject::writeTemplate(const QString& path, const Object& material)
             Hdf5Archive written(QUrl::fromLocalFile(target), AbstractArchive::ReadWrite);
             if (!written.mount())
                 throw save_document_error(QStringLiteral("archive creation failed"));
-            const int refusedBefore = detail::refusedEntryWrites();
             ResourceList resources(resourceContext());
             for (IProjectDocument* document : documents()) {
                 try {
@@ -378,7 +422,7 @@ void K7PaintProject::writeTemplate(const QString& path, const Object& material)
                 }
             }
             ResourcesDoc::saveResourceList(resources, &written);
-            if (detail::refusedEntryWrites() != refusedBefore)
+            if (written.refusedWrites() != 0)
                 throw save_document_error(QStringLiteral("an entry of '%1' was not stored").arg(target));
         }
         checkCompleted(target);

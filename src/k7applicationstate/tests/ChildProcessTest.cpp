@@ -21,19 +21,26 @@ void touch(const QString& file)
     QFile(file).open(QIODevice::WriteOnly);
 }
 
+// The K7_CHILD_COUNT documents of the open project, each one generation further than the file holds.
+std::vector<std::unique_ptr<BlobDocument>> bumpedDocuments(K7PaintProject* project)
+{
+    std::vector<std::unique_ptr<BlobDocument>> documents;
+    const int count = argument("K7_CHILD_COUNT").toInt();
+    for (int i = 0; i < count; ++i) {
+        documents.push_back(std::make_unique<BlobDocument>(
+            project, QStringLiteral("blobs/entry%1.bin").arg(i), argument("K7_CHILD_SIZE").toInt()));
+        ++documents.back()->generation;
+    }
+    return documents;
+}
+
 // Opens the project and its documents, bumps every document and saves in place.
 int saveRole(bool capFileSize)
 {
     K7CoreApplication_* core = K7CoreApplication_::instance();
     if (!core->loadProject(argument("K7_CHILD_PROJECT")) || !core->project()->hasFile())
         return 10;
-    std::vector<std::unique_ptr<BlobDocument>> documents;
-    const int count = argument("K7_CHILD_COUNT").toInt();
-    for (int i = 0; i < count; ++i) {
-        documents.push_back(std::make_unique<BlobDocument>(
-            core->project(), QStringLiteral("blobs/entry%1.bin").arg(i), argument("K7_CHILD_SIZE").toInt()));
-        ++documents.back()->generation;
-    }
+    std::vector<std::unique_ptr<BlobDocument>> documents = bumpedDocuments(core->project());
     const int killAt = argument("K7_CHILD_KILL_STEP").isEmpty() ? -1 : argument("K7_CHILD_KILL_STEP").toInt();
     detail::setSaveStepHook([killAt](detail::SaveStep step) {
         if (static_cast<int>(step) == killAt)
@@ -62,16 +69,24 @@ int saveRole(bool capFileSize)
     return saved ? 0 : 14;
 }
 
+// Holds the project open; with K7_CHILD_COUNT documents, bumps them and saves in place once released.
 int holdLockRole()
 {
     K7CoreApplication_* core = K7CoreApplication_::instance();
     if (!core->loadProject(argument("K7_CHILD_PROJECT")) || !core->project()->hasFile())
         return 10;
+    std::vector<std::unique_ptr<BlobDocument>> documents = bumpedDocuments(core->project());
     touch(argument("K7_CHILD_DIR") + "/locked");
     // Until the parent removes the file, or 15 seconds at most.
     for (int i = 0; i < 1500 && QFile::exists(argument("K7_CHILD_DIR") + "/locked"); ++i)
         QThread::msleep(10);
-    return 0;
+    if (documents.empty())
+        return 0;
+    if (!core->doAction(K7CoreApplication_::LOCK_PROJECT))
+        return 12;
+    const bool saved = core->saveProject(QString());
+    documents.clear();
+    return saved ? 0 : 14;
 }
 
 int newNamesRole()

@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace Qvx::test {
 namespace {
@@ -202,21 +204,103 @@ TEST_F(ProjectSaveTest, FailuresBeforeTheReplaceKeepEverything)
     EXPECT_EQ(generationsIn(file), QList<int>({ 3, 3, 3 }));
 }
 
-TEST_F(ProjectSaveTest, RelocationFailureThrowsAndKeepsTheBackup)
+TEST_F(ProjectSaveTest, RelocationFailureIsReportedAndKeepsTheBackup)
 {
     const QString file = path("p.tlp");
     makeSavedProject(file, 2, 100);
     ++documents[0]->generation;
     documents[1]->failMarkSaved = true;
     documents[1]->forcedState = IProjectDocument::NotModified;
-    EXPECT_THROW(core()->saveProject(QString()), relocate_document_error);
+    bool saved = true;
+    EXPECT_NO_THROW(saved = core()->saveProject(QString()));
+    EXPECT_FALSE(saved);
     const QStringList lines = logged("Project");
     EXPECT_FALSE(lines.filter("relocate failed for 'blobs/entry1.bin' document").isEmpty());
+    EXPECT_TRUE(lines.contains(QStringLiteral("Failed to relocate to saved project file '%1'").arg(file)))
+        << lines.join('\n').toStdString();
     EXPECT_EQ(project()->archive(), nullptr);
     EXPECT_EQ(generationsIn(file), QList<int>({ 1, 0 })) << "the new file is in place";
     const QStringList files = filesInDir();
     EXPECT_EQ(files.filter(QRegularExpression(R"(^p\.\d\d\.\d\d\.\d\d\.\d\d_\d\d\.tlp$)")).size(), 1)
         << files.join(' ').toStdString();
+}
+
+// Keeps the size of any file the process writes under `bytes` while it lives, as a full disk would.
+class FileSizeCap
+{
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN); // a write past the cap then fails instead of killing
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit capped = previous_;
+        capped.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+private:
+    rlimit previous_ {};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+// A Save As onto a destination that cannot be replaced fails before the project lets its own file go: it
+// keeps its archive, its file and the file's lock, loses nothing, and saves normally afterwards.
+TEST_F(ProjectSaveTest, AFailedSaveAsKeepsTheProjectAttached)
+{
+    struct Row
+    {
+        const char* what;
+        QString destination;
+        QString innerText;
+        bool capFileSize = false;
+    };
+    ASSERT_TRUE(QDir().mkpath(path("folder.tlp")));
+    QFile(path("folder.tlp/inside")).open(QIODevice::WriteOnly);
+    const std::vector<Row> rows = {
+        { "an existing folder", path("folder.tlp"), QStringLiteral("is a folder") },
+        // Not even root can create a file there.
+        { "a folder without write permission", "/sys/devices/system/cpu/p.tlp", "can't create the lock file" },
+        { "a full disk", path("full.tlp"), "save copy failed", true },
+    };
+    const QString file = path("p.tlp");
+    makeSavedProject(file, 2, 200000);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ++documents[0]->generation;
+        const QByteArray before = fileHash(file);
+        bool saved = true;
+        {
+            std::unique_ptr<FileSizeCap> cap = row.capFileSize ? std::make_unique<FileSizeCap>(64 << 10) : nullptr;
+            EXPECT_NO_THROW(saved = core()->saveProject(row.destination));
+        }
+        EXPECT_FALSE(saved);
+        const QStringList lines = logged("Project");
+        EXPECT_TRUE(lines.contains(QStringLiteral("Failed to save project to '%1'").arg(row.destination)))
+            << lines.join('\n').toStdString();
+        EXPECT_FALSE(lines.filter(row.innerText).isEmpty()) << lines.join('\n').toStdString();
+        EXPECT_NE(project()->archive(), nullptr);
+        EXPECT_TRUE(project()->hasFile());
+        EXPECT_EQ(project()->filePath(), file);
+        EXPECT_TRUE(QFileInfo::exists(lockFilePath(file))) << "still locked";
+        EXPECT_EQ(fileHash(file), before);
+        EXPECT_TRUE(project()->modifiedDocuments(nullptr)) << "still to be saved";
+        EXPECT_FALSE(QFileInfo::exists(temporarySavePath(row.destination)));
+        EXPECT_FALSE(QFileInfo::exists(lockFilePath(row.destination)));
+    }
+    EXPECT_EQ(QDir(path("folder.tlp")).entryList(QDir::Files), QStringList({ "inside" }));
+    EXPECT_FALSE(QFileInfo::exists(path("full.tlp")));
+
+    ASSERT_TRUE(core()->saveProject(QString()));
+    EXPECT_EQ(generationsIn(file), QList<int>({ 3, 0 })) << "nothing was lost";
+    ASSERT_TRUE(core()->saveProject(path("elsewhere.tlp")));
+    EXPECT_EQ(generationsIn(path("elsewhere.tlp")), QList<int>({ 3, 0 }));
 }
 
 TEST_F(ProjectSaveTest, SaveAsReplacesTheDestinationOnlyWhenComplete)

@@ -3,6 +3,7 @@
 #include "archive/src/FileSystemArchive.h"
 #include "archive/src/MemoryArchive.h"
 #include "data/src/DataContext.h"
+#include "data/src/Object.h"
 #include "k7applicationstate/src/ProjectDocumentErrors.h"
 #include "k7applicationstate/src/ProjectFileNames.h"
 #include "k7applicationstate/src/ResourcesDoc.h"
@@ -24,6 +25,28 @@ using namespace ProjectFileNames;
 
 class ProjectTest : public CoreFixture
 {
+protected:
+    // A saved project of two documents at `file`, closed here and held open by a helper process until the
+    // test removes the "locked" file; with `documentSize` the helper then saves its own next generation.
+    bool startHolder(QProcess& child, const QString& file, int documentSize = 0)
+    {
+        makeSavedProject(file, 2, 100);
+        documents.clear();
+        core()->doAction(App::CLOSE_PROJECT);
+        QProcessEnvironment arguments;
+        arguments.insert("K7_CHILD_PROJECT", file);
+        arguments.insert("K7_CHILD_DIR", dir.path());
+        if (documentSize > 0) {
+            arguments.insert("K7_CHILD_COUNT", "2");
+            arguments.insert("K7_CHILD_SIZE", QString::number(documentSize));
+        }
+        startChild(child, "holdlock", arguments);
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(dir.filePath("locked")) && waited.elapsed() < 10000)
+            QThread::msleep(5);
+        return QFileInfo::exists(dir.filePath("locked"));
+    }
 };
 
 TEST_F(ProjectTest, DocumentsRegisterOnceInOrder)
@@ -120,20 +143,8 @@ TEST_F(ProjectTest, FoldersOpenReadOnlyAndFilesTakeTheLock)
 TEST_F(ProjectTest, AFileLockedByAnotherProcessOpensReadOnly)
 {
     const QString file = path("shared.tlp");
-    makeSavedProject(file, 2, 100);
-    documents.clear();
-    core()->doAction(App::CLOSE_PROJECT);
-
-    QProcessEnvironment arguments;
-    arguments.insert("K7_CHILD_PROJECT", file);
-    arguments.insert("K7_CHILD_DIR", dir.path());
     QProcess child;
-    startChild(child, "holdlock", arguments);
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(dir.filePath("locked")) && waited.elapsed() < 10000)
-        QThread::msleep(5);
-    ASSERT_TRUE(QFileInfo::exists(dir.filePath("locked")));
+    ASSERT_TRUE(startHolder(child, file));
 
     logged("Project");
     ASSERT_TRUE(core()->loadProject(file));
@@ -151,6 +162,56 @@ TEST_F(ProjectTest, AFileLockedByAnotherProcessOpensReadOnly)
     QFile::remove(dir.filePath("locked"));
     ASSERT_TRUE(child.waitForFinished(10000));
     EXPECT_EQ(child.exitCode(), 0);
+}
+
+// A file another process holds open is never the destination of a save, a copy or a template: the holder's
+// file keeps its bytes, the saving project keeps its own file, and the holder saves its own content after.
+TEST_F(ProjectTest, SavesOntoAFileAnotherProcessHoldsAreRefused)
+{
+    const QString held = path("held.tlp");
+    QProcess child;
+    ASSERT_TRUE(startHolder(child, held, 100));
+
+    const QString mine = path("mine.tlp");
+    makeSavedProject(mine, 2, 300);
+    ++documents[0]->generation;
+    QFile heldFile(held);
+    ASSERT_TRUE(heldFile.open(QIODevice::ReadOnly));
+    const QByteArray heldBytes = heldFile.readAll();
+    heldFile.close();
+    const QString refusal = QStringLiteral("'%1' is open in another instance (").arg(held);
+    const QString holder = QStringLiteral("process %1 on ").arg(child.processId());
+    const std::vector<std::pair<const char*, std::function<bool()>>> saves = {
+        { "save as", [&] { return core()->saveProject(held); } },
+        { "copy", [&] { return core()->saveProjectCopy(held); } },
+        { "template", [&] { return core()->saveTemplate(held, Object()); } },
+    };
+    for (const auto& [what, save] : saves) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(save());
+        const QStringList errors = logged("Project");
+        const QStringList named = errors.filter(refusal);
+        ASSERT_FALSE(named.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_TRUE(named[0].contains(holder)) << named[0].toStdString();
+        ASSERT_TRUE(heldFile.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(heldFile.readAll() == heldBytes) << "the holder's file is untouched";
+        heldFile.close();
+        EXPECT_FALSE(QFileInfo::exists(temporarySavePath(held)));
+        EXPECT_EQ(project()->filePath(), mine);
+        EXPECT_TRUE(project()->hasFile());
+        EXPECT_TRUE(QFileInfo::exists(lockFilePath(mine)));
+        EXPECT_TRUE(project()->modifiedDocuments(nullptr));
+    }
+    ASSERT_TRUE(core()->saveProject(QString())) << "the project's own file still saves";
+
+    QFile::remove(dir.filePath("locked"));
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(child.exitCode(), 0) << "the holder saved";
+    const QStringList entries = { "blobs/entry0.bin", "blobs/entry1.bin" };
+    const QMap<QString, QByteArray> stored = readContainer(held, entries);
+    for (const QString& entry : entries)
+        EXPECT_EQ(BlobDocument::generationOf(stored.value(entry), entry), 1) << "the holder's own content";
+    EXPECT_EQ(BlobDocument::generationOf(readContainer(mine, entries).value(entries[0]), entries[0]), 1);
 }
 
 TEST_F(ProjectTest, ImportReusesIdenticalResources)

@@ -4,6 +4,7 @@
 #include "archive/src/FileSystemArchive.h"
 #include "archive/src/Hdf5Archive.h"
 #include "data/src/DataContext.h"
+#include "k7applicationstate/src/ProjectFileNames.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceOwnership.h"
@@ -118,6 +119,46 @@ TEST_F(ResourcesDocTest, ReopenedProjectsTakeTheirImagesBack)
     held[0]->load();
     EXPECT_EQ(static_cast<ResourceImage*>(held[0])->surfaceSize(), QSize(4, 4)) << "read from the project file";
     held[0]->unlock();
+}
+
+// An image entry the container refuses fails the save before the old file is touched, although the image's
+// writer hands its device back without a word; once the fault is gone the same save stores it.
+TEST_F(ResourcesDocTest, ARefusedImageEntryFailsTheSaveAndKeepsTheOldFile)
+{
+    const QString file = path("p.tlp");
+    makeSavedProject(file, 1, 100);
+    project()->importResource(image("albedo"));
+    const QString entry = "resources/" + QString::fromLatin1(project()->resourcesDocument()->resources()[0]->version());
+    const auto fileBytes = [&file] {
+        QFile read(file);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    };
+    const QByteArray before = fileBytes();
+    const QJsonObject inspectedBefore = inspectContainer(file);
+
+    for (int mode : { 0, 1 }) {
+        SCOPED_TRACE(mode);
+        detail::injectHdf5Fault(detail::Hdf5Fault::LinkNewEntry, entry);
+        const bool saved = core()->saveProject(QString(), mode);
+        detail::injectHdf5Fault(detail::Hdf5Fault::None);
+        EXPECT_FALSE(saved);
+        const QStringList lines = logged("Project");
+        EXPECT_TRUE(lines.contains(QStringLiteral("Failed to save project to '%1'").arg(file)))
+            << lines.join('\n').toStdString();
+        EXPECT_TRUE(fileBytes() == before) << "the old file is the project's file, byte for byte";
+        EXPECT_EQ(inspectContainer(file), inspectedBefore);
+        EXPECT_NE(project()->archive(), nullptr);
+        EXPECT_TRUE(project()->hasFile());
+        EXPECT_EQ(project()->filePath(), file);
+        EXPECT_TRUE(QFile::exists(ProjectFileNames::lockFilePath(file)));
+        EXPECT_EQ(project()->resourcesDocument()->isModified(), IProjectDocument::Modified) << "still to be saved";
+    }
+    EXPECT_FALSE(inspectedBefore.value("datasets").toObject().contains(entry));
+
+    ASSERT_TRUE(core()->saveProject(QString()));
+    const QJsonObject saved = inspectContainer(file).value("datasets").toObject();
+    EXPECT_TRUE(saved.value(entry).toObject().value("checksum_ok").toBool()) << entry.toStdString();
+    EXPECT_EQ(project()->resourcesDocument()->isModified(), IProjectDocument::NotModified);
 }
 
 TEST_F(ResourcesDocTest, ShadersComeBackFromTheFileAndUnknownKindsAreSkipped)
