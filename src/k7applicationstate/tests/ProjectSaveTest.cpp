@@ -158,8 +158,8 @@ TEST_F(ProjectSaveTest, TimestampedNames)
     EXPECT_EQ(timestampedPath(file, true), timestampedFileName(file, modified, 2));
 }
 
-// Each failure before the replace leaves the old file byte for byte and the project as it was.
-TEST_F(ProjectSaveTest, FailuresBeforeTheReplaceKeepEverything)
+// Each failure up to the replace itself leaves the old file byte for byte and the project as it was.
+TEST_F(ProjectSaveTest, FailuresUpToTheReplaceKeepEverything)
 {
     struct Row
     {
@@ -175,6 +175,15 @@ TEST_F(ProjectSaveTest, FailuresBeforeTheReplaceKeepEverything)
         { "temporary file cannot be removed",
             [](ProjectSaveTest& t) { QDir().mkpath(temporarySavePath(t.path("p.tlp")) + "/keep"); },
             "failed to remove previous file" },
+        // The open file is already closed then: the project takes it up again.
+        { "the replace itself fails",
+            [](ProjectSaveTest& t) {
+                detail::setSaveStepHook([target = temporarySavePath(t.path("p.tlp"))](detail::SaveStep step) {
+                    if (step == detail::SaveStep::ArchiveReleased)
+                        QFile::remove(target);
+                });
+            },
+            "can't move project file" },
     };
     const QString file = path("p.tlp");
     makeSavedProject(file, 3, 5000);
@@ -186,6 +195,7 @@ TEST_F(ProjectSaveTest, FailuresBeforeTheReplaceKeepEverything)
         row.arrange(*this);
         EXPECT_FALSE(core()->saveProject(QString()));
         detail::injectHdf5Fault(detail::Hdf5Fault::None);
+        detail::setSaveStepHook({});
         for (auto& document : documents)
             document->failSave = false;
         QDir(temporarySavePath(file)).removeRecursively();
@@ -201,7 +211,7 @@ TEST_F(ProjectSaveTest, FailuresBeforeTheReplaceKeepEverything)
         EXPECT_EQ(filesInDir(), QStringList({ "p.tlp", "p.tlp.limnex_lock" }));
     }
     ASSERT_TRUE(core()->saveProject(QString()));
-    EXPECT_EQ(generationsIn(file), QList<int>({ 3, 3, 3 }));
+    EXPECT_EQ(generationsIn(file), QList<int>({ 4, 4, 4 }));
 }
 
 TEST_F(ProjectSaveTest, RelocationFailureIsReportedAndKeepsTheBackup)
