@@ -19,6 +19,8 @@ PACKAGES=(
   libglm-dev assimp-testmodels
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the SQL the resources database benchmark and its outside check compare against
+  libqt5sql5-sqlite sqlite3
   xvfb xauth libgl1-mesa-dri mesa-utils x11-utils xdotool crudini fonts-dejavu-core
   # readers we did not write, used by tests to check our files
   python3 python3-h5py python3-numpy python3-pil python3-networkx python3-lz4 python3-pyqt5

@@ -7,6 +7,22 @@
 
 namespace Qvx::Style {
 
+QColor roleColor(int role)
+{
+    switch (role) {
+    case 0:
+        return QColor(0xEF, 0x4E, 0x03);
+    case 1:
+        return QColor(0x1A, 0x8D, 0xFF);
+    case 2:
+        return QColor(0x33, 0x33, 0x33);
+    case 3:
+        return QColor(0x1A, 0x1A, 0x1A);
+    default:
+        return QColor(0xFF, 0xB8, 0x1A);
+    }
+}
+
 int layoutSpacing()
 {
     return 10;

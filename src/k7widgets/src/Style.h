@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QColor>
+
 class QLabel;
 class QWidget;
 
 // The small helpers of the application's widget style layer. GUI thread only.
 namespace Qvx::Style {
+
+// The colours of the style's roles: 0 the highlight, 1 the accent, 2 and 3 the two panel greys; any other
+// role gets the warning amber.
+QColor roleColor(int role);
 
 // The standard spacing between the widgets of a layout, in pixels.
 int layoutSpacing();

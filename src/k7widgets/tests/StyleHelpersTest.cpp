@@ -108,5 +108,13 @@ TEST(StyleHelpers, PointerEntryFocusesAViewButNeverInterruptsTyping)
     EXPECT_TRUE(inner->hasFocus());
 }
 
+TEST(StyleHelpers, RoleColorsAndTheFallback)
+{
+    const std::pair<int, const char*> cases[] = { { 0, "#ef4e03" }, { 1, "#1a8dff" }, { 2, "#333333" },
+        { 3, "#1a1a1a" }, { 4, "#ffb81a" }, { -1, "#ffb81a" } };
+    for (const auto& [role, name] : cases)
+        EXPECT_EQ(Style::roleColor(role).name().toStdString(), name) << role;
+}
+
 } // namespace
 } // namespace Qvx::test
