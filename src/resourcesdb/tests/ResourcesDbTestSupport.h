@@ -54,9 +54,9 @@ struct ResourceSpec
     QString name;
     QString context; // empty: none
     int usages = 0;
-    QStringList keywords;
-    QString category;
-    QString shelfPath;
+    QStringList keywords = {};
+    QString category = {};
+    QString shelfPath = {};
 };
 
 inline void describe(AbstractResource& resource, const ResourceSpec& spec)
