@@ -40,7 +40,7 @@ TEST(SqlCheckTest, SelectionsEqualHandWrittenSql)
     file.close();
 
     QProcess script;
-    script.start(QStringLiteral("python3"),
+    script.start(QStringLiteral("/usr/bin/python3"),
         { QStringLiteral(LIMNEX_SOURCE_DIR "/src/resourcesdb/tests/sql_check.py"), file.fileName(),
             dir.filePath("records.sqlite") });
     ASSERT_TRUE(script.waitForFinished(60000));
