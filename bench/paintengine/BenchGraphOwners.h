@@ -3,8 +3,8 @@
 // The least an engine object tree needs to hold render-graph nodes in a benchmark: a root that keeps the
 // pending list and absorbs changes, and a compositing owner without branches.
 #include "data/src/DataObjectBase.h"
-#include "paintengine/src/EngineCompositingBase.h"
-#include "paintengine/src/EngineTreeRoot.h"
+#include "paintengine/src/core/EngineCompositingBase.h"
+#include "paintengine/src/core/EngineTreeRoot.h"
 
 namespace Qvx::PaintEngine::Bench {
 

@@ -5,12 +5,12 @@
 #include "BenchGraphOwners.h"
 #include "GlBenchEngine.h"
 #include "oglutils/src/OglInclude.h"
-#include "paintengine/src/EngineDagNodeBlend.h"
-#include "paintengine/src/EngineDagNodeContext.h"
-#include "paintengine/src/EngineDagOrdering.h"
-#include "paintengine/src/EngineSurface.h"
-#include "paintengine/src/EngineSurfacePool.h"
-#include "paintengine/src/EngineTiledSurface.h"
+#include "paintengine/src/core/EngineDagNodeContext.h"
+#include "paintengine/src/core/EngineDagOrdering.h"
+#include "paintengine/src/core/EngineSurface.h"
+#include "paintengine/src/core/EngineSurfacePool.h"
+#include "paintengine/src/core/EngineTiledSurface.h"
+#include "paintengine/src/tiles/EngineDagNodeBlend.h"
 
 #include <cmath>
 #include <memory>

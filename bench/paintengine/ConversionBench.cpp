@@ -7,12 +7,12 @@
 #include "GlBenchMain.h"
 #include "oglutils/src/OglInclude.h"
 #include "oglutils/src/OglStates.h"
-#include "paintengine/src/EngineMeshMaps.h"
-#include "paintengine/src/EnginePadMaps.h"
-#include "paintengine/src/EngineSurface.h"
-#include "paintengine/src/EngineSurfaceReader.h"
-#include "paintengine/src/EngineTileConversion.h"
-#include "paintengine/src/EngineTiledSurface.h"
+#include "paintengine/src/core/EngineSurface.h"
+#include "paintengine/src/core/EngineSurfaceReader.h"
+#include "paintengine/src/core/EngineTiledSurface.h"
+#include "paintengine/src/mirrors/EngineMeshMaps.h"
+#include "paintengine/src/mirrors/EnginePadMaps.h"
+#include "paintengine/src/tiles/EngineTileConversion.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

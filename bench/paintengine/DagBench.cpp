@@ -5,8 +5,8 @@
 #include "../common/AllocationCounter.h"
 #include "BenchGraphOwners.h"
 #include "data/src/DataObjectBase.h"
-#include "paintengine/src/EngineCompositingBase.h"
-#include "paintengine/src/EngineTreeRoot.h"
+#include "paintengine/src/core/EngineCompositingBase.h"
+#include "paintengine/src/core/EngineTreeRoot.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -9,12 +9,12 @@
 #include "../common/AllocationCounter.h"
 #include "BenchGraphOwners.h"
 #include "data/src/DataObjectBase.h"
-#include "paintengine/src/EngineCompositingBase.h"
-#include "paintengine/src/EngineDagNodeContext.h"
-#include "paintengine/src/EngineDagOrdering.h"
-#include "paintengine/src/EngineOutput.h"
-#include "paintengine/src/EngineTiledSurface.h"
-#include "paintengine/src/EngineTreeRoot.h"
+#include "paintengine/src/core/EngineCompositingBase.h"
+#include "paintengine/src/core/EngineDagNodeContext.h"
+#include "paintengine/src/core/EngineDagOrdering.h"
+#include "paintengine/src/core/EngineOutput.h"
+#include "paintengine/src/core/EngineTiledSurface.h"
+#include "paintengine/src/core/EngineTreeRoot.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

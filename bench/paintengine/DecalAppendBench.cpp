@@ -5,17 +5,17 @@
 // work has ended (its result's fence) before the clock starts.
 // BM_AppendHitTo200: 200 clicks before the new one (aim: within 1.5x BM_FirstHit, where the new click is the
 // action's only one: the clicks already in the kept output are not drawn again).
-#include "../../src/paintengine/tests/DecalDocumentFixture.h"
-#include "../../src/paintengine/tests/QuadSceneFixture.h"
+#include "../../src/paintengine/tests/support/DecalDocumentFixture.h"
+#include "../../src/paintengine/tests/support/QuadSceneFixture.h"
 #include "GlBenchMain.h"
 #include "data/src/UidIndex.h"
 #include "paintdata/src/DataActions.h"
 #include "paintdata/src/DataBrushActions.h"
 #include "paintdata/src/DataDocument.h"
 #include "paintdata/src/DataLayers.h"
-#include "paintengine/src/EngineFrontEnd.h"
-#include "paintengine/src/EngineOutput.h"
-#include "paintengine/src/EngineResult.h"
+#include "paintengine/src/core/EngineFrontEnd.h"
+#include "paintengine/src/core/EngineOutput.h"
+#include "paintengine/src/core/EngineResult.h"
 
 #include <QThread>
 #include <atomic>

@@ -8,12 +8,12 @@
 #include "oglutils/src/QGLManager_.h"
 #include "paintdata/src/DataDocument.h"
 #include "paintdata/src/DataLayers.h"
-#include "paintengine/src/EngineBackEnd.h"
-#include "paintengine/src/EngineConfiguration.h"
-#include "paintengine/src/EngineFrontEnd.h"
-#include "paintengine/src/EngineResult.h"
-#include "paintengine/tests/ColourActionFixture.h"
-#include "paintengine/tests/FrontEndDocumentBuilder.h"
+#include "paintengine/src/core/EngineBackEnd.h"
+#include "paintengine/src/core/EngineConfiguration.h"
+#include "paintengine/src/core/EngineFrontEnd.h"
+#include "paintengine/src/core/EngineResult.h"
+#include "paintengine/tests/support/ColourActionFixture.h"
+#include "paintengine/tests/support/FrontEndDocumentBuilder.h"
 
 #include <QGuiApplication>
 #include <QThread>

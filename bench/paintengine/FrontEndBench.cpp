@@ -16,12 +16,12 @@
 #include "paintdata/src/DataDocument.h"
 #include "paintdata/src/DataLayers.h"
 #include "paintdata/src/PaintDataClassMacros.h"
-#include "paintengine/src/EngineBackEnd.h"
-#include "paintengine/src/EngineCompositingBase.h"
-#include "paintengine/src/EngineConfiguration.h"
-#include "paintengine/src/EngineDagNodeBase.h"
-#include "paintengine/src/EngineFrontEnd.h"
-#include "paintengine/src/EngineOutput.h"
+#include "paintengine/src/core/EngineBackEnd.h"
+#include "paintengine/src/core/EngineCompositingBase.h"
+#include "paintengine/src/core/EngineConfiguration.h"
+#include "paintengine/src/core/EngineDagNodeBase.h"
+#include "paintengine/src/core/EngineFrontEnd.h"
+#include "paintengine/src/core/EngineOutput.h"
 
 #include <QGuiApplication>
 #include <QMetaObject>

@@ -4,10 +4,10 @@
 // state, a read-back worker and a surface pool without budget pressure. The GL context must be current.
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglTexturePool.h"
-#include "paintengine/src/EngineReadbackWorker.h"
-#include "paintengine/src/EngineRenderContext.h"
-#include "paintengine/src/EngineResourceOwner.h"
-#include "paintengine/src/EngineSurfacePool.h"
+#include "paintengine/src/core/EngineReadbackWorker.h"
+#include "paintengine/src/core/EngineRenderContext.h"
+#include "paintengine/src/core/EngineResourceOwner.h"
+#include "paintengine/src/core/EngineSurfacePool.h"
 
 #include <cstdint>
 

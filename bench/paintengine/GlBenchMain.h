@@ -5,7 +5,7 @@
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/QGLManager_.h"
-#include "paintengine/src/EngineConfiguration.h"
+#include "paintengine/src/core/EngineConfiguration.h"
 
 #include <QGuiApplication>
 #include <QThread>

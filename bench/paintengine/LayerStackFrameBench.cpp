@@ -11,11 +11,11 @@
 #include "oglutils/src/OglContextData.h"
 #include "paintdata/src/DataDocument.h"
 #include "paintdata/src/DataLayers.h"
-#include "paintengine/src/EngineBackEnd.h"
-#include "paintengine/src/EngineDagNodeBlend.h"
-#include "paintengine/src/EngineLayerBase.h"
-#include "paintengine/src/EngineOutput.h"
-#include "paintengine/tests/ColourActionFixture.h"
+#include "paintengine/src/core/EngineBackEnd.h"
+#include "paintengine/src/core/EngineOutput.h"
+#include "paintengine/src/mirrors/EngineLayerBase.h"
+#include "paintengine/src/tiles/EngineDagNodeBlend.h"
+#include "paintengine/tests/support/ColourActionFixture.h"
 
 #include <benchmark/benchmark.h>
 #include <iterator>

@@ -2,11 +2,11 @@
 // (aim: at most 3 times as long, and no mirror made or removed, so no registry call).
 #include "data/src/DataPointerArray.h"
 #include "paintdata/src/DataLayers.h"
-#include "paintengine/src/EngineChildSync.h"
-#include "paintengine/src/EngineFactory.h"
-#include "paintengine/src/EngineObjectContext.h"
-#include "paintengine/src/EngineObjectHollow.h"
-#include "paintengine/src/EngineObjectRegistry.h"
+#include "paintengine/src/core/EngineFactory.h"
+#include "paintengine/src/core/EngineObjectContext.h"
+#include "paintengine/src/core/EngineObjectHollow.h"
+#include "paintengine/src/core/EngineObjectRegistry.h"
+#include "paintengine/src/mirrors/EngineChildSync.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -4,9 +4,9 @@
 #include "GlBenchEngine.h"
 #include "GlBenchMain.h"
 #include "oglutils/src/OglInclude.h"
-#include "paintengine/src/EngineMeshBuffers.h"
-#include "paintengine/src/EnginePadMaps.h"
-#include "paintengine/src/EngineRenderContext.h"
+#include "paintengine/src/core/EngineRenderContext.h"
+#include "paintengine/src/mirrors/EngineMeshBuffers.h"
+#include "paintengine/src/mirrors/EnginePadMaps.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -5,9 +5,9 @@
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglInclude.h"
 #include "oglutils/src/OglTexturePool.h"
-#include "paintengine/src/EnginePullPush.h"
-#include "paintengine/src/EngineRenderContext.h"
-#include "paintengine/src/EngineResourceOwner.h"
+#include "paintengine/src/core/EngineRenderContext.h"
+#include "paintengine/src/core/EngineResourceOwner.h"
+#include "paintengine/src/tiles/EnginePullPush.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>

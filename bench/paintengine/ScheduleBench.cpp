@@ -6,12 +6,12 @@
 #include "../common/AllocationCounter.h"
 #include "BenchGraphOwners.h"
 #include "data/src/DataObjectBase.h"
-#include "paintengine/src/EngineCompositingBase.h"
-#include "paintengine/src/EngineDagNodeContext.h"
-#include "paintengine/src/EngineDagOrdering.h"
-#include "paintengine/src/EngineDagScheduler.h"
-#include "paintengine/src/EngineTileRendererQueue.h"
-#include "paintengine/src/EngineTreeRoot.h"
+#include "paintengine/src/core/EngineCompositingBase.h"
+#include "paintengine/src/core/EngineDagNodeContext.h"
+#include "paintengine/src/core/EngineDagOrdering.h"
+#include "paintengine/src/core/EngineDagScheduler.h"
+#include "paintengine/src/core/EngineTileRendererQueue.h"
+#include "paintengine/src/core/EngineTreeRoot.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -1,6 +1,6 @@
 // Stamp-page churn: acquire and release of UV pages against an aligned allocation and free of the same block
 // size (aim: at most 1.2 times as long).
-#include "paintengine/src/EngineStampPagePool.h"
+#include "paintengine/src/strokes/EngineStampPagePool.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -3,10 +3,10 @@
 // same index bytes (aim: at least 50 M triangles a second on one core); and a stamp that repeats the cached
 // list of the stamp before it (aim: at most 50 ns). Run under xvfb-run.
 #include "GlBenchMain.h"
-#include "paintengine/src/EngineMeshBuffers.h"
-#include "paintengine/src/EngineMeshStampGeometry.h"
-#include "paintengine/src/EngineStampTriangles.h"
-#include "paintengine/src/EngineStampsTriangleQueue.h"
+#include "paintengine/src/mirrors/EngineMeshBuffers.h"
+#include "paintengine/src/mirrors/EngineMeshStampGeometry.h"
+#include "paintengine/src/strokes/EngineStampTriangles.h"
+#include "paintengine/src/strokes/EngineStampsTriangleQueue.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>

@@ -3,9 +3,9 @@
 // one of 5,000 (aim: at most 1.2 times as long).
 #include "paintdata/src/DataBrushes.h"
 #include "paintdata/src/DataStrokes.h"
-#include "paintengine/src/EngineBrushContext.h"
-#include "paintengine/src/EngineEmitterStroke.h"
-#include "paintengine/src/EngineStampPagePools.h"
+#include "paintengine/src/strokes/EngineBrushContext.h"
+#include "paintengine/src/strokes/EngineEmitterStroke.h"
+#include "paintengine/src/strokes/EngineStampPagePools.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

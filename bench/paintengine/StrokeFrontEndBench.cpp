@@ -4,7 +4,7 @@
 // basecolor output and waits for `finished` (timed). BM_PushAppendToLongStroke: a stroke of 5,000 points
 // (aim: within 1.5x BM_PushAppendToShortStroke, a stroke of 50, and within 2x BM_PushFreshShortStroke, where
 // the 8 points are the whole stroke and its first render is timed).
-#include "../../src/paintengine/tests/FrontEndDocumentBuilder.h"
+#include "../../src/paintengine/tests/support/FrontEndDocumentBuilder.h"
 #include "GlBenchMain.h"
 #include "data/src/UidIndex.h"
 #include "oglutils/src/OffscreenContext.h"
@@ -17,10 +17,10 @@
 #include "paintdata/src/DataLayers.h"
 #include "paintdata/src/DataSources.h"
 #include "paintdata/src/DataStrokes.h"
-#include "paintengine/src/EngineConfiguration.h"
-#include "paintengine/src/EngineFrontEnd.h"
-#include "paintengine/src/EngineOutput.h"
-#include "paintengine/src/EngineResult.h"
+#include "paintengine/src/core/EngineConfiguration.h"
+#include "paintengine/src/core/EngineFrontEnd.h"
+#include "paintengine/src/core/EngineOutput.h"
+#include "paintengine/src/core/EngineResult.h"
 
 #include <QGuiApplication>
 #include <QThread>

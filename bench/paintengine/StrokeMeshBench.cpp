@@ -4,13 +4,13 @@
 // same machine load. Aim: ratio at most 3.
 #include "paintdata/src/DataBrushes.h"
 #include "paintdata/src/DataStrokes.h"
-#include "paintengine/src/EngineBrushContext.h"
-#include "paintengine/src/EngineEmitterStroke.h"
-#include "paintengine/src/EngineFrameContext.h"
-#include "paintengine/src/EngineStampPagePools.h"
-#include "paintengine/src/EngineTextureSetContext.h"
-#include "paintengine/tests/MirrorFixture.h"
-#include "paintengine/tests/SceneFixture.h"
+#include "paintengine/src/mirrors/EngineFrameContext.h"
+#include "paintengine/src/mirrors/EngineTextureSetContext.h"
+#include "paintengine/src/strokes/EngineBrushContext.h"
+#include "paintengine/src/strokes/EngineEmitterStroke.h"
+#include "paintengine/src/strokes/EngineStampPagePools.h"
+#include "paintengine/tests/support/MirrorFixture.h"
+#include "paintengine/tests/support/SceneFixture.h"
 
 #include <Eigen/LU>
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // Surface churn: createSurface, the last release and touchSurface over 10,000 live surfaces (aim: at most
 // 50 ns an operation and no allocation after warm-up), against a std::list splice of the same count.
 #include "../common/AllocationCounter.h"
-#include "paintengine/src/EngineSurface.h"
-#include "paintengine/src/EngineSurfacePool.h"
+#include "paintengine/src/core/EngineSurface.h"
+#include "paintengine/src/core/EngineSurfacePool.h"
 
 #include <benchmark/benchmark.h>
 #include <list>

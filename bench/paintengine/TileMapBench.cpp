@@ -1,8 +1,8 @@
 // Tile-map word operations on a 128 x 128 grid against a model that reads and writes one 2-bit field at a
 // time (aim: at least 8 times faster), and layout planning of 128 x 128 blocks (aim: at most 50 us).
-#include "paintengine/src/EngineBlockClassification.h"
-#include "paintengine/src/EnginePackedLayout.h"
-#include "paintengine/src/EngineTileMap.h"
+#include "paintengine/src/core/EngineBlockClassification.h"
+#include "paintengine/src/core/EnginePackedLayout.h"
+#include "paintengine/src/core/EngineTileMap.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

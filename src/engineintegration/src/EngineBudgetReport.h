@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/src/Object.h"
-#include "paintengine/src/EngineConfiguration.h"
+#include "paintengine/src/core/EngineConfiguration.h"
 
 #include <QSize>
 #include <QString>

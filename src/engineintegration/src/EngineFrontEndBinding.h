@@ -9,8 +9,8 @@
 // inside a delivery and on the main thread when a binding is made or deleted, never around another lock.
 
 #include "engineintegration/src/IEngineFrontEnd.h"
-#include "paintengine/src/EngineChangeSet.h"
-#include "paintengine/src/EngineConfiguration.h"
+#include "paintengine/src/core/EngineChangeSet.h"
+#include "paintengine/src/core/EngineConfiguration.h"
 
 #include <QVariant>
 #include <map>

@@ -9,7 +9,7 @@
 #include "engineintegration/src/SceneResources.h"
 #include "engineintegration/src/StackKey.h"
 #include "engineintegration/src/TextureRecord.h"
-#include "paintengine/src/EngineConfiguration.h"
+#include "paintengine/src/core/EngineConfiguration.h"
 
 #include <QObject>
 #include <QPointF>

@@ -1,7 +1,7 @@
 #include "engineintegration/src/EngineResultBinding.h"
 
 #include "engineintegration/src/EngineFrontEndBinding.h"
-#include "paintengine/src/EngineResult.h"
+#include "paintengine/src/core/EngineResult.h"
 
 #include <QRect>
 

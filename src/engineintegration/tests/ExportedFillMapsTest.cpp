@@ -16,8 +16,8 @@
 #include "paintdata/src/DataActions.h"
 #include "paintdata/src/DataLayers.h"
 #include "paintdata/src/DataSharedValues.h"
-#include "paintengine/src/EngineOutput.h"
-#include "paintengine/tests/QuadSceneFixture.h"
+#include "paintengine/src/core/EngineOutput.h"
+#include "paintengine/tests/support/QuadSceneFixture.h"
 #include "renderservice/src/RenderService.h"
 #include "shaders/src/TextureCache.h"
 

@@ -6,9 +6,9 @@
 #include "data/src/UidIndex.h"
 #include "paintdata/src/DataDocument.h"
 #include "paintdata/src/DataLayers.h"
-#include "paintengine/src/EngineBackEnd.h"
-#include "paintengine/src/EngineFrontEnd.h"
-#include "paintengine/src/EngineMaterial.h"
+#include "paintengine/src/core/EngineBackEnd.h"
+#include "paintengine/src/core/EngineFrontEnd.h"
+#include "paintengine/src/mirrors/EngineMaterial.h"
 
 using namespace EngineIntegrationTest;
 

@@ -8,9 +8,9 @@
 #include "engineintegration/src/RenderServiceDelegate.h"
 #include "image/src/Surface.h"
 #include "oglutils/src/OglTexture.h"
-#include "paintengine/src/EngineBackEnd.h"
-#include "paintengine/src/EngineFrontEnd.h"
-#include "paintengine/tests/UniformLayerFixture.h"
+#include "paintengine/src/core/EngineBackEnd.h"
+#include "paintengine/src/core/EngineFrontEnd.h"
+#include "paintengine/tests/support/UniformLayerFixture.h"
 #include "renderservice/src/RenderService.h"
 
 #include <QImage>

@@ -17,8 +17,8 @@
 #include "paintedition/src/StrokeEditionDelegate.h"
 #include "paintedition/src/StrokeModifier.h"
 #include "painteditor/src/ViewerSettingsDefaults.h"
-#include "paintengine/src/EngineOutput.h"
-#include "paintengine/tests/QuadSceneFixture.h"
+#include "paintengine/src/core/EngineOutput.h"
+#include "paintengine/tests/support/QuadSceneFixture.h"
 #include "renderservice/src/RenderService.h"
 
 #include <Eigen/LU>

@@ -1,7 +1,0 @@
-#include "ColourActionFixture.h"
-
-namespace Qvx::PaintEngine::Test {
-
-QVX_PAINTDATA_DESCRIPTOR(TestColourAction, PaintData::DataActionBase, QVX_TEST_COLOUR_ACTION_FIELDS_)
-
-} // namespace Qvx::PaintEngine::Test
