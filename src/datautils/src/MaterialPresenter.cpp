@@ -30,6 +30,13 @@ QString text(const Primitive& value)
     return QString::fromStdString(value.stringValue());
 }
 
+// A stored map URL as the presenter answers it: an empty one (a new texture set's normal-map bitmap) is no map.
+QString storedUrlOr(const Primitive& value, const QString& alias)
+{
+    const QString url = text(value);
+    return url.isEmpty() ? alias : url;
+}
+
 } // namespace
 
 MaterialPresenter::MaterialPresenter(const Object& material)
@@ -173,10 +180,10 @@ QString MaterialPresenter::meshMapUrl(const MeshMapUsage& usage) const
     return QVX_READ_OR(channel(), alias, [&] {
         if (usage == MeshMapUsage_Normal) {
             const Object bitmap = material_.getObject("normalMapBitmap");
-            return bitmap.isValid() ? text(bitmap.getPrimitive("urlToBitmapRes")) : alias;
+            return bitmap.isValid() ? storedUrlOr(bitmap.getPrimitive("urlToBitmapRes"), alias) : alias;
         }
         const Struct entry = findAdditionalMap(additionalMapUsage(usage));
-        return entry.isValid() ? text(entry.getPrimitive("urlToBitmapRes")) : alias;
+        return entry.isValid() ? storedUrlOr(entry.getPrimitive("urlToBitmapRes"), alias) : alias;
     }());
 }
 
@@ -215,7 +222,8 @@ void MaterialPresenter::setMeshMapUrl(const QString& url, const MeshMapUsage& us
                 replaceBitmapUrl(alias, stored, edit);
                 return;
             }
-            const QString current = text(bitmap.getPrimitive("urlToBitmapRes"));
+            // An empty URL is the alias: the layers that follow the unset map hold the alias, not "".
+            const QString current = storedUrlOr(bitmap.getPrimitive("urlToBitmapRes"), alias);
             if (current == stored)
                 return;
             edit.setPrimitive(bitmap, QStringLiteral("urlToBitmapRes"), storedValue, QString());
@@ -232,7 +240,7 @@ void MaterialPresenter::setMeshMapUrl(const QString& url, const MeshMapUsage& us
             replaceBitmapUrl(alias, stored, edit);
             return;
         }
-        const QString current = text(entry.getPrimitive("urlToBitmapRes"));
+        const QString current = storedUrlOr(entry.getPrimitive("urlToBitmapRes"), alias);
         if (current == stored)
             return;
         edit.setStructPrimitive(entry, QStringLiteral("urlToBitmapRes"), storedValue, QString());

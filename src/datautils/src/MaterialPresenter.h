@@ -55,7 +55,7 @@ public:
     Object defaultStack() const;
     Object usedStack() const;
 
-    // The map of a usage, or its alias URL when the texture set has none.
+    // The map of a usage, or its alias URL when the texture set has none (an empty stored URL is none).
     QString meshMapUrl(const MeshMapUsage& usage) const;
     bool hasMeshMap(const MeshMapUsage& usage) const;
     // The resource behind `meshMapUrl`, looked up in the document's resource context; null when none.

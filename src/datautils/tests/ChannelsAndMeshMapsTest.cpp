@@ -6,6 +6,7 @@
 #include "datautils/src/ChannelTypes.h"
 #include "datautils/src/DataHelpers.h"
 #include "datautils/src/DataModifier.h"
+#include "datautils/src/DocumentBuilders.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/src/MaterialStackPresenter.h"
 #include "datautils/src/MeshMapReferences.h"
@@ -403,6 +404,39 @@ TEST(MeshMaps, SettingAMapRewritesTheLayersOfEveryStack)
     LogCapture log;
     EXPECT_EQ(MaterialPresenter(Object()).meshMapUrl(MeshMapUsage_Thickness), "resourcealias:Thickness");
     EXPECT_EQ(log.lines().size(), 1);
+}
+
+// A new texture set's normal-map bitmap holds an empty URL: that is no map, so the presenter answers the alias,
+// and setting a map rewrites the layers that follow the alias, not every bitmap without a URL.
+TEST(MeshMaps, AnEmptyStoredUrlIsUnset)
+{
+    TextureSetDocument doc;
+    Object made = createMaterial(doc.context, 7, "Made", QSize(8, 8));
+    doc.document.appendObject("materials", made);
+    MaterialPresenter material(made);
+    ASSERT_TRUE(made.getObject("normalMapBitmap").isValid());
+    EXPECT_EQ(made.getObject("normalMapBitmap").getByteArray("urlToBitmapRes"), ""); // the stored form stays
+    EXPECT_EQ(material.meshMapUrl(MeshMapUsage_Normal), "resourcealias:Normal");
+    EXPECT_FALSE(material.hasMeshMap(MeshMapUsage_Normal));
+
+    Struct entry = doc.context.createStruct("DataAdditionalMap");
+    entry.setPrimitive("usage", Primitive(PaintData::EnumBase(MeshMapUsage_AmbientOcclusion)));
+    entry.setPrimitive("urlToBitmapRes", Primitive(std::string()));
+    made.appendStruct("additionalMaps", entry);
+    EXPECT_EQ(material.meshMapUrl(MeshMapUsage_AmbientOcclusion), "resourcealias:AmbientOcclusion");
+    EXPECT_FALSE(material.hasMeshMap(MeshMapUsage_AmbientOcclusion));
+
+    const Object stack = made.getObjectAt("stacks", 0);
+    const Object followsAlias = doc.addBitmapLayer(stack, "resourcealias:Normal");
+    const Object noUrl = doc.addBitmapLayer(stack, "");
+    QUndoStack undo;
+    DataModifier modifier(&undo);
+    material.setMeshMapUrl("", MeshMapUsage_Normal, &modifier);
+    EXPECT_EQ(undo.count(), 0); // unset stays unset
+    material.setMeshMapUrl("resource://project/normal.png", MeshMapUsage_Normal, &modifier);
+    EXPECT_TRUE(material.hasMeshMap(MeshMapUsage_Normal));
+    EXPECT_EQ(TextureSetDocument::urlOf(followsAlias), "resource://project/normal.png");
+    EXPECT_EQ(TextureSetDocument::urlOf(noUrl), "");
 }
 
 TEST(MeshMaps, LayersMovingBetweenTextureSets)
