@@ -206,11 +206,11 @@ TEST(RequiredExportInputs, AnObjectChannelIsRequestedLikeADocumentChannel)
 }
 
 // The image writer's answers this module relies on, pinned so that a change of writer shows here first. JPEG
-// counts as storing alpha: the writer accepts 32 bits per pixel for it (CMYK).
+// stores no alpha, although its writer accepts 32 bits per pixel (as CMYK).
 TEST(RequiredExportInputs, FormatsThatStoreAlpha)
 {
-    const std::pair<const char*, bool> formats[]
-        = { { "png", true }, { "tga", true }, { "exr", true }, { "tif", true }, { "jpg", true }, { "ppm", false }, { "xyz", false } };
+    const std::pair<const char*, bool> formats[] = { { "png", true }, { "tga", true }, { "exr", true }, { "tif", true },
+        { "jpg", false }, { "ppm", false }, { "xyz", false } };
     for (const auto& [extension, alpha] : formats)
         EXPECT_EQ(SurfaceExporter::formatSupportsAlpha(QString::fromLatin1(extension)), alpha) << extension;
 }

@@ -63,6 +63,16 @@ QList<FREE_IMAGE_TYPE> supportedExportTypes(FREE_IMAGE_FORMAT format)
     return supported;
 }
 
+// Whether the format keeps an alpha channel. FreeImage's JPEG writer takes 32 bits per pixel but stores them as
+// CMYK, so its 32-bit export says nothing about alpha there.
+bool storesAlpha(FREE_IMAGE_FORMAT format)
+{
+    if (format == FIF_JPEG)
+        return false;
+    return FreeImage_FIFSupportsExportBPP(format, 32) || FreeImage_FIFSupportsExportType(format, FIT_RGBA16)
+        || FreeImage_FIFSupportsExportType(format, FIT_RGBAF);
+}
+
 // -1 when a comes first, 1 when b does, 0 when no rule tells them apart.
 int compareCloseness(PixelFormat a, PixelFormat b, PixelFormat p)
 {
@@ -104,6 +114,8 @@ bool formatTakesDepth(FREE_IMAGE_FORMAT format, int depth)
         return false;
     if (depth == 24 && isPortable(format, { FIF_PBM, FIF_PBMRAW, FIF_PGM, FIF_PGMRAW }))
         return false;
+    if (depth == 32 && !storesAlpha(format))
+        return false; // 32 bits there are no colour with alpha
     return FreeImage_FIFSupportsExportBPP(format, depth);
 }
 
@@ -199,7 +211,11 @@ Target chooseTarget(PixelFormat pixelFormat, FREE_IMAGE_FORMAT format)
     const QList<FREE_IMAGE_TYPE> supported = supportedExportTypes(format);
     if (supported.isEmpty())
         return {};
+    // A format without alpha gets the nearest pixel format without it: the alpha is dropped, the colours stay.
+    const bool alpha = storesAlpha(format);
     for (PixelFormat candidate : SurfaceExporter::closenessOrder(pixelFormat)) {
+        if (!alpha && Image::hasAlpha(candidate))
+            continue;
         for (FREE_IMAGE_TYPE type : imageTypesOf(candidate)) {
             if (supported.contains(type))
                 return { type, candidate };
@@ -405,8 +421,7 @@ bool SurfaceExporter::formatSupportsAlpha(const QString& formatText)
     const FREE_IMAGE_FORMAT format = detail::freeImageFormatForSuffix(formatText);
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format))
         return false;
-    return FreeImage_FIFSupportsExportBPP(format, 32) || FreeImage_FIFSupportsExportType(format, FIT_RGBA16)
-        || FreeImage_FIFSupportsExportType(format, FIT_RGBAF);
+    return storesAlpha(format);
 }
 
 QList<PixelFormat> SurfaceExporter::writablePixelFormats(const QString& formatText)

@@ -31,6 +31,7 @@ public:
     // What a surface of `pixelFormat` is written as in `format`; UNKNOWN when it cannot be.
     static Image::PixelFormat writtenPixelFormat(Image::PixelFormat pixelFormat, const QString& format);
     static Image::PixelFormat writtenPixelFormat(Image::PixelFormat pixelFormat, const QUrl& url);
+    // Whether `format` keeps an alpha channel; a surface with alpha written to one that does not loses it.
     static bool formatSupportsAlpha(const QString& format);
     static QList<Image::PixelFormat> writablePixelFormats(const QString& format);
 

@@ -8,7 +8,10 @@
 #include <FreeImage.h>
 #include <QBuffer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <array>
+#include <cstring>
 
 namespace Qvx::ResourcesTest {
 namespace {
@@ -173,6 +176,46 @@ TEST_F(CodecFixture, ColourWithoutAlphaStaysColourInBitmapOnlyFormats)
         const QString mean = identify(QStringLiteral("red.") + format, QStringLiteral("%[fx:mean.r] %[fx:mean.b]"));
         EXPECT_GT(mean.section(' ', 0, 0).toDouble(), 0.8) << format.toStdString() << " " << mean.toStdString();
         EXPECT_LT(mean.section(' ', 1, 1).toDouble(), 0.2) << format.toStdString();
+    }
+}
+
+// JPEG's writer takes 32 bits per pixel as CMYK: a surface with alpha comes out as an RGB JPEG of the same
+// colours, the alpha dropped. Four 16 x 16 blocks of one colour each (JPEG's own blocks, colour subsampled
+// included) with alphas from 0 to 255, read back by ImageMagick.
+TEST_F(CodecFixture, JpegDropsTheAlphaAndKeepsTheColours)
+{
+    EXPECT_FALSE(SurfaceExporter::formatSupportsAlpha(QStringLiteral("jpg")));
+    EXPECT_FALSE(SurfaceExporter::formatSupportsAlpha(QStringLiteral("jpeg")));
+    EXPECT_EQ(SurfaceExporter::writtenPixelFormat(Image::RGBA8, QStringLiteral("jpg")), Image::BGR8);
+    EXPECT_EQ(SurfaceExporter::writtenPixelFormat(Image::BGRA8, QStringLiteral("jpg")), Image::BGR8);
+    const std::array<std::array<uint8_t, 4>, 4> blocks { { { 200, 40, 30, 0 }, { 30, 180, 60, 90 },
+        { 20, 50, 220, 200 }, { 128, 128, 128, 255 } } };
+    Image::Surface rgba = Image::Surface::allocate(Image::SurfaceDescriptor(32, 32, Image::RGBA8), 64);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x)
+            std::memcpy(rgba.row(y) + x * 4, blocks[std::size_t((y / 16) * 2 + x / 16)].data(), 4);
+    }
+    exportAs(rgba, QStringLiteral("translucent.jpg"));
+    const QString verbose
+        = runTool(QStringLiteral("identify"), { QStringLiteral("-verbose"), path(QStringLiteral("translucent.jpg")) });
+    EXPECT_TRUE(verbose.contains(QRegularExpression(QStringLiteral("\\n\\s*Colorspace: sRGB\\n"))))
+        << verbose.toStdString();
+    EXPECT_EQ(identify(QStringLiteral("translucent.jpg"), QStringLiteral("%m %z %[channels]")),
+        QStringLiteral("JPEG 8 srgb")); // three channels: no alpha, no CMYK
+    const QString block = verbose.section(QStringLiteral("Channel depth:"), 1).section(QStringLiteral("Channel"), 0, 0);
+    EXPECT_EQ(block.count(QStringLiteral("-bit")), 3) << block.toStdString();
+    EXPECT_FALSE(verbose.contains(QStringLiteral("Alpha:"))) << verbose.toStdString();
+
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QString pixel = identify(QStringLiteral("translucent.jpg"),
+            QStringLiteral("%[fx:int(255*p{%1,%2}.r+0.5)] %[fx:int(255*p{%1,%2}.g+0.5)] %[fx:int(255*p{%1,%2}.b+0.5)]")
+                .arg(int(i % 2) * 16 + 8)
+                .arg(int(i / 2) * 16 + 8));
+        const QStringList values = pixel.split(QLatin1Char(' '));
+        ASSERT_EQ(values.size(), 3) << pixel.toStdString();
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(values[c].toInt(), blocks[i][std::size_t(c)], 4) << pixel.toStdString();
     }
 }
 
