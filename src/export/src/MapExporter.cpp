@@ -261,20 +261,22 @@ bool MapExporter::showExportDialog(QWidget* parent, const ExportOptions& options
 }
 
 QMap<Object, ExportedMaps> MapExporter::exportDocumentMaps(
-    const ExportOptions& options, const ExportConfig& config, const QList<Object>& stacks)
+    const ExportOptions& options, const ExportConfig& config, const QList<Object>& stacks, int* status)
 {
-    return runDocumentExport(false, options, config, stacks);
+    return runDocumentExport(false, options, config, stacks, status);
 }
 
 QMap<Object, ExportedMaps> MapExporter::dryRunExportDocumentMaps(
     const ExportOptions& options, const ExportConfig& config, const QList<Object>& stacks)
 {
-    return runDocumentExport(true, options, config, stacks);
+    return runDocumentExport(true, options, config, stacks, nullptr);
 }
 
 QMap<Object, ExportedMaps> MapExporter::runDocumentExport(
-    bool dryRun, const ExportOptions& options, const ExportConfig& config, QList<Object> stacks)
+    bool dryRun, const ExportOptions& options, const ExportConfig& config, QList<Object> stacks, int* status)
 {
+    if (status)
+        *status = 0;
     if (stacks.isEmpty())
         for (const Object& material : DocumentPresenter(K7AppState::instance()->document()).usedMaterials())
             stacks += MaterialPresenter(material).stacks();
@@ -302,7 +304,10 @@ QMap<Object, ExportedMaps> MapExporter::runDocumentExport(
     if (dryRun)
         return job.expectedExports();
     job.start();
-    return job.results().maps;
+    const StacksExportJob::Results results = job.results();
+    if (status)
+        *status = results.status;
+    return results.maps;
 }
 
 int MapExporter::exportSingleMap(

@@ -88,9 +88,11 @@ public:
 
     // Exports the maps of `stacks` (none given: every stack of every used texture set of the document) with a
     // temporary configuration made from the options and `config`, waiting for the end; the written files per
-    // stack. Empty without a shader fetcher.
-    QMap<Object, ExportedMaps> exportDocumentMaps(
-        const ExportOptions& options, const ExportConfig& config, const QList<Object>& stacks = {});
+    // stack (a map without a file has an empty path). `status`, when given, gets the job's status (1 ok,
+    // 2 warnings, 3 error, also when only some maps were written, 4 canceled; 0 without a shader fetcher).
+    // Empty without a shader fetcher.
+    QMap<Object, ExportedMaps> exportDocumentMaps(const ExportOptions& options, const ExportConfig& config,
+        const QList<Object>& stacks = {}, int* status = nullptr);
     // The files such an export would write, per stack; nothing is rendered or written.
     QMap<Object, ExportedMaps> dryRunExportDocumentMaps(
         const ExportOptions& options, const ExportConfig& config, const QList<Object>& stacks = {});
@@ -130,7 +132,7 @@ private slots:
 
 private:
     QMap<Object, ExportedMaps> runDocumentExport(
-        bool dryRun, const ExportOptions& options, const ExportConfig& config, QList<Object> stacks);
+        bool dryRun, const ExportOptions& options, const ExportConfig& config, QList<Object> stacks, int* status);
     int exportSingleMap(const MapID& id, const QString& filePath, const Object& stack, const ExportConfig& config);
 
     struct Impl_;

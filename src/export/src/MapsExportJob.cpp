@@ -9,6 +9,7 @@
 #include "export/src/QmlExportStatus.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "renderservice/src/RenderService.h"
+#include "utils/src/Concurrent.h"
 
 #include <QEventLoop>
 #include <QMetaObject>
@@ -79,17 +80,26 @@ void MapsExportJob::Impl_::reportStep(const QString& message)
     ++doneSteps;
 }
 
-void MapsExportJob::Impl_::finish(int status, const QMap<QString, QString>& files)
+void MapsExportJob::Impl_::finish(const Results& outcome)
 {
-    Results results;
-    results.status = status;
-    results.files = files;
+    // A step that failed after another already ended the job must not end it twice.
+    if (ended.exchange(true))
+        return;
     {
         QMutexLocker lock(&resultLock);
-        resultFiles = files;
+        resultFiles = outcome.files;
+        resultNotWritten = outcome.notWritten;
     }
-    resultStatus.store(status);
-    emit owner->exportEnded(results);
+    resultStatus.store(outcome.status);
+    emit owner->exportEnded(outcome);
+}
+
+void MapsExportJob::Impl_::finish(int status, const QMap<QString, QString>& files)
+{
+    Results outcome;
+    outcome.status = status;
+    outcome.files = files;
+    finish(outcome);
 }
 
 MapsExportJob::Results MapsExportJob::Impl_::currentResults() const
@@ -98,6 +108,7 @@ MapsExportJob::Results MapsExportJob::Impl_::currentResults() const
     results.status = resultStatus.load();
     QMutexLocker lock(&resultLock);
     results.files = resultFiles;
+    results.notWritten = resultNotWritten;
     return results;
 }
 
@@ -151,13 +162,12 @@ void MapsExportJob::Impl_::startRender()
     const ExportMapsDesc mapsCopy = maps;
     const TextureRenderCallback callback
         = [self, mapsCopy](const RenderDescList& rendered, const RenderResultList& results) {
-              // Only queues the work: the callback may run on any thread.
+              // Only queues the work: the callback may run on any thread. The step claims the worker's context
+              // itself, so that a worker without one still ends the job.
               const RenderDescList descCopy = rendered;
               const RenderResultList resultCopy = results;
-              std::future<void> queued
-                  = OpenGlManager::runOnWorkerThread([self, mapsCopy, descCopy, resultCopy](OglUtils::OglContextData&) {
-                        self->renderFinished(mapsCopy, descCopy, resultCopy);
-                    });
+              std::future<void> queued = Concurrent::run(OpenGlManager::workerThread(),
+                  [self, mapsCopy, descCopy, resultCopy]() { self->renderFinished(mapsCopy, descCopy, resultCopy); });
               // Without a GL worker the job could never end: end it here.
               if (queued.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
                   try {
@@ -204,28 +214,46 @@ void MapsExportJob::Impl_::startRender()
 
 void MapsExportJob::Impl_::renderFinished(ExportMapsDesc mapsDesc, RenderDescList descList, RenderResultList resultList)
 {
-    if (cancel.load()) {
-        finish(QmlExportStatus::Status_Canceled, {});
-        return;
-    }
-    reportStep(exportTr("Preparing textures writing"));
-    int status = QmlExportStatus::Status_Ok;
-    QMap<QString, QString> files;
-    bool ran = false;
-    OpenGlManager::runWithContextData([&](OglUtils::OglContextData& context) {
-        ran = true;
-        writeTextures(context, descList, resultList, mapsDesc, status, files);
-    });
-    // A thread without a GL context writes nothing: that must not read as a success.
-    if (!ran) {
+    Results outcome;
+    outcome.status = QmlExportStatus::Status_Ok;
+    // Nothing waits on this thread's futures: a step that throws must still end the job, or its caller waits
+    // for ever.
+    const auto failed = [&](const QString& reason) {
         logError(ExportChannel::MapExporter,
-            QStringLiteral("The maps of the %1 stack cannot be written: this thread has no OpenGL context")
-                .arg(stackName(stack)));
-        status = QmlExportStatus::Status_Error;
+            QStringLiteral("The maps of the %1 stack cannot be written: %2").arg(stackName(stack), reason));
+        outcome.status = QmlExportStatus::Status_Error;
+        try {
+            const QMap<QString, QString> expected = expectedFiles();
+            for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+                if (!outcome.files.contains(it.key()))
+                    outcome.notWritten.insert(it.key(), it.value());
+            }
+        } catch (...) {
+            // What made the step fail may fail the list too: the job ends all the same.
+        }
+    };
+    try {
+        if (cancel.load()) {
+            finish(QmlExportStatus::Status_Canceled, {});
+            return;
+        }
+        reportStep(exportTr("Preparing textures writing"));
+        bool ran = false;
+        OpenGlManager::runWithContextData([&](OglUtils::OglContextData& context) {
+            ran = true;
+            writeTextures(context, descList, resultList, mapsDesc, outcome);
+        });
+        // A thread without a GL context writes nothing: that must not read as a success.
+        if (!ran)
+            failed(QStringLiteral("this thread has no OpenGL context"));
+        logDebugInfo(ExportChannel::MapExporter).noquote()
+            << QStringLiteral("Export duration: %1ms").arg(timer.isValid() ? timer.elapsed() : 0);
+    } catch (const std::exception& e) {
+        failed(QString::fromUtf8(e.what()));
+    } catch (...) {
+        failed(QStringLiteral("unknown error"));
     }
-    logDebugInfo(ExportChannel::MapExporter).noquote()
-        << QStringLiteral("Export duration: %1ms").arg(timer.isValid() ? timer.elapsed() : 0);
-    finish(status, files);
+    finish(outcome);
 }
 
 bool MapsExportJob::Impl_::isChannelAvailable(uint64_t mapUid, const MapID& mapId) const
@@ -271,13 +299,17 @@ QMap<QString, QString> MapsExportJob::Impl_::expectedFiles() const
         if (!listed)
             continue;
         const QString name = QString::fromStdString(entry.map.path);
-        // Every map of a layered export goes into one file named after the output base.
-        if (effective.extension() == QLatin1String("psd"))
-            files.insert(name, outputPath + QStringLiteral(".psd"));
-        else
-            files.insert(name, QStringLiteral("%1/%2.%3").arg(outputPath, name, effective.extension()));
+        files.insert(name, plannedFile(name, effective));
     }
     return files;
+}
+
+QString MapsExportJob::Impl_::plannedFile(const QString& mapName, const ExportConfig& effective) const
+{
+    // Every map of a layered export goes into one file named after the output base.
+    if (effective.extension() == QLatin1String("psd"))
+        return outputPath + QStringLiteral(".psd");
+    return QStringLiteral("%1/%2.%3").arg(outputPath, mapName, effective.extension());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

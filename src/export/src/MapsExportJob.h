@@ -18,7 +18,8 @@ class View2DRenderDelegate;
 // out which inputs the maps need; `start` asks the render service to render them and returns; the render
 // callback hands the results to the OpenGL manager's worker thread, where the maps are made and written. Ends
 // once with `exportEnded`, carrying the status (0 not ended, 1 ok, 2 warnings, 3 error, 4 canceled) and the
-// written files.
+// written files. A map that could not be written makes the status an error and is listed with its file; the
+// maps written stay. A step that throws on the worker thread ends the job with an error, logged.
 //
 // Threads: the constructor, `start`, `expectedFiles` and `results` run on the thread that owns the job.
 // `progressChanged` and `exportEnded` come from that thread for the early ends of `start`, and from the GL
@@ -33,6 +34,7 @@ public:
     {
         int status = 0;
         QMap<QString, QString> files; // output-map file name -> written file
+        QMap<QString, QString> notWritten; // output-map file name -> the file that should have been written
     };
     class Impl_;
 

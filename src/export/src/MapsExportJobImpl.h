@@ -29,13 +29,18 @@ public:
         Qvx::ExportMapsDesc mapsDesc, Qvx::RenderDescList descList, Qvx::RenderResultList resultList);
 
     void startRender();
-    // The maps made from the rendered inputs and handed to the surfaces writer; raises `status`, fills `files`.
-    // The GL worker thread, inside `context`.
+    // The maps made from the rendered inputs and handed to the surfaces writer; raises `outcome.status`, keeps
+    // `outcome.files` up to date with every file written and lists the maps that could not be written. The GL
+    // worker thread, inside `context`. Lets exceptions through.
     void writeTextures(OglUtils::OglContextData& context, const RenderDescList& descList,
-        const RenderResultList& resultList, const ExportMapsDesc& mapsDesc, int& status, QMap<QString, QString>& files);
-    void finish(int status, const QMap<QString, QString>& files);
+        const RenderResultList& resultList, const ExportMapsDesc& mapsDesc, MapsExportJob::Results& outcome);
+    // Ends the job: the first call only stores the results and emits `exportEnded`.
+    void finish(const MapsExportJob::Results& outcome);
+    void finish(int status, const QMap<QString, QString>& files = {});
     void reportStep(const QString& message);
     QMap<QString, QString> expectedFiles() const;
+    // The file a map of that name is written to.
+    QString plannedFile(const QString& mapName, const ExportConfig& effective) const;
     // Whether the source of {map uid, map id} can be produced.
     bool isChannelAvailable(uint64_t mapUid, const MapID& mapId) const;
     // The render descriptions of the required inputs, sorted, each once.
@@ -56,9 +61,11 @@ public:
     QMap<RenderRequestKey, RenderRequest> requiredInputs;
     QSet<QString> warnings;
     bool hasInputs = false;
+    std::atomic<bool> ended { false }; // claimed by the first finish
     std::atomic<int> resultStatus { 0 };
-    mutable QMutex resultLock; // guards resultFiles
+    mutable QMutex resultLock; // guards resultFiles and resultNotWritten
     QMap<QString, QString> resultFiles;
+    QMap<QString, QString> resultNotWritten;
     int totalSteps = 0;
     int doneSteps = 0;
 };

@@ -88,8 +88,9 @@ struct MixEntry
 } // namespace
 
 void MapsExportJob::Impl_::writeTextures(OglUtils::OglContextData& context, const RenderDescList& descList,
-    const RenderResultList& resultList, const ExportMapsDesc& mapsDesc, int& status, QMap<QString, QString>& files)
+    const RenderResultList& resultList, const ExportMapsDesc& mapsDesc, MapsExportJob::Results& outcome)
 {
+    int& status = outcome.status;
     RenderedInputs rendered;
     for (std::size_t i = 0; i < descList.size() && i < resultList.size(); ++i) {
         const RenderDesc& desc = descList[i];
@@ -108,11 +109,18 @@ void MapsExportJob::Impl_::writeTextures(OglUtils::OglContextData& context, cons
     std::shared_ptr<GpGpu::Context> gpu;
     const QString materialName = MaterialPresenter(material).sceneMaterialName();
     const auto raise = [&status](int value) { status = std::max(status, value); };
+    QMap<QString, QString> handed; // map name -> planned file, of every map given to the writer
+    const auto write = [&](const QString& name, const ExportConfig& effective, const Image::Surface& surface) {
+        handed.insert(name, plannedFile(name, effective));
+        if (writer.write(name, effective, surface))
+            outcome.files = writer.files(); // a later step that throws still reports what is on disk
+    };
 
     for (const ExportMapEntry& entry : mapsDesc) {
         const ExportConfig& effective = effectiveParameters(entry, parameters);
         if (cancel.load()) {
             status = QmlExportStatus::Status_Canceled;
+            outcome.files.clear(); // a canceled export reports no files
             return;
         }
         const QString name = QString::fromStdString(entry.map.path);
@@ -178,12 +186,12 @@ void MapsExportJob::Impl_::writeTextures(OglUtils::OglContextData& context, cons
         Image::Surface surface;
         if (combined.id == 0 || !Image::surfaceFromGLTexture(combined, surface, 0) || !surface.hasData()) {
             logWarning(ExportChannel::MapExporter, exportTr("Could not retrieve %1 map from GPU memory").arg(name));
-            raise(QmlExportStatus::Status_Error);
+            outcome.notWritten.insert(name, plannedFile(name, effective));
             continue;
         }
         result.replace(0);
         if (sameFormat(readBack, formats.fileFormat) && formats.fileFormat.count != 3) {
-            writer.write(name, effective, surface);
+            write(name, effective, surface);
             continue;
         }
         Image::DitherChannels dither;
@@ -194,22 +202,35 @@ void MapsExportJob::Impl_::writeTextures(OglUtils::OglContextData& context, cons
         Image::Surface file;
         if (!surface.convert(file, filePixels, dither)) {
             logWarning(ExportChannel::MapExporter, exportTr("Could not retrieve %1 map from GPU memory").arg(name));
-            raise(QmlExportStatus::Status_Error);
+            outcome.notWritten.insert(name, plannedFile(name, effective));
             continue;
         }
-        writer.write(name, effective, file);
+        write(name, effective, file);
     }
 
     if (cancel.load()) {
         status = QmlExportStatus::Status_Canceled;
+        outcome.files.clear();
         return;
     }
     reportStep(exportTr("Finalizing textures writing"));
-    if (writer.finalize()) {
-        files = writer.files();
-    } else {
+    const bool finalized = writer.finalize();
+    outcome.files = writer.files();
+    if (!finalized) {
         raise(QmlExportStatus::Status_Error);
         logWarning(ExportChannel::MapExporter, exportTr("An error occurred while finalizing the export"));
+    }
+    // Some maps on disk and others missing is no success: the missing ones are named, the written ones stay.
+    for (auto it = handed.cbegin(); it != handed.cend(); ++it) {
+        if (!outcome.files.contains(it.key()))
+            outcome.notWritten.insert(it.key(), it.value());
+    }
+    if (!outcome.notWritten.isEmpty()) {
+        raise(QmlExportStatus::Status_Error);
+        const QStringList missing = outcome.notWritten.values();
+        logError(ExportChannel::MapExporter,
+            exportTr("These maps of the texture set '%1' could not be written: %2")
+                .arg(materialName, missing.join(QStringLiteral(", "))));
     }
 }
 

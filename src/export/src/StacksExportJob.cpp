@@ -303,19 +303,36 @@ public:
         }
     }
 
+    // The worker thread's whole part: nothing waits on its future, so a step that throws ends the export here
+    // with an error instead of leaving `results` waiting for ever.
     void exportTask(VirtualExportPreset* preset)
     {
-        int status = run();
-        if (preset && (status == QmlExportStatus::Status_Ok || status == QmlExportStatus::Status_Warn)) {
-            const int finalized = finalizeOnApplicationThread(preset);
-            if (finalized != QmlExportStatus::Status_Ok && finalized != QmlExportStatus::Status_Warn)
-                status = finalized;
+        int status = QmlExportStatus::Status_Error;
+        try {
+            status = run();
+            if (preset && (status == QmlExportStatus::Status_Ok || status == QmlExportStatus::Status_Warn)) {
+                const int finalized = finalizeOnApplicationThread(preset);
+                if (finalized != QmlExportStatus::Status_Ok && finalized != QmlExportStatus::Status_Warn)
+                    status = finalized;
+            }
+        } catch (const std::exception& e) {
+            logError(ExportChannel::StacksExporter,
+                QStringLiteral("The export failed: %1").arg(QString::fromUtf8(e.what())));
+            status = QmlExportStatus::Status_Error;
+        } catch (...) {
+            logError(ExportChannel::StacksExporter, QStringLiteral("The export failed"));
+            status = QmlExportStatus::Status_Error;
         }
         end(status);
     }
 
+    // The first call ends the export; a later one (a failure after the end) is dropped.
+    bool claimEnd() { return !endClaimed_.exchange(true); }
+
     void end(int status)
     {
+        if (!claimEnd())
+            return;
         Results ended;
         for (auto it = plan.cbegin(); it != plan.cend(); ++it)
             ended.maps.insert(it.key(), it.value().exported);
@@ -339,6 +356,8 @@ public:
         if (preset) {
             reportProgress(exportTr("Preparing export"), false);
             if (runPresetStep(preset, &VirtualExportPreset::beforeExport) == QmlExportStatus::Status_Error) {
+                if (!claimEnd())
+                    return;
                 QMutexLocker lock(&resultsLock);
                 results.status = QmlExportStatus::Status_Error;
                 results.maps.clear();
@@ -348,8 +367,19 @@ public:
                 return;
             }
         }
-        std::future<void> dropped
-            = OpenGlManager::runOnWorkerThread([this, preset](OglUtils::OglContextData&) { exportTask(preset); });
+        // The task claims the worker's context itself, so that a worker without one still ends the export.
+        std::future<void> dropped = Concurrent::run(OpenGlManager::workerThread(), [this, preset]() {
+            bool ran = false;
+            OpenGlManager::runWithContextData([&](OglUtils::OglContextData&) {
+                ran = true;
+                exportTask(preset);
+            });
+            if (!ran) {
+                logError(ExportChannel::StacksExporter,
+                    QStringLiteral("The export cannot run: the worker thread has no OpenGL context"));
+                end(QmlExportStatus::Status_Error);
+            }
+        });
         // Without a GL worker nothing would ever end the export.
         if (dropped.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             try {
@@ -368,7 +398,8 @@ public:
     ExportPathResolver* resolver;
     mutable QMutex resultsLock;
     Results results;
-    std::atomic<bool> ended_ { false };
+    std::atomic<bool> ended_ { false }; // set once the results are stored
+    std::atomic<bool> endClaimed_ { false };
     QList<Object> stacks;
     QMap<Object, StackExportPlan> plan;
     std::atomic<bool> cancel { false };

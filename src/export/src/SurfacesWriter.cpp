@@ -149,13 +149,13 @@ SurfacesWriter::SurfacesWriter(const QString& outputBase, LayeredDocumentFactory
 
 SurfacesWriter::~SurfacesWriter() = default;
 
-void SurfacesWriter::write(const QString& mapName, const ExportConfig& config, const Image::Surface& surface)
+bool SurfacesWriter::write(const QString& mapName, const ExportConfig& config, const Image::Surface& surface)
 {
     if (config.fileFormat == kLayeredFormat) {
         if (!impl_->layeredFile)
             impl_->layeredFile = std::make_unique<LayeredFile>(impl_->outputBase);
         impl_->layeredFile->add(mapName, surface);
-        return;
+        return true;
     }
     const QString asGiven = QStringLiteral("%1/%2.%3").arg(impl_->outputBase, mapName, config.fileFormat);
     const QString path = QDir::cleanPath(
@@ -164,14 +164,15 @@ void SurfacesWriter::write(const QString& mapName, const ExportConfig& config, c
         logCouldNotSaveMap(asGiven,
             QCoreApplication::translate(kContext, "the map name leads outside the export folder %1")
                 .arg(impl_->outputBase));
-        return;
+        return false;
     }
     SurfaceExporter exporter;
     if (!exporter.exportToUrl(QUrl::fromLocalFile(path), surface)) {
         logCouldNotSaveMap(path, exporter.errorString());
-        return;
+        return false;
     }
     impl_->writtenFiles.insert(mapName, path);
+    return true;
 }
 
 bool SurfacesWriter::finish()

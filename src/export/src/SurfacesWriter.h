@@ -33,7 +33,8 @@ public:
     SurfacesWriter& operator=(const SurfacesWriter&) = delete;
 
     // Reads only `config.fileFormat`. An ordinary map is written from `surface` now; a layered one is copied.
-    void write(const QString& mapName, const ExportConfig& config, const Image::Surface& surface);
+    // False when the map's file was refused or could not be written (logged); the other maps are not touched.
+    bool write(const QString& mapName, const ExportConfig& config, const Image::Surface& surface);
     // True when a file was written: the layered file's save when there is one, else at least one map.
     bool finish();
     // Map name -> path of the file that holds it, by map name.

@@ -5,6 +5,7 @@
 // roughness and metallic L8, height L16), and a fixture with a real GL worker thread and the file scheme.
 
 #include "GlWorker.h"
+#include "ThrowingResult.h"
 #include "archive/src/ArchiveSchemes.h"
 #include "datautils/tests/DocumentFixture.h"
 #include "oglutils/src/OpenGlManager.h"
@@ -46,8 +47,9 @@ inline std::array<float, 4> renderedValue(int channel)
     }
 }
 
-// Renders every asked input on the GL worker thread as a uniform RGBA32F texture; notes whether the export
-// folder held its lock file meanwhile.
+// Renders every asked input on the GL worker thread as a uniform RGBA32F texture, but the channel
+// `throwingChannel` (none by default) as a ThrowingResult; notes whether the export folder held its lock file
+// meanwhile.
 class UniformDelegate : public IRenderServiceDelegate
 {
 public:
@@ -55,9 +57,14 @@ public:
     {
         ++renders;
         lockSeen = lockSeen || QFileInfo::exists(lockPath);
-        OpenGlManager::runOnWorkerThread([descs, callback](OglUtils::OglContextData&) {
+        const int throwing = throwingChannel.load();
+        OpenGlManager::runOnWorkerThread([descs, callback, throwing](OglUtils::OglContextData&) {
             RenderResultList results;
             for (const RenderDesc& desc : descs) {
+                if (throwing != 0 && desc.channel == throwing) {
+                    results.push_back(RenderResultPtr::create(std::make_unique<ThrowingResult>()));
+                    continue;
+                }
                 const int w = 1 << desc.resolutionLog2[0], h = 1 << desc.resolutionLog2[1];
                 const std::array<float, 4> v = renderedValue(desc.channel);
                 std::vector<float> pixels(std::size_t(w * h * 4));
@@ -84,6 +91,7 @@ public:
     void requestRealtimeRender(const RenderDescList&) override { }
 
     QString lockPath;
+    std::atomic<int> throwingChannel { 0 };
     std::atomic<bool> lockSeen { false };
     std::atomic<int> renders { 0 };
 };

@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "RecordingRenderService.h"
 #include "TestPrinters.h"
+#include "ThrowingResult.h"
 #include "data/src/DataType.h"
 #include "datautils/tests/TextureSetDocument.h"
 #include "export/src/ExportMaps.h"
@@ -231,6 +232,37 @@ TEST_F(MapsExportJobTest, TheCallbackHandsTheResultsToTheGlWorkerThread)
     EXPECT_EQ(progress[1].message, QStringLiteral("Preparing textures writing"));
     EXPECT_EQ(progress[1].value, 1.f / 5.f); // two maps: five steps
     EXPECT_EQ(progress[1].thread, &worker.thread);
+}
+
+// The end, waited for at most a minute: a job that never ends fails the test instead of hanging it.
+bool endsWithin(QSignalSpy& ended)
+{
+    return !ended.isEmpty() || ended.wait(60000);
+}
+
+// Reading a rendered input fails as an allocation would, inside the channel resolution on the worker thread:
+// the job ends once with an error and the reason in the log, and the wait returns.
+TEST_F(MapsExportJobTest, AStepThatThrowsOnTheWorkerEndsTheJobWithAnError)
+{
+    RecordingRenderService service;
+    GlWorker worker;
+    LogCapture log(QStringLiteral("MapExporter"));
+    QTemporaryDir folder;
+    auto job = makeJob({ entry(11, "color", { doc(kBaseColor) }) }, png(), folder.path());
+    QSignalSpy ended(job.get(), &MapsExportJob::exportEnded);
+    job->start();
+    ASSERT_EQ(service.record.callbacks.size(), 1u);
+    RenderResultList throwing;
+    throwing.push_back(RenderResultPtr::create(std::make_unique<ExportTest::ThrowingResult>()));
+    service.record.callbacks[0](service.record.descs[0], throwing);
+    ASSERT_TRUE(endsWithin(ended));
+    const MapsExportJob::Results results = job->results();
+    EXPECT_EQ(results.status, 3);
+    EXPECT_TRUE(results.files.isEmpty());
+    EXPECT_EQ(results.notWritten.keys(), QStringList({ "color" }));
+    EXPECT_EQ(log.errors(), QStringList({ "The maps of the Body stack cannot be written: std::bad_alloc" }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended.count(), 1);
 }
 
 TEST_F(MapsExportJobTest, WithoutAGlWorkerTheCallbackEndsTheJob)

@@ -9,12 +9,14 @@
 #include "LogCapture.h"
 #include "archive/src/ArchiveSchemes.h"
 #include "archive/src/FileSystemArchive.h"
+#include "datautils/src/DocumentBuilders.h"
 #include "datautils/src/MaterialStackPresenter.h"
 #include "datautils/tests/DocumentFixture.h"
 #include "export/src/ExportConstants.h"
 #include "export/src/ExportMaps.h"
 #include "export/src/ExporterConfiguration.h"
 #include "export/src/MapExporter.h"
+#include "export/src/MapsExportJob.h"
 #include "export/src/PresetLookup.h"
 #include "export/src/VirtualExportPreset.h"
 #include "k7applicationstate/src/K7AppState.h"
@@ -85,6 +87,36 @@ public:
     static inline bool throwAfter = false;
 };
 
+// One RGBA map whose alpha is not opaque: the base colour's red, green and blue, the roughness as alpha.
+class RgbaPreset : public VirtualExportPreset
+{
+public:
+    RgbaPreset()
+        : VirtualExportPreset(QUrl(QStringLiteral("export-preset-generator://test-rgba")), "rgba")
+    {
+    }
+    void createMaps(PresetOutputMaps& maps, const Object&, const ExportConfig&) override
+    {
+        maps.clear();
+        ExportData::DataExportMap rgba;
+        rgba.uid = 31;
+        rgba.path = "$textureSet_rgba";
+        const MapID color(MapIdType::DocumentChannel, unsigned(kBaseColor));
+        for (const ChannelSource::Value source : { ChannelSource::Red, ChannelSource::Green, ChannelSource::Blue })
+            rgba.channels.push_back(makeExportChannel(color, source));
+        rgba.channels.push_back(
+            makeExportChannel(MapID(MapIdType::DocumentChannel, unsigned(kRoughness)), ChannelSource::Luminance));
+        maps.append({ rgba, std::nullopt });
+    }
+};
+
+// A shader fetcher whose definitions cannot be read: the shader-instances step of the export throws.
+class FailingShaderFetcher : public FakeShaderFetcher
+{
+public:
+    QVariant definitions() const override { throw std::bad_alloc(); }
+};
+
 QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
 {
     QProcess process;
@@ -123,6 +155,7 @@ protected:
         ExportWorkerTest::SetUp();
         static bool registered = [] {
             MapExporter::instance()->registerVirtualPreset(std::make_unique<PackingPreset>());
+            MapExporter::instance()->registerVirtualPreset(std::make_unique<RgbaPreset>());
             return true;
         }();
         (void)registered;
@@ -137,14 +170,26 @@ protected:
 
     StacksExportJob::Results exportAll(QMap<Object, ExportedMaps>* announced = nullptr)
     {
+        return exportStacks(project.stacks, announced);
+    }
+    // Waits at most a minute for the end: a job that never ends fails the test instead of hanging it.
+    StacksExportJob::Results exportStacks(const QList<Object>& stacks, QMap<Object, ExportedMaps>* announced = nullptr)
+    {
         ExportPathResolver resolver(QVariant(), QUrl(), {});
-        StacksExportJob job(&config, host, &resolver, project.stacks);
+        StacksExportJob job(&config, host, &resolver, stacks);
         QObject::connect(
             &job, &StacksExportJob::exportAboutToStart, &job, [announced](const QMap<Object, ExportedMaps>& maps) {
                 if (announced)
                     *announced = maps;
             });
+        QSignalSpy ended(&job, &StacksExportJob::exportEnded);
         job.start();
+        if (ended.isEmpty() && !ended.wait(60000)) {
+            ADD_FAILURE() << "the export did not end";
+            job.requestCancel();
+            return {};
+        }
+        EXPECT_EQ(ended.size(), 1);
         return job.results();
     }
 
@@ -456,4 +501,163 @@ TEST_F(StacksExportJobTest, DitheringSpreadsAHeightOverTheNearestEightBitValues)
                 EXPECT_LE(std::abs(v - plain.front()), 1) << values.toStdString();
         }
     }
+}
+
+// A step of the worker thread that throws (the shader-instances file asks a fetcher that fails to allocate)
+// ends the export once with an error and the reason in the log; the maps written before stay.
+TEST_F(StacksExportJobTest, AStepThatThrowsOnTheWorkerEndsTheExportWithAnError)
+{
+    FailingShaderFetcher fetcher;
+    host.shaderFetcher = &fetcher;
+    config.setExportShaderParams(true);
+    LogCapture log(QStringLiteral("StacksExporter"));
+    const StacksExportJob::Results results = exportAll();
+    EXPECT_EQ(results.status, 3);
+    ASSERT_EQ(log.errors().size(), 1) << log.errors().join('\n').toStdString();
+    EXPECT_TRUE(log.errors().front().startsWith(QStringLiteral("The export failed: ")))
+        << log.errors().front().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("Packed.png"))));
+    EXPECT_EQ(results.maps.value(project.stacks[0]).value(0).path(), folder.filePath(QStringLiteral("Packed.png")));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral(".lock"))));
+}
+
+// An input whose texture cannot be had (an allocation failure while the maps job resolves its channels) ends
+// that texture set's maps job with an error; the export goes on with the next texture set and ends.
+TEST_F(StacksExportJobTest, AChannelResolutionThatThrowsEndsTheTextureSetsJobWithAnError)
+{
+    delegate->throwingChannel = kRoughness;
+    LogCapture log(QStringLiteral("MapExporter"));
+    const StacksExportJob::Results results = exportAll();
+    EXPECT_EQ(results.status, 3);
+    EXPECT_EQ(delegate->renders.load(), 2); // the second texture set was exported after the first failed
+    const QStringList errors = log.errors();
+    EXPECT_EQ(errors,
+        QStringList({ "The maps of the Body stack cannot be written: std::bad_alloc",
+            "The maps of the Arm stack cannot be written: std::bad_alloc" }));
+    // Packed, first of each texture set, reads the roughness: nothing was written.
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    for (const ExportedMaps& maps : results.maps)
+        for (const ExportedMap& map : maps)
+            EXPECT_TRUE(map.path().isEmpty()) << map.path().toStdString();
+}
+
+// One map refused by the writer (its name leads out of the folder) and one written: the maps job ends with an
+// error that names the missing file; the written one is listed and stays.
+TEST_F(StacksExportJobTest, AMapsJobWithAMapNotWrittenEndsWithAnError)
+{
+    LogCapture log(QStringLiteral("MapExporter"));
+    ExportConfig png;
+    png.extension() = QStringLiteral("png");
+    ExportMapsDesc maps;
+    for (const char* name : { "color", "../escape" }) {
+        ExportData::DataExportMap map
+            = makeExportMap(MapID(MapIdType::DocumentChannel, unsigned(kBaseColor)), name, false, project.stack);
+        maps.append({ map, std::nullopt });
+    }
+    MapsExportJob job(nullptr, maps, folder.path(), project.stack, png);
+    QSignalSpy ended(&job, &MapsExportJob::exportEnded);
+    job.start();
+    ASSERT_TRUE(!ended.isEmpty() || ended.wait(60000));
+    const MapsExportJob::Results results = job.results();
+    EXPECT_EQ(results.status, 3);
+    const QString color = folder.filePath(QStringLiteral("color.png"));
+    EXPECT_EQ(results.files, (QMap<QString, QString> { { "color", color } }));
+    EXPECT_TRUE(QFileInfo::exists(color));
+    const QString escape = folder.path() + QStringLiteral("/../escape.png");
+    EXPECT_EQ(results.notWritten, (QMap<QString, QString> { { "../escape", escape } }));
+    EXPECT_FALSE(QFileInfo::exists(escape));
+    EXPECT_EQ(log.errors().filter(QStringLiteral("could not be written")),
+        QStringList({ QStringLiteral("These maps of the texture set 'Body' could not be written: %1").arg(escape) }));
+}
+
+// A map whose file cannot be written (a folder stands where it goes) makes the export an error that names
+// the file; the other maps are written and listed, and the exporter service reports the same status.
+TEST_F(StacksExportJobTest, APartialExportIsAnErrorThatNamesTheMissingFiles)
+{
+    const QString blocked = folder.filePath(QStringLiteral("Packed_0.png"));
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    LogCapture log(QStringLiteral("MapExporter"));
+    const StacksExportJob::Results results = exportAll();
+    EXPECT_EQ(results.status, 3);
+    const QStringList missing = log.errors().filter(QStringLiteral("could not be written"));
+    ASSERT_EQ(missing.size(), 1) << log.errors().join('\n').toStdString();
+    EXPECT_EQ(
+        missing.front(), QStringLiteral("These maps of the texture set 'Arm' could not be written: %1").arg(blocked));
+    const ExportedMaps arm = results.maps.value(project.stacks[1]);
+    ASSERT_EQ(arm.size(), 2);
+    EXPECT_TRUE(arm[0].path().isEmpty());
+    EXPECT_EQ(arm[1].path(), folder.filePath(QStringLiteral("Arm_color.png")));
+    EXPECT_TRUE(QFileInfo::exists(arm[1].path()));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("Packed.png"))));
+
+    FakeShaderFetcher fetcher;
+    int status = 0;
+    const MapExporter::ExportOptions options { folder.path(), QStringLiteral("export-preset-generator://test-packing"),
+        false };
+    ExportConfig png;
+    png.fileFormat = QStringLiteral("png");
+    const QMap<Object, ExportedMaps> written
+        = MapExporter::instance()->exportDocumentMaps(options, png, project.stacks, &status);
+    EXPECT_EQ(status, 3);
+    EXPECT_TRUE(written.value(project.stacks[1]).value(0).path().isEmpty());
+}
+
+// A texture set made the way a new project makes it (its normal-map bitmap holds no URL) with base colour and
+// roughness only: the default preset asks for no normal map, and the export writes exactly those two files.
+TEST_F(StacksExportJobTest, ATextureSetWithoutAMeshMapExportsItsChannelsOnly)
+{
+    DataUtilsTest::PaintDocument made;
+    Object material = createMaterial(made.context, 1, "Body", QSize(8, 8));
+    made.document.appendObject("materials", material);
+    Object stack = material.getObjectAt("stacks", 0);
+    stack.clearArray("channels");
+    for (const int type : { kBaseColor, kRoughness })
+        stack.appendObject("channels", createChannel(stack, type));
+    config.setPresetUrl(ExporterConfiguration::defaultPresetUrl());
+    LogCapture log(QStringLiteral("MapExporter"));
+    const StacksExportJob::Results results = exportStacks({ stack });
+    EXPECT_EQ(results.status, 1) << log.messages(LogSeverity::Warning).join('\n').toStdString();
+    EXPECT_TRUE(log.messages(LogSeverity::Warning).isEmpty())
+        << log.messages(LogSeverity::Warning).join('\n').toStdString();
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(files, QStringList({ "Body_Base_Color.png", "Body_Roughness.png" }));
+    const ExportedMaps maps = results.maps.value(stack);
+    ASSERT_EQ(maps.size(), 2);
+    for (const ExportedMap& map : maps)
+        EXPECT_TRUE(QFileInfo::exists(map.path())) << map.path().toStdString();
+}
+
+// JPEG stores no alpha: an RGBA map with a translucent alpha comes out as an 8-bit RGB JPEG of the colours the
+// same map has in a PNG (which keeps the alpha), never CMYK.
+TEST_F(StacksExportJobTest, AnRgbaMapToJpegIsAnRgbJpegOfTheSameColours)
+{
+    config.setPresetUrl(QUrl(QStringLiteral("export-preset-generator://test-rgba")));
+    EXPECT_EQ(exportStacks({ project.stacks[0] }).status, 1);
+    const QString png = folder.filePath(QStringLiteral("Body_rgba.png"));
+    EXPECT_EQ(run(QStringLiteral("identify"), { QStringLiteral("-format"), QStringLiteral("%[channels]"), png }),
+        QStringLiteral("srgba"));
+    config.setFileFormat(QStringLiteral("jpg"));
+    EXPECT_EQ(exportStacks({ project.stacks[0] }).status, 1);
+    const QString file = folder.filePath(QStringLiteral("Body_rgba.jpg"));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const QString verbose = run(QStringLiteral("identify"), { QStringLiteral("-verbose"), file });
+    EXPECT_TRUE(verbose.contains(QRegularExpression(QStringLiteral("\\n\\s*Colorspace: sRGB\\n"))))
+        << verbose.toStdString();
+    const QString depths
+        = verbose.section(QStringLiteral("Channel depth:"), 1).section(QStringLiteral("Channel"), 0, 0);
+    EXPECT_EQ(depths.count(QStringLiteral("-bit")), 3) << depths.toStdString(); // red, green, blue
+    EXPECT_FALSE(verbose.contains(QStringLiteral("Alpha:")));
+    EXPECT_EQ(run(QStringLiteral("identify"), { QStringLiteral("-format"), QStringLiteral("%z %[channels]"), file }),
+        QStringLiteral("8 srgb"));
+    // Every pixel within JPEG's rounding of the PNG's red, green and blue.
+    const QString worst = run(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import sys, numpy as np\n"
+                           "from PIL import Image\n"
+                           "a = np.asarray(Image.open(sys.argv[1]).convert('RGBA'), dtype=int)[:, :, :3]\n"
+                           "b = np.asarray(Image.open(sys.argv[2]), dtype=int)\n"
+                           "print(b.shape[2], np.abs(a - b).max())"),
+            png, file });
+    EXPECT_EQ(worst.section(QLatin1Char(' '), 0, 0), QStringLiteral("3")) << worst.toStdString();
+    EXPECT_LE(worst.section(QLatin1Char(' '), 1, 1).toInt(), 2) << worst.toStdString();
 }
