@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QMetaObject>
 #include <algorithm>
+#include <exception>
 #include <unordered_map>
 
 namespace Qvx::PaintEngine {
@@ -395,6 +396,26 @@ EngineBackEnd::TextureSetJobs& EngineBackEnd::jobsOf(EngineDagNodeBase& node)
     return set;
 }
 
+void EngineBackEnd::abandonFrame(bool budgetsOverridden)
+{
+    for (TextureSetJobs& jobs : jobSets_) {
+        if (jobs.jobs)
+            jobs.jobs->clear();
+        jobs.requested.clear();
+    }
+    jobSetCount_ = 0;
+    jobOrder_.clear();
+    outputView_.clear();
+    if (resourceSet_) {
+        resourceSet_->sourceRenderCache().endFrame();
+        if (budgetsOverridden)
+            resourceSet_->budgetsInForce() = budgets_;
+    }
+    // The next frame's jobs carry a stamp no job of the failed frame had.
+    ++frameCounter_;
+    progressDone_.store(progressTotal_.load());
+}
+
 void EngineBackEnd::renderFrame(const EngineFrameInputs& inputs, OglUtils::OglContextData& glData)
 {
     progressDone_.store(0, std::memory_order_relaxed);
@@ -408,6 +429,20 @@ void EngineBackEnd::renderFrame(const EngineFrameInputs& inputs, OglUtils::OglCo
     removeUnregisteredOutputs();
 
     detail::FrameScopes scopes(*readbackWorker_, set, glData);
+    // A frame that throws leaves none of its jobs, their reserved reads or its budgets behind, so that the next
+    // frame starts clean. Made before the frame and its queue: it runs once the queue has dropped its renderers,
+    // with the frame's state still bound.
+    struct FailedFrameReset
+    {
+        EngineBackEnd& backEnd;
+        const bool overridden;
+        const int uncaught = std::uncaught_exceptions();
+        ~FailedFrameReset()
+        {
+            if (std::uncaught_exceptions() > uncaught)
+                backEnd.abandonFrame(overridden);
+        }
+    } failedFrameReset { *this, inputs.budgets != nullptr };
     if (inputs.budgets)
         set.budgetsInForce() = *inputs.budgets;
 

@@ -122,6 +122,7 @@ public:
     // Engine thread.
     bool hasDeferredGlWork() const;
     void flushDeferredGl();
+    // Lets a failure of the frame through, after dropping the frame's jobs and any budgets override.
     void renderFrame(const EngineFrameInputs& inputs, OglUtils::OglContextData& glData);
     void ensureResourceSet();
     void resetResourceSet();
@@ -155,6 +156,8 @@ private:
     void dropAllOutputs();
     void removeUnregisteredOutputs();
     void discardPendingNodes();
+    // What a frame that threw leaves behind, undone: its jobs, the reads they reserved, a budgets override.
+    void abandonFrame(bool budgetsOverridden);
 
     // The document part: the engine's own copy of the document, which the mirrors' snapshots live in.
     std::unique_ptr<PaintData::DataDocument> documentCopy_;

@@ -7,6 +7,7 @@
 
 #include "data/src/UidIndex.h"
 #include "image/src/Surface.h"
+#include "log/tests/RecordingDelegate.h"
 #include "oglutils/src/ImageSurfaceGL.h"
 #include "paintengine/src/core/EngineTileRendererQueue.h"
 #include "paintengine/src/tiles/EngineTileOutputWriter.h"
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 #include <array>
 #include <cmath>
+#include <stdexcept>
+#include <utility>
 
 namespace Qvx::PaintEngine::Test {
 
@@ -39,6 +42,8 @@ public:
     bool usesInput(uint32_t) const override { return false; }
     void createTileRenderer(EngineNodeRenderContext& context) override
     {
+        if (std::exchange(throwNext, false))
+            throw std::runtime_error("the test node failed");
         context.queue->addOwned(std::make_unique<Renderer>(tileRendererContext(context, *this), *this));
     }
 
@@ -61,6 +66,7 @@ public:
         PartialNode& node_;
     };
     bool secondTileOnly = false;
+    bool throwNext = false; // the next frame's renderers cannot be made
 };
 
 class PartialMirror : public EngineCompositingBase
@@ -359,6 +365,42 @@ TEST_F(FirstResultTest, APartialChangeOfTheSecondTileDeliversThatTileOnly)
     glBindTexture(GL_TEXTURE_2D, tile.name);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_LE(worstDifference(pixels, bytes({ 0.25, 0.5, 0.75, 1.0 }), 4), 1);
+}
+
+// A frame whose node throws while the frame enqueues its renderers (under a budgets override, too) is logged
+// and leaves nothing behind: the next frame renders the node's pixels and runs with the engine's own budgets.
+TEST_F(FirstResultTest, AFailedFrameLeavesTheEngineClean)
+{
+    partialLayer = true;
+    start(Int2(11, 9));
+    std::unique_ptr<EngineResult> result = registerChannel(DataChannelType_BaseColor, PostProcessSettings::Flattened);
+    ASSERT_NE(result, nullptr);
+    auto* mirror = dynamic_cast<PartialMirror*>(frontEnd->findEngineObject(20));
+    ASSERT_NE(mirror, nullptr);
+    PartialMirror::Branch* branch = mirror->branch(DataChannelType_BaseColor);
+    ASSERT_NE(branch, nullptr);
+    EngineBudgets preview = frontEndBudgets();
+    preview[BackEndResourceSet::kResultSurfaces] /= 2;
+    branch->node.throwNext = true;
+    {
+        GlobalRecorder log;
+        frontEnd->requestRender(preview);
+        frontEnd->waitIdle();
+        EXPECT_EQ(log.recorder->messages().filter(QStringLiteral("the frame failed")),
+            QStringList({ "Engine MAIN: the frame failed: the test node failed" }));
+    }
+    EXPECT_NE(result->status(), EngineResult::TextureDelivered);
+    EXPECT_EQ(frontEnd->backEnd()->resourceSet()->budgetsInForce(), frontEndBudgets());
+    EXPECT_EQ(frontEnd->backEnd()->progress().first, frontEnd->backEnd()->progress().second);
+
+    frontEnd->requestRender();
+    frontEnd->waitIdle();
+    ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
+    OglUtils::OglTextureDesc desc;
+    const std::vector<uint8_t> pixels = readResult(*result, desc);
+    ASSERT_EQ(desc.width, 2048u);
+    ASSERT_EQ(desc.height, 512u);
     EXPECT_LE(worstDifference(pixels, bytes({ 0.25, 0.5, 0.75, 1.0 }), 4), 1);
 }
 
