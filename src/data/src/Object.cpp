@@ -181,6 +181,12 @@ uint32_t Object::getIntegerMember(const std::string& member) const
     return value.uint32Value();
 }
 
+PaintData::Float3 Object::getFloat3Member(const std::string& member) const
+{
+    const Primitive value = getPrimitive(member);
+    return value.float3Value();
+}
+
 int32_t Object::getIntValue(const std::string& member) const
 {
     const Primitive value = getPrimitive(member);

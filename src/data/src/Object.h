@@ -76,6 +76,8 @@ public:
     PaintData::ByteArray getByteArray(const std::string& member) const;
     // A UInt member; "DataPrimitive: type mismatch" for any other kind, even one whose value would fit.
     uint32_t getIntegerMember(const std::string& member) const;
+    // A copy of a Float3 member; "DataPrimitive: type mismatch" for any other kind (a Float2 or Float4 too).
+    PaintData::Float3 getFloat3Member(const std::string& member) const;
     // An integer-like member (Int, Enum, UInt, UInt64, Bool) converted to int; "DataPrimitive: type mismatch"
     // for floats, vectors, matrices, references and byte arrays.
     int32_t getIntValue(const std::string& member) const;

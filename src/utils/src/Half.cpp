@@ -40,19 +40,4 @@ std::uint16_t floatToHalf(float value)
     return sign | static_cast<std::uint16_t>(rounded >> 13);
 }
 
-float halfToFloat(std::uint16_t half)
-{
-    const std::uint32_t sign = static_cast<std::uint32_t>(half & 0x8000u) << 16;
-    const std::uint32_t exponent = (half >> 10) & 0x1Fu;
-    const std::uint32_t mantissa = half & 0x3FFu;
-    if (exponent == 0x1Fu)
-        return floatOf(sign | 0x7F800000u | (mantissa << 13));
-    if (exponent == 0) {
-        // Zero or subnormal: mantissa x 2^-24 is exact in binary32.
-        const float value = static_cast<float>(mantissa) * floatOf(0x33800000u);
-        return floatOf(sign | bitsOf(value));
-    }
-    return floatOf(sign | ((exponent + 112u) << 23) | (mantissa << 13));
-}
-
 } // namespace Qvx

@@ -79,6 +79,30 @@ TEST(Half, HalfToFloatIsExactForEveryPattern)
     }
 }
 
+// The landmarks of the half range, passed as 32-bit words: the bits above the half never change the value.
+TEST(Half, HalfToFloatOfAWordReadsItsLow16Bits)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        std::uint32_t half;
+        std::uint32_t expectedBits;
+    } cases[] = {
+        { 0x0000, bitsOf(0.0f) }, { 0x8000, bitsOf(-0.0f) }, { 0x3C00, bitsOf(1.0f) }, { 0xBC00, bitsOf(-1.0f) },
+        { 0xC000, bitsOf(-2.0f) }, { 0x7BFF, bitsOf(65504.0f) }, // largest finite: just below the infinity test's 2^16
+        { 0x7C00, bitsOf(inf) }, { 0xFC00, bitsOf(-inf) },
+        { 0x7E00, 0x7FC00000u }, // quiet NaN: the ten mantissa bits become the top of the float's
+        { 0x7C01, 0x7F802000u }, // signalling NaN: no quiet bit is forced
+        { 0x0001, bitsOf(std::ldexp(1.0f, -24)) }, { 0x03FF, bitsOf(std::ldexp(1023.0f, -24)) }, // largest subnormal
+        { 0x0400, bitsOf(std::ldexp(1.0f, -14)) }, // smallest normal
+    };
+    for (const auto& c : cases) {
+        for (const std::uint32_t high : { 0x00000000u, 0x00010000u, 0xFFFF0000u, 0xABCD0000u })
+            EXPECT_EQ(bitsOf(Qvx::halfToFloat(high | c.half)), c.expectedBits)
+                << std::hex << "half " << c.half << " high " << high;
+    }
+}
+
 TEST(CpuFeatures, WordAgreesWithTheCompilerAndTheKernel)
 {
     const std::uint32_t word = Qvx::cpuFeatures();
