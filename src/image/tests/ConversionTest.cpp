@@ -53,12 +53,11 @@ bool sameComponents(
 // Every pair of the 18 formats against a numpy implementation of the rules, on the same bytes.
 TEST(Conversion, EveryPairMatchesTheNumpyReference)
 {
-    const QString python = ImageTest::pythonExecutable();
+    std::string whyNot;
+    const QString python = ImageTest::pythonWithNumpy(&whyNot);
     if (python.isEmpty())
-        GTEST_SKIP() << "no python3";
+        GTEST_SKIP() << whyNot;
     QString error;
-    if (ImageTest::runProgram(python, { QStringLiteral("-c"), QStringLiteral("import numpy") }, &error) != 0)
-        GTEST_SKIP() << "no numpy: " << error.toStdString();
 
     const ScalarOnly scalar;
     const std::int32_t width = 23, height = 9;
@@ -304,11 +303,11 @@ struct FormatPair
 // sets of channels (all, and red plus blue, which on a two-channel format is luminance only).
 TEST(Conversion, DitheringMatchesTheNumpyReference)
 {
-    const QString python = ImageTest::pythonExecutable();
+    std::string whyNot;
+    const QString python = ImageTest::pythonWithNumpy(&whyNot);
+    if (python.isEmpty())
+        GTEST_SKIP() << whyNot;
     QString error;
-    if (python.isEmpty()
-        || ImageTest::runProgram(python, { QStringLiteral("-c"), QStringLiteral("import numpy") }, &error) != 0)
-        GTEST_SKIP() << "no python3 with numpy";
     const ScalarOnly scalar;
     const std::int32_t width = 9, height = 7;
     const QDir dir(Qvx::testTempDir());

@@ -121,4 +121,19 @@ int runProgram(const QString& program, const QStringList& arguments, QString* er
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+QString pythonWithNumpy(std::string* whyNot)
+{
+    const QString python = pythonExecutable();
+    if (python.isEmpty()) {
+        *whyNot = "no python3";
+        return QString();
+    }
+    QString error;
+    if (runProgram(python, { QStringLiteral("-c"), QStringLiteral("import numpy") }, &error) != 0) {
+        *whyNot = "no numpy: " + error.toStdString();
+        return QString();
+    }
+    return python;
+}
+
 } // namespace ImageTest

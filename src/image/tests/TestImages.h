@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace ImageTest {
@@ -22,5 +23,7 @@ std::vector<std::uint8_t> rowBytes(const Qvx::Image::Surface& surface);
 QString pythonExecutable();
 // Runs a program, returning its exit code (-1 when it did not run) and its error output.
 int runProgram(const QString& program, const QStringList& arguments, QString* errorOutput = nullptr);
+// The interpreter when it can import numpy; else empty, with the reason in `whyNot`.
+QString pythonWithNumpy(std::string* whyNot);
 
 } // namespace ImageTest

@@ -1,0 +1,102 @@
+// Nearest sampler reads at random positions of a 2048 x 2048 surface, one thread, against a hand-written loop
+// that reads and converts the same texels in the same order: the memory access and the conversion bound both.
+#include "image/src/Surface.h"
+#include "image/src/SurfaceSamplers.h"
+#include "utils/src/Half.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace Qvx::Image;
+using Qvx::Surfaces::Color4f;
+
+namespace {
+
+constexpr std::int32_t kSize = 2048;
+constexpr std::size_t kReads = 1u << 20;
+
+Surface randomSurface(PixelFormat format)
+{
+    Surface s = Surface::allocate(SurfaceDescriptor(kSize, kSize, format));
+    std::uint32_t x = 1;
+    const auto bytes = static_cast<std::size_t>(s.rowSize()) * kSize;
+    for (std::size_t i = 0; i + 1 < bytes; i += 2) {
+        x = x * 1664525u + 1013904223u;
+        // Finite halves for the half surface (exponent below 31); any bytes for the 8-bit one.
+        const auto word = static_cast<std::uint16_t>((x >> 16) & 0x7BFF);
+        std::memcpy(s.data() + i, &word, 2);
+    }
+    return s;
+}
+
+// Positions in [0, 1), the same for every run.
+const std::vector<float>& positions()
+{
+    static const std::vector<float> values = [] {
+        std::vector<float> v(2 * kReads);
+        std::uint32_t x = 12345;
+        for (float& f : v) {
+            x = x * 1664525u + 1013904223u;
+            f = static_cast<float>(x >> 8) / 16777216.0f;
+        }
+        return v;
+    }();
+    return values;
+}
+
+void samplerBench(benchmark::State& state, PixelFormat format)
+{
+    const Surface surface = randomSurface(format);
+    const auto sampler = Qvx::Surfaces::createSampler(surface);
+    const std::vector<float>& uv = positions();
+    for (auto _ : state) {
+        float sum = 0.f;
+        for (std::size_t i = 0; i < kReads; ++i) {
+            const Color4f c = sampler->sample(uv[2 * i], uv[2 * i + 1]);
+            sum += c.r + c.g + c.b + c.a;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kReads));
+}
+
+float convert(std::uint8_t v)
+{
+    return static_cast<float>(v) / 255.f;
+}
+float convert(std::uint16_t v)
+{
+    return Qvx::halfToFloat(v);
+}
+
+// The same texels read straight from the rows, with the same conversion.
+template <typename Component> void handLoopBench(benchmark::State& state, PixelFormat format)
+{
+    const Surface surface = randomSurface(format);
+    const std::vector<float>& uv = positions();
+    const std::uint8_t* data = surface.data();
+    const std::int64_t pitch = surface.pitch();
+    for (auto _ : state) {
+        float sum = 0.f;
+        for (std::size_t i = 0; i < kReads; ++i) {
+            const auto x = static_cast<std::int64_t>(std::floor(uv[2 * i] * float(kSize)));
+            const auto y = static_cast<std::int64_t>(std::floor(uv[2 * i + 1] * float(kSize)));
+            Component p[4];
+            std::memcpy(p, data + (kSize - 1 - y) * pitch + x * std::int64_t(sizeof p), sizeof p);
+            sum += convert(p[0]) + convert(p[1]) + convert(p[2]) + convert(p[3]);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kReads));
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(samplerBench, sample_RGBA8, RGBA8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(handLoopBench<std::uint8_t>, hand_loop_RGBA8, RGBA8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(samplerBench, sample_RGBA16F, RGBA16F)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(handLoopBench<std::uint16_t>, hand_loop_RGBA16F, RGBA16F)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
