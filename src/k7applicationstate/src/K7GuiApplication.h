@@ -101,6 +101,11 @@ public:
     using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
     static void setRestartLauncher(Launcher launcher);
 
+    // Rewrites one style-sheet line in the gradient shorthand, for example
+    // "background: qlineargradient(top bottom, #fff 0%, #000 100%);", into Qt's coordinate form (indentation
+    // dropped); leaves any other line as it is. The shorthand must fill the whole line.
+    static void styleSheetGradients(QString& line);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:

@@ -40,4 +40,11 @@ void GuiShellHost::insertMenuBeforeHelp(QMenu* menu)
     application_.insertMenuBeforeHelp(menu);
 }
 
+QString GuiShellHost::styleSheetGradients(const QString& line)
+{
+    QString rewritten = line;
+    K7GuiApplication_::styleSheetGradients(rewritten);
+    return rewritten;
+}
+
 } // namespace Qvx

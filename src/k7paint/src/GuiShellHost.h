@@ -19,6 +19,8 @@ public:
     QDockWidget* addDockWidget(
         QWidget* widget, Qt::DockWidgetArea area, int modes, const QString& iconPath, int location) override;
     void insertMenuBeforeHelp(QMenu* menu) override;
+    // K7GuiApplication_::styleSheetGradients on a copy of the line.
+    QString styleSheetGradients(const QString& line) override;
 
 private:
     K7GuiApplication_& application_;

@@ -2,6 +2,8 @@
 
 #include "FakeShellHost.h"
 #include "k7applicationstate/src/ApplicationStateResources.h"
+#include "k7applicationstate/src/K7GuiApplication.h"
+#include "k7paint/src/GuiShellHost.h"
 #include "k7paint/src/K7PaintResources.h"
 #include "k7paint/src/StartupRegistrations.h"
 #include "k7widgets/src/MultiSliders.h"
@@ -143,6 +145,24 @@ TEST_F(StyleFixture, AWatchedSheetReloadsWhenItChangesAndAMissingOneLeavesNoShee
     QFile::remove(custom);
     style.reload();
     EXPECT_TRUE(qApp->styleSheet().isEmpty());
+}
+
+TEST_F(StyleFixture, TheApplicationsHostInstallsGradientShorthandsInQtsForm)
+{
+    const QString custom = writeSheet(QStringLiteral("gradients.qss"),
+        "QLabel {\n  background: qlineargradient(bottom top, #3a3a3a 0%, #2b2b2b 100%);\n"
+        "  border: none;\n}\n");
+    QSettings().setValue(StyleManagement::settingsKey(), custom);
+    {
+        Qvx::K7GuiApplication_ gui;
+        Qvx::GuiShellHost host(gui);
+        StyleManagement style;
+        EXPECT_EQ(qApp->styleSheet(),
+            QStringLiteral("QLabel {background: qlineargradient(x1:0, y1:1, x2:0, y2:0, stop:0 #3a3a3a, "
+                           "stop:1 #2b2b2b);  border: none;}"));
+    }
+    QSettings().remove(Qvx::K7MainWindow::settingsGroup());
+    QSettings().remove(QStringLiteral("QuickButtons"));
 }
 
 TEST_F(StyleFixture, TheInspectorHighlightsTheWidgetUnderTheMouseAndSwallowsTheClickThatEndsIt)
