@@ -10,6 +10,10 @@ namespace ecs {
 // Guard of one connection to a dispatcher: resetting or destroying it ends the connection, so a destroyed
 // object is never called. Ending it inside a publish of the same event type is safe (the walk skips it).
 // The dispatcher must outlive the guard or the guard be reset first.
+//
+// Moving a guard over another ends the target's connection first. When both hold the same pair (instance,
+// handler) of one event type, the dispatcher keeps a single entry for it, so the move keeps that entry
+// rather than ending the subscription it has just received.
 class ScopedEventConnection
 {
 public:
@@ -19,10 +23,15 @@ public:
     ScopedEventConnection& operator=(ScopedEventConnection&& other) noexcept
     {
         if (this != &other) {
-            reset();
+            if (connected() && other.connected() && key_ == other.key_)
+                disconnect_ = nullptr;
+            else
+                reset();
             dispatcher_ = other.dispatcher_;
+            key_ = other.key_;
             disconnect_.swap(other.disconnect_);
             other.dispatcher_ = nullptr;
+            other.key_ = Key {};
         }
         return *this;
     }
@@ -36,6 +45,7 @@ public:
         dispatcher.sink<Event>().template connect<Handler>(instance);
         ScopedEventConnection connection;
         connection.dispatcher_ = &dispatcher;
+        connection.key_ = Key { &dispatcher, instance, &handlerTag<Event, Handler, Instance> };
         connection.disconnect_
             = [&dispatcher, instance] { dispatcher.sink<Event>().template disconnect<Handler>(instance); };
         return connection;
@@ -50,13 +60,29 @@ public:
             disconnect();
         }
         dispatcher_ = nullptr;
+        key_ = Key {};
     }
 
     bool connected() const { return static_cast<bool>(disconnect_); }
     Dispatcher* dispatcher() const { return dispatcher_; }
 
 private:
+    // Names the subscription: one tag object per (event type, handler, instance type).
+    template <typename Event, auto Handler, typename Instance> static inline const char handlerTag = 0;
+    struct Key
+    {
+        const Dispatcher* dispatcher = nullptr;
+        const void* instance = nullptr;
+        const char* handler = nullptr;
+
+        bool operator==(const Key& other) const
+        {
+            return dispatcher == other.dispatcher && instance == other.instance && handler == other.handler;
+        }
+    };
+
     Dispatcher* dispatcher_ = nullptr;
+    Key key_;
     std::function<void()> disconnect_;
 };
 
