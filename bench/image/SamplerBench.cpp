@@ -1,5 +1,7 @@
-// Nearest sampler reads at random positions of a 2048 x 2048 surface, one thread, against a hand-written loop
-// that reads and converts the same texels in the same order: the memory access and the conversion bound both.
+// Nearest sampler reads at random positions of a square surface, one thread, against a hand-written loop that
+// reads and converts the same texels in the same order: the memory access and the conversion bound both. The
+// 2048 x 2048 runs are the aim's; the 256 x 256 ones keep the surface in the core's cache, so that they show
+// the cost of a read itself.
 #include "image/src/Surface.h"
 #include "image/src/SurfaceSamplers.h"
 #include "utils/src/Half.h"
@@ -14,14 +16,13 @@ using Qvx::Surfaces::Color4f;
 
 namespace {
 
-constexpr std::int32_t kSize = 2048;
 constexpr std::size_t kReads = 1u << 20;
 
-Surface randomSurface(PixelFormat format)
+Surface randomSurface(PixelFormat format, std::int32_t size)
 {
-    Surface s = Surface::allocate(SurfaceDescriptor(kSize, kSize, format));
+    Surface s = Surface::allocate(SurfaceDescriptor(size, size, format));
     std::uint32_t x = 1;
-    const auto bytes = static_cast<std::size_t>(s.rowSize()) * kSize;
+    const auto bytes = static_cast<std::size_t>(s.rowSize()) * static_cast<std::size_t>(size);
     for (std::size_t i = 0; i + 1 < bytes; i += 2) {
         x = x * 1664525u + 1013904223u;
         // Finite halves for the half surface (exponent below 31); any bytes for the 8-bit one.
@@ -48,7 +49,7 @@ const std::vector<float>& positions()
 
 void samplerBench(benchmark::State& state, PixelFormat format)
 {
-    const Surface surface = randomSurface(format);
+    const Surface surface = randomSurface(format, static_cast<std::int32_t>(state.range(0)));
     const auto sampler = Qvx::Surfaces::createSampler(surface);
     const std::vector<float>& uv = positions();
     for (auto _ : state) {
@@ -74,17 +75,18 @@ float convert(std::uint16_t v)
 // The same texels read straight from the rows, with the same conversion.
 template <typename Component> void handLoopBench(benchmark::State& state, PixelFormat format)
 {
-    const Surface surface = randomSurface(format);
+    const auto size = static_cast<std::int32_t>(state.range(0));
+    const Surface surface = randomSurface(format, size);
     const std::vector<float>& uv = positions();
     const std::uint8_t* data = surface.data();
     const std::int64_t pitch = surface.pitch();
     for (auto _ : state) {
         float sum = 0.f;
         for (std::size_t i = 0; i < kReads; ++i) {
-            const auto x = static_cast<std::int64_t>(std::floor(uv[2 * i] * float(kSize)));
-            const auto y = static_cast<std::int64_t>(std::floor(uv[2 * i + 1] * float(kSize)));
+            const auto x = static_cast<std::int64_t>(std::floor(uv[2 * i] * float(size)));
+            const auto y = static_cast<std::int64_t>(std::floor(uv[2 * i + 1] * float(size)));
             Component p[4];
-            std::memcpy(p, data + (kSize - 1 - y) * pitch + x * std::int64_t(sizeof p), sizeof p);
+            std::memcpy(p, data + (size - 1 - y) * pitch + x * std::int64_t(sizeof p), sizeof p);
             sum += convert(p[0]) + convert(p[1]) + convert(p[2]) + convert(p[3]);
         }
         benchmark::DoNotOptimize(sum);
@@ -92,11 +94,20 @@ template <typename Component> void handLoopBench(benchmark::State& state, PixelF
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kReads));
 }
 
+void handLoopRGBA8(benchmark::State& state)
+{
+    handLoopBench<std::uint8_t>(state, RGBA8);
+}
+void handLoopRGBA16F(benchmark::State& state)
+{
+    handLoopBench<std::uint16_t>(state, RGBA16F);
+}
+
 } // namespace
 
-BENCHMARK_CAPTURE(samplerBench, sample_RGBA8, RGBA8)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(handLoopBench<std::uint8_t>, hand_loop_RGBA8, RGBA8)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(samplerBench, sample_RGBA16F, RGBA16F)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(handLoopBench<std::uint16_t>, hand_loop_RGBA16F, RGBA16F)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(samplerBench, sample_RGBA8, RGBA8)->Arg(2048)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(handLoopRGBA8)->Arg(2048)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(samplerBench, sample_RGBA16F, RGBA16F)->Arg(2048)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(handLoopRGBA16F)->Arg(2048)->Arg(256)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
