@@ -19,6 +19,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Qvx::Surfaces {
 
 // What a format stores: the component type, the components per pixel and whether the colour is blue first.
@@ -92,33 +96,83 @@ private:
 };
 
 // The stored components as the four floats: 8-bit / 255, 16-bit / 65535, half floats widened exactly, floats as
-// stored; one component is grey, two grey and alpha, three an opaque colour, four a colour and alpha.
+// stored; one component is grey, two grey and alpha, three an opaque colour, four a colour and alpha. The
+// components are first put in their places (a missing alpha as the type's 1), then widened together with
+// 4-float vector operations, lane by lane the same arithmetic as the scalar forms.
 template <std::uint32_t Format> struct NearestSamplingConverter
 {
     using Traits = SamplerFormat<Format>;
-
-    static float component(std::uint8_t v) { return static_cast<float>(v) / 255.f; }
-    static float component(std::uint16_t v) { return static_cast<float>(v) / 65535.f; }
-    static float component(QVXHalf16 v) { return halfToFloat(v.bits); }
-    static float component(float v) { return v; }
+    using Component = typename Traits::Component;
+    using Lanes = std::array<Component, 4>;
 
     static Color4f convert(const typename Traits::Pixel& p)
     {
         constexpr int n = Traits::channels;
         if constexpr (n == 1) {
-            const float grey = component(p[0]);
-            return { grey, grey, grey, 1.f };
+            return widen(Lanes { p[0], p[0], p[0], one() });
         } else if constexpr (n == 2) {
-            const float grey = component(p[0]);
-            return { grey, grey, grey, component(p[1]) };
+            return widen(Lanes { p[0], p[0], p[0], p[1] });
         } else {
             constexpr int red = Traits::blueFirst ? 2 : 0;
             constexpr int blue = 2 - red;
-            float alpha = 1.f;
-            if constexpr (n == 4)
-                alpha = component(p[3]);
-            return { component(p[red]), component(p[1]), component(p[blue]), alpha };
+            if constexpr (n == 3)
+                return widen(Lanes { p[red], p[1], p[blue], one() });
+            else
+                return widen(Lanes { p[red], p[1], p[blue], p[3] });
         }
+    }
+
+private:
+    // The stored form of 1.
+    static constexpr Component one()
+    {
+        if constexpr (std::is_same_v<Component, std::uint8_t>)
+            return 255;
+        else if constexpr (std::is_same_v<Component, std::uint16_t>)
+            return 65535;
+        else if constexpr (std::is_same_v<Component, QVXHalf16>)
+            return QVXHalf16 { 0x3C00 };
+        else
+            return 1.f;
+    }
+
+    static float scalar(std::uint8_t v) { return static_cast<float>(v) / 255.f; }
+    static float scalar(std::uint16_t v) { return static_cast<float>(v) / 65535.f; }
+    static float scalar(QVXHalf16 v) { return halfToFloat(v.bits); }
+    static float scalar(float v) { return v; }
+
+    static Color4f widen(const Lanes& c)
+    {
+#if defined(__SSE2__)
+        Color4f out;
+        if constexpr (std::is_same_v<Component, float>) {
+            return { c[0], c[1], c[2], c[3] };
+        } else if constexpr (std::is_same_v<Component, std::uint8_t>) {
+            std::int32_t word;
+            std::memcpy(&word, c.data(), 4);
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
+            _mm_store_ps(&out.r, _mm_div_ps(_mm_cvtepi32_ps(wide), _mm_set1_ps(255.f)));
+        } else {
+            static_assert(sizeof(Lanes) == 8);
+            const __m128i words = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c.data()));
+            const __m128i wide = _mm_unpacklo_epi16(words, _mm_setzero_si128());
+            if constexpr (std::is_same_v<Component, std::uint16_t>) {
+                _mm_store_ps(&out.r, _mm_div_ps(_mm_cvtepi32_ps(wide), _mm_set1_ps(65535.f)));
+            } else {
+                // halfToFloat on four lanes.
+                const __m128i magnitude = _mm_slli_epi32(_mm_and_si128(wide, _mm_set1_epi32(0x7FFF)), 13);
+                __m128 value = _mm_mul_ps(_mm_castsi128_ps(magnitude), _mm_set1_ps(0x1p112f));
+                const __m128 special = _mm_cmpge_ps(value, _mm_set1_ps(65536.0f));
+                value = _mm_or_ps(value, _mm_and_ps(special, _mm_castsi128_ps(_mm_set1_epi32(0x7F800000))));
+                const __m128i sign = _mm_slli_epi32(_mm_and_si128(wide, _mm_set1_epi32(0x8000)), 16);
+                _mm_store_ps(&out.r, _mm_or_ps(value, _mm_castsi128_ps(sign)));
+            }
+        }
+        return out;
+#else
+        return { scalar(c[0]), scalar(c[1]), scalar(c[2]), scalar(c[3]) };
+#endif
     }
 };
 

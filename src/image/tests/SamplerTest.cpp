@@ -4,6 +4,7 @@
 #include "image/src/GenericSampler.h"
 #include "image/src/SurfaceSamplers.h"
 #include "testsupport/src/GlTestContext.h"
+#include "utils/src/Half.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,6 +161,33 @@ TEST(SurfaceSamplers, PixelsThePickingReads)
     EXPECT_EQ(sampler->sampleTexel(1, 0).r, 21 / 255.f);
     EXPECT_EQ(sampler->sample(0.999f, 0.999f).r, 3 / 255.f); // last column, first stored row
     EXPECT_EQ(sampler->sample(0.f, 0.f).r, 20 / 255.f);
+}
+
+// Every value of every component type, four at a time, against the scalar rule of its type.
+TEST(SurfaceSamplers, EveryStoredValueWidensAsTheScalarRuleSays)
+{
+    const auto check = [](PixelFormat format, std::uint32_t values, auto rule) {
+        const int size = bytesPerChannel(format);
+        const std::int32_t width = static_cast<std::int32_t>(values / 4);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(values) * static_cast<std::size_t>(size));
+        for (std::uint32_t v = 0; v < values; ++v)
+            std::memcpy(bytes.data() + v * size, &v, static_cast<std::size_t>(size)); // little-endian low bytes
+        const OwnedSurface surface(format, width, 1, bytes);
+        const std::unique_ptr<IGenericSampler> sampler = createSampler(surface.surface);
+        ASSERT_NE(sampler, nullptr);
+        for (std::int32_t x = 0; x < width; ++x) {
+            const Color4f got = sampler->fetch(x, 0);
+            const std::uint32_t first = static_cast<std::uint32_t>(x) * 4;
+            const Color4f want { rule(first), rule(first + 1), rule(first + 2), rule(first + 3) };
+            ASSERT_TRUE(sameBits(got, want)) << "format " << format << " values from " << first << ": " << text(got);
+        }
+    };
+    check(RGBA8, 256, [](std::uint32_t v) { return static_cast<float>(v) / 255.f; });
+    check(RGBA16, 65536, [](std::uint32_t v) { return static_cast<float>(v) / 65535.f; });
+    check(RGBA16F, 65536, [](std::uint32_t v) {
+        // NaNs compare by bits too: the payload passes through.
+        return Qvx::halfToFloat(v);
+    });
 }
 
 TEST(SurfaceSamplers, NoSamplerWithoutAFormatOrPixels)
