@@ -345,6 +345,11 @@ QThread* K7CoreApplication_::renderThread() const
     return impl_->renderThread;
 }
 
+void K7CoreApplication_::releaseApplicationContainer()
+{
+    impl_->appContainer.reset();
+}
+
 WeakRef<AbstractResource> K7CoreApplication_::importSessionResource(Owner<AbstractResource> owner)
 {
     if (!impl_->appContainer && sessionContainerFactory())

@@ -82,6 +82,9 @@ public:
     QThread* renderThread() const;
     // Imported into the application's "session" container, made on first use.
     WeakRef<AbstractResource> importSessionResource(Owner<AbstractResource> owner);
+    // Drops the "session" container and the resources in it, at tear-down before the threads are joined;
+    // nothing when none was made.
+    void releaseApplicationContainer();
 
     using SessionContainerFactory = std::function<std::unique_ptr<SessionResourceContainer>(const QString& name)>;
     static void setSessionContainerFactory(SessionContainerFactory factory);

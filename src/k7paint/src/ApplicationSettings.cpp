@@ -40,12 +40,26 @@ ApplicationSettings::~ApplicationSettings()
 
 void ApplicationSettings::attach(K7GuiApplication_& application)
 {
-    ShortcutSettings_* shortcuts = impl_->shortcuts.get();
-    shortcuts->setHostWidget(application.mainWindow());
+    attachWindow(application);
+    connectRestart(application);
+    connectApplicationStarted();
+}
+
+void ApplicationSettings::connectRestart(K7GuiApplication_& application)
+{
     connect(
         impl_->dialog.get(), &SettingsManager_::requestApplicationRestart, &application, &K7GuiApplication_::restart);
-    connect(K7CoreApplication_::instance(), &K7CoreApplication_::applicationStarted, shortcuts,
+}
+
+void ApplicationSettings::connectApplicationStarted()
+{
+    connect(K7CoreApplication_::instance(), &K7CoreApplication_::applicationStarted, impl_->shortcuts.get(),
         &ShortcutSettings_::onApplicationStarted);
+}
+
+void ApplicationSettings::attachWindow(K7GuiApplication_& application)
+{
+    impl_->shortcuts->setHostWidget(application.mainWindow());
 
     impl_->settingsAction = std::make_unique<QAction>(tr("Settings..."));
     impl_->settingsAction->setObjectName(QStringLiteral("settings"));

@@ -24,6 +24,12 @@ public:
     ApplicationSettings();
     ~ApplicationSettings() override;
 
+    // The three start-up steps after the window exists: the registry's host widget and the menu entries;
+    // the restart the dialog asks for; the registry's notices once the application has started.
+    void attachWindow(K7GuiApplication_& application);
+    void connectRestart(K7GuiApplication_& application);
+    void connectApplicationStarted();
+    // All three at once.
     void attach(K7GuiApplication_& application);
 
     SettingsManager_* dialog() const;

@@ -18,6 +18,7 @@ const QString kGpuIssuesDoNotDisplayKey = QStringLiteral("GPUIssuesCheck/DoNotDi
 const QString kOnlineDocumentationUrl = QStringLiteral("/documentation/display/TLDOC/Tavrel+Limnex");
 const QString kShortcutsDocumentationUrl = QStringLiteral("/documentation/display/TLDOC/Shortcuts");
 const QString kFeedbackUrl;
+const QString kLowVirtualMemoryGuideUrl = QStringLiteral("/documentation/display/TLDOC/Low+virtual+memory");
 const QUrl kWelcomeDocUrl(QStringLiteral("/documentation/display/TLDOC/Tavrel+Limnex"));
 const QUrl kWelcomeForumsUrl(QStringLiteral("/"));
 const QUrl kWelcomeTutorialsUrl(QStringLiteral("/"));

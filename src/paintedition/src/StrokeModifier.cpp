@@ -13,12 +13,18 @@
 #include <optional>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
-static void initPaintEditionResources()
+static void registerPaintEditionResources()
 {
     Q_INIT_RESOURCE(paintedition);
 }
 
 namespace Qvx {
+
+void initPaintEditionResources()
+{
+    static const bool registered = (registerPaintEditionResources(), true);
+    (void)registered;
+}
 
 namespace {
 

@@ -11,6 +11,10 @@ class QMouseEvent;
 
 namespace Qvx {
 
+// Registers the stroke edition's Qt resources; start-up calls it with the other modules' bundles, and every
+// stroke modifier makes sure of it. Registering again changes nothing.
+void initPaintEditionResources();
+
 class StrokeBindings;
 namespace ecs {
 struct World;

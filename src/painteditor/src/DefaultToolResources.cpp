@@ -40,6 +40,12 @@ ParticleResourceFactory& particleFactory()
 
 } // namespace
 
+void initPaintEditorResources()
+{
+    static const bool registered = (initPainteditorResources(), true);
+    (void)registered;
+}
+
 void setParticleResourceFactory(ParticleResourceFactory factory)
 {
     particleFactory() = std::move(factory);
@@ -47,7 +53,7 @@ void setParticleResourceFactory(ParticleResourceFactory factory)
 
 DefaultToolResources::DefaultToolResources()
 {
-    initPainteditorResources();
+    initPaintEditorResources();
     ResourcesManager_* manager = ResourcesManager_::instance();
     if (!manager)
         return;

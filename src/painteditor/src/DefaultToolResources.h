@@ -23,6 +23,10 @@ class ResourceTavrel;
 using ParticleResourceFactory = std::function<AbstractResource*(const QString&, const QUrl&, ResourceContext*)>;
 void setParticleResourceFactory(ParticleResourceFactory factory);
 
+// Registers the paint editor's Qt resources (the brush shape "qt:///shape.tvar" among them); start-up calls it
+// with the other modules' bundles. Registering again changes nothing.
+void initPaintEditorResources();
+
 // Owns the default resources and the context "tool". Building it sets the three defaults below; destroying
 // it clears them first, then releases each resource (waiting for its users) and removes the context.
 class DefaultToolResources

@@ -1,5 +1,6 @@
 #include "utils/src/TempDirManager.h"
 
+#include "platform/src/ProcessList.h"
 #include "utils/src/FilePaths.h"
 
 #include <QCoreApplication>
@@ -249,34 +250,12 @@ bool storeTempRootLocation(const QString& path)
 
 QStringList runningProcessNames()
 {
-    QStringList names;
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numeric = false;
-        entry.toUInt(&numeric);
-        if (!numeric)
-            continue;
-        // The executable's link is readable only for our own processes (or as root); others are skipped
-        // unless their command name can be read.
-        const QString executable = QFileInfo(proc.filePath(entry + QStringLiteral("/exe"))).symLinkTarget();
-        if (!executable.isEmpty()) {
-            names << QFileInfo(executable).fileName();
-            continue;
-        }
-        QFile comm(proc.filePath(entry + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly))
-            names << QString::fromLocal8Bit(comm.readAll()).trimmed();
-    }
-    return names;
+    return Platform::ProcessList::executableNames();
 }
 
 bool isSoleInstance(const QStringList& processNames, const QString& executableBaseName)
 {
-    int count = 0;
-    for (const QString& name : processNames)
-        if (name.contains(executableBaseName, Qt::CaseSensitive))
-            ++count;
-    return count == 1;
+    return Platform::ProcessList::count(processNames, executableBaseName) == 1;
 }
 
 bool isSoleInstance()

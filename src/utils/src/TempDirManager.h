@@ -86,6 +86,11 @@ QStringList runningProcessNames();
 // Exactly one of `processNames` contains `executableBaseName`.
 bool isSoleInstance(const QStringList& processNames, const QString& executableBaseName);
 bool isSoleInstance();
+// What start-up asks before it cleans the system temporary folder.
+inline bool isSingleInstance()
+{
+    return isSoleInstance();
+}
 
 // Deletes the entries of `folder` whose names begin with `applicationName` (leftovers of Qt's default
 // temporary items). Start-up calls it on the system temporary folder when it is the sole instance.

@@ -1,0 +1,446 @@
+#include "k7paint/src/ApplicationStartup.h"
+
+#include "archive/src/FileSystemArchive.h"
+#include "archive/src/QtResourceArchive.h"
+#include "data/src/DataTypeRegistry.h"
+#include "datautils/src/ActionBuilders.h"
+#include "datautils/src/ResourceLookup.h"
+#include "export/src/ExportGpuPasses.h"
+#include "export/src/MapExporter.h"
+#include "export/src/MeshExporter.h"
+#include "k7applicationstate/src/ApplicationStateResources.h"
+#include "k7applicationstate/src/K7CoreApplication.h"
+#include "k7applicationstate/src/K7GuiApplication.h"
+#include "k7paint/src/ApplicationSettings.h"
+#include "k7paint/src/CommandLineParser.h"
+#include "k7paint/src/GuiShellHost.h"
+#include "k7paint/src/K7PaintConstants.h"
+#include "k7paint/src/K7PaintResources.h"
+#include "k7paint/src/LogConsole.h"
+#include "k7paint/src/MeshImport.h"
+#include "k7paint/src/QvxApplication.h"
+#include "k7paint/src/QvxSplashScreen.h"
+#include "k7paint/src/ServicesThreadSync.h"
+#include "k7paint/src/StartupRegistrations.h"
+#include "k7paint/src/StyleManagement.h"
+#include "k7paint/src/ThumbnailManagement.h"
+#include "k7settings/src/SettingsResources.h"
+#include "k7widgets/src/LastDirectory.h"
+#include "k7widgets/src/MessageBox.h"
+#include "k7widgets/src/WidgetTypes.h"
+#include "log/src/LogManager.h"
+#include "oglutils/src/OffscreenContext.h"
+#include "oglutils/src/QGLManager_.h"
+#include "paintdata/src/DataToolPreset.h"
+#include "paintdata/src/PaintDataRegistration.h"
+#include "paintedition/src/StrokeModifier.h"
+#include "painteditor/src/DefaultToolResources.h"
+#include "paintengine/src/EngineConfiguration.h"
+#include "platform/src/BuildInfo.h"
+#include "renderservice/src/RenderService.h"
+#include "resourceexportpreset/src/DataExportPreset.h"
+#include "resources/src/FreeImageSupport.h"
+#include "resources/src/ResourceMetaData.h"
+#include "resources/src/ResourcesLoader.h"
+#include "resources/src/ResourcesManager.h"
+#include "resources/src/ResourcesModuleResources.h"
+#include "resources/src/TavrelPools_.h"
+#include "shaders/src/ShaderResources.h"
+#include "utils/src/RunningThread.h"
+#include "utils/src/ServiceHolder.h"
+#include "utils/src/SystemInfo.h"
+#include "utils/src/TempDirManager.h"
+
+#include <QDir>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QTimer>
+#include <algorithm>
+#include <clocale>
+#include <filesystem>
+#include <vector>
+
+namespace Qvx {
+
+namespace {
+
+constexpr uint64_t kGiB = uint64_t(1) << 30;
+constexpr uint64_t kPagingFileMinimum = 16 * kGiB;
+
+// The OpenGL manager's service slot: the current manager, and the status its clients wait on.
+QGLManager_* g_glManager = nullptr;
+ServiceStatus<QGLManager_> g_glManagerStatus;
+
+// "Tavrel Limnex 0.1.0", with the release name in parentheses when the build has one.
+QString applicationTitle()
+{
+    QString title = QStringLiteral("%0 %1").arg(productDisplayName(), Platform::BuildInfo::softwareVersion());
+    const QString suffix = Platform::BuildInfo::softwareVersionName();
+    if (!suffix.isEmpty())
+        title += QStringLiteral(" (%1)").arg(suffix);
+    return title;
+}
+
+// The archives behind the "file:///" and "qt:///" schemes; one that cannot mount is dropped.
+std::vector<std::unique_ptr<AbstractArchive>> mountSchemeArchives()
+{
+    std::vector<std::unique_ptr<AbstractArchive>> archives;
+    std::unique_ptr<AbstractArchive> files
+        = std::make_unique<FileSystemArchive>(QUrl(QStringLiteral("file:///")), AbstractArchive::ReadWrite);
+    std::unique_ptr<AbstractArchive> resources = std::make_unique<QtResourceArchive>(QUrl(QStringLiteral("qt:///")));
+    for (auto* archive : { &files, &resources })
+        if ((*archive)->mount())
+            archives.push_back(std::move(*archive));
+    return archives;
+}
+
+// Releases `object` (a unique pointer held by the factories) when the table unwinds; an early release has
+// left it null.
+template <typename T> std::function<void()> resetting(std::unique_ptr<T>& object)
+{
+    return [&object] { object.reset(); };
+}
+
+} // namespace
+
+uint64_t loadingMemoryBudget(uint64_t ramBytes)
+{
+    return std::max(ramBytes / 8, kGiB);
+}
+
+bool isPagingFileTooSmall(int64_t swapBytes)
+{
+    return static_cast<uint64_t>(swapBytes) < kPagingFileMinimum;
+}
+
+QString pagingFileWarning(const QString& swapText)
+{
+    return QStringLiteral("The current paging file maximum size is too low: %1 (minimum: %2 MB).\n"
+                          "   Tavrel Limnex can exceed virtual memory limits when doing a high resolution "
+                          "computation.\n   See %3")
+        .arg(swapText)
+        .arg(kPagingFileMinimum / (uint64_t(1) << 20))
+        .arg(webLink(QStringLiteral("docs.") + QCoreApplication::organizationDomain(), kLowVirtualMemoryGuideUrl)
+                 .toString());
+}
+
+struct ApplicationStartup::Impl_
+{
+    int& argc;
+    char** argv;
+    QString organizationDomain;
+
+    std::unique_ptr<QvxApplication> application;
+    std::unique_ptr<CommandLineParser> commandLine;
+    std::unique_ptr<StyleManagement> styleManagement;
+    std::unique_ptr<QvxSplashScreen> splash;
+    bool soleInstance = false;
+    std::unique_ptr<ApplicationSettings> settings;
+    std::unique_ptr<K7GuiApplication_> gui;
+    std::unique_ptr<GuiShellHost> shellHost;
+    std::vector<std::unique_ptr<AbstractArchive>> schemeArchives;
+    std::unique_ptr<ServicesThreadSync> servicesSync;
+    std::unique_ptr<SharedServiceHolder<QGLManager_>> glManager;
+    std::unique_ptr<RunningThread> loadingThread;
+    std::unique_ptr<RunningThread> renderThread;
+    std::unique_ptr<Tavrels::TavrelPools_> enginePools;
+    std::unique_ptr<RunningThread> previewThread;
+    std::unique_ptr<ThumbnailManagement> thumbnails;
+    std::unique_ptr<RunningThread> samplingThread;
+    std::unique_ptr<RunningThread> crawlingThread;
+    std::unique_ptr<LogConsole> logConsole;
+    std::unique_ptr<MeshImport> meshImport;
+    std::unique_ptr<MeshExportPlugin> meshExport;
+    // The plug-in host (a later module); the main window's closing releases it.
+    std::unique_ptr<QObject> plugins;
+
+    Impl_(int& c, char** v, QString domain)
+        : argc(c)
+        , argv(v)
+        , organizationDomain(std::move(domain))
+    {
+    }
+
+    std::unique_ptr<RunningThread> workerThread(const char* name, bool glContext, bool sharedGlWorker)
+    {
+        auto thread = std::make_unique<RunningThread>(name);
+        thread->setPriority(QThread::LowestPriority);
+        if (glContext)
+            QGLManager_::instance()->createThreadContext(thread.get(), sharedGlWorker);
+        return thread;
+    }
+
+    StartupOutcome make(StartupItem item, StartupOptions& options);
+};
+
+StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions& options)
+{
+    using I = StartupItem;
+    K7CoreApplication_* core = K7CoreApplication_::existingInstance();
+    switch (item) {
+    case I::PathConversion:
+        // Fixes the file-system library's code conversion once, before any thread uses it.
+        (void)std::filesystem::path(".").wstring();
+        return {};
+    case I::ImageLibrary:
+        initFreeImage();
+        return {};
+    case I::SurfaceFormat:
+        OGLHelpers::setDefaultSurfaceFormat();
+        return {};
+    case I::HighDpiAttributes:
+        QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+        QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+        return {};
+    case I::Application:
+        application = std::make_unique<QvxApplication>(argc, argv);
+        return { resetting(application), {} };
+    case I::ApplicationNames:
+        QCoreApplication::setOrganizationName(QStringLiteral("Quarvex"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tavrel Limnex"));
+        QCoreApplication::setOrganizationDomain(organizationDomain);
+        return {};
+    case I::NumericLocale:
+        // Numbers are written and read with a point whatever the user's locale.
+        std::setlocale(LC_NUMERIC, "C");
+        return {};
+    case I::StyleSearchPaths:
+        // The splash, the icon and the style sheet are found through the "style" search path.
+        initK7PaintResources();
+        registerStyleSearchPaths();
+        return {};
+    case I::WindowIcon:
+        QApplication::setWindowIcon(QIcon(QStringLiteral("style:k7paint/icons/limnex.svg")));
+        return {};
+    case I::CommandLine: {
+        commandLine = std::make_unique<CommandLineParser>();
+        StartupOutcome outcome { resetting(commandLine), {} };
+        if (!commandLine->process(QCoreApplication::arguments())) {
+            outcome.exitCode = commandLine->exitCode();
+            return outcome;
+        }
+        options.test = commandLine->isTest();
+        options.testDependencies = commandLine->isTestDependencies();
+        options.debug = commandLine->isDebug();
+        options.profileParticles = commandLine->isProfileParticles();
+        options.versionCheckingDisabled = commandLine->isVersionCheckingDisabled();
+        options.remoteScripting = commandLine->isRemoteScriptingEnabled();
+        options.forcePreviewGeneration = commandLine->isForcePreviewGeneration();
+        return outcome;
+    }
+    case I::StyleManagement:
+        styleManagement = std::make_unique<StyleManagement>();
+        return { resetting(styleManagement), {} };
+    case I::SplashScreen:
+        splash = std::make_unique<QvxSplashScreen>();
+        splash->show();
+        QCoreApplication::processEvents();
+        return { resetting(splash), {} };
+    case I::TemporaryLeftovers:
+        // Another running instance may still use its leftovers.
+        soleInstance = isSingleInstance();
+        if (soleInstance)
+            removeApplicationTempLeftovers(QDir::temp(), QCoreApplication::applicationName());
+        return {};
+    case I::TempDirManager:
+        TempDirManager_::createInstance(soleInstance);
+        return { [] { TempDirManager_::destroyInstance(); }, {} };
+    case I::ResourceBundles:
+        initResourcesModuleResources();
+        initShaderResources();
+        initApplicationStateResources();
+        initSettingsResources();
+        initExportPassResources();
+        initPaintEditionResources();
+        initPaintEditorResources();
+        return {};
+    case I::ValueTypes:
+        // The fixed-width integer names among them.
+        registerWidgetTypes();
+        return {};
+    case I::LastDirectorySettings:
+        // The file pickers and import dialogs start in the folder of the last file picked.
+        setLastDirectorySettings(QStringLiteral("resource_import/files_location"),
+            QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0));
+        return {};
+    case I::Settings:
+        // The preferences and the shortcut registry come before the window, whose components register their
+        // shortcuts as they are built.
+        settings = std::make_unique<ApplicationSettings>();
+        return { resetting(settings), {} };
+    case I::GuiApplication:
+        // The window and everything around it; it makes the core application, and destroys it when it goes.
+        gui = std::make_unique<K7GuiApplication_>();
+        gui->mainWindow()->setApplicationTitle(applicationTitle());
+        settings->attachWindow(*gui);
+        shellHost = std::make_unique<GuiShellHost>(*gui);
+        if (commandLine->isStyle())
+            styleManagement->createMenu(); // in front of Help, through the host
+        return { [this] {
+                    shellHost.reset();
+                    gui.reset();
+                },
+            {} };
+    case I::SplashTimerAndRestart:
+        // The splash stays one second into the main loop.
+        QObject::connect(core, &K7CoreApplication_::mainLoopStarted, core, [this] {
+            QTimer::singleShot(1000, [this] {
+                if (splash)
+                    splash->close();
+                splash.reset();
+            });
+        });
+        settings->connectRestart(*gui);
+        return {};
+    case I::SchemeArchives:
+        schemeArchives = mountSchemeArchives();
+        return { [this] {
+                    // "qt:///" first, then "file:///".
+                    while (!schemeArchives.empty())
+                        schemeArchives.pop_back();
+                },
+            {} };
+    case I::ShortcutsOnStarted:
+        settings->connectApplicationStarted();
+        return {};
+    case I::ServicesThreadSync:
+        // No previews manager yet: no preview is ever pending.
+        servicesSync = std::make_unique<ServicesThreadSync>();
+        return { resetting(servicesSync), {} };
+    case I::LogMessageHandler:
+        LogManager_::installMessageHandler();
+        return {};
+    case I::SystemInfoLog: {
+        SystemInfo::logVersionInfo();
+        SystemInfo::logMachineInfo();
+        const SystemInfo::MachineInfo machine = SystemInfo::machineInfo();
+        if (isPagingFileTooSmall(machine.swapBytes))
+            logWarning(kMainChannel, pagingFileWarning(machine.swap));
+        return {};
+    }
+    case I::GLManager:
+        glManager = std::make_unique<SharedServiceHolder<QGLManager_>>(g_glManager, g_glManagerStatus);
+        return { resetting(glManager), {} };
+    case I::EngineConfiguration:
+        PaintEngine::initEngineConfiguration();
+        return {};
+    case I::LoadingThread:
+        loadingThread = std::make_unique<RunningThread>("Loading Thread");
+        return { resetting(loadingThread), {} };
+    case I::LoaderMemory:
+        if (ResourcesManager_* resources = ResourcesManager_::instance()) {
+            if (ResourcesLoader* loader = resources->loader())
+                loader->moveToThread(loadingThread.get());
+            resources->setupMemoryManager(loadingMemoryBudget(SystemInfo::machineInfo().ramBytes), loadingThread.get());
+        }
+        return {};
+    case I::DataTypeRegistry:
+        PaintData::registerPaintDataClasses();
+        ExportData::registerExportDataClasses();
+        PaintData::registerToolPresetClasses();
+        setResourceLookup(registryResourceLookup());
+        installProceduralBuilderHooks();
+        return { [] {
+                    setResourceLookup(nullptr);
+                    DataTypeRegistry::destroyInstance();
+                },
+            {} };
+    case I::RenderThread:
+        renderThread = std::make_unique<RunningThread>("GL Render Thread");
+        QGLManager_::instance()->createThreadContext(renderThread.get(), false);
+        core->setRenderThread(renderThread.get());
+        RenderService::instance(); // lives on the GUI thread
+        return { [this] {
+                    if (K7CoreApplication_* app = K7CoreApplication_::existingInstance())
+                        app->setRenderThread(nullptr);
+                    renderThread.reset();
+                },
+            {} };
+    case I::EnginePools: {
+        enginePools = Tavrels::TavrelPools_::create();
+        StartupOutcome outcome { resetting(enginePools), {} };
+        if (enginePools && !enginePools->pool(1)) {
+            showMessageBox(MessageBoxKind::Critical, gui->mainWidget(),
+                QStringLiteral("k7paint_dynamic_lib_error_message_box"), productDisplayName(),
+                QCoreApplication::translate(
+                    "Qvx::Main", "Dynamic library error.\nTavrel OpengGL Engine was not found."),
+                QMessageBox::Ok, QMessageBox::NoButton);
+            outcome.exitCode = 2;
+        } else if (enginePools) {
+            enginePools->moveGLPoolToThread(renderThread.get());
+        }
+        return outcome;
+    }
+    case I::PreviewThread:
+        previewThread = workerThread("Preview Thread", true, false);
+        return { resetting(previewThread), {} };
+    case I::ThumbnailManagement:
+        // Its slots hear the previews manager once that exists.
+        thumbnails = std::make_unique<ThumbnailManagement>();
+        return { resetting(thumbnails), {} };
+    case I::SamplingThread:
+        // Also the OpenGL manager's shared GL worker, where exports run their GL tasks.
+        samplingThread = workerThread("Material Sampling Thread", true, true);
+        return { resetting(samplingThread), {} };
+    case I::CrawlingThread:
+        crawlingThread = workerThread("Resources crawling", false, false);
+        return { resetting(crawlingThread), {} };
+    case I::ApplicationContainer:
+        return { [] {
+                    if (K7CoreApplication_* app = K7CoreApplication_::existingInstance())
+                        app->releaseApplicationContainer();
+                },
+            {} };
+    case I::LogConsole:
+        logConsole = std::make_unique<LogConsole>();
+        return { resetting(logConsole), {} };
+    case I::MeshImport:
+        meshImport = std::make_unique<MeshImport>();
+        return { resetting(meshImport), {} };
+    case I::MeshExportPlugin:
+        meshExport = std::make_unique<MeshExportPlugin>();
+        return { resetting(meshExport), {} };
+    case I::ClearMetaDataSwitch:
+        ResourceMetaData::setClearStoredMetaData(commandLine->isClearResourcesMetadata());
+        return {};
+    case I::MapExporter:
+        // Hears the projects of the core application made above.
+        MapExporter::instance();
+        return {};
+    case I::TestTimer:
+        // A test run stops by itself.
+        QTimer::singleShot(10000, core, &K7CoreApplication_::requestApplicationStop);
+        return {};
+    case I::Plugins:
+        return { resetting(plugins), {} };
+    case I::PluginsOnClose:
+        // The plug-ins are gone while the main window closes.
+        QObject::connect(gui->mainWindow(), &K7MainWindow::mainWindowAboutToClose, core, [this] { plugins.reset(); });
+        return {};
+    case I::EventLoop:
+        return { {}, QApplication::exec() };
+    default:
+        // Made by a module that does not exist yet.
+        return {};
+    }
+}
+
+ApplicationStartup::ApplicationStartup(int& argc, char** argv, const QString& organizationDomain)
+    : impl_(std::make_unique<Impl_>(argc, argv, organizationDomain))
+{
+}
+
+ApplicationStartup::~ApplicationStartup() = default;
+
+StartupOutcome ApplicationStartup::make(StartupItem item, StartupOptions& options)
+{
+    return impl_->make(item, options);
+}
+
+int runApplication(int& argc, char** argv, const QString& organizationDomain)
+{
+    ApplicationStartup factories(argc, argv, organizationDomain);
+    return runStartup(factories);
+}
+
+} // namespace Qvx
