@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -130,6 +132,22 @@ TEST(QvxApplication, EventsWithoutExceptionsPassThrough)
 
 namespace {
 
+// Folders of these tests, named apart from the application: a lone start of it removes whatever in the temporary
+// folder begins with its name ("Tavrel Limnex", this program's name too).
+QString testFolderTemplate()
+{
+    return QDir::tempPath() + QStringLiteral("/limnex-app-test-XXXXXX");
+}
+
+// Each run of the application gets a temporary folder of its own, so that its clean-up of leftovers reaches
+// nothing of other programs.
+void usePrivateTemp(QProcessEnvironment& environment, const QTemporaryDir& home)
+{
+    const QString tmp = home.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(tmp);
+    environment.insert(QStringLiteral("TMPDIR"), tmp);
+}
+
 struct AppRun
 {
     int exitCode = -1;
@@ -148,12 +166,13 @@ QString applicationPid(qint64 timeoutPid)
 
 // Starts the application and, while it runs, presses Return in any window titled "Tavrel Limnex", as a
 // user closing the box would.
-AppRun runApplication(const QStringList& arguments)
+AppRun runApplication(const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess app;
+    app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(
-        QStringLiteral("timeout"), QStringList { QStringLiteral("30"), QStringLiteral(LIMNEX_APP_PATH) } + arguments);
+    app.start(QStringLiteral("timeout"), QStringList { QStringLiteral("30"), program } + arguments);
     EXPECT_TRUE(app.waitForStarted());
     AppRun run;
     while (!app.waitForFinished(200)) {
@@ -185,6 +204,57 @@ AppRun runApplication(const QStringList& arguments)
     return run;
 }
 
+AppRun runApplication(const QStringList& arguments)
+{
+    QTemporaryDir home(testFolderTemplate());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    usePrivateTemp(environment, home);
+    return runApplication(QStringLiteral(LIMNEX_APP_PATH), arguments, environment);
+}
+
+// A private home for one run: settings, data and temporary files of its own.
+struct PrivateHome
+{
+    QTemporaryDir root { testFolderTemplate() };
+    QString tmp() const { return root.filePath(QStringLiteral("tmp")); }
+    QString logFile() const { return root.filePath(QStringLiteral("data/Quarvex/Tavrel Limnex/log.txt")); }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        usePrivateTemp(environment, root);
+        environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), root.filePath(QStringLiteral("cache")));
+        return environment;
+    }
+};
+
+// The application under a name of its own (a hard link, which the process list reports by its own name), so
+// that instances other tests or other builds run on this machine do not count as a second instance; alone in its
+// folder, without the OpenGL engine library that is looked for beside it.
+QString linkedApplication(const QTemporaryDir& folder, const QString& name)
+{
+    const QString program = folder.filePath(name);
+    return ::link(LIMNEX_APP_PATH, QFile::encodeName(program).constData()) == 0 ? program : QString();
+}
+
+// The names of the threads of process `pid` (each cut to 15 bytes by the system).
+QStringList threadNames(const QString& pid)
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromLocal8Bit(comm.readAll()).trimmed();
+    }
+    return names;
+}
+
+const QStringList kWorkerThreads
+    = { "Loading Thread", "GL Render Threa", "Preview Thread", "Material Sampli", "Resources crawl" };
+
 // A value of the application's settings file, read by crudini rather than by QSettings.
 QString settingOf(const QString& configHome, const QString& section, const QString& key)
 {
@@ -207,10 +277,11 @@ TEST(TavrelLimnex, ATestRunShowsTheWindowAndStopsByItself)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
-    QTemporaryDir home;
+    QTemporaryDir home(testFolderTemplate());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    usePrivateTemp(environment, home);
     QProcess app;
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::MergedChannels);
@@ -282,7 +353,7 @@ TEST(TavrelLimnex, AStoredShortcutReplacesTheDefaultKey)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
-    QTemporaryDir home;
+    QTemporaryDir home(testFolderTemplate());
     const QString config = home.filePath(QStringLiteral("config"));
     const QString file = config + QStringLiteral("/Quarvex/Tavrel Limnex.conf");
     ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/Quarvex")));
@@ -297,6 +368,7 @@ TEST(TavrelLimnex, AStoredShortcutReplacesTheDefaultKey)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    usePrivateTemp(environment, home);
     QProcess app;
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::MergedChannels);
@@ -340,6 +412,97 @@ TEST(TavrelLimnex, AStoredShortcutReplacesTheDefaultKey)
         app.kill();
         app.waitForFinished(5000);
     }
+}
+
+// While a test run goes, its five worker threads exist; a lone start removes the application's leftovers in
+// the temporary folder, and the log has the version and machine lines and no error.
+TEST(TavrelLimnex, ATestRunMakesTheWorkerThreadsAndCleansLoneLeftovers)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (xvfb-run)";
+    PrivateHome home;
+    QTemporaryDir folder(testFolderTemplate());
+    const QString program = linkedApplication(folder, QStringLiteral("TavrelLimnexLone"));
+    ASSERT_FALSE(program.isEmpty());
+    const QProcessEnvironment environment = home.environment();
+    ASSERT_TRUE(QDir(home.tmp()).mkpath(QStringLiteral("Tavrel Limnex x/inside")));
+    QProcess app;
+    app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral("timeout"), { QStringLiteral("60"), program, QStringLiteral("--test") });
+    ASSERT_TRUE(app.waitForStarted());
+    QStringList seen;
+    while (!app.waitForFinished(300)) {
+        const QString pid = applicationPid(app.processId());
+        if (!pid.isEmpty())
+            for (const QString& name : threadNames(pid))
+                if (kWorkerThreads.contains(name) && !seen.contains(name))
+                    seen << name;
+    }
+    const QString output = QString::fromLocal8Bit(app.readAll());
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0) << output.toStdString();
+    seen.sort();
+    QStringList expected = kWorkerThreads;
+    expected.sort();
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(QFileInfo::exists(home.tmp() + QStringLiteral("/Tavrel Limnex x")));
+
+    QFile log(home.logFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lines.contains(QStringLiteral("softwareVersion:  \"0.1.0\""))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("osVersion:"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("ram:"))) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("[ ERR]"))) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("DBG ERROR"))) << lines.toStdString();
+}
+
+// Beside a second running instance the leftovers stay: they may be that instance's.
+TEST(TavrelLimnex, LeftoversStayBesideASecondInstance)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (xvfb-run)";
+    PrivateHome home;
+    QTemporaryDir folder(testFolderTemplate());
+    const QString program = linkedApplication(folder, QStringLiteral("TavrelLimnexPair"));
+    ASSERT_FALSE(program.isEmpty());
+    const QProcessEnvironment environment = home.environment();
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(program, { QStringLiteral("--test") });
+    ASSERT_TRUE(first.waitForStarted());
+    // Past its own clean-up once its threads run.
+    for (int i = 0; i < 150 && !threadNames(QString::number(first.processId())).contains("Loading Thread"); ++i)
+        QThread::msleep(100);
+    ASSERT_TRUE(QDir(home.tmp()).mkpath(QStringLiteral("Tavrel Limnex x")));
+    const AppRun second = runApplication(program, { QStringLiteral("--test-dependencies") }, environment);
+    EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(home.tmp() + QStringLiteral("/Tavrel Limnex x")));
+    EXPECT_TRUE(first.waitForFinished(40000));
+    EXPECT_EQ(first.exitCode(), 0) << QString::fromLocal8Bit(first.readAll()).toStdString();
+
+    const AppRun alone = runApplication(program, { QStringLiteral("--test-dependencies") }, environment);
+    EXPECT_EQ(alone.exitCode, 0) << alone.output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.tmp() + QStringLiteral("/Tavrel Limnex x")));
+}
+
+// Without the procedural engine's OpenGL library beside it, the application says so and ends with 2.
+TEST(TavrelLimnex, AMissingEngineLibraryShowsTheBoxAndEndsWithTwo)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
+    static int rounds = 0;
+    if (++rounds > 1)
+        GTEST_SKIP() << "the application's boxes are checked in the first round only";
+    PrivateHome home;
+    QTemporaryDir folder(testFolderTemplate());
+    const QString program = linkedApplication(folder, QStringLiteral("TavrelLimnex"));
+    ASSERT_FALSE(program.isEmpty());
+    const AppRun run = runApplication(program, {}, home.environment());
+    EXPECT_EQ(run.exitCode, 2) << run.output.toStdString();
+    EXPECT_GE(run.boxesSeen, 1);
 }
 
 int main(int argc, char** argv)
