@@ -35,7 +35,7 @@
 #include "paintdata/src/PaintDataRegistration.h"
 #include "paintedition/src/StrokeModifier.h"
 #include "painteditor/src/DefaultToolResources.h"
-#include "paintengine/src/EngineConfiguration.h"
+#include "paintengine/src/core/EngineConfiguration.h"
 #include "platform/src/BuildInfo.h"
 #include "renderservice/src/RenderService.h"
 #include "resourceexportpreset/src/DataExportPreset.h"
