@@ -200,16 +200,22 @@ TEST_F(MainWindowTest, TheAreaMenuListsWhatTheModeAllows)
 TEST_F(MainWindowTest, AStoredGeometryIsRestoredInsteadOfMaximizing)
 {
     start();
-    window()->showNormal();
-    window()->setGeometry(100, 120, 800, 600);
     // The X server may still be answering the first show, which maximized the window: a state it sends back
-    // late would maximize it again and be stored. sync() takes in everything the server sent until now.
+    // late maximizes it again, so the normal geometry is asked for again until it has held for two looks in a
+    // row (on a loaded machine the answer can come seconds late). sync() takes in everything the server sent.
+    int settledLooks = 0;
     ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
+        [this, &settledLooks] {
             QGuiApplication::sync();
-            return !(window()->windowState() & Qt::WindowMaximized) && window()->size() == QSize(800, 600);
+            const bool normal = !(window()->windowState() & Qt::WindowMaximized) && window()->size() == QSize(800, 600);
+            if (!normal) {
+                window()->showNormal();
+                window()->setGeometry(100, 120, 800, 600);
+            }
+            settledLooks = normal ? settledLooks + 1 : 0;
+            return settledLooks >= 2;
         },
-        5000));
+        20000));
     window()->close();
     destroyGui();
     gui_ = std::make_unique<K7GuiApplication_>();
