@@ -133,18 +133,10 @@ protected:
         document.materials.pushBack(std::move(material));
         frontEnd->setDocument(document);
 
-        EngineChannelOutputRequest request;
-        request.objectUid = stackUid;
-        request.channelType = DataChannelType_BaseColor;
-        PostProcessSettings settings;
-        settings.kind = PostProcessSettings::Flattened;
-        std::unique_ptr<EngineResult> result = frontEnd->registerOutput(request, settings);
+        std::unique_ptr<EngineResult> result = registerChannel(stackUid, DataChannelType_BaseColor);
         if (!result)
             return result;
-        const int before = finishedCount.load();
-        frontEnd->requestRender();
-        frontEnd->waitIdle();
-        waitForFinished(before + 1);
+        renderAndWait();
         return result;
     }
     std::unique_ptr<EngineResult> start(const Case& c)

@@ -22,6 +22,7 @@
 #include "paintengine/tests/support/FrontEndDocumentBuilder.h"
 #include "paintengine/tests/support/FrontEndFixture.h"
 #include "paintengine/tests/support/QuadSceneFixture.h"
+#include "paintengine/tests/support/StrokeAlongPath.h"
 
 #include <QFile>
 #include <QProcess>
@@ -68,111 +69,29 @@ public:
     std::atomic<uint64_t> stampsDrawn { 0 };
 };
 
-class StampList : public EngineStampsConsumerInterface<EngineStampPageUV>
-{
-public:
-    void consumeStamps(EngineStampPageUV* page, uint64_t from, uint64_t to) override
-    {
-        stamps.insert(stamps.end(), page->items() + from, page->items() + to);
-    }
-    void pageRecycling(int64_t) override { }
-    void resetStamps() override { stamps.clear(); }
-    std::vector<EngineStampItemUV> stamps;
-};
-
 // The stamps of the stroke, evaluated here on their own; in the clone evaluation (mode 1) sources at even
 // positions, each followed by its destination.
 std::vector<EngineStampItemUV> strokeStamps(const DataBrush& brush, const DataStroke& stroke, int mode)
 {
-    EngineBudgets budgets {};
-    budgets.fill(uint64_t(64) << 20);
-    EngineStampPagePools pools(nullptr, budgets);
-    EngineEmitterStroke emitter(
-        nullptr, const_cast<DataEmitterStroke*>(&static_cast<const DataEmitterStroke&>(*brush.stampsEmitter)));
-    emitter.appendEvaluator(emitter.createEvaluatorUV(pools, mode));
-    auto& evaluator = *static_cast<EngineEmitterStroke::EvaluatorUV*>(emitter.evaluators().back().get());
-    EngineBrushContext context(brush, EngineBrushContext::StrokesIn2D, nullptr);
-    evaluator.prepare(context);
-    StampList list;
-    const DataStroke* pointer = &stroke;
-    EngineStampRequest<EngineStampPageUV> request;
-    request.consumer = &list;
-    request.strokesBegin = &pointer;
-    request.strokesEnd = &pointer + 1;
-    request.strokeFirst = 0;
-    request.strokeLast = 1;
-    request.brush = &context;
-    evaluator.evaluate(request);
-    return list.stamps;
+    return emittedStampsUV(brush, static_cast<const DataEmitterStroke&>(*brush.stampsEmitter), stroke, mode);
 }
 
-class CloneStrokeTest : public FrontEndTest
+class CloneStrokeTest : public QuadFrontEndTest
 {
 protected:
-    void SetUp() override
-    {
-        FrontEndTest::SetUp();
-        ASSERT_TRUE(quad.load());
-    }
-    void TearDown() override
-    {
-        result.reset();
-        FrontEndTest::TearDown();
-        quad.reset();
-    }
-
     // `points` points 0.025 apart in u from `u0` along `v`.
     std::unique_ptr<DataStroke> stroke(float u0, float v, int points, float offsetV)
     {
-        auto s = std::make_unique<DataStroke>();
-        s->uid = uid++;
-        s->randomSeed = 5;
-        s->viewType = DataViewType_2D;
-        s->viewMatrix = Matrix4::Identity();
-        s->projectionMatrix = Matrix4::Identity();
-        s->duplicateMatrix = Matrix4::Identity();
+        auto s = strokeAlong(uid++, Float2(u0, v), Float2(0.025f, 0.f), points);
         s->cloneTranslation = Float2(0.f, offsetV);
-        for (int i = 0; i < points; ++i) {
-            DataStrokeKey key;
-            key.position = Float2(u0 + 0.025f * float(i), v);
-            key.time = float(i) * 0.05f;
-            s->points.push_back(key);
-        }
         return s;
     }
     // `n` more points on from the stroke's last one.
-    static void appendPoints(DataStroke& s, int n)
-    {
-        const DataStrokeKey last = s.points[s.points.size() - 1];
-        for (int i = 1; i <= n; ++i) {
-            DataStrokeKey key;
-            key.position = Float2(last.position.x() + 0.025f * float(i), last.position.y());
-            key.time = last.time + float(i) * 0.05f;
-            s.points.push_back(key);
-        }
-    }
-    std::unique_ptr<DataBrush> brush(float size)
-    {
-        auto b = std::make_unique<DataBrush>();
-        b->uid = uid++;
-        b->flow = 1.f;
-        b->brushSize = size;
-        b->brushSizeSpace = DataBrushSizeSpace_Texture;
-        b->alignment = DataBrushAlignment_UV;
-        auto emitter = std::make_unique<DataEmitterStroke>();
-        emitter->uid = uid++;
-        emitter->spacing = 0.25f;
-        b->stampsEmitter.reset(std::move(emitter));
-        return b;
-    }
+    static void appendPoints(DataStroke& s, int n) { extendStroke(s, Float2(0.025f, 0.f), n); }
+    std::unique_ptr<DataBrush> brush(float size) { return uvBrush(uid, size); }
     std::unique_ptr<DataSourceUniform> uniform(std::array<float, 3> c)
     {
-        auto s = std::make_unique<DataSourceUniform>();
-        s->uid = uid++;
-        s->channelTypes = DataChannelType_BaseColor;
-        s->opacity = 1.f;
-        s->color = Float3(c[0], c[1], c[2]);
-        return s;
+        return uniformSource(uid++, DataChannelType_BaseColor, Float3(c[0], c[1], c[2]));
     }
     enum class Copy
     {
@@ -189,12 +108,7 @@ protected:
             { { DataChannelType_BaseColor, DataChannelFormat_RGB8 } });
         stackUid = set.layers->uid;
         DataStackActions& actions = addPaintLayer(uid, *set.layers);
-        auto paint = std::make_unique<DataActionPaint>();
-        paint->uid = uid++;
-        paint->enabled = true;
-        paint->channelTypes = ~0u;
-        paint->opacity = 1.f;
-        paint->projMatrix = Matrix3::Identity();
+        auto paint = brushAction<DataActionPaint>(uid++);
         paint->sourceColor.pushBack(uniform({ 0.9f, 0.2f, 0.1f }));
         paint->brush.reset(brush(0.04f));
         paint->strokes.pushBack(stroke(0.3f, 0.49f, 10, 0.f));
@@ -213,11 +127,7 @@ protected:
             c->strokes.pushBack(stroke(0.4f, 0.49f, 13, 0.f));
         }
         if (c) {
-            c->uid = uid++;
-            c->enabled = true;
-            c->channelTypes = ~0u;
-            c->opacity = 1.f;
-            c->projMatrix = Matrix3::Identity();
+            everyChannelBrushAction(*c, uid++);
             c->sourceTransparent.pushBack(uniform({ 1.f, 1.f, 1.f }));
             copy = c.get();
             uids = UidIndex();
@@ -226,26 +136,15 @@ protected:
         }
         document.materials.pushBack(std::move(set.material));
         frontEnd->setDocument(document);
-        EngineSceneResources resources;
-        resources.meshScene = quad.scene.get();
-        resources.collisionMesh = quad.collision.get();
-        frontEnd->setSceneResources(resources);
+        frontEnd->setSceneResources(quad.resources());
     }
     std::vector<uint8_t> render()
     {
-        EngineChannelOutputRequest request;
-        request.objectUid = stackUid;
-        request.channelType = DataChannelType_BaseColor;
-        PostProcessSettings settings;
-        settings.kind = PostProcessSettings::Single;
-        result = frontEnd->registerOutput(request, settings);
+        result = registerChannel(stackUid, DataChannelType_BaseColor, PostProcessSettings::Single);
         EXPECT_NE(result, nullptr);
         if (!result)
             return {};
-        const int before = finishedCount.load();
-        EXPECT_TRUE(frontEnd->requestRender());
-        frontEnd->waitIdle();
-        waitForFinished(before + 1);
+        EXPECT_TRUE(renderAndWait());
         if (!withPaint && result->status() != EngineResult::TextureDelivered)
             return {};
         EXPECT_EQ(result->status(), EngineResult::TextureDelivered);
@@ -345,7 +244,6 @@ protected:
     int heightLog2 = 8;
     int width = 256;
     int height = 256;
-    QuadScene quad;
     QTemporaryDir dir;
     uint64_t uid = 1;
     uint64_t stackUid = 0;
@@ -355,7 +253,6 @@ protected:
     DataActionBrushBase* copy = nullptr;
     CountingDrawing* drawing = nullptr;
     UidIndex uids;
-    std::unique_ptr<EngineResult> result;
 };
 
 TEST_F(CloneStrokeTest, AUvCloneStrokeCopiesTheContentByItsOffsetInsideItsStampsAndGrowsByItsNewStampsOnly)

@@ -184,15 +184,13 @@ std::vector<std::string> oracle(const MeshSpec& mesh, const std::vector<Case>& t
     return lines;
 }
 
-class DecalHitsTest : public ::testing::Test
+class DecalHitsTest : public ::testing::Test, protected TextureSetMirrors
 {
 protected:
     DecalHitsTest()
         : scene(7, "Decal", decalMesh())
     {
-        budgets.fill(uint64_t(1) << 30);
-        backEnd.budgets = &budgets;
-        backEnd.deferredDeletions = &queue;
+        bindBackEnd();
         source = std::make_unique<DataDocument>();
         source->uid = 1;
         source->materials.pushBack(makeTextureSet(uid, { DataChannelType_BaseColor }, 0, 7));
@@ -207,12 +205,6 @@ protected:
     EngineTextureSetContext& context() { return frame->textureSetContext(*engine.root->materialMirrors()[0]); }
 
     SceneFixture scene;
-    EngineBudgets budgets {};
-    EngineDeferredDeletionQueue queue;
-    EngineFrameContext::BackEndReferences backEnd;
-    uint64_t uid = 100;
-    std::unique_ptr<DataDocument> source;
-    MirrorHarness engine;
     std::unique_ptr<EngineFrameContext> frame;
 };
 

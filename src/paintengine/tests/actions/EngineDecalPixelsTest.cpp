@@ -20,6 +20,7 @@
 #include "paintengine/tests/support/DecalDocumentFixture.h"
 #include "paintengine/tests/support/FrontEndFixture.h"
 #include "paintengine/tests/support/QuadSceneFixture.h"
+#include "paintengine/tests/support/TexelReadBack.h"
 
 #include <QTemporaryDir>
 #include <array>
@@ -79,35 +80,6 @@ std::vector<uint8_t> polygonOracle(const std::vector<std::pair<std::array<uint8_
     return px;
 }
 
-// Pixels that differ from the oracle where neither image changes within one pixel: PIL and GL differ only
-// on which pixels along an edge a polygon takes.
-int interiorDifferences(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want)
-{
-    const auto px = [](const std::vector<uint8_t>& v, int x, int y) {
-        uint32_t p;
-        std::memcpy(&p, &v[(size_t(y) * kSize + size_t(x)) * 4], 4);
-        return p;
-    };
-    const auto nearEdge = [&](const std::vector<uint8_t>& v, int x, int y) {
-        for (int ny = std::max(0, y - 1); ny <= std::min(kSize - 1, y + 1); ++ny)
-            for (int nx = std::max(0, x - 1); nx <= std::min(kSize - 1, x + 1); ++nx)
-                if (px(v, nx, ny) != px(v, x, y))
-                    return true;
-        return false;
-    };
-    int bad = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            if (px(got, x, y) == px(want, x, y) || nearEdge(want, x, y) || nearEdge(got, x, y))
-                continue;
-            if (bad < 8)
-                ADD_FAILURE() << "pixel " << x << "," << y << " got " << std::hex << px(got, x, y) << " want "
-                              << px(want, x, y);
-            ++bad;
-        }
-    return bad;
-}
-
 class DecalPixelsTest : public FrontEndTest
 {
 protected:
@@ -142,21 +114,14 @@ protected:
         uids = UidIndex();
         uids.registerObject(action);
         frontEnd->setDocument(document);
-        EngineSceneResources resources;
-        resources.meshScene = scene.scene.get();
-        resources.collisionMesh = scene.collision.get();
-        frontEnd->setSceneResources(resources);
+        frontEnd->setSceneResources(scene.resources());
     }
     // The action's new hit list goes to the engine as one change of "hits".
     void commitHits() { frontEnd->update(document, { { action->uid, DataActionDecal::staticDescriptor(), 0 } }, uids); }
+    using FrontEndTest::registerChannel;
     std::unique_ptr<EngineResult> registerChannel(DataChannelType channel)
     {
-        EngineChannelOutputRequest request;
-        request.objectUid = stackUid;
-        request.channelType = channel;
-        PostProcessSettings settings;
-        settings.kind = PostProcessSettings::Single;
-        return frontEnd->registerOutput(request, settings);
+        return registerChannel(stackUid, channel, PostProcessSettings::Single);
     }
     void renderBoth()
     {
@@ -165,10 +130,7 @@ protected:
         results.push_back(registerChannel(DataChannelType_Roughness));
         ASSERT_NE(results[0], nullptr);
         ASSERT_NE(results[1], nullptr);
-        const int before = finishedCount.load();
-        ASSERT_TRUE(frontEnd->requestRender());
-        frontEnd->waitIdle();
-        waitForFinished(before + 1);
+        ASSERT_TRUE(renderAndWait());
         ASSERT_EQ(results[0]->status(), EngineResult::TextureDelivered);
         ASSERT_EQ(results[1]->status(), EngineResult::TextureDelivered);
     }
@@ -192,7 +154,7 @@ protected:
         }
         {
             SCOPED_TRACE("basecolor");
-            EXPECT_EQ(interiorDifferences(pixelsOf(*results[0]), polygonOracle(colour)), 0);
+            EXPECT_EQ(interiorDifferences(pixelsOf(*results[0]), polygonOracle(colour), kSize, kSize), 0);
         }
         SCOPED_TRACE("roughness");
         std::vector<uint8_t> rough = pixelsOf(*results[1]);
@@ -200,7 +162,7 @@ protected:
             rough[i + 2] = 0;
             rough[i + 3] = rough[i + 1];
         }
-        EXPECT_EQ(interiorDifferences(rough, polygonOracle(grey)), 0);
+        EXPECT_EQ(interiorDifferences(rough, polygonOracle(grey), kSize, kSize), 0);
     }
     // The hits the decal node of the basecolor channel holds in its kept output.
     uint64_t drawnCount() const
@@ -320,18 +282,11 @@ TEST_F(DecalPixelsTest, TheCopyInAnInstanceLayerIsInstanced)
     document.materials[1]->stacks[0]->stack->items.pushBack(std::move(instance));
     frontEnd->setDocument(document);
     std::unique_ptr<EngineResult> first = registerChannel(DataChannelType_BaseColor);
-    EngineChannelOutputRequest request;
-    request.objectUid = secondStack;
-    request.channelType = DataChannelType_BaseColor;
-    PostProcessSettings settings;
-    settings.kind = PostProcessSettings::Single;
-    std::unique_ptr<EngineResult> second = frontEnd->registerOutput(request, settings);
+    std::unique_ptr<EngineResult> second
+        = registerChannel(secondStack, DataChannelType_BaseColor, PostProcessSettings::Single);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    const int before = finishedCount.load();
-    ASSERT_TRUE(frontEnd->requestRender());
-    frontEnd->waitIdle();
-    waitForFinished(before + 1);
+    ASSERT_TRUE(renderAndWait());
     ASSERT_EQ(first->status(), EngineResult::TextureDelivered);
     const auto opaque = [](const std::vector<uint8_t>& px) {
         int n = 0;

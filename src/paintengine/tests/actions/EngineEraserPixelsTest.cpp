@@ -16,6 +16,7 @@
 #include "paintengine/tests/support/FrontEndFixture.h"
 #include "paintengine/tests/support/NumpyColours.h"
 #include "paintengine/tests/support/QuadSceneFixture.h"
+#include "paintengine/tests/support/StrokeAlongPath.h"
 
 #include <array>
 #include <cstdlib>
@@ -28,61 +29,23 @@ namespace {
 constexpr int kSize = 256;
 const std::array<float, 3> kColour { 204 / 255.f, 102 / 255.f, 51 / 255.f };
 
-class EraserPixelsTest : public FrontEndTest
+class EraserPixelsTest : public QuadFrontEndTest
 {
 protected:
     void SetUp() override
     {
-        FrontEndTest::SetUp();
-        ASSERT_TRUE(quad.load());
+        QuadFrontEndTest::SetUp();
+        if (HasFatalFailure())
+            return;
         frontEnd->backEnd()->factory().registerType<TestColourAction, ColourActionMirror>();
-    }
-    void TearDown() override
-    {
-        result.reset();
-        FrontEndTest::TearDown();
-        quad.reset();
     }
     std::unique_ptr<DataActionEraser> eraser()
     {
-        auto e = std::make_unique<DataActionEraser>();
-        e->uid = uid++;
-        e->enabled = true;
-        e->channelTypes = ~0u;
-        e->opacity = 1.f;
-        e->projMatrix = Matrix3::Identity();
+        auto e = brushAction<DataActionEraser>(uid++);
         e->eraseMode = DataEraserMode_SetAlphaTo0;
-        auto transparency = std::make_unique<DataSourceUniform>();
-        transparency->uid = uid++;
-        transparency->channelTypes = ~0u;
-        transparency->opacity = 1.f;
-        transparency->color = Float3(1.f, 1.f, 1.f);
-        e->sourceTransparent.pushBack(std::move(transparency));
-        auto brush = std::make_unique<DataBrush>();
-        brush->uid = uid++;
-        brush->flow = 1.f;
-        brush->brushSize = 0.04f;
-        brush->brushSizeSpace = DataBrushSizeSpace_Texture;
-        brush->alignment = DataBrushAlignment_UV;
-        auto emitter = std::make_unique<DataEmitterStroke>();
-        emitter->uid = uid++;
-        emitter->spacing = 0.25f;
-        brush->stampsEmitter.reset(std::move(emitter));
-        e->brush.reset(std::move(brush));
-        auto stroke = std::make_unique<DataStroke>();
-        stroke->uid = uid++;
-        stroke->randomSeed = 5;
-        stroke->viewType = DataViewType_2D;
-        stroke->viewMatrix = Matrix4::Identity();
-        stroke->projectionMatrix = Matrix4::Identity();
-        stroke->duplicateMatrix = Matrix4::Identity();
-        for (int i = 0; i <= 20; ++i) {
-            DataStrokeKey key;
-            key.position = Float2(0.3f + 0.02f * float(i), 0.5f + 0.001f);
-            key.time = float(i) * 0.05f;
-            stroke->points.push_back(key);
-        }
-        e->strokes.pushBack(std::move(stroke));
+        e->sourceTransparent.pushBack(uniformSource(uid++, ~0u, Float3(1.f, 1.f, 1.f)));
+        e->brush.reset(uvBrush(uid, 0.04f));
+        e->strokes.pushBack(strokeAlong(uid++, Float2(0.3f, 0.5f + 0.001f), Float2(0.02f, 0.f), 21));
         return e;
     }
     std::unique_ptr<TestColourAction> colour(const std::array<float, 4>& c)
@@ -135,26 +98,15 @@ protected:
             layer.actions->items.pushBack(std::move(e));
         }
         frontEnd->setDocument(document);
-        EngineSceneResources resources;
-        resources.meshScene = quad.scene.get();
-        resources.collisionMesh = quad.collision.get();
-        frontEnd->setSceneResources(resources);
+        frontEnd->setSceneResources(quad.resources());
         renderAgain();
     }
     void renderAgain()
     {
         result.reset();
-        EngineChannelOutputRequest request;
-        request.objectUid = stackUid;
-        request.channelType = DataChannelType_BaseColor;
-        PostProcessSettings settings;
-        settings.kind = PostProcessSettings::Single;
-        result = frontEnd->registerOutput(request, settings);
+        result = registerChannel(stackUid, DataChannelType_BaseColor, PostProcessSettings::Single);
         ASSERT_NE(result, nullptr);
-        const int before = finishedCount.load();
-        ASSERT_TRUE(frontEnd->requestRender());
-        frontEnd->waitIdle();
-        waitForFinished(before + 1);
+        ASSERT_TRUE(renderAndWait());
         ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
     }
     // The largest difference of any component from `path` on the stroke's path and from `away` far from it.
@@ -187,10 +139,8 @@ protected:
     static constexpr std::array<float, 4> kBelow { 0.1f, 0.3f, 0.7f, 0.5f };
     static constexpr std::array<float, 4> kTint { 0.9f, 0.6f, 0.2f, 0.6f };
 
-    QuadScene quad;
     uint64_t uid = 1;
     uint64_t stackUid = 0;
-    std::unique_ptr<EngineResult> result;
 };
 
 TEST_F(EraserPixelsTest, AStrokeInModeZeroTakesAlphaAwayAlongItsPathAndLeavesColourAndTheRest)

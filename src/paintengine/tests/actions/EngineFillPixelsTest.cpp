@@ -229,23 +229,12 @@ protected:
         frontEnd->setDocument(document);
         if (afterDocument)
             afterDocument();
-        EngineSceneResources resources;
-        resources.meshScene = quad.scene.get();
-        resources.collisionMesh = quad.collision.get();
-        frontEnd->setSceneResources(resources);
+        frontEnd->setSceneResources(quad.resources());
 
-        EngineChannelOutputRequest request;
-        request.objectUid = stackUid;
-        request.channelType = DataChannelType_BaseColor;
-        PostProcessSettings settings;
-        settings.kind = PostProcessSettings::Flattened;
-        std::unique_ptr<EngineResult> result = frontEnd->registerOutput(request, settings);
+        std::unique_ptr<EngineResult> result = registerChannel(stackUid, DataChannelType_BaseColor);
         if (!result)
             return result;
-        const int before = finishedCount.load();
-        frontEnd->requestRender();
-        frontEnd->waitIdle();
-        waitForFinished(before + 1);
+        renderAndWait();
         return result;
     }
 

@@ -19,6 +19,7 @@
 #include "paintengine/tests/support/FrontEndDocumentBuilder.h"
 #include "paintengine/tests/support/FrontEndFixture.h"
 #include "paintengine/tests/support/StampsConsumerFakes.h"
+#include "paintengine/tests/support/StrokeAlongPath.h"
 
 #include <array>
 #include <cmath>
@@ -94,30 +95,14 @@ protected:
         paint->projMatrix = Matrix3::Identity();
         colour->uid = uid++;
         paint->sourceColor.pushBack(std::move(colour));
-        auto brush = std::make_unique<DataBrush>();
-        brush->uid = uid++;
-        brush->flow = 1.f;
-        brush->brushSize = 0.04f;
-        brush->brushSizeSpace = DataBrushSizeSpace_Texture;
-        brush->alignment = DataBrushAlignment_UV;
-        auto emitter = std::make_unique<DataEmitterStroke>();
-        emitter->uid = uid++;
-        emitter->spacing = 0.25f;
-        brush->stampsEmitter.reset(std::move(emitter));
-        paint->brush.reset(std::move(brush));
+        paint->brush.reset(uvBrush(uid, 0.04f));
         if (strokes)
             paint->strokes.pushBack(stroke(12));
         actions.items.pushBack(std::move(paint));
         document.materials.pushBack(std::move(material));
         frontEnd->setDocument(document);
     }
-    void renderFrame()
-    {
-        const int before = finishedCount.load();
-        frontEnd->requestRender();
-        frontEnd->waitIdle();
-        waitForFinished(before + 1);
-    }
+    void renderFrame() { renderAndWait(); }
     std::vector<uint8_t> pixelsOf(EngineResult& result)
     {
         result.waitFence();
@@ -154,12 +139,7 @@ TEST_F(PaintActionFrameTest, AStrokePaintsTheActionsColourWhereItsStampsFall)
         const auto colour = [&] { return colourSource(row.jittered); };
         // A first frame without strokes makes the engine's resources; then its stamps are drawn by the test.
         setPaintDocument(colour(), false);
-        EngineChannelOutputRequest request;
-        request.objectUid = stackUid;
-        request.channelType = DataChannelType_BaseColor;
-        PostProcessSettings settings;
-        settings.kind = PostProcessSettings::Flattened;
-        std::unique_ptr<EngineResult> empty = frontEnd->registerOutput(request, settings);
+        std::unique_ptr<EngineResult> empty = registerChannel(stackUid, DataChannelType_BaseColor);
         ASSERT_NE(empty, nullptr);
         renderFrame();
         ASSERT_NE(frontEnd->backEnd()->resourceSet(), nullptr);
@@ -171,7 +151,7 @@ TEST_F(PaintActionFrameTest, AStrokePaintsTheActionsColourWhereItsStampsFall)
         setPaintDocument(colour(), true);
         drawing->action = dynamic_cast<EngineActionBrushBase*>(frontEnd->backEnd()->registry().find(actionUid));
         ASSERT_NE(drawing->action, nullptr);
-        std::unique_ptr<EngineResult> result = frontEnd->registerOutput(request, settings);
+        std::unique_ptr<EngineResult> result = registerChannel(stackUid, DataChannelType_BaseColor);
         ASSERT_NE(result, nullptr);
         renderFrame();
         ASSERT_EQ(result->status(), EngineResult::TextureDelivered);
@@ -205,16 +185,11 @@ TEST_F(PaintActionFrameTest, AStrokePaintsTheActionsColourWhereItsStampsFall)
 // pixels within 1/255.
 TEST_F(PaintActionFrameTest, APlainAndAnUnjitteredColourPaintTheSameThroughTheStampRenderer)
 {
-    EngineChannelOutputRequest request;
-    PostProcessSettings settings;
-    settings.kind = PostProcessSettings::Flattened;
     std::vector<std::vector<uint8_t>> images;
     for (const bool jittered : { false, true }) {
         SCOPED_TRACE(jittered ? "jittered by zero" : "plain");
         setPaintDocument(colourSource(jittered), true);
-        request.objectUid = stackUid;
-        request.channelType = DataChannelType_BaseColor;
-        std::unique_ptr<EngineResult> result = frontEnd->registerOutput(request, settings);
+        std::unique_ptr<EngineResult> result = registerChannel(stackUid, DataChannelType_BaseColor);
         ASSERT_NE(result, nullptr);
         renderFrame();
         ASSERT_EQ(result->status(), EngineResult::TextureDelivered);

@@ -166,23 +166,16 @@ protected:
         document.materials.pushBack(std::move(material));
     }
 
+    using FrontEndTest::registerChannel;
     std::unique_ptr<EngineResult> registerChannel(DataChannelType channel, int32_t kind)
     {
-        EngineChannelOutputRequest request;
-        request.objectUid = kLayerStackUid;
-        request.channelType = channel;
-        PostProcessSettings settings;
-        settings.kind = kind;
-        return frontEnd->registerOutput(request, settings);
+        return registerChannel(kLayerStackUid, channel, kind);
     }
     void start(const Int2& resolutionLog2)
     {
         buildDocument(resolutionLog2);
         frontEnd->setDocument(document);
-        EngineSceneResources resources;
-        resources.meshScene = quad.scene.get();
-        resources.collisionMesh = quad.collision.get();
-        frontEnd->setSceneResources(resources);
+        frontEnd->setSceneResources(quad.resources());
     }
     void renderBoth()
     {
@@ -191,10 +184,7 @@ protected:
         results.push_back(registerChannel(DataChannelType_Roughness, PostProcessSettings::Single));
         ASSERT_NE(results[0], nullptr);
         ASSERT_NE(results[1], nullptr);
-        const int before = finishedCount.load();
-        ASSERT_TRUE(frontEnd->requestRender());
-        frontEnd->waitIdle();
-        waitForFinished(before + 1);
+        ASSERT_TRUE(renderAndWait());
     }
     // Level 0 of the delivered texture in RGBA bytes, after the result's fence.
     std::vector<uint8_t> readResult(EngineResult& result, OglUtils::OglTextureDesc& desc)

@@ -95,7 +95,7 @@ struct MeshPadMaps
     }
 };
 
-class EngineOutputPaddingMesh : public TilePassTest
+class EngineOutputPaddingMesh : public TilePassTest, protected TextureSetMirrors
 {
 protected:
     void SetUp() override
@@ -103,10 +103,7 @@ protected:
         TilePassTest::SetUp();
         if (HasFatalFailure())
             return;
-        budgets.fill(uint64_t(1) << 30);
-        backEnd.budgets = &budgets;
-        backEnd.deferredDeletions = &queue;
-        backEnd.surfacePool = pool.get();
+        bindBackEnd(pool.get());
         EngineMeshCache::installFactory(backEnd.buildMeshCache, backEnd.estimateMeshCacheBytes);
         source = std::make_unique<DataDocument>();
         source->uid = 1;
@@ -117,18 +114,11 @@ protected:
     }
     void TearDown() override
     {
-        engine.root.reset();
-        queue.flush();
+        releaseMirrors();
         TilePassTest::TearDown();
     }
 
     static constexpr uint64_t kSceneUid = 7;
-    EngineBudgets budgets {};
-    EngineDeferredDeletionQueue queue;
-    EngineFrameContext::BackEndReferences backEnd;
-    uint64_t uid = 100;
-    std::unique_ptr<DataDocument> source;
-    MirrorHarness engine;
 };
 
 TEST_F(EngineOutputPaddingMesh, PaddingFromTheMeshCachesMapsMatchesTheReference)

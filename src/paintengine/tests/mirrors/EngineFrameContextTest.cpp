@@ -64,7 +64,7 @@ private:
     bool* deleted_;
 };
 
-class FrameContextTest : public ::testing::Test
+class FrameContextTest : public ::testing::Test, protected TextureSetMirrors
 {
 protected:
     void SetUp() override
@@ -72,9 +72,7 @@ protected:
         log = QSharedPointer<LogLines>::create();
         LogManager_::createInstance()->addDelegate(log);
         log->take(); // what the manager buffered before this test
-        budgets.fill(uint64_t(1) << 30);
-        backEnd.budgets = &budgets;
-        backEnd.deferredDeletions = &queue;
+        bindBackEnd();
     }
     void TearDown() override
     {
@@ -82,26 +80,7 @@ protected:
         if (LogManager_* m = LogManager_::instance())
             m->removeDelegate(log);
     }
-    // Texture sets bound to the given scene material uids, named "Set<uid>".
-    void setTextureSets(const std::vector<uint64_t>& sceneUids)
-    {
-        source = std::make_unique<DataDocument>();
-        source->uid = 1;
-        for (uint64_t sceneUid : sceneUids) {
-            source->materials.pushBack(makeTextureSet(uid, { DataChannelType_BaseColor }, 0, sceneUid));
-            source->materials[source->materials.size() - 1]->sceneMaterialName = "Set" + std::to_string(sceneUid);
-        }
-        engine.setDocument(*source);
-    }
-    EngineMaterial& set(std::size_t i) const { return *engine.root->materialMirrors()[i]; }
-
     QSharedPointer<LogLines> log;
-    EngineBudgets budgets {};
-    EngineDeferredDeletionQueue queue;
-    EngineFrameContext::BackEndReferences backEnd;
-    uint64_t uid = 100;
-    std::unique_ptr<DataDocument> source;
-    MirrorHarness engine;
 };
 
 TEST_F(FrameContextTest, AFreshFrameHasAnEmptyBoxAndOneContextPerTextureSet)

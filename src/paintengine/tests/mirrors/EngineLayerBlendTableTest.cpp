@@ -106,18 +106,10 @@ protected:
         results.clear();
         for (uint64_t stack : stackUids)
             for (DataChannelType channel : { DataChannelType_BaseColor, DataChannelType_Roughness }) {
-                EngineChannelOutputRequest request;
-                request.objectUid = stack;
-                request.channelType = channel;
-                PostProcessSettings settings;
-                settings.kind = PostProcessSettings::Flattened;
-                results.push_back(frontEnd->registerOutput(request, settings));
+                results.push_back(registerChannel(stack, channel));
                 ASSERT_NE(results.back(), nullptr);
             }
-        const int before = finishedCount.load();
-        ASSERT_TRUE(frontEnd->requestRender());
-        frontEnd->waitIdle();
-        waitForFinished(before + 1);
+        ASSERT_TRUE(renderAndWait());
     }
     // Every texel of a delivered result as RGBA bytes, checked to be one value; that value.
     static std::array<int, 4> uniformTexel(EngineResult& result)

@@ -109,17 +109,9 @@ protected:
     {
         std::vector<std::unique_ptr<EngineResult>> results;
         for (uint64_t stack : stacks) {
-            EngineChannelOutputRequest request;
-            request.objectUid = stack;
-            request.channelType = DataChannelType_BaseColor;
-            PostProcessSettings settings;
-            settings.kind = PostProcessSettings::Flattened;
-            results.push_back(frontEnd->registerOutput(request, settings));
+            results.push_back(registerChannel(stack, DataChannelType_BaseColor));
         }
-        const int before = finishedCount.load();
-        frontEnd->requestRender();
-        frontEnd->waitIdle();
-        waitForFinished(before + 1);
+        renderAndWait();
         return results;
     }
     // ImageMagick's count of differing pixels.

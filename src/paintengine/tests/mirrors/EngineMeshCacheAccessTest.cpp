@@ -28,14 +28,13 @@ std::vector<uint8_t> solid(uint32_t w, uint32_t h, uint32_t rgba)
 
 class CountingMeshCache;
 
-class MeshCacheAccessTest : public SurfaceTest
+class MeshCacheAccessTest : public SurfaceTest, protected TextureSetMirrors
 {
 protected:
     void SetUp() override;
     void TearDown() override
     {
-        engine.root.reset();
-        queue.flush();
+        releaseMirrors();
         SurfaceTest::TearDown();
     }
 
@@ -54,17 +53,10 @@ public:
     static std::vector<uint8_t> bytesOf(const OglUtils::OglTexture& t) { return readBytes(t); }
 
 protected:
-    EngineMaterial& set(std::size_t i) const { return *engine.root->materialMirrors()[i]; }
     EngineFrameContext::RequestHead request() const { return { &scene, collision.get(), nullptr, nullptr }; }
 
     aiScene scene;
     std::unique_ptr<CollisionMesh> collision;
-    EngineBudgets budgets {};
-    EngineDeferredDeletionQueue queue;
-    EngineFrameContext::BackEndReferences backEnd;
-    uint64_t uid = 100;
-    std::unique_ptr<DataDocument> source;
-    MirrorHarness engine;
     std::vector<uint64_t> built;
     std::vector<bool> otherCacheAtBuild;
 };
@@ -102,9 +94,7 @@ void MeshCacheAccessTest::SetUp()
     if (HasFatalFailure())
         return;
     collision = std::make_unique<CollisionMesh>(materialInfos(&scene));
-    budgets.fill(uint64_t(1) << 30);
-    backEnd.budgets = &budgets;
-    backEnd.deferredDeletions = &queue;
+    bindBackEnd();
     backEnd.buildMeshCache = [this](const EngineTextureSetContext& context) {
         built.push_back(context.textureSet().uid());
         otherCacheAtBuild.push_back(set(1).meshCache() != nullptr);

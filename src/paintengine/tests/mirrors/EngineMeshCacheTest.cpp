@@ -35,7 +35,7 @@ std::unique_ptr<EngineMeshBuffers> randomBuffers()
     return std::make_unique<EngineMeshBuffers>(std::move(vertices), std::move(indices));
 }
 
-class MeshCacheTest : public SurfaceTest
+class MeshCacheTest : public SurfaceTest, protected TextureSetMirrors
 {
 protected:
     void SetUp() override
@@ -43,36 +43,14 @@ protected:
         SurfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        budgets.fill(uint64_t(1) << 30);
-        backEnd.budgets = &budgets;
-        backEnd.deferredDeletions = &queue;
-        backEnd.surfacePool = pool.get();
+        bindBackEnd(pool.get());
     }
     void TearDown() override
     {
-        engine.root.reset();
-        queue.flush();
+        releaseMirrors();
         SurfaceTest::TearDown();
     }
-    void setTextureSets(const std::vector<uint64_t>& sceneUids)
-    {
-        source = std::make_unique<DataDocument>();
-        source->uid = 1;
-        for (uint64_t sceneUid : sceneUids) {
-            source->materials.pushBack(makeTextureSet(uid, { DataChannelType_BaseColor }, 0, sceneUid));
-            source->materials[source->materials.size() - 1]->sceneMaterialName = "Set" + std::to_string(sceneUid);
-            source->materials[source->materials.size() - 1]->resolutionLog2 = Int2(4, 4);
-        }
-        engine.setDocument(*source);
-    }
-    EngineMaterial& set(std::size_t i) const { return *engine.root->materialMirrors()[i]; }
-
-    EngineBudgets budgets {};
-    EngineDeferredDeletionQueue queue;
-    EngineFrameContext::BackEndReferences backEnd;
-    uint64_t uid = 100;
-    std::unique_ptr<DataDocument> source;
-    MirrorHarness engine;
+    void setTextureSets(const std::vector<uint64_t>& sceneUids) { TextureSetMirrors::setTextureSets(sceneUids, 4); }
 };
 
 TEST_F(MeshCacheTest, SizesLayoutBoxAndVolume)

@@ -12,6 +12,7 @@
 #include "paintengine/src/tiles/EngineDagNodeUniform.h"
 #include "paintengine/tests/support/ColourActionFixture.h"
 #include "paintengine/tests/support/FrontEndFixture.h"
+#include "paintengine/tests/support/TexelReadBack.h"
 
 #include <array>
 #include <cmath>
@@ -106,45 +107,19 @@ protected:
         document.materials.pushBack(std::move(material));
         frontEnd->setDocument(document);
 
-        EngineChannelOutputRequest request;
-        request.objectUid = stackUid;
-        request.channelType = DataChannelType_BaseColor;
-        PostProcessSettings settings;
-        settings.kind = PostProcessSettings::Flattened;
-        std::unique_ptr<EngineResult> result = frontEnd->registerOutput(request, settings);
+        std::unique_ptr<EngineResult> result = registerChannel(stackUid, DataChannelType_BaseColor);
         if (!result)
             return result;
-        const int before = finishedCount.load();
-        frontEnd->requestRender();
-        frontEnd->waitIdle();
-        waitForFinished(before + 1);
+        renderAndWait();
         return result;
     }
     // The largest difference, in 1/255, of any texel's four components from the wanted colour.
     static int worstDifference(EngineResult& result, const Rgba& want, std::array<int, 4>& seen)
     {
-        result.waitFence();
-        const OglUtils::OglTexture texture = result.peekTexture();
-        EXPECT_EQ(texture.desc.width, 256u);
-        EXPECT_EQ(texture.desc.height, 256u);
-        std::vector<uint8_t> pixels(size_t(texture.desc.width) * texture.desc.height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glBindTexture(GL_TEXTURE_2D, texture.id);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
-        int worst = 0;
-        for (size_t i = 0; i < pixels.size(); i += 4) {
-            for (size_t c = 0; c < 4; ++c) {
-                const int d = std::abs(int(pixels[i + c]) - int(std::lround(want[c] * 255)));
-                if (d > worst) {
-                    worst = d;
-                    seen = { pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3] };
-                }
-            }
-        }
-        if (worst == 0 && !pixels.empty())
-            seen = { pixels[0], pixels[1], pixels[2], pixels[3] };
-        return worst;
+        std::array<int, 4> bytes {};
+        for (size_t c = 0; c < 4; ++c)
+            bytes[c] = int(std::lround(want[c] * 255));
+        return worstTexelDifference(result, bytes, seen);
     }
 
     uint64_t uid = 1;

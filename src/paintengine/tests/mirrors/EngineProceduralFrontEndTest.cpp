@@ -19,6 +19,7 @@
 #include "paintengine/tests/support/FrontEndFixture.h"
 #include "paintengine/tests/support/ProceduralGraphFixture.h"
 #include "paintengine/tests/support/QuadSceneFixture.h"
+#include "paintengine/tests/support/StrokeAlongPath.h"
 #include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceTavrel.h"
 #include "resources/src/ResourceTavrelPackage.h"
@@ -68,39 +69,6 @@ node pic image 9
 output 3 shape image disc 0
 output 10 picture image pic 0
 )";
-
-// How many UV stamps the emitter makes of a stroke, evaluated on its own.
-class StampCount : public EngineStampsConsumerInterface<EngineStampPageUV>
-{
-public:
-    void consumeStamps(EngineStampPageUV*, uint64_t from, uint64_t to) override { count += to - from; }
-    void pageRecycling(int64_t) override { }
-    void resetStamps() override { count = 0; }
-    uint64_t count = 0;
-};
-
-uint64_t emittedStampCount(const DataBrush& brush, const DataEmitterStroke& emitterData, const DataStroke& stroke)
-{
-    EngineBudgets budgets {};
-    budgets.fill(uint64_t(64) << 20);
-    EngineStampPagePools pools(nullptr, budgets);
-    EngineEmitterStroke emitter(nullptr, const_cast<DataEmitterStroke*>(&emitterData));
-    emitter.appendEvaluator(emitter.createEvaluatorUV(pools, 0));
-    auto& evaluator = *static_cast<EngineEmitterStroke::EvaluatorUV*>(emitter.evaluators().back().get());
-    EngineBrushContext context(brush, EngineBrushContext::StrokesIn2D, nullptr);
-    evaluator.prepare(context);
-    StampCount counted;
-    const DataStroke* pointer = &stroke;
-    EngineStampRequest<EngineStampPageUV> request;
-    request.consumer = &counted;
-    request.strokesBegin = &pointer;
-    request.strokesEnd = &pointer + 1;
-    request.strokeFirst = 0;
-    request.strokeLast = 1;
-    request.brush = &context;
-    evaluator.evaluate(request);
-    return counted.count;
-}
 
 class ProceduralFrontEndTest : public FrontEndTest
 {
@@ -189,23 +157,12 @@ protected:
         const uint64_t stackUid = material->stacks[0]->stack->uid;
         document.materials.pushBack(std::move(material));
         frontEnd->setDocument(document);
-        EngineSceneResources resources;
-        resources.meshScene = quad.scene.get();
-        resources.collisionMesh = quad.collision.get();
-        frontEnd->setSceneResources(resources);
+        frontEnd->setSceneResources(quad.resources());
 
-        EngineChannelOutputRequest request;
-        request.objectUid = stackUid;
-        request.channelType = DataChannelType_BaseColor;
-        PostProcessSettings settings;
-        settings.kind = PostProcessSettings::Flattened;
-        std::unique_ptr<EngineResult> result = frontEnd->registerOutput(request, settings);
+        std::unique_ptr<EngineResult> result = registerChannel(stackUid, DataChannelType_BaseColor);
         if (!result)
             return {};
-        const int before = finishedCount.load();
-        frontEnd->requestRender();
-        frontEnd->waitIdle();
-        waitForFinished(before + 1);
+        renderAndWait();
         if (result->status() != EngineResult::TextureDelivered)
             return {};
         OglUtils::OglTextureDesc desc;
@@ -372,12 +329,7 @@ TEST_F(ProceduralFrontEndTest, AThousandStampsOfEightIndicesRenderTheGraphEightT
 
 void ProceduralFrontEndTest::paintThousandStamps(ResourceTavrel* graph, bool fedByBitmap)
 {
-    auto paint = std::make_unique<DataActionPaint>();
-    paint->uid = uid++;
-    paint->enabled = true;
-    paint->channelTypes = ~0u;
-    paint->opacity = 1.f;
-    paint->projMatrix = Matrix3::Identity();
+    auto paint = brushAction<DataActionPaint>(uid++);
     auto source = std::make_unique<DataSourceProcedural>();
     source->uid = uid++;
     source->channelTypes = DataChannelType_BaseColor;
@@ -411,33 +363,11 @@ void ProceduralFrontEndTest::paintThousandStamps(ResourceTavrel* graph, bool fed
     }
     source->procedural.reset(std::move(procedural));
     paint->sourceColor.pushBack(std::move(source));
-    auto brush = std::make_unique<DataBrush>();
-    brush->uid = uid++;
-    brush->flow = 0.5f;
-    brush->brushSize = 0.04f;
-    brush->brushSizeSpace = DataBrushSizeSpace_Texture;
-    brush->alignment = DataBrushAlignment_UV;
-    auto emitter = std::make_unique<DataEmitterStroke>();
-    emitter->uid = uid++;
-    emitter->spacing = kStampSpacing;
-    brush->stampsEmitter.reset(std::move(emitter));
-    paint->brush.reset(std::move(brush));
-    auto stroke = std::make_unique<DataStroke>();
-    stroke->uid = uid++;
-    stroke->randomSeed = 5;
-    stroke->viewType = DataViewType_2D;
-    stroke->viewMatrix = Matrix4::Identity();
-    stroke->projectionMatrix = Matrix4::Identity();
-    stroke->duplicateMatrix = Matrix4::Identity();
-    for (int i = 0; i < kStrokePoints; ++i) {
-        DataStrokeKey key;
-        key.position = Float2(0.2f + 0.02f * float(i), 0.5f);
-        key.time = float(i) * 0.05f;
-        stroke->points.push_back(key);
-    }
-    paint->strokes.pushBack(std::move(stroke));
-    const uint64_t stamps = emittedStampCount(
-        *paint->brush, static_cast<const DataEmitterStroke&>(*paint->brush->stampsEmitter), *paint->strokes[0]);
+    paint->brush.reset(uvBrush(uid, 0.04f, 0.5f, kStampSpacing));
+    paint->strokes.pushBack(strokeAlong(uid++, Float2(0.2f, 0.5f), Float2(0.02f, 0.f), kStrokePoints));
+    const uint64_t stamps = emittedStampsUV(
+        *paint->brush, static_cast<const DataEmitterStroke&>(*paint->brush->stampsEmitter), *paint->strokes[0])
+                                .size();
     EXPECT_EQ(stamps, 1000u);
 
     std::vector<std::unique_ptr<DataActionBase>> actions;

@@ -6,6 +6,7 @@
 #include "paintengine/src/strokes/EngineBrushContext.h"
 #include "paintengine/src/strokes/EngineStampOrigin.h"
 #include "paintengine/src/strokes/EngineStampPagePools.h"
+#include "paintengine/tests/support/UvStrokeEmitter.h"
 
 #include <cmath>
 #include <cstdio>
@@ -50,38 +51,12 @@ bool sameBytes(const std::vector<EngineStampItemUV>& a, const std::vector<Engine
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(EngineStampItemUV)) == 0;
 }
 
-// One stroke emitter over a UV page pool, with its brush and strokes painted in the 2-D view.
-struct StrokeBench
+// The UV stroke emitter with pressure keys, an optional UV scale map and a run into a collecting consumer.
+struct StrokeBench : Test::UvStrokeEmitter
 {
     StrokeBench()
-        : pools(nullptr, budgets())
+        : UvStrokeEmitter(1000)
     {
-        brush.flow = 1.0f;
-        brush.brushSize = 0.04f;
-        brush.brushSizeSpace = DataBrushSizeSpace_Texture;
-        data.spacing = 0.25f;
-        emitter = std::make_unique<EngineEmitterStroke>(nullptr, &data);
-    }
-    static EngineBudgets budgets()
-    {
-        EngineBudgets b {};
-        b.fill(uint64_t(256) << 20);
-        return b;
-    }
-    DataStroke& addStroke(uint32_t seed)
-    {
-        strokes.push_back(std::make_unique<DataStroke>());
-        strokes.back()->uid = 1000 + strokes.size();
-        strokes.back()->randomSeed = seed;
-        pointers.push_back(strokes.back().get());
-        return *strokes.back();
-    }
-    static void addPoint(DataStroke& stroke, float x, float y, float t)
-    {
-        DataStrokeKey key;
-        key.position = { x, y };
-        key.time = t;
-        stroke.points.push_back(key);
     }
     static void addPressure(DataStroke& stroke, std::initializer_list<std::pair<float, float>> keys)
     {
@@ -92,36 +67,17 @@ struct StrokeBench
             stroke.pressure.push_back(key);
         }
     }
-    EngineEmitterStroke::EvaluatorUV& evaluator(int mode = 0)
-    {
-        if (emitter->evaluators().empty())
-            emitter->appendEvaluator(emitter->createEvaluatorUV(pools, mode));
-        return *static_cast<EngineEmitterStroke::EvaluatorUV*>(emitter->evaluators().back().get());
-    }
     uint64_t run(uint64_t target, CollectingConsumer& into, int mode = 0)
     {
         EngineBrushContext context(brush, EngineBrushContext::StrokesIn2D, nullptr);
         if (uvScale.hasData())
             context.bindUVScaleMap(uvScale);
-        EngineStampRequest<PageUV> request;
-        request.consumer = &into;
-        request.target = target;
-        request.strokesBegin = pointers.data();
-        request.strokesEnd = pointers.data() + pointers.size();
-        request.strokeFirst = 0;
-        request.strokeLast = pointers.size();
-        request.brush = &context;
+        EngineStampRequest<PageUV> r = request(&into, target, context);
         auto& e = evaluator(mode);
         e.prepare(context);
-        return e.evaluate(request);
+        return e.evaluate(r);
     }
 
-    DataBrush brush;
-    DataEmitterStroke data;
-    EngineStampPagePools pools;
-    std::unique_ptr<EngineEmitterStroke> emitter;
-    std::vector<std::unique_ptr<DataStroke>> strokes;
-    std::vector<const DataStroke*> pointers;
     Image::Surface uvScale;
 };
 

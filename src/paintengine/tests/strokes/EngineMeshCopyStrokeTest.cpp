@@ -26,8 +26,11 @@
 #include "paintengine/src/strokes/EngineStampsConsumerCopyBase3D.h"
 #include "paintengine/tests/support/FrontEndDocumentBuilder.h"
 #include "paintengine/tests/support/FrontEndFixture.h"
+#include "paintengine/tests/support/FrontEndMeshReadBack.h"
 #include "paintengine/tests/support/GlslValidation.h"
 #include "paintengine/tests/support/QuadSceneFixture.h"
+#include "paintengine/tests/support/SceneFixture.h"
+#include "paintengine/tests/support/StrokeAlongPath.h"
 
 #include <Eigen/Dense>
 #include <algorithm>
@@ -111,7 +114,7 @@ bool isBand(const uint8_t* t)
         && std::abs(int(t[1]) - int(kRed[1] * 255.f + 0.5f)) <= 3;
 }
 
-class MeshCopyStrokeTest : public FrontEndTest
+class MeshCopyStrokeTest : public QuadFrontEndTest
 {
 protected:
     enum class Copy
@@ -121,39 +124,14 @@ protected:
         Smudge,
     };
 
-    void SetUp() override
-    {
-        FrontEndTest::SetUp();
-        ASSERT_TRUE(quad.load());
-    }
-    void TearDown() override
-    {
-        result.reset();
-        FrontEndTest::TearDown();
-        quad.reset();
-    }
-
     // Seen head-on from 5 units above the quad's centre, down -z, with a focal length of 1.5: one object unit
     // at that depth is 0.15 of the view. `points` points 0.025 apart in u from (u0, v); the clone offset is
     // the view offset of the UV offset (0, offsetV).
     std::unique_ptr<DataStroke> headOnStroke(float u0, float v, int points, float offsetV)
     {
-        auto s = std::make_unique<DataStroke>();
-        s->uid = uid++;
-        s->randomSeed = 5;
-        s->viewType = DataViewType_3D;
-        s->viewMatrix = Matrix4::Identity();
-        s->projectionMatrix = Matrix4::Identity();
-        s->duplicateMatrix = Matrix4::Identity();
+        auto s = strokeAlong(uid++, Float2(0.f, 0.f), Float2(0.f, 0.f), 0);
         const Eigen::Vector3d centre = quad3D * Eigen::Vector3d(0.5, 0.5, 1.0);
-        s->viewMatrix.col(3) = Eigen::Vector4f(-float(centre.x()), -float(centre.y()), -float(centre.z()) - 5.f, 1.f);
-        Eigen::Matrix4f projection = Eigen::Matrix4f::Zero();
-        projection(0, 0) = 1.5f;
-        projection(1, 1) = 1.5f;
-        projection(2, 2) = -1.02f;
-        projection(2, 3) = -0.202f;
-        projection(3, 2) = -1.f;
-        s->projectionMatrix = projection;
+        viewDownZ(*s, Eigen::Vector3f(float(centre.x()), float(centre.y()), float(centre.z()) + 5.f));
         const Eigen::Vector3d offset = 0.15 * quad3D.col(1) * double(offsetV);
         s->cloneTranslation = Float2(float(offset.x()), float(offset.y()));
         for (int i = 0; i < points; ++i) {
@@ -167,44 +145,21 @@ protected:
     }
     std::unique_ptr<DataStroke> uvStroke(float u0, float v, int points)
     {
-        auto s = std::make_unique<DataStroke>();
-        s->uid = uid++;
-        s->randomSeed = 5;
-        s->viewType = DataViewType_2D;
-        s->viewMatrix = Matrix4::Identity();
-        s->projectionMatrix = Matrix4::Identity();
-        s->duplicateMatrix = Matrix4::Identity();
-        for (int i = 0; i < points; ++i) {
-            DataStrokeKey key;
-            key.position = Float2(u0 + 0.025f * float(i), v);
-            key.time = float(i) * 0.05f;
-            s->points.push_back(key);
-        }
-        return s;
+        return strokeAlong(uid++, Float2(u0, v), Float2(0.025f, 0.f), points);
     }
     // A brush of `size` in UV: in UV space, or camera-aligned in object units.
     std::unique_ptr<DataBrush> brush(float size, bool mesh)
     {
-        auto b = std::make_unique<DataBrush>();
-        b->uid = uid++;
-        b->flow = 1.f;
-        b->brushSize = mesh ? size * float(quad3D.col(0).norm()) : size;
-        b->brushSizeSpace = mesh ? DataBrushSizeSpace_Object : DataBrushSizeSpace_Texture;
-        b->alignment = mesh ? DataBrushAlignment_Camera : DataBrushAlignment_UV;
-        auto emitter = std::make_unique<DataEmitterStroke>();
-        emitter->uid = uid++;
-        emitter->spacing = 0.25f;
-        b->stampsEmitter.reset(std::move(emitter));
+        std::unique_ptr<DataBrush> b = uvBrush(uid, mesh ? size * float(quad3D.col(0).norm()) : size);
+        if (mesh) {
+            b->brushSizeSpace = DataBrushSizeSpace_Object;
+            b->alignment = DataBrushAlignment_Camera;
+        }
         return b;
     }
     std::unique_ptr<DataSourceUniform> uniform(std::array<float, 3> c)
     {
-        auto s = std::make_unique<DataSourceUniform>();
-        s->uid = uid++;
-        s->channelTypes = DataChannelType_BaseColor;
-        s->opacity = 1.f;
-        s->color = Float3(c[0], c[1], c[2]);
-        return s;
+        return uniformSource(uid++, DataChannelType_BaseColor, Float3(c[0], c[1], c[2]));
     }
     // The band below, and above it a copy action with a head-on stroke; `uidBase` apart so that the mirrors
     // are made anew.
@@ -218,12 +173,7 @@ protected:
             uid, quad.materialUid, Int2(8, 8), { { DataChannelType_BaseColor, DataChannelFormat_RGB8 } });
         stackUid = set.layers->uid;
         DataStackActions& actions = addPaintLayer(uid, *set.layers);
-        auto paint = std::make_unique<DataActionPaint>();
-        paint->uid = uid++;
-        paint->enabled = true;
-        paint->channelTypes = ~0u;
-        paint->opacity = 1.f;
-        paint->projMatrix = Matrix3::Identity();
+        auto paint = brushAction<DataActionPaint>(uid++);
         paint->sourceColor.pushBack(uniform(kRed));
         paint->brush.reset(brush(0.04f, false));
         paint->strokes.pushBack(uvStroke(0.3f, kBandV, 10));
@@ -251,37 +201,22 @@ protected:
             c->strokes.pushBack(headOnStroke(0.4f, kBandV, 13, 0.f));
         }
         if (c) {
-            c->uid = uid++;
-            c->enabled = true;
-            c->channelTypes = ~0u;
-            c->opacity = 1.f;
-            c->projMatrix = Matrix3::Identity();
+            everyChannelBrushAction(*c, uid++);
             c->sourceTransparent.pushBack(uniform({ 1.f, 1.f, 1.f }));
             copy = c.get();
             actions.items.pushBack(std::move(c));
         }
         document.materials.pushBack(std::move(set.material));
         frontEnd->setDocument(document);
-        EngineSceneResources resources;
-        resources.meshScene = quad.scene.get();
-        resources.collisionMesh = quad.collision.get();
-        frontEnd->setSceneResources(resources);
+        frontEnd->setSceneResources(quad.resources());
     }
     Texels render()
     {
-        EngineChannelOutputRequest request;
-        request.objectUid = stackUid;
-        request.channelType = DataChannelType_BaseColor;
-        PostProcessSettings settings;
-        settings.kind = PostProcessSettings::Single;
-        result = frontEnd->registerOutput(request, settings);
+        result = registerChannel(stackUid, DataChannelType_BaseColor, PostProcessSettings::Single);
         EXPECT_NE(result, nullptr);
         if (!result)
             return {};
-        const int before = finishedCount.load();
-        EXPECT_TRUE(frontEnd->requestRender());
-        frontEnd->waitIdle();
-        waitForFinished(before + 1);
+        EXPECT_TRUE(renderAndWait());
         EXPECT_EQ(result->status(), EngineResult::TextureDelivered);
         OglUtils::OglTextureDesc desc;
         Texels px = resultTexels(*result, desc);
@@ -298,39 +233,9 @@ protected:
         return px;
     }
     // The affine map from (u, v, 1) to the quad's object position, as the engine's mesh cache holds it.
-    UvToObject quadUvToObject() const
-    {
-        auto* material
-            = dynamic_cast<EngineMaterial*>(frontEnd->backEnd()->registry().find(document.materials[0]->uid));
-        auto* cache = material ? dynamic_cast<EngineMeshCache*>(material->meshCache()) : nullptr;
-        EXPECT_NE(cache, nullptr);
-        if (!cache || cache->meshBuffers().vertexCount() < 3)
-            return UvToObject::Zero();
-        UvToObject uv;
-        UvToObject object;
-        for (int k = 0; k < 3; ++k) {
-            const EngineMeshVertex& v = cache->meshBuffers().vertices()[size_t(k)];
-            uv.col(k) = Eigen::Vector3d(v.uv[0], v.uv[1], 1.0);
-            object.col(k) = Eigen::Vector3d(v.position[0], v.position[1], v.position[2]);
-        }
-        return object * uv.inverse();
-    }
+    UvToObject quadUvToObject() const { return meshUvToObject(*frontEnd, document.materials[0]->uid); }
     // The copy action's mesh stamps as its engine emitter holds them, read once the engine is idle.
-    std::vector<EngineStampItem3D> copyStamps() const
-    {
-        std::vector<EngineStampItem3D> out;
-        auto* mirror = dynamic_cast<EngineActionBrushBase*>(frontEnd->backEnd()->registry().find(copy->uid));
-        EngineEmitterBase* emitter = mirror ? mirror->emitter() : nullptr;
-        if (!emitter)
-            return out;
-        for (const auto& e : emitter->evaluators())
-            if (auto* evaluator = dynamic_cast<EngineEmitterStroke::Evaluator3D*>(e.get()))
-                for (const EngineStampPageHead& head : evaluator->pages().pages()) {
-                    const auto* page = EngineStampPage3D::from(&head);
-                    out.insert(out.end(), page->items(), page->items() + page->count());
-                }
-        return out;
-    }
+    std::vector<EngineStampItem3D> copyStamps() const { return heldMeshStamps(*frontEnd, copy->uid); }
     // Where a texel lies against the union of `stamps` (every `step`-th from `first`): well inside it, with the
     // last stamp holding its centre (drawn last, it decides the texel), well outside, or within a texel and a
     // half of the union's outline (null, and `nearEdge` set).
@@ -402,12 +307,10 @@ protected:
         EXPECT_GT(movedBand, moved) << "band texels moved where the band was not";
     }
 
-    QuadScene quad;
     uint64_t uid = 1;
     uint64_t stackUid = 0;
     DataActionBrushBase* copy = nullptr;
     UvToObject quad3D = UvToObject::Identity();
-    std::unique_ptr<EngineResult> result;
 };
 
 // Small stamps are queued with the mesh triangles under them; stamps too large for the triangle query are

@@ -3,6 +3,7 @@
 #include "paintdata/src/DataStrokes.h"
 #include "paintengine/src/strokes/EngineStrokeDuplicate.h"
 #include "paintengine/src/strokes/EngineStrokeView.h"
+#include "paintengine/tests/support/SceneFixture.h"
 
 #include <Eigen/Geometry>
 #include <cmath>
@@ -26,13 +27,7 @@ void expectNearMatrix(const Eigen::Matrix4f& a, const Eigen::Matrix4f& b, const 
 
 Eigen::Matrix4f perspective()
 {
-    Eigen::Matrix4f p = Eigen::Matrix4f::Zero();
-    p(0, 0) = 1.5f;
-    p(1, 1) = 1.5f;
-    p(2, 2) = -1.02f;
-    p(2, 3) = -0.202f;
-    p(3, 2) = -1.0f;
-    return p;
+    return Test::perspectiveDownZ();
 }
 
 Eigen::Matrix4f rotationY(float radians)

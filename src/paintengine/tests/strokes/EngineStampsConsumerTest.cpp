@@ -8,6 +8,7 @@
 #include "paintengine/src/tiles/EngineStampsRenderer.h"
 #include "paintengine/tests/support/StampsConsumerFakes.h"
 #include "paintengine/tests/support/TilePassFixture.h"
+#include "paintengine/tests/support/UvStrokeEmitter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,53 +25,14 @@ namespace {
 using namespace PaintData;
 using Test::FakeStampsHost;
 
-// One stroke emitter in UV space with a plain square brush (no jitter, no turn), strokes in the 2-D view.
-struct UVStrokes
+// The UV stroke emitter, and the stamps its pages hold.
+struct UVStrokes : Test::UvStrokeEmitter
 {
     UVStrokes()
-        : pools(nullptr, budgets())
+        : UvStrokeEmitter(2000)
     {
-        brush.flow = 1.0f;
-        brush.brushSize = 0.04f;
-        brush.brushSizeSpace = DataBrushSizeSpace_Texture;
-        data.spacing = 0.25f;
-        emitter = std::make_unique<EngineEmitterStroke>(nullptr, &data);
-    }
-    static EngineBudgets budgets()
-    {
-        EngineBudgets b {};
-        b.fill(uint64_t(256) << 20);
-        return b;
-    }
-    DataStroke& addStroke(uint32_t seed)
-    {
-        strokes.push_back(std::make_unique<DataStroke>());
-        strokes.back()->uid = 2000 + strokes.size();
-        strokes.back()->randomSeed = seed;
-        pointers.push_back(strokes.back().get());
-        return *strokes.back();
-    }
-    static void addPoint(DataStroke& stroke, float x, float y, float t)
-    {
-        DataStrokeKey key;
-        key.position = { x, y };
-        key.time = t;
-        stroke.points.push_back(key);
-    }
-    EngineEmitterStroke::EvaluatorUV& evaluator()
-    {
-        if (emitter->evaluators().empty())
-            emitter->appendEvaluator(emitter->createEvaluatorUV(pools, 0));
-        return *static_cast<EngineEmitterStroke::EvaluatorUV*>(emitter->evaluators().back().get());
     }
     std::vector<EngineStampItemUV> stamps() { return PaintEngine::Test::heldStamps(evaluator().pages()); }
-
-    DataBrush brush;
-    DataEmitterStroke data;
-    EngineStampPagePools pools;
-    std::unique_ptr<EngineEmitterStroke> emitter;
-    std::vector<std::unique_ptr<DataStroke>> strokes;
-    std::vector<const DataStroke*> pointers;
 };
 
 class EngineStampsConsumerTest : public Test::TilePassTest
@@ -93,14 +55,7 @@ protected:
         auto& evaluator = s.evaluator();
         EngineBrushContext brush(s.brush, EngineBrushContext::StrokesIn2D, nullptr);
         evaluator.prepare(brush);
-        EngineStampRequest<EngineStampPageUV> request;
-        request.consumer = &consumer;
-        request.target = position;
-        request.strokesBegin = s.pointers.data();
-        request.strokesEnd = s.pointers.data() + s.pointers.size();
-        request.strokeFirst = 0;
-        request.strokeLast = s.pointers.size();
-        request.brush = &brush;
+        EngineStampRequest<EngineStampPageUV> request = s.request(&consumer, position, brush);
         consumer.beginEvaluator(holder, &evaluator, request);
         const uint64_t end = evaluator.evaluate(request);
         consumer.endEvaluator();

@@ -31,7 +31,10 @@
 #include "paintengine/src/tiles/EngineTileWriteCursor.h"
 #include "paintengine/tests/support/FrontEndDocumentBuilder.h"
 #include "paintengine/tests/support/FrontEndFixture.h"
+#include "paintengine/tests/support/FrontEndMeshReadBack.h"
 #include "paintengine/tests/support/QuadSceneFixture.h"
+#include "paintengine/tests/support/SceneFixture.h"
+#include "paintengine/tests/support/StrokeAlongPath.h"
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
@@ -133,44 +136,6 @@ EngineRect blocksUnder(const std::vector<EngineStampItemUV>& stamps, double reac
     return r;
 }
 
-// The stamps the emitter makes of the stroke, evaluated here on its own.
-class StampList : public EngineStampsConsumerInterface<EngineStampPageUV>
-{
-public:
-    void consumeStamps(EngineStampPageUV* page, uint64_t from, uint64_t to) override
-    {
-        stamps.insert(stamps.end(), page->items() + from, page->items() + to);
-    }
-    void pageRecycling(int64_t) override { }
-    void resetStamps() override { stamps.clear(); }
-    std::vector<EngineStampItemUV> stamps;
-};
-
-std::vector<EngineStampItemUV> emittedStamps(
-    const DataBrush& brush, const DataEmitterStroke& emitterData, const DataStroke& stroke)
-{
-    EngineBudgets budgets {};
-    budgets.fill(uint64_t(64) << 20);
-    EngineStampPagePools pools(nullptr, budgets);
-    // The emitter reads its settings only.
-    EngineEmitterStroke emitter(nullptr, const_cast<DataEmitterStroke*>(&emitterData));
-    emitter.appendEvaluator(emitter.createEvaluatorUV(pools, 0));
-    auto& evaluator = *static_cast<EngineEmitterStroke::EvaluatorUV*>(emitter.evaluators().back().get());
-    EngineBrushContext context(brush, EngineBrushContext::StrokesIn2D, nullptr);
-    evaluator.prepare(context);
-    StampList list;
-    const DataStroke* pointer = &stroke;
-    EngineStampRequest<EngineStampPageUV> request;
-    request.consumer = &list;
-    request.strokesBegin = &pointer;
-    request.strokesEnd = &pointer + 1;
-    request.strokeFirst = 0;
-    request.strokeLast = 1;
-    request.brush = &context;
-    evaluator.evaluate(request);
-    return list.stamps;
-}
-
 // Per texel: the coverage of the stamps, and whether its centre lies within 0.01 texel of a stamp's edge.
 struct Coverage
 {
@@ -238,32 +203,12 @@ Coverage meshCoverageOf(const std::vector<EngineStampItem3D>& stamps, const Eige
     return out;
 }
 
-class StrokePaintsTest : public FrontEndTest
+class StrokePaintsTest : public QuadFrontEndTest
 {
 protected:
-    void SetUp() override
-    {
-        FrontEndTest::SetUp();
-        ASSERT_TRUE(quad.load());
-    }
-    void TearDown() override
-    {
-        results.clear();
-        FrontEndTest::TearDown();
-        quad.reset();
-    }
-
     std::unique_ptr<DataStroke> makeStroke(int points)
     {
-        auto s = std::make_unique<DataStroke>();
-        s->uid = uid++;
-        s->randomSeed = 5;
-        s->viewType = DataViewType_2D;
-        s->viewMatrix = Matrix4::Identity();
-        s->projectionMatrix = Matrix4::Identity();
-        s->duplicateMatrix = Matrix4::Identity();
-        appendPoints(*s, points);
-        return s;
+        return strokeAlong(uid++, Float2(0.2f, 0.5f + 0.001f), Float2(0.02f, 0.f), points);
     }
     // Seen head-on from 5 units above the quad's centre, down -z, with a focal length of 1.5: one object unit
     // at that depth is 0.15 of the view. The points lie where the UV stroke's points would, 0.016 apart in u
@@ -272,15 +217,7 @@ protected:
     {
         auto s = makeStroke(0);
         const Eigen::Vector3d centre = quad3D * Eigen::Vector3d(0.5, 0.5, 1.0);
-        s->viewType = DataViewType_3D;
-        s->viewMatrix.col(3) = Eigen::Vector4f(-float(centre.x()), -float(centre.y()), -float(centre.z()) - 5.f, 1.f);
-        Eigen::Matrix4f projection = Eigen::Matrix4f::Zero();
-        projection(0, 0) = 1.5f;
-        projection(1, 1) = 1.5f;
-        projection(2, 2) = -1.02f;
-        projection(2, 3) = -0.202f;
-        projection(3, 2) = -1.f;
-        s->projectionMatrix = projection;
+        viewDownZ(*s, Eigen::Vector3f(float(centre.x()), float(centre.y()), float(centre.z()) + 5.f));
         for (int i = 0; i < points; ++i) {
             const Eigen::Vector3d p = quad3D * Eigen::Vector3d(0.25 + 0.016 * i, 0.5 + 0.001, 1.0) - centre;
             DataStrokeKey key;
@@ -291,39 +228,9 @@ protected:
         return s;
     }
     // The mesh stamps the engine's own emitter holds for the action (its page dump), read once the engine is idle.
-    std::vector<EngineStampItem3D> engineMeshStamps() const
-    {
-        std::vector<EngineStampItem3D> out;
-        auto* mirror = dynamic_cast<EngineActionBrushBase*>(frontEnd->backEnd()->registry().find(action->uid));
-        EngineEmitterBase* emitter = mirror ? mirror->emitter() : nullptr;
-        if (!emitter)
-            return out;
-        for (const auto& e : emitter->evaluators())
-            if (auto* evaluator = dynamic_cast<EngineEmitterStroke::Evaluator3D*>(e.get()))
-                for (const EngineStampPageHead& head : evaluator->pages().pages()) {
-                    const auto* page = EngineStampPage3D::from(&head);
-                    out.insert(out.end(), page->items(), page->items() + page->count());
-                }
-        return out;
-    }
+    std::vector<EngineStampItem3D> engineMeshStamps() const { return heldMeshStamps(*frontEnd, action->uid); }
     // The affine map from (u, v, 1) to the object position of the quad as the engine's mesh cache holds it.
-    Eigen::Matrix<double, 3, 3> quadUvToObject() const
-    {
-        auto* material
-            = dynamic_cast<EngineMaterial*>(frontEnd->backEnd()->registry().find(document.materials[0]->uid));
-        auto* cache = material ? dynamic_cast<EngineMeshCache*>(material->meshCache()) : nullptr;
-        EXPECT_NE(cache, nullptr);
-        if (!cache || cache->meshBuffers().vertexCount() < 3)
-            return Eigen::Matrix<double, 3, 3>::Zero();
-        Eigen::Matrix<double, 3, 3> uv;
-        Eigen::Matrix<double, 3, 3> object;
-        for (int k = 0; k < 3; ++k) {
-            const EngineMeshVertex& v = cache->meshBuffers().vertices()[size_t(k)];
-            uv.col(k) = Eigen::Vector3d(v.uv[0], v.uv[1], 1.0);
-            object.col(k) = Eigen::Vector3d(v.position[0], v.position[1], v.position[2]);
-        }
-        return object * uv.inverse();
-    }
+    Eigen::Matrix<double, 3, 3> quadUvToObject() const { return meshUvToObject(*frontEnd, document.materials[0]->uid); }
     // Points 0.02 apart along v = 0.5 from u = 0.2.
     static void appendPoints(DataStroke& stroke, int n)
     {
@@ -337,16 +244,7 @@ protected:
     }
     std::unique_ptr<DataSourceUniform> uniform(bool jittered, uint32_t channels, std::array<float, 3> c)
     {
-        std::unique_ptr<DataSourceUniform> s;
-        if (jittered)
-            s = std::make_unique<DataSourceUniformJitter>();
-        else
-            s = std::make_unique<DataSourceUniform>();
-        s->uid = uid++;
-        s->channelTypes = channels;
-        s->opacity = 1.f;
-        s->color = Float3(c[0], c[1], c[2]);
-        return s;
+        return uniformSource(uid++, channels, Float3(c[0], c[1], c[2]), jittered);
     }
     // The document; `uidBase` apart for a document whose mirrors must be made anew.
     void setDocument(int points, bool jittered, uint64_t uidBase = 1, bool headOn = false)
@@ -360,25 +258,16 @@ protected:
             });
         stackUid = set.layers->uid;
         DataStackActions& actions = addPaintLayer(uid, *set.layers);
-        auto paint = std::make_unique<DataActionPaint>();
-        paint->uid = uid++;
-        paint->enabled = true;
-        paint->channelTypes = ~0u;
-        paint->opacity = 1.f;
-        paint->projMatrix = Matrix3::Identity();
+        auto paint = brushAction<DataActionPaint>(uid++);
         paint->sourceColor.pushBack(uniform(jittered, DataChannelType_BaseColor, kColour));
         paint->sourceColor.pushBack(uniform(jittered, DataChannelType_Roughness, { kRough, kRough, kRough }));
-        auto brush = std::make_unique<DataBrush>();
-        brush->uid = uid++;
-        brush->flow = kFlow;
         // Head-on strokes size the brush in object units: as many as kBrushSize is in UV.
-        brush->brushSize = headOn ? kBrushSize * float(quad3D.col(0).norm()) : kBrushSize;
-        brush->brushSizeSpace = headOn ? DataBrushSizeSpace_Object : DataBrushSizeSpace_Texture;
-        brush->alignment = headOn ? DataBrushAlignment_Camera : DataBrushAlignment_UV;
-        auto emitter = std::make_unique<DataEmitterStroke>();
-        emitter->uid = uid++;
-        emitter->spacing = 0.25f;
-        brush->stampsEmitter.reset(std::move(emitter));
+        std::unique_ptr<DataBrush> brush
+            = uvBrush(uid, headOn ? kBrushSize * float(quad3D.col(0).norm()) : kBrushSize, kFlow);
+        if (headOn) {
+            brush->brushSizeSpace = DataBrushSizeSpace_Object;
+            brush->alignment = DataBrushAlignment_Camera;
+        }
         paint->brush.reset(std::move(brush));
         paint->strokes.pushBack(headOn ? makeHeadOnStroke(points) : makeStroke(points));
         uids = UidIndex();
@@ -387,19 +276,12 @@ protected:
         actions.items.pushBack(std::move(paint));
         document.materials.pushBack(std::move(set.material));
         frontEnd->setDocument(document);
-        EngineSceneResources resources;
-        resources.meshScene = quad.scene.get();
-        resources.collisionMesh = quad.collision.get();
-        frontEnd->setSceneResources(resources);
+        frontEnd->setSceneResources(quad.resources());
     }
+    using FrontEndTest::registerChannel;
     std::unique_ptr<EngineResult> registerChannel(DataChannelType channel)
     {
-        EngineChannelOutputRequest request;
-        request.objectUid = stackUid;
-        request.channelType = channel;
-        PostProcessSettings settings;
-        settings.kind = PostProcessSettings::Single;
-        return frontEnd->registerOutput(request, settings);
+        return registerChannel(stackUid, channel, PostProcessSettings::Single);
     }
     // `painted`: both results hold a texture (an empty stroke may deliver none).
     void renderBoth(bool painted = true)
@@ -409,10 +291,7 @@ protected:
         results.push_back(registerChannel(DataChannelType_Roughness));
         ASSERT_NE(results[0], nullptr);
         ASSERT_NE(results[1], nullptr);
-        const int before = finishedCount.load();
-        ASSERT_TRUE(frontEnd->requestRender());
-        frontEnd->waitIdle();
-        waitForFinished(before + 1);
+        ASSERT_TRUE(renderAndWait());
         if (!painted)
             return;
         ASSERT_EQ(results[0]->status(), EngineResult::TextureDelivered);
@@ -468,7 +347,7 @@ protected:
     }
     std::vector<EngineStampItemUV> stampsNow() const
     {
-        return emittedStamps(
+        return emittedStampsUV(
             *action->brush, static_cast<const DataEmitterStroke&>(*action->brush->stampsEmitter), *action->strokes[0]);
     }
     QString savePng(const std::vector<uint8_t>& px, const QString& name)
@@ -491,7 +370,6 @@ protected:
         return QString::fromUtf8(p.readAllStandardError()).trimmed();
     }
 
-    QuadScene quad;
     QTemporaryDir dir;
     uint64_t uid = 1;
     uint64_t stackUid = 0;
@@ -500,7 +378,6 @@ protected:
     // (u, v, 1) to the quad's object position, as the engine's mesh cache holds it.
     Eigen::Matrix<double, 3, 3> quad3D = Eigen::Matrix<double, 3, 3>::Identity();
     CountingDrawing* drawing = nullptr;
-    std::vector<std::unique_ptr<EngineResult>> results;
 };
 
 TEST_F(StrokePaintsTest, AUvStrokePaintsTheReferenceAndGrowsByItsNewStampsOnly)

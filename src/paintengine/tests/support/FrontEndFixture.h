@@ -10,6 +10,7 @@
 #include "paintengine/src/core/EngineFrontEnd.h"
 #include "paintengine/src/core/EngineResult.h"
 #include "paintengine/tests/support/BackEndLayerFixture.h"
+#include "paintengine/tests/support/QuadSceneFixture.h"
 
 #include <QThread>
 #include <atomic>
@@ -81,6 +82,28 @@ protected:
         settings.kind = PostProcessSettings::Flattened;
         return frontEnd->registerOutput(request, settings);
     }
+    // The output of channel `channel` of the object `objectUid`, post-processed as `kind`.
+    std::unique_ptr<EngineResult> registerChannel(
+        uint64_t objectUid, DataChannelType channel, int32_t kind = PostProcessSettings::Flattened)
+    {
+        EngineChannelOutputRequest request;
+        request.objectUid = objectUid;
+        request.channelType = channel;
+        PostProcessSettings settings;
+        settings.kind = kind;
+        return frontEnd->registerOutput(request, settings);
+    }
+    // Asks for a frame and waits until the engine has finished it; false, without waiting, when the front end
+    // refuses the request.
+    bool renderAndWait()
+    {
+        const int before = finishedCount.load();
+        if (!frontEnd->requestRender())
+            return false;
+        frontEnd->waitIdle();
+        waitForFinished(before + 1);
+        return true;
+    }
     // Level 0 of a delivered result in RGBA bytes, after its fence; `desc` gets the texture's description.
     static std::vector<uint8_t> resultTexels(EngineResult& result, OglUtils::OglTextureDesc& desc)
     {
@@ -109,6 +132,29 @@ protected:
     // Written on the engine thread during frames, read once the engine is idle.
     std::vector<uint64_t> delivered;
     std::vector<uint64_t> deliveredInFrame;
+};
+
+// A running front end whose frames paint on the quad scene. The results a test keeps go before the engine, the
+// scene after it.
+class QuadFrontEndTest : public FrontEndTest
+{
+protected:
+    void SetUp() override
+    {
+        FrontEndTest::SetUp();
+        ASSERT_TRUE(quad.load());
+    }
+    void TearDown() override
+    {
+        result.reset();
+        results.clear();
+        FrontEndTest::TearDown();
+        quad.reset();
+    }
+
+    QuadScene quad;
+    std::unique_ptr<EngineResult> result;
+    std::vector<std::unique_ptr<EngineResult>> results;
 };
 
 } // namespace Qvx::PaintEngine::Test

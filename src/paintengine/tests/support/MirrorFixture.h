@@ -8,11 +8,14 @@
 #include "paintdata/src/DataLayers.h"
 #include "paintdata/src/DataSharedValues.h"
 #include "paintengine/src/core/EngineCompositingBase.h"
+#include "paintengine/src/core/EngineConfiguration.h"
 #include "paintengine/src/core/EngineDagNodeBase.h"
+#include "paintengine/src/core/EngineDeferredDeletionQueue.h"
 #include "paintengine/src/core/EngineFactory.h"
 #include "paintengine/src/core/EngineObjectRegistry.h"
 #include "paintengine/src/core/EngineSubtree.h"
 #include "paintengine/src/mirrors/EngineDocument.h"
+#include "paintengine/src/mirrors/EngineFrameContext.h"
 #include "paintengine/src/mirrors/EngineMaterial.h"
 #include "paintengine/src/mirrors/EngineMaterialStack.h"
 #include "paintengine/src/mirrors/EngineStackLayers.h"
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace Qvx::PaintEngine::Test {
@@ -185,6 +189,50 @@ struct MirrorHarness
     std::unique_ptr<DataDocument> copy;
     std::unique_ptr<EngineDocument> root;
     uint64_t updateNumber = 0;
+};
+
+// The mirrors of a document of texture sets (uids from 100 on) and what a frame context needs of the back end:
+// budgets of 1 GiB each, a deferred-deletion queue and the surface pool when there is one. A test fixture
+// holds it as a base.
+struct TextureSetMirrors
+{
+    void bindBackEnd(EngineSurfacePool* surfacePool = nullptr)
+    {
+        budgets.fill(uint64_t(1) << 30);
+        backEnd.budgets = &budgets;
+        backEnd.deferredDeletions = &queue;
+        if (surfacePool)
+            backEnd.surfacePool = surfacePool;
+    }
+    // Texture sets with a basecolor channel, bound to the given scene material uids and named "Set<uid>"; at
+    // 2^resolutionLog2 texels square unless 0.
+    void setTextureSets(const std::vector<uint64_t>& sceneUids, int resolutionLog2 = 0)
+    {
+        source = std::make_unique<DataDocument>();
+        source->uid = 1;
+        for (uint64_t sceneUid : sceneUids) {
+            source->materials.pushBack(makeTextureSet(uid, { DataChannelType_BaseColor }, 0, sceneUid));
+            const std::size_t last = source->materials.size() - 1;
+            source->materials[last]->sceneMaterialName = "Set" + std::to_string(sceneUid);
+            if (resolutionLog2)
+                source->materials[last]->resolutionLog2 = Int2(resolutionLog2, resolutionLog2);
+        }
+        engine.setDocument(*source);
+    }
+    EngineMaterial& set(std::size_t i) const { return *engine.root->materialMirrors()[i]; }
+    // The mirrors go, then what they left to delete on the GL thread.
+    void releaseMirrors()
+    {
+        engine.root.reset();
+        queue.flush();
+    }
+
+    EngineBudgets budgets {};
+    EngineDeferredDeletionQueue queue;
+    EngineFrameContext::BackEndReferences backEnd;
+    uint64_t uid = 100;
+    std::unique_ptr<DataDocument> source;
+    MirrorHarness engine;
 };
 
 } // namespace Qvx::PaintEngine::Test

@@ -4,6 +4,7 @@
 // mesh: the scene of the tests that render a texture set through the front end.
 
 #include "archive/src/FileSystemArchive.h"
+#include "paintengine/src/core/EngineFrontEnd.h"
 #include "renderer/src/ResourceCollisionMesh.h"
 #include "resources/src/ResourceContext.h"
 #include "resources/src/ResourceLockGuard.h"
@@ -44,6 +45,14 @@ struct QuadScene
             return false;
         materialUid = *scene->materialUids().begin();
         return true;
+    }
+    // The scene and its collision mesh, as the front end takes them.
+    EngineSceneResources resources() const
+    {
+        EngineSceneResources r;
+        r.meshScene = scene.get();
+        r.collisionMesh = collision.get();
+        return r;
     }
     // Resources go before their registry.
     void reset()

@@ -62,19 +62,25 @@ private:
     }
 };
 
-// A 3-D stroke's camera at `eye` looking down -z, with a focal length of 1.5 (near and far planes near 0.1 and 10).
-inline void viewDownZ(PaintData::DataStroke& stroke, const Eigen::Vector3f& eye)
+// The perspective of a camera looking down -z with a focal length of 1.5 (near and far planes near 0.1 and 10).
+inline Eigen::Matrix4f perspectiveDownZ()
 {
-    stroke.viewType = PaintData::DataViewType_3D;
-    stroke.viewMatrix = Eigen::Matrix4f::Identity();
-    stroke.viewMatrix.col(3) = Eigen::Vector4f(-eye.x(), -eye.y(), -eye.z(), 1.0f);
     Eigen::Matrix4f projection = Eigen::Matrix4f::Zero();
     projection(0, 0) = 1.5f;
     projection(1, 1) = 1.5f;
     projection(2, 2) = -1.02f;
     projection(2, 3) = -0.202f;
     projection(3, 2) = -1.0f;
-    stroke.projectionMatrix = projection;
+    return projection;
+}
+
+// A 3-D stroke's camera at `eye` looking down -z, with the perspective above.
+inline void viewDownZ(PaintData::DataStroke& stroke, const Eigen::Vector3f& eye)
+{
+    stroke.viewType = PaintData::DataViewType_3D;
+    stroke.viewMatrix = Eigen::Matrix4f::Identity();
+    stroke.viewMatrix.col(3) = Eigen::Vector4f(-eye.x(), -eye.y(), -eye.z(), 1.0f);
+    stroke.projectionMatrix = perspectiveDownZ();
 }
 
 } // namespace Qvx::PaintEngine::Test

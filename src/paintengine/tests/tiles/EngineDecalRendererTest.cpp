@@ -14,6 +14,7 @@
 #include "paintengine/src/tiles/EngineTileRendererSingleBase.h"
 #include "paintengine/tests/support/EngineTestDoubles.h"
 #include "paintengine/tests/support/MeshGridFixture.h"
+#include "paintengine/tests/support/TexelReadBack.h"
 #include "paintengine/tests/support/TilePassFixture.h"
 #include "resources/src/MeshBuffers.h"
 
@@ -154,35 +155,6 @@ std::vector<uint8_t> polygonOracle(const EngineMeshBuffers& mesh, const std::vec
     return px;
 }
 
-// Pixels that differ from the oracle away from every footprint edge: where neither image changes colour
-// within one pixel. PIL and GL differ only on which pixels along an edge a polygon takes.
-int interiorDifferences(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, int32_t w, int32_t h)
-{
-    const auto px = [&](const std::vector<uint8_t>& v, int32_t x, int32_t y) {
-        uint32_t p;
-        std::memcpy(&p, &v[(size_t(y) * size_t(w) + size_t(x)) * 4], 4);
-        return p;
-    };
-    const auto nearEdge = [&](const std::vector<uint8_t>& v, int32_t x, int32_t y) {
-        for (int32_t ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny)
-            for (int32_t nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx)
-                if (px(v, nx, ny) != px(v, x, y))
-                    return true;
-        return false;
-    };
-    int bad = 0;
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            if (px(got, x, y) == px(want, x, y) || nearEdge(want, x, y) || nearEdge(got, x, y))
-                continue;
-            if (bad < 8)
-                ADD_FAILURE() << "pixel " << x << "," << y << " got " << std::hex << px(got, x, y) << " want "
-                              << px(want, x, y);
-            ++bad;
-        }
-    return bad;
-}
-
 // A mesh of thin triangles scattered over the UV square (UV = xy of the position), so that the footprints
 // have slanted edges and leave gaps.
 std::unique_ptr<EngineMeshBuffers> scatteredTriangles(uint32_t count)
@@ -277,7 +249,7 @@ TEST_F(EngineDecalRendererTest, HitsFillTheirTrianglesInBatchesOfEqualColour)
         const int32_t w = 1 << size.first, h = 1 << size.second;
         const std::vector<uint8_t> got = outputPixels(s);
         const std::vector<uint8_t> want = polygonOracle(cache.meshBuffers(), hits, w, h);
-        EXPECT_EQ(interiorDifferences(got, want, w, h), 0);
+        EXPECT_EQ(PaintEngine::Test::interiorDifferences(got, want, w, h), 0);
         // Something of every colour is there, and the gaps between triangles stay transparent black.
         int counts[4] = {};
         for (size_t i = 0; i < got.size(); i += 4) {
@@ -316,7 +288,7 @@ TEST_F(EngineDecalRendererTest, AFullStreamFlushesAndTheRestDrawsAtTheEnd)
         EXPECT_GE(r.pendingAtEnd, 1u);
     }
     const std::vector<uint8_t> want = polygonOracle(cache.meshBuffers(), hits, 128, 128);
-    EXPECT_EQ(interiorDifferences(outputPixels(s), want, 128, 128), 0);
+    EXPECT_EQ(PaintEngine::Test::interiorDifferences(outputPixels(s), want, 128, 128), 0);
 }
 
 // A second render over a tile that holds pixels draws over them without clearing them.
@@ -338,7 +310,9 @@ TEST_F(EngineDecalRendererTest, ATargetThatHeldPixelsIsNotCleared)
     std::vector<Hit> both = first;
     both.insert(both.end(), second.begin(), second.end());
     // Pixels of the first render outside the second's blocks survive; inside them too (no clear).
-    EXPECT_EQ(interiorDifferences(outputPixels(s), polygonOracle(cache.meshBuffers(), both, 128, 128), 128, 128), 0);
+    EXPECT_EQ(PaintEngine::Test::interiorDifferences(
+                  outputPixels(s), polygonOracle(cache.meshBuffers(), both, 128, 128), 128, 128),
+        0);
 }
 
 // The kept tile is still held elsewhere when more hits are drawn over it: whether the renderer copies it before
@@ -368,10 +342,13 @@ TEST_F(EngineDecalRendererTest, AKeptTileHeldElsewhereIsCopiedAndTheOtherHolderK
             s.renderAll(r);
         }
         EXPECT_NE(s.node->cache()->tileAt(0, 0).get(), held.get());
-        EXPECT_EQ(
-            interiorDifferences(outputPixels(s), polygonOracle(cache.meshBuffers(), both, 128, 128), 128, 128), 0);
+        EXPECT_EQ(PaintEngine::Test::interiorDifferences(
+                      outputPixels(s), polygonOracle(cache.meshBuffers(), both, 128, 128), 128, 128),
+            0);
         const std::vector<uint8_t> kept = readPlainTile(*held, 128, 128, PaintEngine::Test::kRGBA8);
-        EXPECT_EQ(interiorDifferences(kept, polygonOracle(cache.meshBuffers(), first, 128, 128), 128, 128), 0);
+        EXPECT_EQ(
+            PaintEngine::Test::interiorDifferences(kept, polygonOracle(cache.meshBuffers(), first, 128, 128), 128, 128),
+            0);
     }
 }
 
@@ -503,7 +480,9 @@ TEST_F(EngineDecalRendererTest, ExpandersDrawWholePolygonsAndElementsOncePerColo
             EXPECT_EQ(r.batches[1].begin, r.batches[0].begin);
         }
         const std::vector<uint8_t> got = outputPixels(s);
-        EXPECT_EQ(interiorDifferences(got, polygonOracle(cache.meshBuffers(), c.want, 128, 128), 128, 128), 0);
+        EXPECT_EQ(
+            PaintEngine::Test::interiorDifferences(got, polygonOracle(cache.meshBuffers(), c.want, 128, 128), 128, 128),
+            0);
     }
 }
 
