@@ -202,7 +202,7 @@ K7GuiApplication_::K7GuiApplication_()
             QIcon(QStringLiteral("style:ImagesGUI/dock_history.svg")), 0))
         history->hide();
 
-    impl_->shortcutsBlocker = std::make_unique<KeyboardShortcutsBlocker>();
+    impl_->shortcutsBlocker = KeyboardShortcutsBlocker::createInstance();
 }
 
 K7GuiApplication_::~K7GuiApplication_()

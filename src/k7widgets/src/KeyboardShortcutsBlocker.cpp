@@ -27,6 +27,23 @@ KeyboardShortcutsBlocker* KeyboardShortcutsBlocker::instance()
     return g_instance;
 }
 
+std::unique_ptr<KeyboardShortcutsBlocker> KeyboardShortcutsBlocker::createInstance()
+{
+    if (g_instance)
+        return nullptr;
+    return std::make_unique<KeyboardShortcutsBlocker>();
+}
+
+void KeyboardShortcutsBlocker::installOnApplication()
+{
+    installKeyboardShortcutsBlocker();
+}
+
+void KeyboardShortcutsBlocker::removeFromApplication()
+{
+    removeKeyboardShortcutsBlocker();
+}
+
 bool KeyboardShortcutsBlocker::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 
 namespace Qvx {
 
@@ -17,6 +18,12 @@ public:
 
     // The application-wide instance; null until the GUI application made one.
     static KeyboardShortcutsBlocker* instance();
+    // Makes the application-wide instance, owned by the caller (the GUI application); null when one exists
+    // already, since the application keeps a single blocker.
+    static std::unique_ptr<KeyboardShortcutsBlocker> createInstance();
+    // installKeyboardShortcutsBlocker() and removeKeyboardShortcutsBlocker() below.
+    static void installOnApplication();
+    static void removeFromApplication();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
