@@ -6,6 +6,7 @@
 #include "k7widgets/src/ScrollAreaTarget.h"
 #include "k7widgets/src/Style.h"
 #include "k7widgets/src/StyleProperties.h"
+#include "k7widgets/src/WidgetResources.h"
 #include "log/src/LogManager.h"
 
 #include <QAction>
@@ -471,6 +472,7 @@ ListView::ListView(QWidget* parent)
     , impl_(new Impl_(this))
 {
     qRegisterMetaType<std::vector<QWidget*>>();
+    initWidgetResources(); // the rows' button images
     connect(impl_->selection, &Selection::selectionChanged, impl_, [this] { impl_->announceSelection(); });
     impl_->scrollTarget = new ScrollAreaTarget(this);
     setFrameShape(QFrame::NoFrame);

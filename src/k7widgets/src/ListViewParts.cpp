@@ -40,6 +40,8 @@ ListWidget::ListWidget(
 
     auto* wrappedZone = new QFrame(selectionZone);
     wrappedZone->setObjectName(QStringLiteral("wrappedWidget_wrappedZone"));
+    // The zones keep their own width; the wrapped widget takes the rest of the row.
+    wrappedZone->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto* zoneLayout = bareLayout(new QHBoxLayout(selectionZone));
     zoneLayout->addWidget(wrappedZone);
     zoneLayout->addWidget(wrapped);

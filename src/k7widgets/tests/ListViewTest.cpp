@@ -3,6 +3,8 @@
 #include "k7widgets/src/ListViewParts.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QMimeData>
 #include <QProcess>
 #include <QScrollBar>
@@ -602,6 +604,68 @@ TEST(ListView, DropsReachTheDelegateAndRestingNearTheEdgeScrolls)
     ASSERT_EQ(f.drops.dropped.size(), 1u);
     EXPECT_EQ(f.drops.dropped[0].first, f.w({ 3 }));
     EXPECT_EQ(f.drops.dropped[0].second, DragAndDropDelegate::OnItem);
+}
+
+QString shippedStyleSheet()
+{
+    QFile file(QStringLiteral(LIMNEX_SOURCE_DIR "/src/k7paint/resources/style.qss"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The shipped style sheet draws the colour tags, the selection and the highlight from the rows' properties.
+TEST(ListViewLooks, TheShippedSheetColoursTheRows)
+{
+    const QStringList searchPaths = QDir::searchPaths(QStringLiteral("style"));
+    QDir::setSearchPaths(QStringLiteral("style"), { QStringLiteral(":/") });
+    const QString sheet = shippedStyleSheet();
+    ASSERT_FALSE(sheet.isEmpty());
+    ListFixture f(0, false);
+    QStringList rows;
+    for (int i = 0; i < 14; ++i)
+        rows << QStringLiteral("R%1").arg(i);
+    f.model.insert(QModelIndex(), 0, rows);
+    for (int i = 0; i < 14; ++i) {
+        f.model.setRole(f.model.at({ i }), ListViewModel::DefaultColorRole, 1 + i / 2);
+        f.model.setRole(f.model.at({ i }), ListViewModel::DimmedColorRole, i % 2 == 1);
+    }
+    f.model.setRole(f.model.at({ 13 }), ListViewModel::HighlightedRole, true);
+    f.view->setSelection(std::vector<QModelIndex> { f.model.at({ 12 }) });
+    f.window.setStyleSheet(sheet);
+    ASSERT_TRUE(f.show(QRect(100, 100, 300, 600)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(f.view->indentLength(), 20);
+
+    const QImage image = f.view->grab().toImage();
+    const char* colours[7][2] = { { "#914134", "#573833" }, { "#9e5e33", "#574133" }, { "#907433", "#524933" },
+        { "#607045", "#424839" }, { "#337367", "#334a46" }, { "#336099", "#33445a" }, { "#74577b", "#4c414f" } };
+    for (int i = 0; i < 14; ++i) {
+        QFrame* zone = f.row({ i })->enabledZone;
+        ASSERT_GE(zone->width(), 4);
+        const QColor expected(QString::fromLatin1(colours[i / 2][i % 2]));
+        // The corners lie in the button's transparent margin: the zone's own colour shows.
+        for (const QPoint corner : { QPoint(1, 1), QPoint(zone->width() - 2, zone->height() - 2) }) {
+            const QPoint at = zone->mapTo(f.view, corner);
+            EXPECT_EQ(image.pixelColor(at), expected) << "row " << i << " at " << corner.x() << "," << corner.y();
+        }
+    }
+    auto borderOf = [&](int row) {
+        DragAndDropWidget* zone = f.row({ row })->selectionZone;
+        return image.pixelColor(zone->mapTo(f.view, QPoint(zone->width() - 1, zone->height() / 2)));
+    };
+    EXPECT_EQ(borderOf(12), QColor(0x66, 0x66, 0x66));
+    EXPECT_EQ(borderOf(13), QColor(0x1A, 0x8D, 0xFF));
+    EXPECT_NE(borderOf(11), QColor(0x66, 0x66, 0x66));
+
+    // The enabled buttons show their image: the visible eye differs from the hidden one.
+    QToolButton* button = f.row({ 0 })->enabledButton;
+    const QImage visible = button->grab().toImage();
+    f.model.setRole(f.model.at({ 0 }), ListViewModel::EnabledRole, false);
+    const QImage hidden = button->grab().toImage();
+    // 16 pixels inside a 4-pixel margin; the collapse button, 16 inside 2.
+    EXPECT_EQ(button->size(), QSize(24, 24));
+    EXPECT_EQ(f.row({ 0 })->collapseButton->maximumSize(), QSize(20, 20));
+    EXPECT_NE(visible, hidden);
+    QDir::setSearchPaths(QStringLiteral("style"), searchPaths);
 }
 
 } // namespace
