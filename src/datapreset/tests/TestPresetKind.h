@@ -1,18 +1,14 @@
 #pragma once
 
 #include "data/src/DataObjectModel.h"
-
-#include <QString>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+#include "data/src/DataPointer.h"
+#include "paintdata/src/DataSharedValues.h"
+#include "resources/tests/ResourceTestSupport.h" // PrintTo for QString
 
 namespace Qvx::DataPresetTest {
 
-// The smallest preset kind: the root of every preset with one member of its own.
+// The smallest preset kind: the root of every preset with its name and one preset object, a bitmap whose URL
+// names an image.
 class TestPresetRoot : public PaintData::DataObjectBase
 {
 public:
@@ -20,6 +16,7 @@ public:
     PaintData::ByteArray uuid;
     int32_t preset_dataversion;
     PaintData::ByteArray name;
+    PaintData::DataPointer<PaintData::DataBitmap> preset;
 };
 
 void registerTestPresetKind();

@@ -23,12 +23,6 @@ namespace {
 
 const QString kChannel = QStringLiteral("Data url converter");
 
-// A version names content, never a place: one that could step out of "resources/" is refused.
-bool isPlainVersion(const QByteArray& version)
-{
-    return !version.isEmpty() && !version.contains('/') && !version.contains('\\') && version != "." && version != "..";
-}
-
 AbstractResource* findSimilar(const ResourceUrl& url)
 {
     const ResourcesManager_* registry = ResourcesManager_::instance();
@@ -119,7 +113,8 @@ std::string DataUrlConverter::convertUncached(const std::string& text)
 
 bool DataUrlConverter::copyVersionData(const ResourceUrl& url, AbstractArchive* target)
 {
-    if (!target || !isPlainVersion(url.version()))
+    // A version names content, never a place: one that could step out of "resources/" is refused.
+    if (!target || !url.hasPlainVersion())
         return false;
     const ArchiveUrl source(url, target);
     if (!source.isValid())

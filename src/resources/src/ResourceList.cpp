@@ -5,6 +5,7 @@
 #include "resources/src/ResourceErrors.h"
 #include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceUrl.h"
+#include "resources/src/ResourcesManager.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -125,8 +126,22 @@ void ResourceList::writeResourceList(QIODevice* device) const
 std::vector<Owner<AbstractResource>> ResourceList::restoreResources() const
 {
     std::vector<Owner<AbstractResource>> restored;
+    restore(restorableClassNames(), false, restored);
+    return restored;
+}
+
+void ResourceList::instantiate(std::vector<Owner<AbstractResource>>& created) const
+{
+    static const QStringList embeddable { kImageClass, QStringLiteral("Qvx::ResourceParticles"),
+        QStringLiteral("Qvx::ResourceTavrelPackage") };
+    restore(embeddable, true, created);
+}
+
+void ResourceList::restore(
+    const QStringList& classNames, bool skipRegistered, std::vector<Owner<AbstractResource>>& restored) const
+{
     for (auto it = entries_.constBegin(); it != entries_.constEnd(); ++it) {
-        if (!restorableClassNames().contains(it.key()))
+        if (!classNames.contains(it.key()))
             continue;
         RestoreProcedure procedure;
         {
@@ -139,11 +154,15 @@ std::vector<Owner<AbstractResource>> ResourceList::restoreResources() const
         if (!procedure)
             continue;
         for (const QString& text : it.value()) {
+            if (skipRegistered) {
+                const ResourceUrl url = ResourceUrl::fromString(text, context_);
+                if (!url.hasPlainVersion() || findResourceByUrl(url))
+                    continue;
+            }
             if (Owner<AbstractResource> owner = procedure(text, context_))
                 restored.push_back(std::move(owner));
         }
     }
-    return restored;
 }
 
 const QStringList& ResourceList::restorableClassNames()

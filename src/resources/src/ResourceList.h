@@ -50,6 +50,10 @@ public:
     // Rebuilds the recorded resources of the known kinds, class names in ascending order; other class names
     // and texts whose procedure makes nothing are skipped.
     std::vector<Owner<AbstractResource>> restoreResources() const;
+    // What a preset carries with it: the recorded images, particle effects and procedural packages that are
+    // not registered yet, appended to `created`. A text whose version is not a plain entry name is skipped, so
+    // that a damaged list cannot point at another entry of the archive.
+    void instantiate(std::vector<Owner<AbstractResource>>& created) const;
 
     // The class names restoreResources knows.
     static const QStringList& restorableClassNames();
@@ -58,6 +62,9 @@ public:
     static bool setRestoreProcedure(const QString& className, RestoreProcedure procedure);
 
 private:
+    void restore(
+        const QStringList& classNames, bool skipRegistered, std::vector<Owner<AbstractResource>>& restored) const;
+
     Entries entries_;
     ResourceContext* context_ = nullptr;
 };

@@ -199,6 +199,12 @@ QUrl ResourceUrl::versionDataPath() const
         QStringLiteral("%1/%2").arg(QStringLiteral("resources"), QString::fromLatin1(version())), QUrl::TolerantMode);
 }
 
+bool ResourceUrl::hasPlainVersion() const
+{
+    const QByteArray v = version();
+    return !v.isEmpty() && !v.contains('/') && !v.contains('\\') && v != "." && v != "..";
+}
+
 ResourceUrl ResourceUrl::versionDataUrl(const AbstractArchive* archive) const
 {
     if (!archive || version().isEmpty())

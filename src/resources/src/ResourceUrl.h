@@ -55,6 +55,8 @@ public:
     std::string toContextRelativeString(const ResourceContext* context) const;
     // "resources/<version>": where archives keep the content of this version.
     QUrl versionDataPath() const;
+    // The version names one entry of "resources/": not empty, without "/" or "\\", not "." or "..".
+    bool hasPlainVersion() const;
     ResourceUrl versionDataUrl(const AbstractArchive* archive) const;
 
     QVariantMap readMetaData() const;
