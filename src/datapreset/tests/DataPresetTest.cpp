@@ -527,6 +527,25 @@ TEST_F(DataPresetFixture, RelocationFailuresLeaveThePresetAsItWas)
     EXPECT_EQ(preset->archiveUrl(), QUrl::fromLocalFile(file));
 }
 
+// Zero-byte and undecodable entries are skipped; with nothing left the preset is invalid and says where.
+TEST_F(DataPresetFixture, APresetWithoutReadableDataIsInvalid)
+{
+    const QString file = path("empty.tlpr");
+    {
+        Hdf5Archive archive(QUrl::fromLocalFile(file), AbstractArchive::ReadWrite);
+        ASSERT_TRUE(archive.mount());
+        for (const char* entry : { "preset.bin", "preset_2.bin" }) {
+            ArchiveDevice device(&archive, QUrl(QString::fromLatin1(entry)), QIODevice::WriteOnly);
+            device.device()->write(QByteArray(entry == std::string("preset_2.bin") ? "garbage" : ""));
+        }
+    }
+    LogCapture log(kChannel);
+    std::unique_ptr<TestPreset> preset = filePreset(file);
+    EXPECT_FALSE(preset->isValid());
+    EXPECT_EQ(log.messages(LogSeverity::Error), QStringList({ QStringLiteral("Invalid preset resource://shelf/oak") }));
+    EXPECT_FALSE(filePreset(path("missing.tlpr"))->isValid());
+}
+
 // The crawler validates presets on a thread of its own.
 TEST_F(DataPresetFixture, ValidatesOnAFreshThread)
 {

@@ -35,6 +35,26 @@ struct ListFixture : ::testing::Test
     {
         return ownResource(new TestResource(name, context, version));
     }
+    // The list reads `entries` back as a stored table.
+    static void readEntries(ResourceList& list, const ResourceList::Entries& entries)
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        {
+            QDataStream stream(&buffer);
+            stream << entries;
+        }
+        buffer.seek(0);
+        list.readResourceList(&buffer);
+    }
+    // A restore procedure that only records what it is asked for.
+    static ResourceList::RestoreProcedure recording(QStringList& calls, const QString& kind)
+    {
+        return [&calls, kind](const QString& text, ResourceContext*) {
+            calls << kind + " " + text;
+            return Owner<AbstractResource>();
+        };
+    }
     QByteArray written(const ResourceList& list)
     {
         QBuffer buffer;
@@ -182,31 +202,18 @@ TEST_F(ListFixture, RestoreDispatchesTheKnownKindsInAscendingOrder)
         ASSERT_TRUE(writeImageResourceData(surface, device.device(), error));
     }
     ResourceList list(project);
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    {
-        QDataStream stream(&buffer);
-        ResourceList::Entries entries;
-        entries[QStringLiteral("Qvx::ResourceImage")]
-            = { QStringLiteral("/tex/stone.png?version=77.image"), QStringLiteral("/tex/missing.png") };
-        entries[QStringLiteral("Qvx::SmartMask")] = { QStringLiteral("/masks/edge?version=5") };
-        entries[QStringLiteral("Qvx::ResourceParticles")] = { QStringLiteral("/fx/rain?version=6") };
-        entries[QStringLiteral("Qvx::Unknown")] = { QStringLiteral("/u?version=1") };
-        stream << entries;
-    }
-    buffer.seek(0);
-    list.readResourceList(&buffer);
+    ResourceList::Entries entries;
+    entries[QStringLiteral("Qvx::ResourceImage")]
+        = { QStringLiteral("/tex/stone.png?version=77.image"), QStringLiteral("/tex/missing.png") };
+    entries[QStringLiteral("Qvx::SmartMask")] = { QStringLiteral("/masks/edge?version=5") };
+    entries[QStringLiteral("Qvx::ResourceParticles")] = { QStringLiteral("/fx/rain?version=6") };
+    entries[QStringLiteral("Qvx::Unknown")] = { QStringLiteral("/u?version=1") };
+    readEntries(list, entries);
 
     QStringList calls;
-    auto recording = [&calls](const QString& kind) {
-        return [&calls, kind](const QString& text, ResourceContext*) {
-            calls << kind + " " + text;
-            return Owner<AbstractResource>();
-        };
-    };
-    EXPECT_FALSE(ResourceList::setRestoreProcedure(QStringLiteral("Qvx::Unknown"), recording("unknown")));
-    ASSERT_TRUE(ResourceList::setRestoreProcedure(QStringLiteral("Qvx::SmartMask"), recording("mask")));
-    ASSERT_TRUE(ResourceList::setRestoreProcedure(QStringLiteral("Qvx::ResourceParticles"), recording("fx")));
+    EXPECT_FALSE(ResourceList::setRestoreProcedure(QStringLiteral("Qvx::Unknown"), recording(calls, "unknown")));
+    ASSERT_TRUE(ResourceList::setRestoreProcedure(QStringLiteral("Qvx::SmartMask"), recording(calls, "mask")));
+    ASSERT_TRUE(ResourceList::setRestoreProcedure(QStringLiteral("Qvx::ResourceParticles"), recording(calls, "fx")));
     std::vector<Owner<AbstractResource>> restored = list.restoreResources();
     ResourceList::setRestoreProcedure(QStringLiteral("Qvx::SmartMask"), nullptr);
     ResourceList::setRestoreProcedure(QStringLiteral("Qvx::ResourceParticles"), nullptr);
@@ -221,6 +228,42 @@ TEST_F(ListFixture, RestoreDispatchesTheKnownKindsInAscendingOrder)
     ResourceLockGuard guard(ResourceLockGuard::Read, image);
     ASSERT_NE(image->surface(), nullptr);
     EXPECT_TRUE(samePixels(*image->surface(), surface));
+}
+
+// What a preset carries: only images, particle effects and procedural packages, never one already
+// registered, and never a text whose version would name another entry of the archive.
+TEST_F(ListFixture, InstantiateMakesOnlyTheEmbeddableKindsNotYetRegistered)
+{
+    const Image::Surface surface = patternSurface(Image::RGBA8, 8, 4, false);
+    for (const char* path : { "resources/77.image", "resources/78.image", "77.image" }) {
+        ArchiveDevice device(folder.get(), QUrl(QString::fromLatin1(path)), QIODevice::WriteOnly);
+        ASSERT_TRUE(device.isOpen());
+        QString error;
+        ASSERT_TRUE(writeImageResourceData(surface, device.device(), error));
+    }
+    Owner<ResourceImage> registered = ResourceImage::create(
+        QStringLiteral("tex/known.png"), QUrl(QStringLiteral("resources/78.image")), project, "78.image");
+    ASSERT_TRUE(registered);
+    ResourceList list(project);
+    ResourceList::Entries entries;
+    entries[QStringLiteral("Qvx::ResourceImage")] = { QStringLiteral("/tex/stone.png?version=77.image"),
+        QStringLiteral("/tex/known.png?version=78.image"), QStringLiteral("/tex/evil.png?version=../77.image") };
+    entries[QStringLiteral("Qvx::SmartMask")] = { QStringLiteral("/masks/edge?version=5") };
+    entries[QStringLiteral("Qvx::ResourceParticles")] = { QStringLiteral("/fx/rain?version=6") };
+    readEntries(list, entries);
+
+    QStringList calls;
+    ASSERT_TRUE(ResourceList::setRestoreProcedure(QStringLiteral("Qvx::SmartMask"), recording(calls, "mask")));
+    ASSERT_TRUE(ResourceList::setRestoreProcedure(QStringLiteral("Qvx::ResourceParticles"), recording(calls, "fx")));
+    std::vector<Owner<AbstractResource>> created;
+    list.instantiate(created);
+    ResourceList::setRestoreProcedure(QStringLiteral("Qvx::SmartMask"), nullptr);
+    ResourceList::setRestoreProcedure(QStringLiteral("Qvx::ResourceParticles"), nullptr);
+
+    EXPECT_EQ(calls, QStringList({ "fx /fx/rain?version=6" }));
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created.front()->name(), "tex/stone.png");
+    EXPECT_EQ(created.front()->version(), "77.image");
 }
 
 } // namespace
