@@ -321,6 +321,38 @@ TEST_F(DataPresetFixture, SaveToWritesCopyTableAndDataThatReadBack)
     EXPECT_EQ(embedded->context(), own);
 }
 
+// A preset moved into its file takes its images along: they are made in its own context from the copies in
+// the file, a save in place keeps the data pointing at them, and unloading the preset unloads them.
+TEST_F(DataPresetFixture, EmbeddedImagesFollowThePresetIntoItsFile)
+{
+    std::unique_ptr<TestPreset> preset = memoryPreset();
+    const QString file = path("oak.tlpr");
+    preset->saveTo(ResourceUrl(QUrl::fromLocalFile(file), nullptr));
+    ResourceContext* own = preset->presetResourceContext();
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->archive() ? own->archive()->url() : QUrl(), QUrl::fromLocalFile(file));
+    const std::string embeddedUrl = "resource://" + own->fullName().toStdString() + "/stone.png?version=ab12.image";
+    EXPECT_EQ(urlOf(preset->data()), embeddedUrl);
+    auto* image = qobject_cast<ResourceImage*>(
+        findResourceByUrl(ResourceUrl(QStringLiteral("/stone.png?version=ab12.image"), own)));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->parent(), preset.get());
+
+    preset->saveTo(ResourceUrl());
+    EXPECT_EQ(urlOf(preset->data()), embeddedUrl);
+    EXPECT_EQ(image->fileUrl(ResourceUrl()).toArchiveUrl(),
+        QUrl::fromLocalFile(file + QStringLiteral("/resources/ab12.image")));
+
+    image->tryLockForWrite();
+    image->load();
+    image->unlock();
+    ASSERT_TRUE(image->isLoaded());
+    preset->tryLockForWrite();
+    preset->unload();
+    preset->unlock();
+    EXPECT_FALSE(image->isLoaded());
+}
+
 // The same file loaded twice at once: the second finds the uuid taken, warns, and takes a new one.
 TEST_F(DataPresetFixture, TwoCopiesOfOneFileGetSeparateContexts)
 {
