@@ -1,0 +1,126 @@
+#pragma once
+
+#include "oglutils/src/OglTexture.h"
+
+#include <array>
+#include <boost/container/flat_map.hpp>
+#include <cstdint>
+#include <memory>
+
+namespace Qvx::OglUtils {
+class OglContextData;
+} // namespace Qvx::OglUtils
+
+namespace Qvx::SVT {
+
+class SVTAsyncLevelFetcher;
+struct TileCopy;
+
+// The layout record of a texture set in the pool, carried unchanged to the shaders: a pointer and six fields,
+// the third and fourth the tile grid width and height, the fifth the layout mode (1: repeat addressing).
+struct SVTLayout
+{
+    const void* data = nullptr;
+    std::array<uint32_t, 6> fields { { 0, 0, 1, 1, 1, 0 } };
+};
+
+// The pool's entry of one texture set.
+struct SVTEntry
+{
+    int32_t slot = 0; // the uv-tile index of the set is slot + 1
+    SVTLayout layout;
+    std::array<uint32_t, 2> visibilitySizeLog2 { { 1, 1 } };
+    GLuint lodMaskTexture = 0;
+};
+
+// Where a tile's loaded mip levels sit: sparse samplers shift the material-wide level mask right by `shift`, mask
+// it with `mask` and or in `orValue`. Only an allocated page record means anything.
+struct SVTPageRecord
+{
+    bool allocated = false;
+    uint32_t shift = 0;
+    uint32_t mask = 0;
+    uint32_t orValue = 0;
+};
+
+// What identifies one tile within its texture.
+struct SVTTileDescriptor
+{
+    uint64_t tileKey = 0;
+    GLenum internalFormat = 0;
+    bool streamed = false;
+};
+
+// One tile: its descriptor, the frame it was last drawn with (written by the materials' texture binding), the GL
+// texture that holds it, its page record and the pointer the pool keeps with it.
+struct SVTTileRecord
+{
+    SVTTileDescriptor descriptor;
+    uint64_t lastUse = 0;
+    OglUtils::OglTexture glTexture;
+    SVTPageRecord page;
+    void* data = nullptr;
+};
+
+// Description of a sparse texture: its id, then two fields of the pool's, the tile width and height, and two
+// further fields.
+struct SVTTextureDescription
+{
+    uint64_t id = 0;
+    int32_t reserved0 = 0;
+    int32_t reserved1 = 0;
+    uint32_t tileWidth = 0;
+    uint32_t tileHeight = 0;
+    int32_t reserved2 = 0;
+    int32_t reserved3 = 0;
+};
+
+// One sparse texture of the pool with its tiles sorted by key.
+struct SVTTexture
+{
+    SVTTextureDescription description;
+    boost::container::flat_map<uint64_t, SVTTileRecord> tiles;
+};
+
+using SVTTextureHandle = std::shared_ptr<SVTTexture>;
+
+// The pool of sparse virtual textures: texture sets of a scene, each a sparse texture made of tiles. Used on the
+// thread that owns the viewport's GL context. Lookups of a texture or a tile the pool does not hold raise
+// std::out_of_range "flat_map::at key not found".
+class SVTPool
+{
+public:
+    virtual ~SVTPool();
+
+    // Texture sets, filed under their 64-bit keys.
+    virtual bool contains(uint64_t key) const = 0;
+    virtual const SVTEntry& entry(uint64_t key) const = 0;
+
+    // Textures and their tiles.
+    virtual SVTTextureHandle texture(uint64_t textureId) const = 0;
+    static SVTTileRecord& tileRecord(const SVTTextureHandle& texture, uint64_t tileKey)
+    {
+        return texture->tiles.at(tileKey);
+    }
+    virtual void createTexture(OglUtils::OglContextData& context, const SVTTextureDescription& description,
+        const std::array<uint8_t, 16>& extra)
+        = 0;
+    virtual void removeTexture(OglUtils::OglContextData& context, uint64_t textureId) = 0;
+    virtual void addTile(OglUtils::OglContextData& context, uint64_t textureId, const SVTTileDescriptor& tile) = 0;
+    virtual void removeTile(OglUtils::OglContextData& context, uint64_t textureId, uint64_t tileKey) = 0;
+    // A batch of texel copies into tiles.
+    virtual void updateTiles(OglUtils::OglContextData& context, const TileCopy* begin, const TileCopy* end) = 0;
+    // Schedules the fetcher's transfers on the readback stage.
+    virtual void fetchLevel(OglUtils::OglContextData& context, SVTAsyncLevelFetcher& fetcher) = 0;
+
+    // The frame counter, incremented by one as the paint viewer draws the viewport.
+    virtual uint64_t frameCounter() const = 0;
+    // The pool works with GL sparse textures.
+    virtual bool isSparse() const = 0;
+    // Some transfer or update is still queued.
+    virtual bool hasPendingWork() const = 0;
+    // Blocks while no request is queued and a stage is not ready.
+    virtual void waitUntilReady() = 0;
+};
+
+} // namespace Qvx::SVT

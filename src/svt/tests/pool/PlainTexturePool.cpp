@@ -1,0 +1,89 @@
+#include "svt/tests/pool/PlainTexturePool.h"
+
+#include <stdexcept>
+
+namespace Qvx::SVT {
+
+namespace {
+
+void deleteTileTextures(SVTTexture& texture)
+{
+    for (auto& tile : texture.tiles) {
+        if (tile.second.glTexture.id != 0)
+            glDeleteTextures(1, &tile.second.glTexture.id);
+    }
+    texture.tiles.clear();
+}
+
+} // namespace
+
+PlainTexturePool::~PlainTexturePool()
+{
+    for (auto& texture : textures_)
+        deleteTileTextures(*texture.second);
+}
+
+SVTTextureHandle PlainTexturePool::texture(uint64_t textureId) const
+{
+    const auto found = textures_.find(textureId);
+    if (found == textures_.end())
+        throw std::out_of_range("flat_map::at key not found");
+    return found->second;
+}
+
+void PlainTexturePool::createTexture(
+    OglUtils::OglContextData&, const SVTTextureDescription& description, const std::array<uint8_t, 16>&)
+{
+    auto texture = std::make_shared<SVTTexture>();
+    texture->description = description;
+    textures_[description.id] = std::move(texture);
+}
+
+void PlainTexturePool::removeTexture(OglUtils::OglContextData&, uint64_t textureId)
+{
+    const auto found = textures_.find(textureId);
+    if (found == textures_.end())
+        return;
+    deleteTileTextures(*found->second);
+    textures_.erase(found);
+}
+
+void PlainTexturePool::addTile(OglUtils::OglContextData&, uint64_t textureId, const SVTTileDescriptor& tile)
+{
+    SVTTexture& target = *texture(textureId);
+    SVTTileRecord record;
+    record.descriptor = tile;
+    const GLenum format = tile.internalFormat != 0 ? tile.internalFormat : GLenum(GL_RGBA8);
+    record.glTexture.id = OglUtils::createTexture(GL_TEXTURE_2D);
+    record.glTexture.desc
+        = { target.description.tileWidth, target.description.tileHeight, OglUtils::OglTextureDesc::Immutable, format };
+    record.glTexture.setTextureData();
+    target.tiles[tile.tileKey] = record;
+}
+
+void PlainTexturePool::addTextureWithTile(OglUtils::OglContextData& context, uint64_t textureId, uint32_t tileWidth,
+    uint32_t tileHeight, uint64_t tileKey, GLenum internalFormat)
+{
+    SVTTextureDescription description;
+    description.id = textureId;
+    description.tileWidth = tileWidth;
+    description.tileHeight = tileHeight;
+    createTexture(context, description, {});
+    addTile(context, textureId, { tileKey, internalFormat, false });
+}
+
+void PlainTexturePool::removeTile(OglUtils::OglContextData&, uint64_t textureId, uint64_t tileKey)
+{
+    removedTiles_.emplace_back(textureId, tileKey);
+    const auto found = textures_.find(textureId);
+    if (found == textures_.end())
+        return;
+    const auto tile = found->second->tiles.find(tileKey);
+    if (tile == found->second->tiles.end())
+        return;
+    if (tile->second.glTexture.id != 0)
+        glDeleteTextures(1, &tile->second.glTexture.id);
+    found->second->tiles.erase(tile);
+}
+
+} // namespace Qvx::SVT

@@ -1,0 +1,54 @@
+#pragma once
+
+// A sparse pool for tests, each tile a plain GL texture of the texture's tile size: enough for texture groups and
+// materials to resolve, stamp and release tiles against, without sparse GL textures.
+#include "svt/src/SVTPool.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace Qvx::SVT {
+
+class PlainTexturePool : public SVTPool
+{
+public:
+    PlainTexturePool() = default;
+    ~PlainTexturePool() override;
+    PlainTexturePool(const PlainTexturePool&) = delete;
+    PlainTexturePool& operator=(const PlainTexturePool&) = delete;
+
+    bool contains(uint64_t key) const override { return entries_.count(key) != 0; }
+    const SVTEntry& entry(uint64_t key) const override { return entries_.at(key); }
+    void setEntry(uint64_t key, const SVTEntry& entry) { entries_[key] = entry; }
+
+    SVTTextureHandle texture(uint64_t textureId) const override;
+    void createTexture(OglUtils::OglContextData& context, const SVTTextureDescription& description,
+        const std::array<uint8_t, 16>& extra) override;
+    void removeTexture(OglUtils::OglContextData& context, uint64_t textureId) override;
+    // The tile's texture is RGBA8 of the tile size when the descriptor gives no format.
+    void addTile(OglUtils::OglContextData& context, uint64_t textureId, const SVTTileDescriptor& tile) override;
+    void removeTile(OglUtils::OglContextData& context, uint64_t textureId, uint64_t tileKey) override;
+    // A texture of tiles of the given size holding one tile.
+    void addTextureWithTile(OglUtils::OglContextData& context, uint64_t textureId, uint32_t tileWidth,
+        uint32_t tileHeight, uint64_t tileKey, GLenum internalFormat);
+    void updateTiles(OglUtils::OglContextData&, const TileCopy*, const TileCopy*) override { }
+    void fetchLevel(OglUtils::OglContextData&, SVTAsyncLevelFetcher&) override { }
+
+    uint64_t frameCounter() const override { return frameCounter_; }
+    void advanceFrame() { ++frameCounter_; }
+    bool isSparse() const override { return false; }
+    bool hasPendingWork() const override { return false; }
+    void waitUntilReady() override { }
+
+    // Every (texture id, tile key) removed, in order.
+    const std::vector<std::pair<uint64_t, uint64_t>>& removedTiles() const { return removedTiles_; }
+
+private:
+    std::map<uint64_t, SVTEntry> entries_;
+    std::map<uint64_t, SVTTextureHandle> textures_;
+    std::vector<std::pair<uint64_t, uint64_t>> removedTiles_;
+    uint64_t frameCounter_ = 1;
+};
+
+} // namespace Qvx::SVT
