@@ -1,8 +1,12 @@
 #pragma once
 
-#include "oglutils/src/OglTexture.h"
-
 #include <QSharedPointer>
+
+// Callers of `texture` include "oglutils/src/OglTexture.h": this header stays free of GL headers, since the
+// render service's result wrapper implements it and Qt's GL classes must not follow GL headers.
+namespace Qvx::OglUtils {
+struct OglTexture;
+} // namespace Qvx::OglUtils
 
 namespace Qvx {
 

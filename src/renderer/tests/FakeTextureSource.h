@@ -2,6 +2,7 @@
 
 // An engine result as a test sets it up: ready or not, consumed or not, finished without a texture or not, with
 // a texture name and description of the test's choosing.
+#include "oglutils/src/OglTexture.h"
 #include "renderer/src/ITextureSource.h"
 
 namespace Qvx {

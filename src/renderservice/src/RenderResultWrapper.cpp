@@ -38,6 +38,11 @@ bool RenderResultWrapper::isComplete() const
     return result_ && result_->status() == IEngineResult::TextureDelivered;
 }
 
+bool RenderResultWrapper::finishedWithoutTexture() const
+{
+    return result_ && result_->status() == IEngineResult::NoSurface;
+}
+
 OglUtils::OglTexture RenderResultWrapper::texture() const
 {
     return result_ ? toOglTexture(result_->texture()) : OglUtils::OglTexture();

@@ -1,6 +1,7 @@
 #include "FakeEngineResult.h"
 #include "oglutils/src/OglInclude.h"
 #include "oglutils/src/OglTexture.h"
+#include "renderer/src/TexturesGroup.h"
 #include "renderservice/src/RenderDesc.h"
 #include "renderservice/src/RenderResultWrapper.h"
 #include "testsupport/src/GlTestContext.h"
@@ -69,17 +70,19 @@ TEST(RenderResultWrapperTest, NewTextureAndCompletenessFollowTheEngineStatus)
         int status;
         bool hasNewTexture;
         bool complete;
+        bool withoutTexture;
     } cases[] = {
-        { 0, false, false },
-        { IEngineResult::NothingDelivered, false, false },
-        { IEngineResult::NoSurface, true, false },
-        { IEngineResult::TextureDelivered, true, true },
-        { IEngineResult::TiledDelivered, true, false },
+        { 0, false, false, false },
+        { IEngineResult::NothingDelivered, false, false, false },
+        { IEngineResult::NoSurface, true, false, true },
+        { IEngineResult::TextureDelivered, true, true, false },
+        { IEngineResult::TiledDelivered, true, false, false },
     };
     for (const auto& c : cases) {
         RenderResultWrapper w(std::make_unique<FakeEngineResult>(c.status));
         EXPECT_EQ(w.hasNewTexture(), c.hasNewTexture) << c.status;
         EXPECT_EQ(w.isComplete(), c.complete) << c.status;
+        EXPECT_EQ(w.finishedWithoutTexture(), c.withoutTexture) << c.status;
         EXPECT_FALSE(w.partialUpdate());
         EXPECT_FALSE(w.wasComplete());
         w.markTaken();
@@ -89,6 +92,28 @@ TEST(RenderResultWrapperTest, NewTextureAndCompletenessFollowTheEngineStatus)
     EXPECT_EQ(RenderResultWrapper(std::make_unique<FakeEngineResult>(3)).size(), QSize(-1, -1));
     EXPECT_EQ(RenderResultWrapper(std::make_unique<FakeEngineResult>(3), QSize(256, 128)).size(), QSize(256, 128));
     EXPECT_FALSE(RenderResultWrapper(nullptr).hasNewTexture());
+    EXPECT_FALSE(RenderResultWrapper(nullptr).finishedWithoutTexture());
+}
+
+// A texture group stores the wrapper itself and resolves it through the result's fence; a result finished
+// without a surface is not stored.
+TEST(RenderResultWrapperTest, TexturesGroupsTakeItAsATextureSource)
+{
+    GlTestContext gl;
+    ASSERT_TRUE(gl.isValid()) << gl.error().toStdString();
+    auto result = std::make_unique<FakeEngineResult>(IEngineResult::TextureDelivered, makeTexture());
+    FakeEngineResult* fake = result.get();
+    const RenderResultPtr delivered(new RenderResultWrapper(std::move(result)));
+    const RenderResultPtr empty(new RenderResultWrapper(std::make_unique<FakeEngineResult>(IEngineResult::NoSurface)));
+    TexturesGroup group;
+    group.setTextures(QString(), { { 0x1, delivered }, { 0x2, empty } });
+    EXPECT_TRUE(group.contains(TexturesGroup::DocumentChannelKey { QString(), 0x1 }));
+    EXPECT_FALSE(group.contains(TexturesGroup::DocumentChannelKey { QString(), 0x2 }));
+    EXPECT_EQ(
+        group.texture(TexturesGroup::DocumentChannelKey { QString(), 0x1 }).glTexture().id, delivered->texture().id);
+    EXPECT_EQ(fake->fenceWaits, 2);
+    // Held directly, the result is never consumed.
+    EXPECT_TRUE(delivered->hasNewTexture());
 }
 
 // The result keeps what `texture` returns and deletes it with itself; what `takeTexture` returns is the
