@@ -152,11 +152,16 @@ struct SamplerSparse { sampler2D tex; vec4 size; bool is_set; uvec3 lod_mask_sel
 uniform SamplerSparse basecolor;
 uniform sampler2D ao_tex;
 uniform bool light_is_set;
+uniform float B, a, ab;
+struct Color { float r; };
+struct Light { Color color; };
+uniform Light light;
 in vec2 uv;
 out vec4 ocolor0;
 void main() {
     vec4 c = uv.x < 0.5 ? texture(basecolor.tex, uv) : texture(ao_tex, uv);
-    if (basecolor.size.x < 0.0 || !basecolor.is_set || basecolor.lod_mask_select.x == 12345u || light_is_set)
+    if (basecolor.size.x < 0.0 || !basecolor.is_set || basecolor.lod_mask_select.x == 12345u || light_is_set
+        || B + a + ab + light.color.r < -1e30)
         c = vec4(1.0, 0.0, 1.0, 1.0);
     ocolor0 = c;
 }
@@ -228,6 +233,33 @@ void main() {
     GLuint fbo = 0;
     GLuint vao = 0;
 };
+
+TEST_F(ChannelTexturesTest, ProgramIndexesSortBytesAndSplitStructures)
+{
+    const auto names = GenericMaterialIndexes::programNameIndex(*program, "light_is_set");
+    std::vector<std::string> sorted;
+    for (QLatin1String n : names)
+        sorted.emplace_back(n.data(), size_t(n.size()));
+    // Plain uniforms and samplers together, bytewise: capitals first, a prefix before its extensions.
+    EXPECT_EQ(sorted,
+        (std::vector<std::string> { "B", "a", "ab", "ao_tex", "basecolor.is_set", "basecolor.lod_mask_select",
+            "basecolor.size", "basecolor.tex", "light.color.r" }));
+
+    const GenericMaterialIndexes::StructMembers members = GenericMaterialIndexes::uniformStructMembers(*program);
+    // Names without a dot are not there; "light.color.r" splits at its first dot.
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members.at("light"), (std::vector<std::pair<QString, QString>> { { "color.r", "float" } }));
+    const auto& basecolor = members.at("basecolor");
+    // The plain uniforms in the program's order, then the sampler.
+    const std::vector<std::pair<QString, QString>> expected = {
+        { "is_set", "bool" },
+        { "lod_mask_select", "uvec3" },
+        { "size", "vec4" },
+        { "tex", "sampler2D" },
+    };
+    EXPECT_EQ(basecolor, expected);
+    EXPECT_EQ(GenericMaterialIndexes::glslTypeName(GL_DOUBLE), QString());
+}
 
 TEST_F(ChannelTexturesTest, MaterialGroupFirstThenTheTextureSet)
 {

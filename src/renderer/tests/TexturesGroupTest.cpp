@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace Qvx {
 namespace {
@@ -297,6 +298,52 @@ TEST_F(TexturesGroupTest, SparseTileResolvesThroughThePool)
     EXPECT_TRUE(std::get<TexturesGroup::OwnedSvtTile>(group.find(DocKey { "", 1 })->source).tile().pool == &pool);
     // The entries are cut loose before the group goes, so nothing runs on a missing GL manager.
     std::get<TexturesGroup::OwnedSvtTile>(group.find(DocKey { "", 1 })->source).release();
+}
+
+// Records the sparse side of updates; the tiles it makes point at no pool, so nothing is released.
+struct RecordingTileUpdate : TexturesGroup::TileUpdate
+{
+    void refreshTile(TexturesGroup::Entry&, const TextureSourcePtr& source) override { refreshed.push_back(source); }
+    TexturesGroup::OwnedSvtTile createTile(const Key& key, const TextureSourcePtr&) override
+    {
+        created.push_back(key);
+        return TexturesGroup::OwnedSvtTile({ nullptr, 1, hash_value(key) });
+    }
+    std::vector<TextureSourcePtr> refreshed;
+    std::vector<Key> created;
+};
+
+TEST_F(TexturesGroupTest, SparseUpdatesRefreshHeldTilesAndCreateNewOnes)
+{
+    TexturesGroup group;
+    RecordingTileUpdate update;
+    const Key key = DocKey { "", 0x80 };
+    group.setTexture(update, key, source(1, false));
+    EXPECT_FALSE(group.contains(key));
+    EXPECT_TRUE(update.created.empty());
+
+    const TextureSourcePtr first = source(1);
+    group.setTexture(update, key, first);
+    ASSERT_EQ(update.created.size(), 1u);
+    ASSERT_TRUE(group.contains(key));
+    EXPECT_EQ(group.find(key)->source.index(), 2u);
+    EXPECT_EQ(std::get<TexturesGroup::SvtTile>(group.texture(key).value).tileKey, hash_value(key));
+
+    const uint64_t version = group.find(key)->version.value();
+    const uint64_t revision = group.revision();
+    const TextureSourcePtr second = source(2);
+    group.setTexture(update, key, second);
+    ASSERT_EQ(update.refreshed.size(), 1u);
+    EXPECT_EQ(update.refreshed[0], second);
+    EXPECT_NE(group.find(key)->version.value(), version);
+    EXPECT_NE(group.revision(), revision);
+    EXPECT_EQ(update.created.size(), 1u);
+
+    // The merge walk with an update: the held channel is refreshed, a new one gets a tile.
+    group.setTextures("", { { 0x80, source(3) }, { 0x100, source(4) } }, &update);
+    EXPECT_EQ(update.refreshed.size(), 2u);
+    ASSERT_EQ(update.created.size(), 2u);
+    EXPECT_EQ(update.created[1], Key(DocKey { "", 0x100 }));
 }
 
 TEST_F(TexturesGroupTest, DebugDumpPrintsTheKeysBetweenRules)
