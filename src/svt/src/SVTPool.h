@@ -6,6 +6,7 @@
 #include <boost/container/flat_map.hpp>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace Qvx::OglUtils {
 class OglContextData;
@@ -84,6 +85,36 @@ struct SVTTexture
 
 using SVTTextureHandle = std::shared_ptr<SVTTexture>;
 
+// A texture set as the scene files it: its uid, its UDIM tile, its size in texels.
+struct SVTTextureSetDescription
+{
+    uint64_t uid = 0;
+    int32_t tileU = 0;
+    int32_t tileV = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int32_t layers = 1;
+};
+
+// One layer of a texture set: a tile of the set's texture under the layer's id.
+struct SVTLayerDescription
+{
+    uint64_t layerId = 0;
+    GLenum internalFormat = 0;
+    bool streamed = false;
+};
+
+// Pixels for one level of a layer; they must stay valid until the pool has no pending work.
+struct SVTUploadRecord
+{
+    uint64_t textureSetKey = 0;
+    uint64_t layerId = 0;
+    uint32_t level = 0;
+    OglUtils::OglTextureDesc desc;
+    uint32_t rowBytes = 0;
+    const void* pixels = nullptr;
+};
+
 // The pool of sparse virtual textures: texture sets of a scene, each a sparse texture made of tiles. Used on the
 // thread that owns the viewport's GL context. Lookups of a texture or a tile the pool does not hold raise
 // std::out_of_range "flat_map::at key not found".
@@ -112,6 +143,17 @@ public:
     virtual void updateTiles(OglUtils::OglContextData& context, const TileCopy* begin, const TileCopy* end) = 0;
     // Schedules the fetcher's transfers on the readback stage.
     virtual void fetchLevel(OglUtils::OglContextData& context, SVTAsyncLevelFetcher& fetcher) = 0;
+
+    // The texture-set form of the same operations. A texture set is a texture filed under
+    // hashCombine(hashCombine(uid, tile u), tile v), which is returned; its layers are tiles keyed by layer id.
+    virtual uint64_t createTextureSet(OglUtils::OglContextData& context, const SVTTextureSetDescription& description,
+        std::pair<int32_t, int32_t> options);
+    virtual void addLayer(OglUtils::OglContextData& context, uint64_t textureSetKey, const SVTLayerDescription& layer);
+    // Copies each record's pixels into the level of its layer's GL texture.
+    virtual void uploadTextures(
+        OglUtils::OglContextData& context, const SVTUploadRecord* begin, const SVTUploadRecord* end);
+    // Releases every texture of the pool.
+    virtual void clearTextures() = 0;
 
     // The frame counter, incremented by one as the paint viewer draws the viewport.
     virtual uint64_t frameCounter() const = 0;

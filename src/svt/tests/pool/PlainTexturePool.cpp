@@ -19,8 +19,14 @@ void deleteTileTextures(SVTTexture& texture)
 
 PlainTexturePool::~PlainTexturePool()
 {
+    PlainTexturePool::clearTextures();
+}
+
+void PlainTexturePool::clearTextures()
+{
     for (auto& texture : textures_)
         deleteTileTextures(*texture.second);
+    textures_.clear();
 }
 
 SVTTextureHandle PlainTexturePool::texture(uint64_t textureId) const

@@ -34,6 +34,7 @@ public:
         uint32_t tileHeight, uint64_t tileKey, GLenum internalFormat);
     void updateTiles(OglUtils::OglContextData&, const TileCopy*, const TileCopy*) override { }
     void fetchLevel(OglUtils::OglContextData&, SVTAsyncLevelFetcher&) override { }
+    void clearTextures() override;
 
     uint64_t frameCounter() const override { return frameCounter_; }
     void advanceFrame() { ++frameCounter_; }
