@@ -15,6 +15,7 @@
 #include "utils/src/Half.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -52,6 +53,18 @@ struct AnySizeBottomLeft
     {
         const auto truncated = static_cast<std::int32_t>(t);
         return truncated - (t < static_cast<float>(truncated) ? 1 : 0);
+    }
+};
+
+// Row 0 is the first stored row (the top of the image as stored, Surface::row(0)), column 0 the first; any width
+// and height. A position becomes trunc(t), one lower when t has its sign bit set (so -0.0 gives -1).
+struct AnySizeTopLeft
+{
+    static std::int64_t storedRow(std::int32_t y, std::int32_t) { return y; }
+    static std::int32_t texel(float t)
+    {
+        const auto truncated = static_cast<std::int32_t>(t);
+        return std::signbit(t) ? truncated - 1 : truncated;
     }
 };
 
@@ -207,6 +220,12 @@ private:
 template <std::uint32_t Format>
 using BottomLeftNearestSampler = GenericSampler<Format,
     SurfaceSamplerNearest<SamplerPixel<Format>, AnySizeBottomLeft, SamplerPixel<Format>, SamplerDecoderPassthru>,
+    NearestSamplingConverter<Format>>;
+
+// The environment's set: nearest texel, origin at the top-left (the surface's own row numbering).
+template <std::uint32_t Format>
+using TopLeftNearestSampler = GenericSampler<Format,
+    SurfaceSamplerNearest<SamplerPixel<Format>, AnySizeTopLeft, SamplerPixel<Format>, SamplerDecoderPassthru>,
     NearestSamplingConverter<Format>>;
 
 } // namespace Qvx::Surfaces

@@ -41,4 +41,9 @@ std::unique_ptr<IGenericSampler> createSampler(const Image::Surface& surface)
     return createFrom<BottomLeftNearestSampler>(surface);
 }
 
+std::unique_ptr<IGenericSampler> createNearestSampler(const Image::Surface& surface)
+{
+    return createFrom<TopLeftNearestSampler>(surface);
+}
+
 } // namespace Qvx::Surfaces

@@ -15,4 +15,8 @@ namespace Qvx::Surfaces {
 // sampler must not outlive the pixels. Throws std::bad_alloc when memory is exhausted.
 std::unique_ptr<IGenericSampler> createSampler(const Image::Surface& surface);
 
+// The same with row 0 at the top (Surface::row(0), whatever the sign of the pitch), as the environment's light
+// rays read panoramas.
+std::unique_ptr<IGenericSampler> createNearestSampler(const Image::Surface& surface);
+
 } // namespace Qvx::Surfaces
