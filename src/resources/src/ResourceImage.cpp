@@ -6,6 +6,7 @@
 #include "resources/src/FreeImageSupport.h"
 #include "resources/src/ImageResourceFile.h"
 #include "resources/src/ResourceErrors.h"
+#include "resources/src/ResourceLockGuard.h"
 #include "resources/src/ResourceLogChannels.h"
 #include "resources/src/ResourceOwnership.h"
 #include "resources/src/SurfaceExporter.h"
@@ -275,6 +276,23 @@ QSize boundedSize(const QSize& size, const QSize& maximum)
     QSize scaled = size;
     scaled.scale(box, Qt::KeepAspectRatio);
     return scaled;
+}
+
+const Image::Surface* fullSizeSurface(ResourceImage* image, ResourceLockGuard& guard)
+{
+    guard = ResourceLockGuard(ResourceLockGuard::TryRead, image, -1);
+    if (!guard.isLocked())
+        return nullptr;
+    if (!image->isLoaded() || image->surfaceSize() != boundedSize(image->originalSize(), QSize(-1, -1))) {
+        if (!guard.relockForWrite(-1))
+            return nullptr;
+        if (image->isLoaded())
+            image->unload();
+        image->setLoadSize(QSize(-1, -1));
+        image->load();
+    }
+    const Image::Surface* surface = image->surface();
+    return surface && surface->hasData() ? surface : nullptr;
 }
 
 QString imageFileFilter()

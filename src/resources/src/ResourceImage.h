@@ -14,6 +14,8 @@
 
 namespace Qvx {
 
+class ResourceLockGuard;
+
 // A bitmap resource: textures, masks, environment maps, look-up tables. Its content is one surface read from
 // a bitmap file (any format FreeImage reads) or an ".image" file, the content deciding. It may be held
 // reduced (the load size) while it remembers its file's full size; saving always writes the full size.
@@ -72,6 +74,10 @@ private:
 
 // The size a load under `maximum` gives for a file image of `size`; a negative side bounds nothing.
 QSize boundedSize(const QSize& size, const QSize& maximum);
+
+// The image at its full size, under its read lock (or its write lock when it had to be loaded again at that size),
+// which `guard` keeps; waits without time-out. Null when there is no lock or no surface.
+const Image::Surface* fullSizeSurface(ResourceImage* image, ResourceLockGuard& guard);
 
 // "Image Files (*.png *.jpg ... *.image)" for file dialogs.
 QString imageFileFilter();

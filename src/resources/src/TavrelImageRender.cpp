@@ -98,19 +98,9 @@ TavrelAir::InputImage::SPtr bitmapImage(const DataSourceBitmap& source)
     auto* image = findResourceByUrl<ResourceImage>(url, 1);
     if (!image)
         return nullptr;
-    ResourceLockGuard guard(ResourceLockGuard::TryRead, image, -1);
-    if (!guard.isLocked())
-        return nullptr;
-    if (!image->isLoaded() || image->surfaceSize() != boundedSize(image->originalSize(), QSize(-1, -1))) {
-        if (!guard.relockForWrite(-1))
-            return nullptr;
-        if (image->isLoaded())
-            image->unload();
-        image->setLoadSize(QSize(-1, -1));
-        image->load();
-    }
-    const Image::Surface* surface = image->surface();
-    return surface && surface->hasData() ? inputImageOf(*surface) : nullptr;
+    ResourceLockGuard guard;
+    const Image::Surface* surface = fullSizeSurface(image, guard);
+    return surface ? inputImageOf(*surface) : nullptr;
 }
 
 void feedInputs(TavrelAir::GraphInstance& instance, const DataPointerArray<DataProceduralInputsSource>& sources)
