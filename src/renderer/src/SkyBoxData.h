@@ -2,15 +2,9 @@
 
 // The environment as the mesh materials see it. The loaded map and the sky box's settings are filled in by the
 // environment's own code; the materials only keep a pointer.
-#include <QString>
+#include "renderer/src/EnvironmentMap.h"
 
 namespace Qvx {
-
-// A loaded environment panorama with what is derived from it.
-struct EnvironmentMap
-{
-    QString url;
-};
 
 // The environment with the sky box's opacity, exposure, rotation and blur.
 struct SkyBoxData
