@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
@@ -236,9 +237,13 @@ TEST_F(StyleFixture, TheSheetGivesTheSliderItsTrackAndTheLockItsSize)
     layout->addWidget(slider);
     layout->addWidget(vector);
     window.resize(300, 300);
+    // The handle also turns blue under the pointer, which an earlier test may have left where this window opens.
+    window.move(500, 400);
+    QCursor::setPos(20, 20);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QWidget* track = slider->track();
+    ASSERT_TRUE(QTest::qWaitFor([track] { return !track->underMouse(); }, 5000));
     EXPECT_EQ(track->height(), 14);
     EXPECT_EQ(vector->lock()->width(), vector->lock()->height());
     EXPECT_LE(vector->lock()->width(), 16);
