@@ -24,6 +24,7 @@
 #include "k7paint/src/StartupRegistrations.h"
 #include "k7paint/src/StyleManagement.h"
 #include "k7paint/src/ThumbnailManagement.h"
+#include "k7script/src/ScriptResources.h"
 #include "k7settings/src/SettingsResources.h"
 #include "k7widgets/src/LastDirectory.h"
 #include "k7widgets/src/MessageBox.h"
@@ -135,6 +136,8 @@ struct ApplicationStartup::Impl_
     std::unique_ptr<StyleManagement> styleManagement;
     std::unique_ptr<QvxSplashScreen> splash;
     bool soleInstance = false;
+    // Services that keep their own instance slot sit in holders, each released once.
+    std::unique_ptr<ServiceHolder<TempDirManager_>> tempDirManager;
     std::unique_ptr<ApplicationSettings> settings;
     std::unique_ptr<K7GuiApplication_> gui;
     std::unique_ptr<GuiShellHost> shellHost;
@@ -142,6 +145,7 @@ struct ApplicationStartup::Impl_
     std::unique_ptr<ServicesThreadSync> servicesSync;
     std::unique_ptr<SharedServiceHolder<QGLManager_>> glManager;
     std::unique_ptr<RunningThread> loadingThread;
+    std::unique_ptr<ServiceHolder<DataTypeRegistry>> dataTypeRegistry;
     std::unique_ptr<RunningThread> renderThread;
     std::unique_ptr<Tavrels::TavrelPools_> enginePools;
     std::unique_ptr<RunningThread> previewThread;
@@ -243,8 +247,9 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
             removeApplicationTempLeftovers(QDir::temp(), QCoreApplication::applicationName());
         return {};
     case I::TempDirManager:
-        TempDirManager_::createInstance(soleInstance);
-        return { [] { TempDirManager_::destroyInstance(); }, {} };
+        tempDirManager = std::make_unique<ServiceHolder<TempDirManager_>>(
+            TempDirManager_::createInstance(soleInstance), [] { TempDirManager_::destroyInstance(); });
+        return { resetting(tempDirManager), {} };
     case I::ResourceBundles:
         initResourcesModuleResources();
         initShaderResources();
@@ -253,6 +258,7 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         initExportPassResources();
         initPaintEditionResources();
         initPaintEditorResources();
+        initScriptResources();
         return {};
     case I::ValueTypes:
         // The fixed-width integer names among them.
@@ -335,14 +341,16 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         }
         return {};
     case I::DataTypeRegistry:
+        dataTypeRegistry = std::make_unique<ServiceHolder<DataTypeRegistry>>(
+            &DataTypeRegistry::instance(), [] { DataTypeRegistry::destroyInstance(); });
         PaintData::registerPaintDataClasses();
         ExportData::registerExportDataClasses();
         PaintData::registerToolPresetClasses();
         setResourceLookup(registryResourceLookup());
         installProceduralBuilderHooks();
-        return { [] {
+        return { [this] {
                     setResourceLookup(nullptr);
-                    DataTypeRegistry::destroyInstance();
+                    dataTypeRegistry.reset();
                 },
             {} };
     case I::RenderThread:

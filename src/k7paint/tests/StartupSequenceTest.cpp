@@ -1,18 +1,33 @@
 #include "k7paint/src/StartupSequence.h"
 
 #include "k7paint/src/ApplicationStartup.h"
+#include "utils/src/ServiceHolder.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace {
 
 using Qvx::StartupItem;
 
-// Records every item the table asks for and every release, and answers as configured.
+class RecordingFactories;
+
+// What an owned step makes: it records its own destruction, so that a second release would show twice.
+struct RecordedService
+{
+    QStringList* released;
+    QString name;
+    ~RecordedService() { *released << name; }
+};
+
+// Records every item the table asks for and every release, and answers as configured. Each owned item sits in
+// a holder, as the application's services do, held through its own slot and destroy call.
 class RecordingFactories : public Qvx::StartupFactories
 {
 public:
@@ -23,6 +38,12 @@ public:
     QStringList made; // owned items, in the order made
     QStringList released;
     QStringList done; // everything asked for
+    // Released while the event loop runs, as the splash, the shelf agent and the plug-in host are.
+    std::vector<StartupItem> earlyReleases;
+    std::map<StartupItem, RecordedService*> instances;
+    std::map<StartupItem, int> destroyCalls;
+    // Last, so that a holder the table never got to release still finds the maps above.
+    std::map<StartupItem, std::unique_ptr<Qvx::ServiceHolder<RecordedService>>> holders;
 
     Qvx::StartupOutcome make(StartupItem item, Qvx::StartupOptions& o) override
     {
@@ -35,8 +56,16 @@ public:
         Qvx::StartupOutcome outcome;
         if (owned) {
             made << name;
-            outcome.release = [this, name] { released << name; };
+            instances[item] = new RecordedService { &released, name };
+            holders[item] = std::make_unique<Qvx::ServiceHolder<RecordedService>>(instances[item], [this, item] {
+                ++destroyCalls[item];
+                delete std::exchange(instances[item], nullptr);
+            });
+            outcome.release = [this, item] { holders[item]->release(); };
         }
+        if (item == StartupItem::EventLoop)
+            for (StartupItem early : earlyReleases)
+                holders.at(early)->release();
         if (item == failAt) {
             if (throwAtFailure)
                 throw std::runtime_error("step failed");
@@ -74,10 +103,38 @@ TEST(StartupSequence, AFullRunReleasesEverythingInReverse)
         "MaterialDefinitionPreset", "GltfPreset", "UsdPreset", "Plugins" };
     EXPECT_EQ(factories.made, expected);
     EXPECT_EQ(factories.released, reversed(expected));
+    // Every holder was released, and destroyed its service once.
+    for (const auto& [item, holder] : factories.holders) {
+        EXPECT_TRUE(holder->isReleased()) << Qvx::startupItemName(item);
+        EXPECT_EQ(holder->get(), nullptr) << Qvx::startupItemName(item);
+        EXPECT_EQ(factories.destroyCalls[item], 1) << Qvx::startupItemName(item);
+    }
     EXPECT_EQ(factories.done.last(), QStringLiteral("EventLoop"));
     // Switches that are off leave their steps out.
     for (const char* absent : { "TestTimer", "DebugMenu", "ParticlesProfile", "ForcedPreviews" })
         EXPECT_FALSE(factories.done.contains(QString::fromLatin1(absent))) << absent;
+}
+
+// The splash, the shelf agent and the plug-in host go while the application runs: their holders are empty from
+// then on, tear-down passes over them, and every other service still goes in reverse, each once.
+TEST(StartupSequence, EarlyReleasesLeaveEmptyHolders)
+{
+    RecordingFactories factories;
+    factories.earlyReleases = { StartupItem::SplashScreen, StartupItem::ShelfAgent, StartupItem::Plugins };
+    EXPECT_EQ(Qvx::runStartup(factories), 0);
+    const QStringList early = { "SplashScreen", "ShelfAgent", "Plugins" };
+    EXPECT_EQ(factories.released.mid(0, 3), early);
+    QStringList rest = factories.made;
+    for (const QString& name : early)
+        rest.removeOne(name);
+    EXPECT_EQ(factories.released.mid(3), reversed(rest));
+    for (StartupItem item : factories.earlyReleases) {
+        EXPECT_EQ(factories.holders.at(item)->get(), nullptr) << Qvx::startupItemName(item);
+        EXPECT_EQ(factories.instances.at(item), nullptr) << Qvx::startupItemName(item);
+    }
+    for (const auto& [item, calls] : factories.destroyCalls)
+        EXPECT_EQ(calls, 1) << Qvx::startupItemName(item);
+    EXPECT_EQ(factories.destroyCalls.size(), static_cast<size_t>(factories.made.size()));
 }
 
 // The event loop's result is the process's.
@@ -182,4 +239,23 @@ TEST(StartupSequence, ASmallPagingFileWarnsAndAnUnboundedOneNever)
     EXPECT_TRUE(text.startsWith(
         QStringLiteral("The current paging file maximum size is too low: 2 GB (minimum: 16384 MB).\n   Tavrel Limnex")))
         << text.toStdString();
+}
+
+// The resource-bundle step registers every module's compiled-in resources, the scripting module's set-up scripts
+// among them, so that they resolve before anything asks for them.
+TEST(StartupSequence, TheResourceBundleStepRegistersEveryModulesBundle)
+{
+    int argc = 1;
+    char name[] = "TavrelLimnex";
+    char* argv[] = { name, nullptr };
+    Qvx::ApplicationStartup startup(argc, argv, QStringLiteral("quarvex.example"));
+    Qvx::StartupOptions options;
+    const Qvx::StartupOutcome outcome = startup.make(StartupItem::ResourceBundles, options);
+    EXPECT_FALSE(outcome.release);
+    EXPECT_FALSE(outcome.exitCode);
+    for (const char* path : { ":/js/qmlsetup.js", ":/js/qmlenvironment.js", ":/shape.tvar" }) {
+        QFile file(QString::fromLatin1(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        EXPECT_GT(file.size(), 0) << path;
+    }
 }

@@ -3,6 +3,7 @@
 #include "k7script/src/FixHoverEvent.h"
 #include "k7script/src/QtJavascriptHelper.h"
 #include "k7script/src/ScriptLog.h"
+#include "k7script/src/ScriptResources.h"
 #include "log/src/LogManager.h"
 
 #include <QFile>
@@ -12,12 +13,6 @@
 #include <QSet>
 #include <map>
 #include <mutex>
-
-// Q_INIT_RESOURCE must be used outside any namespace.
-static void initScriptResourcesOnce()
-{
-    Q_INIT_RESOURCE(k7script);
-}
 
 namespace Qvx {
 
@@ -45,7 +40,7 @@ ScriptEngine::ScriptEngine()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        initScriptResourcesOnce();
+        initScriptResources();
         qRegisterMetaType<Qvx::ScriptEngine*>("Qvx::ScriptEngine*");
     });
     impl_->engine = std::make_unique<QQmlEngine>();

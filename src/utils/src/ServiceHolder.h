@@ -6,7 +6,9 @@
 
 #include "utils/src/QtServiceStatusNotifier.h"
 
+#include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace Qvx {
@@ -14,15 +16,24 @@ namespace Qvx {
 // Sole ownership. A holder made while the pointer is already set creates nothing; releasing any holder of the
 // service deletes the instance and clears the pointer, and a second release of a holder does nothing, so an
 // early release (at quit) and the holder's destruction do not collide.
+//
+// A service that keeps its own instance slot behind static accessors (an atomic pointer, say) is held through
+// its own pair instead: the instance its creator answered, and the call that destroys it and clears its slot.
 template <typename Service> class ServiceHolder
 {
 public:
-    template <typename... Args>
+    // Constrained, so that a held pointer passed with its destroy call picks the form below.
+    template <typename... Args, typename = std::enable_if_t<std::is_constructible_v<Service, Args...>>>
     explicit ServiceHolder(Service*& instance, Args&&... args)
-        : instance_(instance)
+        : slot_(&instance)
     {
-        if (!instance_)
-            instance_ = new Service(std::forward<Args>(args)...);
+        if (!*slot_)
+            *slot_ = new Service(std::forward<Args>(args)...);
+    }
+    ServiceHolder(Service* instance, std::function<void()> destroy)
+        : held_(instance)
+        , destroy_(std::move(destroy))
+    {
     }
     ~ServiceHolder() { release(); }
     ServiceHolder(const ServiceHolder&) = delete;
@@ -33,12 +44,27 @@ public:
         if (released_)
             return;
         released_ = true;
-        delete std::exchange(instance_, nullptr);
+        if (slot_) {
+            delete std::exchange(*slot_, nullptr);
+        } else {
+            held_ = nullptr;
+            if (destroy_)
+                destroy_();
+        }
     }
     bool isReleased() const { return released_; }
+    // The held instance; null once this holder is released.
+    Service* get() const
+    {
+        if (released_)
+            return nullptr;
+        return slot_ ? *slot_ : held_;
+    }
 
 private:
-    Service*& instance_;
+    Service** slot_ = nullptr;
+    Service* held_ = nullptr;
+    std::function<void()> destroy_;
     bool released_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QSemaphore>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -125,6 +126,37 @@ TEST(ServiceHolder, HoldersReleaseInReverseOrder)
         journal, (std::vector<std::string> { "create a", "create b", "create c", "delete b", "delete c", "delete a" }));
     EXPECT_EQ(g_first, nullptr);
     EXPECT_EQ(g_second, nullptr);
+}
+
+// A service with its own slot is held through the instance its creator answered and its own destroy call: the
+// call runs once, however often the holder is released, and an early release leaves the holder empty.
+TEST(ServiceHolder, OwnSlotFormDestroysThroughTheServicesOwnCall)
+{
+    std::vector<std::string> journal;
+    std::atomic<FakeService*> slot { nullptr };
+    int destroyed = 0;
+    const auto destroy = [&] {
+        ++destroyed;
+        delete slot.exchange(nullptr);
+    };
+    {
+        slot = new FakeService(&journal, "own");
+        ServiceHolder<FakeService> holder(slot.load(), destroy);
+        EXPECT_EQ(holder.get(), slot.load());
+        EXPECT_FALSE(holder.isReleased());
+        holder.release(); // early
+        EXPECT_EQ(holder.get(), nullptr);
+        EXPECT_EQ(slot.load(), nullptr);
+        holder.release();
+    }
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(journal, (std::vector<std::string> { "create own", "delete own" }));
+
+    // The slot form answers the instance the same way.
+    ServiceHolder<FakeService> plain(g_first, &journal, "plain");
+    EXPECT_EQ(plain.get(), g_first);
+    plain.release();
+    EXPECT_EQ(plain.get(), nullptr);
 }
 
 TEST(ServiceHolder, SharedFormDrivesTheStatusNotifier)
