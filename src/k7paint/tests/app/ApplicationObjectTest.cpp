@@ -233,6 +233,13 @@ struct PrivateHome
 // The application under a name of its own (a hard link, which the process list reports by its own name), so
 // that instances other tests or other builds run on this machine do not count as a second instance; alone in its
 // folder, without the OpenGL engine library that is looked for beside it.
+// Instances are counted machine-wide by executable name: a name of this test run's own keeps another suite's
+// copies, running at the same moment, out of the count.
+QString uniqueProgramName(const QString& name)
+{
+    return name + QString::number(QCoreApplication::applicationPid());
+}
+
 QString linkedApplication(const QTemporaryDir& folder, const QString& name)
 {
     const QString program = folder.filePath(name);
@@ -422,7 +429,7 @@ TEST(TavrelLimnex, ATestRunMakesTheWorkerThreadsAndCleansLoneLeftovers)
         GTEST_SKIP() << "needs an X display (xvfb-run)";
     PrivateHome home;
     QTemporaryDir folder(testFolderTemplate());
-    const QString program = linkedApplication(folder, QStringLiteral("TavrelLimnexLone"));
+    const QString program = linkedApplication(folder, uniqueProgramName(QStringLiteral("TavrelLimnexLone")));
     ASSERT_FALSE(program.isEmpty());
     const QProcessEnvironment environment = home.environment();
     ASSERT_TRUE(QDir(home.tmp()).mkpath(QStringLiteral("Tavrel Limnex x/inside")));
@@ -465,7 +472,7 @@ TEST(TavrelLimnex, LeftoversStayBesideASecondInstance)
         GTEST_SKIP() << "needs an X display (xvfb-run)";
     PrivateHome home;
     QTemporaryDir folder(testFolderTemplate());
-    const QString program = linkedApplication(folder, QStringLiteral("TavrelLimnexPair"));
+    const QString program = linkedApplication(folder, uniqueProgramName(QStringLiteral("TavrelLimnexPair")));
     ASSERT_FALSE(program.isEmpty());
     const QProcessEnvironment environment = home.environment();
     QProcess first;
