@@ -1,0 +1,10 @@
+#version %{VERSION}
+%{SHADER_TYPE}
+
+in vec4 in_position;
+uniform mat4 transform;
+
+void main()
+{
+  gl_Position = transform * in_position;
+}

@@ -1,0 +1,46 @@
+#include "gizmo/src/GizmoResources.h"
+
+#include "shaders/src/ShaderResources.h"
+
+#include <QtGlobal>
+
+// Q_INIT_RESOURCE and Q_CLEANUP_RESOURCE must be used outside any namespace. Qt keeps one entry per tree, so a
+// second registration finds it and adds nothing.
+static void registerGizmoTree()
+{
+    Q_INIT_RESOURCE(gizmo);
+}
+
+static void unregisterGizmoTree()
+{
+    Q_CLEANUP_RESOURCE(gizmo);
+}
+
+namespace Qvx {
+
+int registerGizmoResources()
+{
+    registerGizmoTree();
+    initShaderResources();
+    return 1;
+}
+
+int unregisterGizmoResources()
+{
+    unregisterGizmoTree();
+    return 1;
+}
+
+namespace {
+
+// Registered at load, unregistered at exit.
+struct StaticRegistration
+{
+    StaticRegistration() { registerGizmoResources(); }
+    ~StaticRegistration() { unregisterGizmoResources(); }
+};
+const StaticRegistration registration;
+
+} // namespace
+
+} // namespace Qvx

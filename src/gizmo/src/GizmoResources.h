@@ -1,0 +1,15 @@
+#pragma once
+
+// The gizmo bundle: meshes under "qt:///gizmo/", the programs "qt:///gizmo/meshfill", "qt:///gizmo/meshcontour",
+// "qt:///gizmo/meshwhite" and "qt:///gizmo/rectangle", and the cursors (":/gizmo/cursors/"). The tree is
+// registered when the program is loaded and again by start-up; registering it twice has no further effect.
+// Any thread (Qt's resource list is locked).
+
+namespace Qvx {
+
+// Registers the tree (and the shader library the programs import); 1.
+int registerGizmoResources();
+// Unregisters the tree; 1.
+int unregisterGizmoResources();
+
+} // namespace Qvx

@@ -1,0 +1,71 @@
+#include "gizmo/src/HandleFunctions.h"
+
+#include <cmath>
+
+namespace Qvx {
+
+namespace {
+
+const Eigen::Vector4f kHighlight(1.0f, 1.0f, 0.22f, 1.0f);
+const Eigen::Vector4f kWhite(1.f, 1.f, 1.f, 1.f);
+
+} // namespace
+
+Eigen::Vector4f axisColor(int state, int axis)
+{
+    if (state == 1 || state == 2)
+        return kHighlight;
+    if (state != 0)
+        return kWhite;
+    switch (axis) {
+    case 0:
+        return Eigen::Vector4f(0.73f, 0.19f, 0.03f, 1.0f);
+    case 1:
+        return Eigen::Vector4f(0.39f, 0.62f, 0.14f, 1.0f);
+    case 2:
+        return Eigen::Vector4f(0.2f, 0.46f, 0.89f, 1.0f);
+    default:
+        return Eigen::Vector4f::Zero();
+    }
+}
+
+Eigen::Vector4f neutralColor(int state)
+{
+    if (state == 0)
+        return Eigen::Vector4f(0.8f, 0.8f, 0.8f, 1.0f);
+    if (state == 1 || state == 2)
+        return kHighlight;
+    return kWhite;
+}
+
+Eigen::Vector3f axisDirection(ManipulationSpace space, const Transform3D& start, int axis)
+{
+    if (axis < 0 || axis > 2)
+        return Eigen::Vector3f::Zero();
+    switch (space) {
+    case ObjectSpace:
+        return start.rotation.col(axis);
+    case WorldSpace:
+        return Eigen::Vector3f::Unit(axis);
+    }
+    return Eigen::Vector3f::Zero();
+}
+
+Eigen::Matrix3f frameRotation(ManipulationSpace space, const Transform3D& start)
+{
+    return space == ObjectSpace ? start.rotation : Eigen::Matrix3f::Identity();
+}
+
+float snapToStep(float value, float step)
+{
+    if (step == 0.f)
+        return value;
+    return std::floor((value + step * 0.5f) / step) * step;
+}
+
+float clampMagnitude(float value, float minimum)
+{
+    return std::copysign(std::max(std::fabs(minimum), std::fabs(value)), value);
+}
+
+} // namespace Qvx
