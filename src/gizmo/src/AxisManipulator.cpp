@@ -1,5 +1,6 @@
 #include "gizmo/src/AxisManipulator.h"
 
+#include "data/src/DataValueMetaTypes.h"
 #include "gizmo/src/BiTranslateHandle3D.h"
 #include "gizmo/src/GizmoMeshPair.h"
 #include "gizmo/src/Manipulator3DCore.h"
@@ -196,6 +197,13 @@ public:
 AxisManipulator::AxisManipulator(ecs::World& world)
     : impl_(std::make_unique<Impl_>(this, world))
 {
+    // The signals' argument types under the names they are declared with, for queued connections and spies.
+    static const bool registered = [] {
+        qRegisterMetaType<Float3>("Float3");
+        qRegisterMetaType<std::uint32_t>("std::uint32_t");
+        return true;
+    }();
+    (void)registered;
 }
 
 AxisManipulator::~AxisManipulator() = default;

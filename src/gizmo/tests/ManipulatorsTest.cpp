@@ -1,0 +1,319 @@
+// The plane and axis manipulators in a world shaped as the 3D viewer will shape it: a perspective scene camera
+// (mask 6) and an overlay camera (mask 18) announced by ViewerAboutToDrawEvent, mouse events routed by the
+// interactive viewport system. Hover, press, drag with and without Shift and release as a user does them;
+// then one frame through the camera driver shows the handles in their colours where they project.
+
+#include "GizmoTestSupport.h"
+#include "gizmo/src/AxisManipulator.h"
+#include "gizmo/src/PlaneManipulator.h"
+#include "gizmo/src/RenderableMesh.h"
+#include "oglutils/src/OglContextData.h"
+#include "renderer/src/CameraMath.h"
+#include "renderer/src/CameraRenderer.h"
+#include "renderer/src/Events.h"
+#include "renderer/src/Handle.h"
+#include "renderer/src/InteractiveObject.h"
+#include "renderer/src/InteractiveViewportSystem.h"
+#include "renderer/src/Renderable.h"
+#include "renderer/src/ScopedEventConnection.h"
+#include "renderer/src/Transform2D.h"
+
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <vector>
+
+namespace Qvx {
+namespace {
+
+constexpr int kSize = 256;
+const Eigen::Vector4f kHighlight(1.f, 1.f, 0.22f, 1.f);
+
+// The camera on +x looks at the origin: screen right is world +y, screen up world +z.
+class ManipulatorFixture : public GizmoTest::GizmoGlFixture
+{
+protected:
+    void SetUp() override
+    {
+        GizmoGlFixture::SetUp();
+        GizmoTest::makeCamera3D(sceneCamera, ecs::Viewer3D | ecs::Scene3D,
+            K7Renderer::makePerspective(float(M_PI / 4), 1.f, 0.1f, 100.f),
+            GizmoTest::lookAt(Eigen::Vector3f(3, 0, 0), Eigen::Vector3f::Zero(), Eigen::Vector3f::UnitZ()), kSize);
+        K7Renderer::setupCamera2D(overlayCamera, ecs::Viewer3D | ecs::Overlay3D);
+        ecs::Camera& overlay = world.registry.get<ecs::Camera>(overlayCamera.entity());
+        overlay.setProjection(K7Renderer::makeOrthographic(0, kSize, 0, kSize, 0, 1));
+        overlay.viewport = ecs::Camera::Viewport(Eigen::Vector2i(0, 0), Eigen::Vector2i(kSize, kSize));
+        overlay.order = 1;
+        redraws = ecs::EventConnection::connect<RedrawEvent, &ManipulatorFixture::onRedraw>(world.dispatcher, this);
+    }
+    void TearDown() override { redraws.reset(); }
+
+    void onRedraw(const RedrawEvent& event) { redrawKinds.push_back(event.viewerKind); }
+
+    // What the viewer publishes before it draws.
+    void aboutToDraw()
+    {
+        for (const ecs::ScopedEntity* camera : { &sceneCamera, &overlayCamera }) {
+            ViewerAboutToDrawEvent event;
+            event.viewerKind = 2;
+            event.camera = camera->ref();
+            world.dispatcher.publish(event);
+        }
+    }
+    QPoint pixelOf(const Eigen::Vector3f& point)
+    {
+        const ecs::ProjectedPoint p = ecs::project(point.homogeneous(), sceneCamera.ref());
+        return QPoint(p.x, p.y);
+    }
+    // The pointer comes onto the point and moves on it: the first move enters, the next one hovers.
+    void hover(const QPoint& at)
+    {
+        for (const QPoint& p : { at - QPoint(1, 0), at }) {
+            QMouseEvent move(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            system.mouseMoveEvent(2, &move);
+        }
+    }
+    bool press(const QPoint& at)
+    {
+        QMouseEvent event(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        return system.mousePressEvent(2, &event);
+    }
+    void drag(const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QMouseEvent event(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, modifiers);
+        system.mouseMoveEvent(2, &event);
+    }
+    void release(const QPoint& at)
+    {
+        QMouseEvent event(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        system.mouseReleaseEvent(2, &event);
+    }
+    // The meshes of the entities that route input to `object` and draw.
+    std::vector<RenderableMesh*> meshesOf(QObject* manipulator)
+    {
+        std::vector<RenderableMesh*> meshes;
+        world.registry.view<ecs::Handle<K7Renderer::Renderable>, ecs::Transform<>>().each(
+            [&](ecs::Entity, ecs::Handle<K7Renderer::Renderable>& renderable, ecs::Transform<>&) {
+                if (auto* mesh = dynamic_cast<RenderableMesh*>(renderable.get()))
+                    meshes.push_back(mesh);
+            });
+        (void)manipulator;
+        return meshes;
+    }
+    // Arrow entities (drawn and picked) with their world placement.
+    std::vector<Eigen::Matrix4f> arrowPlacements()
+    {
+        std::vector<Eigen::Matrix4f> placements;
+        world.registry.view<ecs::Handle<K7Renderer::Renderable>, ecs::Handle<InteractiveObject>, ecs::Transform<>>()
+            .each([&](ecs::Entity, auto&, auto&, ecs::Transform<>& t) { placements.push_back(t.local); });
+        return placements;
+    }
+
+    ecs::World world;
+    ecs::ScopedEntity sceneCamera { world };
+    ecs::ScopedEntity overlayCamera { world };
+    InteractiveViewportSystem system { world };
+    ecs::EventConnection redraws;
+    std::vector<int> redrawKinds;
+};
+
+TEST_F(ManipulatorFixture, ThePlaneArrowIsHoveredDraggedAlongTheNormalAndSnapsWhileShiftIsHeld)
+{
+    PlaneManipulator plane(world);
+    plane.setScreenSize(1.f);
+    plane.setEnabled(true);
+    const QPoint onArrow = pixelOf(Eigen::Vector3f(0.f, 0.f, 0.5f));
+    EXPECT_FALSE(press(onArrow)) << "nothing reaches the handles before a camera";
+    release(onArrow);
+    aboutToDraw();
+
+    QSignalSpy changed(&plane, &PlaneManipulator::planeChanged);
+    redrawKinds.clear();
+    hover(onArrow);
+    ASSERT_EQ(redrawKinds, std::vector<int>({ 2 })) << "one redraw of the 3D viewers";
+    ASSERT_EQ(meshesOf(&plane).size(), 1u);
+    EXPECT_EQ(meshesOf(&plane)[0]->fillColor(), kHighlight);
+    ASSERT_TRUE(system.cursor().has_value());
+    EXPECT_EQ(system.cursor()->shape(), Qt::ArrowCursor);
+
+    ASSERT_TRUE(press(onArrow));
+    // World units per pixel at the origin's distance.
+    const float perPixel = 2.f * 3.f * std::tan(float(M_PI / 8)) / float(kSize);
+    drag(onArrow - QPoint(0, int(std::lround(0.26f / perPixel))));
+    const float free = -plane.plane().w();
+    EXPECT_NEAR(free, 0.26f, 0.01f) << "continuous without Shift";
+    EXPECT_EQ(changed.count(), 1);
+    drag(onArrow - QPoint(0, int(std::lround(0.26f / perPixel))), Qt::ShiftModifier);
+    EXPECT_NEAR(-plane.plane().w(), 0.3f, 1e-5f);
+    drag(onArrow - QPoint(0, int(std::lround(0.27f / perPixel))), Qt::ShiftModifier);
+    EXPECT_EQ(changed.count(), 2) << "the same snapped plane again emits nothing";
+    drag(onArrow - QPoint(0, int(std::lround(0.24f / perPixel))), Qt::ShiftModifier);
+    EXPECT_NEAR(-plane.plane().w(), 0.2f, 1e-5f);
+    EXPECT_EQ(changed.count(), 3);
+    release(onArrow);
+    EXPECT_TRUE(plane.plane().head<3>().isApprox(Eigen::Vector3f::UnitZ()));
+
+    // Programmatic changes notify no one and keep the facade's blocked state.
+    plane.blockSignals(true);
+    plane.setPlane(Eigen::Vector4f(0.f, 0.f, 2.f, -1.f));
+    EXPECT_TRUE(plane.signalsBlocked());
+    plane.blockSignals(false);
+    plane.setTransform(Transform3D());
+    EXPECT_EQ(changed.count(), 3);
+    // plane() and setPlane share n . x + w = 0.
+    plane.setPlane(Eigen::Vector4f(0.f, 3.f, 4.f, -2.5f));
+    EXPECT_TRUE(plane.plane().isApprox(Eigen::Vector4f(0.f, 0.6f, 0.8f, -0.5f), 1e-5f)) << plane.plane().transpose();
+    plane.setPlane(Eigen::Vector4f(0.f, 0.f, -1.f, 0.5f));
+    EXPECT_TRUE(plane.plane().isApprox(Eigen::Vector4f(0.f, 0.f, -1.f, 0.5f), 1e-5f)) << plane.plane().transpose();
+    EXPECT_NEAR(plane.transform().rotation.determinant(), 1.f, 1e-5f);
+    EXPECT_EQ(changed.count(), 3);
+}
+
+TEST_F(ManipulatorFixture, SettersClampScreenSizeAndEmitOnlyOnChange)
+{
+    PlaneManipulator plane(world);
+    AxisManipulator axis(world);
+    QSignalSpy planeSizes(&plane, &PlaneManipulator::screenSizeChanged);
+    QSignalSpy axisSizes(&axis, &AxisManipulator::screenSizeChanged);
+    const struct
+    {
+        float given, stored;
+    } table[] = { { 0.f, 0.01f }, { 5.f, 1.f }, { std::numeric_limits<float>::quiet_NaN(), 0.01f }, { 0.5f, 0.5f } };
+    for (const auto& row : table) {
+        plane.setScreenSize(row.given);
+        axis.setScreenSize(row.given);
+        EXPECT_EQ(plane.screenSize(), row.stored);
+        EXPECT_EQ(axis.screenSize(), row.stored);
+    }
+    EXPECT_EQ(planeSizes.count(), 4);
+    EXPECT_EQ(axisSizes.count(), 4);
+    plane.setScreenSize(0.5f);
+    EXPECT_EQ(planeSizes.count(), 4) << "the current value again emits nothing";
+    QSignalSpy steps(&plane, &PlaneManipulator::gridStepSizeChanged);
+    plane.setGridStepSize(0.1f);
+    plane.setGridStepSize(0.25f);
+    EXPECT_EQ(steps.count(), 1);
+    EXPECT_TRUE(axis.base().isZero(0.f)) << "the base starts at the origin";
+    QSignalSpy bases(&axis, &AxisManipulator::baseChanged);
+    axis.setBase(Float3(1, 2, 3));
+    axis.setBase(Float3(1, 2, 3));
+    EXPECT_EQ(bases.count(), 1);
+    QSignalSpy axes(&axis, &AxisManipulator::axisChanged);
+    axis.setAxis(0);
+    axis.setAxis(3);
+    EXPECT_EQ(axes.count(), 0) << "the current axis and an index above 2 change nothing";
+    EXPECT_EQ(axis.axis(), 0u);
+}
+
+TEST_F(ManipulatorFixture, TheAxisGizmoMovesItsBaseInThePlaneAcrossTheAxisAndNeverSnaps)
+{
+    AxisManipulator axis(world);
+    axis.setScreenSize(1.f);
+    axis.setEnabled(true);
+    aboutToDraw();
+    QSignalSpy bases(&axis, &AxisManipulator::baseChanged);
+    const float scale = 2.f * 3.f * std::tan(float(M_PI / 8));
+
+    // An arrow along +y: hovering lights only that arrow.
+    const QPoint onArrow = pixelOf(Eigen::Vector3f(0.f, 0.4f * scale, 0.f));
+    hover(onArrow);
+    int lit = 0;
+    for (RenderableMesh* mesh : meshesOf(&axis))
+        lit += mesh->fillColor() == kHighlight ? 1 : 0;
+    EXPECT_EQ(lit, 1);
+    ASSERT_TRUE(press(onArrow));
+    drag(onArrow + QPoint(20, 30), Qt::ShiftModifier);
+    EXPECT_GT(axis.base().y(), 0.1f);
+    EXPECT_EQ(axis.base().x(), 0.f);
+    EXPECT_EQ(axis.base().z(), 0.f) << "an arrow moves along its own axis";
+    const float unsnapped = axis.base().y();
+    EXPECT_GT(std::fabs(unsnapped * 10.f - std::round(unsnapped * 10.f)), 1e-3f) << "Shift does not snap";
+    release(onArrow);
+    EXPECT_EQ(bases.count(), 1);
+
+    // The corner lights both arrows and moves the base freely in the yz plane, never along x.
+    axis.setBase(Float3::Zero());
+    aboutToDraw();
+    const QPoint onCorner = pixelOf(Eigen::Vector3f(0.f, 0.17f * scale, 0.17f * scale));
+    hover(onCorner);
+    lit = 0;
+    for (RenderableMesh* mesh : meshesOf(&axis))
+        lit += mesh->fillColor() == kHighlight ? 1 : 0;
+    EXPECT_EQ(lit, 4) << "the two bars and the two arrows";
+    ASSERT_TRUE(press(onCorner));
+    drag(onCorner + QPoint(-15, -25));
+    EXPECT_LT(axis.base().y(), -0.1f);
+    EXPECT_GT(axis.base().z(), 0.1f);
+    EXPECT_EQ(axis.base().x(), 0.f);
+    release(onCorner);
+
+    // Axis Z: one axisChanged, the arrows then point along x and y.
+    QSignalSpy axes(&axis, &AxisManipulator::axisChanged);
+    axis.setAxis(2);
+    ASSERT_EQ(axes.count(), 1);
+    EXPECT_EQ(axes.at(0).at(0).value<std::uint32_t>(), 2u);
+    std::vector<int> directions;
+    for (const Eigen::Matrix4f& placement : arrowPlacements()) {
+        Eigen::Vector3f direction = placement.block<3, 1>(0, 1).normalized();
+        int index = 0;
+        direction.cwiseAbs().maxCoeff(&index);
+        directions.push_back(index);
+    }
+    std::sort(directions.begin(), directions.end());
+    EXPECT_EQ(directions, std::vector<int>({ 0, 1 }));
+    for (RenderableMesh* mesh : meshesOf(&axis))
+        EXPECT_NE(mesh->fillColor(), kHighlight) << "setAxis resets the highlights";
+}
+
+TEST_F(ManipulatorFixture, OneFrameShowsEachGizmoInItsAxisColoursWithTheHoveredHandleLit)
+{
+    PlaneManipulator plane(world);
+    AxisManipulator axis(world);
+    plane.setScreenSize(1.f);
+    plane.setEnabled(true);
+    const Float3 base(0.f, -0.9f, -0.5f);
+    axis.setBase(base);
+    axis.setScreenSize(1.f);
+    axis.setEnabled(true);
+    aboutToDraw();
+    const float planeScale = 2.f * 3.f * std::tan(float(M_PI / 8));
+    const QPoint onPlaneArrow = pixelOf(Eigen::Vector3f(0.f, 0.f, 0.25f * planeScale));
+    hover(onPlaneArrow);
+
+    OglUtils::OglContextData context;
+    OglUtils::OglTexture target { OglUtils::createTexture(GL_TEXTURE_2D),
+        { kSize, kSize, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 } };
+    target.setTextureData();
+    context.framebufferBinder.attachTextures(target, 0, OglUtils::OglTexture {});
+    const float ratio[2] = { 1.f, 1.f };
+    const float background[4] = { 0.f, 0.f, 0.f, 1.f };
+    K7Renderer::FrameDescription(target.desc, ratio).clear(context, background, 1.f, GL_COLOR_BUFFER_BIT);
+    K7Renderer::renderCameras(ecs::Viewer3D, K7Renderer::RenderFilter(), world, 1.f, target, context, 1);
+    const std::vector<uint8_t> pixels = GizmoTest::readRgba(target.id, kSize);
+    glDeleteTextures(1, &target.id);
+
+    // Window rows run down, texture rows up.
+    auto colourAt = [&](const QPoint& p) -> Eigen::Vector3f {
+        const uint8_t* c = &pixels[size_t(((kSize - 1 - p.y()) * kSize + p.x()) * 4)];
+        return Eigen::Vector3f(c[0], c[1], c[2]) / 255.f;
+    };
+    auto expectColour = [&](const Eigen::Vector3f& at, const Eigen::Vector4f& colour, const char* what) {
+        const QPoint p = pixelOf(at);
+        const Eigen::Vector3f found = colourAt(p);
+        EXPECT_LT((found - colour.head<3>()).cwiseAbs().maxCoeff(), 0.06f)
+            << what << " at " << p.x() << "," << p.y() << ": " << found.transpose();
+    };
+    expectColour(Eigen::Vector3f(0.f, 0.f, 0.25f * planeScale), kHighlight, "the hovered plane arrow");
+    const float axisScale = (Eigen::Vector3f(3, 0, 0) - base).norm() * 2.f * std::tan(float(M_PI / 8));
+    expectColour(
+        base + Eigen::Vector3f(0.f, 0.42f * axisScale, 0.f), Eigen::Vector4f(0.39f, 0.62f, 0.14f, 1.f), "the y arrow");
+    expectColour(
+        base + Eigen::Vector3f(0.f, 0.f, 0.42f * axisScale), Eigen::Vector4f(0.2f, 0.46f, 0.89f, 1.f), "the z arrow");
+    expectColour(Eigen::Vector3f(0.f, 0.5f, 0.9f), Eigen::Vector4f::Zero(), "the background");
+}
+
+} // namespace
+} // namespace Qvx
