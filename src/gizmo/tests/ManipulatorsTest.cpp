@@ -268,6 +268,37 @@ TEST_F(ManipulatorFixture, TheAxisGizmoMovesItsBaseInThePlaneAcrossTheAxisAndNev
         EXPECT_NE(mesh->fillColor(), kHighlight) << "setAxis resets the highlights";
 }
 
+TEST_F(ManipulatorFixture, TheGizmoKeepsItsSizeOnScreenAndDisablingHidesAndUnpicksIt)
+{
+    PlaneManipulator plane(world);
+    plane.setEnabled(true);
+    Transform3D moved;
+    moved.translation = Eigen::Vector3f(-1.f, 0.f, 0.f);
+    plane.setTransform(moved);
+    auto placement = [&] {
+        const std::vector<Eigen::Matrix4f> placements = arrowPlacements();
+        EXPECT_EQ(placements.size(), 1u);
+        return placements.empty() ? Eigen::Matrix4f::Identity() : placements[0];
+    };
+    EXPECT_EQ(placement(), Eigen::Matrix4f::Identity()) << "nothing reaches the handle before a camera";
+    aboutToDraw();
+    // Perspective: 0.4 of the frustum height at the gizmo's distance (4).
+    EXPECT_NEAR(placement().col(2).head(3).norm(), 0.4f * 4.f * 2.f * std::tan(float(M_PI / 8)), 1e-5f);
+    EXPECT_TRUE(placement().col(3).head(3).isApprox(moved.translation));
+    // Orthographic: 0.4 of the view width.
+    world.registry.get<ecs::Camera>(sceneCamera.entity())
+        .setProjection(K7Renderer::makeOrthographic(-3, 3, -1, 1, 0.1f, 100));
+    aboutToDraw();
+    EXPECT_NEAR(placement().col(2).head(3).norm(), 0.4f * 6.f, 1e-5f);
+
+    plane.setEnabled(false);
+    bool anyEnabled = false;
+    world.registry.view<ecs::Handle<InteractiveObject>, ecs::Mask>().each(
+        [&](ecs::Entity, auto&, ecs::Mask& mask) { anyEnabled = anyEnabled || mask.enabled; });
+    EXPECT_FALSE(anyEnabled);
+    EXPECT_FALSE(press(pixelOf(Eigen::Vector3f(-1.f, 0.f, 0.3f))));
+}
+
 TEST_F(ManipulatorFixture, OneFrameShowsEachGizmoInItsAxisColoursWithTheHoveredHandleLit)
 {
     PlaneManipulator plane(world);

@@ -131,6 +131,22 @@ TEST(Transform3D, MirrorsInWorldAxesKeepAProperRotation)
         EXPECT_EQ(mirrored.scale.cwiseAbs(), Eigen::Vector3f::Ones());
         EXPECT_TRUE(toMatrix(mirrored).isApprox(affine(factors.asDiagonal(), Eigen::Vector3f::Zero()), 1e-6f));
     }
+    // Eigen's split puts the reflection on its last (smallest) singular value: the third scale component,
+    // with a half turn about y for a mirror in x and about x for a mirror in y.
+    const struct
+    {
+        int axis;
+        Eigen::Vector3f rotationDiagonal;
+    } table[] = { { 0, { -1.f, 1.f, -1.f } }, { 1, { 1.f, -1.f, -1.f } }, { 2, { 1.f, 1.f, 1.f } } };
+    for (const auto& row : table) {
+        Eigen::Vector3f factors = Eigen::Vector3f::Ones();
+        factors[row.axis] = -1.f;
+        const Transform3D mirrored = scaleInWorldAxes(Transform3D(), factors);
+        EXPECT_TRUE(mirrored.scale.isApprox(Eigen::Vector3f(1.f, 1.f, -1.f), 1e-6f)) << row.axis;
+        EXPECT_TRUE(mirrored.rotation.isApprox(Eigen::Matrix3f(row.rotationDiagonal.asDiagonal()), 1e-6f))
+            << row.axis << "\n"
+            << mirrored.rotation;
+    }
     // Factor 0: the scale along that axis goes to 0 and the rotation stays proper.
     const Transform3D flat = scaleInWorldAxes(Transform3D(), Eigen::Vector3f(1.f, 0.f, 1.f));
     EXPECT_NEAR(flat.scale.y(), 0.f, 1e-6f);
