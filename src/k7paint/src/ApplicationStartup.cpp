@@ -24,6 +24,7 @@
 #include "k7paint/src/StartupRegistrations.h"
 #include "k7paint/src/StyleManagement.h"
 #include "k7paint/src/ThumbnailManagement.h"
+#include "k7script/src/Plugins.h"
 #include "k7script/src/ScriptResources.h"
 #include "k7settings/src/SettingsResources.h"
 #include "k7widgets/src/LastDirectory.h"
@@ -155,8 +156,8 @@ struct ApplicationStartup::Impl_
     std::unique_ptr<LogConsole> logConsole;
     std::unique_ptr<MeshImport> meshImport;
     std::unique_ptr<MeshExportPlugin> meshExport;
-    // The plug-in host (a later module); the main window's closing releases it.
-    std::unique_ptr<QObject> plugins;
+    // The plug-in host; the main window's closing releases it.
+    std::unique_ptr<Plugins> plugins;
 
     Impl_(int& c, char** v, QString domain)
         : argc(c)
@@ -420,6 +421,11 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         QTimer::singleShot(10000, core, &K7CoreApplication_::requestApplicationStop);
         return {};
     case I::Plugins:
+        // After the main window (its "Plugins" menu goes in front of Help) and before the event loop, so that
+        // the enabled plug-ins hear the application start.
+        plugins = std::make_unique<Plugins>();
+        if (options.remoteScripting)
+            plugins->addPlugin(QUrl(QStringLiteral("qrc:/plugins/defaultjsonserver.qml")), QString());
         return { resetting(plugins), {} };
     case I::PluginsOnClose:
         // The plug-ins are gone while the main window closes.

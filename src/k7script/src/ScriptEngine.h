@@ -8,6 +8,8 @@
 //
 // Main thread only (the thread of the engine): nothing here locks.
 
+#include "k7script/src/NameChooser.h"
+
 #include <QJSValue>
 #include <QMetaType>
 #include <QQmlEngine>
@@ -52,6 +54,11 @@ public:
 
     void setBaseUrl(const QUrl& url);
     QUrl baseUrl() const;
+
+    // Gives the engine the application's script modules (the `qvx_` package, the `qvx` namespace, `base64`)
+    // for the plug-in whose main QML file is `pluginUrl`; the base URL becomes that file's folder. A second
+    // call sets up nothing again. `chooser` goes to the project settings of the plug-in.
+    void setupModules(const QUrl& pluginUrl, const QString& pluginName, const NameChooser& chooser = NameChooser());
 
     // The engine takes ownership of the provider.
     void addImageProvider(const QString& id, QQmlImageProviderBase* provider);

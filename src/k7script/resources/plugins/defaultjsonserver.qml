@@ -1,0 +1,6 @@
+import QtQuick 2.2
+import Limnex 1.0
+
+LimnexPlugin {
+    jsonServerPort: 60041
+}

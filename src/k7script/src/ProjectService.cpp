@@ -1,0 +1,59 @@
+#include "k7script/src/ProjectService.h"
+
+#include "k7applicationstate/src/K7CoreApplication.h"
+
+#include <QObject>
+
+namespace Qvx {
+
+namespace {
+ProjectService::DocumentFactory& documentFactory()
+{
+    static ProjectService::DocumentFactory factory;
+    return factory;
+}
+} // namespace
+
+struct ProjectService::Impl_
+{
+    QObject context; // ends the connections with the service
+    std::unique_ptr<PluginsDocument> pluginsDocument;
+
+    void onProjectOpened()
+    {
+        std::unique_ptr<PluginsDocument> next;
+        if (documentFactory())
+            next = documentFactory()(K7CoreApplication_::instance()->project());
+        pluginsDocument = std::move(next);
+    }
+    void onProjectAboutToClose() { pluginsDocument.reset(); }
+};
+
+void ProjectService::setDocumentFactory(DocumentFactory factory)
+{
+    documentFactory() = std::move(factory);
+}
+
+ProjectService::ProjectService()
+    : impl_(std::make_unique<Impl_>())
+{
+    K7CoreApplication_* core = K7CoreApplication_::instance();
+    Impl_* impl = impl_.get();
+    QObject::connect(core, &K7CoreApplication_::projectOpened, &impl->context, [impl] { impl->onProjectOpened(); });
+    QObject::connect(
+        core, &K7CoreApplication_::projectAboutToClose, &impl->context, [impl] { impl->onProjectAboutToClose(); });
+}
+
+ProjectService::~ProjectService() = default;
+
+MemorySettings* ProjectService::pluginSettings(const QString& name, const NameChooser& chooser) const
+{
+    return impl_->pluginsDocument ? impl_->pluginsDocument->pluginSettings(name, chooser) : nullptr;
+}
+
+PluginsDocument* ProjectService::document() const
+{
+    return impl_->pluginsDocument.get();
+}
+
+} // namespace Qvx
