@@ -3,6 +3,7 @@
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/K7Event.h"
+#include "k7applicationstate/src/K7GuiApplication.h"
 #include "k7script/src/PluginItem.h"
 #include "k7script/src/ProjectService.h"
 #include "k7script/src/ScriptServices.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -140,6 +142,28 @@ TEST_F(PluginsTest, FolderPluginsLoadInNameOrderWithSortedMenus)
     EXPECT_EQ(again.rootItem("beta"), nullptr);
     EXPECT_EQ(again.menu()->actions().at(1)->menu()->actions().at(0)->text(), "enable");
     EXPECT_FALSE(again.menu()->actions().at(1)->isChecked());
+}
+
+// In the main window the "Plugins" menu stands in front of Help, its plug-ins' sub-menus above the fixed entries.
+TEST_F(PluginsTest, ThePluginsMenuStandsBeforeHelp)
+{
+    addUserPlugin("shown");
+    auto gui = std::make_unique<K7GuiApplication_>();
+    {
+        Plugins plugins(applicationFolder.path());
+        QStringList titles;
+        for (QAction* action : gui->mainWindow()->menuBar()->actions())
+            titles << action->text();
+        const int at = titles.indexOf("Plugins");
+        ASSERT_GE(at, 0) << titles.join(',').toStdString();
+        EXPECT_EQ(titles.value(at + 1), "Help");
+        EXPECT_EQ(plugins.menu()->objectName(), "plugins");
+        EXPECT_EQ(subMenus(plugins).first(), "shown");
+        EXPECT_TRUE(plugins.menu()->toolTipsVisible());
+        EXPECT_EQ(plugins.menu()->actions().last()->toolTip(),
+            "All plugins will be reloaded.\nDetect added/removed plugins in the plugins folder.");
+    }
+    gui.reset();
 }
 
 TEST_F(PluginsTest, TheApiVersionAPluginRequires)

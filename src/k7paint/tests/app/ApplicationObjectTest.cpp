@@ -512,6 +512,60 @@ TEST(TavrelLimnex, AMissingEngineLibraryShowsTheBoxAndEndsWithTwo)
     EXPECT_GE(run.boxesSeen, 1);
 }
 
+// With remote scripting on, another program on this machine scripts the running application through the
+// loopback server, and a plug-in of the user's folder loads, logs under its name and hears the start.
+TEST(TavrelLimnex, RemoteScriptingAndAFolderPlugin)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (xvfb-run)";
+    PrivateHome home;
+    const QString plugin = home.root.filePath(QStringLiteral("home/Documents/Quarvex/Tavrel Limnex/plugins/marker"));
+    ASSERT_TRUE(QDir().mkpath(plugin));
+    {
+        QFile qml(plugin + QStringLiteral("/main.qml"));
+        ASSERT_TRUE(qml.open(QIODevice::WriteOnly));
+        qml.write("import QtQuick 2.2\nimport Limnex 1.0\nLimnexPlugin {\n"
+                  "  onApplicationStarted: {\n"
+                  "    qvx.log.info('started ' + qvx.version.api);\n"
+                  "    var f = qvx.fileIO.open(qvx.plugin_root_directory + 'started.txt', 'w');\n"
+                  "    f.write('started'); f.close();\n"
+                  "  }\n}\n");
+    }
+    QProcess app;
+    app.setProcessEnvironment(home.environment());
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral("timeout"),
+        { QStringLiteral("60"), QStringLiteral(LIMNEX_APP_PATH), QStringLiteral("--test"),
+            QStringLiteral("--enable-remote-scripting") });
+    ASSERT_TRUE(app.waitForStarted());
+    const QString marker = plugin + QStringLiteral("/started.txt");
+    for (int i = 0; i < 300 && !QFileInfo::exists(marker) && app.state() == QProcess::Running; ++i)
+        QThread::msleep(100);
+    ASSERT_TRUE(QFileInfo::exists(marker)) << QString::fromLocal8Bit(app.readAll()).toStdString();
+    const auto post = [](const QByteArray& script) {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"),
+            { QStringLiteral("-s"), QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-d"),
+                QStringLiteral("{\"js\":\"%1\"}").arg(QString::fromLatin1(script.toBase64())),
+                QStringLiteral("http://127.0.0.1:60041/run.json") });
+        curl.waitForFinished(10000);
+        return QString::fromUtf8(curl.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(post("1+1"), QStringLiteral("2"));
+    EXPECT_EQ(post("qvx.version.api"), QStringLiteral("\"1.1.7\""));
+    EXPECT_TRUE(app.waitForFinished(40000));
+    EXPECT_EQ(app.exitCode(), 0) << QString::fromLocal8Bit(app.readAll()).toStdString();
+
+    QFile log(home.logFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lines.contains(QStringLiteral("[INFO] <Plugin - marker> started 1.1.7"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Enable plugin marker located at file://"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Enable plugin  located at qrc:/plugins/defaultjsonserver.qml")))
+        << lines.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("[ ERR]"))) << lines.toStdString();
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
