@@ -1,5 +1,7 @@
 #include "k7script/src/Plugins.h"
 
+#include "datautils/tests/TextureSetDocument.h"
+#include "export/src/MapExporter.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/K7Event.h"
@@ -293,6 +295,32 @@ TEST(PluginItem, RelaysTheApplicationsEvents)
     EXPECT_TRUE(computing.at(0).at(0).toBool());
     EXPECT_FALSE(item.hasConfigureReceiver());
     EXPECT_TRUE(PluginItem::exportMapsToVariant({}).isEmpty());
+}
+
+// Export maps reach plug-ins keyed by the stack's display name, with the maps that have an output path.
+TEST(PluginItem, ExportMapsByStackName)
+{
+    DataUtilsTest::TextureSetDocument doc;
+    const QMap<Object, ExportedMaps> maps = {
+        { doc.stack, { { "/out/Body_color.png", "color" }, { QString(), "skipped" } } },
+        { doc.second, { { "/out/Body_Mask_mask.png", "mask" } } },
+        { doc.otherStack, {} },
+    };
+    PluginItem item;
+    QSignalSpy finished(&item, &PluginItem::exportFinished);
+    QSignalSpy starting(&item, &PluginItem::exportAboutToStart);
+    emit MapExporter::instance()->exportAboutToStart(maps);
+    emit MapExporter::instance()->exportFinished(3, maps);
+    const QVariantMap expected = {
+        { "Body", QVariantList { "/out/Body_color.png" } },
+        { "Body/Mask", QVariantList { "/out/Body_Mask_mask.png" } },
+        { "Arm", QVariantList {} },
+    };
+    ASSERT_EQ(starting.count(), 1);
+    EXPECT_EQ(starting.at(0).at(0).toMap(), expected);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(finished.at(0).at(1).toMap(), expected);
 }
 
 TEST(PluginItem, TicksOnlyWhileAnIntervalIsSet)
