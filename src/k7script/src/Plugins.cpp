@@ -7,6 +7,7 @@
 #include "k7script/src/ScriptConstants.h"
 #include "k7script/src/ScriptEngine.h"
 #include "k7script/src/ScriptServices.h"
+#include "k7script/src/ShadersCustomGUI.h"
 #include "k7script/src/VersionNumber.h"
 #include "k7widgets/src/MessageBox.h"
 #include "k7widgets/src/Style.h"
@@ -237,6 +238,7 @@ struct Plugins::Impl_
 {
     PluginSet plugins;
     QPointer<QMenu> menu;
+    ShadersCustomGUI shadersCustomGui;
     QPointer<QAction> separator;
 
     // The entry, or null when it could not be made or its name is taken.
