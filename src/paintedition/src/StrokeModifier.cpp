@@ -317,10 +317,7 @@ void StrokeModifier::draw(
         OglUtils::setVec2(binder.uniform("ref_position"), reference.data());
     };
     item.setStates = [](OglUtils::OglStates* states) {
-        states->set(OglUtils::OglStates::DepthTest, false);
-        states->set(OglUtils::OglStates::Blend, true);
-        states->blendSrcRgb = states->blendSrcAlpha = GL_SRC_ALPHA;
-        states->blendDstRgb = states->blendDstAlpha = GL_ONE_MINUS_SRC_ALPHA;
+        K7Renderer::setOverlayBlending(*states);
         states->set(OglUtils::OglStates::LineSmooth, true);
     };
     list.add(6, std::move(item));

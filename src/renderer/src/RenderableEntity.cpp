@@ -1,6 +1,7 @@
 #include "renderer/src/RenderableEntity.h"
 
 #include "oglutils/src/OglContextData.h"
+#include "oglutils/src/OglStates.h"
 #include "oglutils/src/ShaderProgram.h"
 #include "renderer/src/Handle.h"
 #include "renderer/src/Mask.h"
@@ -34,6 +35,14 @@ const OglUtils::OglProgram* loadRenderableProgram(const QString& name, OglUtils:
     const OglUtils::OglProgram* program = OGLHelpers::loadProgram(
         QUrl(QStringLiteral("qt:///") + name), context.programCache, &defines, nullptr, &stages);
     return program && program->isLinked() ? program : nullptr;
+}
+
+void setOverlayBlending(OglUtils::OglStates& states)
+{
+    states.set(OglUtils::OglStates::DepthTest, false);
+    states.set(OglUtils::OglStates::Blend, true);
+    states.blendSrcRgb = states.blendSrcAlpha = GL_SRC_ALPHA;
+    states.blendDstRgb = states.blendDstAlpha = GL_ONE_MINUS_SRC_ALPHA;
 }
 
 } // namespace K7Renderer

@@ -10,6 +10,7 @@ namespace Qvx {
 namespace OglUtils {
 class OglContextData;
 class OglProgram;
+struct OglStates;
 } // namespace OglUtils
 
 namespace K7Renderer {
@@ -32,6 +33,10 @@ ecs::ScopedEntity registerRenderable(
 // The program "qt:///<name>" (vertex and fragment stages, no defines) from the context's program cache, which
 // owns it; null when it does not build (the log says why). Renderables call it at their first draw.
 const OglUtils::OglProgram* loadRenderableProgram(const QString& name, OglUtils::OglContextData& context);
+
+// The states of an overlay drawn over the scene: no depth test, blended by its alpha (GL_SRC_ALPHA,
+// GL_ONE_MINUS_SRC_ALPHA for colour and alpha).
+void setOverlayBlending(OglUtils::OglStates& states);
 
 } // namespace K7Renderer
 } // namespace Qvx
