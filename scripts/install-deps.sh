@@ -22,6 +22,8 @@ PACKAGES=(
   # the SQL the resources database benchmark and its outside check compare against
   libqt5sql5-sqlite sqlite3
   xvfb xauth libgl1-mesa-dri mesa-utils x11-utils xdotool crudini fonts-dejavu-core
+  # xsetroot paints the root window a known colour for the colour editor's screen picker test
+  x11-xserver-utils
   # readers we did not write, used by tests to check our files
   python3 python3-h5py python3-numpy python3-pil python3-networkx python3-lz4 python3-pyqt5
   imagemagick openexr libxml2-utils unzip glslang-tools p7zip-full

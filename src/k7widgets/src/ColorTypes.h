@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/src/DataType.h"
+#include "data/src/DataValueMetaTypes.h"
 #include "utils/src/ColorConversions.h"
 
 namespace Qvx {
