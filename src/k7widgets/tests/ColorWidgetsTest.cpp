@@ -254,6 +254,7 @@ TEST(ColorPreview, SplitsAtTwoThirdsAndAPressEmitsThePartsColour)
     EXPECT_EQ(QColor(image.pixel(66, 10)), QColor(Qt::blue));
     EXPECT_EQ(QColor(image.pixel(99, 10)), QColor(Qt::blue));
 
+    registerWidgetTypes();
     QSignalSpy spy(preview, SIGNAL(colorChanged(Rgb)));
     QTest::mouseClick(preview, Qt::LeftButton, {}, QPoint(66, 10));
     QTest::mouseClick(preview, Qt::LeftButton, {}, QPoint(20, 10));
@@ -309,6 +310,7 @@ struct EditorFixture
     explicit EditorFixture(bool linear = false)
     {
         useResourceStyle();
+        registerWidgetTypes();
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         editor = new ColorWidget(linear, &window);
