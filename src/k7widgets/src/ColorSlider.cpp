@@ -267,6 +267,8 @@ void ColorSlider::setTicksVisible(bool visible)
 void ColorSlider::setSigned(bool on)
 {
     impl_->min = on ? -impl_->max : 0.0f;
+    // The track image depends on the range (the grey-scale ramp mirrors about 0).
+    impl_->cache = QImage();
     update();
 }
 

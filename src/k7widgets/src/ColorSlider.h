@@ -30,7 +30,7 @@ public:
     int ticksNumber() const;
     void setTicksNumber(int count);
     void setTicksVisible(bool visible);
-    // The range becomes -1..1 (on) or 0..1 (off).
+    // The range becomes -1..1 (on) or 0..1 (off); the track is made again.
     void setSigned(bool on);
 
     void setBackgroundDelegate(QSharedPointer<SliderBgDelegate> delegate);
