@@ -3,7 +3,9 @@
 #include "k7widgets/src/ColorBackgroundDelegate.h"
 
 #include <QColor>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
+#include <vector>
 
 namespace Qvx {
 
@@ -28,6 +30,30 @@ inline QRgb hsvColor(float h, float s, float v)
     QColor c;
     c.setHsvF(unit(h), unit(s), unit(v));
     return c.rgb();
+}
+
+// Runs row(line, i) for every row of the image; above 64k pixels in bands of 32 rows on the global pool, each
+// pixel still computed alone, so the image is the same either way. The pixels are reached through one bits()
+// taken here: scanLine() would detach from several threads at once.
+template <typename Row> void fillRows(QImage& image, const Row& row)
+{
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int height = image.height();
+    const auto band = [&](int first) {
+        for (int i = first; i < std::min(first + 32, height); ++i)
+            row(reinterpret_cast<QRgb*>(bits + stride * i), i);
+    };
+    if (static_cast<qint64>(image.width()) * height < 65536) {
+        band(0);
+        for (int first = 32; first < height; first += 32)
+            band(first);
+        return;
+    }
+    std::vector<int> bands;
+    for (int first = 0; first < height; first += 32)
+        bands.push_back(first);
+    QtConcurrent::blockingMap(bands, band);
 }
 } // namespace detail
 
@@ -151,14 +177,14 @@ public:
         if (image.isNull())
             return QPixmap();
         const Generator generator(*this);
-        const float xStep = 1.0f / static_cast<float>(image.width());
+        const int width = image.width();
+        const float xStep = 1.0f / static_cast<float>(width);
         const float yStep = 1.0f / static_cast<float>(image.height());
-        for (int i = 0; i < image.height(); ++i) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(i));
+        detail::fillRows(image, [&](QRgb* line, int i) {
             const float y = 1.0f - static_cast<float>(i) * yStep;
-            for (int j = 0; j < image.width(); ++j)
+            for (int j = 0; j < width; ++j)
                 line[j] = generator(static_cast<float>(j) * xStep, y);
-        }
+        });
         return QPixmap::fromImage(image);
     }
 };
