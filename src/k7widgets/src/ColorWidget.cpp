@@ -8,6 +8,7 @@
 #include "k7widgets/src/PickerCursorScope.h"
 #include "k7widgets/src/ScaleDelegate.h"
 #include "k7widgets/src/SliderKeyEventFilter.h"
+#include "k7widgets/src/WidgetResources.h"
 #include "utils/src/SignalsBlocker.h"
 
 #include <QCoreApplication>
@@ -401,6 +402,8 @@ ColorWidget::ColorWidget(bool linearMode, QWidget* parent, Qt::WindowFlags flags
 {
     if (flags)
         setWindowFlags(flags);
+    // The picker's image, which the application style sheet names.
+    initWidgetResources();
     Impl& d = *impl_;
     d.buildForm();
     for (int i = 0; i < 3; ++i)
