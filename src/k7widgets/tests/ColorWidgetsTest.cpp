@@ -405,6 +405,25 @@ TEST(ColorWidget, ADragOnTheHueSliderEmitsOncePerMoveAndKeepsTheFieldsInStep)
     EXPECT_NEAR(f.slider(3)->value(), 1.0, 1e-6);
 }
 
+TEST(ColorWidget, UpAndDownOnAFocusedSliderStepLikeADrag)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.show());
+    f.editor->setColor(Rgb(0.5f, 0.5f, 0.5f)); // v = 0.5
+    QWidget* wrapper = f.child("slider3_wrapper");
+    wrapper->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(wrapper->hasFocus());
+    QSignalSpy spy(f.editor, &ColorWidget::colorChanged);
+    QTest::keyClick(wrapper, Qt::Key_Up);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_NEAR(f.slider(3)->value(), 0.55, 1e-6);
+    EXPECT_NEAR(f.box(3)->value(), 0.55, 1e-6);
+    EXPECT_NEAR(spy.at(0).at(0).value<PaintData::Float3>().x(), 0.55f, 1e-6f);
+    QTest::keyClick(wrapper, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_NEAR(f.slider(3)->value(), 0.54, 1e-6);
+}
+
 TEST(ColorWidget, TypingANumberAndClickingTheReferenceEmitThroughTheEditor)
 {
     EditorFixture f;
