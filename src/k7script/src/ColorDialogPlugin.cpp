@@ -1,22 +1,22 @@
 #include "k7script/src/ColorDialogPlugin.h"
 
-#include <QColorDialog>
+#include "k7widgets/src/ColorDialog.h"
 
 namespace Qvx {
 
 namespace {
-class QtColorDialog : public PluginColorDialog
+// The application's colour dialog, live: each change reaches the picker while the dialog is open.
+class ApplicationColorDialog : public PluginColorDialog
 {
 public:
-    bool exec(const QPoint& position, const PaintData::Float3& color, bool /*linearMode*/,
+    bool exec(const QPoint& position, const PaintData::Float3& color, bool linearMode,
         const std::function<void(const PaintData::Float3&)>& onColorChanged) override
     {
-        QColorDialog dialog;
+        ColorDialog dialog(linearMode);
         dialog.setWindowTitle(QStringLiteral("Color Picker"));
-        dialog.setCurrentColor(QColor::fromRgbF(color.x(), color.y(), color.z()));
-        QObject::connect(&dialog, &QColorDialog::currentColorChanged, [&onColorChanged](const QColor& current) {
-            onColorChanged(PaintData::Float3(float(current.redF()), float(current.greenF()), float(current.blueF())));
-        });
+        dialog.setColor(color);
+        QObject::connect(&dialog, &ColorDialog::colorChanged,
+            [&onColorChanged](const PaintData::Float3& current) { onColorChanged(current); });
         dialog.move(position);
         return dialog.exec() == QDialog::Accepted;
     }
@@ -69,7 +69,7 @@ void ColorDialogPlugin::setLinearMode(bool linear)
 
 void ColorDialogPlugin::show(QPoint position)
 {
-    std::unique_ptr<PluginColorDialog> dialog = factory() ? factory()() : std::make_unique<QtColorDialog>();
+    std::unique_ptr<PluginColorDialog> dialog = factory() ? factory()() : std::make_unique<ApplicationColorDialog>();
     const PaintData::Float3 current(float(color_.redF()), float(color_.greenF()), float(color_.blueF()));
     const bool accepted = dialog->exec(
         position, current, linearMode_, [this](const PaintData::Float3& color) { onColorSelected(color); });

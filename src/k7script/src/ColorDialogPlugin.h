@@ -11,8 +11,8 @@
 namespace Qvx {
 
 // The colour dialog that a `QvxColorPicker` opens: modal at a screen position, reporting each colour the user
-// makes while it is open. The application's own colour dialog plugs in through `setPluginColorDialogFactory`;
-// until it does, Qt's colour dialog serves.
+// makes while it is open. The application's colour dialog serves; tests plug another in through
+// `setPluginColorDialogFactory`.
 class PluginColorDialog
 {
 public:
@@ -23,7 +23,7 @@ public:
         = 0;
 };
 using PluginColorDialogFactory = std::function<std::unique_ptr<PluginColorDialog>()>;
-// An empty factory brings Qt's dialog back.
+// An empty factory brings the application's dialog back.
 void setPluginColorDialogFactory(PluginColorDialogFactory factory);
 
 // QML type `QvxColorPicker` of "QvxWidgets" 1.0 and 2.0: a colour that the user picks in the colour dialog.

@@ -1,14 +1,19 @@
 #include "k7script/src/ColorDialogPlugin.h"
 #include "k7script/src/ResourcePickerPlugin.h"
 #include "k7script/src/ScriptEngine.h"
+#include "k7widgets/src/ColorDialog.h"
+#include "k7widgets/src/ColorWidget.h"
 #include "log/tests/RecordingDelegate.h"
 #include "testsupport/src/GlTestContext.h"
 
+#include <QApplication>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QQmlComponent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qvx;
@@ -68,6 +73,37 @@ TEST(ColorDialogPlugin, FollowsTheDialogAndTellsWhetherItWasAccepted)
     EXPECT_EQ(picker.color(), QColor(0, 255, 0, 255)) << "opaque again; cancelling keeps the last colour";
     ASSERT_EQ(selected.count(), 1);
     EXPECT_FALSE(selected.at(0).at(0).toBool());
+}
+
+TEST(ColorDialogPlugin, OpensTheApplicationsColourDialogByDefault)
+{
+    ColorDialogPlugin picker;
+    picker.setColor(QColor(255, 0, 0));
+    QSignalSpy selected(&picker, &ColorDialogPlugin::colorSelected);
+    bool found = false;
+    PaintData::Float3 shown;
+    // The dialog is modal: look at it, type a red in its editor's field as the user would, and accept it.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<ColorDialog*>(QApplication::activeModalWidget());
+        auto* red = dialog ? dialog->findChild<QDoubleSpinBox*>(QStringLiteral("spinBox4")) : nullptr;
+        if (!red)
+            return;
+        found = true;
+        shown = dialog->color();
+        red->setValue(0.25);
+        dialog->accept();
+    });
+    QTimer::singleShot(5000, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    picker.setLinearMode(false);
+    picker.show(QPoint(20, 20));
+    ASSERT_TRUE(found) << "the application's colour dialog opens";
+    EXPECT_NEAR(shown.x(), 1.f, 1e-6f) << "it starts from the picker's colour";
+    EXPECT_EQ(picker.color(), QColor::fromRgbF(0.25, 0.0, 0.0));
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_TRUE(selected.at(0).at(0).toBool());
 }
 
 TEST(ResourcePickerPlugin, FindsNothingUntilResourcesCanBeLookedUp)
