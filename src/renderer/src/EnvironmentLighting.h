@@ -27,6 +27,19 @@ struct alignas(16) LightRay
     float weight = 0.0f;
 };
 
+namespace K7Renderer {
+
+// The registry's single tag through which the shadow pass finds the environment's light rays: one entity holds
+// it at a time (the sky box of the scene). Both fields are zero until the environment is first updated.
+struct Environment
+{
+    const std::vector<LightRay>* lightRays = nullptr;
+    // In turns, as the sky box's rotation.
+    float rotation = 0.0f;
+};
+
+} // namespace K7Renderer
+
 // Red, green and blue: the irradiance of a channel towards the unit n = (x, y, z, 1) of the panorama's frame
 // (z towards row 0) is n^T M n.
 struct IrradianceMatrices
