@@ -17,6 +17,7 @@
 #include "renderer/src/DrawParameters.h"
 #include "renderer/src/Mask.h"
 #include "renderer/src/MeshHit.h"
+#include "renderer/src/OutputConversion.h"
 #include "renderer/src/RenderableEntity.h"
 #include "renderer/src/TexturesBinder.h"
 #include "renderer/src/World.h"
@@ -241,7 +242,7 @@ void ToolPreview::draw(
             OglUtils::setInt(binder.uniform("is_mono_channel"), u.isMonoChannel);
             OglUtils::setInt(binder.uniform("invert_y"), u.invertY);
             // A target that stores linear colour converts on its own.
-            const bool linearTarget = renderer.frame && renderer.frame->linearOutput;
+            const bool linearTarget = K7Renderer::outputConversionMode(renderer) == K7Renderer::LinearTarget;
             OglUtils::setInt(binder.uniform("convert_to_srgb_opt"), linearTarget ? 0 : 1);
             textures.bind(binder, "sourceColor", u.sourceColor, kSourceSampler, end(kSourceSampler));
             textures.bind(binder, "sourceTransparent", u.sourceTransparent, kSourceSampler, end(kSourceSampler));
