@@ -187,6 +187,36 @@ PaintData::Float3 Object::getFloat3Member(const std::string& member) const
     return value.float3Value();
 }
 
+int32_t Object::getIntMember(const std::string& member) const
+{
+    return getPrimitive(member).intValue();
+}
+
+PaintData::Int2 Object::getInt2Member(const std::string& member) const
+{
+    return getPrimitive(member).int2Value();
+}
+
+PaintData::Int3 Object::getInt3Member(const std::string& member) const
+{
+    return getPrimitive(member).int3Value();
+}
+
+PaintData::Int4 Object::getInt4Member(const std::string& member) const
+{
+    return getPrimitive(member).int4Value();
+}
+
+PaintData::Float2 Object::getFloat2Member(const std::string& member) const
+{
+    return getPrimitive(member).float2Value();
+}
+
+PaintData::Float4 Object::getFloat4Member(const std::string& member) const
+{
+    return getPrimitive(member).float4Value();
+}
+
 int32_t Object::getIntValue(const std::string& member) const
 {
     const Primitive value = getPrimitive(member);

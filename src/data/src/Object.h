@@ -78,12 +78,21 @@ public:
     uint32_t getIntegerMember(const std::string& member) const;
     // A copy of a Float3 member; "DataPrimitive: type mismatch" for any other kind (a Float2 or Float4 too).
     PaintData::Float3 getFloat3Member(const std::string& member) const;
+    // Copies of Int, Int2 to Int4, Float2 and Float4 members; "DataPrimitive: type mismatch" for any other kind
+    // (no conversion between widths or between integer and float kinds).
+    int32_t getIntMember(const std::string& member) const;
+    PaintData::Int2 getInt2Member(const std::string& member) const;
+    PaintData::Int3 getInt3Member(const std::string& member) const;
+    PaintData::Int4 getInt4Member(const std::string& member) const;
+    PaintData::Float2 getFloat2Member(const std::string& member) const;
+    PaintData::Float4 getFloat4Member(const std::string& member) const;
     // An integer-like member (Int, Enum, UInt, UInt64, Bool) converted to int; "DataPrimitive: type mismatch"
     // for floats, vectors, matrices, references and byte arrays.
     int32_t getIntValue(const std::string& member) const;
 
     // Exact class test: false for a null or detached handle, and for a class derived from T.
     template <typename T> bool is() const { return !isNull() && type()->name() == T::staticDescriptor()->name; }
+    template <typename T> static bool isExactly(const Object& object) { return object.is<T>(); }
 
     // An Object member's child, or the object a WeakRef member refers to (null for none).
     Object getObject(const std::string& member) const;

@@ -17,12 +17,16 @@ public:
     Float3 point = Float3(1.f, -2.f, 0.5f);
     Float2 flatPoint = Float2(1.f, 2.f);
     Float4 tint = Float4(1.f, 2.f, 3.f, 4.f);
+    Int2 cell = Int2(-1, 2);
+    Int3 voxel = Int3(3, -4, 5);
+    Int4 rect = Int4(6, 7, -8, 9);
     DataPointer<FixChild> child;
 };
 
 QVX_DATA_DESCRIPTOR(FixTyped, DataObjectBase,
     QVX_DATA_FIELD(count) QVX_DATA_FIELD(signedCount) QVX_DATA_FIELD(wideCount) QVX_DATA_FIELD(mode)
-        QVX_DATA_FIELD(point) QVX_DATA_FIELD(flatPoint) QVX_DATA_FIELD(tint) QVX_DATA_FIELD(child))
+        QVX_DATA_FIELD(point) QVX_DATA_FIELD(flatPoint) QVX_DATA_FIELD(tint) QVX_DATA_FIELD(cell) QVX_DATA_FIELD(voxel)
+            QVX_DATA_FIELD(rect) QVX_DATA_FIELD(child))
 
 } // namespace Fixture
 
@@ -58,6 +62,33 @@ TEST_F(TypedMemberTest, ReadsTheirOwnKindByValue)
     typed.setPrimitive("point", Primitive(Float3(9.f, 9.f, 9.f)));
     EXPECT_EQ(point, Float3(1.f, -2.f, 0.5f));
     EXPECT_EQ(typed.getFloat3Member("point"), Float3(9.f, 9.f, 9.f));
+}
+
+TEST_F(TypedMemberTest, VectorAndIntReadersTakeOnlyTheirWidth)
+{
+    EXPECT_EQ(typed.getIntMember("signedCount"), 3);
+    EXPECT_EQ(typed.getInt2Member("cell"), Qvx::PaintData::Int2(-1, 2));
+    EXPECT_EQ(typed.getInt3Member("voxel"), Qvx::PaintData::Int3(3, -4, 5));
+    EXPECT_EQ(typed.getInt4Member("rect"), Qvx::PaintData::Int4(6, 7, -8, 9));
+    EXPECT_EQ(typed.getFloat2Member("flatPoint"), Float2(1.f, 2.f));
+    EXPECT_EQ(typed.getFloat4Member("tint"), Float4(1.f, 2.f, 3.f, 4.f));
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> read;
+    } mismatches[] = {
+        { "UInt as Int", [&] { typed.getIntMember("count"); } },
+        { "Enum as Int", [&] { typed.getIntMember("mode"); } },
+        { "Int3 as Int2", [&] { typed.getInt2Member("voxel"); } },
+        { "Int2 as Int3", [&] { typed.getInt3Member("cell"); } },
+        { "Float4 as Int4", [&] { typed.getInt4Member("tint"); } },
+        { "Float3 as Float2", [&] { typed.getFloat2Member("point"); } },
+        { "Int4 as Float4", [&] { typed.getFloat4Member("rect"); } },
+    };
+    for (const auto& c : mismatches)
+        EXPECT_EQ(errorOf(c.read), "DataPrimitive: type mismatch") << c.what;
+    EXPECT_EQ(errorOf([] { Object().getInt4Member("rect"); }), "Null object access");
 }
 
 TEST_F(TypedMemberTest, FailuresNameTheFirstFaultyStep)

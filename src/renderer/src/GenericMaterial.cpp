@@ -2,17 +2,84 @@
 
 #include "data/src/Object.h"
 #include "log/src/LogManager.h"
+#include "oglutils/src/OglContextData.h"
+#include "oglutils/src/OglStates.h"
+#include "oglutils/src/ShaderProgram.h"
+#include "renderer/src/BlitCompositor.h"
+#include "renderer/src/Compositor.h"
+#include "renderer/src/DrawParameters.h"
 #include "renderer/src/GenericMaterialImpl.h"
+#include "renderer/src/RenderableMeshes.h"
 #include "renderer/src/TexturesBinder.h"
+#include "resources/src/ResourceLockGuard.h"
 #include "shaders/src/ResourceShader.h"
 
+#include <Eigen/LU>
+#include <QUrl>
 #include <algorithm>
+#include <memory>
 
 namespace Qvx {
 
 namespace {
 
 const std::string kEmptyName;
+
+// The parameters of one preparation: the material's own values, then the pass's camera and the draw context.
+void fillSnapshot(GenericMaterial::Impl_::MaterialParameters& snapshot,
+    const GenericMaterial::Impl_::MaterialParameters& material, const K7Renderer::DrawParameters& parameters,
+    const RenderableMeshesDrawContext& context)
+{
+    snapshot = material;
+    const K7Renderer::Camera& camera = parameters.camera;
+    const K7Renderer::Region pixels = parameters.frame ? parameters.frame->toPixelRect(camera) : camera.viewport;
+    snapshot.viewport.min = { { pixels.min().x(), pixels.min().y() } };
+    snapshot.viewport.max = { { pixels.max().x(), pixels.max().y() } };
+    snapshot.viewMatrix = camera.view;
+    snapshot.projectionMatrix = camera.projection;
+    snapshot.mvpMatrix = camera.projection * camera.view * parameters.transform;
+    snapshot.is2dView = context.isTextureView;
+    snapshot.perspective = camera.kind == ecs::CameraProjection::Perspective;
+    const Eigen::Affine3f cameraToWorld(camera.view.inverse());
+    snapshot.eyePosition
+        = context.isTextureView ? Eigen::Vector3f(0.0f, 0.0f, -10.0f) : Eigen::Vector3f(cameraToWorld.translation());
+    snapshot.cameraDirection = (cameraToWorld * Eigen::Vector3f(0.0f, 0.0f, -100000.0f)).normalized();
+    snapshot.aspectRatio = camera.aspect;
+    snapshot.fovy = camera.fovY;
+    snapshot.sceneRadius = context.sceneRadius;
+    snapshot.normalBlendingMode = context.normalMapBlending;
+    snapshot.aoBlendingMode = context.aoMapBlending;
+    snapshot.lodBias = context.lodBias;
+    snapshot.anisotropyLog2 = context.anisotropyLog2;
+}
+
+// The states of the shadow and visibility techniques.
+void applyDepthStates(OglUtils::OglStates& states, bool depthWrite, bool cullFace)
+{
+    states.set(OglUtils::OglStates::DepthTest, true);
+    states.depthMask = depthWrite;
+    states.depthFunc = GL_LEQUAL;
+    states.set(OglUtils::OglStates::CullFace, cullFace);
+}
+
+// The states of the lit techniques: the technique's culling and blending outside the 2D view.
+void applyTechniqueStates(OglUtils::OglStates& states, bool flat, bool depthTest,
+    const GenericMaterial::Impl_::ViewportBox& box, const GenericMaterial::Impl_::Technique& technique)
+{
+    states.set(OglUtils::OglStates::DepthTest, depthTest);
+    states.depthFunc = GL_LEQUAL;
+    glPolygonOffset(1.0f, 1.0f);
+    states.set(OglUtils::OglStates::PolygonOffsetFill, true);
+    states.viewport = { { box.min[0], box.min[1], box.max[0] - box.min[0], box.max[1] - box.min[1] } };
+    states.set(OglUtils::OglStates::CullFace, !flat && technique.cullFace);
+    if (!flat && technique.blend) {
+        states.set(OglUtils::OglStates::Blend, true);
+        states.blendSrcRgb = technique.blend->sourceRgb;
+        states.blendDstRgb = technique.blend->destinationRgb;
+        states.blendSrcAlpha = technique.blend->sourceAlpha;
+        states.blendDstAlpha = technique.blend->destinationAlpha;
+    }
+}
 
 DisplacementTessellationSettings readDisplacementTessellation(const Object& settings)
 {
@@ -234,10 +301,79 @@ Object GenericMaterial::shaderData() const
     return impl_->tweakValues.shaderData;
 }
 
-bool GenericMaterial::prepare(K7Renderer::RenderItem&, int32_t&, const K7Renderer::FrameDescription&,
-    K7Renderer::RenderTechnique, const TexturesGroup*, const RenderableMeshesDrawContext&, OglUtils::OglContextData&)
+bool GenericMaterial::prepare(K7Renderer::RenderItem& item, int32_t& layer,
+    const K7Renderer::DrawParameters& parameters, K7Renderer::RenderTechnique technique, const TexturesGroup* textures,
+    const RenderableMeshesDrawContext& context, OglUtils::OglContextData& glContext)
 {
-    return false;
+    Impl_& d = *impl_;
+    const int32_t profile = d.profile();
+    Impl_::Technique& t = d.technique(profile, technique);
+    ResourceShader* resource = shader();
+    if (t.needsBuild && resource) {
+        ResourceLockGuard guard(ResourceLockGuard::Write, resource);
+        d.buildTechnique(guard, profile, technique, glContext);
+    }
+
+    auto binding = std::make_shared<Impl_::UploadBinding>();
+    binding->profile = profile;
+    binding->technique = technique;
+    binding->textureSet = textures;
+    fillSnapshot(binding->snapshot, d.materialParameters, parameters, context);
+    const Impl_::MaterialParameters& snapshot = binding->snapshot;
+    const Impl_::ViewportBox box = snapshot.viewport;
+
+    const bool ownProgram = t.program && shader();
+    if (ownProgram) {
+        binding->uvTile = context.uvTileIndexDesc();
+        item.program = t.program;
+        Impl_* impl = impl_.get();
+        item.setUniforms
+            = [impl, binding](OglUtils::OglProgram::Binder& binder, K7Renderer::TexturesBinder& binds,
+                  const K7Renderer::RendererParameters& rp) { impl->uploadUniforms(*binding, binder, binds, rp); };
+    } else {
+        if (!d.fallbackProgram) {
+            K7Renderer::initRendererResources();
+            d.fallbackProgram = OGLHelpers::loadProgram(
+                QUrl(QStringLiteral("qt:///broken")), glContext.programCache, nullptr, nullptr, nullptr);
+        }
+        item.program = d.fallbackProgram;
+        item.setUniforms
+            = [binding](OglUtils::OglProgram::Binder& binder, K7Renderer::TexturesBinder&,
+                  const K7Renderer::RendererParameters&) { Impl_::setFallbackUniforms(binding->snapshot, binder); };
+    }
+
+    switch (technique) {
+    case K7Renderer::Shadow:
+        item.setStates = [cull = t.cullFace](OglUtils::OglStates* states) { applyDepthStates(*states, true, cull); };
+        break;
+    case K7Renderer::Visibility: {
+        const bool blends = bool(d.technique(profile, K7Renderer::Shading).blend);
+        item.setStates = [write = !blends, cull = t.cullFace](
+                             OglUtils::OglStates* states) { applyDepthStates(*states, write, cull); };
+        if (blends)
+            layer = 3;
+        item.refreshMask |= 2u;
+        break;
+    }
+    default: {
+        const bool flat = snapshot.is2dView;
+        const Impl_::Technique* record = &t;
+        item.setStates = [flat, depthTest = layer != 7, box, record](OglUtils::OglStates* states) {
+            applyTechniqueStates(*states, flat, depthTest, box, *record);
+        };
+        if (t.blend && !flat && layer == 2)
+            layer = 3;
+        item.gatherFlag = t.nonlocal;
+        if (t.facingParameter && !flat && technique == K7Renderer::Shading)
+            item.refreshMask |= 1u;
+        break;
+    }
+    }
+    if (ownProgram && t.tessellated)
+        item.primitive = GL_PATCHES;
+    if (t.alphaTestLocation >= 0)
+        item.refreshMask |= 2u;
+    return true;
 }
 
 } // namespace Qvx

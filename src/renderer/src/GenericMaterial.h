@@ -46,8 +46,9 @@ public:
     ResourceShader* shader() const;
     Object shaderData() const;
 
-    // Render items come with the technique build; until then nothing is drawn.
-    bool prepare(K7Renderer::RenderItem& item, int32_t& layer, const K7Renderer::FrameDescription& frame,
+    // Builds the technique of the current profile when it needs it, then fills the item with its program (or the
+    // magenta fallback), the bound per-draw upload and the render states; always true.
+    bool prepare(K7Renderer::RenderItem& item, int32_t& layer, const K7Renderer::DrawParameters& parameters,
         K7Renderer::RenderTechnique technique, const TexturesGroup* textures,
         const RenderableMeshesDrawContext& context, OglUtils::OglContextData& glContext) override;
 

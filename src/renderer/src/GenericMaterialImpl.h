@@ -6,12 +6,14 @@
 #include "oglutils/src/OglProgram.h"
 #include "oglutils/src/ShaderParam.h"
 #include "renderer/src/GenericMaterial.h"
+#include "renderer/src/RenderableMeshesMaterial.h"
 #include "renderer/src/TexturesGroup.h"
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 #include <QLatin1String>
 #include <QPointer>
+#include <QStringList>
 #include <QStringRef>
 #include <array>
 #include <map>
@@ -21,7 +23,13 @@
 
 namespace Qvx {
 
+class ResourceLockGuard;
 class ResourceShader;
+
+namespace K7Renderer {
+class TexturesBinder;
+struct RendererParameters;
+} // namespace K7Renderer
 
 // Displacement and tessellation settings as the shader data's "dispTess" holds them.
 struct DisplacementTessellationSettings
@@ -165,6 +173,44 @@ struct GenericMaterial::Impl_
         bool viaMaterialKey = false;
     };
 
+    // What the per-draw upload of one prepared item is bound to: fixed when the item is prepared.
+    struct UploadBinding
+    {
+        EIGEN_MAKE_ALIGNED_OPERATOR_NEW
+
+        int32_t profile = Plain;
+        int32_t technique = 0;
+        MaterialParameters snapshot;
+        const TexturesGroup* textureSet = nullptr;
+        RenderableMeshesMaterial::SVTUVTileIndexDesc uvTile;
+    };
+
+    // Binds the material's channel and custom textures for one full upload, with the material-wide sampler
+    // parameters, and collects the plain samplers fed the outdated way by sparse channels; `finish` reports them
+    // once per shader.
+    class TextureBinder
+    {
+    public:
+        TextureBinder(Impl_& impl, K7Renderer::TexturesBinder& textures, const MaterialParameters& snapshot);
+        // Runs `finish` (also when the upload leaves by an exception).
+        ~TextureBinder();
+        TextureBinder(const TextureBinder&) = delete;
+        TextureBinder& operator=(const TextureBinder&) = delete;
+
+        void bindTexture(const TexturesGroup::Texture& texture, OglUtils::OglProgram::Binder& binder,
+            const std::string& name, int32_t form, int32_t flag);
+        void bindTextureDescription(
+            const OglUtils::OglTexture& texture, OglUtils::OglProgram::Binder& binder, const char* name, int32_t flag);
+        void finish();
+
+    private:
+        bool& warned_;
+        QPointer<QObject> shader_;
+        K7Renderer::TexturesBinder& textures_;
+        QStringList outdatedNames_;
+        std::array<OglUtils::OglSamplerParam, 4> samplerParameters_;
+    };
+
     Impl_();
     ~Impl_();
 
@@ -175,6 +221,21 @@ struct GenericMaterial::Impl_
     }
     void resetTechniques();
     void refillTweakValues(const Object& shaderData);
+
+    // Builds the technique record of (profile, render technique) from the shader resource, whose write lock
+    // `guard` holds; a failed build leaves the program null and logs why.
+    void buildTechnique(
+        ResourceLockGuard& guard, int32_t profile, int32_t renderTechnique, OglUtils::OglContextData& context);
+    // The per-draw upload: alpha test, facing, then every declared uniform when the refresh bits ask for all.
+    void uploadUniforms(const UploadBinding& binding, OglUtils::OglProgram::Binder& binder,
+        K7Renderer::TexturesBinder& textures, const K7Renderer::RendererParameters& parameters);
+    // The custom step of the upload: the tweak of the uniform's name, or the material's texture of a sampler.
+    void uploadCustomParameter(
+        const TechniqueParameter& parameter, OglUtils::OglProgram::Binder& binder, TextureBinder& textureBinder) const;
+    // The fallback program's uniforms, looked up by name.
+    static void setFallbackUniforms(const MaterialParameters& snapshot, OglUtils::OglProgram::Binder& binder);
+    // The environment's irradiance matrix of a colour channel (0 red, 1 green, 2 blue); identity without one.
+    static Eigen::Matrix4f irradianceMatrix(const MaterialParameters& snapshot, int32_t channel);
 
     // The material's own group first (a document channel, then the same name and type as a material channel,
     // then the name as a string key), else the texture set's group with its parents and fallback.
@@ -206,13 +267,11 @@ struct GenericMaterial::Impl_
     bool shaderUpdateWarned = false;
     std::array<std::array<Technique, kTechniqueCount>, kProfileCount> techniques;
     OglUtils::OglProgram* fallbackProgram = nullptr;
+    // The texture "uvtile_reference_sampler" samples, fetched at the first upload that needs it.
+    OGLHelpers::SharedTexture referenceSampler;
     MaterialParameters materialParameters;
     DisplacementTessellationSettings displacementTessellation;
 };
-
-namespace K7Renderer {
-class TexturesBinder;
-}
 
 // The channel step through the renderer's textures binder: kind 56 binds the chosen texture to the parameter's
 // sampler (name 0 gets the binder's default texture).

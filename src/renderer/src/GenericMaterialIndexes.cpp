@@ -88,6 +88,8 @@ QString glslTypeName(GLenum type)
         return QStringLiteral("mat3");
     case GL_FLOAT_MAT4:
         return QStringLiteral("mat4");
+    case GL_SAMPLER_1D:
+        return QStringLiteral("sampler1D");
     case GL_SAMPLER_2D:
         return QStringLiteral("sampler2D");
     case GL_SAMPLER_CUBE:
@@ -96,6 +98,12 @@ QString glslTypeName(GLenum type)
         return QStringLiteral("sampler2DArray");
     case GL_SAMPLER_3D:
         return QStringLiteral("sampler3D");
+    case GL_UNSIGNED_INT_SAMPLER_1D:
+        return QStringLiteral("usampler1D");
+    case GL_UNSIGNED_INT_SAMPLER_2D:
+        return QStringLiteral("usampler2D");
+    case GL_UNSIGNED_INT_SAMPLER_3D:
+        return QStringLiteral("usampler3D");
     default:
         return QString();
     }

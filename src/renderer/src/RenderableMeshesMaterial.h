@@ -12,7 +12,7 @@ class OglContextData;
 } // namespace Qvx::OglUtils
 
 namespace Qvx::K7Renderer {
-struct FrameDescription;
+struct DrawParameters;
 } // namespace Qvx::K7Renderer
 
 namespace Qvx {
@@ -51,8 +51,9 @@ public:
 
     // 0 no selection, 1 a selection exists, 2 the selection is being edited.
     virtual void setSelectionState(int32_t state) = 0;
-    // Fills `item` for `technique` (the material may move it to another `layer`); false draws nothing.
-    virtual bool prepare(K7Renderer::RenderItem& item, int32_t& layer, const K7Renderer::FrameDescription& frame,
+    // Fills `item` for `technique` (the material may move it to another `layer`); false draws nothing. The
+    // parameters are the pass's camera, frame and the entity's world matrix.
+    virtual bool prepare(K7Renderer::RenderItem& item, int32_t& layer, const K7Renderer::DrawParameters& parameters,
         K7Renderer::RenderTechnique technique, const TexturesGroup* textures,
         const RenderableMeshesDrawContext& context, OglUtils::OglContextData& glContext)
         = 0;
