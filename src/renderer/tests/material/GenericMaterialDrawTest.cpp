@@ -1,7 +1,9 @@
 // The generic material on real programs: shaders built into techniques from a shader resource, drawn through the
 // renderable meshes and the render-list driver on llvmpipe. Failing shaders log what they found and draw exactly
 // magenta; a fixture that declares every automatic uniform reads each value back from GL; the refresh bits choose
-// what the upload sets; the user's tweaks reach their uniforms only from their own class.
+// what the upload sets; the user's tweaks reach their uniforms only from their own class. A PBR shader of our own
+// on the GLSL library passes glslangValidator in all six variants and draws Debian's textured box: its image in the
+// 2D view, its environment, its tweaks and its tessellated profile.
 #include "archive/src/FileSystemArchive.h"
 #include "data/src/DataContext.h"
 #include "log/src/LogManager.h"
@@ -11,6 +13,7 @@
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/ViewerSettingsDefaults.h"
 #include "renderer/src/AutoUniforms.h"
+#include "renderer/src/CameraSetup.h"
 #include "renderer/src/Compositor.h"
 #include "renderer/src/DrawParameters.h"
 #include "renderer/src/DrawQueues.h"
@@ -20,6 +23,8 @@
 #include "renderer/src/TexturesBinder.h"
 #include "renderer/tests/MeshFixtures.h"
 #include "resources/src/ResourceContext.h"
+#include "resources/src/ResourceLockGuard.h"
+#include "resources/src/ResourceScene.h"
 #include "resources/src/ResourcesManager.h"
 #include "shaders/src/ResourceShader.h"
 #include "shaders/src/ShaderResources.h"
@@ -28,6 +33,7 @@
 #include <Eigen/LU>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSharedPointer>
 #include <QTemporaryDir>
@@ -620,6 +626,203 @@ TEST_F(GenericMaterialDrawTest, TweaksReachTheirUniformsOnlyFromTheirOwnClass)
     pixels = draw();
     EXPECT_LT(pixels[centre], half - 20);
     EXPECT_LT(pixels[centre + 2], 250);
+}
+
+// The renderer tests' own PBR shader on the GLSL library, on Debian's textured box.
+class PbrBoxTest : public GenericMaterialDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        GenericMaterialDrawTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!QFile::exists(QString::fromLatin1(kBoxFolder) + QStringLiteral("/BoxTextured.gltf")))
+            GTEST_SKIP() << "assimp-testmodels is not installed";
+        boxFolder = std::make_unique<FileSystemArchive>(
+            QUrl::fromLocalFile(QString::fromLatin1(kBoxFolder)), AbstractArchive::ReadOnly);
+        ASSERT_TRUE(boxFolder->mount());
+        scene = std::make_unique<Owner<ResourceScene>>(ownScene(QStringLiteral("box"),
+            QUrl::fromLocalFile(QString::fromLatin1(kBoxFolder) + QStringLiteral("/BoxTextured.gltf"))));
+        std::vector<ViewportMaterialMeshes> groups;
+        {
+            ResourceLockGuard guard(ResourceLockGuard::Read, scene->get());
+            ASSERT_NE((*scene)->scene(), nullptr);
+            groups = buildViewportMeshes(*scene->get());
+        }
+        ASSERT_EQ(groups.size(), 1u);
+        meshes = std::make_unique<RenderableMeshes>(std::move(groups[0].parts), &textureSet);
+        meshes->setMaterial(&material);
+
+        // The model's own image as the base-colour channel of the texture set.
+        image.load(QString::fromLatin1(kBoxFolder) + QStringLiteral("/CesiumLogoFlat.png"));
+        ASSERT_FALSE(image.isNull());
+        baseColor = OGLHelpers::textureFromImageUrl(
+            QString::fromLatin1(kBoxFolder) + QStringLiteral("/CesiumLogoFlat.png"), 0);
+        ASSERT_TRUE(baseColor);
+        const TextureAutoName parsed
+            = parseTextureAutoName(QStringLiteral("channel_basecolor"), QStringLiteral("basecolor_tex.tex"));
+        ASSERT_TRUE(parsed.key);
+        textures.insert(*parsed.key, baseColor);
+
+        map.irradiance = IrradianceMatrices();
+        sky = SkyBoxData { &map, 1.f, 1.f, 0.f, 0.f };
+        material.setEnvironment(&sky);
+        pbrCode = readFile(QString::fromLatin1(LIMNEX_TEST_DATA_DIR) + QStringLiteral("/pbr-test.glsl"));
+        ASSERT_FALSE(pbrCode.isEmpty());
+    }
+    void TearDown() override
+    {
+        meshes.reset();
+        baseColor.reset();
+        scene.reset();
+        GenericMaterialDrawTest::TearDown();
+    }
+
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Tweak values of the shader's two custom parameters.
+    Object tweaks(float gain)
+    {
+        Object made = data.createObject("ShaderData");
+        Object t = data.createObject("DataTweakFloat");
+        t.setPrimitive("identifier", Primitive(std::string("albedo_gain")));
+        t.setPrimitive("value", Primitive(gain));
+        made.appendObject("tweaks", t);
+        Object glow = data.createObject("DataTweakFloat3");
+        glow.setPrimitive("identifier", Primitive(std::string("glow")));
+        glow.setPrimitive("value", Primitive(PaintData::Float3(0.f, 0.f, 0.f)));
+        made.appendObject("tweaks", glow);
+        return made;
+    }
+
+    // Luminance of the pixels the box covers (not the black background), row 0 at the bottom.
+    static double meanCovered(const std::vector<uint8_t>& rgba)
+    {
+        double sum = 0;
+        int n = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            const int l = rgba[i] + rgba[i + 1] + rgba[i + 2];
+            if (l > 3) {
+                sum += l;
+                ++n;
+            }
+        }
+        return n ? sum / n : 0.0;
+    }
+
+    static constexpr const char* kBoxFolder = "/usr/share/assimp/models/glTF2/BoxTextured-glTF";
+    std::unique_ptr<FileSystemArchive> boxFolder;
+    std::unique_ptr<Owner<ResourceScene>> scene;
+    QImage image;
+    OGLHelpers::SharedTexture baseColor;
+    EnvironmentMap map;
+    SkyBoxData sky;
+    QByteArray pbrCode;
+};
+
+TEST_F(PbrBoxTest, EverySkeletonVariantPassesGlslang)
+{
+    ResourceShader* shader = shaderOf(QStringLiteral("pbr-test.glsl"), pbrCode);
+    const ResourceLockGuard guard(ResourceLockGuard::Read, shader);
+    const char* const extensions[5] = { "vert", "tesc", "tese", "geom", "frag" };
+    for (int variant = 0; variant < 6; ++variant) {
+        SCOPED_TRACE(variant);
+        const OGLHelpers::ShaderDescriptions& sources = shader->program(variant, 0);
+        ASSERT_FALSE(sources[0].source.isEmpty());
+        ASSERT_FALSE(sources[4].source.isEmpty());
+        EXPECT_EQ(!sources[2].source.isEmpty(), variant != 2) << "tessellated where the skeleton has the stages";
+        QStringList files { QStringLiteral("-l") };
+        for (int stage = 0; stage < 5; ++stage) {
+            if (sources[size_t(stage)].source.isEmpty())
+                continue;
+            const QString path
+                = dir.filePath(QStringLiteral("v%1.%2").arg(variant).arg(QLatin1String(extensions[stage])));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(sources[size_t(stage)].source.toUtf8());
+            files << path;
+        }
+        QProcess validator;
+        validator.start(QStringLiteral("glslangValidator"), files);
+        ASSERT_TRUE(validator.waitForFinished(60000));
+        EXPECT_EQ(validator.exitCode(), 0) << validator.readAllStandardOutput().toStdString();
+    }
+}
+
+TEST_F(PbrBoxTest, DrawsItsImageTheEnvironmentAndItsTweaks)
+{
+    material.setShader(shaderOf(QStringLiteral("pbr-test.glsl"), pbrCode), tweaks(1.f));
+
+    // The 2D view lays the faces out on their UVs: the drawn texels follow the model's image.
+    parameters.camera.visibilityMask = 8;
+    parameters.camera.projection = Eigen::Matrix4f::Identity();
+    parameters.camera.projection.block<2, 2>(0, 0) *= 2.f;
+    parameters.camera.projection.block<2, 1>(0, 3) = Eigen::Vector2f(-1.f, -1.f);
+    std::vector<uint8_t> flat = draw();
+    EXPECT_TRUE(log->of(LogSeverity::Error).empty());
+    ASSERT_NE(differingPixels(flat, "#FF00FF"), "0");
+    const QImage scaled = image.convertToFormat(QImage::Format_RGBA8888)
+                              .scaled(kSize, kSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    int n = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const uint8_t* p = &flat[size_t((y * kSize + x) * 4)];
+            const double drawn = p[0] + p[1] + p[2];
+            if (drawn <= 3)
+                continue;
+            const QRgb texel = scaled.pixel(x, y);
+            const double expected = qRed(texel) + qGreen(texel) + qBlue(texel);
+            sx += drawn;
+            sy += expected;
+            sxx += drawn * drawn;
+            syy += expected * expected;
+            sxy += drawn * expected;
+            ++n;
+        }
+    ASSERT_GT(n, kSize * kSize / 4);
+    const double correlation = (n * sxy - sx * sy) / std::sqrt((n * sxx - sx * sx) * (n * syy - sy * sy));
+    EXPECT_GT(correlation, 0.9);
+
+    // Seen from +x, the face towards a bright +x environment is brighter than towards a bright -x one.
+    parameters.camera.visibilityMask = 1;
+    const ecs::CameraProjection perspective = K7Renderer::makePerspective(0.8f, 1.f, 0.1f, 20.f);
+    static_cast<ecs::CameraProjection&>(parameters.camera) = perspective;
+    Eigen::Matrix4f eye = Eigen::Matrix4f::Identity();
+    eye.block<3, 3>(0, 0) = Eigen::AngleAxisf(float(M_PI / 2), Eigen::Vector3f::UnitY()).toRotationMatrix();
+    eye.block<3, 1>(0, 3) = Eigen::Vector3f(3.f, 0.f, 0.f);
+    parameters.camera.view = eye.inverse();
+    auto litFrom = [&](float side) {
+        QMatrix4x4 m;
+        m.fill(0.f);
+        m(0, 3) = m(3, 0) = 0.25f * side;
+        m(3, 3) = 0.5f;
+        map.irradiance = { m, m, m };
+        return meanCovered(draw());
+    };
+    const double towards = litFrom(1.f);
+    const double away = litFrom(-1.f);
+    EXPECT_GT(towards, away + 30.0) << towards << " " << away;
+
+    // A tweak edit changes the pixels.
+    material.setShaderData(tweaks(0.25f));
+    EXPECT_LT(litFrom(1.f), towards - 10.0);
+
+    // Displacement draws the tessellated program in patches.
+    material.impl().displacementTessellation = DisplacementTessellationSettings { 0, 0.05f, 0, 4.f, 64.f, true };
+    const K7Renderer::DrawList list = prepare();
+    ASSERT_FALSE(list.buckets[2].empty());
+    EXPECT_EQ(list.buckets[2][0].primitive, uint32_t(GL_PATCHES));
+    EXPECT_NE(list.buckets[2][0].program, material.impl().fallbackProgram);
+    const std::vector<uint8_t> patches = draw();
+    EXPECT_TRUE(log->of(LogSeverity::Error).empty());
+    EXPECT_NE(differingPixels(patches, "#FF00FF"), "0");
+    EXPECT_GT(meanCovered(patches), 10.0);
 }
 
 } // namespace
