@@ -1,5 +1,5 @@
-// The renderer tests' PBR shader: base colour, roughness, metallic, normal and height channels lit by the
-// environment's irradiance, with two tweaks of its own.
+// The renderer tests' PBR shader: base colour, roughness, metallic, normal, height and emissive channels lit by
+// the environment's irradiance, with two tweaks of its own.
 import lib-pbr.glsl
 import lib-sampler.glsl
 
@@ -13,6 +13,8 @@ uniform SamplerSparse metallic_tex;
 uniform SamplerSparse normal_tex;
 //: param auto channel_height
 uniform SamplerSparse height_tex;
+//: param auto channel_emissive
+uniform SamplerSparse glow_tex;
 
 //: param custom { "default": 1.0, "label": "Albedo gain", "min": 0.0, "max": 4.0 }
 uniform float albedo_gain;
@@ -34,5 +36,5 @@ void shade(V2F inputs)
   diffuseShadingOutput(pbrComputeDiffuse(vectors.normal, vec3(1.0)));
   vec3 fresnelTerm = F0 + (vec3(1.0) - F0) * pow(1.0 - ndv, 5.0);
   specularShadingOutput(fresnelTerm * envIrradiance(reflect(-vectors.eye, vectors.normal)) * (1.0 - roughness));
-  emissiveColorOutput(glow);
+  emissiveColorOutput(glow + textureSparse(glow_tex, inputs.sparse_coord).rgb);
 }

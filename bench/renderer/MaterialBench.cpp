@@ -1,0 +1,265 @@
+// The shaded viewport frame: a 100k-triangle UV sphere made as 100 meshes of one texture set, drawn by the
+// renderable meshes with the generic material on the renderer tests' PBR shader (six 2048² channels and an
+// environment) through the camera driver and the default chain into a 1024² RGBA8 target, against a bare pass
+// that binds the same linked program, textures and uniforms once and draws the 100 meshes (llvmpipe's own cost
+// of that shader). The allocations of a steady frame are counted. Needs a display (xvfb-run).
+
+#include "../common/AllocationCounter.h"
+#include "archive/src/FileSystemArchive.h"
+#include "oglutils/src/MeshWithLayout.h"
+#include "oglutils/src/OffscreenContext.h"
+#include "oglutils/src/OglCapabilities.h"
+#include "oglutils/src/OglContextData.h"
+#include "oglutils/src/OglStates.h"
+#include "oglutils/src/QGLManager_.h"
+#include "renderer/src/CameraRenderer.h"
+#include "renderer/src/CameraSetup.h"
+#include "renderer/src/DrawList.h"
+#include "renderer/src/DrawParameters.h"
+#include "renderer/src/GenericMaterialImpl.h"
+#include "renderer/src/Mask.h"
+#include "renderer/src/RenderableEntity.h"
+#include "renderer/src/RenderableMeshes.h"
+#include "renderer/src/ScopedEntity.h"
+#include "renderer/src/SkyBoxData.h"
+#include "renderer/src/TexturesBinder.h"
+#include "renderer/src/Transform.h"
+#include "renderer/src/World.h"
+#include "resources/src/ResourceContext.h"
+#include "resources/src/ResourcesManager.h"
+#include "shaders/src/ResourceShader.h"
+#include "shaders/src/ShaderResources.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace Qvx;
+
+namespace {
+
+constexpr int kSize = 1024;
+constexpr int kBands = 100; // one mesh per band of latitude
+constexpr int kSegments = 500; // 2 triangles each: 1,000 per band
+constexpr uint32_t kChannelSize = 2048;
+
+// Position, normal, tangent, bitangent, UV: the interleaved layout fillLayout gives these five.
+std::unique_ptr<OGLHelpers::MeshWithLayout> band(int b, std::array<float, 6>& bounds)
+{
+    OGLHelpers::VertexAttributeSet attributes;
+    for (int semantic : { OglUtils::Position, OglUtils::Normal, OglUtils::Tangent, OglUtils::Bitangent, OglUtils::Uv0 })
+        attributes.set(size_t(semantic));
+    const uint32_t vertexCount = 2 * (kSegments + 1);
+    auto mesh = OGLHelpers::makeMeshWithLayout(attributes, vertexCount, kSegments * 6);
+    std::vector<float> vertices;
+    bounds = { { 1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f } };
+    for (int ring = 0; ring < 2; ++ring) {
+        const float v = float(b + ring) / float(kBands);
+        const float theta = v * float(M_PI);
+        for (int s = 0; s <= kSegments; ++s) {
+            const float u = float(s) / float(kSegments);
+            const float phi = u * 2.f * float(M_PI);
+            const float n[3] = { std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi) };
+            const float t[3] = { -std::sin(phi), 0.f, std::cos(phi) };
+            const float bt[3] = { n[1] * t[2] - n[2] * t[1], n[2] * t[0] - n[0] * t[2], n[0] * t[1] - n[1] * t[0] };
+            vertices.insert(
+                vertices.end(), { n[0], n[1], n[2], n[0], n[1], n[2], t[0], t[1], t[2], bt[0], bt[1], bt[2], u, v });
+            for (int axis = 0; axis < 3; ++axis) {
+                bounds[size_t(axis)] = std::min(bounds[size_t(axis)], n[axis]);
+                bounds[size_t(axis + 3)] = std::max(bounds[size_t(axis + 3)], n[axis]);
+            }
+        }
+    }
+    std::vector<uint32_t> indices;
+    for (uint32_t s = 0; s < uint32_t(kSegments); ++s) {
+        const uint32_t a = s, c = s + kSegments + 1;
+        indices.insert(indices.end(), { a, c, a + 1, a + 1, c, c + 1 });
+    }
+    mesh->mesh.upload(indices.data(), vertices.data(), GL_STATIC_DRAW);
+    return mesh;
+}
+
+OGLHelpers::SharedTexture channelTexture(uint8_t value)
+{
+    std::vector<uint8_t> pixels(size_t(kChannelSize) * kChannelSize * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(value + (i / 4 % kChannelSize) / 16);
+    return OGLHelpers::SharedTexture::create(OGLHelpers::SharedTextureHandle::create(
+        OglUtils::OglTextureDesc { kChannelSize, kChannelSize, OglUtils::OglTextureDesc::Mipmaps, GL_RGBA8 },
+        pixels.data(), GL_RGBA));
+}
+
+// Everything a frame draws, shared by both benchmarks.
+struct Scene
+{
+    QTemporaryDir dir;
+    ResourcesManager_ registry;
+    std::unique_ptr<FileSystemArchive> folder;
+    Owner<ResourceShader> shader;
+    TexturesGroup textures;
+    UvTileComponent textureSet { 0x5EEDull, &textures };
+    EnvironmentMap map;
+    SkyBoxData sky;
+    GenericMaterial material;
+    std::unique_ptr<RenderableMeshes> meshes;
+
+    Scene()
+    {
+        folder = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path()), AbstractArchive::ReadWrite);
+        folder->mount();
+        ResourceContext* context = registry.createContext(QStringLiteral("bench"), folder.get());
+        QFile::copy(QStringLiteral(LIMNEX_PBR_SHADER), dir.filePath(QStringLiteral("pbr-test.glsl")));
+        shader = ownShader(QStringLiteral("pbr-test.glsl"),
+            QUrl::fromLocalFile(dir.filePath(QStringLiteral("pbr-test.glsl"))), context, {});
+        material.setShader(shader.get());
+
+        std::vector<RenderableMeshes::MeshEntry> entries(kBands);
+        for (int b = 0; b < kBands; ++b)
+            entries[size_t(b)].gpuMesh = band(b, entries[size_t(b)].bounds);
+        meshes = std::make_unique<RenderableMeshes>(std::move(entries), &textureSet);
+        meshes->setMaterial(&material);
+
+        textures.setDefaultTextures();
+        uint8_t value = 40;
+        for (const char* name : { "channel_basecolor", "channel_roughness", "channel_metallic", "channel_normal",
+                 "channel_height", "channel_emissive" }) {
+            const TextureAutoName parsed = parseTextureAutoName(QString::fromLatin1(name), QStringLiteral("x.tex"));
+            textures.insert(*parsed.key, channelTexture(value));
+            value = uint8_t(value + 30);
+        }
+        map.texture = channelTexture(128);
+        map.maxLod = 11;
+        map.lightRays = { LightRay { 0.f, 1.f, 0.f, 1.f } };
+        sky = SkyBoxData { &map, 1.f, 1.f, 0.f, 0.f };
+        material.setEnvironment(&sky);
+    }
+};
+
+OglUtils::OglContextData& glData()
+{
+    return *QGLManager_::instance()->currentThreadContext().data;
+}
+
+using K7Renderer::OwnedTexture;
+
+OwnedTexture makeTarget(GLenum format)
+{
+    return OwnedTexture::create(OglUtils::OglTextureDesc { kSize, kSize, OglUtils::OglTextureDesc::Immutable, format });
+}
+
+Eigen::Matrix4f cameraWorld()
+{
+    Eigen::Matrix4f world = Eigen::Matrix4f::Identity();
+    world.block<3, 1>(0, 3) = Eigen::Vector3f(0.f, 0.f, 2.6f);
+    return world;
+}
+
+void BM_ShadedFrameDefaultChain(benchmark::State& state)
+{
+    OglUtils::OglContextData& context = glData();
+    Scene scene;
+    ecs::World world;
+    ecs::ScopedEntity entity
+        = K7Renderer::registerRenderable(world, scene.meshes.get(), ecs::Scene3D, K7Renderer::RenderableSpace::Also3D);
+    ecs::ScopedEntity camera(world);
+    K7Renderer::addCamera3D(camera, ecs::Viewer3D | ecs::Scene3D);
+    ecs::Camera& component = world.registry.get<ecs::Camera>(camera.entity());
+    component.setProjection(K7Renderer::makePerspective(0.8f, 1.f, 0.1f, 20.f));
+    component.viewport = K7Renderer::Region(Eigen::Vector2i(0, 0), Eigen::Vector2i(kSize, kSize));
+    world.registry.get<ecs::Transform<>>(camera.entity()).local = cameraWorld();
+    const OwnedTexture target = makeTarget(GL_RGBA8);
+    const K7Renderer::RenderFilter filter;
+    auto frame = [&] {
+        K7Renderer::renderCameras(ecs::Viewer3D, filter, world, 1.f, target.texture(), context, 1);
+        glFinish();
+    };
+    frame(); // builds the technique and the caches
+    frame();
+    if (!scene.material.impl().techniques[GenericMaterial::Impl_::Plain][0].program)
+        state.SkipWithError("the PBR shader did not build");
+    long long allocations = 0;
+    for (auto _ : state) {
+        const long long before = Bench::allocationCount();
+        frame();
+        allocations += Bench::allocationCount() - before;
+    }
+    state.counters["allocations/frame"] = double(allocations) / double(state.iterations());
+}
+
+// The same program, textures and uniforms bound once, then the 100 draws.
+void BM_ShadedFrameBarePass(benchmark::State& state)
+{
+    OglUtils::OglContextData& context = glData();
+    Scene scene;
+    K7Renderer::DrawParameters parameters;
+    parameters.camera.visibilityMask = ecs::Viewer3D | ecs::Scene3D;
+    static_cast<ecs::CameraProjection&>(parameters.camera) = K7Renderer::makePerspective(0.8f, 1.f, 0.1f, 20.f);
+    parameters.camera.view = cameraWorld().inverse();
+    parameters.camera.viewport = K7Renderer::Region(Eigen::Vector2i(0, 0), Eigen::Vector2i(kSize, kSize));
+    const float ratio[2] = { 1.f, 1.f };
+    const K7Renderer::FrameDescription description(OglUtils::OglTextureDesc { kSize, kSize, 0, GL_RGBA8 }, ratio);
+    parameters.frame = &description;
+    K7Renderer::DrawList list(K7Renderer::Shading);
+    scene.meshes->render(list, parameters, context);
+    if (list.buckets[2].size() != size_t(kBands)
+        || list.buckets[2][0].program == scene.material.impl().fallbackProgram) {
+        state.SkipWithError("the PBR shader did not build");
+        return;
+    }
+    const K7Renderer::RenderItem& item = list.buckets[2][0];
+    const OwnedTexture target = makeTarget(GL_RGBA8);
+    const K7Renderer::FrameRenderParameters passParameters;
+    const K7Renderer::RendererParameters rp { &description, &parameters.camera, &passParameters, 1, false, 7 };
+    auto frame = [&] {
+        const OwnedTexture depth = makeTarget(GL_DEPTH_COMPONENT32F); // the chain makes one per run too
+        context.framebufferBinder.attachTextures(target.texture(), 0, depth.texture());
+        OglUtils::OglStates states;
+        states.viewport = { { 0, 0, kSize, kSize } };
+        context.setStates(states);
+        context.clear({ { 0.f, 0.f, 0.f, 0.f } }, 1.f, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        item.setStates(&states);
+        {
+            OglUtils::OglProgram::Binder binder(*item.program);
+            K7Renderer::TexturesBinder textures;
+            item.setUniforms(binder, textures, rp);
+            context.setStates(states);
+            for (const K7Renderer::RenderItem& drawn : list.buckets[2]) {
+                const OglUtils::OglMesh& mesh = *std::get<const OglUtils::OglMesh*>(drawn.geometry);
+                OglUtils::OglMesh::Binder attributes(mesh, item.program->attributeLocations());
+                glDrawElements(GL_TRIANGLES, GLsizei(mesh.indexCount()), GL_UNSIGNED_INT, nullptr);
+            }
+            textures.clear();
+        }
+        glFinish();
+    };
+    frame();
+    for (auto _ : state)
+        frame();
+}
+
+BENCHMARK(BM_ShadedFrameDefaultChain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShadedFrameBarePass)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    OGLHelpers::setDefaultSurfaceFormat();
+    QGuiApplication app(argc, argv);
+    initShaderResources();
+    auto manager = std::make_unique<QGLManager_>();
+    if (!manager->isInitialized()) {
+        std::fprintf(stderr, "no OpenGL context: run under xvfb-run\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    manager.reset();
+    return 0;
+}
