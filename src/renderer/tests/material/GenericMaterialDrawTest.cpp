@@ -534,7 +534,8 @@ TEST_F(GenericMaterialDrawTest, RefreshBitsChooseWhatTheUploadSets)
 {
     material.setShader(shaderOf(QStringLiteral("refresh.glsl"),
         "//: param auto fovy\nuniform float u_fovy;\n//: param auto facing\nuniform int u_facing;\n"
-        "void shade(V2F inputs) { diffuseShadingOutput(vec3(u_fovy + float(u_facing))); }\n"));
+        "//: param auto main_light\nuniform vec4 u_light;\n"
+        "void shade(V2F inputs) { diffuseShadingOutput(vec3(u_fovy + float(u_facing)) + u_light.xyz); }\n"));
     parameters.camera.fovY = 0.7f;
     const K7Renderer::DrawList list = prepare();
     ASSERT_EQ(list.buckets[2].size(), 1u);
@@ -579,6 +580,25 @@ TEST_F(GenericMaterialDrawTest, RefreshBitsChooseWhatTheUploadSets)
         EXPECT_EQ(gotAlpha, row.alpha);
         bound.clear();
     }
+    // Without an environment the main light is zero.
+    const GLint light = glGetUniformLocation(program, "u_light");
+    ASSERT_NE(light, -1);
+    glUniform4f(light, 1.f, 2.f, 3.f, 4.f);
+    K7Renderer::RendererParameters all { &frame, &parameters.camera, &passParameters, 1, false, 7 };
+    item.setUniforms(binder, bound, all);
+    float gotLight[4] = { 9.f, 9.f, 9.f, 9.f };
+    glGetUniformfv(program, light, gotLight);
+    EXPECT_EQ(std::vector<float>(gotLight, gotLight + 4), std::vector<float>(4, 0.f));
+    // An environment whose map has no light ray: zero as well.
+    EnvironmentMap noRays;
+    SkyBoxData sky { &noRays, 1.f, 1.f, 0.3f, 0.f };
+    material.setEnvironment(&sky);
+    const K7Renderer::DrawList again = prepare();
+    glUniform4f(light, 1.f, 2.f, 3.f, 4.f);
+    again.buckets[2][0].setUniforms(binder, bound, all);
+    glGetUniformfv(program, light, gotLight);
+    EXPECT_EQ(std::vector<float>(gotLight, gotLight + 4), std::vector<float>(4, 0.f));
+    bound.clear();
 }
 
 TEST_F(GenericMaterialDrawTest, TweaksReachTheirUniformsOnlyFromTheirOwnClass)
