@@ -157,7 +157,7 @@ void GenericMaterial::Impl_::buildTechnique(
 
     // A variant without tessellation stages builds the same program in both profiles.
     Technique& plain = technique(Plain, renderTechnique);
-    if (!t.tessellated && profile == Tessellated && !plain.needsBuild && plain.program) {
+    if (!t.tessellated && profile == Tessellated && !plain.needsBuild) {
         t = plain;
         // The copy's facing parameter is the same declaration in the copy's own records.
         if (plain.facingParameter)

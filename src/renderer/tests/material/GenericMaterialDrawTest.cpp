@@ -295,6 +295,30 @@ TEST_F(GenericMaterialDrawTest, FailingShadersLogWhatTheyFoundAndDrawMagenta)
     EXPECT_EQ(debugCount(QStringLiteral("successful")), 1);
 }
 
+TEST_F(GenericMaterialDrawTest, AVariantWithoutTessellationStagesIsCopiedIntoTheTessellatedProfile)
+{
+    material.setShader(shaderOf(QStringLiteral("white.glsl"), kWhiteShade));
+    debugLines().clear();
+    prepare(K7Renderer::Visibility); // builds the shading technique first
+    EXPECT_EQ(debugCount(QStringLiteral("Creation of the shader white.glsl successful")), 2);
+    const Impl::Technique& plain = material.impl().techniques[Impl::Plain][K7Renderer::Visibility];
+    ASSERT_NE(plain.program, nullptr);
+    EXPECT_FALSE(plain.tessellated);
+
+    material.impl().displacementTessellation = DisplacementTessellationSettings { 0, 0.5f, 0, 4.f, 64.f, true };
+    const K7Renderer::DrawList list = prepare(K7Renderer::Visibility);
+    const Impl::Technique& copy = material.impl().techniques[Impl::Tessellated][K7Renderer::Visibility];
+    EXPECT_EQ(copy.program, plain.program);
+    EXPECT_EQ(copy.parameters.size(), plain.parameters.size());
+    EXPECT_FALSE(copy.needsBuild);
+    // The copy says nothing, and needs no tessellated shading technique.
+    EXPECT_EQ(debugCount(QStringLiteral("successful")), 2);
+    EXPECT_TRUE(material.impl().techniques[Impl::Tessellated][K7Renderer::Shading].needsBuild);
+    ASSERT_EQ(list.buckets[2].size(), 1u);
+    EXPECT_EQ(list.buckets[2][0].primitive, uint32_t(GL_TRIANGLES));
+    EXPECT_EQ(list.buckets[2][0].refreshMask & 2u, 2u) << "the visibility technique always refreshes the alpha test";
+}
+
 TEST_F(GenericMaterialDrawTest, NoShaderDrawsTheFallbackAndReusesIt)
 {
     const std::vector<uint8_t> pixels = draw();
