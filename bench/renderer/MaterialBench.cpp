@@ -135,7 +135,7 @@ struct Scene
         map.texture = channelTexture(128);
         map.maxLod = 11;
         map.lightRays = { LightRay { 0.f, 1.f, 0.f, 1.f } };
-        sky = SkyBoxData { &map, 1.f, 1.f, 0.f, 0.f };
+        sky = SkyBoxData { map, 1.f, 1.f, 0.f, 0.f };
         material.setEnvironment(&sky);
     }
 };

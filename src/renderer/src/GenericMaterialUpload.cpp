@@ -57,7 +57,7 @@ void setVec3(GLint location, const Eigen::Vector3f& v)
 
 const EnvironmentMap* environmentMapOf(const SkyBoxData* environment)
 {
-    return environment ? environment->environmentMap : nullptr;
+    return environment ? &environment->environment : nullptr;
 }
 
 // The first light ray turned about the vertical axis by the environment's rotation; zero without one.

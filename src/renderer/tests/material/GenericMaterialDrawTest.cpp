@@ -429,7 +429,7 @@ TEST_F(GenericMaterialDrawTest, EveryAutomaticUniformReadsBackItsValue)
     map.irradiance.red = QMatrix4x4(sampleMatrix(1.f).data()).transposed();
     map.irradiance.green = QMatrix4x4(sampleMatrix(2.f).data()).transposed();
     map.irradiance.blue = QMatrix4x4(sampleMatrix(3.f).data()).transposed();
-    SkyBoxData sky { &map, 1.f, 1.5f, 0.25f, 0.f };
+    SkyBoxData sky { map, 1.f, 1.5f, 0.25f, 0.f };
     material.setEnvironment(&sky);
 
     GLuint passTextures[3];
@@ -615,7 +615,7 @@ TEST_F(GenericMaterialDrawTest, RefreshBitsChooseWhatTheUploadSets)
     EXPECT_EQ(std::vector<float>(gotLight, gotLight + 4), std::vector<float>(4, 0.f));
     // An environment whose map has no light ray: zero as well.
     EnvironmentMap noRays;
-    SkyBoxData sky { &noRays, 1.f, 1.f, 0.3f, 0.f };
+    SkyBoxData sky { noRays, 1.f, 1.f, 0.3f, 0.f };
     material.setEnvironment(&sky);
     const K7Renderer::DrawList again = prepare();
     glUniform4f(light, 1.f, 2.f, 3.f, 4.f);
@@ -710,7 +710,7 @@ protected:
         textures.insert(*parsed.key, baseColor);
 
         map.irradiance = IrradianceMatrices();
-        sky = SkyBoxData { &map, 1.f, 1.f, 0.f, 0.f };
+        sky = SkyBoxData { map, 1.f, 1.f, 0.f, 0.f };
         material.setEnvironment(&sky);
         pbrCode = readFile(QString::fromLatin1(LIMNEX_TEST_DATA_DIR) + QStringLiteral("/pbr-test.glsl"));
         ASSERT_FALSE(pbrCode.isEmpty());
@@ -846,7 +846,7 @@ TEST_F(PbrBoxTest, DrawsItsImageTheEnvironmentAndItsTweaks)
         m.fill(0.f);
         m(0, 3) = m(3, 0) = 0.25f * side;
         m(3, 3) = 0.5f;
-        map.irradiance = { m, m, m };
+        sky.environment.irradiance = { m, m, m };
         return meanCovered(draw());
     };
     const double towards = litFrom(1.f);
