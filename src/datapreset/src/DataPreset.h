@@ -181,6 +181,17 @@ public:
     {
         Def::collectMetaData(root, report);
     }
+
+    // The names the tool presets and their callers use for the same operations.
+    QString contentMemberName() const { return memberName(); }
+    QString fileExtension() const { return presetFileType(); }
+    std::optional<IDataSerializer::ReadData> binaryDecode(std::istream& in) const { return read(in); }
+    void binaryEncode(std::ostream& out, const Object& root) const { write(out, root); }
+    uint64_t dataVersion() const { return currentVersion(); }
+    uint64_t readDataVersion(std::istream& in) const { return readVersion(in); }
+    bool isCompatible(const Object& object, const Object& root) const { return isValidData(object, root); }
+    void prepareContent(Object& object) const { prepareData(object); }
+    void collectKeywords(const MetaDataCallback& report, const Object& root) const { collectMetaData(root, report); }
 };
 
 // The names the shelf uses.

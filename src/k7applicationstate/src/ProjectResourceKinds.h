@@ -17,10 +17,6 @@ namespace ProjectResourceKinds {
 // Installs the rebuild procedures of shaders and procedural packages (once is enough; again is harmless).
 void install();
 
-// The resource of kind T that `urlText` names in `context`, made by T's factory from the version data in
-// the context's archive; empty when the text has no version or no data.
-template <typename T> Owner<AbstractResource> restoreFromVersionData(const QString& urlText, ResourceContext* context);
-
 } // namespace ProjectResourceKinds
 
 } // namespace Qvx

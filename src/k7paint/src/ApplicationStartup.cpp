@@ -33,7 +33,6 @@
 #include "log/src/LogManager.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/QGLManager_.h"
-#include "paintdata/src/DataToolPreset.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "paintedition/src/StrokeModifier.h"
 #include "painteditor/src/DefaultToolResources.h"
@@ -48,6 +47,7 @@
 #include "resources/src/ResourcesModuleResources.h"
 #include "resources/src/TavrelPools_.h"
 #include "shaders/src/ShaderResources.h"
+#include "toolpreset/src/ResourcePreset.h"
 #include "utils/src/RunningThread.h"
 #include "utils/src/ServiceHolder.h"
 #include "utils/src/SystemInfo.h"
@@ -346,7 +346,8 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
             &DataTypeRegistry::instance(), [] { DataTypeRegistry::destroyInstance(); });
         PaintData::registerPaintDataClasses();
         ExportData::registerExportDataClasses();
-        PaintData::registerToolPresetClasses();
+        // The tool preset data class, and the tool presets a project carries rebuilt with it.
+        Qvx::registerToolPresetClasses();
         setResourceLookup(registryResourceLookup());
         installProceduralBuilderHooks();
         return { [this] {

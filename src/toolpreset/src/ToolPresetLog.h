@@ -1,0 +1,12 @@
+#pragma once
+
+#include "log/src/LogManager.h"
+
+namespace Qvx {
+namespace ToolPresetLog {
+
+// "Preset Tool": the tool preset kind and resource log their data errors here.
+const LogChannel& channel();
+
+} // namespace ToolPresetLog
+} // namespace Qvx
