@@ -15,6 +15,7 @@
 #include "resources/src/ResourceSaveOptions.h"
 #include "resources/src/ResourcesManager.h"
 
+#include <QBuffer>
 #include <QIODevice>
 #include <QUuid>
 #include <atomic>
@@ -45,6 +46,21 @@ void convertMember(const Object& root, const QString& memberName, DataUrlConvert
     const Object member = root.getObject(memberName.toStdString());
     if (member.isValid())
         PaintData::convertResourceUrls(member, converter);
+}
+
+// The archive's table already lists exactly these resources: writing it again would change the file for
+// nothing.
+bool holdsResourceList(const AbstractArchive& archive, const ResourceList& list)
+{
+    QIODevice* stored = archive.open(QUrl(PresetEntries::resourcesToc), QIODevice::ReadOnly);
+    if (!stored)
+        return false;
+    const QByteArray bytes = stored->readAll();
+    archive.close(stored);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    list.writeResourceList(&buffer);
+    return buffer.data() == bytes;
 }
 
 QByteArray bytesOf(const std::ostringstream& out)
@@ -106,6 +122,13 @@ void DataPreset::Impl_::createResourceContext(ResourceContext* parent)
     if (uuid.isEmpty()) {
         uuid = newUuid();
         root.setPrimitive("uuid", Primitive(PaintData::ByteArray(uuid.begin(), uuid.end())));
+        // A new identity is no change of the content: the stored entry still stands for the data, so a save
+        // that changes nothing else writes no new main entry.
+        if (archive && writeCache) {
+            const auto record = writeCache->records.find(PresetWriteCache::keyOf(*archive));
+            if (record != writeCache->records.end())
+                record->hash = self->hash(root);
+        }
     }
     resourceContext = registry->createContext(QString::fromLatin1(uuid), archive.get(), 0, parent);
     data->setUserData(resourceContext);
@@ -449,7 +472,7 @@ void DataPreset::save(const ResourceUrl&, const QString&)
         relative.setCollector(&used);
         convertMember(copy->root(), memberName(), relative);
     }
-    if (!used.isEmpty()) {
+    if (!used.isEmpty() && !holdsResourceList(*target, used)) {
         QIODevice* toc = target->open(QUrl(PresetEntries::resourcesToc), QIODevice::WriteOnly);
         bool stored = false;
         if (toc) {

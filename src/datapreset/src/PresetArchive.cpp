@@ -3,6 +3,7 @@
 #include "archive/src/AbstractArchive.h"
 #include "data/src/DataContext.h"
 #include "data/src/StreamDevice.h"
+#include "log/src/LogManager.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -119,8 +120,9 @@ PresetReadResult readPresetData(PresetWriteCache& cache, const AbstractArchive& 
             result.updated = read->updated;
             result.size = opened.device()->size();
             break;
-        } catch (const std::exception&) {
-            // Too recent, damaged or not ours: the next entry may still read.
+        } catch (const std::exception& error) {
+            // Too recent, damaged or not ours: the next entry may still read. The reason is told all the same.
+            logDebugError(QStringLiteral("Data Preset")) << entry << error.what();
             continue;
         }
     }

@@ -12,6 +12,7 @@
 #include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceOwnership.h"
 #include "resources/tests/ImageTestSupport.h"
+#include "resources/tests/ShelfTestSupport.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -34,24 +35,7 @@ using ResourcesTest::RegistryScope;
 
 const QString kChannel = QStringLiteral("Data Preset");
 
-// The debug messages (they go through Qt's message handler) logged while it lives, on this thread.
-struct QtMessages
-{
-    QtMessages()
-    {
-        current = this;
-        previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& text) { current->texts << text; });
-    }
-    ~QtMessages()
-    {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-    QStringList texts;
-    QtMessageHandler previous;
-    static inline QtMessages* current = nullptr;
-};
+using ResourcesTest::QtMessages;
 
 // Version 2 of the test kind; stored versions 0 and 1 are lifted by steps that change nothing.
 class TestPresetSerializer : public IDataSerializer
@@ -172,23 +156,7 @@ QJsonObject entriesOf(const QString& path)
 
 struct DataPresetFixture : ::testing::Test
 {
-    DataPresetFixture()
-    {
-        registerTestPresetKind();
-        shelfFolder
-            = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(shelfDir.path()), AbstractArchive::ReadWrite);
-        EXPECT_TRUE(shelfFolder->mount());
-        shelf = scope.registry->createContext(QStringLiteral("shelf"), shelfFolder.get());
-        {
-            ArchiveDevice device(shelfFolder.get(), QUrl(QStringLiteral("stone.image")), QIODevice::WriteOnly);
-            QString error;
-            EXPECT_TRUE(writeImageResourceData(
-                ResourcesTest::patternSurface(Image::RGBA8, 8, 4, false), device.device(), error));
-        }
-        stone = ResourceImage::create(
-            QStringLiteral("stone.png"), QUrl(QStringLiteral("/stone.image")), shelf, "ab12.image");
-        EXPECT_TRUE(stone);
-    }
+    DataPresetFixture() { registerTestPresetKind(); }
 
     // A preset made in memory, loaded, whose bitmap names the shelf's stone.
     std::unique_ptr<TestPreset> memoryPreset(const std::string& name = "oak")
@@ -224,11 +192,11 @@ struct DataPresetFixture : ::testing::Test
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    QTemporaryDir dir, shelfDir;
+    QTemporaryDir dir;
     RegistryScope scope;
-    std::unique_ptr<FileSystemArchive> shelfFolder;
-    ResourceContext* shelf = nullptr;
-    Owner<ResourceImage> stone;
+    ResourcesTest::ShelfWithStone shelfSpace { *scope.registry };
+    ResourceContext* shelf = shelfSpace.context;
+    Owner<ResourceImage>& stone = shelfSpace.stone;
 };
 
 TEST_F(DataPresetFixture, MemoryPresetHasItsOwnContextVersionAndMetaData)

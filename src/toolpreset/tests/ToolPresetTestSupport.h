@@ -1,15 +1,13 @@
 #pragma once
 
-// Tools as the document holds them, built by class name in a context of their own, and the Qt messages a test
-// sees.
+// Tools as the document holds them, built by class name in a context of their own.
 
 #include "data/src/DataContext.h"
 #include "data/src/DataTypeRegistry.h"
 #include "paintdata/src/PaintDataRegistration.h"
+#include "resources/tests/ShelfTestSupport.h"
 #include "toolpreset/src/ResourcePreset.h"
 
-#include <QStringList>
-#include <QtGlobal>
 #include <string>
 
 namespace Qvx::ToolPresetTest {
@@ -40,23 +38,6 @@ inline Object makeTool(DataContext& context, const std::string& className,
     return tool;
 }
 
-// Every Qt message sent while it lives (the debug errors go through Qt's handler).
-struct QtMessages
-{
-    QtMessages()
-    {
-        current = this;
-        previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& text) { current->texts << text; });
-    }
-    ~QtMessages()
-    {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-    QStringList texts;
-    QtMessageHandler previous;
-    static inline QtMessages* current = nullptr;
-};
+using ResourcesTest::QtMessages;
 
 } // namespace Qvx::ToolPresetTest
