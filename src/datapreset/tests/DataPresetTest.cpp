@@ -154,7 +154,7 @@ QJsonObject entriesOf(const QString& path)
         .object();
 }
 
-struct DataPresetFixture : ::testing::Test
+struct DataPresetFixture : ResourcesTest::ShelfFixture
 {
     DataPresetFixture() { registerTestPresetKind(); }
 
@@ -181,22 +181,6 @@ struct DataPresetFixture : ::testing::Test
             QStringLiteral("oak"), ResourceUrl(QUrl::fromLocalFile(path), nullptr), shelf, version);
         return preset;
     }
-
-    static void load(DataPreset& preset)
-    {
-        ASSERT_TRUE(preset.isValid());
-        preset.tryLockForWrite();
-        preset.load();
-        preset.unlock();
-    }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    QTemporaryDir dir;
-    RegistryScope scope;
-    ResourcesTest::ShelfWithStone shelfSpace { *scope.registry };
-    ResourceContext* shelf = shelfSpace.context;
-    Owner<ResourceImage>& stone = shelfSpace.stone;
 };
 
 TEST_F(DataPresetFixture, MemoryPresetHasItsOwnContextVersionAndMetaData)

@@ -10,6 +10,7 @@
 #include "resources/src/ResourceImage.h"
 #include "resources/src/ResourcesManager.h"
 #include "resources/tests/ImageTestSupport.h"
+#include "resources/tests/ResourceTestSupport.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -42,6 +43,27 @@ struct ShelfWithStone
     std::unique_ptr<FileSystemArchive> folder;
     ResourceContext* context = nullptr;
     Owner<ResourceImage> stone;
+};
+
+// A registry of its own, the shelf, and a temporary folder for the files a test writes.
+struct ShelfFixture : ::testing::Test
+{
+    // Validates and loads the resource as the resources manager does.
+    static void load(AbstractResource& resource)
+    {
+        ASSERT_TRUE(resource.isValid());
+        resource.tryLockForWrite();
+        resource.load();
+        resource.unlock();
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    RegistryScope scope;
+    ShelfWithStone shelfSpace { *scope.registry };
+    ResourceContext* shelf = shelfSpace.context;
+    Owner<ResourceImage>& stone = shelfSpace.stone;
 };
 
 struct QtMessages

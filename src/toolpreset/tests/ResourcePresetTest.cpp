@@ -69,7 +69,7 @@ void writeEntry(const QString& file, const QString& entry, const QByteArray& byt
     device.device()->write(bytes);
 }
 
-struct ResourcePresetFixture : ::testing::Test
+struct ResourcePresetFixture : ResourcesTest::ShelfFixture
 {
     ResourcePresetFixture() { registerClasses(); }
 
@@ -87,21 +87,6 @@ struct ResourcePresetFixture : ::testing::Test
         return tool;
     }
 
-    static void load(ResourcePreset& preset)
-    {
-        ASSERT_TRUE(preset.isValid());
-        preset.tryLockForWrite();
-        preset.load();
-        preset.unlock();
-    }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    QTemporaryDir dir;
-    RegistryScope scope;
-    ResourcesTest::ShelfWithStone shelfSpace { *scope.registry };
-    ResourceContext* shelf = shelfSpace.context;
-    Owner<ResourceImage>& stone = shelfSpace.stone;
     DataContext document;
 };
 
