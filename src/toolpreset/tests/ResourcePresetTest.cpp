@@ -12,12 +12,14 @@
 #include "resources/src/ResourceContext.h"
 #include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceList.h"
+#include "resources/src/ResourceOrphanage.h"
 #include "resources/src/ResourceOwnership.h"
 #include "resources/tests/ImageTestSupport.h"
 #include "resources/tests/ResourceTestSupport.h"
+#include "utils/src/TempDirManager.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -364,6 +366,52 @@ TEST_F(ResourcePresetFixture, LookupAndProjectRestore)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->version(), preset->version());
     EXPECT_EQ(back->presetType(), BrushPreset);
+}
+
+// A preset a project names but nobody has: a mode-1 lookup rebuilds it in the orphanage from the version data
+// the project carries, keeps a copy there, marks it outdated, and a second lookup finds it without loading.
+TEST_F(ResourcePresetFixture, MissingPresetIsRestoredIntoTheOrphanage)
+{
+    TempDirManager_::createInstance(false);
+    QByteArray version;
+    QByteArray stored;
+    const QString source = path("brush.tlpr");
+    {
+        ResourcePreset preset(QStringLiteral("brush"), makeTool(document, "DataActionPaint"), BrushPreset, shelf);
+        load(preset);
+        preset.saveTo(ResourceUrl(QUrl::fromLocalFile(source), nullptr));
+        stored = readEntry(source, QStringLiteral("preset.bin"));
+        version = ResourcePreset::versionString(stored, QStringLiteral("tlpr"));
+    }
+    // A closed project holding the preset's version data, as a save on another machine left it.
+    const QString projectPath = path("project.tlp");
+    writeEntry(projectPath, QStringLiteral("resources/") + QString::fromLatin1(version) + QStringLiteral("/preset.bin"),
+        stored);
+    {
+        std::unique_ptr<ResourceOrphanage> orphanage = ResourceOrphanage::create();
+        Hdf5Archive project(QUrl::fromLocalFile(projectPath), AbstractArchive::ReadOnly);
+        ASSERT_TRUE(project.mount());
+        const ResourceUrl missing(
+            QStringLiteral("resource://elsewhere.shelf/brushes/soft?version=") + QString::fromLatin1(version), nullptr);
+        EXPECT_EQ(findPresetByUrl(missing, 0), nullptr);
+        EXPECT_EQ(orphanage->orphanCount(), 0);
+
+        ResourcePreset* restored = findPresetByUrl(missing, 1);
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(restored->name(), QStringLiteral("brushes/soft"));
+        EXPECT_EQ(restored->version(), version);
+        EXPECT_EQ(restored->context(), orphanage->context());
+        EXPECT_EQ(restored->presetType(), BrushPreset);
+        EXPECT_TRUE(restored->AbstractResource::isOutdated());
+        EXPECT_EQ(orphanage->orphanCount(), 1);
+        const QString copy
+            = QDir(orphanage->folderPath()).filePath(QStringLiteral("resources/") + QString::fromLatin1(version));
+        EXPECT_EQ(readEntry(copy, QStringLiteral("preset.bin")), stored);
+
+        EXPECT_EQ(findPresetByUrl(missing, 1), restored);
+        EXPECT_EQ(orphanage->orphanCount(), 1);
+    }
+    TempDirManager_::destroyInstance();
 }
 
 } // namespace
