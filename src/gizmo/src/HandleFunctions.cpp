@@ -1,5 +1,8 @@
 #include "gizmo/src/HandleFunctions.h"
 
+#include "renderer/src/CameraMath.h"
+#include "renderer/src/CollisionSystem.h"
+
 #include <cmath>
 
 namespace Qvx {
@@ -66,6 +69,25 @@ float snapToStep(float value, float step)
 float clampMagnitude(float value, float minimum)
 {
     return std::copysign(std::max(std::fabs(minimum), std::fabs(value)), value);
+}
+
+std::optional<float> rayLineParameter(
+    const QPoint& mouse, const ecs::EntityRef& camera, const Eigen::Vector3f& origin, const Eigen::Vector3f& direction)
+{
+    if (direction.isZero())
+        return std::nullopt;
+    const Ray ray = ecs::cameraRay(mouse, camera);
+    const std::optional<LineClosestPoints> closest = closestPointsOfLines(origin, direction, ray.origin, ray.direction);
+    if (!closest)
+        return std::nullopt;
+    return closest->t1;
+}
+
+std::optional<float> pressedScaleParameter(std::optional<float> t)
+{
+    if (!t || *t < 0.01f)
+        return std::nullopt;
+    return t;
 }
 
 } // namespace Qvx

@@ -1,11 +1,13 @@
 #pragma once
 
-// What every concrete 3D handle shares: its colours, its axis directions in a manipulation space, and step
-// snapping. Plain functions; any thread.
+// What every concrete 3D handle shares: its colours, its axis directions in a manipulation space, step
+// snapping and the pointer ray's nearest point on a line. Plain functions; any thread, except
+// rayLineParameter, which reads the camera from the world (GUI thread).
 
 #include "gizmo/src/Handle3D.h"
 
 #include <Eigen/Core>
+#include <optional>
 
 namespace Qvx {
 
@@ -22,5 +24,12 @@ Eigen::Matrix3f frameRotation(ManipulationSpace space, const Transform3D& start)
 float snapToStep(float value, float step);
 // max(|minimum|, |value|) with the sign of `value`.
 float clampMagnitude(float value, float minimum);
+// The parameter along the line through `origin` with unit `direction` of its point nearest to the camera's
+// ray through `mouse`; none for a zero direction or a ray along the line.
+std::optional<float> rayLineParameter(
+    const QPoint& mouse, const ecs::EntityRef& camera, const Eigen::Vector3f& origin, const Eigen::Vector3f& direction);
+// A scale handle's press parameter: none when there is none or it lies nearer than 0.01 to the centre (or
+// behind it), where a factor would be meaningless.
+std::optional<float> pressedScaleParameter(std::optional<float> t);
 
 } // namespace Qvx

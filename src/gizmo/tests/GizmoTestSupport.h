@@ -4,6 +4,7 @@
 // the gizmo bundle registered, and camera entities placed by a look-at matrix.
 
 #include "archive/src/QtResourceArchive.h"
+#include "gizmo/src/GizmoMeshPair.h"
 #include "gizmo/src/GizmoResources.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglInclude.h"
@@ -17,6 +18,7 @@
 #include "testsupport/src/GlTestContext.h"
 
 #include <Eigen/Geometry>
+#include <QPoint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -74,6 +76,25 @@ protected:
     GlTestContext gl;
     ResourcesManager_ registry;
     std::unique_ptr<QtResourceArchive> qt;
+};
+
+// A camera on +z looking at the origin; the 200-pixel view spans 2 world units, so a pixel is 0.01.
+class HandleFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        makeCamera3D(cameraEntity, ecs::Viewer3D | ecs::Scene3D,
+            K7Renderer::makeOrthographic(-1.f, 1.f, -1.f, 1.f, 0.1f, 100.f),
+            lookAt(Eigen::Vector3f(0, 0, 10), Eigen::Vector3f::Zero(), Eigen::Vector3f::UnitY()), 200);
+    }
+    ecs::EntityRef camera() const { return cameraEntity.ref(); }
+    template <typename T> T* component(ecs::Entity entity) { return world.registry.try_get<T>(entity); }
+
+    ecs::World world;
+    ecs::ScopedEntity cameraEntity { world };
+    GizmoMeshPair pair; // empty: these tests pick nothing
+    const QPoint centre { 100, 100 };
 };
 
 } // namespace Qvx::GizmoTest

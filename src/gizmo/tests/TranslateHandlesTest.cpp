@@ -54,24 +54,7 @@ TEST(HandleFunctions, ColoursSnapsAndClamps)
     EXPECT_STREQ(manipulationSpaceLabel(WorldSpace), "World space");
 }
 
-// A camera on +z looking at the origin; the 200-pixel view spans 2 world units, so a pixel is 0.01.
-class HandleFixture : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        GizmoTest::makeCamera3D(cameraEntity, ecs::Viewer3D | ecs::Scene3D,
-            K7Renderer::makeOrthographic(-1.f, 1.f, -1.f, 1.f, 0.1f, 100.f),
-            GizmoTest::lookAt(Eigen::Vector3f(0, 0, 10), Eigen::Vector3f::Zero(), Eigen::Vector3f::UnitY()), 200);
-    }
-    ecs::EntityRef camera() const { return cameraEntity.ref(); }
-    template <typename T> T* component(ecs::Entity entity) { return world.registry.try_get<T>(entity); }
-
-    ecs::World world;
-    ecs::ScopedEntity cameraEntity { world };
-    GizmoMeshPair pair; // empty: these tests pick nothing
-    const QPoint centre { 100, 100 };
-};
+using HandleFixture = GizmoTest::HandleFixture;
 
 TEST_F(HandleFixture, TheAxisHandleDragsFromThePressAndSnapsTheOffset)
 {
