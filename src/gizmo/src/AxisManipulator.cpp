@@ -3,6 +3,7 @@
 #include "data/src/DataValueMetaTypes.h"
 #include "gizmo/src/BiTranslateHandle3D.h"
 #include "gizmo/src/GizmoMeshPair.h"
+#include "gizmo/src/HandleFunctions.h"
 #include "gizmo/src/Manipulator3DCore.h"
 #include "gizmo/src/TranslateHandle3D.h"
 
@@ -12,34 +13,13 @@
 
 namespace Qvx {
 
-namespace {
-
-// A mesh modelled along +y points along axis c under matrix c; one modelled in the xz plane lies in the plane
-// perpendicular to axis c.
-std::array<Eigen::Matrix4f, 3> makeAxisLocalMatrices()
-{
-    using Turn = Eigen::AngleAxisf;
-    const float quarter = float(M_PI / 2);
-    const Eigen::Quaternionf toX = Eigen::Quaternionf(Turn(-quarter, Eigen::Vector3f::UnitX()))
-        * Eigen::Quaternionf(Turn(-quarter, Eigen::Vector3f::UnitZ()));
-    const Eigen::Quaternionf toZ = Eigen::Quaternionf(Turn(quarter, Eigen::Vector3f::UnitZ()))
-        * Eigen::Quaternionf(Turn(quarter, Eigen::Vector3f::UnitX()));
-    std::array<Eigen::Matrix4f, 3> matrices;
-    matrices.fill(Eigen::Matrix4f::Identity());
-    matrices[0].block<3, 3>(0, 0) = toX.toRotationMatrix();
-    matrices[2].block<3, 3>(0, 0) = toZ.toRotationMatrix();
-    return matrices;
-}
-
-} // namespace
-
 class AxisManipulator::Impl_ : public Manipulator3DCore
 {
 public:
     Impl_(AxisManipulator* facade, ecs::World& world)
         : Manipulator3DCore(world)
         , owner(facade)
-        , axisLocalMatrices(makeAxisLocalMatrices())
+        , axisLocalMatrices(Qvx::axisLocalMatrices())
     {
         const QUrl arrow(QStringLiteral("qt:///gizmo/gizmo_axis_translate.obj"));
         const QUrl arrowCollision(QStringLiteral("qt:///gizmo/gizmo_axis_collision.obj"));
@@ -241,9 +221,8 @@ bool AxisManipulator::isEnabled() const
 
 void AxisManipulator::setEnabled(bool enabled)
 {
-    if (enabled == impl_->enabled)
+    if (!impl_->storeEnabled(enabled))
         return;
-    impl_->enabled = enabled;
     emit enabledChanged(enabled);
     impl_->updateHandles();
 }
@@ -255,11 +234,10 @@ float AxisManipulator::screenSize() const
 
 void AxisManipulator::setScreenSize(float size)
 {
-    const float clamped = Manipulator3DCore::clampScreenSize(size);
-    if (clamped == impl_->screenSize)
+    const std::optional<float> stored = impl_->storeScreenSize(size);
+    if (!stored)
         return;
-    impl_->screenSize = clamped;
-    emit screenSizeChanged(clamped);
+    emit screenSizeChanged(*stored);
     impl_->updateHandles();
 }
 

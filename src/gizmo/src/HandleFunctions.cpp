@@ -3,6 +3,7 @@
 #include "renderer/src/CameraMath.h"
 #include "renderer/src/CollisionSystem.h"
 
+#include <Eigen/Geometry>
 #include <cmath>
 
 namespace Qvx {
@@ -57,6 +58,21 @@ Eigen::Vector3f axisDirection(ManipulationSpace space, const Transform3D& start,
 Eigen::Matrix3f frameRotation(ManipulationSpace space, const Transform3D& start)
 {
     return space == ObjectSpace ? start.rotation : Eigen::Matrix3f::Identity();
+}
+
+std::array<Eigen::Matrix4f, 3> axisLocalMatrices()
+{
+    using Turn = Eigen::AngleAxisf;
+    const float quarter = float(M_PI / 2);
+    const Eigen::Quaternionf toX = Eigen::Quaternionf(Turn(-quarter, Eigen::Vector3f::UnitX()))
+        * Eigen::Quaternionf(Turn(-quarter, Eigen::Vector3f::UnitZ()));
+    const Eigen::Quaternionf toZ = Eigen::Quaternionf(Turn(quarter, Eigen::Vector3f::UnitZ()))
+        * Eigen::Quaternionf(Turn(quarter, Eigen::Vector3f::UnitX()));
+    std::array<Eigen::Matrix4f, 3> matrices;
+    matrices.fill(Eigen::Matrix4f::Identity());
+    matrices[0].block<3, 3>(0, 0) = toX.toRotationMatrix();
+    matrices[2].block<3, 3>(0, 0) = toZ.toRotationMatrix();
+    return matrices;
 }
 
 float snapToStep(float value, float step)

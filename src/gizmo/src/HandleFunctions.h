@@ -7,6 +7,7 @@
 #include "gizmo/src/Handle3D.h"
 
 #include <Eigen/Core>
+#include <array>
 #include <optional>
 
 namespace Qvx {
@@ -20,6 +21,9 @@ Eigen::Vector4f neutralColor(int state);
 Eigen::Vector3f axisDirection(ManipulationSpace space, const Transform3D& start, int axis);
 // start's rotation for ObjectSpace, else the identity.
 Eigen::Matrix3f frameRotation(ManipulationSpace space, const Transform3D& start);
+// The rotations that take a mesh modelled along +y onto the gizmo's x, y and z axes (entry c: +y to axis c);
+// a mesh modelled in the xz plane then lies in the plane perpendicular to axis c.
+std::array<Eigen::Matrix4f, 3> axisLocalMatrices();
 // The nearest multiple of `step`, halves going up; `value` itself for step 0.
 float snapToStep(float value, float step);
 // max(|minimum|, |value|) with the sign of `value`.

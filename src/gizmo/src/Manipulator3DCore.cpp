@@ -25,6 +25,23 @@ float Manipulator3DCore::clampScreenSize(float size)
     return size >= 1.f ? 1.f : size;
 }
 
+bool Manipulator3DCore::storeEnabled(bool value)
+{
+    if (value == enabled)
+        return false;
+    enabled = value;
+    return true;
+}
+
+std::optional<float> Manipulator3DCore::storeScreenSize(float size)
+{
+    const float clamped = clampScreenSize(size);
+    if (clamped == screenSize)
+        return std::nullopt;
+    screenSize = clamped;
+    return clamped;
+}
+
 void Manipulator3DCore::connectToViewers()
 {
     connection.reset();

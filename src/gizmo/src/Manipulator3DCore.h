@@ -32,6 +32,10 @@ public:
 
     // A value not above 0.01 (or NaN) gives 0.01, one not below 1 gives 1.
     static float clampScreenSize(float size);
+    // What the facades' setters share: store a differing value and say so (the size clamped first), so that
+    // the facade emits its signal and then updates the handles.
+    bool storeEnabled(bool value);
+    std::optional<float> storeScreenSize(float size);
 
     // Follows the event's camera when it is a 3D viewer's (kind 2) and sees the 3D scene (Scene3D), then
     // updates the handles; ignores every other event.

@@ -165,9 +165,8 @@ bool PlaneManipulator::isEnabled() const
 
 void PlaneManipulator::setEnabled(bool enabled)
 {
-    if (enabled == impl_->enabled)
+    if (!impl_->storeEnabled(enabled))
         return;
-    impl_->enabled = enabled;
     emit enabledChanged(enabled);
     impl_->updateHandles();
 }
@@ -179,11 +178,10 @@ float PlaneManipulator::screenSize() const
 
 void PlaneManipulator::setScreenSize(float size)
 {
-    const float clamped = Manipulator3DCore::clampScreenSize(size);
-    if (clamped == impl_->screenSize)
+    const std::optional<float> stored = impl_->storeScreenSize(size);
+    if (!stored)
         return;
-    impl_->screenSize = clamped;
-    emit screenSizeChanged(clamped);
+    emit screenSizeChanged(*stored);
     impl_->updateHandles();
 }
 

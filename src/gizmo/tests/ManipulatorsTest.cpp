@@ -3,13 +3,11 @@
 // interactive viewport system. Hover, press, drag with and without Shift and release as a user does them;
 // then one frame through the camera driver shows the handles in their colours where they project.
 
-#include "GizmoTestSupport.h"
+#include "ManipulatorTestSupport.h"
 #include "gizmo/src/AxisManipulator.h"
 #include "gizmo/src/PlaneManipulator.h"
 #include "gizmo/src/RenderableMesh.h"
-#include "oglutils/src/OglContextData.h"
 #include "renderer/src/CameraMath.h"
-#include "renderer/src/CameraRenderer.h"
 #include "renderer/src/Events.h"
 #include "renderer/src/Handle.h"
 #include "renderer/src/InteractiveObject.h"
@@ -29,96 +27,9 @@
 namespace Qvx {
 namespace {
 
-constexpr int kSize = 256;
-const Eigen::Vector4f kHighlight(1.f, 1.f, 0.22f, 1.f);
-
-// The camera on +x looks at the origin: screen right is world +y, screen up world +z.
-class ManipulatorFixture : public GizmoTest::GizmoGlFixture
-{
-protected:
-    void SetUp() override
-    {
-        GizmoGlFixture::SetUp();
-        GizmoTest::makeCamera3D(sceneCamera, ecs::Viewer3D | ecs::Scene3D,
-            K7Renderer::makePerspective(float(M_PI / 4), 1.f, 0.1f, 100.f),
-            GizmoTest::lookAt(Eigen::Vector3f(3, 0, 0), Eigen::Vector3f::Zero(), Eigen::Vector3f::UnitZ()), kSize);
-        K7Renderer::setupCamera2D(overlayCamera, ecs::Viewer3D | ecs::Overlay3D);
-        ecs::Camera& overlay = world.registry.get<ecs::Camera>(overlayCamera.entity());
-        overlay.setProjection(K7Renderer::makeOrthographic(0, kSize, 0, kSize, 0, 1));
-        overlay.viewport = ecs::Camera::Viewport(Eigen::Vector2i(0, 0), Eigen::Vector2i(kSize, kSize));
-        overlay.order = 1;
-        redraws = ecs::EventConnection::connect<RedrawEvent, &ManipulatorFixture::onRedraw>(world.dispatcher, this);
-    }
-    void TearDown() override { redraws.reset(); }
-
-    void onRedraw(const RedrawEvent& event) { redrawKinds.push_back(event.viewerKind); }
-
-    // What the viewer publishes before it draws.
-    void aboutToDraw()
-    {
-        for (const ecs::ScopedEntity* camera : { &sceneCamera, &overlayCamera }) {
-            ViewerAboutToDrawEvent event;
-            event.viewerKind = 2;
-            event.camera = camera->ref();
-            world.dispatcher.publish(event);
-        }
-    }
-    QPoint pixelOf(const Eigen::Vector3f& point)
-    {
-        const ecs::ProjectedPoint p = ecs::project(point.homogeneous(), sceneCamera.ref());
-        return QPoint(p.x, p.y);
-    }
-    // The pointer comes onto the point and moves on it: the first move enters, the next one hovers.
-    void hover(const QPoint& at)
-    {
-        for (const QPoint& p : { at - QPoint(1, 0), at }) {
-            QMouseEvent move(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-            system.mouseMoveEvent(2, &move);
-        }
-    }
-    bool press(const QPoint& at)
-    {
-        QMouseEvent event(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        return system.mousePressEvent(2, &event);
-    }
-    void drag(const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QMouseEvent event(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, modifiers);
-        system.mouseMoveEvent(2, &event);
-    }
-    void release(const QPoint& at)
-    {
-        QMouseEvent event(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        system.mouseReleaseEvent(2, &event);
-    }
-    // The meshes of the entities that route input to `object` and draw.
-    std::vector<RenderableMesh*> meshesOf(QObject* manipulator)
-    {
-        std::vector<RenderableMesh*> meshes;
-        world.registry.view<ecs::Handle<K7Renderer::Renderable>, ecs::Transform<>>().each(
-            [&](ecs::Entity, ecs::Handle<K7Renderer::Renderable>& renderable, ecs::Transform<>&) {
-                if (auto* mesh = dynamic_cast<RenderableMesh*>(renderable.get()))
-                    meshes.push_back(mesh);
-            });
-        (void)manipulator;
-        return meshes;
-    }
-    // Arrow entities (drawn and picked) with their world placement.
-    std::vector<Eigen::Matrix4f> arrowPlacements()
-    {
-        std::vector<Eigen::Matrix4f> placements;
-        world.registry.view<ecs::Handle<K7Renderer::Renderable>, ecs::Handle<InteractiveObject>, ecs::Transform<>>()
-            .each([&](ecs::Entity, auto&, auto&, ecs::Transform<>& t) { placements.push_back(t.local); });
-        return placements;
-    }
-
-    ecs::World world;
-    ecs::ScopedEntity sceneCamera { world };
-    ecs::ScopedEntity overlayCamera { world };
-    InteractiveViewportSystem system { world };
-    ecs::EventConnection redraws;
-    std::vector<int> redrawKinds;
-};
+using GizmoTest::kHighlight;
+using GizmoTest::kSize;
+using ManipulatorFixture = GizmoTest::ManipulatorFixture;
 
 TEST_F(ManipulatorFixture, ThePlaneArrowIsHoveredDraggedAlongTheNormalAndSnapsWhileShiftIsHeld)
 {
@@ -314,23 +225,8 @@ TEST_F(ManipulatorFixture, OneFrameShowsEachGizmoInItsAxisColoursWithTheHoveredH
     const QPoint onPlaneArrow = pixelOf(Eigen::Vector3f(0.f, 0.f, 0.25f * planeScale));
     hover(onPlaneArrow);
 
-    OglUtils::OglContextData context;
-    OglUtils::OglTexture target { OglUtils::createTexture(GL_TEXTURE_2D),
-        { kSize, kSize, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 } };
-    target.setTextureData();
-    context.framebufferBinder.attachTextures(target, 0, OglUtils::OglTexture {});
-    const float ratio[2] = { 1.f, 1.f };
-    const float background[4] = { 0.f, 0.f, 0.f, 1.f };
-    K7Renderer::FrameDescription(target.desc, ratio).clear(context, background, 1.f, GL_COLOR_BUFFER_BIT);
-    K7Renderer::renderCameras(ecs::Viewer3D, K7Renderer::RenderFilter(), world, 1.f, target, context, 1);
-    const std::vector<uint8_t> pixels = GizmoTest::readRgba(target.id, kSize);
-    glDeleteTextures(1, &target.id);
-
-    // Window rows run down, texture rows up.
-    auto colourAt = [&](const QPoint& p) -> Eigen::Vector3f {
-        const uint8_t* c = &pixels[size_t(((kSize - 1 - p.y()) * kSize + p.x()) * 4)];
-        return Eigen::Vector3f(c[0], c[1], c[2]) / 255.f;
-    };
+    const std::vector<uint8_t> pixels = renderFrame();
+    auto colourAt = [&](const QPoint& p) { return colourOf(pixels, p); };
     auto expectColour = [&](const Eigen::Vector3f& at, const Eigen::Vector4f& colour, const char* what) {
         const QPoint p = pixelOf(at);
         const Eigen::Vector3f found = colourAt(p);
