@@ -14,6 +14,23 @@
 
 namespace Qvx {
 
+namespace {
+
+// Copy k of the quarter-ring turned by k quarter turns about y, the angle accumulated in single precision.
+std::array<Eigen::Matrix4f, 4> quarterTurns()
+{
+    std::array<Eigen::Matrix4f, 4> turns;
+    float angle = 0.f;
+    for (Eigen::Matrix4f& turn : turns) {
+        turn = Eigen::Matrix4f::Identity();
+        turn.block<3, 3>(0, 0) = Eigen::AngleAxisf(angle, Eigen::Vector3f::UnitY()).toRotationMatrix();
+        angle += 1.5707964f;
+    }
+    return turns;
+}
+
+} // namespace
+
 RotateHandle3D::RotateHandle3D(ecs::World& world, const GizmoMeshPair& pair, const Eigen::Matrix4f& local, int axis)
     : pickEntity_(world)
     , ringEntities_ { ecs::ScopedEntity(world), ecs::ScopedEntity(world), ecs::ScopedEntity(world),
@@ -64,14 +81,9 @@ void RotateHandle3D::setGizmoMatrix(const Eigen::Matrix4f& gizmo)
     ecs::Registry& registry = pickEntity_.world()->registry;
     const Eigen::Matrix4f placed = gizmo * local_;
     registry.get<ecs::Transform<>>(pickEntity_.entity()).local = placed;
-    // The angle accumulates in single precision, a quarter turn per copy.
-    float angle = 0.f;
-    for (const ecs::ScopedEntity& ring : ringEntities_) {
-        Eigen::Matrix4f turn = Eigen::Matrix4f::Identity();
-        turn.block<3, 3>(0, 0) = Eigen::AngleAxisf(angle, Eigen::Vector3f::UnitY()).toRotationMatrix();
-        registry.get<ecs::Transform<>>(ring.entity()).local = placed * turn;
-        angle += 1.5707964f;
-    }
+    static const std::array<Eigen::Matrix4f, 4> turns = quarterTurns();
+    for (size_t k = 0; k < ringEntities_.size(); ++k)
+        registry.get<ecs::Transform<>>(ringEntities_[k].entity()).local = placed * turns[k];
 }
 
 bool RotateHandle3D::press(
