@@ -6,6 +6,7 @@
 #include "gizmo/src/Transform3DManipulator.h"
 
 #include "ManipulatorTestSupport.h"
+#include "NumpyDecompose.h"
 #include "gizmo/src/HandleFunctions.h"
 #include "renderer/src/CollisionShape3D.h"
 #include "renderer/src/CollisionShapePlane.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <variant>
 
 namespace Qvx {
 namespace {
@@ -185,6 +187,8 @@ TEST_F(TransformManipulatorFixture, EachToolActionDragsItsHandles)
     QSignalSpy started(&gizmo, &Transform3DManipulator::manipulationStarted);
     QSignalSpy updates(&gizmo, &Transform3DManipulator::transformUpdated);
     const float s = scale();
+    // The ring, trackball, scaler and surface results, split again by numpy at the end.
+    std::vector<Transform3D> results;
 
     // The camera-plane mover moves parallel to the screen: the origin stays under the pointer.
     const QPoint centrePixel = pixelOf(Eigen::Vector3f::Zero());
@@ -202,6 +206,7 @@ TEST_F(TransformManipulatorFixture, EachToolActionDragsItsHandles)
     aboutToDraw();
     const QPoint onRing = pixelOf(Eigen::Vector3f(0.f, 0.347f * s, 0.347f * s));
     ASSERT_TRUE(gesture(onRing, { onRing + QPoint(-40, -40) }, Qt::ShiftModifier));
+    results.push_back(gizmo.transform());
     const Eigen::Matrix3f turned = gizmo.transform().rotation;
     EXPECT_TRUE(turned.col(0).isApprox(Eigen::Vector3f::UnitX(), 1e-5f)) << turned;
     const float angle = std::atan2(turned(2, 1), turned(1, 1));
@@ -212,6 +217,7 @@ TEST_F(TransformManipulatorFixture, EachToolActionDragsItsHandles)
     aboutToDraw();
     const QPoint inside = pixelOf(Eigen::Vector3f(0.f, 0.15f * s, 0.15f * s));
     ASSERT_TRUE(gesture(inside, { inside + QPoint(15, 10) }));
+    results.push_back(gizmo.transform());
     EXPECT_NEAR(gizmo.transform().rotation.determinant(), 1.f, 1e-5f);
     EXPECT_FALSE(gizmo.transform().rotation.isIdentity(1e-3f));
 
@@ -221,6 +227,7 @@ TEST_F(TransformManipulatorFixture, EachToolActionDragsItsHandles)
     aboutToDraw();
     const QPoint onScaler = pixelOf(Eigen::Vector3f(0.f, 0.47f * s, 0.f));
     ASSERT_TRUE(gesture(onScaler, { pixelOf(Eigen::Vector3f(0.f, 0.47f * s + 0.5f, 0.f)) }));
+    results.push_back(gizmo.transform());
     EXPECT_NEAR(gizmo.transform().scale.y(), 1.5f, 0.02f);
     EXPECT_EQ(gizmo.transform().scale.x(), 1.f);
     gizmo.setTransform(Transform3D());
@@ -237,11 +244,30 @@ TEST_F(TransformManipulatorFixture, EachToolActionDragsItsHandles)
     aboutToDraw();
     const Eigen::Vector3f target(0.3f, -0.2f, -0.6f);
     ASSERT_TRUE(gesture(centrePixel, { pixelOf(target) }));
+    results.push_back(gizmo.transform());
     EXPECT_LT((gizmo.transform().translation - target).norm(), 0.02f) << gizmo.transform().translation.transpose();
     EXPECT_TRUE(gizmo.transform().rotation.col(2).isApprox(Eigen::Vector3f::UnitZ(), 1e-5f));
     EXPECT_NEAR(gizmo.transform().rotation.determinant(), 1.f, 1e-5f);
     EXPECT_EQ(gizmo.transform().scale, Eigen::Vector3f::Ones());
     EXPECT_EQ(started.count(), 6);
+
+    QJsonArray request;
+    for (const Transform3D& t : results) {
+        const Eigen::Matrix4f m = toMatrix(t);
+        request.append(QJsonObject { { "m", GizmoTest::toJson(m.data(), 16) }, { "f", QJsonValue() } });
+    }
+    const auto answers = GizmoTest::numpyDecompose(request);
+    ASSERT_TRUE(std::holds_alternative<QJsonArray>(answers)) << std::get<std::string>(answers);
+    ASSERT_EQ(std::get<QJsonArray>(answers).size(), int(results.size()));
+    for (size_t i = 0; i < results.size(); ++i) {
+        const QJsonObject split = std::get<QJsonArray>(answers)[int(i)].toObject().value("decomposition").toObject();
+        const QJsonArray rotation = split.value("rotation").toArray();
+        const QJsonArray scale = split.value("scale").toArray();
+        for (int k = 0; k < 9; ++k)
+            EXPECT_NEAR(results[i].rotation.data()[k], rotation[k].toDouble(), 2e-5) << i << ": rotation entry " << k;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(results[i].scale[k], scale[k].toDouble(), 2e-5) << i << ": scale " << k;
+    }
 }
 
 TEST_F(TransformManipulatorFixture, OneFramePerToolActionShowsOnlyThatActionsHandles)

@@ -4,14 +4,13 @@
 
 #include "gizmo/src/Transform3D.h"
 
+#include "NumpyDecompose.h"
+
 #include <Eigen/Geometry>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <variant>
 #include <vector>
 
 namespace Qvx {
@@ -28,14 +27,6 @@ Eigen::Matrix4f affine(const Eigen::Matrix3f& linear, const Eigen::Vector3f& tra
 Eigen::Matrix3f turn(float angle, const Eigen::Vector3f& axis)
 {
     return Eigen::AngleAxisf(angle, axis.normalized()).toRotationMatrix();
-}
-
-QJsonArray toJson(const float* values, int count)
-{
-    QJsonArray array;
-    for (int i = 0; i < count; ++i)
-        array.append(double(values[i]));
-    return array;
 }
 
 TEST(Transform3D, DecompositionsAndWorldScalingsAgreeWithNumpy)
@@ -60,15 +51,11 @@ TEST(Transform3D, DecompositionsAndWorldScalingsAgreeWithNumpy)
     };
     QJsonArray request;
     for (const Case& c : cases)
-        request.append(QJsonObject { { "m", toJson(c.m.data(), 16) }, { "f", toJson(c.factors.data(), 3) } });
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral(LIMNEX_TEST_DATA_DIR "/decompose.py") });
-    ASSERT_TRUE(python.waitForStarted());
-    python.write(QJsonDocument(request).toJson());
-    python.closeWriteChannel();
-    ASSERT_TRUE(python.waitForFinished(60000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QJsonArray answers = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+        request.append(QJsonObject {
+            { "m", GizmoTest::toJson(c.m.data(), 16) }, { "f", GizmoTest::toJson(c.factors.data(), 3) } });
+    const auto result = GizmoTest::numpyDecompose(request);
+    ASSERT_TRUE(std::holds_alternative<QJsonArray>(result)) << std::get<std::string>(result);
+    const QJsonArray answers = std::get<QJsonArray>(result);
     ASSERT_EQ(answers.size(), int(cases.size()));
 
     auto expectSame = [](const Transform3D& value, const QJsonObject& expected, const Eigen::Vector3f& translation) {
