@@ -303,6 +303,11 @@ TEST_F(HandleFixture, TheUniformScalerDoublesAtFourTenthsOfTheWidthAndMirrorsBey
         EXPECT_EQ(scaled.rotation, start.rotation);
     }
     EXPECT_EQ(scaler.drag(QPoint(20, 40), camera(), start, kObject), start) << "factor 0 keeps the press transform";
+    // An empty viewport gives every pointer the fraction 0: factor 1, never NaN.
+    world.registry.get<ecs::Camera>(cameraEntity.entity()).viewport
+        = ecs::Camera::Viewport(Eigen::Vector2i(0, 0), Eigen::Vector2i(0, 200));
+    ASSERT_TRUE(scaler.press(centre, camera(), start, kObject));
+    EXPECT_EQ(scaler.drag(QPoint(180, 40), camera(), start, kObject), start);
 }
 
 // A scene plane at z = 0 that carries every mask bit, seen by the camera on +z.
