@@ -70,7 +70,8 @@ std::vector<QueryResult3D> queryRay(ecs::World& world, const Ray& ray, const Mas
     world.registry.view<ecs::Mask, ecs::Transform<>, ecs::Handle<CollisionShape3D>>().each(
         [&](ecs::Entity entity, const ecs::Mask& mask, const ecs::Transform<>& transform,
             const ecs::Handle<CollisionShape3D>& shape) {
-            if (!accepted(mask, filter))
+            // An entity may carry an empty handle, e.g. a gizmo handle whose mesh failed to load.
+            if (!shape || !accepted(mask, filter))
                 return;
             const Eigen::Matrix4f w = transform.world();
             const Eigen::Matrix4f inverse = w.inverse();
@@ -99,7 +100,7 @@ std::vector<QueryResult2D> queryPoint(ecs::World& world, const Eigen::Vector3f& 
     world.registry.view<ecs::Mask, ecs::Transform2D, ecs::Handle<CollisionShape2D>>().each(
         [&](ecs::Entity entity, const ecs::Mask& mask, const ecs::Transform2D& transform,
             const ecs::Handle<CollisionShape2D>& shape) {
-            if (!accepted(mask, filter))
+            if (!shape || !accepted(mask, filter))
                 return;
             const Eigen::Vector3f local = transform.world().inverse() * Eigen::Vector3f(point.x(), point.y(), 1.f);
             std::optional<PointHit2D> hit = shape->intersect(local.head<2>());

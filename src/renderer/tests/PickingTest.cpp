@@ -127,6 +127,31 @@ TEST_F(PickingTest, ScaledEntityGetsAnUnnormalisedLocalRay)
     EXPECT_TRUE(shape->lastRay.direction.isApprox(Eigen::Vector3f(0, 0, -0.5f)));
 }
 
+TEST_F(PickingTest, EntitiesWithAnEmptyShapeHandleAreLookedThrough)
+{
+    // A gizmo handle whose mesh failed to load carries a borrowed null shape.
+    ScopedEntity& plane = addPlane(translation(0, 0, -5));
+    owned.push_back(std::make_unique<ScopedEntity>(world));
+    ScopedEntity& empty3D = *owned.back();
+    world.registry.emplace<Mask>(empty3D.entity());
+    world.registry.emplace<Transform<>>(empty3D.entity());
+    world.registry.emplace<Handle<CollisionShape3D>>(empty3D.entity(), Handle<CollisionShape3D>::borrowed(nullptr));
+    const Ray ray { Eigen::Vector3f(0.5f, 0.5f, 10.f), Eigen::Vector3f(0, 0, -1) };
+    const std::vector<QueryResult3D> hits = queryRay(world, ray, MaskFilter());
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].entity, plane.ref());
+
+    ScopedEntity& rectangle = addRectangle(1.f, Eigen::Vector2f(1.f, 1.f));
+    owned.push_back(std::make_unique<ScopedEntity>(world));
+    ScopedEntity& empty2D = *owned.back();
+    world.registry.emplace<Mask>(empty2D.entity());
+    world.registry.emplace<Transform2D>(empty2D.entity()).z = 2.f;
+    world.registry.emplace<Handle<CollisionShape2D>>(empty2D.entity(), Handle<CollisionShape2D>::borrowed(nullptr));
+    const auto points = queryPoint(world, Eigen::Vector3f(0.f, 0.f, 10.f), MaskFilter());
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].entity, rectangle.ref());
+}
+
 TEST_F(PickingTest, PointQueryPutsTheNearerDepthFirst)
 {
     ScopedEntity& low = addRectangle(1.f, Eigen::Vector2f(1, 1));
