@@ -1,7 +1,7 @@
 // The cursor overlays of one viewer frame at 1280 x 800 (the brush footprint with its stencil applied, the
-// dashed circle and the lazy-mouse disc) through the camera driver, against the floor: one full-screen
-// textured, blended quad drawn by hand into the same target. Also the CPU cost of building the overlays'
-// items, and of the footprint matrix. Needs a display (xvfb-run).
+// dashed circle, the lazy-mouse disc and the stencil over the whole viewer) through the camera driver, against the
+// floor: one full-screen textured, blended quad drawn by hand into the same target. Also the CPU cost of building the
+// overlays' items, and of the footprint matrix. Needs a display (xvfb-run).
 
 #include "data/src/DataContext.h"
 #include "datautils/src/ActionBuilders.h"
@@ -15,6 +15,7 @@
 #include "paintdata/src/DataBrushes.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/LazyModifier.h"
+#include "painteditor/src/StencilPreview.h"
 #include "painteditor/src/ToolFootprint.h"
 #include "painteditor/src/ToolPreview.h"
 #include "renderer/src/CameraRenderer.h"
@@ -32,6 +33,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QWidget>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -43,7 +45,6 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
-const std::array<float, 9> kStencil = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
 
 using K7Renderer::OwnedTexture;
 
@@ -55,7 +56,7 @@ OwnedTexture makeTexture(int width, int height, const std::vector<uint8_t>& pixe
 }
 
 // The viewer's world with its 3D camera, a projection tool's footprint (stencil on, 800 pixels across) and
-// the lazy-mouse disc, all at the screen centre.
+// the lazy-mouse disc, all at the screen centre, and the tool's stencil over the whole viewer.
 struct Viewer
 {
     DataContext data;
@@ -65,6 +66,8 @@ struct Viewer
     OwnedTexture stencil = makeTexture(512, 512, std::vector<uint8_t>(512 * 512 * 4, 255));
     std::unique_ptr<ToolPreview> preview;
     std::unique_ptr<LazyModifier> lazy;
+    QWidget widget;
+    std::unique_ptr<StencilPreview> stencilPreview;
     Object tool;
     MeshHit hit;
 
@@ -90,13 +93,25 @@ struct Viewer
         lazy->action()->setChecked(true);
         lazy->setViewMask(4);
         lazy->setCursorPosition(QPoint(kWidth / 2, kHeight / 2));
+        widget.resize(kWidth, kHeight);
+        stencilPreview = std::make_unique<StencilPreview>(&widget, world, false);
+        stencilPreview->onToolChanged(tool);
+    }
+
+    ~Viewer()
+    {
+        preview.reset();
+        lazy.reset();
+        stencilPreview.reset();
     }
 
     // What the viewer does before each frame.
     void update()
     {
+        stencilPreview->setVisible(true);
+        stencilPreview->setStencilTexture(stencil.texture(), 0.25f);
         preview->setVisible(true);
-        preview->setTool(tool, kStencil, true);
+        preview->setTool(tool, stencilPreview->stencilMatrix(), true);
         preview->updateFootprint(camera.ref(), hit, QPoint(kWidth / 2, kHeight / 2), false);
         preview->setTextures(color.texture(), color.texture(), stencil.texture(), false, false);
     }
@@ -119,16 +134,20 @@ void BM_OverlaysFrame(benchmark::State& state)
         frame();
     viewer.preview.reset();
     viewer.lazy.reset();
+    viewer.stencilPreview.reset();
     OGLHelpers::releaseScreenQuad();
 }
 
-// The camera driver's own cost for the same viewer with its overlays hidden: depth target, chain, gathering.
-void BM_EmptyViewerFrame(benchmark::State& state)
+// The camera driver's own cost for the same viewer with its overlays hidden (depth target, chain, gathering),
+// or with only the full-viewer stencil shown (argument 1): the layer the floor below stands for.
+void BM_ViewerFrameWithoutCursor(benchmark::State& state)
 {
     OglUtils::OglContextData context;
     Viewer viewer;
     viewer.preview->setVisible(false);
     viewer.lazy->setViewMask(0);
+    viewer.stencilPreview->setVisible(state.range(0) == 1);
+    viewer.stencilPreview->setStencilTexture(viewer.stencil.texture(), 0.25f);
     const OwnedTexture target = OwnedTexture::create(
         OglUtils::OglTextureDesc { kWidth, kHeight, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 });
     const K7Renderer::RenderFilter filter;
@@ -139,6 +158,8 @@ void BM_EmptyViewerFrame(benchmark::State& state)
     frame();
     for (auto _ : state)
         frame();
+    viewer.stencilPreview.reset();
+    OGLHelpers::releaseScreenQuad();
 }
 
 // The floor: one textured, blended full-screen quad issued by hand into the same kind of target.
@@ -185,16 +206,20 @@ void BM_OverlayItems(benchmark::State& state)
     K7Renderer::DrawList list;
     viewer.preview->render(list, parameters, context); // resources
     viewer.lazy->render(list, parameters, context);
+    viewer.stencilPreview->setVisible(true);
+    viewer.stencilPreview->render(list, parameters, context);
     list.releaseItems();
     for (auto _ : state) {
         viewer.update();
         viewer.preview->render(list, parameters, context);
         viewer.lazy->render(list, parameters, context);
+        viewer.stencilPreview->render(list, parameters, context);
         benchmark::DoNotOptimize(list.buckets[6].data());
         list.releaseItems();
     }
     viewer.preview.reset();
     viewer.lazy.reset();
+    viewer.stencilPreview.reset();
     OGLHelpers::releaseScreenQuad();
 }
 
@@ -214,7 +239,7 @@ void BM_ToolFootprintMatrix(benchmark::State& state)
 }
 
 BENCHMARK(BM_OverlaysFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_EmptyViewerFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ViewerFrameWithoutCursor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TexturedQuadFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_OverlayItems)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToolFootprintMatrix)->Unit(benchmark::kNanosecond);

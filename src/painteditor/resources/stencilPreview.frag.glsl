@@ -21,18 +21,21 @@ out vec4 ocolor0;
 
 void main()
 {
-  vec3 color = texture(sourceColor, stencil_uv).rgb;
-  if (is_grayscale)
-    color = color.rrr;
-  float alpha = opacity;
-
   bool outsideU = (stencil_uv.x < 0.0 || stencil_uv.x > 1.0) && (tiling & 1) == 0;
   bool outsideV = (stencil_uv.y < 0.0 || stencil_uv.y > 1.0) && (tiling & 2) == 0;
-  if (outsideU || outsideV) {
-    color = vec3(0.0);
-    if (!is_active)
-      alpha = 0.0;
+  bool outside = outsideU || outsideV;
+  // Transparent there: nothing to blend, and the fill of the rest of the viewer is what this layer costs.
+  if (outside && !is_active)
+    discard;
+
+  vec3 color = vec3(0.0);
+  if (!outside) {
+    // Level 0 is all the sampler's linear filters read; no derivatives inside the branch.
+    color = textureLod(sourceColor, stencil_uv, 0.0).rgb;
+    if (is_grayscale)
+      color = color.rrr;
   }
+  float alpha = opacity;
 
   if (is_active) {
     alpha += 0.5 * (1.0 - opacity);
