@@ -1,8 +1,10 @@
 #include "painteditor/src/StencilPreview.h"
 
+#include "data/src/DataContext.h"
 #include "data/src/DataException.h"
 #include "data/src/Primitive.h"
 #include "datautils/src/DataExceptionLog.h"
+#include "datautils/src/ResourceLookup.h"
 #include "datautils/src/SourcePresenter.h"
 #include "datautils/src/ToolPresenter.h"
 #include "k7settings/src/ShortcutSettings.h"
@@ -24,7 +26,6 @@
 #include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceLockGuard.h"
 #include "resources/src/ResourceTavrel.h"
-#include "resources/src/ResourcesManager.h"
 #include "shaders/src/ShaderResources.h"
 #include "tavrelair/src/GraphDesc.h"
 
@@ -105,13 +106,22 @@ QString proceduralOutputIdentifier(const Object& procedural, uint32_t channelTyp
     return QString();
 }
 
+// The source's resource, its URL resolved against the resource context of the source's document.
+template <typename T> T* resourceOf(const SourcePresenter& source)
+{
+    const IResourceLookup* lookup = resourceLookup();
+    DataContext* data = source.object().context();
+    if (!lookup || !data)
+        return nullptr;
+    return qobject_cast<T*>(lookup->findResourceByUrl(source.resourceUrl(), data->userData(), 0));
+}
+
 std::array<float, 2> sourceFit(const ToolPresenter& presenter, const Object& source)
 {
     const SourcePresenter sourcePresenter(source);
-    const ResourceUrl url = ResourceUrl::fromString(sourcePresenter.resourceUrl(), nullptr);
     switch (sourcePresenter.sourceType()) {
     case SourcePresenter::BitmapSource:
-        if (auto* image = findResourceByUrl<ResourceImage>(url)) {
+        if (auto* image = resourceOf<ResourceImage>(sourcePresenter)) {
             const ResourceLockGuard guard(ResourceLockGuard::Read, image);
             if (guard.isLocked())
                 return StencilPreview::bitmapFit(image->originalSize());
@@ -123,7 +133,7 @@ std::array<float, 2> sourceFit(const ToolPresenter& presenter, const Object& sou
             { identifier = proceduralOutputIdentifier(sourcePresenter.procedural(), presenter.channelTypes()); });
         if (identifier.isEmpty())
             break;
-        auto* graph = findResourceByUrl<ResourceTavrel>(url);
+        auto* graph = resourceOf<ResourceTavrel>(sourcePresenter);
         if (!graph)
             break;
         const ResourceLockGuard guard(ResourceLockGuard::Read, graph);

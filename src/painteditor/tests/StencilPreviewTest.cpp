@@ -5,15 +5,21 @@
 
 #include "OverlayFrame.h"
 #include "PaintEditorTestSupport.h"
+#include "archive/src/FileSystemArchive.h"
 #include "data/src/DataContext.h"
 #include "datautils/src/ActionBuilders.h"
+#include "datautils/src/ResourceLookup.h"
+#include "datautils/src/SourceBuilders.h"
 #include "k7settings/src/ShortcutSettings.h"
 #include "log/tests/RecordingDelegate.h"
 #include "paintdata/src/DataBrushes.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "renderer/src/CameraSetup.h"
+#include "resources/src/ResourceImage.h"
+#include "resources/src/ResourcesManager.h"
 
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -259,6 +265,46 @@ TEST_F(StencilPreviewInput, TheFitKeepsTheImageProportionsAndTheToolGetsTheProje
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("[DBG ERROR][Stencil Preview]"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("'projMatrix'"))) << lines[0].toStdString();
+}
+
+TEST_F(StencilPreviewInput, ABitmapStencilIsFittedByItsImageAndAMissingOneIsSquare)
+{
+    // The document fixture's registry, or one of our own.
+    std::unique_ptr<ResourcesManager_> own;
+    if (!ResourcesManager_::instance())
+        own = std::make_unique<ResourcesManager_>();
+    ResourcesManager_& resources = *ResourcesManager_::instance();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage wide(40, 20, QImage::Format_RGBA8888);
+    wide.fill(Qt::red);
+    ASSERT_TRUE(wide.save(dir.filePath(QStringLiteral("wide.png"))));
+    FileSystemArchive folder(QUrl::fromLocalFile(dir.path()), AbstractArchive::ReadOnly);
+    ASSERT_TRUE(folder.mount());
+    ResourceContext* shelf = resources.createContext(QStringLiteral("stencils"), &folder);
+    Owner<ResourceImage> image
+        = ResourceImage::create(QStringLiteral("wide.png"), QUrl(QStringLiteral("/wide.png")), shelf, "v1");
+    ASSERT_TRUE(image.get());
+    const IResourceLookup* previousLookup = resourceLookup();
+    setResourceLookup(registryResourceLookup());
+
+    // A paint tool's stencil source: the 2:1 image's width spans the viewer's height, its height half of it.
+    Object paint = context.createObject("DataActionPaint");
+    paint.setObject(
+        "sourceStencil", createBitmapSource(context, AbstractResource::resourceUrl(image.get()).toStdString()));
+    preview->onToolChanged(paint);
+    expectUv(uvAt(*preview, QPointF(150, 50)), 1.f, 0.5f);
+    expectUv(uvAt(*preview, QPointF(100, 25)), 0.5f, 1.f);
+
+    // A source whose resource cannot be found is shown square.
+    paint.setObject("sourceStencil",
+        createBitmapSource(context,
+            ResourceUrl::fromParts(QStringLiteral("stencils"), QStringLiteral("/missing.png"), "v1").toStdString()));
+    preview->onToolChanged(paint);
+    expectUv(uvAt(*preview, QPointF(100, 0)), 0.5f, 1.f);
+    image.reset();
+    resources.removeContext(shelf);
+    setResourceLookup(previousLookup);
 }
 
 TEST_F(StencilPreviewInput, TheTwoDimensionalProjectionStartsFromTheViewsSceneCoordinates)
