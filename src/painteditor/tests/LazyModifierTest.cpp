@@ -121,10 +121,8 @@ TEST_F(LazyDisc, ADarkDiscOfTheDistanceTimesTheShorterSideIsCentredOnTheCursor)
         active(modifier, 4);
         modifier.setCursorPosition(QPoint(300, 200));
         frame.render();
-        // White under 15 % black: 255 * 0.85 = 217. The render-list driver draws the overlay bucket in
-        // several sweeps, and the disc's front faces come twice (0.85 squared: 184).
-        EXPECT_GE(frame.at(300, 200), 182);
-        EXPECT_LE(frame.at(300, 200), 219);
+        // White under 15 % black, blended once: 255 * 0.85 = 217.
+        EXPECT_NEAR(frame.at(300, 200), 217, 2);
         const auto row = frame.darkSpan(200, 240);
         EXPECT_NEAR(row[0], 300 - 48, 1);
         EXPECT_NEAR(row[1], 300 + 47, 1);

@@ -382,36 +382,36 @@ TEST_F(StencilPreviewDrawing, OutsideTheImageItIsTransparentUntilActiveThenDarkU
 {
     preview->setStencilTexture(texture(GL_RGBA8, { 255, 0, 0, 255 }), 0.25f);
     frame->render();
-    // The square fit covers x 50..150 of the 200 x 100 viewer. A quarter of red over white, laid twice by the
-    // overlay bucket's sweeps: 255 * 0.75 * 0.75 in green and blue.
-    expectPixel(100, 50, { 255, 143, 143 });
+    // The square fit covers x 50..150 of the 200 x 100 viewer. A quarter of red over white: 255 * 0.75 in green
+    // and blue.
+    expectPixel(100, 50, { 255, 191, 191 });
     expectPixel(20, 50, { 255, 255, 255 });
     expectPixel(180, 50, { 255, 255, 255 });
 
-    // Active: black at 0.25 + 0.5 * 0.75 = 0.625 outside, twice: 255 * 0.375 * 0.375; the image stronger.
+    // Active: black at 0.25 + 0.5 * 0.75 = 0.625 outside: 255 * 0.375; the image stronger.
     preview->onModifiersChanged(Qt::NoModifier, Qt::Key_S);
     frame->render();
-    expectPixel(20, 50, { 36, 36, 36 });
-    expectPixel(100, 30, { 255, 36, 36 });
+    expectPixel(20, 50, { 96, 96, 96 });
+    expectPixel(100, 30, { 255, 96, 96 });
 
-    // Zoomed tenfold the centre cross shows: half white mixed into the red, 0.5 * 0.625 * 1.375 + 0.375 * 0.375
-    // in green and blue, on arms 30 pixels long and 5 across.
+    // Zoomed tenfold the centre cross shows: half white mixed into the red, lighter in green and blue, on arms
+    // 30 pixels long and 5 across.
     ASSERT_TRUE(preview->onMousePress(press(QPointF(100, 0), Qt::RightButton), Qt::Key_S, projection));
     preview->onMouseMove(QPointF(100, 900));
     preview->onMouseRelease(release(QPointF(100, 900), Qt::RightButton));
     frame->render();
-    expectPixel(100, 50, { 255, 145, 145 }, 3);
-    expectPixel(120, 51, { 255, 145, 145 }, 3);
-    expectPixel(100, 70, { 255, 145, 145 }, 3);
-    expectPixel(135, 50, { 255, 36, 36 });
-    expectPixel(110, 60, { 255, 36, 36 });
+    expectPixel(100, 50, { 255, 176, 176 }, 3);
+    expectPixel(120, 51, { 255, 176, 176 }, 3);
+    expectPixel(100, 70, { 255, 176, 176 }, 3);
+    expectPixel(135, 50, { 255, 96, 96 });
+    expectPixel(110, 60, { 255, 96, 96 });
 
     // Tiled both ways the image repeats everywhere: no dark band.
     Object tiled = context.createObject("DataActionPaintProj");
     tiled.setPrimitive("projSamplingWrap", Primitive(PaintData::EnumBase(PaintData::DataSamplingWrap(3))));
     preview->onToolChanged(tiled);
     frame->render();
-    expectPixel(20, 50, { 255, 36, 36 });
+    expectPixel(20, 50, { 255, 96, 96 });
 
     preview->setVisible(false);
     frame->render();

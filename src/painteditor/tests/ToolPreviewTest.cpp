@@ -162,15 +162,15 @@ TEST_F(ToolPreviewDrawing, TheEraserShowsAGreyCheckerInItsQuadrants)
     drawTool(makeTool(context, "DataActionEraser"), red);
     const float q = radius() * 0.5f;
     // Widget y runs down: the lower left quadrant has UV (<= 0.5, <= 0.5). The checker's grey is also its
-    // alpha (0.5 and 0.8 over black), and the overlay bucket's sweeps lay it twice: 0.375 and 0.768.
+    // alpha (0.5 and 0.8 over black): 0.25 and 0.64.
     const int darkA = frame->at(px(-q), px(q));
     const int darkB = frame->at(px(q), px(-q));
     const int lightA = frame->at(px(q), px(q));
     const int lightB = frame->at(px(-q), px(-q));
     EXPECT_EQ(darkA, darkB);
     EXPECT_EQ(lightA, lightB);
-    EXPECT_NEAR(darkA, 96, 2);
-    EXPECT_NEAR(lightA, 196, 2);
+    EXPECT_NEAR(darkA, 64, 2);
+    EXPECT_NEAR(lightA, 163, 2);
     EXPECT_EQ(frame->at(px(q), px(q), 1), lightA); // grey, not the red source
     EXPECT_EQ(frame->at(px(q), px(q), 2), lightA);
     EXPECT_EQ(frame->at(px(radius() + 6), px(0)), 0);
@@ -231,7 +231,8 @@ TEST_F(ToolPreviewDrawing, WithoutTheFootprintOnlyTheDashedCircleShowsAtTheBrush
         wasDark = isDark;
         inside += frame->at(px(0.6f * radius() * std::cos(a)), px(0.6f * radius() * std::sin(a))) == 255 ? 1 : 0;
     }
-    EXPECT_GT(onCircle, 600);
+    // Most samples of the circle are marked; some fall beside the one-pixel line.
+    EXPECT_GT(onCircle, 560);
     // Dark dashes alternate with grey ones all round; a circle of this size shows dozens.
     EXPECT_GT(dashes, 10);
     EXPECT_EQ(inside, 720);

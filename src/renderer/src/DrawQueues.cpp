@@ -64,7 +64,11 @@ void Drawer::draw(DrawState& state, const DrawItem& item, Sweep sweep) const
     bool skip = false;
     if (hook)
         hook(states, skip);
-    switch (sweep) {
+    // The face sweeps redraw what the depth test lets through. An item drawn without the depth test (an overlay)
+    // would be blended again in full, so it is drawn in its own sweep only.
+    if ((sweep == Sweep::BackFaces || sweep == Sweep::FrontFaces) && !states.has(OglUtils::OglStates::DepthTest))
+        skip = true;
+    switch (skip ? Sweep::None : sweep) {
     case Sweep::BackFaces:
         if (states.has(OglUtils::OglStates::CullFace)) {
             skip = true;

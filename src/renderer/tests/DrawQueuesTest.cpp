@@ -104,8 +104,15 @@ protected:
 
 TEST_F(DrawQueuesTest, EachBucketIsDrawnInItsOrder)
 {
+    auto depthTested = [](RenderItem made) {
+        made.setStates = [](OglUtils::OglStates* states) { states->set(OglUtils::OglStates::DepthTest, true); };
+        return made;
+    };
     auto enablesCulling = [](RenderItem made) {
-        made.setStates = [](OglUtils::OglStates* states) { states->set(OglUtils::OglStates::CullFace, true); };
+        made.setStates = [](OglUtils::OglStates* states) {
+            states->set(OglUtils::OglStates::DepthTest, true);
+            states->set(OglUtils::OglStates::CullFace, true);
+        };
         return made;
     };
     const struct
@@ -119,9 +126,17 @@ TEST_F(DrawQueuesTest, EachBucketIsDrawnInItsOrder)
         { "nearest first", 2, { item(1, 1), item(5, 5), item(3, 3) }, { 1, 3, 5 } },
         { "equal keys backwards", 2, { item(10, 2), item(11, 2) }, { 11, 10 } },
         { "empty bounds sort as 0", 2, { item(3, 3), item(0, 0) }, { 0, 3 } },
-        { "three sweeps by view depth", 6, { item(1, 1), item(5, 5), item(3, 3) }, { 5, 3, 1, 5, 3, 1, 5, 3, 1 } },
-        { "three sweeps by box distance", 3, { item(1, 1), item(5, 5), item(3, 3) }, { 5, 3, 1, 5, 3, 1, 5, 3, 1 } },
-        { "a culled item skips the back-face sweep", 3, { enablesCulling(item(1, 1)), item(5, 5) }, { 5, 1, 5, 5, 1 } },
+        { "three sweeps by view depth", 6,
+            { depthTested(item(1, 1)), depthTested(item(5, 5)), depthTested(item(3, 3)) },
+            { 5, 3, 1, 5, 3, 1, 5, 3, 1 } },
+        { "three sweeps by box distance", 3,
+            { depthTested(item(1, 1)), depthTested(item(5, 5)), depthTested(item(3, 3)) },
+            { 5, 3, 1, 5, 3, 1, 5, 3, 1 } },
+        { "a culled item skips the back-face sweep", 3, { enablesCulling(item(1, 1)), depthTested(item(5, 5)) },
+            { 5, 1, 5, 5, 1 } },
+        // Without the depth test nothing would stop the face sweeps from blending an overlay again.
+        { "an item without the depth test is drawn in its own sweep only", 6,
+            { item(1, 1), depthTested(item(5, 5)), item(3, 3) }, { 5, 3, 1, 5, 5 } },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
