@@ -5,7 +5,6 @@
 #include "paintdata/src/DataEnums.h"
 #include "paintdata/src/DataSources.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <atomic>
@@ -209,18 +208,6 @@ QString anisotropySamplingLabel(int value)
 QString mipmapBiasLabel(int value)
 {
     return labelOf(kMipmapBiasLabels, value);
-}
-
-QString previewImageHtml(const QPixmap& pixmap)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    pixmap.save(&buffer, "PNG");
-    const qreal ratio = pixmap.devicePixelRatio();
-    return QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"%2\" height=\"%3\">")
-        .arg(QString::fromLatin1(png.toBase64()), QString::number(pixmap.width() / ratio, 'g', 6),
-            QString::number(pixmap.height() / ratio, 'g', 6));
 }
 
 QString previewTooltipHtml(const QPixmap& pixmap, const QString& text)

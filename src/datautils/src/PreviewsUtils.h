@@ -8,6 +8,8 @@
 #include "datautils/src/MeshMapUsage.h"
 #include "datautils/src/ToolPresenter.h"
 #include "datautils/src/UniformValue.h"
+// previewImageHtml lives in utils, so that widgets reach it without the document model.
+#include "utils/src/PreviewImageHtml.h"
 
 #include <QIcon>
 #include <QMap>
@@ -34,8 +36,6 @@ QString viewModeLabel(const int& value);
 QString anisotropySamplingLabel(int value);
 QString mipmapBiasLabel(int value);
 
-// An <img> element holding the pixmap as inline PNG, sized in device-independent pixels.
-QString previewImageHtml(const QPixmap& pixmap);
 QString previewTooltipHtml(const QPixmap& pixmap, const QString& text);
 QString previewTooltipHtml(
     const QPixmap& pixmap, const QString& text, const QPixmap& secondPixmap, const QString& secondText);
