@@ -1,6 +1,6 @@
 #include "gizmo/src/GizmoMeshPair.h"
 
-#include "oglutils/src/OpenGlManager.h"
+#include "gizmo/src/GlContextTask.h"
 #include "resources/src/ResourceLockGuard.h"
 
 #include <QFileInfo>
@@ -12,16 +12,6 @@
 namespace Qvx {
 
 namespace {
-
-// The application's GL context when there is a manager; otherwise the caller's own (tests and tools make
-// theirs current).
-void inGlContext(const std::function<void()>& task)
-{
-    if (OpenGlManager::manager())
-        OpenGlManager::runInContext(task);
-    else
-        task();
-}
 
 Owner<ResourceScene> openScene(const QString& prefix, const QUrl& url)
 {

@@ -1,7 +1,9 @@
 #include "gizmo/src/GizmoResources.h"
 
+#include "oglutils/src/OglContextData.h"
 #include "shaders/src/ShaderResources.h"
 
+#include <QUrl>
 #include <QtGlobal>
 
 // Q_INIT_RESOURCE and Q_CLEANUP_RESOURCE must be used outside any namespace. Qt keeps one entry per tree, so a
@@ -29,6 +31,15 @@ int unregisterGizmoResources()
 {
     unregisterGizmoTree();
     return 1;
+}
+
+const OglUtils::OglProgram* loadGizmoProgram(
+    const char* name, const OGLHelpers::ShaderStageMask& stages, OglUtils::OglContextData& context)
+{
+    const OGLHelpers::ShaderDefines defines;
+    const OglUtils::OglProgram* program = OGLHelpers::loadProgram(
+        QUrl(QStringLiteral("qt:///gizmo/") + QLatin1String(name)), context.programCache, &defines, nullptr, &stages);
+    return program && program->isLinked() ? program : nullptr;
 }
 
 namespace {

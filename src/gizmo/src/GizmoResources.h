@@ -5,11 +5,22 @@
 // registered when the program is loaded and again by start-up; registering it twice has no further effect.
 // Any thread (Qt's resource list is locked).
 
+#include "oglutils/src/ShaderProgram.h"
+
 namespace Qvx {
+
+namespace OglUtils {
+class OglContextData;
+}
 
 // Registers the tree (and the shader library the programs import); 1.
 int registerGizmoResources();
 // Unregisters the tree; 1.
 int unregisterGizmoResources();
+
+// The linked program "qt:///gizmo/<name>" of the stages, through the context's program cache; null while it
+// does not build. GL thread.
+const OglUtils::OglProgram* loadGizmoProgram(
+    const char* name, const OGLHelpers::ShaderStageMask& stages, OglUtils::OglContextData& context);
 
 } // namespace Qvx

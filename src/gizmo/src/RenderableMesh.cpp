@@ -1,5 +1,6 @@
 #include "gizmo/src/RenderableMesh.h"
 
+#include "gizmo/src/GizmoResources.h"
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglMesh.h"
 #include "oglutils/src/OglStates.h"
@@ -8,7 +9,6 @@
 #include "renderer/src/DrawList.h"
 #include "renderer/src/DrawParameters.h"
 
-#include <QUrl>
 #include <array>
 
 namespace Qvx {
@@ -16,15 +16,6 @@ namespace Qvx {
 namespace {
 
 using OglUtils::OglStates;
-
-const OglUtils::OglProgram* loadGizmoProgram(
-    const char* name, const OGLHelpers::ShaderStageMask& stages, OglUtils::OglContextData& context)
-{
-    const OGLHelpers::ShaderDefines defines;
-    const OglUtils::OglProgram* program = OGLHelpers::loadProgram(
-        QUrl(QStringLiteral("qt:///gizmo/") + QLatin1String(name)), context.programCache, &defines, nullptr, &stages);
-    return program && program->isLinked() ? program : nullptr;
-}
 
 // (1 / width, 1 / height) of the pixels the pass draws to, read when the draw runs.
 std::array<float, 2> pixelSize(const K7Renderer::RendererParameters& parameters)

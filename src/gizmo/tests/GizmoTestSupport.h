@@ -7,9 +7,12 @@
 #include "gizmo/src/GizmoMeshPair.h"
 #include "gizmo/src/GizmoResources.h"
 #include "oglutils/src/OglCapabilities.h"
+#include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglInclude.h"
+#include "oglutils/src/OglTexture.h"
 #include "renderer/src/Camera.h"
 #include "renderer/src/CameraSetup.h"
+#include "renderer/src/Compositor.h"
 #include "renderer/src/Mask.h"
 #include "renderer/src/ScopedEntity.h"
 #include "renderer/src/Transform.h"
@@ -60,6 +63,35 @@ inline std::vector<uint8_t> readRgba(GLuint texture, int size)
     glBindTexture(GL_TEXTURE_2D, 0);
     return pixels;
 }
+
+// A square RGBA8 colour texture with a 24-bit depth texture, attached to the context's framebuffer, and the
+// frame that draws to them; the textures go with the object.
+struct ColorDepthTarget
+{
+    ColorDepthTarget(OglUtils::OglContextData& context, std::uint32_t size)
+        : color { OglUtils::createTexture(GL_TEXTURE_2D),
+            { size, size, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 } }
+        , depth { OglUtils::createTexture(GL_TEXTURE_2D),
+            { size, size, OglUtils::OglTextureDesc::Immutable, GL_DEPTH_COMPONENT24 } }
+        , frame(color.desc, kRatio)
+    {
+        color.setTextureData();
+        depth.setTextureData();
+        context.framebufferBinder.attachTextures(color, 0, depth);
+    }
+    ~ColorDepthTarget()
+    {
+        glDeleteTextures(1, &color.id);
+        glDeleteTextures(1, &depth.id);
+    }
+    ColorDepthTarget(const ColorDepthTarget&) = delete;
+    ColorDepthTarget& operator=(const ColorDepthTarget&) = delete;
+
+    static constexpr float kRatio[2] = { 1.f, 1.f };
+    OglUtils::OglTexture color;
+    OglUtils::OglTexture depth;
+    K7Renderer::FrameDescription frame;
+};
 
 class GizmoGlFixture : public ::testing::Test
 {

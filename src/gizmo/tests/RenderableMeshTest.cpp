@@ -140,15 +140,10 @@ struct Rgba
 
 TEST_F(RenderableMeshFixture, OutlinesTheVisiblePartInBlackAndShowsTheHiddenPartFaintWithAGreyOutline)
 {
-    OglUtils::OglTexture color { OglUtils::createTexture(GL_TEXTURE_2D),
-        { kSize, kSize, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 } };
-    color.setTextureData();
-    OglUtils::OglTexture depth { OglUtils::createTexture(GL_TEXTURE_2D),
-        { kSize, kSize, OglUtils::OglTextureDesc::Immutable, GL_DEPTH_COMPONENT24 } };
-    depth.setTextureData();
-    context->framebufferBinder.attachTextures(color, 0, depth);
-    const float ratio[2] = { 1.f, 1.f };
-    const K7Renderer::FrameDescription frame(color.desc, ratio);
+    const GizmoTest::ColorDepthTarget target(*context, kSize);
+    const OglUtils::OglTexture& color = target.color;
+    const OglUtils::OglTexture& depth = target.depth;
+    const K7Renderer::FrameDescription& frame = target.frame;
     const float background[4] = { 0.1f, 0.1f, 0.1f, 1.f };
     frame.clear(*context, background, 1.f, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -193,8 +188,6 @@ TEST_F(RenderableMeshFixture, OutlinesTheVisiblePartInBlackAndShowsTheHiddenPart
 
     EXPECT_EQ(readDepth(), depthBefore) << "the gizmo leaves the depth buffer as it was";
     const std::vector<uint8_t> pixels = GizmoTest::readRgba(color.id, kSize);
-    glDeleteTextures(1, &color.id);
-    glDeleteTextures(1, &depth.id);
     auto at = [&](int x, int row) {
         const uint8_t* p = &pixels[size_t((row * kSize + x) * 4)];
         return Rgba { p[0], p[1], p[2], p[3] };
