@@ -25,6 +25,37 @@ namespace Qvx::GizmoTest {
 constexpr int kSize = 256;
 inline const Eigen::Vector4f kHighlight(1.f, 1.f, 0.22f, 1.f);
 
+// A user's pointer over one viewer: its events routed by the interactive viewport system.
+struct Pointer
+{
+    InteractiveViewportSystem& system;
+    int viewerKind;
+
+    // The pointer comes onto the point and moves on it: the first move enters, the next one hovers.
+    void hover(const QPoint& at)
+    {
+        for (const QPoint& p : { at - QPoint(1, 0), at }) {
+            QMouseEvent move(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            system.mouseMoveEvent(viewerKind, &move);
+        }
+    }
+    bool press(const QPoint& at)
+    {
+        QMouseEvent event(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        return system.mousePressEvent(viewerKind, &event);
+    }
+    void drag(const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QMouseEvent event(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, modifiers);
+        system.mouseMoveEvent(viewerKind, &event);
+    }
+    void release(const QPoint& at)
+    {
+        QMouseEvent event(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        system.mouseReleaseEvent(viewerKind, &event);
+    }
+};
+
 // The camera on +x looks at the origin: screen right is world +y, screen up world +z.
 class ManipulatorFixture : public GizmoGlFixture
 {
@@ -61,29 +92,10 @@ protected:
         const ecs::ProjectedPoint p = ecs::project(point.homogeneous(), sceneCamera.ref());
         return QPoint(p.x, p.y);
     }
-    // The pointer comes onto the point and moves on it: the first move enters, the next one hovers.
-    void hover(const QPoint& at)
-    {
-        for (const QPoint& p : { at - QPoint(1, 0), at }) {
-            QMouseEvent move(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-            system.mouseMoveEvent(2, &move);
-        }
-    }
-    bool press(const QPoint& at)
-    {
-        QMouseEvent event(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        return system.mousePressEvent(2, &event);
-    }
-    void drag(const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QMouseEvent event(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, modifiers);
-        system.mouseMoveEvent(2, &event);
-    }
-    void release(const QPoint& at)
-    {
-        QMouseEvent event(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        system.mouseReleaseEvent(2, &event);
-    }
+    void hover(const QPoint& at) { pointer.hover(at); }
+    bool press(const QPoint& at) { return pointer.press(at); }
+    void drag(const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { pointer.drag(at, modifiers); }
+    void release(const QPoint& at) { pointer.release(at); }
     // The meshes of the entities that route input to `object` and draw.
     std::vector<RenderableMesh*> meshesOf(QObject* manipulator)
     {
@@ -132,6 +144,7 @@ protected:
     ecs::ScopedEntity sceneCamera { world };
     ecs::ScopedEntity overlayCamera { world };
     InteractiveViewportSystem system { world };
+    Pointer pointer { system, 2 };
     ecs::EventConnection redraws;
     std::vector<int> redrawKinds;
 };
