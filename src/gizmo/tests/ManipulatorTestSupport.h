@@ -25,6 +25,24 @@ namespace Qvx::GizmoTest {
 constexpr int kSize = 256;
 inline const Eigen::Vector4f kHighlight(1.f, 1.f, 0.22f, 1.f);
 
+// One frame of the cameras with the viewer bit through the camera driver, over black: RGBA8 of `size` square
+// pixels, bottom row first.
+inline std::vector<uint8_t> renderViewerFrame(ecs::World& world, uint32_t viewerBit, int size)
+{
+    OglUtils::OglContextData context;
+    OglUtils::OglTexture target { OglUtils::createTexture(GL_TEXTURE_2D),
+        { uint32_t(size), uint32_t(size), OglUtils::OglTextureDesc::Immutable, GL_RGBA8 } };
+    target.setTextureData();
+    context.framebufferBinder.attachTextures(target, 0, OglUtils::OglTexture {});
+    const float ratio[2] = { 1.f, 1.f };
+    const float background[4] = { 0.f, 0.f, 0.f, 1.f };
+    K7Renderer::FrameDescription(target.desc, ratio).clear(context, background, 1.f, GL_COLOR_BUFFER_BIT);
+    K7Renderer::renderCameras(viewerBit, K7Renderer::RenderFilter(), world, 1.f, target, context, 1);
+    std::vector<uint8_t> pixels = readRgba(target.id, size);
+    glDeleteTextures(1, &target.id);
+    return pixels;
+}
+
 // A user's pointer over one viewer: its events routed by the interactive viewport system.
 struct Pointer
 {
@@ -118,21 +136,7 @@ protected:
     }
 
     // One frame of the 3D viewer's cameras through the camera driver, over black: RGBA8, bottom row first.
-    std::vector<uint8_t> renderFrame()
-    {
-        OglUtils::OglContextData context;
-        OglUtils::OglTexture target { OglUtils::createTexture(GL_TEXTURE_2D),
-            { kSize, kSize, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 } };
-        target.setTextureData();
-        context.framebufferBinder.attachTextures(target, 0, OglUtils::OglTexture {});
-        const float ratio[2] = { 1.f, 1.f };
-        const float background[4] = { 0.f, 0.f, 0.f, 1.f };
-        K7Renderer::FrameDescription(target.desc, ratio).clear(context, background, 1.f, GL_COLOR_BUFFER_BIT);
-        K7Renderer::renderCameras(ecs::Viewer3D, K7Renderer::RenderFilter(), world, 1.f, target, context, 1);
-        std::vector<uint8_t> pixels = readRgba(target.id, kSize);
-        glDeleteTextures(1, &target.id);
-        return pixels;
-    }
+    std::vector<uint8_t> renderFrame() { return renderViewerFrame(world, ecs::Viewer3D, kSize); }
     // The colour at a window point (rows run down there, up in the texture).
     static Eigen::Vector3f colourOf(const std::vector<uint8_t>& pixels, const QPoint& p)
     {

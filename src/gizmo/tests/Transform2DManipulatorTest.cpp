@@ -396,17 +396,7 @@ TEST_F(Manipulator2DFixture, TheFrameShowsTheDashedBodyTheSquaresAndTheHoveredOn
     Transform2DManipulator gizmo(1, world);
     aboutToDraw(sceneCamera);
     hover(pixelOf({ 1.f, 1.f }));
-    OglUtils::OglContextData context;
-    OglUtils::OglTexture target { OglUtils::createTexture(GL_TEXTURE_2D),
-        { kView, kView, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 } };
-    target.setTextureData();
-    context.framebufferBinder.attachTextures(target, 0, OglUtils::OglTexture {});
-    const float ratio[2] = { 1.f, 1.f };
-    const float background[4] = { 0.f, 0.f, 0.f, 1.f };
-    K7Renderer::FrameDescription(target.desc, ratio).clear(context, background, 1.f, GL_COLOR_BUFFER_BIT);
-    K7Renderer::renderCameras(ecs::Viewer2D, K7Renderer::RenderFilter(), world, 1.f, target, context, 1);
-    const std::vector<uint8_t> pixels = GizmoTest::readRgba(target.id, kView);
-    glDeleteTextures(1, &target.id);
+    const std::vector<uint8_t> pixels = GizmoTest::renderViewerFrame(world, ecs::Viewer2D, kView);
     // The brightest pixel within one pixel of a window point.
     auto colour = [&](const QPoint& p) {
         Eigen::Vector3i best = Eigen::Vector3i::Zero();
