@@ -18,6 +18,8 @@
 #include "k7paint/src/K7PaintResources.h"
 #include "k7paint/src/LogConsole.h"
 #include "k7paint/src/MeshImport.h"
+#include "k7paint/src/ProjectEventFilter.h"
+#include "k7paint/src/ProjectManagement.h"
 #include "k7paint/src/QvxApplication.h"
 #include "k7paint/src/QvxSplashScreen.h"
 #include "k7paint/src/ServicesThreadSync.h"
@@ -153,8 +155,10 @@ struct ApplicationStartup::Impl_
     std::unique_ptr<ThumbnailManagement> thumbnails;
     std::unique_ptr<RunningThread> samplingThread;
     std::unique_ptr<RunningThread> crawlingThread;
+    std::unique_ptr<ProjectManagement> projectManagement;
     std::unique_ptr<LogConsole> logConsole;
     std::unique_ptr<MeshImport> meshImport;
+    std::unique_ptr<ProjectEventFilter> projectEventFilter;
     std::unique_ptr<MeshExportPlugin> meshExport;
     // The plug-in host; the main window's closing releases it.
     std::unique_ptr<Plugins> plugins;
@@ -401,12 +405,26 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
                         app->releaseApplicationContainer();
                 },
             {} };
+    case I::ProjectManagement:
+        // The window's close listener; the start-up project is made once the application has started.
+        projectManagement = std::make_unique<ProjectManagement>(commandLine->isDefaultProject(), options.debug);
+        projectManagement->setCommandLineSettings(commandLine->projectSettings());
+        projectManagement->setCommandLineProjectUrl(commandLine->projectPathUrl());
+        return { resetting(projectManagement), {} };
     case I::LogConsole:
         logConsole = std::make_unique<LogConsole>();
         return { resetting(logConsole), {} };
     case I::MeshImport:
         meshImport = std::make_unique<MeshImport>();
         return { resetting(meshImport), {} };
+    case I::ProjectEventFilter:
+        projectEventFilter = std::make_unique<ProjectEventFilter>(meshImport.get(), projectManagement.get());
+        // Qt hands drags only to widgets that take drops; the filter on the application then sees them.
+        gui->mainWindow()->setAcceptDrops(true);
+        return { resetting(projectEventFilter), {} };
+    case I::EditMenu:
+        gui->addActionToMenu(K7GuiApplication_::EDIT_MENU, meshImport->configureAction(), K7GuiApplication_::INSERT);
+        return {};
     case I::MeshExportPlugin:
         meshExport = std::make_unique<MeshExportPlugin>();
         return { resetting(meshExport), {} };

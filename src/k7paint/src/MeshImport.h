@@ -35,11 +35,24 @@ public slots:
     void onProjectOpened();
     void onProjectAboutToClose();
     void onEditedStackChanged(const Qvx::Object& stack);
+    // "Project Configuration...": the project configuration dialog, with `meshUrl` proposed as the new mesh
+    // (none from the menu). A new mesh loads on the loading thread and replaces the project's scene only
+    // once loaded and valid; normal-map and tangent-space changes wait for it, or apply at once without one.
+    void onEditMeshSettings(const QUrl& meshUrl = QUrl());
+    // The pending scene has loaded (or failed to).
+    void onMeshLoaded();
+    // A save or close is about to lock the project: it waits, behind a box the user cannot close, until a
+    // running re-import ends.
+    void onProjectLock();
 
 private:
     struct Impl_;
     std::unique_ptr<Impl_> impl_;
 };
+
+// The name of a re-imported scene: imported_scene -> imported_scene_2 -> imported_scene_3; a trailing number
+// (blanks after it allowed) is counted up.
+QString nextSceneName(const QString& name);
 
 // The filter of mesh files for file dialogs.
 QString meshFileDialogFilter();

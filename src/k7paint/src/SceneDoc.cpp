@@ -80,4 +80,10 @@ void SceneDoc::markSaved(AbstractArchive* archive)
     state_ = Saved;
 }
 
+Owner<ResourceScene> SceneDoc::replaceScene(Owner<ResourceScene> scene)
+{
+    scene_.swap(scene);
+    return scene;
+}
+
 } // namespace Qvx

@@ -33,6 +33,8 @@ public:
     void markSaved(AbstractArchive* archive) override;
 
     ResourceScene* scene() const;
+    // Takes `scene` in place of the held one, which comes back.
+    Owner<ResourceScene> replaceScene(Owner<ResourceScene> scene);
     int state() const { return state_; }
     void setState(int state) { state_ = state; }
 

@@ -5,19 +5,25 @@
 #include "archive/src/FileSystemArchive.h"
 #include "archive/src/Hdf5Archive.h"
 #include "archive/src/MemoryArchive.h"
+#include "data/src/DataContext.h"
+#include "datautils/src/DocumentPresenter.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/K7PaintProject.h"
 #include "k7applicationstate/src/ResourcesDoc.h"
 #include "k7paint/src/SceneDoc.h"
 #include "k7paint/tests/CubeObjFixture.h"
+#include "k7paint/tests/ModalAnswers.h"
 #include "log/tests/RecordingDelegate.h"
+#include "paintdata/src/PaintDataRegistration.h"
+#include "painteditor/src/PaintDocument.h"
 #include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceScene.h"
 #include "resources/src/ResourceUrl.h"
 #include "resources/src/ResourcesManager.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -27,6 +33,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <gtest/gtest.h>
 
 namespace Qvx::test {
@@ -228,6 +235,106 @@ TEST_F(MeshImportTest, ConfigurationFollowsTheEditedStackAndTheDialogRemembersIt
         [](QWidget* parent, const QString& caption, const QString& folder, const QString& filter) {
             return QFileDialog::getOpenFileName(parent, caption, folder, filter);
         });
+}
+
+// A re-import from "Project Configuration...": the project and its paint document, with the dialog answered
+// as the user would.
+class MeshReimportTest : public MeshImportTest
+{
+public:
+    void SetUp() override
+    {
+        PaintData::registerPaintDataClasses();
+        MeshImportTest::SetUp();
+        QObject::connect(App::instance(), &App::projectOpened, [this](const ProjectOpenedFlags&) {
+            paint = std::make_unique<PaintDocument>(App::instance()->project());
+            K7AppState::instance()->setDocument(paint->dataContext()->root());
+        });
+        QObject::connect(App::instance(), &App::projectAboutToClose, [this] {
+            K7AppState::instance()->setDocument(Object());
+            paint.reset();
+        });
+        ProjectSettings settings;
+        settings.meshUrl = QUrl::fromLocalFile(dir.filePath("cube.obj"));
+        App::instance()->setProjectSettings(settings);
+        ASSERT_TRUE(App::instance()->createProject(QString()));
+        ASSERT_NE(scene(), nullptr);
+        ASSERT_TRUE(scene()->isLoaded());
+    }
+    void TearDown() override
+    {
+        MeshImportTest::TearDown();
+        paint.reset();
+    }
+    // Runs the configuration with `proposed`, choosing `normalFormat` in the dialog and accepting it.
+    void configure(const QUrl& proposed, int normalFormat)
+    {
+        ModalAnswers answers;
+        answers.then("ProjectSettingsDialog", [normalFormat](QWidget* dialog) {
+            auto* box = dialog->findChild<QComboBox*>("normalMapFormat");
+            box->setCurrentIndex(box->findData(normalFormat));
+            qobject_cast<QDialog*>(dialog)->accept();
+        });
+        meshImport->onEditMeshSettings(proposed);
+        answers.finish();
+        EXPECT_TRUE(answers.done());
+        EXPECT_TRUE(answers.unexpected.isEmpty()) << answers.unexpected.join(',').toStdString();
+    }
+    int normalFormat() const { return DocumentPresenter(K7AppState::instance()->document()).normalMapSyscoord(); }
+
+    std::unique_ptr<PaintDocument> paint;
+};
+
+TEST_F(MeshReimportTest, ANormalFormatChangeAloneIsOneUndoableEdit)
+{
+    QUndoStack* undo = K7AppState::instance()->undoStack();
+    const int before = undo->count();
+    ASSERT_EQ(normalFormat(), 0);
+    ResourceScene* kept = scene();
+    configure(QUrl(), 1);
+    EXPECT_EQ(normalFormat(), 1);
+    EXPECT_EQ(undo->count(), before + 1);
+    EXPECT_EQ(scene(), kept) << "no mesh chosen, no re-import";
+    undo->undo();
+    EXPECT_EQ(normalFormat(), 0);
+}
+
+TEST_F(MeshReimportTest, ANewMeshReplacesTheSceneAndKeepsTheMaterialUids)
+{
+    const QSet<uint64_t> uids = scene()->materialUids();
+    ResourceScene* old = scene();
+    write("moved.obj", QByteArray(kCubeObj).replace("v 0 0 1", "v 0 0 2"));
+    configure(QUrl::fromLocalFile(dir.filePath("moved.obj")), 1);
+    ASSERT_NE(scene(), nullptr);
+    EXPECT_NE(scene(), old);
+    EXPECT_EQ(scene()->name(), "imported_scene_2");
+    EXPECT_EQ(scene()->materialUids(), uids) << "materials of the same names keep their uids";
+    EXPECT_EQ(scene()->context(), App::instance()->project()->resourceContext());
+    EXPECT_EQ(K7AppState::instance()->sceneUrl(), scene()->resourceUrl().absolute().toString());
+    EXPECT_EQ(meshImport->sceneDocument()->state(), SceneDoc::NewOrReplaced);
+    EXPECT_EQ(normalFormat(), 1) << "applied once the scene replaced the old one";
+    EXPECT_TRUE(errors("Mesh import").isEmpty());
+    EXPECT_EQ(findResourceByUrl(ResourceUrl(QUrl(loadedScenes.first()), nullptr)), nullptr) << "the old scene is gone";
+
+    // The next one counts up.
+    configure(QUrl::fromLocalFile(dir.filePath("moved.obj")), 1);
+    EXPECT_EQ(scene()->name(), "imported_scene_3");
+    EXPECT_EQ(nextSceneName("imported_scene_9 "), "imported_scene_10");
+    EXPECT_EQ(nextSceneName("scene"), "scene_2");
+}
+
+TEST_F(MeshReimportTest, AMeshWithoutUvsIsRefusedAndItsNormalFormatDiscarded)
+{
+    ResourceScene* old = scene();
+    write("flat.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n");
+    configure(QUrl::fromLocalFile(dir.filePath("flat.obj")), 1);
+    EXPECT_EQ(scene(), old) << "the project keeps its scene";
+    const QStringList logged = errors("Mesh import");
+    ASSERT_EQ(logged.size(), 2) << logged.join('\n').toStdString();
+    EXPECT_TRUE(logged[0].contains("has no UV coordinates")) << logged[0].toStdString();
+    EXPECT_EQ(logged[1], "File import failed, reverting back to previous one");
+    EXPECT_EQ(normalFormat(), 0) << "the format chosen with the mesh is not applied";
+    EXPECT_EQ(K7AppState::instance()->undoStack()->count(), 0);
 }
 
 } // namespace
