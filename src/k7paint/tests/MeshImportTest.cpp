@@ -14,6 +14,7 @@
 #include "k7paint/src/SceneDoc.h"
 #include "k7paint/tests/CubeObjFixture.h"
 #include "k7paint/tests/ModalAnswers.h"
+#include "log/src/LogManager.h"
 #include "log/tests/RecordingDelegate.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/PaintDocument.h"
@@ -49,6 +50,8 @@ public:
         ASSERT_TRUE(dir.isValid());
         App::instance();
         K7AppState::resetInstance();
+        // Another test may have ended the process-wide log manager.
+        LogManager_::createInstance();
         recorder = std::make_unique<GlobalRecorder>();
         folder = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path() + "/"), AbstractArchive::ReadOnly);
         ASSERT_TRUE(folder->mount());

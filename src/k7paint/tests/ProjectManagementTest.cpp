@@ -17,6 +17,7 @@
 #include "k7paint/src/StartupRegistrations.h"
 #include "k7paint/tests/CubeObjFixture.h"
 #include "k7paint/tests/ModalAnswers.h"
+#include "log/src/LogManager.h"
 #include "log/tests/RecordingDelegate.h"
 #include "resources/src/ResourceScene.h"
 
@@ -46,6 +47,8 @@ protected:
         QSettings().clear();
         App::destroyInstance();
         K7AppState::resetInstance();
+        // Another test may have ended the process-wide log manager.
+        LogManager_::createInstance();
         recorder = std::make_unique<GlobalRecorder>();
         files = std::make_unique<FileSystemArchive>(QUrl("file:///"), AbstractArchive::ReadWrite);
         ASSERT_TRUE(files->mount());
