@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -17,12 +18,16 @@ namespace Qvx::test {
 
 // Answers the modal windows a command opens, in order, as the user would: each answer waits until the active
 // modal widget carries its name (the object name, or the class name for Qt's file dialogs) and then acts on
-// it. `seen` lists the names answered, `unexpected` those of modal widgets no answer was waiting for.
+// it. `seen` lists the names answered, `unexpected` those of modal widgets no answer was waiting for or that
+// their answer left open; those are closed, so a test fails instead of waiting for a user.
 class ModalAnswers
 {
 public:
     ModalAnswers()
+        : nativeDialogs_(!QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs))
     {
+        // Qt's own file dialog, whatever the desktop: a native one has no widgets to answer.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
         timer_.start();
@@ -42,12 +47,22 @@ public:
                 dialog->reject();
                 return;
             }
-            // The folder first: a name typed into the dialog is taken in the folder it shows.
-            dialog->setDirectory(QFileInfo(path).absolutePath());
-            dialog->selectFile(path);
+            // The name is typed into the name field, in the folder the dialog shows. selectFile() would leave
+            // the field alone once it has the keyboard focus, which the window manager gives at its own time,
+            // and accepting an empty field only enters the folder.
+            const QFileInfo file(path);
+            dialog->setDirectory(file.absolutePath());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name)
+                return;
+            name->setText(file.fileName());
             QMetaObject::invokeMethod(dialog, "accept");
         });
     }
+    ~ModalAnswers() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, !nativeDialogs_); }
+    ModalAnswers(const ModalAnswers&) = delete;
+    ModalAnswers& operator=(const ModalAnswers&) = delete;
+
     bool done() const { return answers_.empty(); }
     // Answers nothing more: the command is over.
     void finish() { timer_.stop(); }
@@ -59,18 +74,18 @@ private:
     void poll()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == last_ || modal == ignored_)
+        if (!modal || modal == ignored_)
             return;
         const QString name = qobject_cast<QFileDialog*>(modal) ? QStringLiteral("QFileDialog") : modal->objectName();
+        if (modal == last_) {
+            // An answer closes its window at once; one still open a tick later did not take, and would
+            // otherwise wait for the user for ever.
+            close(modal, name + QStringLiteral(" (not closed by its answer)"));
+            return;
+        }
         if (answers_.empty() || answers_.front().first != name) {
-            if (!unexpected.contains(name))
-                unexpected << name;
-            ignored_ = modal;
             // Nobody would answer it: closing it keeps the test from hanging.
-            if (auto* box = qobject_cast<QMessageBox*>(modal))
-                box->reject();
-            else if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
+            close(modal, name);
             return;
         }
         last_ = modal;
@@ -79,12 +94,21 @@ private:
         seen << name;
         answer(modal);
     }
+    void close(QWidget* modal, const QString& why)
+    {
+        if (!unexpected.contains(why))
+            unexpected << why;
+        ignored_ = modal;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    }
 
     QTimer timer_;
     std::deque<std::pair<QString, std::function<void(QWidget*)>>> answers_;
-    // The window answered last, until it goes, and one that no answer waited for.
+    // The window answered last, until it goes, and one closed for want of an answer.
     QPointer<QWidget> last_;
     QPointer<QWidget> ignored_;
+    bool nativeDialogs_;
 };
 
 } // namespace Qvx::test
