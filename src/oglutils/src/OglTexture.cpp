@@ -175,8 +175,10 @@ void OglTextureDesc::defineStorage(const void* pixels, GLenum givenFormat) const
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), format, type, pixels);
     } else {
         if (hasMipmaps()) {
-            // The whole chain down to 1 x 1, so the texture is complete before mipmaps are computed.
-            for (uint32_t level = pixels ? 0 : 1;; ++level) {
+            // The whole chain down to 1 x 1, so the texture is complete before mipmaps are computed. Level 0
+            // comes first: Mesa lays the texture out from the first level it is given, and from level 1 of an odd
+            // height (22 rows below 45) it guesses a wrong base, after which drawing into the lower levels was lost.
+            for (uint32_t level = 0;; ++level) {
                 const uint32_t w = level < 32 ? width >> level : 0;
                 const uint32_t h = level < 32 ? height >> level : 0;
                 if (w == 0 && h == 0)

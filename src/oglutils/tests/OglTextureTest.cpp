@@ -4,6 +4,7 @@
 
 #include <QVariant>
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <numeric>
 #include <vector>
@@ -267,6 +268,39 @@ TEST_F(TextureTest, StorageLevelsAndMipmaps)
 
     for (GLuint t : { mutableChain.id, single.id, chain.id })
         glDeleteTextures(1, &t);
+}
+
+// Each level of a mutable chain made without pixels takes what is drawn into it, also below an odd height
+// (45 rows, then 22), from which a driver that lays the texture out from the first level given guesses a wrong
+// base.
+TEST_F(TextureTest, DrawnLevelsOfAMutableChainKeepTheirPixels)
+{
+    for (const auto& size : { std::array<uint32_t, 2> { 96, 45 }, std::array<uint32_t, 2> { 64, 32 } }) {
+        SCOPED_TRACE(::testing::Message() << size[0] << " x " << size[1]);
+        OglTexture chain { createTexture(GL_TEXTURE_2D), { size[0], size[1], OglTextureDesc::Mipmaps, GL_RGBA8 } };
+        chain.setTextureData();
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        for (GLint level = 0; level < 3; ++level) {
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, chain.id, level);
+            ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE)) << level;
+            glClearColor(float(level + 1) * 0.25f, 0.5f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        glBindTexture(GL_TEXTURE_2D, chain.id);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        for (GLint level = 0; level < 3; ++level) {
+            std::vector<uint8_t> got(std::size_t(size[0] >> level) * (size[1] >> level) * 4);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+            EXPECT_NEAR(got[0], (level + 1) * 64, 1) << "level " << level;
+            EXPECT_NEAR(got[got.size() - 3], 128, 1) << "level " << level;
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &chain.id);
+    }
 }
 
 TEST_F(TextureTest, UploadFromUnpackBuffer)

@@ -51,18 +51,16 @@ double psnr(const std::vector<float>& got, const std::vector<float>& want)
     return error == 0.0 ? 1000.0 : 10.0 * std::log10(peak * peak / (error / double(n)));
 }
 
-TEST_F(SkyBoxBlurTest, EveryLevelMatchesTheNumpyPasses)
+// The blurred panorama of one size against the numpy passes, level by level.
+void expectLevelsMatchNumpy(OglUtils::OglContextData& context, std::uint32_t w, std::uint32_t h)
 {
-    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QStringLiteral("import numpy") })
-        != 0)
-        GTEST_SKIP() << "no numpy";
-    const std::uint32_t w = 256, h = 128;
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
     // Bands, a gradient and a few bright squares, some at the poles and across the seam.
     std::vector<float> pixels(std::size_t(w) * h * 4);
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
             float* p = &pixels[(std::size_t(y) * w + x) * 4];
-            const bool spot = ((x / 16) % 5 == 0 && (y / 16) % 3 == 1) || (y < 4 && x < 40) || x > 250;
+            const bool spot = ((x / 16) % 5 == 0 && (y / 16) % 3 == 1) || (y < 4 && x < 40) || x + 6 > w;
             p[0] = 0.5f + 0.5f * std::sin(float(x) / 7.0f) + (spot ? 6.0f : 0.0f);
             p[1] = float(y) / float(h);
             p[2] = spot ? 3.0f : 0.1f;
@@ -72,7 +70,7 @@ TEST_F(SkyBoxBlurTest, EveryLevelMatchesTheNumpyPasses)
     const auto input
         = OGLHelpers::SharedTexture::create(OGLHelpers::SharedTextureHandle::create(desc, pixels.data(), GL_RGBA));
 
-    SkyBoxBlur blur(context.get());
+    SkyBoxBlur blur(&context);
     ASSERT_TRUE(blur.isValid());
     const OGLHelpers::SharedTexture result = blur.blur(input);
     ASSERT_TRUE(result);
@@ -93,7 +91,6 @@ TEST_F(SkyBoxBlurTest, EveryLevelMatchesTheNumpyPasses)
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
 
     const std::uint32_t levels = SkyBoxBlur::renderedLevelCount(w, h);
-    ASSERT_EQ(levels, 8u);
     glBindTexture(GL_TEXTURE_2D, result->id());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     for (std::uint32_t i = 0; i < levels; ++i) {
@@ -109,6 +106,19 @@ TEST_F(SkyBoxBlurTest, EveryLevelMatchesTheNumpyPasses)
         EXPECT_GE(psnr(got, want), 40.0) << "level " << i;
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+TEST_F(SkyBoxBlurTest, EveryLevelMatchesTheNumpyPasses)
+{
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QStringLiteral("import numpy") })
+        != 0)
+        GTEST_SKIP() << "no numpy";
+    ASSERT_EQ(SkyBoxBlur::renderedLevelCount(256, 128), 8u);
+    // Even heights down to one row; odd heights, whose halved sources fall between the target's rows; a panorama
+    // more than twice as tall as wide, whose last levels are one texel wide.
+    const std::uint32_t sizes[][2] = { { 256, 128 }, { 96, 45 }, { 16, 70 } };
+    for (const auto& size : sizes)
+        expectLevelsMatchNumpy(*context, size[0], size[1]);
 }
 
 TEST(SkyBoxBlurSizes, LevelsSourceHeightsAndRowSumJobs)
