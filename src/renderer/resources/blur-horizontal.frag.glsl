@@ -20,13 +20,18 @@ void main()
   float k = float(kernel_size);
   vec4 turn = prefix(1.0) - prefix(0.0);
   vec4 color = vec4(0.0);
+  // Each box begins where the previous one ends: one read per edge.
+  float begin = tex_coord.x + (-k - 0.5) * offset;
+  vec4 atBegin = prefix(fract(begin));
   for (int i = -kernel_size; i <= kernel_size; ++i) {
     float t = 3.0 * float(i) / k;
     float w = exp2(-t * t);
-    float begin = tex_coord.x + (float(i) - 0.5) * offset;
     float end = tex_coord.x + (float(i) + 0.5) * offset;
+    vec4 atEnd = prefix(fract(end));
     color += w * (floor(end) - floor(begin)) * turn;
-    color += w * (prefix(fract(end)) - prefix(fract(begin)));
+    color += w * (atEnd - atBegin);
+    begin = end;
+    atBegin = atEnd;
   }
   // The prefix sums' alpha counts texels: this divides by the weighted box widths.
   ocolor0 = color / color.a;

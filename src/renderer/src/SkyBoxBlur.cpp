@@ -51,7 +51,7 @@ OglTextureDesc sized(OglTextureDesc desc, std::uint32_t width, std::uint32_t hei
     return desc;
 }
 
-// Inclusive prefix sums of rows [first, end), four floats per pixel.
+// Inclusive prefix sums of rows [first, end), four floats per pixel; source and destination may be one surface.
 void rowSumsRange(const Image::Surface& source, Image::Surface& destination, std::uint32_t first, std::uint32_t end)
 {
     const auto width = static_cast<std::uint32_t>(source.width());
@@ -100,13 +100,11 @@ struct SkyBoxBlur::Impl_
         pass(*copyProgram, "texture", source, target.texture(), level, [](const OglProgram::Binder&) {});
     }
 
+    // The taps fetch whole rows of the source (as tall as the target), so no row offset is passed.
     void verticalPass(const OglAutoTexture& source, const OglAutoTexture& target)
     {
-        const float offset = 1.0f / static_cast<float>(source.desc().height);
-        pass(*verticalProgram, "sat_tex", source.id(), target.texture(), 0, [&](const OglProgram::Binder& binder) {
-            OglUtils::setFloat(binder.uniform("texel_offset"), offset);
-            OglUtils::setInt(binder.uniform("kernel_size"), kKernelSize);
-        });
+        pass(*verticalProgram, "sat_tex", source.id(), target.texture(), 0,
+            [&](const OglProgram::Binder& binder) { OglUtils::setInt(binder.uniform("kernel_size"), kKernelSize); });
     }
 
     void horizontalPass(const OglAutoTexture& rowSums, const OglUtils::OglTexture& target, int level)
@@ -119,33 +117,29 @@ struct SkyBoxBlur::Impl_
         });
     }
 
-    void rowSums(const OglAutoTexture& vertical, OglAutoTexture& sums)
+    // `rows` is a bottom-up surface at least as tall as the vertical texture, kept for every step so that the
+    // read-back lands in memory already mapped: its lowest rows take the texture and then, in place, the sums.
+    void rowSums(const OglAutoTexture& vertical, const Image::Surface& rows, OglAutoTexture& sums)
     {
-        // Bottom-up rows: the read-back and the upload both keep GL's row order.
-        Image::Surface source;
-        Image::assignFromTexture(source, vertical.texture());
-        if (!source.hasData())
+        const auto height = static_cast<std::int32_t>(vertical.desc().height);
+        Image::Surface lowest = rows.view(0, rows.height() - height, rows.width(), height);
+        if (!Image::readFromTexture(lowest, vertical.id()))
             throw std::bad_alloc();
-        Image::Surface destination = Image::Surface::allocate(source.descriptor(), 64);
-        if (!destination.hasData())
-            throw std::bad_alloc();
-        const auto height = static_cast<std::uint32_t>(source.height());
-        if (rowSumJobCount(height) == 0) {
-            rowSumsRange(source, destination, 0, height);
+        if (rowSumJobCount(std::uint32_t(height)) == 0) {
+            rowSumsRange(lowest, lowest, 0, std::uint32_t(height));
         } else {
             std::vector<QFuture<void>> jobs;
-            for (std::uint32_t first = 0; first < height; first += kRowsPerJob) {
-                const std::uint32_t end = std::min(first + kRowsPerJob, height);
+            for (std::uint32_t first = 0; first < std::uint32_t(height); first += kRowsPerJob) {
+                const std::uint32_t end = std::min(first + kRowsPerJob, std::uint32_t(height));
                 jobs.push_back(QtConcurrent::run(QThreadPool::globalInstance(),
-                    [&source, &destination, first, end] { rowSumsRange(source, destination, first, end); }));
+                    [&lowest, first, end] { rowSumsRange(lowest, lowest, first, end); }));
             }
             for (QFuture<void>& job : jobs)
                 job.waitForFinished();
         }
-        OglTextureDesc desc = Image::textureDescFor(destination);
+        OglTextureDesc desc = Image::textureDescFor(lowest);
         desc.internalFormat = GL_RGBA32F;
-        const std::int64_t lowest = destination.pitch() < 0 ? std::int64_t(height) - 1 : 0;
-        sums = OglAutoTexture::create(desc, destination.row(lowest), GL_RGBA);
+        sums = OglAutoTexture::create(desc, lowest.row(height - 1), GL_RGBA);
         glFinish();
     }
 };
@@ -205,13 +199,16 @@ OGLHelpers::SharedTexture SkyBoxBlur::blur(const OGLHelpers::SharedTexture& inpu
     impl_->copyPass(input->id(), source[0], 0);
     OglAutoTexture vertical;
     OglAutoTexture sums;
+    const Image::Surface rows = Image::Surface::allocate(Image::descriptorForTexture(source[0].texture()), 64);
+    if (!rows.hasData())
+        throw std::bad_alloc();
     int cur = 0;
     std::uint32_t height = inputDesc.height;
     const std::uint32_t levels = renderedLevelCount(width, inputDesc.height);
     for (std::uint32_t i = 0; i < levels; ++i) {
         vertical = OglAutoTexture::create(sized(inputDesc, width, height));
         impl_->verticalPass(source[cur], vertical);
-        impl_->rowSums(vertical, sums);
+        impl_->rowSums(vertical, rows, sums);
         impl_->horizontalPass(sums, result->texture(), static_cast<int>(i));
         if (i + 1 == levels)
             break; // the next step's source would not be read
