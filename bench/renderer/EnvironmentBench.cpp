@@ -81,7 +81,9 @@ void BM_Blur(benchmark::State& state)
 }
 
 // The floor of the blur: full-screen passes of one linear fetch per texel, source and target of the panorama's
-// size and format.
+// size and format. Each pass is flushed on its own, as the blur's are by their change of target: llvmpipe drops
+// the queued draws of a tile that a later opaque triangle covers whole, so unflushed passes into one target are
+// drawn only in the tiles along the quad's diagonal (320 of them cost about 40 drawn passes).
 void BM_BareFullScreenPasses(benchmark::State& state)
 {
     OglUtils::OglContextData context;
@@ -106,8 +108,10 @@ void BM_BareFullScreenPasses(benchmark::State& state)
         OglUtils::OglMesh::Binder quad(*OGLHelpers::screenQuad(), program->attributeLocations());
         OglUtils::OglProgram::TextureBinding texture(
             binder, "texture", source->id(), std::begin(linear), std::end(linear));
-        for (int pass = 0; pass < kBarePasses; ++pass)
+        for (int pass = 0; pass < kBarePasses; ++pass) {
             quad.drawElements(GL_TRIANGLES);
+            glFlush();
+        }
         glFinish();
     }
     context.framebufferBinder.attachTextures(OglUtils::OglTexture {}, 0, OglUtils::OglTexture {});
