@@ -4,6 +4,7 @@
 #include "renderer/src/AutoUniforms.h"
 #include "renderer/src/Compositor.h"
 #include "renderer/src/GenericMaterialImpl.h"
+#include "renderer/src/MeshMaterialUniforms.h"
 #include "renderer/src/SkyBoxData.h"
 #include "renderer/src/TexturesBinder.h"
 #include "renderer/src/TweakUniforms.h"
@@ -38,11 +39,6 @@ void bindEngineTexture(K7Renderer::TexturesBinder& textures, OglUtils::OglProgra
     const std::string& name, GLuint texture, const OglSamplerParam (&sampler)[N])
 {
     textures.bind(binder, name.c_str(), texture, std::begin(sampler), std::end(sampler));
-}
-
-float fract(float v)
-{
-    return v - std::floor(v);
 }
 
 void setMat4(GLint location, const Eigen::Matrix4f& m)
@@ -327,12 +323,8 @@ void Impl::uploadUniforms(const UploadBinding& binding, OglUtils::OglProgram::Bi
             glUniform1i(l, fr.subsurfaceSampleCount);
             break;
         case 39: {
-            // The R2 low-discrepancy sequence, one step per frame.
-            const float n = float(uint32_t(fr.frameIndex));
-            const float jx = fract(0.7548777f * n + 0.5f);
-            const float jy = fract(0.5698403f * n + 0.5f);
-            const GLfloat offset[2] = { (2.0f * jx - 1.0f) / width, (2.0f * jy - 1.0f) / height };
-            glUniform2fv(l, 1, offset);
+            const Eigen::Vector2f offset = K7Renderer::subpixelOffset(fr.frameIndex, width, height);
+            glUniform2fv(l, 1, offset.data());
             break;
         }
         case 40:

@@ -10,6 +10,9 @@
 #include "renderer/src/DrawList.h"
 #include "renderer/src/DrawParameters.h"
 #include "renderer/src/TexturesGroup.h"
+#include "renderer/src/WireframeMaterial.h"
+#include "shaders/src/ShaderResources.h"
+#include "shaders/src/TextureCache.h"
 #include "svt/tests/pool/PlainTexturePool.h"
 #include "testsupport/src/GlTestContext.h"
 
@@ -53,22 +56,6 @@ public:
     const TexturesGroup* seenTextures = nullptr;
 };
 
-class RecordingEdges : public MeshEdgesMaterial
-{
-public:
-    bool prepare(RenderItem& item, const K7Renderer::DrawParameters&, const RenderableMeshesDrawContext&,
-        OglUtils::OglContextData&) override
-    {
-        ++calls;
-        seenPrimitive = item.primitive;
-        seenKey = item.uniformKey;
-        return true;
-    }
-    int calls = 0;
-    uint32_t seenPrimitive = 0;
-    uint64_t seenKey = 0;
-};
-
 class RenderableMeshesTest : public ::testing::Test
 {
 protected:
@@ -76,7 +63,10 @@ protected:
     {
         ASSERT_TRUE(gl.isValid()) << gl.error().toStdString();
         ASSERT_TRUE(OglUtils::initializeGl());
+        initShaderResources(); // the wireframe's program imports the sparse-texture library
     }
+    // The wireframe took a default texture of this context.
+    void TearDown() override { OGLHelpers::releaseTextureCache(); }
 
     // A triangle at x offset `dx`, with or without edges; a null mesh when `withMesh` is false.
     RenderableMeshes::MeshEntry entry(float dx, bool withMesh, bool withEdges)
@@ -122,7 +112,7 @@ TEST_F(RenderableMeshesTest, OnePreparationIsCopiedPerMeshUnderTheTextureSetKey)
     EXPECT_EQ(meshes.boundingBox()->max(), Eigen::Vector3f(5.f, 1.f, 0.f));
 
     RecordingMaterial material;
-    RecordingEdges edges;
+    WireframeMaterial edges;
     meshes.setMaterial(&material);
     meshes.setWireframeMaterial(&edges);
     K7Renderer::DrawParameters parameters;
@@ -132,7 +122,7 @@ TEST_F(RenderableMeshesTest, OnePreparationIsCopiedPerMeshUnderTheTextureSetKey)
     for (K7Renderer::RenderTechnique technique : { K7Renderer::Shading, K7Renderer::Shadow, K7Renderer::Sss }) {
         SCOPED_TRACE(int(technique));
         DrawList list(technique);
-        material.calls = edges.calls = 0;
+        material.calls = 0;
         meshes.render(list, parameters, context);
         EXPECT_EQ(material.calls, 1);
         EXPECT_EQ(material.seenLayer, 2);
@@ -150,11 +140,9 @@ TEST_F(RenderableMeshesTest, OnePreparationIsCopiedPerMeshUnderTheTextureSetKey)
         EXPECT_EQ(first.setUniforms.identity(), second.setUniforms.identity());
         // Edges only while shading, in layer 4, for the entries that have them.
         const size_t expectedEdges = technique == K7Renderer::Shading ? 1 : 0;
-        EXPECT_EQ(edges.calls, int(expectedEdges));
         ASSERT_EQ(list.buckets[4].size(), expectedEdges);
         if (expectedEdges) {
-            EXPECT_EQ(edges.seenPrimitive, uint32_t(GL_LINES));
-            EXPECT_EQ(edges.seenKey, edgeKey);
+            EXPECT_EQ(list.buckets[4][0].primitive, uint32_t(GL_LINES));
             EXPECT_EQ(list.buckets[4][0].uniformKey, edgeKey);
             EXPECT_EQ(std::get<const OglUtils::OglMesh*>(list.buckets[4][0].geometry), meshes.entries()[0].edges.get());
         }

@@ -22,6 +22,7 @@
 #include "renderer/src/SkyBoxData.h"
 #include "renderer/src/TexturesBinder.h"
 #include "renderer/tests/MeshFixtures.h"
+#include "renderer/tests/OffscreenTarget.h"
 #include "resources/src/ResourceContext.h"
 #include "resources/src/ResourceLockGuard.h"
 #include "resources/src/ResourceScene.h"
@@ -111,14 +112,9 @@ protected:
         meshes = std::make_unique<RenderableMeshes>(std::move(entries), &textureSet);
         meshes->setMaterial(&material);
 
-        color = OglUtils::OglTexture { OglUtils::createTexture(GL_TEXTURE_2D),
-            { kSize, kSize, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 } };
-        color.setTextureData();
-        depth = OglUtils::OglTexture { OglUtils::createTexture(GL_TEXTURE_2D),
-            { kSize, kSize, OglUtils::OglTextureDesc::Immutable, GL_DEPTH_COMPONENT24 } };
-        depth.setTextureData();
+        target = std::make_unique<OffscreenTarget>(kSize);
         parameters.camera.viewport = K7Renderer::Region(Eigen::Vector2i(0, 0), Eigen::Vector2i(kSize, kSize));
-        parameters.frame = &frame;
+        parameters.frame = &target->frame;
         parameters.camera.visibilityMask = 1; // a 3D pass: bit 3 would mark the 2D view
         previousHandler = qInstallMessageHandler(&GenericMaterialDrawTest::recordDebug);
     }
@@ -153,8 +149,7 @@ protected:
         LogManager_::instance()->removeDelegate(log);
         meshes.reset();
         shaders.clear();
-        glDeleteTextures(1, &color.id);
-        glDeleteTextures(1, &depth.id);
+        target.reset();
         manager.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -177,21 +172,7 @@ protected:
         return list;
     }
 
-    std::vector<uint8_t> draw()
-    {
-        const K7Renderer::DrawList list = prepare();
-        gl->framebufferBinder.attachTextures(color, 0, depth);
-        const float black[4] = { 0.f, 0.f, 0.f, 1.f };
-        frame.clear(*gl, black, 1.f, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        K7Renderer::Camera camera = parameters.camera;
-        K7Renderer::drawQueues(list, 0, 8, camera, frame, passParameters, *gl);
-        std::vector<uint8_t> out(size_t(kSize * kSize * 4));
-        glBindTexture(GL_TEXTURE_2D, color.id);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
-        return out;
-    }
+    std::vector<uint8_t> draw() { return target->draw(prepare(), parameters.camera, passParameters, *gl); }
 
     // The ImageMagick pixel count that differs from a flat image of the colour.
     std::string differingPixels(const std::vector<uint8_t>& rgba, const char* flatColor)
@@ -230,10 +211,7 @@ protected:
     UvTileComponent textureSet { 0x5157ull, &textures };
     GenericMaterial material;
     std::unique_ptr<RenderableMeshes> meshes;
-    OglUtils::OglTexture color;
-    OglUtils::OglTexture depth;
-    const float ratio[2] = { 1.f, 1.f };
-    K7Renderer::FrameDescription frame { OglUtils::OglTextureDesc { kSize, kSize, 0, GL_RGBA8 }, ratio };
+    std::unique_ptr<OffscreenTarget> target;
     K7Renderer::FrameRenderParameters passParameters;
     K7Renderer::DrawParameters parameters;
 };
@@ -517,7 +495,7 @@ TEST_F(GenericMaterialDrawTest, EveryAutomaticUniformReadsBackItsValue)
 
     OglUtils::OglProgram::Binder binder(*item.program);
     K7Renderer::TexturesBinder bound;
-    K7Renderer::RendererParameters rp { &frame, &parameters.camera, &passParameters, -1, true, 7 };
+    K7Renderer::RendererParameters rp { &target->frame, &parameters.camera, &passParameters, -1, true, 7 };
     item.setUniforms(binder, bound, rp);
 
     const GLuint program = item.program->id();
@@ -592,7 +570,8 @@ TEST_F(GenericMaterialDrawTest, RefreshBitsChooseWhatTheUploadSets)
         glUniform1f(fovy, -5.f);
         glUniform1i(facing, 9);
         glUniform1i(alpha, 0);
-        K7Renderer::RendererParameters rp { &frame, &parameters.camera, &passParameters, -1, true, row.changes };
+        K7Renderer::RendererParameters rp { &target->frame, &parameters.camera, &passParameters, -1, true,
+            row.changes };
         item.setUniforms(binder, bound, rp);
         float gotFovy = 0;
         GLint gotFacing = 0, gotAlpha = 0;
@@ -608,7 +587,7 @@ TEST_F(GenericMaterialDrawTest, RefreshBitsChooseWhatTheUploadSets)
     const GLint light = glGetUniformLocation(program, "u_light");
     ASSERT_NE(light, -1);
     glUniform4f(light, 1.f, 2.f, 3.f, 4.f);
-    K7Renderer::RendererParameters all { &frame, &parameters.camera, &passParameters, 1, false, 7 };
+    K7Renderer::RendererParameters all { &target->frame, &parameters.camera, &passParameters, 1, false, 7 };
     item.setUniforms(binder, bound, all);
     float gotLight[4] = { 9.f, 9.f, 9.f, 9.f };
     glGetUniformfv(program, light, gotLight);

@@ -1,0 +1,81 @@
+#include "renderer/src/MeshMaterialUniforms.h"
+
+#include "renderer/src/TexturesBinder.h"
+#include "shaders/src/TextureCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace Qvx::K7Renderer {
+
+namespace {
+
+float fract(float v)
+{
+    return v - std::floor(v);
+}
+
+// Linear (trilinear when mipmapped), repeating along S.
+std::array<OglUtils::OglSamplerParam, 2> linearRepeat(const OglUtils::OglTextureDesc& desc)
+{
+    return { { { GL_TEXTURE_WRAP_S, GL_REPEAT, {} },
+        { GL_TEXTURE_MIN_FILTER, desc.hasMipmaps() ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR, {} } } };
+}
+
+const OglUtils::OglSamplerParam kNearestRepeat[]
+    = { { GL_TEXTURE_WRAP_S, GL_REPEAT, {} }, { GL_TEXTURE_MIN_FILTER, GL_NEAREST, {} } };
+
+} // namespace
+
+Eigen::Vector2f subpixelOffset(int32_t frameIndex, float width, float height)
+{
+    const float n = float(uint32_t(frameIndex));
+    const float jx = fract(0.7548777f * n + 0.5f);
+    const float jy = fract(0.5698403f * n + 0.5f);
+    return Eigen::Vector2f((2.0f * jx - 1.0f) / width, (2.0f * jy - 1.0f) / height);
+}
+
+void setUvTileUniforms(OglUtils::OglProgram::Binder& binder, TexturesBinder& textures,
+    const RenderableMeshesMaterial::SVTUVTileIndexDesc& desc)
+{
+    if (!binder.findSampler("uvtile_reference_sampler"))
+        return;
+    const OGLHelpers::SharedTexture reference = OGLHelpers::defaultTexture(6);
+    const OglUtils::OglTexture texture = reference ? reference->texture() : OglUtils::OglTexture {};
+    const auto sampler = linearRepeat(texture.desc);
+    textures.bind(binder, "uvtile_reference_sampler", texture, sampler.data(), sampler.data() + sampler.size());
+    const GLfloat size[2] = { float(desc.layout.fields[2]), float(desc.layout.fields[3]) };
+    const GLfloat inverse[2] = { 1.0f / size[0], 1.0f / size[1] };
+    OglUtils::setVec2(binder.uniform("uvtile_size"), size);
+    OglUtils::setVec2(binder.uniform("uvtile_inverse_size"), inverse);
+    OglUtils::setFloat(binder.uniform("uvtile_lod_bias"), 0.0f);
+}
+
+void setMaterialLodMaskUniforms(OglUtils::OglProgram::Binder& binder, TexturesBinder& textures,
+    const RenderableMeshesMaterial::SVTUVTileIndexDesc& desc, bool forceCheck)
+{
+    if (!binder.findSampler("material_lod_mask"))
+        return;
+    const bool needed = desc.lodMaskTexture != 0 && (desc.lodCheckNeeded || forceCheck);
+    OglUtils::setInt(binder.uniform("material_lod_check_needed"), needed ? 1 : 0);
+    if (needed)
+        textures.bind(
+            binder, "material_lod_mask", desc.lodMaskTexture, std::begin(kNearestRepeat), std::end(kNearestRepeat));
+}
+
+void bindSparseSampler(OglUtils::OglProgram::Binder& binder, TexturesBinder& textures, const std::string& prefix,
+    const TextureReference& texture)
+{
+    const OglUtils::OglTexture resolved = texture.isValid() ? texture.glTexture() : OglUtils::OglTexture {};
+    const auto sampler = linearRepeat(resolved.desc);
+    textures.bind(binder, (prefix + ".tex").c_str(), resolved, sampler.data(), sampler.data() + sampler.size());
+    const float w = float(std::max(resolved.desc.width, 1u));
+    const float h = float(std::max(resolved.desc.height, 1u));
+    const GLfloat size[4] = { w, h, 1.0f / w, 1.0f / h };
+    OglUtils::setVec4(binder.uniform(prefix + ".size"), size);
+    OglUtils::setInt(binder.uniform(prefix + ".is_set"), resolved.id != 0 ? 1 : 0);
+    texture.uploadLodMaskSelect(binder.uniform(prefix + ".lod_mask_select").location);
+}
+
+} // namespace Qvx::K7Renderer
