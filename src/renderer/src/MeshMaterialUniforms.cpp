@@ -16,11 +16,13 @@ float fract(float v)
     return v - std::floor(v);
 }
 
-// Linear (trilinear when mipmapped), repeating along S.
-std::array<OglUtils::OglSamplerParam, 2> linearRepeat(const OglUtils::OglTextureDesc& desc)
+std::array<OglUtils::OglSamplerParam, 4> samplerParameters(
+    const OglUtils::OglTextureDesc& desc, const SamplerSettings& settings)
 {
     return { { { GL_TEXTURE_WRAP_S, GL_REPEAT, {} },
-        { GL_TEXTURE_MIN_FILTER, desc.hasMipmaps() ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR, {} } } };
+        { GL_TEXTURE_MIN_FILTER, desc.hasMipmaps() ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR, {} },
+        { GL_TEXTURE_LOD_BIAS, 0, { { settings.lodBias, 0.f, 0.f, 0.f } } },
+        { GL_TEXTURE_MAX_ANISOTROPY_EXT, GLint(1) << std::clamp(settings.anisotropyLog2, 0, 30), {} } } };
 }
 
 const OglUtils::OglSamplerParam kNearestRepeat[]
@@ -37,19 +39,19 @@ Eigen::Vector2f subpixelOffset(int32_t frameIndex, float width, float height)
 }
 
 void setUvTileUniforms(OglUtils::OglProgram::Binder& binder, TexturesBinder& textures,
-    const RenderableMeshesMaterial::SVTUVTileIndexDesc& desc)
+    const RenderableMeshesMaterial::SVTUVTileIndexDesc& desc, const SamplerSettings& settings)
 {
     if (!binder.findSampler("uvtile_reference_sampler"))
         return;
     const OGLHelpers::SharedTexture reference = OGLHelpers::defaultTexture(6);
     const OglUtils::OglTexture texture = reference ? reference->texture() : OglUtils::OglTexture {};
-    const auto sampler = linearRepeat(texture.desc);
+    const auto sampler = samplerParameters(texture.desc, settings);
     textures.bind(binder, "uvtile_reference_sampler", texture, sampler.data(), sampler.data() + sampler.size());
     const GLfloat size[2] = { float(desc.layout.fields[2]), float(desc.layout.fields[3]) };
     const GLfloat inverse[2] = { 1.0f / size[0], 1.0f / size[1] };
     OglUtils::setVec2(binder.uniform("uvtile_size"), size);
     OglUtils::setVec2(binder.uniform("uvtile_inverse_size"), inverse);
-    OglUtils::setFloat(binder.uniform("uvtile_lod_bias"), 0.0f);
+    OglUtils::setFloat(binder.uniform("uvtile_lod_bias"), settings.lodBias);
 }
 
 void setMaterialLodMaskUniforms(OglUtils::OglProgram::Binder& binder, TexturesBinder& textures,
@@ -64,11 +66,11 @@ void setMaterialLodMaskUniforms(OglUtils::OglProgram::Binder& binder, TexturesBi
             binder, "material_lod_mask", desc.lodMaskTexture, std::begin(kNearestRepeat), std::end(kNearestRepeat));
 }
 
-void bindSparseSampler(OglUtils::OglProgram::Binder& binder, TexturesBinder& textures, const std::string& prefix,
-    const TextureReference& texture)
+OglUtils::OglTextureDesc bindSparseSampler(OglUtils::OglProgram::Binder& binder, TexturesBinder& textures,
+    const std::string& prefix, const TextureReference& texture, const SamplerSettings& settings)
 {
     const OglUtils::OglTexture resolved = texture.isValid() ? texture.glTexture() : OglUtils::OglTexture {};
-    const auto sampler = linearRepeat(resolved.desc);
+    const auto sampler = samplerParameters(resolved.desc, settings);
     textures.bind(binder, (prefix + ".tex").c_str(), resolved, sampler.data(), sampler.data() + sampler.size());
     const float w = float(std::max(resolved.desc.width, 1u));
     const float h = float(std::max(resolved.desc.height, 1u));
@@ -76,6 +78,7 @@ void bindSparseSampler(OglUtils::OglProgram::Binder& binder, TexturesBinder& tex
     OglUtils::setVec4(binder.uniform(prefix + ".size"), size);
     OglUtils::setInt(binder.uniform(prefix + ".is_set"), resolved.id != 0 ? 1 : 0);
     texture.uploadLodMaskSelect(binder.uniform(prefix + ".lod_mask_select").location);
+    return resolved.desc;
 }
 
 } // namespace Qvx::K7Renderer

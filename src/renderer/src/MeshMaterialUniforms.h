@@ -20,10 +20,18 @@ class TexturesBinder;
 // frame, scaled to one pixel of a `width` × `height` viewport.
 Eigen::Vector2f subpixelOffset(int32_t frameIndex, float width, float height);
 
+// How the mesh materials sample their textures: linear (trilinear when mipmapped), repeating along S, with a level
+// bias and 2^anisotropyLog2 anisotropy.
+struct SamplerSettings
+{
+    float lodBias = 0.0f;
+    int32_t anisotropyLog2 = 0;
+};
+
 // "uvtile_reference_sampler" (the shared default texture of kind 6), "uvtile_size", "uvtile_inverse_size" and
-// "uvtile_lod_bias" = 0, when the program samples the reference texture.
+// "uvtile_lod_bias" = the settings' bias, when the program samples the reference texture.
 void setUvTileUniforms(OglUtils::OglProgram::Binder& binder, TexturesBinder& textures,
-    const RenderableMeshesMaterial::SVTUVTileIndexDesc& desc);
+    const RenderableMeshesMaterial::SVTUVTileIndexDesc& desc, const SamplerSettings& sampler = {});
 
 // "material_lod_check_needed" and, when it is set, the LOD mask texture on "material_lod_mask", when the program
 // has the mask; `forceCheck` asks for the check whenever a mask texture exists.
@@ -31,9 +39,10 @@ void setMaterialLodMaskUniforms(OglUtils::OglProgram::Binder& binder, TexturesBi
     const RenderableMeshesMaterial::SVTUVTileIndexDesc& desc, bool forceCheck);
 
 // Binds a texture group's texture (a GL texture or a tile of the sparse pool) to the SamplerSparse `prefix`
-// ("tex" sets "tex.tex", "tex.size", "tex.is_set" and "tex.lod_mask_select"), linear with repeat along S.
-void bindSparseSampler(OglUtils::OglProgram::Binder& binder, TexturesBinder& textures, const std::string& prefix,
-    const TextureReference& texture);
+// ("tex" sets "tex.tex", "tex.size", "tex.is_set" and "tex.lod_mask_select"); returns its description (empty
+// for none).
+OglUtils::OglTextureDesc bindSparseSampler(OglUtils::OglProgram::Binder& binder, TexturesBinder& textures,
+    const std::string& prefix, const TextureReference& texture, const SamplerSettings& sampler = {});
 
 } // namespace K7Renderer
 } // namespace Qvx

@@ -28,12 +28,13 @@ ecs::ScopedEntity registerRenderable(
     return entity;
 }
 
-const OglUtils::OglProgram* loadRenderableProgram(const QString& name, OglUtils::OglContextData& context)
+const OglUtils::OglProgram* loadRenderableProgram(
+    const QString& name, OglUtils::OglContextData& context, const OGLHelpers::ShaderDefines* defines)
 {
     const OGLHelpers::ShaderStageMask stages = OGLHelpers::vertexFragmentStages();
-    const OGLHelpers::ShaderDefines defines;
+    const OGLHelpers::ShaderDefines none;
     const OglUtils::OglProgram* program = OGLHelpers::loadProgram(
-        QUrl(QStringLiteral("qt:///") + name), context.programCache, &defines, nullptr, &stages);
+        QUrl(QStringLiteral("qt:///") + name), context.programCache, defines ? defines : &none, nullptr, &stages);
     return program && program->isLinked() ? program : nullptr;
 }
 

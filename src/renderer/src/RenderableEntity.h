@@ -1,5 +1,6 @@
 #pragma once
 
+#include "oglutils/src/GlslPreprocessor.h"
 #include "renderer/src/ScopedEntity.h"
 
 #include <QString>
@@ -30,9 +31,10 @@ enum class RenderableSpace
 ecs::ScopedEntity registerRenderable(
     ecs::World& world, Renderable* renderable, uint32_t maskBits, RenderableSpace space = RenderableSpace::Only2D);
 
-// The program "qt:///<name>" (vertex and fragment stages, no defines) from the context's program cache, which
-// owns it; null when it does not build (the log says why). Renderables call it at their first draw.
-const OglUtils::OglProgram* loadRenderableProgram(const QString& name, OglUtils::OglContextData& context);
+// The program "qt:///<name>" (vertex and fragment stages, with `defines` or none) from the context's program
+// cache, which owns it; null when it does not build (the log says why). Renderables call it at their first draw.
+const OglUtils::OglProgram* loadRenderableProgram(
+    const QString& name, OglUtils::OglContextData& context, const OGLHelpers::ShaderDefines* defines = nullptr);
 
 // The states of an overlay drawn over the scene: no depth test, blended by its alpha (GL_SRC_ALPHA,
 // GL_ONE_MINUS_SRC_ALPHA for colour and alpha).

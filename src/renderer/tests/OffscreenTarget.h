@@ -2,16 +2,41 @@
 
 // A square RGBA8 colour target with a depth buffer that a test's render lists are drawn into through the
 // render-list driver, read back as RGBA bytes, bottom row first. Needs a current context; deletes its textures.
+#include "oglutils/src/MeshWithLayout.h"
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglTexture.h"
 #include "renderer/src/Compositor.h"
 #include "renderer/src/DrawList.h"
 #include "renderer/src/DrawQueues.h"
+#include "renderer/src/RenderableMeshes.h"
+#include "renderer/tests/MeshFixtures.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace Qvx {
+
+// One quad from (-half, -half) to (half, half) facing +z, UVs over the unit square, optionally with its outline as
+// an edge mesh: the entry of a renderable meshes.
+inline RenderableMeshes::MeshEntry quadEntry(float half, bool withEdges)
+{
+    const auto quad = makeMesh({ { Eigen::Vector3f(-half, -half, 0), Eigen::Vector3f(half, -half, 0),
+                                     Eigen::Vector3f(half, half, 0), Eigen::Vector3f(-half, half, 0) },
+        { { 0, 1, 2 }, { 0, 2, 3 } },
+        { Eigen::Vector2f(0, 0), Eigen::Vector2f(1, 0), Eigen::Vector2f(1, 1), Eigen::Vector2f(0, 1) },
+        std::vector<Eigen::Vector3f>(4, Eigen::Vector3f(0, 0, 1)),
+        std::vector<Eigen::Vector3f>(4, Eigen::Vector3f(1, 0, 0)),
+        std::vector<Eigen::Vector3f>(4, Eigen::Vector3f(0, 1, 0)) });
+    RenderableMeshes::MeshEntry entry;
+    entry.gpuMesh = OGLHelpers::createImportedMesh(quad.get(), entry.bounds);
+    entry.bounds = { { -half, -half, 0.f, half, half, 0.f } };
+    if (withEdges) {
+        entry.edges = std::make_unique<OGLHelpers::OglMesh>(&entry.gpuMesh->mesh.vertices(), 8);
+        const uint32_t lines[8] = { 0, 1, 1, 2, 2, 3, 3, 0 };
+        entry.edges->uploadIndices(lines, GL_STATIC_DRAW);
+    }
+    return entry;
+}
 
 class OffscreenTarget
 {

@@ -4,70 +4,31 @@
 // differs from the picked colour by exactly the tolerance is not picked.
 #include "renderer/src/WireframeMaterial.h"
 
-#include "MeshFixtures.h"
-#include "OffscreenTarget.h"
-#include "oglutils/src/MeshWithLayout.h"
-#include "oglutils/src/OglContextData.h"
-#include "oglutils/src/QGLManager_.h"
-#include "renderer/src/DrawParameters.h"
-#include "shaders/src/ShaderResources.h"
-
-#include <QCoreApplication>
-#include <gtest/gtest.h>
+#include "MeshMaterialDrawTest.h"
 
 namespace Qvx {
 namespace {
 
-constexpr int kSize = 64;
 // Puts the quad's outline on pixel centres: rows and columns 16 and 47.
 constexpr float kHalf = 0.484375f;
 
-class WireframeMaterialTest : public ::testing::Test
+class WireframeMaterialTest : public MeshMaterialDrawTest
 {
 protected:
     void SetUp() override
     {
-        initShaderResources();
-        manager = std::make_unique<QGLManager_>();
-        if (!manager->isInitialized())
+        if (!setUpGl())
             GTEST_SKIP() << "no usable OpenGL";
-        gl = manager->currentThreadContext().data;
-        ASSERT_NE(gl, nullptr);
-
-        const auto quad = makeMesh({ { Eigen::Vector3f(-kHalf, -kHalf, 0), Eigen::Vector3f(kHalf, -kHalf, 0),
-                                         Eigen::Vector3f(kHalf, kHalf, 0), Eigen::Vector3f(-kHalf, kHalf, 0) },
-            { { 0, 1, 2 }, { 0, 2, 3 } },
-            { Eigen::Vector2f(0, 0), Eigen::Vector2f(1, 0), Eigen::Vector2f(1, 1), Eigen::Vector2f(0, 1) },
-            std::vector<Eigen::Vector3f>(4, Eigen::Vector3f(0, 0, 1)),
-            std::vector<Eigen::Vector3f>(4, Eigen::Vector3f(1, 0, 0)),
-            std::vector<Eigen::Vector3f>(4, Eigen::Vector3f(0, 1, 0)) });
-        std::vector<RenderableMeshes::MeshEntry> entries(1);
-        entries[0].gpuMesh = OGLHelpers::createImportedMesh(quad.get(), entries[0].bounds);
-        entries[0].bounds = { { -kHalf, -kHalf, 0.f, kHalf, kHalf, 0.f } };
-        entries[0].edges = std::make_unique<OGLHelpers::OglMesh>(&entries[0].gpuMesh->mesh.vertices(), 8);
-        const uint32_t lines[8] = { 0, 1, 1, 2, 2, 3, 3, 0 };
-        entries[0].edges->uploadIndices(lines, GL_STATIC_DRAW);
-        meshes = std::make_unique<RenderableMeshes>(std::move(entries), &textureSet);
+        makeMeshes(kHalf, true);
         material = std::make_unique<WireframeMaterial>();
         meshes->setWireframeMaterial(material.get());
-
-        target = std::make_unique<OffscreenTarget>(kSize);
-        parameters.camera.viewport = K7Renderer::Region(Eigen::Vector2i(0, 0), Eigen::Vector2i(kSize, kSize));
-        parameters.frame = &target->frame;
-        parameters.camera.visibilityMask = 1;
     }
 
-    void TearDown() override
+    void releaseResources() override
     {
-        if (!manager || !manager->isInitialized())
-            return;
-        meshes.reset();
         material.reset();
-        target.reset();
         if (idMap.id)
             glDeleteTextures(1, &idMap.id);
-        manager.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Three blocks of 16 texels along u, in floats: black, light grey, and red at exactly the tolerance from black.
@@ -83,30 +44,8 @@ protected:
         return TextureReference(idMap);
     }
 
-    std::vector<uint8_t> draw()
-    {
-        K7Renderer::DrawList list(K7Renderer::Shading);
-        meshes->render(list, parameters, *gl);
-        EXPECT_EQ(list.buckets[4].size(), 1u);
-        return target->draw(list, parameters.camera, passParameters, *gl);
-    }
-
-    static std::array<int, 3> rgb(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        const size_t i = size_t((y * kSize + x) * 4);
-        return { { pixels[i], pixels[i + 1], pixels[i + 2] } };
-    }
-
-    std::unique_ptr<QGLManager_> manager;
-    OglUtils::OglContextData* gl = nullptr;
-    TexturesGroup textures;
-    UvTileComponent textureSet { 0x77ull, &textures };
-    std::unique_ptr<RenderableMeshes> meshes;
     std::unique_ptr<WireframeMaterial> material;
-    std::unique_ptr<OffscreenTarget> target;
     OglUtils::OglTexture idMap;
-    K7Renderer::FrameRenderParameters passParameters;
-    K7Renderer::DrawParameters parameters;
 };
 
 TEST_F(WireframeMaterialTest, WithoutASelectionEveryEdgeTakesTheWireColour)
