@@ -1,5 +1,8 @@
 #include "svt/tests/pool/PlainTexturePool.h"
 
+#include "oglutils/src/PixelStoreGuard.h"
+#include "svt/src/SVTAsyncLevelFetcher.h"
+
 #include <stdexcept>
 
 namespace Qvx::SVT {
@@ -90,6 +93,19 @@ void PlainTexturePool::removeTile(OglUtils::OglContextData&, uint64_t textureId,
     if (tile->second.glTexture.id != 0)
         glDeleteTextures(1, &tile->second.glTexture.id);
     found->second->tiles.erase(tile);
+}
+
+void PlainTexturePool::fetchLevel(OglUtils::OglContextData&, SVTAsyncLevelFetcher& fetcher)
+{
+    const OglUtils::PixelStoreGuard tight(OglUtils::PixelStoreGuard::Pack, 1, 0);
+    for (const SVTLevelRequest& request : fetcher.requests()) {
+        const OglUtils::OglTexture& tile = tileRecord(texture(request.textureId), request.tileKey).glTexture;
+        const OglUtils::OglFormatInfo info = OglUtils::internalFormatInfo(tile.desc.internalFormat);
+        glBindTexture(GL_TEXTURE_2D, tile.id);
+        glGetTexImage(GL_TEXTURE_2D, GLint(request.level), OglUtils::pixelFormat(info), info.type, request.data);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        fetcher.markDone();
+    }
 }
 
 } // namespace Qvx::SVT

@@ -33,7 +33,8 @@ public:
     void addTextureWithTile(OglUtils::OglContextData& context, uint64_t textureId, uint32_t tileWidth,
         uint32_t tileHeight, uint64_t tileKey, GLenum internalFormat);
     void updateTiles(OglUtils::OglContextData&, const TileCopy*, const TileCopy*) override { }
-    void fetchLevel(OglUtils::OglContextData&, SVTAsyncLevelFetcher&) override { }
+    // Reads each requested level of the tile's texture at once, on the calling thread.
+    void fetchLevel(OglUtils::OglContextData& context, SVTAsyncLevelFetcher& fetcher) override;
     void clearTextures() override;
 
     uint64_t frameCounter() const override { return frameCounter_; }
