@@ -4,7 +4,9 @@
 // parameters over it, one renderable meshes on a texture set, and the drawn pixels read back.
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/QGLManager_.h"
+#include "oglutils/src/ScreenQuad.h"
 #include "renderer/src/DrawParameters.h"
+#include "renderer/src/TexturesGroup.h"
 #include "renderer/tests/OffscreenTarget.h"
 #include "shaders/src/ShaderResources.h"
 #include "shaders/src/TextureCache.h"
@@ -32,6 +34,8 @@ protected:
         gl = manager->currentThreadContext().data;
         if (!gl)
             return false;
+        // A quad another test's context made is not this context's.
+        OGLHelpers::forgetScreenQuad();
         target = std::make_unique<OffscreenTarget>(kSize);
         parameters.camera.viewport = K7Renderer::Region(Eigen::Vector2i(0, 0), Eigen::Vector2i(kSize, kSize));
         parameters.frame = &target->frame;
@@ -56,6 +60,7 @@ protected:
         releaseResources();
         // The cache may predate this manager, which then does not release it.
         OGLHelpers::releaseTextureCache();
+        OGLHelpers::releaseScreenQuad();
         manager.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
