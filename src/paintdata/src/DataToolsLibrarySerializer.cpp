@@ -2,8 +2,8 @@
 
 #include "data/src/DataException.h"
 #include "data/src/DynamicValue.h"
+#include "paintdata/src/EmbeddedPaintData.h"
 #include "paintdata/src/PaintDataMigrationEdits.h"
-#include "paintdata/src/PaintDataSerializer.h"
 
 namespace Qvx {
 
@@ -33,13 +33,9 @@ bool DataToolsLibrarySerializer::updateEmbeddedPreset(DynamicValue& root)
     // A stored null preset document holds nothing to lift; the binding reports it.
     if (!root.isDictionary())
         return false;
-    const PaintDataSerializer& paintData = PaintDataSerializer::instance();
     const std::uint32_t saved = readUInt(root, "preset_dataversion");
-    if (saved > paintData.version())
-        throw DataException("Preset data too recent for this software version");
+    const bool changed = liftEmbeddedPaintData(root, "preset", "Preset data too recent for this software version");
     DynamicValue& preset = root.member("preset");
-    const bool changed = paintData.updateData(preset, saved, nullptr);
-    setMember(root, "preset_dataversion", DynamicValue::fromUInt(paintData.version()));
 
     // Tool actions of older versions stored these differently from what the paint-data steps assume for
     // layer content; the corrections come last so that their values win.

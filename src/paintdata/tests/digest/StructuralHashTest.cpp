@@ -77,6 +77,52 @@ TEST(StructuralHash, WorkedValues)
     }
 }
 
+TEST(StructuralHash, SmartMaterialAndSmartMaskRoots)
+{
+    const struct
+    {
+        const char* name;
+        uint64_t seed;
+    } seeds[] = {
+        { "DataLayersPreset", 0x79BAEAD4EE1538B6ull },
+        { "DataSmartMask", 0x80036BC64F873090ull },
+        { "DataLayerGroup", 0x1E45AC101D5B0369ull },
+        { "DataStackActions", 0xE5AC1D227C3D5AE8ull },
+        { "DataTweakBool", 0x52FC365954205487ull },
+        { "Data2DTransformation", 0x5FCC593F8DE2DBF4ull },
+    };
+    for (const auto& row : seeds)
+        EXPECT_EQ(classSeed(row.name), row.seed) << row.name;
+
+    DataLayersPreset layers;
+    layers.uid = 0;
+    layers.uuid = "abc";
+    EXPECT_EQ(layers.preset_dataversion, 51u);
+    EXPECT_EQ(structuralHash(layers), 0x9732E098340148F4ull);
+    layers.uuid = "";
+    EXPECT_EQ(structuralHash(layers), 0x5ADAB03D3732056Cull);
+
+    // A layer group mixes at least its seed and uid; a null one mixes nothing.
+    const uint64_t withoutGroup = structuralHash(layers);
+    layers.layerGroup.reset(std::make_unique<DataLayerGroup>());
+    EXPECT_NE(structuralHash(layers), withoutGroup);
+
+    // A null mask stack differs from an empty one, and the stack's items count.
+    DataSmartMask mask;
+    mask.uuid = "abc";
+    const uint64_t nullStack = structuralHash(mask);
+    mask.actionsStack.reset(std::make_unique<DataStackActions>());
+    const uint64_t emptyStack = structuralHash(mask);
+    EXPECT_NE(nullStack, emptyStack);
+    mask.actionsStack->items.push_back(separatorLike<DataActionSeparator>());
+    EXPECT_NE(structuralHash(mask), emptyStack);
+
+    const long long before = Bench::allocationCount();
+    const uint64_t again = structuralHash(mask) ^ structuralHash(layers);
+    EXPECT_EQ(Bench::allocationCount(), before);
+    EXPECT_EQ(again, structuralHash(mask) ^ structuralHash(layers));
+}
+
 // The digest's own member lists against the reflection: the root base's fields first, then each class's own.
 TEST(StructuralHash, MemberOrderIsTheReflectionOrder)
 {
