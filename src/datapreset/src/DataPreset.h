@@ -192,6 +192,12 @@ public:
     bool isCompatible(const Object& object, const Object& root) const { return isValidData(object, root); }
     void prepareContent(Object& object) const { prepareData(object); }
     void collectKeywords(const MetaDataCallback& report, const Object& root) const { collectMetaData(root, report); }
+    // The names the smart materials and smart masks use.
+    std::optional<IDataSerializer::ReadData> decode(std::istream& in) const { return read(in); }
+    void encode(std::ostream& out, const Object& root) const { write(out, root); }
+    uint64_t storedVersion(std::istream& in) const { return readVersion(in); }
+    bool acceptsContent(const Object& object, const Object& root) const { return isValidData(object, root); }
+    void publishMetaData(const MetaDataCallback& report, const Object& root) const { collectMetaData(root, report); }
 };
 
 // The names the shelf uses.

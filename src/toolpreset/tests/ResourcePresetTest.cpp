@@ -6,6 +6,7 @@
 #include "archive/src/FileSystemArchive.h"
 #include "archive/src/Hdf5Archive.h"
 #include "data/src/TranslatedValue.h"
+#include "datapreset/tests/PresetFileSupport.h"
 #include "datautils/src/DataModifier.h"
 #include "paintdata/src/DataToolPreset.h"
 #include "resources/src/ImageResourceFile.h"
@@ -35,41 +36,9 @@ namespace Qvx {
 namespace {
 
 using namespace ToolPresetTest;
+using namespace PresetFileTest;
 using ResourcesTest::LogCapture;
 using ResourcesTest::RegistryScope;
-
-QByteArray runPython(const QString& script, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(
-        QStringLiteral("/usr/bin/python3"), QStringList { QStringLiteral(LIMNEX_SOURCE_DIR "/") + script } + arguments);
-    process.waitForFinished(60000);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput();
-}
-
-QJsonObject entryOf(const QString& file, const QString& entry)
-{
-    return QJsonDocument::fromJson(runPython(QStringLiteral("src/resources/tests/data/h5_entry.py"), { file, entry }))
-        .object();
-}
-
-QByteArray readEntry(const QString& file, const QString& entry)
-{
-    Hdf5Archive archive(QUrl::fromLocalFile(file), AbstractArchive::ReadWriteSuspended);
-    EXPECT_TRUE(archive.mount());
-    ArchiveDevice device(&archive, QUrl(entry), QIODevice::ReadOnly);
-    return device.isOpen() ? device.device()->readAll() : QByteArray();
-}
-
-void writeEntry(const QString& file, const QString& entry, const QByteArray& bytes)
-{
-    Hdf5Archive archive(QUrl::fromLocalFile(file), AbstractArchive::ReadWrite);
-    ASSERT_TRUE(archive.mount());
-    ArchiveDevice device(&archive, QUrl(entry), QIODevice::WriteOnly);
-    ASSERT_TRUE(device.isOpen());
-    device.device()->write(bytes);
-}
 
 struct ResourcePresetFixture : ResourcesTest::ShelfFixture
 {
