@@ -4,16 +4,29 @@
 // Python readers run from the source tree.
 
 #include "archive/src/ArchiveDevice.h"
+#include "archive/src/FileSystemArchive.h"
 #include "archive/src/Hdf5Archive.h"
+#include "data/src/IDataSerializer.h"
+#include "data/src/Object.h"
+#include "data/src/TranslatedValue.h"
+#include "resources/src/ResourceContext.h"
+#include "resources/src/ResourceUrl.h"
+#include "resources/src/ResourcesManager.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
 
 namespace Qvx::PresetFileTest {
 
@@ -50,5 +63,38 @@ inline void writeEntry(const QString& file, const QString& entry, const QByteArr
     ASSERT_TRUE(device.isOpen());
     device.device()->write(bytes);
 }
+
+// A preset file whose "preset.bin" holds `root` encoded at `dataVersion`, as a program of that version wrote it.
+inline void writePresetFile(const QString& file, const Object& root, uint32_t dataVersion)
+{
+    std::ostringstream out;
+    IDataSerializer::binaryEncode(out, TranslatedValue(root), dataVersion);
+    writeEntry(file, QStringLiteral("preset.bin"), QByteArray::fromStdString(out.str()));
+}
+
+// The context "project1" over a temporary folder whose version data holds a copy of the preset file `file`,
+// named "/<name>?version=<version>" in the project: what a project's resource list rebuilds presets from.
+struct ProjectWithVersionData
+{
+    ProjectWithVersionData(
+        ResourcesManager_& registry, const QString& name, const QByteArray& version, const QString& file)
+        : folder(std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path()), AbstractArchive::ReadWrite))
+    {
+        EXPECT_TRUE(folder->mount());
+        context = registry.createContext(QStringLiteral("project1"), folder.get());
+        const QString text = QStringLiteral("/") + name + QStringLiteral("?version=") + QString::fromLatin1(version);
+        const ResourceUrl location = ResourceUrl(text, context).versionDataUrl(folder.get());
+        EXPECT_FALSE(location.isNull());
+        const QUrl copyUrl = location.toArchiveUrl();
+        copy = copyUrl.isLocalFile() ? copyUrl.toLocalFile() : dir.path() + copyUrl.path();
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+        EXPECT_TRUE(QFile::copy(file, copy));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<FileSystemArchive> folder;
+    ResourceContext* context = nullptr;
+    QString copy;
+};
 
 } // namespace Qvx::PresetFileTest

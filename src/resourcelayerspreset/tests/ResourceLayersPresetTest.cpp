@@ -73,10 +73,8 @@ struct LayersPresetFixture : ResourcesTest::ShelfFixture
     // A smart material file whose "preset.bin" holds `root` at layers-library version `version`.
     QString storedFile(const QString& name, const Object& root, uint32_t version = 16)
     {
-        std::ostringstream out;
-        IDataSerializer::binaryEncode(out, TranslatedValue(root), version);
         const QString file = path(name);
-        writeEntry(file, QStringLiteral("preset.bin"), QByteArray::fromStdString(out.str()));
+        writePresetFile(file, root, version);
         return file;
     }
 
@@ -301,18 +299,9 @@ TEST_F(LayersPresetFixture, ProjectListRestoresSmartMaterials)
         QStringLiteral("rust"), QUrl::fromLocalFile(file), shelf, DataPreset::computeVersionMarker);
     ASSERT_TRUE(preset);
 
-    QTemporaryDir projectDir;
-    FileSystemArchive folderArchive(QUrl::fromLocalFile(projectDir.path()), AbstractArchive::ReadWrite);
-    ASSERT_TRUE(folderArchive.mount());
-    ResourceContext* project = scope.registry->createContext(QStringLiteral("project1"), &folderArchive);
-    const QString text = QStringLiteral("/rust?version=") + QString::fromLatin1(preset->version());
-    const ResourceUrl location = ResourceUrl(text, project).versionDataUrl(&folderArchive);
-    ASSERT_FALSE(location.isNull());
-    const QUrl copyUrl = location.toArchiveUrl();
-    const QString copy = copyUrl.isLocalFile() ? copyUrl.toLocalFile() : projectDir.path() + copyUrl.path();
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
-    ASSERT_TRUE(QFile::copy(file, copy));
-
+    ProjectWithVersionData projectData(*scope.registry, QStringLiteral("rust"), preset->version(), file);
+    ResourceContext* project = projectData.context;
+    const QString copy = projectData.copy;
     ResourceList list(project);
     Owner<ResourceLayersPreset> registered = ResourceLayersPreset::loadFromFile(
         QStringLiteral("rust"), QUrl::fromLocalFile(copy), project, preset->version());

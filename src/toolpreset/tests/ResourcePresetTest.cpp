@@ -310,18 +310,9 @@ TEST_F(ResourcePresetFixture, LookupAndProjectRestore)
     EXPECT_EQ(findPresetByUrl(stone->resourceUrl(), 0), nullptr);
 
     // A project folder holding the preset's version data.
-    QTemporaryDir projectDir;
-    FileSystemArchive folder(QUrl::fromLocalFile(projectDir.path()), AbstractArchive::ReadWrite);
-    ASSERT_TRUE(folder.mount());
-    ResourceContext* project = scope.registry->createContext(QStringLiteral("project1"), &folder);
-    const QString text = QStringLiteral("/brush?version=") + QString::fromLatin1(preset->version());
-    const ResourceUrl location = ResourceUrl(text, project).versionDataUrl(&folder);
-    ASSERT_FALSE(location.isNull());
-    const QUrl copyUrl = location.toArchiveUrl();
-    const QString copy = copyUrl.isLocalFile() ? copyUrl.toLocalFile() : projectDir.path() + copyUrl.path();
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
-    ASSERT_TRUE(QFile::copy(file, copy));
-
+    ProjectWithVersionData projectData(*scope.registry, QStringLiteral("brush"), preset->version(), file);
+    ResourceContext* project = projectData.context;
+    const QString copy = projectData.copy;
     ResourceList list(project);
     Owner<ResourcePreset> registered
         = ResourcePreset::create(QStringLiteral("brush"), QUrl::fromLocalFile(copy), project, preset->version());
