@@ -20,6 +20,7 @@
 #include "k7paint/src/MeshImport.h"
 #include "k7paint/src/ProjectEventFilter.h"
 #include "k7paint/src/ProjectManagement.h"
+#include "k7paint/src/PresetKinds.h"
 #include "k7paint/src/QvxApplication.h"
 #include "k7paint/src/QvxSplashScreen.h"
 #include "k7paint/src/ServicesThreadSync.h"
@@ -49,7 +50,6 @@
 #include "resources/src/ResourcesModuleResources.h"
 #include "resources/src/TavrelPools_.h"
 #include "shaders/src/ShaderResources.h"
-#include "toolpreset/src/ResourcePreset.h"
 #include "utils/src/RunningThread.h"
 #include "utils/src/ServiceHolder.h"
 #include "utils/src/SystemInfo.h"
@@ -350,8 +350,8 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
             &DataTypeRegistry::instance(), [] { DataTypeRegistry::destroyInstance(); });
         PaintData::registerPaintDataClasses();
         ExportData::registerExportDataClasses();
-        // The tool preset data class, and the tool presets a project carries rebuilt with it.
-        Qvx::registerToolPresetClasses();
+        // The preset data classes, and the presets a project carries rebuilt with it.
+        registerPresetKinds();
         setResourceLookup(registryResourceLookup());
         installProceduralBuilderHooks();
         return { [this] {
