@@ -24,6 +24,7 @@
 #include "k7paint/src/QvxApplication.h"
 #include "k7paint/src/QvxSplashScreen.h"
 #include "k7paint/src/ServicesThreadSync.h"
+#include "k7paint/src/SessionContainer.h"
 #include "k7paint/src/StartupRegistrations.h"
 #include "k7paint/src/StyleManagement.h"
 #include "k7paint/src/ThumbnailManagement.h"
@@ -352,6 +353,8 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         ExportData::registerExportDataClasses();
         // The preset data classes, and the presets a project carries rebuilt with it.
         registerPresetKinds();
+        // Resources imported into the running application are kept in a "session" store of their own.
+        installSessionContainer();
         setResourceLookup(registryResourceLookup());
         installProceduralBuilderHooks();
         return { [this] {
