@@ -2,6 +2,7 @@
 // oracle written from the field tables and the mixing rules: both digests agree.
 
 #include "data/src/DataTypeRegistry.h"
+#include "paintdata/src/DataLayers.h"
 #include "paintdata/src/DataToolPreset.h"
 #include "paintdata/src/PaintDataClasses.h"
 #include "paintdata/src/PaintDataRegistration.h"
@@ -20,7 +21,7 @@
 namespace Qvx::PaintData {
 namespace {
 
-// The classes a tool preset reaches; a pointer member gets one of those derived from its declared class.
+// The classes the preset roots reach; a pointer member gets one of those derived from its declared class.
 const char* const kClasses[] = { "DataActionBrushBase", "DataActionClone", "DataActionEraser", "DataActionPaintBase",
     "DataActionPaint", "DataActionPaintProj", "DataActionSmudge", "DataActionDecal", "DataActionSeparator",
     "DataActionAnchor", "DataActionFill", "DataActionFilterBase", "DataActionFilterColorSelection",
@@ -30,7 +31,8 @@ const char* const kClasses[] = { "DataActionBrushBase", "DataActionClone", "Data
     "DataTweakFloat", "DataTweakFloat2", "DataTweakFloat3", "DataTweakFloat4", "DataTweakInt", "DataTweakInt2",
     "DataTweakInt3", "DataTweakInt4", "DataTweakResourceUrl", "DataDecalHitBase", "DataDecalHitPunctual",
     "DataDecalHitRect", "DataEmitterBase", "DataEmitterPhysics", "DataEmitterStroke", "DataBrush", "DataStroke",
-    "DataStackActions", "DataBitmap", "DataLevels", "DataProcedural", "DataProceduralInputsSource", "DataReference" };
+    "DataStackActions", "DataBitmap", "DataLevels", "DataProcedural", "DataProceduralInputsSource", "DataReference",
+    "DataStackLayers", "DataLayerBase", "DataLayerPaintBase", "DataLayerColor", "DataLayerGroup", "DataLayerInstance" };
 
 bool derivesFrom(const ClassDescriptor* d, const ClassDescriptor* base)
 {
@@ -241,20 +243,32 @@ QJsonValue exportValue(const char* at, const FieldDescriptor& f)
     }
 }
 
+// Forty random trees of each preset root, filled and exported through the reflection tables.
 TEST(StructuralHashOracle, RandomTreesAgreeWithTheOracle)
 {
     registerPaintDataClasses();
     registerToolPresetClasses();
     QJsonArray trees;
     std::vector<uint64_t> digests;
-    for (uint32_t seed = 1; seed <= 40; ++seed) {
-        DataToolPreset root;
+    const auto add = [&trees, &digests](auto& root, uint32_t seed) {
+        using Root = std::remove_reference_t<decltype(root)>;
         RandomTree random(seed);
-        random.fill(&root, DataToolPreset::staticDescriptor(), 0);
-        if (!root.preset)
-            root.preset.reset(std::make_unique<DataActionPaint>());
-        trees.append(exportObject(&root, DataToolPreset::staticDescriptor()));
+        random.fill(&root, Root::staticDescriptor(), 0);
+        trees.append(exportObject(&root, Root::staticDescriptor()));
         digests.push_back(structuralHash(root));
+    };
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        DataToolPreset tool;
+        RandomTree random(seed);
+        random.fill(&tool, DataToolPreset::staticDescriptor(), 0);
+        if (!tool.preset)
+            tool.preset.reset(std::make_unique<DataActionPaint>());
+        trees.append(exportObject(&tool, DataToolPreset::staticDescriptor()));
+        digests.push_back(structuralHash(tool));
+        DataLayersPreset layers;
+        add(layers, seed + 1000);
+        DataSmartMask mask;
+        add(mask, seed + 2000);
     }
     QTemporaryDir dir;
     QFile file(dir.filePath("trees.json"));

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Independent digest of tool preset trees, written from the classes' field tables and the mixing rules, not from
-the C++ code. Reads a JSON list of trees ({"class", "fields"}; floats as bit patterns, 64-bit values as decimal
+"""Independent digest of preset trees (tool presets, smart materials, smart masks), written from the classes' field
+tables and the mixing rules, not from the C++ code. Reads a JSON list of trees ({"class", "fields"}; floats as bit patterns, 64-bit values as decimal
 text, strings as byte lists, matrices in storage order) and prints one 16-digit hex digest per tree.
 Usage: digest_oracle.py FILE"""
 import json, sys
@@ -63,6 +63,16 @@ CLASSES = {
                    'cloneTranslation F2'),
     'DataTweakBase': ('DataObjectBase', 'identifier S'),
     'DataToolPreset': ('DataObjectBase', 'preset P:DataActionBase, preset_dataversion U, uuid S, type U'),
+    'DataStackLayers': ('DataObjectBase', 'items PA:DataLayerBase'),
+    'DataLayerBase': ('DataObjectBase', 'enabled B, enabledUVTileDefault B, enabledUVTileList A:DataInt2Box, label S, '
+                      'maskInitial E, maskActions P:DataStackActions, maskEnabled B, perChannelBlending A:DataBlending, '
+                      'colorTag E'),
+    'DataLayerPaintBase': ('DataLayerBase', 'actions P:DataStackActions'),
+    'DataLayerColor': ('DataLayerPaintBase', ''),
+    'DataLayerGroup': ('DataLayerBase', 'subStack P:DataStackLayers, GUIcollapsedState B'),
+    'DataLayerInstance': ('DataLayerBase', 'model W'),
+    'DataLayersPreset': ('DataObjectBase', 'layerGroup P:DataLayerGroup, preset_dataversion U, uuid S'),
+    'DataSmartMask': ('DataObjectBase', 'actionsStack P:DataStackActions, preset_dataversion U, uuid S'),
     'Data2DTransformation': (None, 'translation F2, rotation F, scale F2, GUIPivot F2, GUIScaleRatioLocked B'),
     'DataBlending': (None, 'channelTypes U, blendingMode E, opacity F'),
     'DataColor': (None, 'value F3'),
@@ -72,6 +82,7 @@ CLASSES = {
     'DataReferenceBinding': (None, 'source E, output E'),
     'DataStrokeKey': (None, 'type E, position F2, time F'),
     'DataTimelineKey': (None, 'type E, x F, value F'),
+    'DataInt2Box': (None, 'value I2'),
 }
 for name, kind in (('Bool', 'B'), ('ByteArray', 'S'), ('Float', 'F'), ('Float2', 'F2'), ('Float3', 'F3'), ('Float4', 'F4'),
                    ('Int', 'I'), ('Int2', 'I2'), ('Int3', 'I3'), ('Int4', 'I4'), ('ResourceUrl', 'S')):
@@ -87,6 +98,8 @@ TOLD_APART = {
     'DataTweakBase': [c for c in CLASSES if c.startswith('DataTweak') and c != 'DataTweakBase'],
     'DataDecalHitBase': ['DataDecalHitPunctual', 'DataDecalHitRect'],
     'DataEmitterBase': ['DataEmitterPhysics', 'DataEmitterStroke'],
+    'DataLayerBase': ['DataLayerPaintBase', 'DataLayerColor', 'DataLayerGroup', 'DataLayerInstance'],
+    'DataLayerPaintBase': ['DataLayerColor'],
 }
 
 
@@ -170,5 +183,5 @@ class Digest:
 with open(sys.argv[1]) as f:
     for tree in json.load(f):
         d = Digest()
-        d.obj(tree, 'DataToolPreset')
+        d.obj(tree, tree['class'])
         print('%016x' % d.h)
