@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Independent digest of preset trees (tool presets, smart materials, smart masks), written from the classes' field
-tables and the mixing rules, not from the C++ code. Reads a JSON list of trees ({"class", "fields"}; floats as bit patterns, 64-bit values as decimal
-text, strings as byte lists, matrices in storage order) and prints one 16-digit hex digest per tree.
+tables and the mixing rules, not from the C++ code. Reads a JSON list of trees ({"class", "fields"}; floats as bit
+patterns, 64-bit values as decimal text, strings as byte lists, matrices in storage order) and prints one 16-digit hex
+digest per tree.
 Usage: digest_oracle.py FILE"""
 import json, sys
 
