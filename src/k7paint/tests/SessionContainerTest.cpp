@@ -3,6 +3,7 @@
 
 #include "k7paint/src/SessionContainer.h"
 
+#include "log/src/LogManager.h"
 #include "resources/src/ResourceContext.h"
 #include "resources/tests/ShelfTestSupport.h"
 #include "utils/src/TempDirManager.h"
@@ -17,6 +18,8 @@ TEST(SessionContainer, ImportsAreWrittenIntoTheSessionAndKeptOnce)
     ResourcesTest::RegistryScope scope;
     ResourcesTest::ShelfWithStone shelf(*scope.registry);
     {
+        // Another test may have left the process without a log manager.
+        LogManager_::createInstance();
         ResourcesTest::LogCapture log(QStringLiteral("Main"));
         EXPECT_FALSE(createSessionContainer(QStringLiteral("session")));
         EXPECT_EQ(log.messages(LogSeverity::Error),
