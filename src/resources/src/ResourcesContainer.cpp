@@ -8,7 +8,6 @@
 #include "resources/src/ResourcesManager.h"
 #include "utils/src/TempDirManager.h"
 
-#include <QMutexLocker>
 #include <QTemporaryDir>
 #include <stdexcept>
 #include <vector>
@@ -50,7 +49,7 @@ ResourcesContainer::Impl_::~Impl_()
     // Each owner releases its resource (waiting for uses in progress) before the context goes.
     decltype(index) released;
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         released.swap(index);
     }
     released.clear();
@@ -80,7 +79,7 @@ void ResourcesContainer::Impl_::onResourceUpdated(const WeakResourcePtr& referen
     const LockedRef<AbstractResource> resource = reference.lock();
     if (!resource || resource->context() != context)
         return;
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::mutex> locker(mutex);
     std::vector<Owner<AbstractResource>> owners;
     owners.reserve(index.size());
     for (auto& entry : index)
@@ -109,7 +108,7 @@ WeakRef<AbstractResource> ResourcesContainer::add(Owner<AbstractResource> owner,
     // The index is read and written under the mutex; the calls out to the resources run without it, because
     // they may emit the signals whose slot takes it.
     const auto stored = [this, resource] {
-        QMutexLocker locker(&impl_->mutex);
+        std::lock_guard<std::mutex> locker(impl_->mutex);
         return impl_->findEqual(keyOf(resource), resource);
     };
     if (WeakRef<AbstractResource> existing = stored(); !existing.isNull()) {
@@ -125,7 +124,7 @@ WeakRef<AbstractResource> ResourcesContainer::add(Owner<AbstractResource> owner,
     if (flags & SaveIntoContainer)
         resource->saveToArchive(impl_->context->archive(), ResourceSaveOptions());
 
-    QMutexLocker locker(&impl_->mutex);
+    std::lock_guard<std::mutex> locker(impl_->mutex);
     // Another thread may have stored an equal resource meanwhile.
     if (WeakRef<AbstractResource> existing = impl_->findEqual(keyOf(resource), resource); !existing.isNull())
         return existing;
@@ -143,7 +142,7 @@ void ResourcesContainer::forEach(const std::function<void(AbstractResource*)>& f
 {
     std::vector<WeakRef<AbstractResource>> references;
     {
-        QMutexLocker locker(&impl_->mutex);
+        std::lock_guard<std::mutex> locker(impl_->mutex);
         references.reserve(impl_->index.size());
         for (const auto& entry : impl_->index)
             references.push_back(entry.second.weakRef());
@@ -161,7 +160,7 @@ QString ResourcesContainer::temporaryFolderPath() const
 
 int ResourcesContainer::size() const
 {
-    QMutexLocker locker(&impl_->mutex);
+    std::lock_guard<std::mutex> locker(impl_->mutex);
     return static_cast<int>(impl_->index.size());
 }
 

@@ -7,11 +7,11 @@
 #include "resources/src/ResourcesContainer.h"
 
 #include <QByteArray>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 class QTemporaryDir;
@@ -38,7 +38,8 @@ public:
 
     ResourceContext* context = nullptr;
     std::multimap<Key, Owner<AbstractResource>> index;
-    mutable QMutex mutex;
+    // std::mutex rather than QMutex: ThreadSanitizer sees its ordering.
+    mutable std::mutex mutex;
     std::unique_ptr<QTemporaryDir> temporaryFolder;
     std::shared_ptr<FileSystemArchive> ownArchive;
 
