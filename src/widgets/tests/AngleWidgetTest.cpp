@@ -259,6 +259,40 @@ TEST(TrigonometricCircleWidget, TheHandPointsAtTheRotation)
     EXPECT_NE(dial->grab().toImage(), noMinorTicks);
 }
 
+TEST(TrigonometricCircleWidget, TheClockwiseArrowMirrorsTheCounterClockwiseOne)
+{
+    InWindow<Dial> w;
+    ASSERT_TRUE(w.window.showActive(QRect(100, 100, 240, 240)));
+    Dial* dial = w.widget;
+    const QImage counterClockwise = dial->grab().toImage();
+    dial->setPositiveRotationDirection(Rotation::Clockwise);
+    dial->update();
+    const QImage clockwise = dial->grab().toImage();
+    // The arrow runs just outside the ring, from the origin tick 5 to 40 degrees round: above 3 o'clock for
+    // counter-clockwise, below it for clockwise, the head at the far end either way.
+    const QRectF face(dial->rect());
+    const double ring = Dial::dialDiameter(dial->font(), dial->rect()) / 2;
+    const int centreY = static_cast<int>(face.center().y());
+    int differing = 0;
+    int drawn = 0;
+    for (int y = 0; y < centreY - 4; ++y) {
+        for (int x = static_cast<int>(face.center().x()); x < clockwise.width(); ++x) {
+            const QPointF offset = QPointF(x + 0.5, y + 0.5) - face.center();
+            const double radius = std::hypot(offset.x(), offset.y());
+            if (radius < ring + 3 || radius > ring + 30)
+                continue;
+            const QColor above = counterClockwise.pixelColor(x, y);
+            const QColor mirrored = clockwise.pixelColor(x, 2 * centreY - 1 - y);
+            if (above != counterClockwise.pixelColor(x, 2 * centreY - 1 - y))
+                ++drawn;
+            if (std::abs(above.value() - mirrored.value()) > 40)
+                ++differing;
+        }
+    }
+    EXPECT_GT(drawn, 20) << "the counter-clockwise arrow is drawn above 3 o'clock";
+    EXPECT_LT(differing, drawn / 15) << "the clockwise arrow is its mirror image: " << differing << " of " << drawn;
+}
+
 TEST(AngleWidget, StartsAtZeroAndSetValueEmitsOnceWithTheSlidersValue)
 {
     InWindow<AngleWidget> w;

@@ -32,7 +32,10 @@ struct DialogAnswer
 {
     explicit DialogAnswer(QString names)
         : names(std::move(names))
+        , nativeDialogs(!QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs))
     {
+        // Qt's own file dialog, whatever the desktop: a native one has no widgets to answer.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         timer.setInterval(20);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
@@ -66,7 +69,12 @@ struct DialogAnswer
         });
         timer.start();
     }
+    ~DialogAnswer() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, !nativeDialogs); }
+    DialogAnswer(const DialogAnswer&) = delete;
+    DialogAnswer& operator=(const DialogAnswer&) = delete;
+
     QString names;
+    bool nativeDialogs;
     QTimer timer;
     bool seen = false;
     bool stuck = false;
