@@ -156,13 +156,7 @@ void BM_ShadedFrameBarePass(benchmark::State& state)
         state.SkipWithError("the PBR shader did not build");
         return;
     }
-    const OwnedTexture target = makeTarget(GL_RGBA8);
-    const K7Renderer::FrameRenderParameters passParameters;
-    const K7Renderer::RendererParameters rp { &description, &parameters.camera, &passParameters, 1, false, 7 };
-    auto frame = [&] { drawBarePass(context, list.buckets[2], rp, target); };
-    frame();
-    for (auto _ : state)
-        frame();
+    timeBarePass(state, context, list, parameters);
 }
 
 BENCHMARK(BM_ShadedFrameDefaultChain)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -110,13 +110,7 @@ void BM_SoloFrameBarePass(benchmark::State& state)
         state.SkipWithError("the solo program did not build");
         return;
     }
-    const OwnedTexture target = makeTarget(GL_RGBA8);
-    const K7Renderer::FrameRenderParameters passParameters;
-    const K7Renderer::RendererParameters rp { &description, &parameters.camera, &passParameters, 1, false, 7 };
-    auto frame = [&] { drawBarePass(context, list.buckets[2], rp, target); };
-    frame();
-    for (auto _ : state)
-        frame();
+    timeBarePass(state, context, list, parameters);
 }
 
 BENCHMARK(BM_SoloFrameDefaultChain)->Unit(benchmark::kMillisecond)->UseRealTime();

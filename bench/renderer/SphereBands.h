@@ -10,6 +10,8 @@
 #include "renderer/src/CameraRenderer.h"
 #include "renderer/src/Compositor.h"
 #include "renderer/src/DrawItem.h"
+#include "renderer/src/DrawList.h"
+#include "renderer/src/DrawParameters.h"
 #include "renderer/src/TexturesBinder.h"
 #include "shaders/src/ShaderResources.h"
 
@@ -108,6 +110,19 @@ inline void drawBarePass(OglUtils::OglContextData& context, const std::vector<K7
         textures.clear();
     }
     glFinish();
+}
+
+// Times the bare frame over the shading bucket of `list`, as drawn for `parameters`' camera and frame.
+inline void timeBarePass(benchmark::State& state, OglUtils::OglContextData& context, const K7Renderer::DrawList& list,
+    const K7Renderer::DrawParameters& parameters)
+{
+    const OwnedTexture target = makeTarget(GL_RGBA8);
+    const K7Renderer::FrameRenderParameters passParameters;
+    const K7Renderer::RendererParameters rp { parameters.frame, &parameters.camera, &passParameters, 1, false, 7 };
+    auto frame = [&] { drawBarePass(context, list.buckets[2], rp, target); };
+    frame();
+    for (auto _ : state)
+        frame();
 }
 
 // The benchmarks' main: a GL manager on Xvfb, then every registered benchmark.
