@@ -24,6 +24,12 @@ ObjectMemberWatcher::ObjectMemberWatcher(const Object& object, const std::string
 
 ObjectMemberWatcher::~ObjectMemberWatcher() = default;
 
+void ObjectMemberWatcher::addMember(const std::string& memberName)
+{
+    if (!members_.contains(memberName))
+        members_.append(memberName);
+}
+
 void ObjectMemberWatcher::onNotification(uint32_t flags, const Object& object, const DataMemberType* member)
 {
     bool closed = false;

@@ -29,6 +29,8 @@ public:
     ~ObjectMemberWatcher() override;
 
     uint64_t watchedUid() const { return uid_; }
+    // Watches one more member from now on; a name already watched is kept once.
+    void addMember(const std::string& memberName);
 
     void onNotification(uint32_t flags, const Object& object, const DataMemberType* member) override;
 

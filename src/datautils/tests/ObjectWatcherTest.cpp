@@ -141,6 +141,23 @@ TEST(ObjectWatchers, SignalsCarryTheWatchedObject)
     EXPECT_EQ(memberSpy.at(0).at(1).value<Object>(), layer);
 }
 
+TEST(ObjectWatchers, AMemberWatcherTakesMoreMembersLater)
+{
+    PaintDocument doc;
+    DataModifier modifier;
+    const Object layer = doc.layer(0);
+    ObjectMemberWatcher members(layer, QList<std::string>());
+    QSignalSpy spy(&members, &ObjectMemberWatcher::dataChanged);
+    modifier.setPrimitive(layer, "label", Primitive("before"));
+    EXPECT_EQ(spy.count(), 0);
+
+    members.addMember("label");
+    members.addMember("label");
+    modifier.setPrimitive(layer, "label", Primitive("after"));
+    ASSERT_EQ(spy.count(), 1); // watched once, however often added
+    EXPECT_EQ(spy.at(0).at(0).value<std::string>(), "label");
+}
+
 TEST(ObjectWatchers, OnlyAfterChangeFlagsCount)
 {
     PaintDocument doc;
