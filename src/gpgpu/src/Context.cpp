@@ -1,5 +1,6 @@
 #include "gpgpu/src/Context.h"
 
+#include "gpgpu/src/GpGpuConstants.h"
 #include "log/src/LogManager.h"
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglInclude.h"
@@ -84,7 +85,7 @@ const OglUtils::OglSamplerParam* nearestRepeatSampling()
 void logPassTime(const Context& context, const QString& label, double milliseconds)
 {
     if (context.profiling)
-        logDebugInfo(QStringLiteral("GPGPU")) << label << " took " << milliseconds << " ms";
+        logDebugInfo(kGPGPULog) << label << " took " << milliseconds << " ms";
 }
 
 void startPassTimer(const Context& context, OglUtils::OglTimer& timer)
@@ -98,7 +99,7 @@ bool framebufferIsComplete(const Context& context, const QString& pass)
     const OglUtils::OglFramebuffer& framebuffer = context.glData->framebuffer;
     if (framebuffer.isComplete())
         return true;
-    logError(QStringLiteral("GPGPU"),
+    logError(kGPGPULog,
         QStringLiteral("%1: the target framebuffer is incomplete (status 0x%2); nothing is drawn")
             .arg(pass)
             .arg(framebuffer.status(), 4, 16, QLatin1Char('0')));

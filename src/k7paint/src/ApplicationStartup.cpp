@@ -55,6 +55,8 @@
 #include "utils/src/ServiceHolder.h"
 #include "utils/src/SystemInfo.h"
 #include "utils/src/TempDirManager.h"
+#include "views/src/ViewRegistrations.h"
+#include "views/src/ViewsResources.h"
 
 #include <QDir>
 #include <QIcon>
@@ -265,6 +267,7 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         initPaintEditionResources();
         initPaintEditorResources();
         initScriptResources();
+        initViewsResources();
         return {};
     case I::ValueTypes:
         // The fixed-width integer names among them.
@@ -357,6 +360,9 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         installSessionContainer();
         setResourceLookup(registryResourceLookup());
         installProceduralBuilderHooks();
+        // The panels' views, once the classes they edit are known and before any panel exists.
+        registerDataViews();
+        registerToolBarViews();
         return { [this] {
                     setResourceLookup(nullptr);
                     dataTypeRegistry.reset();

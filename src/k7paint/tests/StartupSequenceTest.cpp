@@ -253,7 +253,8 @@ TEST(StartupSequence, TheResourceBundleStepRegistersEveryModulesBundle)
     const Qvx::StartupOutcome outcome = startup.make(StartupItem::ResourceBundles, options);
     EXPECT_FALSE(outcome.release);
     EXPECT_FALSE(outcome.exitCode);
-    for (const char* path : { ":/js/qmlsetup.js", ":/js/qmlenvironment.js", ":/shape.tvar" }) {
+    for (const char* path :
+        { ":/js/qmlsetup.js", ":/js/qmlenvironment.js", ":/shape.tvar", ":/views/icons/anchor.svg" }) {
         QFile file(QString::fromLatin1(path));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path;
         EXPECT_GT(file.size(), 0) << path;

@@ -1,0 +1,10 @@
+// The module's log channel, by its text.
+
+#include "gpgpu/src/GpGpuConstants.h"
+
+#include <gtest/gtest.h>
+
+TEST(GpGpuConstants, TheLogChannelIsNamedGpgpu)
+{
+    EXPECT_EQ(Qvx::kGPGPULog, QStringLiteral("GPGPU"));
+}
