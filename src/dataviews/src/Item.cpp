@@ -117,6 +117,7 @@ void Item::notifyRowChanged()
 
 void Item::addPlaceholders(int count)
 {
+    children_.reserve(children_.size() + count);
     for (int i = 0; i < count; ++i)
         children_.append(nullptr);
 }

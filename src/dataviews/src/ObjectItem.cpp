@@ -5,7 +5,8 @@
 #include "dataviews/src/ObjectMemberItem.h"
 #include "dataviews/src/StructItem.h"
 
-#include <algorithm>
+#include <iterator>
+#include <map>
 
 namespace Qvx {
 
@@ -16,11 +17,7 @@ ObjectItem::ObjectItem(const Object& object, ExplorerModel* model, const DataMem
 {
     if (!object_.isValid())
         return;
-    watcher_ = std::make_unique<ObjectMemberWatcher>(object_, QList<std::string>());
-    connect(watcher_.get(), &ObjectMemberWatcher::dataChanged, this, &ObjectItem::onMemberObjectChanged);
-    for (const auto& entry : object_.members())
-        members_.push_back(&entry.second);
-    addPlaceholders(int(members_.size()));
+    addPlaceholders(int(object_.members().size()));
 }
 
 ObjectItem::~ObjectItem() = default;
@@ -49,14 +46,14 @@ bool ObjectItem::isEditable() const
 
 Item* ObjectItem::createChild(int row)
 {
-    const DataMemberType& member = *members_.at(std::size_t(row));
+    const DataMemberType& member = std::next(object_.members().begin(), row)->second;
     switch (member.kind) {
     case MemberKind_Primitive:
     case MemberKind_ObjectArray:
     case MemberKind_StructArray:
         return new ObjectMemberItem(member.name, this, model());
     case MemberKind_Object:
-        watcher_->addMember(member.name);
+        watchMember(member.name);
         return new ObjectItem(object_.getObject(member.name), model(), &member, this);
     case MemberKind_Struct:
         return new StructItem(object_.getStruct(member.name), &member, this, model());
@@ -64,13 +61,23 @@ Item* ObjectItem::createChild(int row)
     return new Item(this, model());
 }
 
+void ObjectItem::watchMember(const std::string& memberName)
+{
+    // Made with the first object member's row: most objects shown (the elements of long arrays) never need one.
+    if (!watcher_) {
+        watcher_ = std::make_unique<ObjectMemberWatcher>(object_, QList<std::string>());
+        connect(watcher_.get(), &ObjectMemberWatcher::dataChanged, this, &ObjectItem::onMemberObjectChanged);
+    }
+    watcher_->addMember(memberName);
+}
+
 void ObjectItem::onMemberObjectChanged(const std::string& memberName)
 {
-    const auto found = std::find_if(
-        members_.begin(), members_.end(), [&](const DataMemberType* member) { return member->name == memberName; });
-    if (found == members_.end())
+    const std::map<std::string, DataMemberType>& members = object_.members();
+    const auto found = members.find(memberName);
+    if (found == members.end())
         return;
-    const int row = int(found - members_.begin());
+    const int row = int(std::distance(members.begin(), found));
     removeChildren(row, 1);
     insertChildren(row, 1);
 }

@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Qvx {
 
@@ -14,8 +13,8 @@ class ObjectMemberWatcher;
 
 // The row of an Object: the shown Object (the root), an object member, or an element of an object array
 // ("[ n ]"). Its rows are the members of the object's runtime type, in name order. It watches those of its
-// object members whose rows were made, and rebuilds such a row, collapsed, when the member holds another
-// object. GUI thread only.
+// object members whose rows were made (its watcher is made with the first of them), and rebuilds such a row,
+// collapsed, when the member holds another object. GUI thread only.
 class ObjectItem : public Item
 {
     Q_OBJECT
@@ -38,11 +37,11 @@ public slots:
     void onMemberObjectChanged(const std::string& memberName);
 
 private:
+    void watchMember(const std::string& memberName);
+
     Object object_;
     const DataMemberType* member_;
     std::unique_ptr<ObjectMemberWatcher> watcher_;
-    // The runtime type's members in row order.
-    std::vector<const DataMemberType*> members_;
 };
 
 } // namespace Qvx

@@ -3,6 +3,8 @@
 #include "data/src/DataClassType.h"
 #include "dataviews/src/StructMemberItem.h"
 
+#include <iterator>
+
 namespace Qvx {
 
 StructItem::StructItem(const Struct& structure, const DataMemberType* member, Item* parent, ExplorerModel* model)
@@ -12,9 +14,7 @@ StructItem::StructItem(const Struct& structure, const DataMemberType* member, It
 {
     if (!structure_.isValid())
         return;
-    for (const auto& entry : structure_.memberTypes())
-        members_.push_back(&entry.second);
-    addPlaceholders(int(members_.size()));
+    addPlaceholders(int(structure_.memberTypes().size()));
 }
 
 StructItem::~StructItem() = default;
@@ -38,7 +38,7 @@ bool StructItem::isEditable() const
 
 Item* StructItem::createChild(int row)
 {
-    const DataMemberType& member = *members_.at(std::size_t(row));
+    const DataMemberType& member = std::next(structure_.memberTypes().begin(), row)->second;
     if (member.kind == MemberKind_Primitive)
         return new StructMemberItem(member.name, this, model());
     return new Item(this, model());

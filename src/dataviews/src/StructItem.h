@@ -3,8 +3,6 @@
 #include "data/src/Struct.h"
 #include "dataviews/src/Item.h"
 
-#include <vector>
-
 namespace Qvx {
 
 class DataMemberType;
@@ -30,7 +28,6 @@ public:
 private:
     Struct structure_;
     const DataMemberType* member_;
-    std::vector<const DataMemberType*> members_;
 };
 
 } // namespace Qvx

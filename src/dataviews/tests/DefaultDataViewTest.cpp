@@ -11,6 +11,7 @@
 #include "dataviews/src/DataViewsMetaTypes.h"
 #include "dataviews/src/ExplorerModel.h"
 #include "dataviews/src/Item.h"
+#include "dataviews/src/ObjectItem.h"
 #include "dataviews/src/PrimitiveVariant.h"
 #include "dataviews/src/StructItem.h"
 #include "paintdata/src/PaintDataRegistration.h"
@@ -123,6 +124,13 @@ TEST_F(TreeEditor, RowsShowTheMembersInNameOrder)
     EXPECT_EQ(names(model().index(1, 0, row("children"))), QStringList({ "count", "name", "uid" }));
     EXPECT_EQ(row("weight", row("[ 1 ]", row("items")), 1).data().toFloat(), 1.5f);
     EXPECT_FALSE(model().flags(row("[ 1 ]", row("children"), 1)) & Qt::ItemIsEditable);
+
+    // A blank row, made where an element cannot be read.
+    Item blank(model().root(), &model());
+    EXPECT_EQ(blank.name(), "Undefined name");
+    EXPECT_EQ(blank.value().toString(), "");
+    EXPECT_TRUE(blank.isEditable());
+    EXPECT_FALSE(blank.setValue(QVariant(1)));
 
     // An emptied array says so.
     doc.root.clearArray("children");
