@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace Qvx {
 
@@ -22,6 +24,31 @@ inline std::uint64_t hashCombined64(std::uint64_t seed, std::uint64_t value)
 {
     hashCombine64(seed, value);
     return seed;
+}
+
+// Boost 1.74's hash of a float on 64-bit platforms, which later Boost changed: 0 for both zeros, ~0 and ~1 for
+// the infinities, ~2 for NaN, else the value's 32 bits.
+inline std::uint64_t floatHash64(float value)
+{
+    switch (std::fpclassify(value)) {
+    case FP_ZERO:
+        return 0;
+    case FP_INFINITE:
+        return value > 0 ? ~std::uint64_t(0) : ~std::uint64_t(1);
+    case FP_NAN:
+        return ~std::uint64_t(2);
+    default: {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+    }
+}
+
+// Boost's hash of a signed integer: the value sign-extended to 64 bits.
+inline std::uint64_t intHash64(std::int64_t value)
+{
+    return std::uint64_t(value);
 }
 
 } // namespace Qvx

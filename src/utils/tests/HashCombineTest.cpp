@@ -5,6 +5,7 @@
 
 #include <boost/functional/hash.hpp>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace Qvx {
 namespace {
@@ -48,6 +49,21 @@ TEST(HashCombineTest, AgreesWithBoost)
             EXPECT_EQ(hashCombined64(seed, value), boostSeed);
         }
     }
+}
+
+TEST(HashCombineTest, FloatsAndSignedIntegersHashAsBoost174Did)
+{
+    // The reference: the float's IEEE bits, 0 for either zero.
+    EXPECT_EQ(floatHash64(1.0f), 0x3f800000ull);
+    EXPECT_EQ(floatHash64(-2.5f), 0xc0200000ull);
+    EXPECT_EQ(floatHash64(0.0025f), 0x3b23d70aull);
+    EXPECT_EQ(floatHash64(-0.0f), 0ull);
+    EXPECT_EQ(intHash64(-1), ~0ull);
+    for (float value : { 0.f, -0.f, 1.f, -2.5f, 3.0e-40f, std::numeric_limits<float>::infinity(),
+             -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+        EXPECT_EQ(floatHash64(value), boost::hash_value(value)) << value;
+    for (std::int32_t value : { 0, 7, -1, -123456 })
+        EXPECT_EQ(intHash64(value), boost::hash_value(value)) << value;
 }
 
 } // namespace
