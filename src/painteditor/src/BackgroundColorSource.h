@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+
+namespace Qvx {
+
+// Where the viewport background finds its two gradient colours: the general settings once they are built,
+// until then this class itself, which answers their defaults. GUI thread only.
+class BackgroundColorSource : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BackgroundColorSource(QObject* parent = nullptr);
+    ~BackgroundColorSource() override;
+
+    // Both (36, 36, 37) by default.
+    virtual QColor topBackgroundColor() const;
+    virtual QColor bottomBackgroundColor() const;
+
+signals:
+    void backgroundColorChanged();
+};
+
+} // namespace Qvx
