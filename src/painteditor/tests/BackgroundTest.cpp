@@ -8,6 +8,7 @@
 #include "OverlayFrame.h"
 #include "archive/src/FileSystemArchive.h"
 #include "data/src/DataContext.h"
+#include "k7applicationstate/src/K7AppState.h"
 #include "paintdata/src/PaintDataClasses.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/BackgroundColorSource.h"
@@ -79,11 +80,14 @@ protected:
     void SetUp() override
     {
         PaintData::registerPaintDataClasses();
+        K7AppState::resetInstance();
         ASSERT_TRUE(dir.isValid());
         folder = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path()), AbstractArchive::ReadWrite);
         ASSERT_TRUE(folder->mount());
         write(QStringLiteral("tiles.mtl"), "newmtl Skin\nKd 1 0.8 0.7\nnewmtl Cloth\nKd 0 0 1\n");
     }
+
+    void TearDown() override { K7AppState::resetInstance(); }
 
     void write(const QString& name, const QByteArray& text)
     {
@@ -209,13 +213,12 @@ TEST_F(BackgroundTest, TheEditedTextureSetsTilesAreMarkedOnABoardSizedToTheScene
         ASSERT_NE(scene->scene(), nullptr);
         EXPECT_EQ(scene->scene()->mNumMeshes, 4u) << "one mesh per quad, each in one tile";
     }
+    // The application's edited stack, read when the scene comes.
+    K7AppState::instance()->setEditedStack(stackOf(kSkinUid));
     background.setScene(scene.get());
     const BackgroundRenderable& board = background.renderable2D();
     // Tiles span u 0..2, v 0..1: asked for 4 x 3, the board holds 8 x 4.
     EXPECT_EQ(board.cellCount(), (std::array<uint32_t, 2> { { 8, 4 } }));
-    EXPECT_TRUE(marked(board).empty()) << "no edited texture set yet";
-
-    background.onEditedStackChanged(stackOf(kSkinUid));
     EXPECT_EQ(marked(board), (Cells { { 0, 0 }, { 2, 0 } }));
     EXPECT_EQ(board.cells()[0], 0xF0);
     EXPECT_EQ(board.cells()[2], 0xF0) << "the duplicate tile marks once";
@@ -227,8 +230,8 @@ TEST_F(BackgroundTest, TheEditedTextureSetsTilesAreMarkedOnABoardSizedToTheScene
     EXPECT_LT(frame.at(24, 56), checker - 6) << "tile (1, 0) holds nothing of Skin";
     EXPECT_LT(frame.at(24, 40), checker - 6) << "tile (1, 1) is Cloth's";
 
-    background.onEditedStackChanged(stackOf(kClothUid));
-    EXPECT_EQ(marked(board), (Cells { { 1, 1 } }));
+    K7AppState::instance()->setEditedStack(stackOf(kClothUid));
+    EXPECT_EQ(marked(board), (Cells { { 1, 1 } })) << "re-marked when the edited stack changes";
     background.onEditedStackChanged(stackOf(0x777));
     EXPECT_TRUE(marked(board).empty()) << "a texture set without tiles clears the board";
     background.onEditedStackChanged(Object());

@@ -382,6 +382,19 @@ TEST_F(ShadowMaskTest, PausedContinuousDisabledAndWithoutRays)
     EXPECT_FALSE(mask->isAccumulating()) << "no rays: the viewer stops asking for frames";
 }
 
+TEST_F(ShadowMaskTest, WithoutCastersTheRaysCountAsDrawnAndAddNothing)
+{
+    meshEntity.reset();
+    setRays({ 1.f, 2.f });
+    run();
+    EXPECT_TRUE(mask->isAccumulating());
+    run();
+    run();
+    EXPECT_FALSE(mask->isAccumulating()) << "the accumulation ends";
+    EXPECT_EQ(mask->processedRays(), 2u);
+    EXPECT_FLOAT_EQ(green(), 0.f) << "no light box to fit: nothing drawn";
+}
+
 TEST_F(ShadowMaskTest, ABoxOnAPlaneShadowsWhatANumpyRayCastShadows)
 {
     setRays({ 1.f });
