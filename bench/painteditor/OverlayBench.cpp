@@ -1,6 +1,7 @@
 // The cursor overlays of one viewer frame at 1280 x 800 (the brush footprint with its stencil applied, the
 // dashed circle, the lazy-mouse disc and the stencil over the whole viewer) through the camera driver, against the
-// floor: one full-screen textured, blended quad drawn by hand into the same target. Also the CPU cost of building the
+// floors: one full-screen textured, blended quad drawn by hand into the same target, and the overlays' own items
+// (the same programs, uniforms and quads) issued by hand without the camera driver. Also the CPU cost of building the
 // overlays' items, and of the footprint matrix. Needs a display (xvfb-run).
 
 #include "data/src/DataContext.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -47,6 +49,14 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 
 using K7Renderer::OwnedTexture;
+
+const float kUnitRatio[2] = { 1.f, 1.f };
+
+OwnedTexture makeTarget()
+{
+    return OwnedTexture::create(
+        OglUtils::OglTextureDesc { kWidth, kHeight, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 });
+}
 
 OwnedTexture makeTexture(int width, int height, const std::vector<uint8_t>& pixels)
 {
@@ -98,11 +108,15 @@ struct Viewer
         stencilPreview->onToolChanged(tool);
     }
 
-    ~Viewer()
+    ~Viewer() { release(); }
+
+    // With the GL context current: the overlays' GL objects, then the shared screen quad.
+    void release()
     {
         preview.reset();
         lazy.reset();
         stencilPreview.reset();
+        OGLHelpers::releaseScreenQuad();
     }
 
     // What the viewer does before each frame.
@@ -117,25 +131,24 @@ struct Viewer
     }
 };
 
+// One viewer frame through the camera driver, with the viewer's updates before it.
+void drawViewerFrame(Viewer& viewer, const OwnedTexture& target, OglUtils::OglContextData& context)
+{
+    viewer.update();
+    K7Renderer::renderCameras(
+        ecs::Viewer3D, K7Renderer::RenderFilter(), viewer.world, 1.f, target.texture(), context, 1);
+    glFinish();
+}
+
 void BM_OverlaysFrame(benchmark::State& state)
 {
     OglUtils::OglContextData context;
     Viewer viewer;
-    const OwnedTexture target = OwnedTexture::create(
-        OglUtils::OglTextureDesc { kWidth, kHeight, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 });
-    const K7Renderer::RenderFilter filter;
-    auto frame = [&] {
-        viewer.update();
-        K7Renderer::renderCameras(ecs::Viewer3D, filter, viewer.world, 1.f, target.texture(), context, 1);
-        glFinish();
-    };
-    frame(); // programs, circle and dash texture
+    const OwnedTexture target = makeTarget();
+    drawViewerFrame(viewer, target, context); // programs, circle and dash texture
     for (auto _ : state)
-        frame();
-    viewer.preview.reset();
-    viewer.lazy.reset();
-    viewer.stencilPreview.reset();
-    OGLHelpers::releaseScreenQuad();
+        drawViewerFrame(viewer, target, context);
+    viewer.release();
 }
 
 // The camera driver's own cost for the same viewer with its overlays hidden (depth target, chain, gathering),
@@ -148,8 +161,7 @@ void BM_ViewerFrameWithoutCursor(benchmark::State& state)
     viewer.lazy->setViewMask(0);
     viewer.stencilPreview->setVisible(state.range(0) == 1);
     viewer.stencilPreview->setStencilTexture(viewer.stencil.texture(), 0.25f);
-    const OwnedTexture target = OwnedTexture::create(
-        OglUtils::OglTextureDesc { kWidth, kHeight, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 });
+    const OwnedTexture target = makeTarget();
     const K7Renderer::RenderFilter filter;
     auto frame = [&] {
         K7Renderer::renderCameras(ecs::Viewer3D, filter, viewer.world, 1.f, target.texture(), context, 1);
@@ -158,16 +170,14 @@ void BM_ViewerFrameWithoutCursor(benchmark::State& state)
     frame();
     for (auto _ : state)
         frame();
-    viewer.stencilPreview.reset();
-    OGLHelpers::releaseScreenQuad();
+    viewer.release();
 }
 
 // The floor: one textured, blended full-screen quad issued by hand into the same kind of target.
 void BM_TexturedQuadFloor(benchmark::State& state)
 {
     OglUtils::OglContextData context;
-    const OwnedTexture target = OwnedTexture::create(
-        OglUtils::OglTextureDesc { kWidth, kHeight, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 });
+    const OwnedTexture target = makeTarget();
     const OwnedTexture image = makeTexture(512, 512, std::vector<uint8_t>(512 * 512 * 4, 128));
     const OglUtils::OglProgram* program
         = context.programCache.program("#version 330\nin vec4 in_position;\nin vec2 in_uv0;\nout vec2 uv;\n"
@@ -195,6 +205,118 @@ void BM_TexturedQuadFloor(benchmark::State& state)
     OGLHelpers::releaseScreenQuad();
 }
 
+// The floor of the same work: the items the four overlays hand the pass (gathered once), issued straight to GL
+// into the same target with their own programs, uniforms, states, textures and quads, the full-viewer stencil's
+// dithered, tiled program included. No depth target, compositor chain, gathering or sorting.
+struct OverlaysByHand
+{
+    OglUtils::OglContextData& context;
+    const OwnedTexture& target;
+    K7Renderer::Camera camera;
+    K7Renderer::FrameDescription frameDescription;
+    K7Renderer::DrawList list;
+    K7Renderer::FrameRenderParameters passParameters;
+    K7Renderer::TexturesBinder textures;
+
+    OverlaysByHand(Viewer& viewer, OglUtils::OglContextData& glContext, const OwnedTexture& output)
+        : context(glContext)
+        , target(output)
+        , frameDescription(output.texture().desc, kUnitRatio)
+    {
+        viewer.update();
+        K7Renderer::cameraFromEntity(viewer.world, viewer.camera.entity(), camera);
+        K7Renderer::gatherRenderLists(
+            list, viewer.world, camera, K7Renderer::RenderFilter(), frameDescription, context);
+    }
+    ~OverlaysByHand() { list.releaseItems(); }
+
+    // Draws every item, or only the one of that index in bucket order; answers how many were drawn.
+    int draw(int only = -1)
+    {
+        const K7Renderer::RendererParameters parameters { &frameDescription, &camera, &passParameters, 1, false,
+            K7Renderer::RendererParameters::Everything };
+        int drawn = 0;
+        int index = -1;
+        context.framebufferBinder.attachTextures(target.texture(), 0, OglUtils::OglTexture {});
+        for (const std::vector<K7Renderer::DrawItem>& bucket : list.buckets)
+            for (const K7Renderer::DrawItem& item : bucket) {
+                if (!item.program || (++index != only && only >= 0))
+                    continue;
+                OglUtils::OglStates states;
+                frameDescription.applyViewport(camera, states);
+                if (item.setStates)
+                    item.setStates(&states);
+                OglUtils::OglProgram::Binder binder(*item.program);
+                if (item.setUniforms)
+                    item.setUniforms(binder, textures, parameters);
+                context.setStates(states);
+                const auto& locations = item.program->attributeLocations();
+                if (const auto* const* mesh = std::get_if<const OglUtils::OglMesh*>(&item.geometry); mesh && *mesh) {
+                    OglUtils::OglMesh::Binder geometry(**mesh, locations);
+                    glDrawElements(GLenum(item.primitive),
+                        GLsizei(item.useCount ? uint32_t(item.count) : (*mesh)->indexCount()), GL_UNSIGNED_INT,
+                        nullptr);
+                } else if (const auto* buffer = std::get<const OglUtils::VertexBuffer*>(item.geometry)) {
+                    OglUtils::OglVertexAttribBinder geometry(*buffer, locations);
+                    glDrawArrays(GLenum(item.primitive), 0,
+                        GLsizei(item.useCount ? uint32_t(item.count) : buffer->vertexCount()));
+                } else {
+                    glDrawArrays(GLenum(item.primitive), 0, GLsizei(item.count));
+                }
+                textures.clear();
+                ++drawn;
+            }
+        glFinish();
+        return drawn;
+    }
+};
+
+// The floor, all four items (argument -1) or one of them alone (its index in bucket order).
+void BM_OverlaysByHand(benchmark::State& state)
+{
+    OglUtils::OglContextData context;
+    Viewer viewer;
+    const OwnedTexture target = makeTarget();
+    int drawn = 0;
+    {
+        OverlaysByHand byHand(viewer, context, target);
+        byHand.draw(int(state.range(0)));
+        for (auto _ : state)
+            drawn = byHand.draw(int(state.range(0)));
+    }
+    state.counters["items"] = drawn;
+    viewer.release();
+}
+
+// The overlays frame through the driver and the floor drawn by hand, one after the other in every iteration, so
+// that both see the same load on the machine; the time is the driver's frame, "ratio" the one over the other.
+void BM_OverlaysFrameOverFloor(benchmark::State& state)
+{
+    OglUtils::OglContextData context;
+    Viewer viewer;
+    const OwnedTexture target = makeTarget();
+    double driver = 0., floor = 0.;
+    {
+        OverlaysByHand byHand(viewer, context, target);
+        drawViewerFrame(viewer, target, context);
+        byHand.draw();
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            drawViewerFrame(viewer, target, context);
+            const auto middle = std::chrono::steady_clock::now();
+            byHand.draw();
+            const auto end = std::chrono::steady_clock::now();
+            const double seconds = std::chrono::duration<double>(middle - start).count();
+            driver += seconds;
+            floor += std::chrono::duration<double>(end - middle).count();
+            state.SetIterationTime(seconds);
+        }
+    }
+    state.counters["floor_us"] = benchmark::Counter(floor * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = floor > 0. ? driver / floor : 0.;
+    viewer.release();
+}
+
 // The CPU side of one frame's overlays: the viewer's updates and the items the two renderables append.
 void BM_OverlayItems(benchmark::State& state)
 {
@@ -217,10 +339,7 @@ void BM_OverlayItems(benchmark::State& state)
         benchmark::DoNotOptimize(list.buckets[6].data());
         list.releaseItems();
     }
-    viewer.preview.reset();
-    viewer.lazy.reset();
-    viewer.stencilPreview.reset();
-    OGLHelpers::releaseScreenQuad();
+    viewer.release();
 }
 
 void BM_ToolFootprintMatrix(benchmark::State& state)
@@ -241,6 +360,8 @@ void BM_ToolFootprintMatrix(benchmark::State& state)
 BENCHMARK(BM_OverlaysFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ViewerFrameWithoutCursor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TexturedQuadFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_OverlaysByHand)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_OverlaysFrameOverFloor)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_OverlayItems)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToolFootprintMatrix)->Unit(benchmark::kNanosecond);
 
