@@ -43,6 +43,7 @@ SVTTextureHandle PlainTexturePool::texture(uint64_t textureId) const
 void PlainTexturePool::createTexture(
     OglUtils::OglContextData&, const SVTTextureDescription& description, const std::array<uint8_t, 16>&)
 {
+    createdTextures_.push_back(description);
     auto texture = std::make_shared<SVTTexture>();
     texture->description = description;
     textures_[description.id] = std::move(texture);
@@ -60,6 +61,7 @@ void PlainTexturePool::removeTexture(OglUtils::OglContextData&, uint64_t texture
 void PlainTexturePool::addTile(OglUtils::OglContextData&, uint64_t textureId, const SVTTileDescriptor& tile)
 {
     SVTTexture& target = *texture(textureId);
+    addedTiles_.emplace_back(textureId, tile);
     SVTTileRecord record;
     record.descriptor = tile;
     const GLenum format = tile.internalFormat != 0 ? tile.internalFormat : GLenum(GL_RGBA8);
@@ -93,6 +95,32 @@ void PlainTexturePool::removeTile(OglUtils::OglContextData&, uint64_t textureId,
     if (tile->second.glTexture.id != 0)
         glDeleteTextures(1, &tile->second.glTexture.id);
     found->second->tiles.erase(tile);
+}
+
+void PlainTexturePool::updateTiles(OglUtils::OglContextData&, const TileCopy* begin, const TileCopy* end)
+{
+    tileUpdates_.emplace_back(begin, end);
+    GLint readBinding = 0;
+    GLint drawBinding = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+    GLuint framebuffers[2] = { 0, 0 };
+    glGenFramebuffers(2, framebuffers);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[1]);
+    for (const TileCopy* copy = begin; copy != end; ++copy) {
+        const SVTTileRecord& tile = tileRecord(texture(copy->textureId), copy->tileKey);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy->source.id, 0);
+        glFramebufferTexture2D(
+            GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tile.glTexture.id, copy->level);
+        glBlitFramebuffer(0, 0, GLint(copy->source.desc.width), GLint(copy->source.desc.height), copy->x0, copy->y0,
+            copy->x1, copy->y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (copy->deleteSource)
+            glDeleteTextures(1, &copy->source.id);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readBinding));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawBinding));
+    glDeleteFramebuffers(2, framebuffers);
 }
 
 void PlainTexturePool::fetchLevel(OglUtils::OglContextData&, SVTAsyncLevelFetcher& fetcher)

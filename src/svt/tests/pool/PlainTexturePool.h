@@ -1,8 +1,10 @@
 #pragma once
 
 // A sparse pool for tests, each tile a plain GL texture of the texture's tile size: enough for texture groups and
-// materials to resolve, stamp and release tiles against, without sparse GL textures.
+// materials to resolve, stamp and release tiles against, and for tile updates to copy texels into, without sparse
+// GL textures.
 #include "svt/src/SVTPool.h"
+#include "svt/src/TileCopy.h"
 
 #include <map>
 #include <utility>
@@ -32,7 +34,9 @@ public:
     // A texture of tiles of the given size holding one tile.
     void addTextureWithTile(OglUtils::OglContextData& context, uint64_t textureId, uint32_t tileWidth,
         uint32_t tileHeight, uint64_t tileKey, GLenum internalFormat);
-    void updateTiles(OglUtils::OglContextData&, const TileCopy*, const TileCopy*) override { }
+    // Blits each source over its box of the tile's level (scaled to the box, converted to the tile's format), in
+    // order, deleting the sources so marked; each batch is recorded.
+    void updateTiles(OglUtils::OglContextData& context, const TileCopy* begin, const TileCopy* end) override;
     // Reads each requested level of the tile's texture at once, on the calling thread.
     void fetchLevel(OglUtils::OglContextData& context, SVTAsyncLevelFetcher& fetcher) override;
     void clearTextures() override;
@@ -45,11 +49,20 @@ public:
 
     // Every (texture id, tile key) removed, in order.
     const std::vector<std::pair<uint64_t, uint64_t>>& removedTiles() const { return removedTiles_; }
+    // Every (texture id, descriptor) added, in order.
+    const std::vector<std::pair<uint64_t, SVTTileDescriptor>>& addedTiles() const { return addedTiles_; }
+    // Every description a texture was created with, in order.
+    const std::vector<SVTTextureDescription>& createdTextures() const { return createdTextures_; }
+    // The batches `updateTiles` received, in order.
+    const std::vector<std::vector<TileCopy>>& tileUpdates() const { return tileUpdates_; }
 
 private:
     std::map<uint64_t, SVTEntry> entries_;
     std::map<uint64_t, SVTTextureHandle> textures_;
     std::vector<std::pair<uint64_t, uint64_t>> removedTiles_;
+    std::vector<std::pair<uint64_t, SVTTileDescriptor>> addedTiles_;
+    std::vector<SVTTextureDescription> createdTextures_;
+    std::vector<std::vector<TileCopy>> tileUpdates_;
     uint64_t frameCounter_ = 1;
 };
 
