@@ -87,4 +87,40 @@ EngineTexture EngineResultBinding::takeTexture()
     return toEngineTexture(result_->takeTexture());
 }
 
+std::vector<PlacedTexture> EngineResultBinding::takeTextures()
+{
+    result_->waitFence();
+    const auto placed = [](const PaintEngine::EnginePositionedTexture& t) {
+        return PlacedTexture { t.name, t.desc.width, t.desc.height, t.desc.internalFormat, t.x, t.y, t.owned };
+    };
+    const PaintEngine::EnginePositionedTexture& single = result_->texture();
+    if (single.name != 0) {
+        const PlacedTexture out = placed(single);
+        if (single.owned)
+            result_->takeTexture();
+        return { out };
+    }
+    std::vector<PlacedTexture> out;
+    for (PaintEngine::EnginePositionedTexture& tile : result_->tiles()) {
+        if (tile.name == 0)
+            continue;
+        out.push_back(placed(tile));
+        if (tile.owned)
+            tile.name = 0;
+    }
+    return out;
+}
+
+void EngineResultBinding::releaseTextures()
+{
+    result_->waitFence();
+    if (result_->texture().name != 0) {
+        const OglUtils::OglTexture owned = result_->takeTexture();
+        if (owned.id != 0)
+            glDeleteTextures(1, &owned.id);
+        return;
+    }
+    result_->releaseTiles();
+}
+
 } // namespace Qvx

@@ -35,6 +35,9 @@ public:
     void collectDirty(DirtyRegion& region) const override;
     EngineTexture texture() override;
     EngineTexture takeTexture() override;
+    // A tiled delivery's textures stay in its list with id 0 once taken.
+    std::vector<PlacedTexture> takeTextures() override;
+    void releaseTextures() override;
 
     PaintEngine::EngineResult& result() const { return *result_; }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "renderer/src/ITextureSource.h"
 #include "renderservice/src/DirtyRegion.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Qvx {
 
@@ -49,6 +51,20 @@ public:
     // Waits on the result's fence and hands its texture over to the caller, who then owns it; id 0 when the
     // result owns no texture (never delivered one, or it was taken already).
     virtual EngineTexture takeTexture() = 0;
+    // Waits on the fence and hands over what a sparse tile copies: the single texture when its id is not 0, else
+    // each texture of a tiled delivery whose id is not 0, oldest first, with its offset in the output. An owned
+    // texture leaves the result (the caller deletes it); one the result does not own is lent. The default hands
+    // over `takeTexture`.
+    virtual std::vector<PlacedTexture> takeTextures()
+    {
+        const EngineTexture t = takeTexture();
+        if (t.id == 0)
+            return {};
+        return { PlacedTexture { t.id, uint32_t(t.width), uint32_t(t.height), t.internalFormat, 0, 0, true } };
+    }
+    // Waits on the fence and deletes the delivered textures the result owns. The default leaves them to the
+    // result, which deletes them with itself.
+    virtual void releaseTextures() { }
 };
 
 } // namespace Qvx

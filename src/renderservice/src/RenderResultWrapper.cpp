@@ -54,4 +54,15 @@ OglUtils::OglTexture RenderResultWrapper::takeTexture()
     return result_ ? toOglTexture(result_->takeTexture()) : OglUtils::OglTexture();
 }
 
+std::vector<PlacedTexture> RenderResultWrapper::takeTextures()
+{
+    return result_ ? result_->takeTextures() : std::vector<PlacedTexture>();
+}
+
+void RenderResultWrapper::releaseTextures()
+{
+    if (result_)
+        result_->releaseTextures();
+}
+
 } // namespace Qvx

@@ -54,6 +54,11 @@ public:
     // no texture; then nothing is left to delete.
     OglUtils::OglTexture takeTexture();
 
+    // The expected size; the result's textures for sparse tiles. Neither marks the result taken.
+    QSize outputSize() const override { return size_; }
+    std::vector<PlacedTexture> takeTextures() override;
+    void releaseTextures() override;
+
 private:
     std::unique_ptr<IEngineResult> result_;
     QSize size_;
