@@ -172,8 +172,12 @@ void SvtTextureUpdate::queueClear(uint64_t tileKey)
 {
     // The cache keeps its default textures until it is released, so the name outlives the batch.
     const OGLHelpers::SharedTexture black = OGLHelpers::defaultTexture(kTransparentBlack);
-    const GlTexture texture = black ? black->texture() : GlTexture();
-    pending_.push_back({ textureId_, tileKey, 0, 0, 0, int32_t(tileWidth_), int32_t(tileHeight_), texture, false });
+    if (!black) {
+        logWarning(kChannel, QStringLiteral("no transparent-black texture: the tile keeps its texels"));
+        return;
+    }
+    pending_.push_back(
+        { textureId_, tileKey, 0, 0, 0, int32_t(tileWidth_), int32_t(tileHeight_), black->texture(), false });
 }
 
 } // namespace Qvx
