@@ -170,6 +170,41 @@ TEST_F(SvtTextureUpdateTest, CreatedTilesReceiveTheirTexelsInOneBatchAtTheEnd)
     EXPECT_EQ(pool->tileUpdates().size(), 1u) << "an update that queued nothing hands the pool nothing";
 }
 
+// A first delivery made of partial textures is not lost: the new tile takes the first one's format and every
+// texture lands at its offset; a first delivery of the wrong size gives an empty tile.
+TEST_F(SvtTextureUpdateTest, ANewTileTakesAPartialFirstDeliveryWhole)
+{
+    makeTexture(4, 2);
+    const OglUtils::OglTexture left = solid(2, 2, GL_RGBA8, { 1, 0, 0, 1 });
+    const OglUtils::OglTexture right = solid(2, 2, GL_RGBA8, { 0, 0, 1, 1 });
+    const OglUtils::OglTexture tooBig = solid(8, 8, GL_RGBA8, { 1, 1, 1, 1 });
+    const auto partial = QSharedPointer<Delivery>::create();
+    partial->size = QSize(4, 2);
+    partial->textures = { placed(left, 0, 0), placed(right, 2, 0) };
+    const auto wrongSize = QSharedPointer<Delivery>::create();
+    wrongSize->size = QSize(8, 8);
+    wrongSize->textures = { placed(tooBig, 0, 0) };
+    const Key partialKey = DocKey { "", 1 };
+    const Key wrongKey = DocKey { "", 2 };
+    {
+        SvtTextureUpdate update(*pool, kTexture, 4, 2);
+        group.setTextures("", { { 1, partial }, { 2, wrongSize } }, &update);
+        ASSERT_EQ(update.pending().size(), 2u);
+        EXPECT_EQ(update.pending()[1].x0, 2);
+        EXPECT_EQ(tile(hash_value(partialKey)).descriptor.internalFormat, GLenum(GL_RGBA8));
+        EXPECT_TRUE(pool->removedTiles().empty());
+        EXPECT_TRUE(group.contains(wrongKey));
+    }
+    EXPECT_TRUE(partial->taken);
+    EXPECT_TRUE(wrongSize->taken);
+    EXPECT_FALSE(glIsTexture(tooBig.id));
+    const std::vector<uint8_t> texels = bytes(hash_value(partialKey));
+    ASSERT_EQ(texels.size(), 32u);
+    EXPECT_EQ((std::vector<uint8_t>(texels.begin(), texels.begin() + 4)), (std::vector<uint8_t> { 255, 0, 0, 255 }));
+    EXPECT_EQ(
+        (std::vector<uint8_t>(texels.begin() + 12, texels.begin() + 16)), (std::vector<uint8_t> { 0, 0, 255, 255 }));
+}
+
 TEST_F(SvtTextureUpdateTest, AWrongSizeDeliveryGivesUpItsTexturesAndLeavesTheTexels)
 {
     makeTexture(4, 4);
