@@ -1,15 +1,23 @@
 #include "k7script/src/ProjectService.h"
 
 #include "k7applicationstate/src/K7CoreApplication.h"
+#include "k7script/src/PluginsDoc.h"
 
 #include <QObject>
 
 namespace Qvx {
 
 namespace {
+std::unique_ptr<PluginsDocument> projectDocument(K7PaintProject* project)
+{
+    if (!project)
+        return nullptr;
+    return std::make_unique<PluginsDoc>(project);
+}
+
 ProjectService::DocumentFactory& documentFactory()
 {
-    static ProjectService::DocumentFactory factory;
+    static ProjectService::DocumentFactory factory = projectDocument;
     return factory;
 }
 } // namespace
@@ -21,9 +29,7 @@ struct ProjectService::Impl_
 
     void onProjectOpened()
     {
-        std::unique_ptr<PluginsDocument> next;
-        if (documentFactory())
-            next = documentFactory()(K7CoreApplication_::instance()->project());
+        std::unique_ptr<PluginsDocument> next = documentFactory()(K7CoreApplication_::instance()->project());
         pluginsDocument = std::move(next);
     }
     void onProjectAboutToClose() { pluginsDocument.reset(); }
@@ -31,7 +37,7 @@ struct ProjectService::Impl_
 
 void ProjectService::setDocumentFactory(DocumentFactory factory)
 {
-    documentFactory() = std::move(factory);
+    documentFactory() = factory ? std::move(factory) : ProjectService::DocumentFactory(projectDocument);
 }
 
 ProjectService::ProjectService()

@@ -11,15 +11,15 @@ namespace Qvx {
 class K7PaintProject;
 
 // The script service through which script objects reach what plug-ins keep in the open project: it holds the
-// project's plug-ins document from the project's opening to its closing. The document comes from the factory
-// set for the process; without one no project has a plug-ins document.
+// project's plug-ins document from the project's opening to its closing. The document is the project's
+// PluginsDoc unless a test sets another factory for the process.
 //
 // Main thread only: it hears the core application's project signals, emitted there.
 class ProjectService : public ScriptService
 {
 public:
     using DocumentFactory = std::function<std::unique_ptr<PluginsDocument>(K7PaintProject* project)>;
-    // An empty factory removes the factory.
+    // An empty factory restores the PluginsDoc one.
     static void setDocumentFactory(DocumentFactory factory);
 
     ProjectService();
