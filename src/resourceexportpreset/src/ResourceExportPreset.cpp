@@ -58,6 +58,22 @@ Owner<ResourceExportPreset> ResourceExportPreset::create(
     return ownResource(validOrDelete(new ResourceExportPreset(name, fileUrl, context, version)));
 }
 
+Owner<ResourceExportPreset> ResourceExportPreset::createFromFile(
+    const QString& name, const QUrl& fileUrl, ResourceContext* context)
+{
+    const QByteArray digest = fileContentVersion(fileUrl);
+    if (digest.isEmpty())
+        return {};
+    const QByteArray version = digest + QByteArrayLiteral(".tlexp");
+    Owner<ResourceExportPreset> preset = create(name, fileUrl, context, version);
+    if (!preset)
+        return preset;
+    // Reading installs the content fingerprint; a preset from a file is known by its bytes instead.
+    preset->setVersion(version);
+    preset->setProperty("originUrl", fileUrl.toString());
+    return preset;
+}
+
 Object ResourceExportPreset::data() const
 {
     return impl_->data.root();
@@ -106,7 +122,8 @@ QByteArray ResourceExportPreset::versionOf(const Object& preset)
 bool ResourceExportPreset::validate()
 {
     const ResourceUrl url = resolvedFileUrl();
-    if (!url.isValid())
+    // A preset read straight from a local file has no context: its URL is absolute.
+    if (!url.isValid() && !url.url().isLocalFile())
         return impl_->data.root().isValid();
     const QString where = url.toArchiveUrl().toString();
     ArchiveDevice device(url.archive(), url.toArchiveUrl(), QIODevice::ReadOnly);

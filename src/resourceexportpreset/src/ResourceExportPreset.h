@@ -36,6 +36,10 @@ public:
     static Owner<ResourceExportPreset> create(
         const QString& name, const QUrl& fileUrl, ResourceContext* context, const QByteArray& version);
 
+    // A preset read from `fileUrl` through its archive, versioned by the content's SHA-1 ("<hex>.tlexp"), its
+    // "originUrl" property set to the URL; an empty owner when the file does not open or is not a preset.
+    static Owner<ResourceExportPreset> createFromFile(
+        const QString& name, const QUrl& fileUrl, ResourceContext* context = nullptr);
     // The root preset object (null before the data is read).
     Object data() const;
     ExportData::DataExportPreset* presetData() const;

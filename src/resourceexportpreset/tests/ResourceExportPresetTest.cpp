@@ -1,5 +1,6 @@
 #include "resourceexportpreset/src/ResourceExportPreset.h"
 
+#include "archive/src/ArchiveSchemes.h"
 #include "archive/src/FileSystemArchive.h"
 #include "data/src/DataContext.h"
 #include "data/src/DataTypeRegistry.h"
@@ -16,6 +17,7 @@
 #include "resources/src/ResourceOwnership.h"
 #include "resources/src/ResourcesManager.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
 #include <QJsonArray>
@@ -197,6 +199,33 @@ TEST_F(PresetFixture, SavedPresetsAreReadByIndependentReaders)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->version(), resource->version());
     EXPECT_FALSE(again->isUpdated());
+}
+
+TEST_F(PresetFixture, PresetsFromFilesAreVersionedByTheirBytes)
+{
+    const std::unique_ptr<AbstractArchive> files = createFileScheme();
+    writeFile(QStringLiteral("mine.tlexp"), preset({ { "$mesh_color", { { 0, "BaseColor", 1 } } } }), 2);
+    QFile written(dir.filePath(QStringLiteral("mine.tlexp")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray digest = QCryptographicHash::hash(written.readAll(), QCryptographicHash::Sha1).toHex();
+    const QUrl url = QUrl::fromLocalFile(written.fileName());
+    Owner<ResourceExportPreset> made = ResourceExportPreset::createFromFile(QStringLiteral("mine"), url);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->version(), digest + ".tlexp");
+    EXPECT_EQ(made->name(), "mine");
+    EXPECT_EQ(made->context(), nullptr);
+    EXPECT_EQ(made->property("originUrl").toString(), url.toString());
+    EXPECT_EQ(channelsOf(*made.get()).size(), 1u);
+
+    QFile garbage(dir.filePath(QStringLiteral("garbage.tlexp")));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("not a preset");
+    garbage.close();
+    EXPECT_FALSE(
+        ResourceExportPreset::createFromFile(QStringLiteral("garbage"), QUrl::fromLocalFile(garbage.fileName())));
+    EXPECT_FALSE(ResourceExportPreset::createFromFile(
+        QStringLiteral("missing"), QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.tlexp")))));
+    log->errors.clear();
 }
 
 TEST_F(PresetFixture, TheVersionFingerprintsTheContentWithoutUids)
