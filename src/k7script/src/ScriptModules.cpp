@@ -1,9 +1,13 @@
 #include "k7script/src/ScriptModules.h"
 
 #include "export/src/QmlExportStatus.h"
+#include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7script/src/ColorDialogPlugin.h"
+#include "k7script/src/CoreAppWrapper.h"
 #include "k7script/src/FileIO.h"
 #include "k7script/src/JsInstrumentation.h"
+#include "k7script/src/JsMapExporter.h"
+#include "k7script/src/JsProjectSettings.h"
 #include "k7script/src/JsSettingsWrapper.h"
 #include "k7script/src/PluginItem.h"
 #include "k7script/src/ResourcePickerPlugin.h"
@@ -93,9 +97,12 @@ const std::vector<ModuleEntry>& moduleTable()
         { "Qvx::BakingModule", {} },
         { "Qvx::LogModule",
             [](ScriptEngine& e, const ModuleContext& c) { setupModule(LogModule {}, e, c.pluginName); } },
-        { "Qvx::ProjectModule", {} },
+        { "Qvx::ProjectModule",
+            [](ScriptEngine& e, const ModuleContext& c) {
+                setupModule(ProjectModule {}, e, c.pluginName, c.chooser);
+            } },
         { "Qvx::UiModule", {} },
-        { "Qvx::MapExportModule", {} },
+        { "Qvx::MapExportModule", [](ScriptEngine& e, const ModuleContext&) { setupModule(MapExportModule {}, e); } },
         { "Qvx::ShadersModule", {} },
         { "Qvx::SubprocessModule", {} },
         { "Qvx::SettingsModule",
@@ -213,6 +220,28 @@ void setupModule(SettingsModule, ScriptEngine& engine, const QUrl& pluginUrl)
     publish(
         engine, QStringLiteral("settings"), new JsSettingsWrapper(file.toLocalFile()), QQmlEngine::JavaScriptOwnership);
     engine.evaluateFile(QStringLiteral(":/js/settings.js"));
+}
+
+void setupModule(ProjectModule, ScriptEngine& engine, const QString& pluginName, const NameChooser& chooser)
+{
+    if (!engine.markLoaded(QStringLiteral("Qvx::ProjectModule")))
+        return;
+    K7CoreApplication_* core = K7CoreApplication_::instance();
+    publish(engine, QStringLiteral("coreApp"), core, QQmlEngine::CppOwnership);
+    publish(engine, QStringLiteral("coreAppExt"), new CoreAppWrapper(core), QQmlEngine::JavaScriptOwnership);
+    publish(engine, QStringLiteral("projectSettings"), new JsProjectSettings(pluginName, chooser),
+        QQmlEngine::JavaScriptOwnership);
+    setupErrorClasses(engine);
+    engine.evaluateFile(QStringLiteral(":/js/project.js"));
+}
+
+void setupModule(MapExportModule, ScriptEngine& engine)
+{
+    if (!engine.markLoaded(QStringLiteral("Qvx::MapExportModule")))
+        return;
+    publish(engine, QStringLiteral("mapExporter"), new JsMapExporter, QQmlEngine::JavaScriptOwnership);
+    setupErrorClasses(engine);
+    engine.evaluateFile(QStringLiteral(":/js/mapexport.js"));
 }
 
 void setupModule(InstrumentationModule, ScriptEngine& engine)

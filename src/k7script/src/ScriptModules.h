@@ -78,6 +78,10 @@ void setupModule(QvxModule, ScriptEngine& engine, const QString& pluginName);
 void setupModule(LogModule, ScriptEngine& engine, const QString& pluginName);
 // Nothing for a plug-in that is not a local file.
 void setupModule(SettingsModule, ScriptEngine& engine, const QUrl& pluginUrl);
+// `qvx_.coreApp`, `qvx_.coreAppExt`, `qvx_.projectSettings` and `qvx.project`.
+void setupModule(ProjectModule, ScriptEngine& engine, const QString& pluginName, const NameChooser& chooser);
+// `qvx_.mapExporter` and `qvx.mapexport`.
+void setupModule(MapExportModule, ScriptEngine& engine);
 void setupModule(InstrumentationModule, ScriptEngine& engine);
 
 // The keys of the sixteen modules in set-up order, and whether each is built.

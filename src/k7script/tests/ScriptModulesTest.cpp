@@ -46,7 +46,7 @@ TEST(ScriptModuleTable, SixteenModulesInOrderTheUnbuiltSkipped)
         "Qvx::ShadersModule", "Qvx::SubprocessModule", "Qvx::SettingsModule", "Qvx::SceneModule",
         "Qvx::TextureSetsModule", "Qvx::InstrumentationModule", "Qvx::DisplayModule" };
     const QStringList built = { "Qvx::Base64Module", "Qvx::FileIOModule", "Qvx::QvxModule", "Qvx::LogModule",
-        "Qvx::SettingsModule", "Qvx::InstrumentationModule" };
+        "Qvx::ProjectModule", "Qvx::MapExportModule", "Qvx::SettingsModule", "Qvx::InstrumentationModule" };
     QStringList seenKeys;
     QStringList seenBuilt;
     for (const ModuleInfo& module : scriptModules()) {
