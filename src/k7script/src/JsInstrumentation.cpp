@@ -26,7 +26,7 @@ QVariantMap memoryUsageFromStatus(const QString& status)
 
 JsInstrumentation::~JsInstrumentation() = default;
 
-QVariantMap JsInstrumentation::memoryUsage() const
+QVariant JsInstrumentation::memoryUsage() const
 {
     QFile file(QStringLiteral("/proc/self/status"));
     const QString status = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();

@@ -17,7 +17,7 @@ public:
 
     // "residentMemory" (the resident set) and "virtualMemory" (the data segment, which grows with every
     // allocation), in bytes as 64-bit integers; both 0 when the system does not tell.
-    Q_INVOKABLE QVariantMap memoryUsage() const;
+    Q_INVOKABLE QVariant memoryUsage() const;
     Q_INVOKABLE qlonglong applicationPid() const;
 };
 
