@@ -102,6 +102,17 @@ TEST_F(MainJobScriptTest, SaveExportReadAndClose)
     EXPECT_GE(files, 8) << "four channels in each of the two texture sets";
     EXPECT_EQ(run("qvx.mapexport.textureSetResolution('Body').join('x')").toString(), "256x256");
 
+    // Single maps: a stack's channel and a data path, written at exactly the path given.
+    for (const char* call : { "saveChannelMap(['Body'], 'roughness', out + '/single/rough.png')",
+             "save('Arm/base color', out + '/single/arm.png', { bitDepth: 16 })" }) {
+        const QJSValue saved = run(QStringLiteral("qvx.mapexport.") + call);
+        EXPECT_TRUE(saved.isUndefined()) << call << " " << saved.toString().toStdString();
+    }
+    EXPECT_EQ(runTool("identify", { "-format", "%m %w %h %z", folder.filePath("out/single/rough.png") }),
+        "PNG 256 256 8");
+    EXPECT_EQ(runTool("identify", { "-format", "%m %w %h %z", folder.filePath("out/single/arm.png") }),
+        "PNG 256 256 16");
+
     ASSERT_FALSE(run("qvx.project.close()").isError());
     EXPECT_EQ(core->state(), App::PROJECT_CLOSED);
     EXPECT_FALSE(run("qvx.project.isOpen()").toBool());

@@ -1,18 +1,22 @@
 // `qvx.mapexport` and its decoders, reached from a plug-in engine over a paint document of two texture sets:
 // the export configuration, numbers and lists, data paths, presets, the queries and the wrapper's errors.
 #include "archive/src/ArchiveSchemes.h"
+#include "archive/src/MemoryArchive.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/tests/TextureSetDocument.h"
 #include "export/src/MapExporter.h"
 #include "export/src/VirtualExportPreset.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
+#include "k7applicationstate/src/SessionResourceContainer.h"
 #include "k7script/src/DocumentTrees.h"
 #include "k7script/src/MapExportDecoding.h"
 #include "k7script/src/ScriptEngine.h"
 #include "k7script/src/ScriptModules.h"
 #include "k7script/tests/ScriptTestSupport.h"
 #include "paintengine/src/core/EngineConfiguration.h"
+#include "resourceexportpreset/src/DataExportPreset.h"
+#include "resources/src/ResourceContext.h"
 #include "resources/src/ResourcesManager.h"
 #include "resources/src/SurfaceExporter.h"
 #include "testsupport/src/GlTestContext.h"
@@ -406,6 +410,51 @@ TEST_F(MapExportScriptTest, PresetsByFileUrlAndName)
     file.write("not a preset");
     file.close();
     EXPECT_EQ(resolveExportPreset(file.fileName()), "");
+}
+
+// The application's session container as far as presets need it: it keeps what it is given, in its context.
+struct KeepingContainer : SessionResourceContainer
+{
+    explicit KeepingContainer(ResourceContext* context)
+        : context(context)
+    {
+    }
+    WeakRef<AbstractResource> importResource(Owner<AbstractResource> owner) override
+    {
+        owner->setContext(context);
+        WeakRef<AbstractResource> kept = owner.weakRef();
+        held.push_back(std::move(owner));
+        return kept;
+    }
+    ResourceContext* context;
+    std::vector<Owner<AbstractResource>> held;
+};
+
+TEST_F(MapExportScriptTest, APresetFileJoinsTheSessionResources)
+{
+    ExportData::registerExportDataClasses();
+    MemoryArchive storage(QStringLiteral("session"));
+    ASSERT_TRUE(storage.mount());
+    ResourceContext* session = registry.createContext(QStringLiteral("session"), &storage);
+    KeepingContainer* container = nullptr;
+    App::setSessionContainerFactory([session, &container](const QString&) {
+        auto made = std::make_unique<KeepingContainer>(session);
+        container = made.get();
+        return made;
+    });
+    const QString file = dir.filePath("My Preset.v2.tlexp");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LIMNEX_SOURCE_DIR "/src/export/tests/data/packing.tlexp"), file));
+    const QString url = resolveExportPreset(file);
+    App::setSessionContainerFactory({});
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(container->held.size(), 1u);
+    AbstractResource* preset = container->held.front().get();
+    EXPECT_EQ(preset->name(), "My Preset.v2");
+    EXPECT_EQ(preset->property("originUrl").toString(), QUrl::fromLocalFile(file).toString());
+    EXPECT_EQ(url, preset->resourceUrl().absolute().toString());
+    EXPECT_TRUE(url.startsWith("resource://session/")) << url.toStdString();
+    container->held.clear(); // before the context goes
+    registry.removeContext(session);
 }
 
 TEST_F(MapExportScriptTest, DocumentTreesComeFromTheInstalledWalkers)

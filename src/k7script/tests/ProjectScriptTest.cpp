@@ -1,6 +1,8 @@
 // `qvx.project` and its native `qvx_.coreAppExt`, driven from a plug-in engine as scripts drive them: every
 // function in every project state, the checks of project creation, and the saves.
+#include "archive/src/FileSystemArchive.h"
 #include "archive/src/Hdf5Archive.h"
+#include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/K7PaintProject.h"
 #include "k7script/src/CoreAppWrapper.h"
@@ -8,12 +10,17 @@
 #include "k7script/src/ScriptEngine.h"
 #include "k7script/src/ScriptServices.h"
 #include "paintengine/src/core/EngineConfiguration.h"
+#include "resources/src/ResourceMetaData.h"
+#include "resources/src/ResourceOwnership.h"
+#include "resources/src/ResourceScene.h"
+#include "resources/src/ResourcesManager.h"
 #include "testsupport/src/GlTestContext.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -94,6 +101,7 @@ public:
     }
 
     QTemporaryDir dir { testTempDir() + "/project-XXXXXX" };
+    ResourcesManager_ registry; // before the core application, which would make its own
     App* core = App::instance();
     ScriptEngine engine;
 };
@@ -193,6 +201,10 @@ TEST_F(ProjectScriptTest, TheNativeObjectWithoutAProjectAndUnlocked)
     const QDateTime before = QFileInfo(dir.filePath("p.tlp")).lastModified();
     EXPECT_EQ(run("qvx_.coreAppExt.save(0)"), "false");
     EXPECT_EQ(QFileInfo(dir.filePath("p.tlp")).lastModified(), before);
+    // Neither opening nor creating replaces an open project.
+    EXPECT_EQ(run("qvx_.coreAppExt.loadProject(dirUrl + '/p.tlp')"), "false");
+    EXPECT_EQ(run("qvx_.coreAppExt.createProject(dirUrl + '/mesh.obj', [], '', undefined)"),
+        "Can't create a new project because one is already opened");
     // The script engine picks the overload by its arguments.
     EXPECT_EQ(run("qvx_.coreAppExt.save('', 0)"), "false");
 
@@ -314,4 +326,35 @@ TEST_F(ProjectScriptTest, CreationHandsTheSettingsToTheCore)
     EXPECT_EQ(run("qvx.project.create(dirUrl + '/mesh.obj', [], dirUrl + '/doomed.tlp')"),
         "ProjectError: Failed to create the project.");
     EXPECT_EQ(core->state(), App::PROJECT_CLOSED);
+}
+
+TEST_F(ProjectScriptTest, TheProjectsMeshItsSourceAndItsExport)
+{
+    QFile obj(dir.filePath("quad.obj"));
+    ASSERT_TRUE(obj.open(QIODevice::WriteOnly));
+    obj.write("v 1 2 3\nv 3 2 3\nv 3 6 3\nv 1 6 7\nf 1 2 3\nf 1 3 4\n");
+    obj.close();
+    FileSystemArchive folder(QUrl::fromLocalFile(dir.path()), AbstractArchive::ReadWrite);
+    ASSERT_TRUE(folder.mount());
+    ResourceContext* meshes = registry.createContext(QStringLiteral("meshes"), &folder);
+    Owner<ResourceScene> scene
+        = ownResource(new ResourceScene(QStringLiteral("quad.obj"), QUrl::fromLocalFile(obj.fileName()), meshes));
+    const QUrl origin = QUrl::fromLocalFile(dir.filePath("imported/from/here.obj"));
+    scene->setMetaData(MetaDataKeys::originUrl(), origin);
+    K7AppState::instance()->setSceneUrl(QStringLiteral("resource://meshes/quad.obj"));
+
+    start(Start::Loaded);
+    EXPECT_EQ(run("qvx.project.lastImportedMeshUrl()").toStdString(), "file://$dir/imported/from/here.obj");
+    for (const char* name : { "out/quad.obj", "out/quad.dae", "out/quad.ply" }) {
+        EXPECT_EQ(run(QStringLiteral("qvx.project.exportMesh(dirUrl + '/%1')").arg(name)), "undefined") << name;
+        QProcess assimp;
+        assimp.start(QStringLiteral("assimp"), { QStringLiteral("info"), dir.filePath(name) });
+        ASSERT_TRUE(assimp.waitForFinished(20000));
+        EXPECT_EQ(assimp.exitCode(), 0) << name;
+        EXPECT_TRUE(assimp.readAllStandardOutput().contains("Meshes:")) << name;
+    }
+    EXPECT_EQ(run("qvx.project.exportMesh(dirUrl + '/out/quad.stl')"),
+        "ProjectError: Couldn't find an exporter for stl format.");
+    K7AppState::instance()->setSceneUrl(QString());
+    EXPECT_EQ(run("qvx.project.lastImportedMeshUrl()"), "ProjectError: Can't retrieve mesh url");
 }
