@@ -48,6 +48,9 @@ ProjectService::ProjectService()
     QObject::connect(core, &K7CoreApplication_::projectOpened, &impl->context, [impl] { impl->onProjectOpened(); });
     QObject::connect(
         core, &K7CoreApplication_::projectAboutToClose, &impl->context, [impl] { impl->onProjectAboutToClose(); });
+    // A project opened before the service (one given on the command line) gets its document too.
+    if (core->project())
+        impl->onProjectOpened();
 }
 
 ProjectService::~ProjectService() = default;

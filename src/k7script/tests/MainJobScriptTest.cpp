@@ -108,10 +108,10 @@ TEST_F(MainJobScriptTest, SaveExportReadAndClose)
         const QJSValue saved = run(QStringLiteral("qvx.mapexport.") + call);
         EXPECT_TRUE(saved.isUndefined()) << call << " " << saved.toString().toStdString();
     }
-    EXPECT_EQ(runTool("identify", { "-format", "%m %w %h %z", folder.filePath("out/single/rough.png") }),
-        "PNG 256 256 8");
-    EXPECT_EQ(runTool("identify", { "-format", "%m %w %h %z", folder.filePath("out/single/arm.png") }),
-        "PNG 256 256 16");
+    EXPECT_EQ(
+        runTool("identify", { "-format", "%m %w %h %z", folder.filePath("out/single/rough.png") }), "PNG 256 256 8");
+    EXPECT_EQ(
+        runTool("identify", { "-format", "%m %w %h %z", folder.filePath("out/single/arm.png") }), "PNG 256 256 16");
 
     ASSERT_FALSE(run("qvx.project.close()").isError());
     EXPECT_EQ(core->state(), App::PROJECT_CLOSED);

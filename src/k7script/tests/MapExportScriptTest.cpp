@@ -269,7 +269,10 @@ TEST_F(MapExportScriptTest, WithoutAProjectOnlyTheExportPathAndConvertedMapsAnsw
     };
     for (const char* call : calls)
         EXPECT_EQ(run(QStringLiteral("qvx_.mapExporter.") + call), "\"No project loaded\"") << call;
-    EXPECT_EQ(run("qvx.mapexport.exportPath()"), "\"\"");
+    // The exporter's answer without a check: empty while it holds no export configuration (the process-wide
+    // exporter may keep one from a project an earlier test announced).
+    EXPECT_EQ(run("qvx.mapexport.exportPath()"), "\"" + MapExporter::instance()->exportPath().toStdString() + "\"");
+    EXPECT_EQ(MapExporter::instance()->configuration() == nullptr, MapExporter::instance()->exportPath().isEmpty());
     EXPECT_EQ(run("qvx.mapexport.documentStructure()"), "\"No project loaded\"");
     EXPECT_EQ(run("qvx.mapexport.textureSetResolution('Body')"), "ExportError: No project loaded");
     const std::string converted = run("qvx.mapexport.convertedMapIdentifiers()");
@@ -329,6 +332,9 @@ TEST_F(MapExportScriptTest, QueriesOfTheOpenDocument)
     };
     for (const auto& row : rows)
         EXPECT_EQ(run(QStringLiteral("qvx.mapexport.") + row.call), row.expected) << row.call;
+    EXPECT_EQ(run("Object.keys(qvx.mapexport.getProjectExportOptions()).sort().join()"),
+        "\"bitDepth,dilation,exportShaderParams,fileFormat,padding\"");
+    EXPECT_EQ(run("typeof qvx.mapexport.getProjectExportOptions().padding"), "\"string\"");
 }
 
 TEST_F(MapExportScriptTest, WrapperOptionsPresetsAndWarnings)

@@ -142,6 +142,14 @@ TEST_F(PluginsDocTest, SettingsSurviveSavesAndOutsideReadersDecodeThem)
     EXPECT_EQ(document(), nullptr);
 }
 
+TEST_F(PluginsDocTest, AServiceMadeAfterTheProjectOpenedGivesItItsDocument)
+{
+    ASSERT_TRUE(core->createProject(QString()));
+    ScriptServices::registerService(std::make_unique<ProjectService>());
+    ASSERT_NE(document(), nullptr);
+    EXPECT_TRUE(core->project()->documents().contains(document()));
+}
+
 TEST_F(PluginsDocTest, OnlyChangedStoresAreWrittenAndOthersCopiedToAnotherArchive)
 {
     ProjectSettings settings;
