@@ -1,6 +1,7 @@
 // `qvx.mapexport` and its decoders, reached from a plug-in engine over a paint document of two texture sets:
 // the export configuration, numbers and lists, data paths, presets, the queries and the wrapper's errors.
 #include "archive/src/ArchiveSchemes.h"
+#include "archive/src/FileSystemArchive.h"
 #include "archive/src/MemoryArchive.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/tests/TextureSetDocument.h"
@@ -16,6 +17,7 @@
 #include "k7script/tests/ScriptTestSupport.h"
 #include "paintengine/src/core/EngineConfiguration.h"
 #include "resourceexportpreset/src/DataExportPreset.h"
+#include "resourceexportpreset/src/ResourceExportPreset.h"
 #include "resources/src/ResourceContext.h"
 #include "resources/src/ResourcesManager.h"
 #include "resources/src/SurfaceExporter.h"
@@ -416,6 +418,24 @@ TEST_F(MapExportScriptTest, PresetsByFileUrlAndName)
     file.write("not a preset");
     file.close();
     EXPECT_EQ(resolveExportPreset(file.fileName()), "");
+
+    // A shelf's preset, by its resource URL and by its name.
+    ExportData::registerExportDataClasses();
+    FileSystemArchive shelfFolder(
+        QUrl::fromLocalFile(QStringLiteral(LIMNEX_SOURCE_DIR "/src/export/tests/data")), AbstractArchive::ReadOnly);
+    ASSERT_TRUE(shelfFolder.mount());
+    ResourceContext* shelf = registry.createContext(QStringLiteral("testdata"), &shelfFolder);
+    {
+        const Owner<ResourceExportPreset> stored = ResourceExportPreset::create(
+            QStringLiteral("packing.tlexp"), QUrl(QStringLiteral("/packing.tlexp")), shelf, QByteArray());
+        ASSERT_TRUE(stored);
+        const QString url = stored->resourceUrl().absolute().toString();
+        EXPECT_TRUE(url.startsWith("resource://testdata/packing.tlexp")) << url.toStdString();
+        EXPECT_EQ(resolveExportPreset("resource://testdata/packing.tlexp"), url);
+        EXPECT_EQ(resolveExportPreset("packing.tlexp"), url);
+        EXPECT_EQ(resolveExportPreset("resource://elsewhere/nothing.tlexp"), "");
+    }
+    registry.removeContext(shelf);
 }
 
 // The application's session container as far as presets need it: it keeps what it is given, in its context.
