@@ -23,5 +23,11 @@ void replaceLayerMeshMapUrls(
 void updateLayerMeshMaps(const Object& layer, const Object& material, DataModifier* modifier = nullptr);
 // `material`'s maps become aliases.
 void aliasLayerMeshMaps(const Object& layer, const Object& material, DataModifier* modifier = nullptr);
+// The same for any object tree, a tool saved as a preset among them: its references to `material`'s mesh maps
+// become generic, so that the preset finds the maps of whichever texture set it is used on.
+inline void makeMeshMapsGeneric(const Object& tree, const Object& material, DataModifier* modifier = nullptr)
+{
+    aliasLayerMeshMaps(tree, material, modifier);
+}
 
 } // namespace Qvx

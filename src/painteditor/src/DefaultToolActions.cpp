@@ -11,15 +11,15 @@
 
 namespace Qvx {
 
+const QString& toolEditorChannel()
+{
+    static const QString channel = QStringLiteral("Tool editor");
+    return channel;
+}
+
 namespace {
 
 using namespace PaintData;
-
-const LogChannel& toolEditorChannel()
-{
-    static const LogChannel channel = QStringLiteral("Tool editor");
-    return channel;
-}
 
 void logFailure(const DataException& error, int line)
 {

@@ -7,11 +7,15 @@
 
 #include "data/src/Object.h"
 
+#include <QString>
 #include <cstdint>
 
 namespace Qvx {
 
 class DataContext;
+
+// The log channel of the tool selector and its factories.
+const QString& toolEditorChannel();
 
 // The brush defaults (Qvx::initializePaintAction), then one transparency source: the default shape on every
 // channel.

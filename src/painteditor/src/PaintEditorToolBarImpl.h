@@ -1,0 +1,33 @@
+#pragma once
+
+#include "painteditor/src/PaintEditorToolBar.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QMap>
+#include <QObject>
+
+namespace Qvx {
+
+class PaintEditorToolBar::Impl_ : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Impl_(PaintEditorToolBar* owner);
+    ~Impl_() override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void updateSeparators();
+    void updateVisibility();
+    void setToolView(QWidget* view);
+
+    QObject* controller = nullptr;
+    QWidget* toolView = nullptr;
+    int uiMode = 1;
+    QMap<int, QList<QWidget*>> sections;
+    QGridLayout* grid = nullptr;
+    QFrame* content = nullptr;
+};
+
+} // namespace Qvx
