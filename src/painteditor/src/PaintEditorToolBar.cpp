@@ -190,6 +190,9 @@ void PaintEditorToolBar::addWidget(int section, QWidget* widget)
     layout->addWidget(widget, 0, lastColumn(layout) + 1);
     impl_->updateSeparators();
     impl_->sections[section].append(widget);
+    // The lazy mouse serves brush tools only: hidden until one is edited.
+    if (section == LazyMouseSection)
+        impl_->updateVisibility();
 }
 
 void PaintEditorToolBar::setUiMode(int mode)

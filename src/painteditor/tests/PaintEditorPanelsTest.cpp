@@ -140,6 +140,29 @@ TEST_F(PanelsTest, TheActionPanelReusesOneViewPerViewClassAndFollowsTheToolLabel
     EXPECT_TRUE(editor.findChild<QStackedWidget*>()->isHidden());
 }
 
+TEST_F(PanelsTest, TheActionPanelEditsOnTheUndoStackOnlyAnActionOfTheDocument)
+{
+    openDocument();
+    ActionEditor editor(1);
+    K7AppState* state = K7AppState::instance();
+    QUndoStack* undo = state->undoStack();
+
+    // The tool the user paints with is no part of the document: its edits make no undo step.
+    state->setEditionTarget(group);
+    const Object paint = createDefaultPaint(*context, 1);
+    state->setEditedAction(paint);
+    auto* view = qobject_cast<AbstractDataView*>(editor.currentView());
+    emit view->set_object_primitive_requested(paint, QStringLiteral("label"), Primitive(std::string("mine")));
+    EXPECT_EQ(undo->count(), 0);
+
+    state->setEditedActionAndTarget(fill);
+    view = qobject_cast<AbstractDataView*>(editor.currentView());
+    emit view->set_object_primitive_requested(fill, QStringLiteral("label"), Primitive(std::string("renamed")));
+    EXPECT_EQ(undo->count(), 1);
+    undo->undo();
+    EXPECT_EQ(fill.getByteArray("label"), "");
+}
+
 TEST_F(PanelsTest, ThePresetMenuOffersWhatTheToolCanSave)
 {
     openDocument();
@@ -347,10 +370,11 @@ TEST_F(ToolBarTest, SectionsNameTheirWidgetsAndForgetThemWhenDestroyed)
     QWidget* second = add(2);
     EXPECT_EQ(first->objectName(), "paint_editor_toolbar_plugins");
     EXPECT_EQ(second->objectName(), "paint_editor_toolbar_plugins");
-    EXPECT_EQ(add(1)->objectName(), "paint_editor_toolbar_lazymouse_modifier");
+    EXPECT_EQ(add(0)->objectName(), "paint_editor_toolbar_current_tool");
+    EXPECT_EQ(PaintEditorToolBar::sectionName(1), "paint_editor_toolbar_lazymouse_modifier");
     EXPECT_EQ(add(4)->objectName(), "paint_editor_viewport_option");
     EXPECT_EQ(add(5)->objectName(), "paint_editor_toolbar_iray");
-    EXPECT_EQ(shownSeparators(), "-+--++") << "lazy mouse | plug-ins, plug-in | plug-in, options | path tracer";
+    EXPECT_EQ(shownSeparators(), "-+--++") << "tool | plug-ins, plug-in | plug-in, options | path tracer";
     second->hide();
     EXPECT_EQ(shownSeparators(), "-+--+-");
     delete first;
@@ -364,6 +388,7 @@ TEST_F(ToolBarTest, TheToolViewFollowsTheEditedToolAndTheUiMode)
 {
     openDocument();
     QWidget* lazyMouse = add(1);
+    EXPECT_TRUE(lazyMouse->isHidden()) << "no brush tool edited yet";
     K7AppState* state = K7AppState::instance();
     const Object paint = createDefaultPaint(*context, 1);
     state->setEditedAction(paint);
@@ -395,6 +420,9 @@ TEST_F(ToolBarTest, TheToolViewFollowsTheEditedToolAndTheUiMode)
     bar->setUiMode(K7MainWindow::EDITION_MODE);
     EXPECT_FALSE(bar->toolView()->isHidden());
     EXPECT_FALSE(lazyMouse->isHidden());
+    bar->setUiMode(3);
+    EXPECT_TRUE(bar->toolView()->isHidden()) << "any other mode is no edition mode";
+    EXPECT_TRUE(lazyMouse->isHidden());
 }
 
 // Stands in for the paint editor's texture-set selection.

@@ -4,6 +4,7 @@
 #include "painteditor/src/ToolEditor.h"
 
 #include "PanelsFixture.h"
+#include "datautils/src/ActionBuilders.h"
 #include "datautils/src/ToolPresenter.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7widgets/src/ToolButtonMenu.h"
@@ -190,6 +191,26 @@ TEST_F(ToolEditorTest, ThePhysicalVariantKeepsTheActionAndSwapsOnlyTheEmitter)
     EXPECT_EQ(tool.emitterType(), ToolPresenter::PhysicsEmitter);
     EXPECT_NE(tool.stampsEmitter().uid(), firstPhysics) << "a copy of the physics emitter used before";
     EXPECT_EQ(checked(), "Paint_Physics");
+}
+
+TEST_F(ToolEditorTest, ABrushReplacedElsewhereMovesTheCheckAndKeepsTheEmitterItHad)
+{
+    makeShortcuts();
+    editor = std::make_unique<ToolEditor>();
+    openDocument();
+    K7AppState::instance()->setEditionTarget(group);
+    Object paint = edited();
+    ToolPresenter(paint).stampsEmitter().setPrimitive("spacing", 0.7f);
+    // A preset gives the tool another brush, one with particles.
+    Object brush = ToolPresenter(paint).brush().clone();
+    brush.setObject("stampsEmitter", createPhysicsEmitter(*context, nullptr, nullptr));
+    paint.setObject("brush", brush);
+    EXPECT_EQ(checked(), "Paint_Physics");
+
+    // The stroke variant brings back the emitter of the brush that was replaced.
+    action("Paint")->trigger();
+    EXPECT_EQ(edited(), paint);
+    EXPECT_FLOAT_EQ(ToolPresenter(paint).stampsEmitter().getPrimitive("spacing").floatValue(), 0.7f);
 }
 
 TEST_F(ToolEditorTest, EachEditionModeHasItsOwnMemory)
