@@ -19,7 +19,7 @@ EditionTargetProperties::Impl_::~Impl_()
 {
     disconnect(titleConnection);
     // The page may still sit in the stack: deleting it takes it out.
-    delete emptyPage;
+    delete emptyPage.data();
 }
 
 void EditionTargetProperties::Impl_::setTargetWidget(QWidget* panel, int kind)

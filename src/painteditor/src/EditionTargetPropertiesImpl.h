@@ -24,7 +24,8 @@ public:
     QMap<int, QWidget*> panels;
     QPointer<QStackedWidget> content;
     QPointer<QDockWidget> dock;
-    QWidget* emptyPage = nullptr;
+    // Owned; guarded, since it goes with the stack when the main window is destroyed first.
+    QPointer<QWidget> emptyPage;
     QMetaObject::Connection titleConnection;
 };
 

@@ -288,6 +288,15 @@ TEST_F(PanelsTest, TheDockShowsThePanelOfTheTargetKindUnderItsTitle)
     EXPECT_EQ(refused.dock(), nullptr) << "the main window has a dock named \"Tool\" already";
 }
 
+TEST_F(PanelsTest, TheDockOutlivesAMainWindowDestroyedFirst)
+{
+    auto dock = std::make_unique<EditionTargetProperties>();
+    ASSERT_NE(dock->dock(), nullptr);
+    destroyGui();
+    EXPECT_EQ(dock->content(), nullptr) << "the stack went with the main window";
+    dock.reset();
+}
+
 class ToolBarTest : public PanelsTest
 {
 protected:
