@@ -3,6 +3,7 @@
 
   inspect_project.py READER_DIR inspect FILE  -> read_container.py's answer
   inspect_project.py READER_DIR offsets FILE  -> {"offsets": {dataset: byte offset of its data}}
+  inspect_project.py READER_DIR extract FILE DATASET OUT  -> the dataset's bytes written to OUT, {"size": n}
 """
 import json
 import os
@@ -24,12 +25,22 @@ def offsets(path):
     return {"offsets": found}
 
 
+def extract(path, dataset, out):
+    with h5py.File(path, "r") as f:
+        data = f[dataset][()].tobytes()
+    with open(out, "wb") as target:
+        target.write(data)
+    return {"size": len(data)}
+
+
 def main():
     command, path = sys.argv[2], sys.argv[3]
     if command == "inspect":
         out = read_container.inspect(path)
     elif command == "offsets":
         out = offsets(path)
+    elif command == "extract":
+        out = extract(path, sys.argv[4], sys.argv[5])
     else:
         raise SystemExit("unknown command " + command)
     print(json.dumps(out))

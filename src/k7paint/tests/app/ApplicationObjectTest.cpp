@@ -2,6 +2,7 @@
 // the shared test main's QApplication, and the failing cases run in a child (death tests).
 #include "k7paint/src/CrashReportRequest.h"
 #include "k7paint/src/QvxApplication.h"
+#include "k7paint/tests/app/AppProcess.h"
 
 #include <QDir>
 #include <QEvent>
@@ -132,21 +133,7 @@ TEST(QvxApplication, EventsWithoutExceptionsPassThrough)
 
 namespace {
 
-// Folders of these tests, named apart from the application: a lone start of it removes whatever in the temporary
-// folder begins with its name ("Tavrel Limnex", this program's name too).
-QString testFolderTemplate()
-{
-    return QDir::tempPath() + QStringLiteral("/limnex-app-test-XXXXXX");
-}
-
-// Each run of the application gets a temporary folder of its own, so that its clean-up of leftovers reaches
-// nothing of other programs.
-void usePrivateTemp(QProcessEnvironment& environment, const QTemporaryDir& home)
-{
-    const QString tmp = home.filePath(QStringLiteral("tmp"));
-    QDir().mkpath(tmp);
-    environment.insert(QStringLiteral("TMPDIR"), tmp);
-}
+using namespace Qvx::apptest;
 
 struct AppRun
 {
@@ -154,15 +141,6 @@ struct AppRun
     QString output;
     int boxesSeen = 0;
 };
-
-// The process that `timeout` started.
-QString applicationPid(qint64 timeoutPid)
-{
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(timeoutPid));
-    if (!children.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromLatin1(children.readAll()).section(QLatin1Char(' '), 0, 0).trimmed();
-}
 
 // Starts the application and, while it runs, presses Return in any window titled "Tavrel Limnex", as a
 // user closing the box would.
@@ -212,24 +190,6 @@ AppRun runApplication(const QStringList& arguments)
     return runApplication(QStringLiteral(LIMNEX_APP_PATH), arguments, environment);
 }
 
-// A private home for one run: settings, data and temporary files of its own.
-struct PrivateHome
-{
-    QTemporaryDir root { testFolderTemplate() };
-    QString tmp() const { return root.filePath(QStringLiteral("tmp")); }
-    QString logFile() const { return root.filePath(QStringLiteral("data/Quarvex/Tavrel Limnex/log.txt")); }
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        usePrivateTemp(environment, root);
-        environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), root.filePath(QStringLiteral("cache")));
-        return environment;
-    }
-};
-
 // The application under a name of its own (a hard link, which the process list reports by its own name), so
 // that instances other tests or other builds run on this machine do not count as a second instance; alone in its
 // folder, without the OpenGL engine library that is looked for beside it.
@@ -261,22 +221,6 @@ QStringList threadNames(const QString& pid)
 
 const QStringList kWorkerThreads
     = { "Loading Thread", "GL Render Threa", "Preview Thread", "Material Sampli", "Resources crawl" };
-
-// A value of the application's settings file, read by crudini rather than by QSettings.
-QString settingOf(const QString& configHome, const QString& section, const QString& key)
-{
-    QProcess crudini;
-    crudini.start(QStringLiteral("crudini"),
-        { QStringLiteral("--get"), configHome + QStringLiteral("/Quarvex/Tavrel Limnex.conf"), section, key });
-    crudini.waitForFinished(10000);
-    if (crudini.exitCode() != 0)
-        return QString();
-    // QSettings quotes a value that holds a comma or a semicolon.
-    QString value = QString::fromUtf8(crudini.readAllStandardOutput()).trimmed();
-    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-        value = value.mid(1, value.size() - 2);
-    return value;
-}
 
 } // namespace
 

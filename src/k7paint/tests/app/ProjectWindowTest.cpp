@@ -1,0 +1,133 @@
+// A user's round with projects on the real window, from the keyboard only: a new project from a mesh, the
+// question before closing it unsaved, a save, a close and a reopening; then what outside readers find in the
+// file and the settings.
+#include "k7paint/tests/CubeObjFixture.h"
+#include "k7paint/tests/app/AppProcess.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qvx::apptest;
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Project 1's reader of the container, with h5py.
+QJsonObject inspectProject(const QStringList& arguments)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+        QStringList { QStringLiteral(LIMNEX_SOURCE_DIR "/src/k7applicationstate/tests/data/inspect_project.py"),
+            QStringLiteral(LIMNEX_SOURCE_DIR "/src/archive/tests/data") }
+            + arguments);
+    reader.waitForFinished(30000);
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
+
+int assimpCount(const QString& report, const QString& what)
+{
+    const QRegularExpressionMatch match = QRegularExpression(what + QStringLiteral(R"(:\s+(\d+))")).match(report);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+TEST(TavrelLimnex, AProjectIsMadeSavedClosedAndReopenedFromTheKeyboard)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
+    PrivateHome home;
+    ASSERT_TRUE(QDir().mkpath(home.home()));
+    const QString mesh = home.home() + QStringLiteral("/cube.obj");
+    ASSERT_TRUE(writeFile(mesh, Qvx::test::kCubeObj));
+    ASSERT_TRUE(writeFile(home.home() + QStringLiteral("/cube.mtl"), Qvx::test::kCubeMtl));
+    const QString saved = home.home() + QStringLiteral("/made.tlp");
+
+    DrivenApplication app(QStringLiteral(LIMNEX_APP_PATH), {}, home.environment(), 240);
+    const auto output = [&app] { return QString::fromLocal8Bit(app.process.readAll()).toStdString(); };
+    // The main window's title: the application's name and version, then " - " and the project's name.
+    const QString mainTitle = QStringLiteral("^Tavrel Limnex [0-9.]+");
+    const QString box = QStringLiteral("^Tavrel Limnex$");
+    const auto shows = [&app](const QString& title) { return [&app, title] { return !app.windows(title).isEmpty(); }; };
+    const QString window = app.waitForWindow(mainTitle + QStringLiteral("$"));
+    ASSERT_FALSE(window.isEmpty()) << output();
+    // The splash has the boxes' title: past it.
+    ASSERT_TRUE(app.waitWhileWindow(box));
+
+    // New...: the mesh through the chooser of the dialog's first button, then OK.
+    ASSERT_TRUE(app.pressUntil(window, QStringLiteral("ctrl+n"), shows(QStringLiteral("^New project$")))) << output();
+    const QString newDialog = app.windows(QStringLiteral("^New project$")).value(0);
+    DrivenApplication::press(newDialog, QStringLiteral("space"));
+    const QString chooser = app.waitForWindow(QStringLiteral("^Open File$"));
+    ASSERT_FALSE(chooser.isEmpty()) << "the focus starts on the mesh file's button";
+    DrivenApplication::type(chooser, mesh);
+    DrivenApplication::press(chooser, QStringLiteral("Return"));
+    ASSERT_TRUE(app.waitWhileWindow(QStringLiteral("^Open File$")));
+    // Off the button, Return is the dialog's OK.
+    DrivenApplication::press(newDialog, QStringLiteral("Tab"));
+    DrivenApplication::press(newDialog, QStringLiteral("Return"));
+    ASSERT_TRUE(app.waitWhileWindow(QStringLiteral("^New project$")));
+    ASSERT_FALSE(app.waitForWindow(mainTitle + QStringLiteral(" - Untitled$")).isEmpty());
+
+    // Close on the new, unsaved project asks first; Escape keeps it.
+    ASSERT_TRUE(app.pressUntil(window, QStringLiteral("ctrl+w"), shows(box)));
+    DrivenApplication::press(app.windows(box).value(0), QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitWhileWindow(box));
+    EXPECT_FALSE(app.windows(mainTitle + QStringLiteral(" - Untitled$")).isEmpty()) << "the project stays open";
+
+    // Save asks where; a name without suffix gets ".tlp".
+    ASSERT_TRUE(app.pressUntil(window, QStringLiteral("ctrl+s"), shows(QStringLiteral("^Save project$"))));
+    const QString saveDialog = app.windows(QStringLiteral("^Save project$")).value(0);
+    DrivenApplication::type(saveDialog, home.home() + QStringLiteral("/made"));
+    DrivenApplication::press(saveDialog, QStringLiteral("Return"));
+    ASSERT_FALSE(app.waitForWindow(mainTitle + QStringLiteral(" - made$")).isEmpty()) << output();
+    EXPECT_TRUE(waitUntil(
+        [&home] { return home.log().contains(QStringLiteral("<Project management> Save successfull")); }, 30000))
+        << home.log().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    EXPECT_FALSE(QFileInfo::exists(home.home() + QStringLiteral("/made")));
+
+    // Saved, it closes without a question.
+    ASSERT_TRUE(app.pressUntil(window, QStringLiteral("ctrl+w"), shows(mainTitle + QStringLiteral("$"))));
+    EXPECT_TRUE(app.windows(box).isEmpty());
+
+    // Open... reads it back; the title names it.
+    ASSERT_TRUE(app.pressUntil(window, QStringLiteral("ctrl+o"), shows(QStringLiteral("^Open project$"))));
+    const QString openDialog = app.windows(QStringLiteral("^Open project$")).value(0);
+    DrivenApplication::type(openDialog, saved);
+    DrivenApplication::press(openDialog, QStringLiteral("Return"));
+    EXPECT_FALSE(app.waitForWindow(mainTitle + QStringLiteral(" - made$")).isEmpty());
+
+    // Unmodified since it was opened: Quit asks nothing.
+    ASSERT_TRUE(app.pressUntil(window, QStringLiteral("ctrl+q"), [&app] { return !app.running(); }));
+    app.process.waitForFinished(30000);
+    EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process.exitCode(), 0) << output(); // 124 would be timeout's
+
+    const QString log = home.log();
+    EXPECT_FALSE(log.contains(QStringLiteral("[ ERR] <Project management>"))) << log.toStdString();
+    EXPECT_EQ(
+        settingOf(home.config(), QStringLiteral("project_management"), QStringLiteral("recent_files_list")), saved);
+
+    const QJsonObject datasets
+        = inspectProject({ QStringLiteral("inspect"), saved }).value(QStringLiteral("datasets")).toObject();
+    EXPECT_TRUE(datasets.contains(QStringLiteral("resources.toc")));
+    EXPECT_TRUE(datasets.contains(QStringLiteral("paint/scene.assbin")));
+    for (auto it = datasets.begin(); it != datasets.end(); ++it)
+        EXPECT_TRUE(it.value().toObject().value(QStringLiteral("checksum_ok")).toBool()) << it.key().toStdString();
+    const QString assbin = home.root.filePath(QStringLiteral("scene.assbin"));
+    inspectProject({ QStringLiteral("extract"), saved, QStringLiteral("paint/scene.assbin"), assbin });
+    const QString report
+        = runTool(QStringLiteral("assimp"), { QStringLiteral("info"), assbin, QStringLiteral("--raw") });
+    EXPECT_EQ(assimpCount(report, QStringLiteral("Meshes")), 2) << "one per material of the fixture\n"
+                                                                << report.toStdString();
+}
