@@ -39,25 +39,33 @@ public:
         then(name, [button](QWidget* widget) { qobject_cast<QMessageBox*>(widget)->button(button)->click(); });
     }
     // A file typed into the file dialog and accepted; an empty path cancels it.
-    void thenFile(const QString& path)
+    void thenFile(const QString& path) { thenFiles(path.isEmpty() ? QStringList() : QStringList { path }); }
+    // Files of one folder typed into the file dialog and accepted; none cancels it.
+    void thenFiles(const QStringList& paths)
     {
-        then(QStringLiteral("QFileDialog"), [path](QWidget* widget) {
-            auto* dialog = qobject_cast<QFileDialog*>(widget);
-            if (path.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            // The name is typed into the name field, in the folder the dialog shows. selectFile() would leave
-            // the field alone once it has the keyboard focus, which the window manager gives at its own time,
-            // and accepting an empty field only enters the folder.
-            const QFileInfo file(path);
-            dialog->setDirectory(file.absolutePath());
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (!name)
-                return;
-            name->setText(file.fileName());
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
+        then(QStringLiteral("QFileDialog"),
+            [paths](QWidget* widget) { acceptFiles(qobject_cast<QFileDialog*>(widget), paths); });
+    }
+    // Several names go into the name field each in quotes, as the user types them.
+    static void acceptFiles(QFileDialog* dialog, const QStringList& paths)
+    {
+        if (paths.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // The names are typed into the name field, in the folder the dialog shows. selectFile() would leave
+        // the field alone once it has the keyboard focus, which the window manager gives at its own time,
+        // and accepting an empty field only enters the folder.
+        dialog->setDirectory(QFileInfo(paths.first()).absolutePath());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return;
+        QStringList names;
+        for (const QString& path : paths)
+            names << QFileInfo(path).fileName();
+        name->setText(
+            names.size() == 1 ? names.first() : QStringLiteral("\"%1\"").arg(names.join(QStringLiteral("\" \""))));
+        QMetaObject::invokeMethod(dialog, "accept");
     }
     ~ModalAnswers() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, !nativeDialogs_); }
     ModalAnswers(const ModalAnswers&) = delete;

@@ -5,7 +5,9 @@
 #include "k7paint/src/ProjectEventFilter.h"
 #include "k7paint/src/ProjectSettingsDialog.h"
 #include "k7paint/src/ProjectTemplates.h"
+#include "k7paint/tests/ModalAnswers.h"
 #include "k7widgets/src/ElidedLabel.h"
+#include "resources/src/ResourceImage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QLabel>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
@@ -176,6 +179,90 @@ TEST_F(DialogsTest, TheMeshFileDecidesWhetherOkIsEnabled)
     EXPECT_EQ(asked, QStringList({ QUrl::fromLocalFile(mesh).path() }));
     EXPECT_FALSE(okButton(&dialog)->isEnabled());
     EXPECT_TRUE(child<ElidedLabel>(&dialog, "meshFileName")->text().isEmpty());
+}
+
+// "Add" asks for images where the last import was; the chosen maps list in order, twice when chosen twice,
+// and reach the project's settings; "Clear" empties the list.
+TEST_F(DialogsTest, AddListsTheChosenMapsInOrderAndApplyHandsThemOver)
+{
+    const QString mesh = touch("cube.obj");
+    const QString ao = touch("maps/cube_ambient_occlusion.png");
+    const QString curvature = touch("maps/cube_curvature.png");
+    const QString elsewhere = touch("other/cube_id.png");
+    QSettings().setValue("resource_import/files_location", QFileInfo(ao).absolutePath());
+    NewProjectDialog dialog(mesh, nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* add = child<QPushButton>(&dialog, "addMaps");
+    auto* list = child<QListView>(&dialog, "maps");
+    const auto listed = [list] {
+        QStringList paths;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            paths << list->model()->index(row, 0).data().toString();
+        return paths;
+    };
+    const auto addWith = [add](ModalAnswers& answers) {
+        QTest::mouseClick(add, Qt::LeftButton);
+        answers.finish();
+        EXPECT_TRUE(answers.done());
+        EXPECT_TRUE(answers.unexpected.isEmpty()) << answers.unexpected.join(',').toStdString();
+    };
+
+    QString caption;
+    QString folder;
+    QStringList filters;
+    {
+        ModalAnswers answers;
+        answers.then("QFileDialog", [&](QWidget* widget) {
+            auto* chooser = qobject_cast<QFileDialog*>(widget);
+            caption = chooser->windowTitle();
+            folder = chooser->directory().absolutePath();
+            filters = chooser->nameFilters();
+            ModalAnswers::acceptFiles(chooser, { ao, curvature });
+        });
+        addWith(answers);
+    }
+    EXPECT_EQ(caption, "Import images");
+    EXPECT_EQ(folder, QFileInfo(ao).absolutePath()) << "where the last import was";
+    EXPECT_EQ(filters, QStringList({ imageFileFilter() }));
+    EXPECT_EQ(listed(), QStringList({ ao, curvature }));
+
+    // A cancelled chooser adds nothing and keeps the folder; one more map, from elsewhere, moves it there.
+    {
+        ModalAnswers answers;
+        answers.thenFile(QString());
+        addWith(answers);
+    }
+    EXPECT_EQ(listed(), QStringList({ ao, curvature }));
+    EXPECT_EQ(QSettings().value("resource_import/files_location").toString(), QFileInfo(ao).absolutePath());
+    {
+        ModalAnswers answers;
+        answers.thenFiles({ elsewhere });
+        addWith(answers);
+    }
+    EXPECT_EQ(QSettings().value("resource_import/files_location").toString(), QFileInfo(elsewhere).absolutePath());
+    {
+        ModalAnswers answers;
+        answers.thenFiles({ ao });
+        addWith(answers);
+    }
+    EXPECT_EQ(listed(), QStringList({ ao, curvature, elsewhere, ao })) << "a map chosen twice is listed twice";
+    EXPECT_EQ(QSettings().value("resource_import/files_location").toString(), QFileInfo(ao).absolutePath());
+
+    ASSERT_TRUE(okButton(&dialog)->isEnabled());
+    dialog.apply(App::instance());
+    const auto urls = [](const QStringList& paths) {
+        QList<QUrl> all;
+        for (const QString& path : paths)
+            all << QUrl::fromLocalFile(path);
+        return all;
+    };
+    EXPECT_EQ(App::instance()->projectSettings()->meshMaps, urls({ ao, curvature, elsewhere, ao }));
+
+    QTest::mouseClick(child<QPushButton>(&dialog, "clearMaps"), Qt::LeftButton);
+    EXPECT_TRUE(listed().isEmpty());
+    dialog.apply(App::instance());
+    EXPECT_EQ(App::instance()->projectSettings()->meshMaps, QList<QUrl>());
 }
 
 // Templates count only inside a folder named "templates"; a chosen template's settings show, and choosing
