@@ -21,19 +21,28 @@
 #include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceScene.h"
 #include "resources/src/ResourceUrl.h"
+#include "resources/src/ResourcesLoader.h"
 #include "resources/src/ResourcesManager.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
@@ -95,6 +104,29 @@ public:
     ResourceScene* scene() const
     {
         return meshImport->sceneDocument() ? meshImport->sceneDocument()->scene() : nullptr;
+    }
+    // What `assimp info` tells of the scene stored in the project file `file`.
+    QString storedSceneReport(const QString& file)
+    {
+        QByteArray assbin;
+        {
+            Hdf5Archive container(QUrl::fromLocalFile(file), AbstractArchive::ReadOnly);
+            EXPECT_TRUE(container.mount());
+            ArchiveDevice device(&container, QUrl(SceneDoc::entryName()), QIODevice::ReadOnly);
+            EXPECT_TRUE(device.isOpen());
+            if (device.isOpen())
+                assbin = device.device()->readAll();
+        }
+        write("extracted.assbin", assbin);
+        QProcess info;
+        info.start("assimp", { "info", dir.filePath("extracted.assbin"), "--raw" });
+        EXPECT_TRUE(info.waitForFinished(20000));
+        return QString::fromUtf8(info.readAllStandardOutput());
+    }
+    static int assimpCount(const QString& report, const QString& what)
+    {
+        const QRegularExpressionMatch match = QRegularExpression(what + R"(:\s+(\d+))").match(report);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
     }
     QStringList errors(const QString& channel)
     {
@@ -165,23 +197,8 @@ TEST_F(MeshImportTest, ANewProjectFromAMeshIsSavedAndReopened)
         EXPECT_TRUE(it.value().toObject().value("checksum_ok").toBool()) << it.key().toStdString();
 
     // The stored scene, read by Assimp's own tool.
-    QByteArray assbin;
-    {
-        Hdf5Archive container(QUrl::fromLocalFile(file), AbstractArchive::ReadOnly);
-        ASSERT_TRUE(container.mount());
-        ArchiveDevice device(&container, QUrl(SceneDoc::entryName()), QIODevice::ReadOnly);
-        ASSERT_TRUE(device.isOpen());
-        assbin = device.device()->readAll();
-    }
-    write("extracted.assbin", assbin);
-    QProcess info;
-    info.start("assimp", { "info", dir.filePath("extracted.assbin"), "--raw" });
-    ASSERT_TRUE(info.waitForFinished(20000));
-    const QString report = QString::fromUtf8(info.readAllStandardOutput());
-    const auto count = [&report](const QString& what) {
-        const QRegularExpressionMatch match = QRegularExpression(what + R"(:\s+(\d+))").match(report);
-        return match.hasMatch() ? match.captured(1).toInt() : -1;
-    };
+    const QString report = storedSceneReport(file);
+    const auto count = [&report](const QString& what) { return assimpCount(report, what); };
     EXPECT_EQ(count("Meshes"), 2) << report.toStdString();
     EXPECT_EQ(count("Faces"), 4) << "each quad as two triangles";
     EXPECT_EQ(count("Vertices"), 8) << "four corners per quad";
@@ -338,6 +355,117 @@ TEST_F(MeshReimportTest, AMeshWithoutUvsIsRefusedAndItsNormalFormatDiscarded)
     EXPECT_EQ(logged[1], "File import failed, reverting back to previous one");
     EXPECT_EQ(normalFormat(), 0) << "the format chosen with the mesh is not applied";
     EXPECT_EQ(K7AppState::instance()->undoStack()->count(), 0);
+}
+
+// The loader on a loading thread of its own, as start-up sets it up, that starts no load until `release`: a
+// re-import as slow as the test needs.
+class HeldLoadingThread
+{
+public:
+    HeldLoadingThread()
+    {
+        thread_.setObjectName(QStringLiteral("Loading Thread"));
+        thread_.start();
+        loader()->moveToThread(&thread_);
+        QMetaObject::invokeMethod(
+            loader(), [this] { gate_.acquire(); }, Qt::QueuedConnection);
+    }
+    ~HeldLoadingThread()
+    {
+        release();
+        loader()->waitForPendingLoads();
+        QMetaObject::invokeMethod(
+            loader(), [this] { loader()->moveToThread(qApp->thread()); }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    HeldLoadingThread(const HeldLoadingThread&) = delete;
+    HeldLoadingThread& operator=(const HeldLoadingThread&) = delete;
+    void release()
+    {
+        if (!released_)
+            gate_.release();
+        released_ = true;
+    }
+    static ResourcesLoader* loader() { return ResourcesManager_::instance()->loader(); }
+
+private:
+    QThread thread_;
+    QSemaphore gate_;
+    bool released_ = false;
+};
+
+template <typename T> T* visibleTopLevel(const QString& name = QString())
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<T*>(widget))
+            if (found->isVisible() && (name.isEmpty() || found->objectName() == name))
+                return found;
+    return nullptr;
+}
+
+// A save that comes while the new mesh still loads waits behind the box, which the user cannot close, and
+// goes on with the new scene once it has replaced the old one.
+TEST_F(MeshReimportTest, ASaveDuringASlowLoadWaitsBehindTheBoxAndStoresTheNewScene)
+{
+    App* core = App::instance();
+    const QSet<uint64_t> uids = scene()->materialUids();
+    ResourceScene* old = scene();
+    // The new mesh has a third material.
+    write("wider.obj",
+        QByteArray(kCubeObj).replace("mtllib cube.mtl", "mtllib wider.mtl")
+            + "usemtl Top\nf 4/1/1 3/2/1 6/3/1 5/4/1\n");
+    write("wider.mtl", QByteArray(kCubeMtl) + "newmtl Top\nKd 0 0 1\n");
+    HeldLoadingThread loading;
+    configure(QUrl::fromLocalFile(dir.filePath("wider.obj")), 1);
+    EXPECT_EQ(scene(), old) << "still loading";
+    EXPECT_EQ(normalFormat(), 0) << "the format waits for the new mesh";
+
+    // What the user meets while the save waits: the box, which neither Escape nor a close request ends, and
+    // after a second the progress dialog. The load goes on once both were seen.
+    bool boxSeen = false;
+    bool boxStayed = false;
+    bool lockedMeanwhile = false;
+    bool progressSeen = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = visibleTopLevel<QMessageBox>("k7paint_mesh_import_watcher_message_box");
+        if (box && !boxSeen) {
+            boxSeen = true;
+            EXPECT_EQ(box->text(), "File import not complete");
+            EXPECT_EQ(box->informativeText(), "Please wait");
+            EXPECT_TRUE(box->isModal());
+            QTest::keyClick(box, Qt::Key_Escape);
+            box->close();
+            boxStayed = box->isVisible();
+            lockedMeanwhile = core->state() != App::PROJECT_LOADED;
+        }
+        progressSeen = progressSeen || visibleTopLevel<QProgressDialog>();
+        // Released after a while without the progress dialog too: its absence fails below, not by a hang.
+        if (boxSeen && (progressSeen || clock.hasExpired(30000)))
+            loading.release();
+    });
+    watch.start();
+    ASSERT_TRUE(core->doAction(App::LOCK_PROJECT));
+    watch.stop();
+    EXPECT_TRUE(boxSeen);
+    EXPECT_TRUE(boxStayed) << "the box stays until the load ends";
+    EXPECT_FALSE(lockedMeanwhile) << "the save waited";
+    EXPECT_TRUE(progressSeen) << "a load longer than a second shows its progress";
+    EXPECT_EQ(visibleTopLevel<QMessageBox>(), nullptr);
+    EXPECT_EQ(visibleTopLevel<QProgressDialog>(), nullptr);
+
+    ASSERT_NE(scene(), old);
+    EXPECT_EQ(scene()->name(), "imported_scene_2");
+    EXPECT_EQ(scene()->materialUids().size(), 3);
+    EXPECT_TRUE(scene()->materialUids().contains(uids)) << "Front and Side keep their uids";
+    EXPECT_EQ(normalFormat(), 1);
+    const QString file = dir.filePath("reimported.tlp");
+    ASSERT_TRUE(core->saveProject(file));
+    EXPECT_EQ(assimpCount(storedSceneReport(file), "Meshes"), 3) << "the new scene is the one saved";
 }
 
 } // namespace
