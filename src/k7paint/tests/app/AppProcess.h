@@ -94,11 +94,16 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+// Runs a tool to its end, ten seconds at most (xdotool's --sync waits for ever on a window that went), and
+// answers what it printed.
 inline QString runTool(const QString& program, const QStringList& arguments)
 {
     QProcess tool;
     tool.start(program, arguments);
-    tool.waitForFinished(10000);
+    if (!tool.waitForFinished(10000)) {
+        tool.kill();
+        tool.waitForFinished(1000);
+    }
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
@@ -161,20 +166,8 @@ public:
         return waitUntil([&] { return windows(title).isEmpty(); }, timeoutMs);
     }
     // Keys go where the focus is, as the user's do: into `window`, given the focus first.
-    static void press(const QString& window, const QString& keys)
-    {
-        QProcess::execute(
-            QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
-        QProcess::execute(
-            QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys });
-    }
-    static void type(const QString& window, const QString& text)
-    {
-        QProcess::execute(
-            QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
-        QProcess::execute(
-            QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--clearmodifiers"), text });
-    }
+    static void press(const QString& window, const QString& keys) { xdotoolInto(window, QStringLiteral("key"), keys); }
+    static void type(const QString& window, const QString& text) { xdotoolInto(window, QStringLiteral("type"), text); }
     // Presses `keys` into `window` until `done` holds. A press that came before the application was ready
     // for it (still starting, or busy) is repeated: only for keys whose second press changes nothing once
     // the first has worked, such as one that opens a modal window.
@@ -192,6 +185,13 @@ public:
     }
 
     mutable QProcess process;
+
+private:
+    static void xdotoolInto(const QString& window, const QString& command, const QString& what)
+    {
+        runTool(QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
+        runTool(QStringLiteral("xdotool"), { command, QStringLiteral("--clearmodifiers"), what });
+    }
 };
 
 } // namespace Qvx::apptest
