@@ -24,4 +24,12 @@ int BuildInfo::buildNumber()
     return LIMNEX_BUILD_NUMBER;
 }
 
+QString BuildInfo::fullVersion()
+{
+    QString version = softwareVersion();
+    if (!softwareVersionName().isEmpty())
+        version += QLatin1Char('-') + softwareVersionName();
+    return QStringLiteral("%1+%2.%3").arg(version).arg(buildNumber()).arg(sourcesVersion().left(7));
+}
+
 } // namespace Qvx::Platform

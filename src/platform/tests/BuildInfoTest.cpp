@@ -12,6 +12,11 @@ TEST(BuildInfo, CarriesTheVersionAndRevisionOfTheBuild)
     EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+\\.\\d+$").match(BuildInfo::softwareVersion()).hasMatch())
         << BuildInfo::softwareVersion().toStdString();
     EXPECT_GE(BuildInfo::buildNumber(), 0);
+    EXPECT_EQ(BuildInfo::fullVersion(),
+        QStringLiteral("%1+%2.%3")
+            .arg(BuildInfo::softwareVersion())
+            .arg(BuildInfo::buildNumber())
+            .arg(BuildInfo::sourcesVersion().left(7)));
 
     QProcess git;
     git.setWorkingDirectory(LIMNEX_SOURCE_DIR);
