@@ -14,6 +14,7 @@
 #include "k7paint/src/ApplicationSettings.h"
 #include "k7paint/src/CommandLineParser.h"
 #include "k7paint/src/GuiShellHost.h"
+#include "k7paint/src/HelpMenu.h"
 #include "k7paint/src/K7PaintConstants.h"
 #include "k7paint/src/K7PaintResources.h"
 #include "k7paint/src/LogConsole.h"
@@ -27,7 +28,9 @@
 #include "k7paint/src/SessionContainer.h"
 #include "k7paint/src/StartupRegistrations.h"
 #include "k7paint/src/StyleManagement.h"
+#include "k7paint/src/TavrelEcosystem.h"
 #include "k7paint/src/ThumbnailManagement.h"
+#include "k7paint/src/WelcomeScreen.h"
 #include "k7script/src/Plugins.h"
 #include "k7script/src/ScriptResources.h"
 #include "k7settings/src/SettingsResources.h"
@@ -160,6 +163,9 @@ struct ApplicationStartup::Impl_
     std::unique_ptr<RunningThread> crawlingThread;
     std::unique_ptr<ProjectManagement> projectManagement;
     std::unique_ptr<LogConsole> logConsole;
+    std::unique_ptr<WelcomeScreenPlugin> welcomeScreen;
+    std::unique_ptr<HelpMenu> helpMenu;
+    std::unique_ptr<TavrelEcosystem> ecosystem;
     std::unique_ptr<MeshImport> meshImport;
     std::unique_ptr<ProjectEventFilter> projectEventFilter;
     std::unique_ptr<MeshExportPlugin> meshExport;
@@ -423,6 +429,17 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
     case I::LogConsole:
         logConsole = std::make_unique<LogConsole>();
         return { resetting(logConsole), {} };
+    case I::WelcomeScreen:
+        // A scripted run is driven from outside: nothing waits for a user there.
+        welcomeScreen = std::make_unique<WelcomeScreenPlugin>(projectManagement.get(), !options.remoteScripting);
+        return { resetting(welcomeScreen), {} };
+    case I::HelpMenu:
+        // No update checker yet.
+        helpMenu = std::make_unique<HelpMenu>(nullptr, welcomeScreen.get());
+        return { resetting(helpMenu), {} };
+    case I::Ecosystem:
+        ecosystem = std::make_unique<TavrelEcosystem>();
+        return { resetting(ecosystem), {} };
     case I::MeshImport:
         meshImport = std::make_unique<MeshImport>();
         return { resetting(meshImport), {} };

@@ -1,5 +1,7 @@
 #include "k7paint/src/K7PaintConstants.h"
 
+#include <QCoreApplication>
+
 namespace Qvx {
 
 const LogChannel kGpuIssuesCheckChannel = QStringLiteral("GPUIssuesCheck");
@@ -23,6 +25,8 @@ const QUrl kWelcomeDocUrl(QStringLiteral("/documentation/display/TLDOC/Tavrel+Li
 const QUrl kWelcomeForumsUrl(QStringLiteral("/"));
 const QUrl kWelcomeTutorialsUrl(QStringLiteral("/"));
 const QUrl kWelcomeWebsiteUrl;
+const QString kShareSamplesUrl = QStringLiteral("/samples");
+const QString kShareSessionUrl = QStringLiteral("/user_session/new");
 
 QUrl webLink(const QString& host, const QString& path)
 {
@@ -31,6 +35,11 @@ QUrl webLink(const QString& host, const QString& path)
     url.setHost(host);
     url.setPath(path.isEmpty() ? QStringLiteral("/") : path, QUrl::TolerantMode);
     return url;
+}
+
+QUrl siteLink(const QString& site, const QString& path)
+{
+    return webLink(QStringLiteral("%1.%2").arg(site, QCoreApplication::organizationDomain()), path);
 }
 
 // The main window's mode table, read once.

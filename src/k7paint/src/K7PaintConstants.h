@@ -38,8 +38,12 @@ extern const QUrl kWelcomeDocUrl;
 extern const QUrl kWelcomeForumsUrl;
 extern const QUrl kWelcomeTutorialsUrl;
 extern const QUrl kWelcomeWebsiteUrl; // the web site's root
+extern const QString kShareSamplesUrl; // the sample projects on the asset-sharing site
+extern const QString kShareSessionUrl; // the sharing site's sign-in, the account's token to append
 // The link at `path` on `host` (a host name from the deployment settings), always https.
 QUrl webLink(const QString& host, const QString& path);
+// The link at `path` on one of the maker's sites: "docs", "www", "share"... below the organisation domain.
+QUrl siteLink(const QString& site, const QString& path);
 
 // For each mode: the settings key of its saved dock state and the built-in resource of its default layout.
 extern const QMap<UIModes, QPair<QString, QString>> kDefaultUIStates;

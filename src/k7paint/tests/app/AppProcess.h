@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
@@ -40,9 +41,30 @@ inline QString applicationPid(qint64 timeoutPid)
     return QString::fromLatin1(children.readAll()).section(QLatin1Char(' '), 0, 0).trimmed();
 }
 
-// A private home for one run: settings, data and temporary files of its own.
+// The settings file of the application under the configuration folder `configHome`.
+inline QString settingsFile(const QString& configHome)
+{
+    return configHome + QStringLiteral("/Quarvex/Tavrel Limnex.conf");
+}
+
+// Writes into the settings of `configHome` that the user has seen the first-run dialogs (the welcome screen,
+// the configuration issues) and wants them no more: a process test meets only what it looks for.
+inline void keepFirstRunDialogsAway(const QString& configHome)
+{
+    QSettings settings(settingsFile(configHome), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("WelcomeScreen/dontDisplay"), true);
+    settings.setValue(QStringLiteral("GPUIssuesCheck/DoNotDisplay"), true);
+}
+
+// A private home for one run: settings, data and temporary files of its own; the first-run dialogs kept
+// away unless `firstStart`.
 struct PrivateHome
 {
+    explicit PrivateHome(bool firstStart = false)
+    {
+        if (!firstStart)
+            keepFirstRunDialogsAway(config());
+    }
     QTemporaryDir root { testFolderTemplate() };
     QString tmp() const { return root.filePath(QStringLiteral("tmp")); }
     QString home() const { return root.filePath(QStringLiteral("home")); }
@@ -69,8 +91,7 @@ struct PrivateHome
 inline QString settingOf(const QString& configHome, const QString& section, const QString& key)
 {
     QProcess crudini;
-    crudini.start(QStringLiteral("crudini"),
-        { QStringLiteral("--get"), configHome + QStringLiteral("/Quarvex/Tavrel Limnex.conf"), section, key });
+    crudini.start(QStringLiteral("crudini"), { QStringLiteral("--get"), settingsFile(configHome), section, key });
     crudini.waitForFinished(10000);
     if (crudini.exitCode() != 0)
         return QString();

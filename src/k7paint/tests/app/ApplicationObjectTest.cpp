@@ -229,6 +229,7 @@ TEST(TavrelLimnex, ATestRunShowsTheWindowAndStopsByItself)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
     QTemporaryDir home(testFolderTemplate());
+    keepFirstRunDialogsAway(home.filePath(QStringLiteral("config")));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
@@ -312,6 +313,7 @@ TEST(TavrelLimnex, AStoredShortcutReplacesTheDefaultKey)
         QFile created(file);
         ASSERT_TRUE(created.open(QIODevice::WriteOnly)); // crudini writes into an existing file only
     }
+    keepFirstRunDialogsAway(config);
     ASSERT_EQ(QProcess::execute(QStringLiteral("crudini"),
                   { QStringLiteral("--set"), file, QStringLiteral("Shortcuts"), QStringLiteral("QUIT"),
                       QStringLiteral("Ctrl+Alt+Q") }),
