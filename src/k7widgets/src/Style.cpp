@@ -19,7 +19,7 @@ QColor roleColor(int role)
     case 3:
         return QColor(0x1A, 0x1A, 0x1A);
     default:
-        return QColor(0xFF, 0xB8, 0x1A);
+        return QColor(0xFF, 0xB9, 0x1A);
     }
 }
 

@@ -9,7 +9,7 @@ class QWidget;
 namespace Qvx::Style {
 
 // The colours of the style's roles: 0 the highlight, 1 the accent, 2 and 3 the two panel greys; any other
-// role gets the warning amber.
+// role gets the warning amber of the style sheet, #FFB91A.
 QColor roleColor(int role);
 
 // The standard spacing between the widgets of a layout, in pixels.

@@ -111,7 +111,7 @@ TEST(StyleHelpers, PointerEntryFocusesAViewButNeverInterruptsTyping)
 TEST(StyleHelpers, RoleColorsAndTheFallback)
 {
     const std::pair<int, const char*> cases[] = { { 0, "#ef4e03" }, { 1, "#1a8dff" }, { 2, "#333333" },
-        { 3, "#1a1a1a" }, { 4, "#ffb81a" }, { -1, "#ffb81a" } };
+        { 3, "#1a1a1a" }, { 4, "#ffb91a" }, { -1, "#ffb91a" }, { 1000, "#ffb91a" } };
     for (const auto& [role, name] : cases)
         EXPECT_EQ(Style::roleColor(role).name().toStdString(), name) << role;
 }
