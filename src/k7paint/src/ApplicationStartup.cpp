@@ -13,6 +13,7 @@
 #include "k7applicationstate/src/K7GuiApplication.h"
 #include "k7paint/src/ApplicationSettings.h"
 #include "k7paint/src/CommandLineParser.h"
+#include "k7paint/src/DebugMenu.h"
 #include "k7paint/src/GuiShellHost.h"
 #include "k7paint/src/HelpMenu.h"
 #include "k7paint/src/K7PaintConstants.h"
@@ -166,6 +167,7 @@ struct ApplicationStartup::Impl_
     std::unique_ptr<WelcomeScreenPlugin> welcomeScreen;
     std::unique_ptr<HelpMenu> helpMenu;
     std::unique_ptr<TavrelEcosystem> ecosystem;
+    std::unique_ptr<DebugMenu> debugMenu;
     std::unique_ptr<MeshImport> meshImport;
     std::unique_ptr<ProjectEventFilter> projectEventFilter;
     std::unique_ptr<MeshExportPlugin> meshExport;
@@ -440,6 +442,9 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
     case I::Ecosystem:
         ecosystem = std::make_unique<TavrelEcosystem>();
         return { resetting(ecosystem), {} };
+    case I::DebugMenu:
+        debugMenu = std::make_unique<DebugMenu>();
+        return { resetting(debugMenu), {} };
     case I::MeshImport:
         meshImport = std::make_unique<MeshImport>();
         return { resetting(meshImport), {} };

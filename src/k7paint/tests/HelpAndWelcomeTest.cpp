@@ -5,6 +5,7 @@
 #include "k7applicationstate/src/K7GuiApplication.h"
 #include "k7paint/src/AboutDialog.h"
 #include "k7paint/src/ApplicationSettings.h"
+#include "k7paint/src/DebugMenu.h"
 #include "k7paint/src/HelpMenu.h"
 #include "k7paint/src/K7PaintResources.h"
 #include "k7paint/src/StartupRegistrations.h"
@@ -25,6 +26,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -359,6 +361,51 @@ TEST_F(HelpAndWelcomeTest, TheShareButtonSignsInWithTheTokenEncodedInItsValue)
         QStringList({ QStringLiteral("https://share.%1/user_session/new?quarvex_auth=").arg(domain),
             QStringLiteral("https://share.%1/user_session/new?quarvex_auth=a%26b%3Dc%20d%2B%2F").arg(domain) }));
     EXPECT_EQ(QUrlQuery(QUrl(opened[1])).queryItemValue("quarvex_auth", QUrl::FullyDecoded), token);
+}
+
+// With --debug, "Debug" stands just left of Help; "Save UI state..." writes the default-layout files into the
+// chosen folder, nothing when cancelled; "Dump project" without a project writes nothing.
+TEST_F(HelpAndWelcomeTest, TheDebugMenuStandsLeftOfHelpAndSavesTheLayouts)
+{
+    DebugMenu debug;
+    QStringList bar;
+    for (QAction* action : gui->mainWindow()->menuBar()->actions())
+        bar << (action->menu() ? action->menu()->objectName() : QString());
+    const int helpAt = bar.indexOf(helpMenu()->objectName());
+    ASSERT_GT(helpAt, 0) << bar.join(',').toStdString();
+    EXPECT_EQ(bar[helpAt - 1], "debug");
+    EXPECT_EQ(
+        entries(debug.menu()), QStringList({ "Crash", "Unrecoverable error", "Save UI state...", "Dump project" }));
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("layouts");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        ModalAnswers answers;
+        answers.thenFile(QString());
+        entry(debug.menu(), "Save UI state...")->trigger();
+        answers.finish();
+        EXPECT_TRUE(answers.done());
+    }
+    EXPECT_TRUE(QDir(folder).isEmpty()) << "cancelled: nothing written";
+    {
+        ModalAnswers answers;
+        answers.then("QFileDialog", [folder](QWidget* widget) {
+            EXPECT_EQ(widget->windowTitle(), "Save UI state to file: select folder");
+            ModalAnswers::acceptFiles(qobject_cast<QFileDialog*>(widget), { folder });
+        });
+        entry(debug.menu(), "Save UI state...")->trigger();
+        answers.finish();
+        EXPECT_TRUE(answers.done());
+        EXPECT_TRUE(answers.unexpected.isEmpty()) << answers.unexpected.join(',').toStdString();
+    }
+    for (const K7MainWindow::UIMode mode : { K7MainWindow::EDITION_MODE, K7MainWindow::VISUALISATION_MODE })
+        EXPECT_TRUE(
+            QFileInfo::exists(QDir(folder).filePath(QFileInfo(K7MainWindow::defaultStateFileName(mode)).fileName())))
+            << K7MainWindow::defaultStateFileName(mode).toStdString();
+
+    entry(debug.menu(), "Dump project")->trigger();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "no project, no dump";
 }
 
 } // namespace

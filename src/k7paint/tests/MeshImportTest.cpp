@@ -11,6 +11,7 @@
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/K7PaintProject.h"
 #include "k7applicationstate/src/ResourcesDoc.h"
+#include "k7paint/src/DebugMenu.h"
 #include "k7paint/src/SceneDoc.h"
 #include "k7paint/tests/CubeObjFixture.h"
 #include "k7paint/tests/ModalAnswers.h"
@@ -30,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -355,6 +357,25 @@ TEST_F(MeshReimportTest, AMeshWithoutUvsIsRefusedAndItsNormalFormatDiscarded)
     EXPECT_EQ(logged[1], "File import failed, reverting back to previous one");
     EXPECT_EQ(normalFormat(), 0) << "the format chosen with the mesh is not applied";
     EXPECT_EQ(K7AppState::instance()->undoStack()->count(), 0);
+}
+
+// The Debug menu's dump writes the open document as XML beside the project file, which an XML reader takes.
+TEST_F(MeshReimportTest, DumpProjectWritesTheDocumentBesideTheProjectFile)
+{
+    App* core = App::instance();
+    const QString file = dir.filePath("dumped.tlp");
+    ASSERT_TRUE(core->doAction(App::LOCK_PROJECT));
+    ASSERT_TRUE(core->saveProject(file));
+    ASSERT_TRUE(core->doAction(App::UNLOCK_PROJECT));
+    DebugMenu debug;
+    debug.onDumpProject();
+    const QString dump = file + ".dump.xml";
+    ASSERT_TRUE(QFileInfo::exists(dump));
+    QProcess lint;
+    lint.start("xmllint", { "--noout", dump });
+    ASSERT_TRUE(lint.waitForFinished(20000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    EXPECT_GT(QFileInfo(dump).size(), 100);
 }
 
 // The loader on a loading thread of its own, as start-up sets it up, that starts no load until `release`: a

@@ -1,13 +1,16 @@
 // The application object is the process's QApplication: this executable makes a QvxApplication instead of
 // the shared test main's QApplication, and the failing cases run in a child (death tests).
 #include "k7paint/src/CrashReportRequest.h"
+#include "k7paint/src/DebugMenu.h"
 #include "k7paint/src/QvxApplication.h"
 #include "k7paint/tests/app/AppProcess.h"
 
+#include <QAction>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -93,7 +97,34 @@ void closeBoxesAndReport()
     std::exit(0);
 }
 
+// The Debug menu's "Unrecoverable error", triggered from the event loop as a click would.
+[[noreturn]] void triggerUnrecoverableError()
+{
+    closeBoxesAndReport();
+    Qvx::DebugMenu debug;
+    for (QAction* action : debug.menu()->actions())
+        if (action->text() == QStringLiteral("Unrecoverable error"))
+            QTimer::singleShot(0, action, &QAction::trigger);
+    QCoreApplication::exec();
+    std::fprintf(stderr, "the event loop went on\n");
+    std::exit(0);
+}
+
 } // namespace
+
+TEST(QvxApplicationDeathTest, TheDebugMenusUnrecoverableErrorReachesTheCriticalBox)
+{
+    EXPECT_EXIT(triggerUnrecoverableError(), ::testing::ExitedWithCode(EXIT_FAILURE),
+        "box name=k7paint_exception_error_message_box title=Tavrel Limnex critical error text=(.|\n)*Reason:\n"
+        "Lorem ipsum dolor sit amet, paulo saperet partiendo mei ei\\.\n"
+        "(.|\n)*crash report after 1 box\\(es\\)");
+}
+
+// "Crash" ends the process at once, as a crash does: no box, no tear-down.
+TEST(QvxApplicationDeathTest, TheDebugMenusCrashEndsTheProcessAtOnce)
+{
+    EXPECT_EXIT(Qvx::DebugMenu().onCrash(), ::testing::KilledBySignal(SIGABRT), "");
+}
 
 TEST(QvxApplicationDeathTest, AStandardExceptionShowsTheBoxLogsAndEnds)
 {
