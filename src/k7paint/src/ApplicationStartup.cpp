@@ -20,6 +20,7 @@
 #include "k7paint/src/K7PaintResources.h"
 #include "k7paint/src/LogConsole.h"
 #include "k7paint/src/MeshImport.h"
+#include "k7paint/src/OsSpecificCheck.h"
 #include "k7paint/src/PresetKinds.h"
 #include "k7paint/src/ProjectEventFilter.h"
 #include "k7paint/src/ProjectManagement.h"
@@ -76,6 +77,8 @@ namespace Qvx {
 namespace {
 
 constexpr uint64_t kGiB = uint64_t(1) << 30;
+// The user quit over conflicting software (the system keeps its low byte: 64).
+constexpr int kConflictingSoftwareExitCode = 8000;
 constexpr uint64_t kPagingFileMinimum = 16 * kGiB;
 
 // The OpenGL manager's service slot: the current manager, and the status its clients wait on.
@@ -141,6 +144,8 @@ struct ApplicationStartup::Impl_
     char** argv;
     QString organizationDomain;
 
+    // What the conflicting-software check found, logged once the main window exists.
+    QList<QByteArray> conflicts;
     std::unique_ptr<QvxApplication> application;
     std::unique_ptr<CommandLineParser> commandLine;
     std::unique_ptr<StyleManagement> styleManagement;
@@ -198,6 +203,18 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
     using I = StartupItem;
     K7CoreApplication_* core = K7CoreApplication_::existingInstance();
     switch (item) {
+    case I::ConflictingSoftwareCheck: {
+        // Before the Qt application: the support pages are on the build's own domain.
+        const QString support = QStringLiteral("support.") + organizationDomain;
+        const bool goOn = osspecificcheck::checkConflictingSoftware(conflicts,
+            osspecificcheck::systemEnvironment(
+                webLink(support, kShellExtensionSupportUrl), webLink(support, kOverlayToolsSupportUrl)));
+        return { {}, goOn ? std::nullopt : std::optional<int>(kConflictingSoftwareExitCode) };
+    }
+    case I::ConflictingSoftwareLog:
+        for (const QByteArray& message : conflicts)
+            logDebugWarning(QStringLiteral("OsSpecificCheck")).noquote() << QString::fromLocal8Bit(message);
+        return {};
     case I::PathConversion:
         // Fixes the file-system library's code conversion once, before any thread uses it.
         (void)std::filesystem::path(".").wstring();

@@ -25,6 +25,8 @@ const QUrl kWelcomeDocUrl(QStringLiteral("/documentation/display/TLDOC/Tavrel+Li
 const QUrl kWelcomeForumsUrl(QStringLiteral("/"));
 const QUrl kWelcomeTutorialsUrl(QStringLiteral("/"));
 const QUrl kWelcomeWebsiteUrl;
+const QString kShellExtensionSupportUrl = QStringLiteral("/hc/articles/shell-extension-crash");
+const QString kOverlayToolsSupportUrl = QStringLiteral("/hc/articles/software-conflicts");
 const QString kShareSamplesUrl = QStringLiteral("/samples");
 const QString kShareSessionUrl = QStringLiteral("/user_session/new");
 

@@ -38,6 +38,8 @@ extern const QUrl kWelcomeDocUrl;
 extern const QUrl kWelcomeForumsUrl;
 extern const QUrl kWelcomeTutorialsUrl;
 extern const QUrl kWelcomeWebsiteUrl; // the web site's root
+extern const QString kShellExtensionSupportUrl; // on the support site: the backup service's shell extension
+extern const QString kOverlayToolsSupportUrl; // on the support site: the game-capture overlay tools
 extern const QString kShareSamplesUrl; // the sample projects on the asset-sharing site
 extern const QString kShareSessionUrl; // the sharing site's sign-in, the account's token to append
 // The link at `path` on `host` (a host name from the deployment settings), always https.

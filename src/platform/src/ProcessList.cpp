@@ -6,9 +6,9 @@
 
 namespace Qvx::Platform {
 
-QStringList ProcessList::executableNames(const QString& procFolder)
+QList<ProcessEntry> ProcessList::processes(const QString& procFolder)
 {
-    QStringList names;
+    QList<ProcessEntry> found;
     const QDir proc(procFolder);
     for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool numeric = false;
@@ -17,12 +17,38 @@ QStringList ProcessList::executableNames(const QString& procFolder)
             continue;
         const QString executable = QFileInfo(proc.filePath(entry + QStringLiteral("/exe"))).symLinkTarget();
         if (!executable.isEmpty()) {
-            names << QFileInfo(executable).fileName();
+            found.append({ entry, QFileInfo(executable).fileName() });
             continue;
         }
         QFile comm(proc.filePath(entry + QStringLiteral("/comm")));
         if (comm.open(QIODevice::ReadOnly))
-            names << QString::fromLocal8Bit(comm.readAll()).trimmed();
+            found.append({ entry, QString::fromLocal8Bit(comm.readAll()).trimmed() });
+    }
+    return found;
+}
+
+QStringList ProcessList::executableNames(const QString& procFolder)
+{
+    QStringList names;
+    for (const ProcessEntry& process : processes(procFolder))
+        names << process.name;
+    return names;
+}
+
+QStringList ProcessList::moduleNames(const QString& pid, const QString& procFolder)
+{
+    QFile maps(QDir(procFolder).filePath(pid + QStringLiteral("/maps")));
+    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList names;
+    // "address perms offset dev inode path": the path, when there is one, starts at the sixth field.
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || !fields[5].startsWith('/'))
+            continue;
+        const QString name = QFileInfo(QString::fromLocal8Bit(fields.mid(5).join(' '))).fileName();
+        if (!names.contains(name))
+            names << name;
     }
     return names;
 }
