@@ -22,6 +22,7 @@
 #include "k7paint/src/MeshImport.h"
 #include "k7paint/src/OsSpecificCheck.h"
 #include "k7paint/src/PresetKinds.h"
+#include "k7paint/src/PreviousVersionImport.h"
 #include "k7paint/src/ProjectEventFilter.h"
 #include "k7paint/src/ProjectManagement.h"
 #include "k7paint/src/QvxApplication.h"
@@ -268,6 +269,12 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
     case I::StyleManagement:
         styleManagement = std::make_unique<StyleManagement>();
         return { resetting(styleManagement), {} };
+    case I::SettingsMigration:
+        importPreviousVersionSettings();
+        // Unattended runs never meet a question.
+        if (!options.remoteScripting && !options.testDependencies)
+            importPreviousVersionUserData();
+        return {};
     case I::SplashScreen:
         splash = std::make_unique<QvxSplashScreen>();
         splash->show();
