@@ -13,6 +13,7 @@
 #include "k7applicationstate/src/K7GuiApplication.h"
 #include "k7paint/src/ApplicationSettings.h"
 #include "k7paint/src/CommandLineParser.h"
+#include "k7paint/src/ConfigurationIssuesCheck.h"
 #include "k7paint/src/DebugMenu.h"
 #include "k7paint/src/GuiShellHost.h"
 #include "k7paint/src/HelpMenu.h"
@@ -159,6 +160,7 @@ struct ApplicationStartup::Impl_
     std::unique_ptr<GuiShellHost> shellHost;
     std::vector<std::unique_ptr<AbstractArchive>> schemeArchives;
     std::unique_ptr<ServicesThreadSync> servicesSync;
+    std::unique_ptr<ConfigurationIssuesCheck> configurationCheck;
     std::unique_ptr<SharedServiceHolder<QGLManager_>> glManager;
     std::unique_ptr<RunningThread> loadingThread;
     std::unique_ptr<ServiceHolder<DataTypeRegistry>> dataTypeRegistry;
@@ -365,6 +367,12 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
             logWarning(kMainChannel, pagingFileWarning(machine.swap));
         return {};
     }
+    case I::ConfigurationIssuesCheck:
+        // A scripted run never meets the dialog.
+        configurationCheck = std::make_unique<ConfigurationIssuesCheck>(!options.remoteScripting);
+        QObject::connect(core, &K7CoreApplication_::mainLoopStarted, configurationCheck.get(),
+            &ConfigurationIssuesCheck::checkConfigurationIssues);
+        return { resetting(configurationCheck), {} };
     case I::GLManager:
         glManager = std::make_unique<SharedServiceHolder<QGLManager_>>(g_glManager, g_glManagerStatus);
         return { resetting(glManager), {} };

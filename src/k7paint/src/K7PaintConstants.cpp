@@ -21,6 +21,7 @@ const QString kOnlineDocumentationUrl = QStringLiteral("/documentation/display/T
 const QString kShortcutsDocumentationUrl = QStringLiteral("/documentation/display/TLDOC/Shortcuts");
 const QString kFeedbackUrl;
 const QString kLowVirtualMemoryGuideUrl = QStringLiteral("/documentation/display/TLDOC/Low+virtual+memory");
+const QString kTdrGuideUrl = QStringLiteral("/documentation/display/TLDOC/GPU+drivers+crash+with+long+computations");
 const QUrl kWelcomeDocUrl(QStringLiteral("/documentation/display/TLDOC/Tavrel+Limnex"));
 const QUrl kWelcomeForumsUrl(QStringLiteral("/"));
 const QUrl kWelcomeTutorialsUrl(QStringLiteral("/"));

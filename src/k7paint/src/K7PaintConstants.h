@@ -34,6 +34,7 @@ extern const QString kOnlineDocumentationUrl;
 extern const QString kShortcutsDocumentationUrl;
 extern const QString kFeedbackUrl; // the feedback site's root
 extern const QString kLowVirtualMemoryGuideUrl; // what to do about a small paging file
+extern const QString kTdrGuideUrl; // raising the GPU hang-recovery delay, step by step
 extern const QUrl kWelcomeDocUrl;
 extern const QUrl kWelcomeForumsUrl;
 extern const QUrl kWelcomeTutorialsUrl;

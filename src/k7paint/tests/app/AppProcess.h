@@ -47,24 +47,22 @@ inline QString settingsFile(const QString& configHome)
     return configHome + QStringLiteral("/Quarvex/Tavrel Limnex.conf");
 }
 
-// Writes into the settings of `configHome` that the user has seen the first-run dialogs (the welcome screen,
-// the configuration issues) and wants them no more: a process test meets only what it looks for.
-inline void keepFirstRunDialogsAway(const QString& configHome)
+// Writes into the settings of `configHome` that the user has seen the first-run dialogs (the welcome screen
+// unless `welcome`, the configuration issues that this test machine's graphics raise) and wants them no more:
+// a process test meets only what it looks for.
+inline void keepFirstRunDialogsAway(const QString& configHome, bool welcome = false)
 {
     QSettings settings(settingsFile(configHome), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("WelcomeScreen/dontDisplay"), true);
+    if (!welcome)
+        settings.setValue(QStringLiteral("WelcomeScreen/dontDisplay"), true);
     settings.setValue(QStringLiteral("GPUIssuesCheck/DoNotDisplay"), true);
 }
 
 // A private home for one run: settings, data and temporary files of its own; the first-run dialogs kept
-// away unless `firstStart`.
+// away, but for the welcome screen of a `firstStart`.
 struct PrivateHome
 {
-    explicit PrivateHome(bool firstStart = false)
-    {
-        if (!firstStart)
-            keepFirstRunDialogsAway(config());
-    }
+    explicit PrivateHome(bool firstStart = false) { keepFirstRunDialogsAway(config(), firstStart); }
     QTemporaryDir root { testFolderTemplate() };
     QString tmp() const { return root.filePath(QStringLiteral("tmp")); }
     QString home() const { return root.filePath(QStringLiteral("home")); }
