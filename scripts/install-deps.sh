@@ -21,7 +21,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the SQL the resources database benchmark and its outside check compare against
   libqt5sql5-sqlite sqlite3
-  xvfb xauth libgl1-mesa-dri mesa-utils x11-utils xdotool crudini fonts-dejavu-core
+  xvfb xauth libgl1-mesa-dri mesa-utils x11-utils xdg-utils xdotool crudini fonts-dejavu-core
   # xsetroot paints the root window a known colour for the colour editor's screen picker test
   x11-xserver-utils
   # readers we did not write, used by tests to check our files
