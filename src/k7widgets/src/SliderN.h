@@ -106,6 +106,14 @@ public:
         lockButton->setVisible(enabled);
     }
 
+    // Component i is enabled when its flag is set, unless the lock is engaged and i > 0.
+    void setComponentsEnabled(const std::array<bool, N>& enabled)
+    {
+        componentEnabled = enabled;
+        updateEnabledStates();
+    }
+    bool isComponentEnabled(int index) const { return componentEnabled[index]; }
+
     Slider* component(int index) const { return sliders[index]; }
     QToolButton* lock() const { return lockButton; }
 

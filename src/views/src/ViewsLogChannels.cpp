@@ -1,0 +1,9 @@
+#include "views/src/ViewsLogChannels.h"
+
+namespace Qvx {
+
+const LogChannel kPrimitiveViewLog = QStringLiteral("Primitive View");
+const LogChannel kPrimitiveEditorsLog = QStringLiteral("Primitive Editors");
+const LogChannel kTriplanarViewLog = QStringLiteral("Triplanar view");
+
+} // namespace Qvx
