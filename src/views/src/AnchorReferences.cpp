@@ -1,0 +1,227 @@
+#include "views/src/AnchorReferences.h"
+
+#include "data/src/DataClassType.h"
+#include "data/src/DataContext.h"
+#include "datautils/src/DataModifier.h"
+#include "dataviews/src/AbstractDataView.h"
+#include "paintdata/src/DataActions.h"
+#include "paintdata/src/DataDocument.h"
+#include "paintdata/src/DataLayers.h"
+#include "paintdata/src/DataSources.h"
+
+#include <set>
+
+namespace Qvx {
+
+namespace {
+
+const QString kSource = QStringLiteral("source");
+const QString kSourceLabel = QStringLiteral("sourceLabel");
+
+Object enclosingOfClass(const Object& object, const char* className)
+{
+    return findAncestor(object, [className](const Object& o) { return o.type()->inherits(className); });
+}
+
+Object resolve(const Object& near, uint64_t uid)
+{
+    DataContext* context = near.isValid() ? near.context() : nullptr;
+    return context && uid ? context->findObject(uid) : Object();
+}
+
+std::vector<uint64_t> brokenUids(const std::vector<const PaintData::DataReference*>& references)
+{
+    std::vector<uint64_t> broken;
+    for (const PaintData::DataReference* reference : references)
+        if (reference->source.uid == 0)
+            broken.push_back(reference->uid);
+    return broken;
+}
+
+} // namespace
+
+void ViewReferenceSink::setReferencePrimitive(const Object& reference, const QString& field, const Primitive& value)
+{
+    emit view_->set_object_primitive_requested(reference, field, value);
+}
+
+void ModifierReferenceSink::setReferencePrimitive(const Object& reference, const QString& field, const Primitive& value)
+{
+    modifier_->setPrimitive(reference, field, value);
+}
+
+void breakReferences(const std::vector<const PaintData::DataReference*>& entries, const Object& source,
+    ReferenceEditSink& sink, std::vector<ReferenceLink>& target)
+{
+    for (const PaintData::DataReference* entry : entries) {
+        const Object reference = resolve(source, entry->uid);
+        ReferenceLink link { reference, entry->source.uid, {} };
+        const Object anchor = reference.isValid() ? reference.getObject("source") : Object();
+        if (anchor.isValid()) {
+            const Primitive label = anchor.getPrimitive("label");
+            link.label = label.stringValue();
+            sink.setReferencePrimitive(reference, kSourceLabel, label);
+            sink.setReferencePrimitive(reference, kSource, Primitive(PaintData::DataWeakRefBase(0)));
+        } else if (reference.isValid()) {
+            link.label = reference.getByteArray("sourceLabel");
+        }
+        target.push_back(std::move(link));
+    }
+}
+
+namespace {
+
+// The references leaving `object`, read for the object alone: it need not be inserted anywhere yet.
+template <typename Typed> ReferencesBackup backupOutgoing(const Object& object, ReferenceEditSink& sink)
+{
+    ReferencesBackup backup;
+    if (!object.isValid())
+        return backup;
+    const auto* typed = object.as<Typed>();
+    backup.stack = enclosingOfClass(object, "DataMaterialStack");
+    breakReferences(PaintData::referencesInfo(*typed).outgoing, object, sink, backup.outward);
+    return backup;
+}
+
+} // namespace
+
+ReferencesBackup backupLayerReferences(const Object& layer, ReferenceEditSink& sink)
+{
+    return backupOutgoing<PaintData::DataLayerBase>(layer, sink);
+}
+
+ReferencesBackup backupActionsReferences(const Object& actions, ReferenceEditSink& sink)
+{
+    return backupOutgoing<PaintData::DataStackActions>(actions, sink);
+}
+
+ReferencesBackup backupReferences(const Object& layer, ReferenceEditSink& sink, StackReferencesCache& cache)
+{
+    ReferencesBackup backup;
+    if (!layer.isValid())
+        return backup;
+    const auto* typed = layer.as<PaintData::DataLayerBase>();
+    backup.stack = enclosingOfClass(layer, "DataMaterialStack");
+    if (!backup.stack.isValid())
+        return backup;
+    const auto* stack = backup.stack.as<PaintData::DataMaterialStack>();
+    const PaintData::ReferencesInfo info = PaintData::referencesInfo(*typed, *stack, cache);
+    breakReferences(info.incoming, layer, sink, backup.inward);
+    breakReferences(info.outgoing, layer, sink, backup.outward);
+    backup.broken.reserve(info.unbound.size());
+    for (const PaintData::DataReference* reference : info.unbound)
+        backup.broken.push_back(reference->uid);
+    return backup;
+}
+
+void remapReferencesBackup(ReferencesBackup& backup, const std::map<uint64_t, uint64_t>& uidMap)
+{
+    remapReferenceLinks(backup.inward, uidMap);
+    remapReferenceLinks(backup.outward, uidMap);
+    for (uint64_t& uid : backup.broken) {
+        const auto found = uidMap.find(uid);
+        if (found != uidMap.end())
+            uid = found->second;
+    }
+}
+
+void remapReferenceLinks(std::vector<ReferenceLink>& links, const std::map<uint64_t, uint64_t>& uidMap)
+{
+    for (ReferenceLink& link : links) {
+        const auto anchor = uidMap.find(link.anchorUid);
+        if (anchor != uidMap.end())
+            link.anchorUid = anchor->second;
+        if (!link.reference.isValid())
+            continue;
+        const auto reference = uidMap.find(link.reference.uid());
+        if (reference == uidMap.end())
+            continue;
+        Object clone = resolve(link.reference, reference->second);
+        if (clone.isValid()) {
+            clone.setPrimitive("source", Primitive(PaintData::DataWeakRefBase(0)));
+            // The label the break asked for: inside a collected macro the old reference still holds its label
+            // from before the break.
+            clone.setPrimitive("sourceLabel", Primitive(link.label));
+        }
+        link.reference = clone;
+    }
+}
+
+void restoreReferences(const ReferencesBackup& backup, ReferenceEditSink& sink, DataGraphHolder& holder,
+    const PaintData::InstancesInfo& instances)
+{
+    if (backup.inward.empty() && backup.outward.empty() && backup.broken.empty())
+        return;
+    if (!backup.stack.isValid()) {
+        holder.reset();
+        return;
+    }
+    if (!holder || PaintData::dataGraphStackUid(holder) != backup.stack.uid())
+        holder = PaintData::buildDataGraph(*backup.stack.as<PaintData::DataMaterialStack>(), instances, 1000);
+    if (!holder)
+        return;
+    relinkReferences(backup.inward, holder, sink);
+    relinkReferences(backup.outward, holder, sink);
+    relinkReferencesByLabel(backup.stack.context(), backup.broken, holder, sink);
+}
+
+void relinkReferences(const std::vector<ReferenceLink>& links, DataGraphHolder& holder, ReferenceEditSink& sink)
+{
+    for (const ReferenceLink& link : links) {
+        const Object action = enclosingOfClass(link.reference, "DataActionSeparator");
+        const Object anchor = resolve(link.reference, link.anchorUid);
+        if (!action.isValid() || !anchor.isValid())
+            continue;
+        const auto* typedAnchor = anchor.as<PaintData::DataActionAnchor>();
+        if (!PaintData::tryAddReference(*action.as<PaintData::DataActionSeparator>(), *typedAnchor, holder))
+            continue;
+        sink.setReferencePrimitive(link.reference, kSource, Primitive(PaintData::DataWeakRefBase(link.anchorUid)));
+        sink.setReferencePrimitive(link.reference, kSourceLabel, Primitive(PaintData::ByteArray()));
+    }
+}
+
+void relinkReferencesByLabel(
+    DataContext* context, const std::vector<uint64_t>& broken, DataGraphHolder& holder, ReferenceEditSink& sink)
+{
+    if (!context)
+        return;
+    std::map<PaintData::ByteArray, uint64_t> unique;
+    std::set<PaintData::ByteArray> repeated;
+    for (uint64_t uid : PaintData::dataGraphAnchors(holder)) {
+        const PaintData::ByteArray& label = context->findObject(uid).as<PaintData::DataActionAnchor>()->label;
+        if (repeated.count(label))
+            continue;
+        if (!unique.emplace(label, uid).second) {
+            unique.erase(label);
+            repeated.insert(label);
+        }
+    }
+    std::vector<ReferenceLink> candidates;
+    for (uint64_t uid : broken) {
+        const Object reference = context->findObject(uid);
+        const auto found = unique.find(reference.as<PaintData::DataReference>()->sourceLabel);
+        if (found != unique.end())
+            candidates.push_back({ reference, found->second, found->first });
+    }
+    relinkReferences(candidates, holder, sink);
+}
+
+void repairLayerReferences(
+    const Object& layer, ReferenceEditSink& sink, DataGraphHolder& holder, const PaintData::InstancesInfo& instances)
+{
+    ReferencesBackup backup;
+    backup.stack = enclosingOfClass(layer, "DataMaterialStack");
+    backup.broken = brokenUids(PaintData::referencesInfo(*layer.as<PaintData::DataLayerBase>()).unbound);
+    restoreReferences(backup, sink, holder, instances);
+}
+
+void repairStackReferences(
+    const Object& layers, ReferenceEditSink& sink, DataGraphHolder& holder, const PaintData::InstancesInfo& instances)
+{
+    ReferencesBackup backup;
+    backup.stack = enclosingOfClass(layers, "DataMaterialStack");
+    backup.broken = brokenUids(PaintData::collectReferences(*layers.as<PaintData::DataStackLayers>()));
+    restoreReferences(backup, sink, holder, instances);
+}
+
+} // namespace Qvx
