@@ -5,9 +5,17 @@
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
 #include "data/src/DataTypeRegistry.h"
+#include "data/src/IDataSerializer.h"
+#include "data/src/TranslatedValue.h"
 #include "resources/src/DataUrlConverter.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,6 +93,36 @@ TEST_F(ColorProfileParameters, TheRecordListsTheThreeFieldsAfterTheUidWithTheUrl
     EXPECT_TRUE(profile.getBool("enable"));
     EXPECT_TRUE(profile.memberHasFlag("lutURL", PaintData::FieldFlag_ResourceUrl));
     EXPECT_FALSE(profile.memberHasFlag("whitePoint", PaintData::FieldFlag_ResourceUrl));
+}
+
+// The stored form, read back by the format's independent reader.
+TEST_F(ColorProfileParameters, AnEncodedProfileReadsBackWithItsThreeFields)
+{
+    Object profile = context.createObject("DataColorProfileParameters");
+    profile.setPrimitive("enable", Primitive(true));
+    profile.setPrimitive("lutURL", Primitive(std::string("resource://project/warm lut?version=7")));
+    profile.setPrimitive("whitePoint", Primitive(0.75f));
+    std::ostringstream bytes;
+    IDataSerializer::binaryEncode(bytes, TranslatedValue(profile), 1);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("profile.bin")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const std::string written = bytes.str();
+    file.write(written.data(), static_cast<qint64>(written.size()));
+    file.close();
+    QProcess reader;
+    reader.start(QStringLiteral("python3"),
+        { QStringLiteral(LIMNEX_SOURCE_DIR "/src/data/tests/codec/read_codec.py"), file.fileName() });
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(reader.readAllStandardOutput()).object()["root"].toObject();
+    EXPECT_EQ(root["class"].toString(), QStringLiteral("DataColorProfileParameters"));
+    const QJsonObject members = root["members"].toObject();
+    EXPECT_EQ(members["enable"].toBool(), true);
+    EXPECT_EQ(members["lutURL"].toString(), QStringLiteral("resource://project/warm lut?version=7"));
+    EXPECT_DOUBLE_EQ(members["whitePoint"].toDouble(), 0.75);
+    EXPECT_EQ(members["uid"].toDouble(), static_cast<double>(profile.uid()));
 }
 
 TEST_F(ColorProfileParameters, OnlyTheExactClassHasItsUrlConvertedAgainstItsContext)
