@@ -10,6 +10,7 @@
 #include "widgets/src/ColorSpaceSelector.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -81,7 +82,8 @@ protected:
     }
 
     // Runs the menu; `act` sees it open and the entries' labels, then the menu closes.
-    void run(Qvx::AbstractDataView* view, const std::function<void(QMenu*)>& act)
+    void run(Qvx::AbstractDataView* view, const std::function<void(QMenu*)>& act, const Object& shown = Object(),
+        const QPoint& at = QPoint(100, 100))
     {
         QTimer::singleShot(0, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -89,7 +91,7 @@ protected:
             act(menu);
             menu->close();
         });
-        Qvx::showAdvancedMenu(view, procedural, QPoint(100, 100));
+        Qvx::showAdvancedMenu(view, shown.isValid() ? shown : procedural, at);
     }
     static QStringList labels(QMenu* menu)
     {
@@ -146,6 +148,28 @@ TEST_F(QuickMenus, AChoiceIsOneUndoStepWhileTheMenuStaysOpen)
     ASSERT_EQ(undo()->count(), 1);
     undo()->undo();
     EXPECT_EQ(procedural.getStructAt("outputs", 1).getPrimitive("colorSpace").enumValue().value, 2);
+}
+
+TEST_F(QuickMenus, ABitmapOutsideAnInputsSourceGetsAnEntryAndTheNullPointOpensAtTheCursor)
+{
+    Object bitmapSource = doc.context.createObject("DataSourceBitmap");
+    bitmapSource.setObject("bitmap", doc.context.createObject("DataBitmap"));
+    fill.appendObject("sources", bitmapSource);
+    MenuOwner view;
+    QCursor::setPos(300, 200);
+    QStringList shown;
+    QPoint opened;
+    run(
+        &view,
+        [&](QMenu* menu) {
+            shown = labels(menu);
+            opened = menu->pos();
+        },
+        fill, QPoint());
+    EXPECT_EQ(shown,
+        QStringList(
+            { "[Color space]", "-", "Output basecolor", "Output normal", "Input mask", "Bitmap", "-", "Close" }));
+    EXPECT_LE((opened - QCursor::pos()).manhattanLength(), 2);
 }
 
 TEST_F(QuickMenus, AChoiceOnAHandleThatDiedInTheMenuIsDropped)
