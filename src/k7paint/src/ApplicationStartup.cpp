@@ -4,6 +4,7 @@
 #include "archive/src/QtResourceArchive.h"
 #include "data/src/DataTypeRegistry.h"
 #include "datautils/src/ActionBuilders.h"
+#include "datautils/src/PreviewsUtils.h"
 #include "datautils/src/ResourceLookup.h"
 #include "export/src/ExportGpuPasses.h"
 #include "export/src/MapExporter.h"
@@ -49,6 +50,7 @@
 #include "painteditor/src/DefaultToolResources.h"
 #include "paintengine/src/core/EngineConfiguration.h"
 #include "platform/src/BuildInfo.h"
+#include "previews/src/PreviewsManager.h"
 #include "renderservice/src/RenderService.h"
 #include "resourceexportpreset/src/DataExportPreset.h"
 #include "resources/src/FreeImageSupport.h"
@@ -67,6 +69,7 @@
 
 #include <QDir>
 #include <QIcon>
+#include <QImageWriter>
 #include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
@@ -116,6 +119,28 @@ template <typename T> std::function<void()> resetting(std::unique_ptr<T>& object
 {
     return [&object] { object.reset(); };
 }
+
+// The document objects' previews, as the previews manager answers them.
+class ManagerObjectPreviews : public IObjectPreviews
+{
+public:
+    explicit ManagerObjectPreviews(PreviewsManager_& manager)
+        : manager_(manager)
+    {
+    }
+    QMap<QString, QIcon> objectPreviews(const Object& object) const override { return manager_.previews(object); }
+
+private:
+    PreviewsManager_& manager_;
+};
+
+// The previews cache settings of the general page until that page exists: the application data location
+// followed by "/previews", 500 MB.
+QString previewsCacheFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/previews");
+}
+constexpr int kPreviewsCacheMegabytes = 500;
 
 } // namespace
 
@@ -167,6 +192,8 @@ struct ApplicationStartup::Impl_
     std::unique_ptr<RunningThread> renderThread;
     std::unique_ptr<Tavrels::TavrelPools_> enginePools;
     std::unique_ptr<RunningThread> previewThread;
+    std::unique_ptr<PreviewsManager_> previewsManager;
+    std::unique_ptr<ManagerObjectPreviews> objectPreviews;
     std::unique_ptr<ThumbnailManagement> thumbnails;
     std::unique_ptr<RunningThread> samplingThread;
     std::unique_ptr<RunningThread> crawlingThread;
@@ -353,7 +380,7 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         settings->connectApplicationStarted();
         return {};
     case I::ServicesThreadSync:
-        // No previews manager yet: no preview is ever pending.
+        // The previews manager gives its pending count once it exists.
         servicesSync = std::make_unique<ServicesThreadSync>();
         return { resetting(servicesSync), {} };
     case I::LogMessageHandler:
@@ -437,10 +464,54 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
     case I::PreviewThread:
         previewThread = workerThread("Preview Thread", true, false);
         return { resetting(previewThread), {} };
+    case I::PreviewsManager: {
+        previewsManager = std::make_unique<PreviewsManager_>();
+        previewsManager->moveProcessorToThread(previewThread.get());
+        previewsManager->setHints(PreviewComputationHints(QSize(512, 512), 4, 0));
+        QPixmap black(512, 512);
+        black.fill(Qt::black);
+        previewsManager->setDefaultIcon(black);
+        previewsManager->setLoadingIcon(QIcon(QStringLiteral("style:k7paint/icons/preview_loading.svg")));
+        if (!commandLine->isLocalPreviewCacheDisabled() && !commandLine->isForcePreviewGeneration())
+            previewsManager->setLocalCache(previewsCacheFolder(), kPreviewsCacheMegabytes);
+        if (!QImageWriter::supportedImageFormats().contains("webp"))
+            logWarning(kMainChannel,
+                QStringLiteral("No WebP image plug-in: computed previews cannot be stored and are computed again "
+                               "in every run."));
+        objectPreviews = std::make_unique<ManagerObjectPreviews>(*previewsManager);
+        setObjectPreviews(objectPreviews.get());
+        PreviewsManager_* manager = previewsManager.get();
+        if (servicesSync)
+            servicesSync->setPendingPreviews([manager] { return manager->pendingCount(); });
+        return { [this] {
+                    if (servicesSync)
+                        servicesSync->setPendingPreviews({});
+                    setObjectPreviews(nullptr);
+                    objectPreviews.reset();
+                    previewsManager.reset();
+                },
+            {} };
+    }
     case I::ThumbnailManagement:
-        // Its slots hear the previews manager once that exists.
         thumbnails = std::make_unique<ThumbnailManagement>();
+        QObject::connect(previewsManager.get(), &PreviewsManager_::thumbnailShelfGeneration, thumbnails.get(),
+            &ThumbnailManagement::onStartThumbnailGeneration);
+        QObject::connect(previewsManager.get(), &PreviewsManager_::thumbnailShelfGenerated, thumbnails.get(),
+            &ThumbnailManagement::onEndThumbnailGeneration);
         return { resetting(thumbnails), {} };
+    case I::ForcedPreviews:
+        // Every resource registered from now on has its previews loaded, or computed and stored.
+        if (ResourcesManager_* resources = ResourcesManager_::instance()) {
+            PreviewsManager_* manager = previewsManager.get();
+            QObject::connect(
+                resources, &ResourcesManager_::resourceRegistered, manager,
+                [manager](const WeakResourcePtr& resource) {
+                    if (LockedRef<AbstractResource> locked = resource.lock())
+                        manager->previews(locked.get());
+                },
+                Qt::QueuedConnection);
+        }
+        return {};
     case I::SamplingThread:
         // Also the OpenGL manager's shared GL worker, where exports run their GL tasks.
         samplingThread = workerThread("Material Sampling Thread", true, true);

@@ -37,6 +37,11 @@ void ServicesThreadSync::setCounts(Count pendingLoads, Count pendingPreviews)
     pendingPreviews_ = std::move(pendingPreviews);
 }
 
+void ServicesThreadSync::setPendingPreviews(Count pendingPreviews)
+{
+    pendingPreviews_ = std::move(pendingPreviews);
+}
+
 void ServicesThreadSync::setTimeout(std::chrono::milliseconds timeout)
 {
     timeout_ = timeout;

@@ -26,6 +26,8 @@ public:
 
     // The counts and the bound of each wait, for tests.
     void setCounts(Count pendingLoads, Count pendingPreviews);
+    // The previews manager's count, once it exists (empty: none pending).
+    void setPendingPreviews(Count pendingPreviews);
     void setTimeout(std::chrono::milliseconds timeout);
 
     static constexpr std::chrono::milliseconds kDefaultTimeout { 60000 };

@@ -5,8 +5,9 @@
 namespace Qvx {
 
 // The image provider "resources" of every plug-in engine: image://resources/<resource URL or name> shows the
-// resource's thumbnail. The previews arrive with the previews manager; until then every request finishes at
-// once with an empty image, so that no QML image waits for ever.
+// resource's thumbnail from the previews manager, on the main thread. A resource not registered yet is
+// waited for when the id is a resource URL, a preview still computing until previewsUpdated announces it;
+// an id that names nothing gives the default preview icon at once.
 class ResourcePreviewProvider : public QQuickAsyncImageProvider
 {
 public:

@@ -317,7 +317,10 @@ void ResourceMetaData::setValue(const Key& key, const QVariant& value)
     QWriteLocker locker(&impl_->lock);
     const auto it = impl_->entries.constFind(key.name());
     const QVariant current = it == impl_->entries.cend() ? QVariant() : it->value;
-    if (current == value && current.isValid() == value.isValid())
+    // The same value under another version is a change: lookups of the old version must stop finding it.
+    const bool sameVersion
+        = it == impl_->entries.cend() || (it->version == key.version() && it->versioning == key.versioning());
+    if (sameVersion && current == value && current.isValid() == value.isValid())
         return;
     if (value.isValid())
         impl_->entries.insert(key.name(), { value, key.versioning(), key.version() });

@@ -160,6 +160,15 @@ TEST_F(MetaDataFixture, VersionRulesOfEntries)
     unversioned.setVersion("v9");
     EXPECT_FALSE(unversioned.value(MetaDataKeys::resourceCategory()).isValid());
     EXPECT_EQ(unversioned.value(MetaDataKeys::relativeShelfPath()).toString(), QStringLiteral("p"));
+
+    // The same value stored again under another entry version replaces the version.
+    const auto previews = [](int version) {
+        return ResourceMetaData::Key::described(QStringLiteral("previews"), ResourceMetaData::Key::Versioned, version);
+    };
+    unversioned.setValue(previews(1), QByteArray("blob"));
+    unversioned.setValue(previews(2), QByteArray("blob"));
+    EXPECT_FALSE(unversioned.value(previews(1)).isValid());
+    EXPECT_EQ(unversioned.value(previews(2)).toByteArray(), QByteArray("blob"));
 }
 
 TEST_F(MetaDataFixture, ASecondLoadOnlyLogs)
