@@ -50,6 +50,7 @@
 #include "painteditor/src/DefaultToolResources.h"
 #include "paintengine/src/core/EngineConfiguration.h"
 #include "platform/src/BuildInfo.h"
+#include "previewengines/src/DataSourceUniform.h"
 #include "previews/src/PreviewsManager.h"
 #include "renderservice/src/RenderService.h"
 #include "resourceexportpreset/src/DataExportPreset.h"
@@ -499,6 +500,11 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         QObject::connect(previewsManager.get(), &PreviewsManager_::thumbnailShelfGenerated, thumbnails.get(),
             &ThumbnailManagement::onEndThumbnailGeneration);
         return { resetting(thumbnails), {} };
+    case I::PreviewEngines:
+        // The engines of the classes built so far; the manager owns them.
+        previewsManager->registerObjectEngine(
+            QStringLiteral("DataSourceUniform"), new PreviewEngines::DataSourceUniform());
+        return {};
     case I::ForcedPreviews:
         // Every resource registered from now on has its previews loaded, or computed and stored.
         if (ResourcesManager_* resources = ResourcesManager_::instance()) {
