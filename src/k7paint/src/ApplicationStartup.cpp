@@ -61,6 +61,8 @@
 #include "resources/src/ResourcesModuleResources.h"
 #include "resources/src/TavrelPools_.h"
 #include "shaders/src/ShaderResources.h"
+#include "shelf/src/ShelfResources.h"
+#include "shelf/src/ShelfSettings.h"
 #include "utils/src/RunningThread.h"
 #include "utils/src/ServiceHolder.h"
 #include "utils/src/SystemInfo.h"
@@ -554,6 +556,12 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
     case I::DebugMenu:
         debugMenu = std::make_unique<DebugMenu>();
         return { resetting(debugMenu), {} };
+    case I::Shelf:
+        // The shelf dock comes later; its preferences page "Shelf" is there already. The page lives to the
+        // end of the process, as the preferences dialog keeps its pages.
+        initShelfResources();
+        ShelfSettings_::registerWithPreferences();
+        return {};
     case I::MeshImport:
         meshImport = std::make_unique<MeshImport>();
         return { resetting(meshImport), {} };

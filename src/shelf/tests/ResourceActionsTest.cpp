@@ -1,0 +1,258 @@
+#include "ShelfTestSupport.h"
+#include "resources/src/ResourceMetaData.h"
+#include "shelf/src/DeletePresetCommand.h"
+#include "toolpreset/src/ResourcePreset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+namespace Qvx::ShelfTest {
+namespace {
+
+using ShelfActions = ShelfFixture;
+
+const QStringList kCommon = { "|", "[pane]", "|", "Export resource...", "Export to Tavrel Share...", "|", "Close" };
+
+TEST_F(ShelfActions, TheMenuDependsOnTheKindAndOnWritability)
+{
+    ResourcePreset* brush = brushPreset("brush");
+    ResourceLayersPreset* rust = layersPreset("rust");
+    auto* unknown = own(new ResourcesTest::TestResource("mesh", shelf));
+
+    struct Row
+    {
+        const char* name;
+        AbstractResource* resource;
+        bool writable;
+        bool editableMetaData;
+        QStringList menu;
+    };
+    const std::vector<Row> rows = {
+        { "image", stone.get(), true, false, kCommon },
+        { "unknown kind: no menu", unknown, true, true, {} },
+        { "writable preset", brush, true, false,
+            { "|", "[pane]", "|", "Update from current tool(off)", "Delete", "|", "Export resource...",
+                "Export to Tavrel Share...", "|", "Close" } },
+        { "read-only preset", brush, false, false,
+            { "|", "[pane]", "|", "|", "Export resource...", "Export to Tavrel Share...", "|", "Close" } },
+        { "writable layer-stack preset", rust, true, false,
+            { "|", "[pane]", "|", "Delete", "|", "Export resource...", "Export to Tavrel Share...", "|", "Close" } },
+        { "editable meta data", stone.get(), false, true,
+            { "|", "[pane]", "|", "Export resource...", "Export to Tavrel Share...", "Set custom preview...", "|",
+                "Close" } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        agent.writable = row.writable;
+        agent.editableMetaData = row.editableMetaData;
+        EXPECT_EQ(menuOf(ResourceActions::actionsFor(row.resource, &undoStack)), row.menu);
+    }
+
+    // Without an agent nothing is writable or editable.
+    setShelfAgent(nullptr);
+    EXPECT_EQ(menuOf(ResourceActions::actionsFor(brush, &undoStack)),
+        QStringList({ "|", "[pane]", "|", "|", "Export resource...", "Export to Tavrel Share...", "|", "Close" }));
+    setShelfAgent(&agent);
+
+    // A local origin file gets the file manager.
+    agent.editableMetaData = false;
+    stone->setMetaData(MetaDataKeys::originUrl(), QUrl::fromLocalFile(path("stone.png")));
+    EXPECT_TRUE(menuOf(ResourceActions::actionsFor(stone.get(), &undoStack)).contains("Show in File Manager..."));
+    stone->setMetaData(MetaDataKeys::originUrl(), QUrl("https://example.com/stone.png"));
+    EXPECT_FALSE(menuOf(ResourceActions::actionsFor(stone.get(), &undoStack)).contains("Show in File Manager..."));
+}
+
+TEST_F(ShelfActions, ExportsTakeAFreeNameInTheChosenFolder)
+{
+    ResourcePreset* brush = brushPreset("brush");
+    ResourcePreset* third = brushPreset("brush_3");
+    const QString folder = path("exports");
+    QDir().mkpath(folder);
+    QFile taken(QDir(folder).filePath("brush_3.tlpr"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+
+    test::ModalAnswers answers;
+    auto chooseFolder = [&] {
+        answers.then(QStringLiteral("QFileDialog"), [folder](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            dialog->setDirectory(folder);
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(folder);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    };
+    for (ResourcePreset* preset : { brush, brush, third }) {
+        chooseFolder();
+        ResourceActions::ActionList actions = ResourceActions::actionsFor(preset, &undoStack);
+        findAction(actions, "Export resource...")->trigger();
+    }
+    answers.then(QStringLiteral("QFileDialog"), [](QWidget* widget) { qobject_cast<QFileDialog*>(widget)->reject(); });
+    findAction(ResourceActions::actionsFor(brush, &undoStack), "Export resource...")->trigger();
+    answers.finish();
+    EXPECT_TRUE(answers.done());
+    EXPECT_TRUE(answers.unexpected.isEmpty()) << answers.unexpected.join(", ").toStdString();
+    QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, QStringList({ "brush.tlpr", "brush_1.tlpr", "brush_3.tlpr", "brush_4.tlpr" }));
+}
+
+TEST_F(ShelfActions, ACustomPreviewIsSetUpdatedAndRemovedFromTheMenu)
+{
+    const QString image = path("custom.png");
+    QImage green(32, 16, QImage::Format_ARGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(image));
+    previews.setHints(PreviewComputationHints(QSize(64, 64), 1, 1));
+
+    test::ModalAnswers answers;
+    answers.thenFile(image);
+    findAction(ResourceActions::actionsFor(stone.get(), &undoStack), "Set custom preview...")->trigger();
+    answers.finish();
+    EXPECT_TRUE(answers.unexpected.isEmpty()) << answers.unexpected.join(", ").toStdString();
+    ASSERT_TRUE(previews.hasCustomPreview(stone.get()));
+    const QImage stored = stone->metaData(MetaDataKeys::customPreview()).value<QImage>();
+    EXPECT_EQ(stored.size(), QSize(64, 32)); // scaled into the preview size
+    EXPECT_EQ(stored.pixel(10, 10), qRgb(0, 255, 0));
+
+    ResourceActions::ActionList actions = ResourceActions::actionsFor(stone.get(), &undoStack);
+    EXPECT_TRUE(findAction(actions, "Update custom preview..."));
+    ASSERT_TRUE(findAction(actions, "Remove custom preview"));
+    findAction(actions, "Remove custom preview")->trigger();
+    EXPECT_FALSE(previews.hasCustomPreview(stone.get()));
+    EXPECT_TRUE(findAction(ResourceActions::actionsFor(stone.get(), &undoStack), "Set custom preview..."));
+}
+
+TEST_F(ShelfActions, UpdatingAPresetFromTheCurrentToolIsOneUndoStep)
+{
+    ResourcePreset* brush = brushPreset("brush");
+    SelectionLog selection;
+    Object tool = ToolPresetTest::makeTool(document, "DataActionPaint");
+    tool.setPrimitive("opacity", Primitive(0.75f));
+    const auto opacity = [&] { return brush->root().getObject("preset").getPrimitive("opacity").floatValue(); };
+    ASSERT_FLOAT_EQ(opacity(), 0.25f);
+
+    // Nothing edited: nothing pushed.
+    findAction(ResourceActions::actionsFor(brush, &undoStack), "Update from current tool")->trigger();
+    EXPECT_EQ(undoStack.count(), 0);
+
+    K7AppState::instance()->setEditedAction(tool);
+    ResourceActions::ActionList actions = ResourceActions::actionsFor(brush, &undoStack);
+    QAction* update = findAction(actions, "Update from current tool");
+    ASSERT_TRUE(update);
+    EXPECT_TRUE(update->isEnabled());
+    update->trigger();
+    ASSERT_EQ(undoStack.count(), 1);
+    EXPECT_EQ(undoStack.undoText(), "preset <i>brush</i> updated.");
+    EXPECT_FLOAT_EQ(opacity(), 0.75f);
+
+    undoStack.undo();
+    EXPECT_FLOAT_EQ(opacity(), 0.25f);
+    EXPECT_EQ(selection.selected, QStringList({ "brush" }));
+    undoStack.redo();
+    EXPECT_FLOAT_EQ(opacity(), 0.75f);
+    EXPECT_EQ(agent.calls, QStringList({ "update brush", "update brush", "update brush" }));
+}
+
+TEST_F(ShelfActions, DeletingAPresetIsUndoneByRestoringIt)
+{
+    ResourcePreset* brush = brushPreset("brush");
+    ResourceLayersPreset* rust = layersPreset("rust");
+    SelectionLog selection;
+
+    findAction(ResourceActions::actionsFor(brush, &undoStack), "Delete")->trigger();
+    ASSERT_EQ(undoStack.count(), 1);
+    EXPECT_EQ(undoStack.undoText(), "preset <i>brush</i> deleted.");
+    undoStack.undo();
+    EXPECT_EQ(selection.selected, QStringList({ "brush" }));
+
+    // A restore that fails selects nothing; a delete that fails leaves no undo step.
+    agent.restoreSucceeds = false;
+    undoStack.redo();
+    undoStack.undo();
+    EXPECT_EQ(selection.selected, QStringList({ "brush" }));
+    undoStack.redo();
+    agent.deleteSucceeds = false;
+    findAction(ResourceActions::actionsFor(rust, &undoStack), "Delete")->trigger();
+    EXPECT_EQ(undoStack.count(), 1);
+    EXPECT_EQ(undoStack.undoText(), "preset <i>brush</i> deleted.");
+    EXPECT_EQ(agent.calls,
+        QStringList(
+            { "delete brush", "restore brush", "delete brush", "restore brush", "delete brush", "delete rust" }));
+
+    // A command whose preset is gone does nothing.
+    agent.calls.clear();
+    for (auto it = owners.begin(); it != owners.end(); ++it)
+        if ((*it)->get() == brush) {
+            owners.erase(it);
+            break;
+        }
+    undoStack.undo();
+    undoStack.redo();
+    EXPECT_TRUE(agent.calls.isEmpty());
+}
+
+TEST_F(ShelfActions, TheFileManagerShowsTheOriginOrABoxSaysItCannotStart)
+{
+    const QByteArray oldPath = qgetenv("PATH");
+    const QString bin = path("bin");
+    QDir().mkpath(bin);
+    const QString record = path("xdg-open.txt");
+    QFile script(QDir(bin).filePath("xdg-open"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(record).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile origin(path("stone.png"));
+    ASSERT_TRUE(origin.open(QIODevice::WriteOnly));
+    origin.close();
+    stone->setMetaData(MetaDataKeys::originUrl(), QUrl::fromLocalFile(path("stone.png")));
+
+    qputenv("PATH", bin.toLocal8Bit());
+    findAction(ResourceActions::actionsFor(stone.get(), &undoStack), "Show in File Manager...")->trigger();
+    QFile recorded(record);
+    for (int i = 0; i < 100 && !recorded.exists(); ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(recorded.readAll()).trimmed(), QDir(dir.path()).canonicalPath());
+
+    qputenv("PATH", path("nowhere").toLocal8Bit());
+    test::ModalAnswers answers;
+    QString title;
+    QString text;
+    answers.then(QStringLiteral("shelf_error_explorer_message_box"), [&](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        title = box->windowTitle();
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    findAction(ResourceActions::actionsFor(stone.get(), &undoStack), "Show in File Manager...")->trigger();
+    answers.finish();
+    qputenv("PATH", oldPath);
+    EXPECT_TRUE(answers.done());
+    EXPECT_EQ(title, "Launching File Manager failed");
+    EXPECT_EQ(text, "Unable to start the file manager");
+}
+
+TEST_F(ShelfActions, TheUploadIsHandedToTheOnlineServicesWhenThereAreAny)
+{
+    struct RecordingUpload : IResourceUpload
+    {
+        explicit RecordingUpload(QStringList& log_)
+            : log(log_)
+        {
+        }
+        void upload(AbstractResource* resource) override { log << resource->name(); }
+        QStringList& log;
+    };
+    QStringList uploads;
+    findAction(ResourceActions::actionsFor(stone.get(), &undoStack), "Export to Tavrel Share...")->trigger();
+    setResourceUploadFactory([&] { return std::make_unique<RecordingUpload>(uploads); });
+    findAction(ResourceActions::actionsFor(stone.get(), &undoStack), "Export to Tavrel Share...")->trigger();
+    setResourceUploadFactory({});
+    EXPECT_EQ(uploads, QStringList({ "stone.png" }));
+}
+
+} // namespace
+} // namespace Qvx::ShelfTest
