@@ -177,7 +177,10 @@ void ShelfPathsWidget::Impl_::build()
     QObject::connect(pathDialog, &QPushButton::clicked, owner, [this] { onDialogPathRequested(); });
 
     addRow(QStringLiteral("shelf"), QDir(userShelfDir()).absolutePath(), BuiltInRow);
-    addRow(QStringLiteral("quarvex"), QDir(builtInShelfDir()).absolutePath(), BuiltInRow | ReadOnlyRow);
+    // Without a built-in shelf the row has no folder (not the working folder) and registers nothing.
+    const QString builtIn = builtInShelfDir();
+    addRow(QStringLiteral("quarvex"), builtIn.isEmpty() ? QString() : QDir(builtIn).absolutePath(),
+        BuiltInRow | ReadOnlyRow);
     const QSettings organisation(QCoreApplication::organizationName(), QString());
     for (const QString& pack : organisation.value(QStringLiteral("moodpacks")).toStringList())
         addRow(normalizedContextName(QStringLiteral("moodpack-%2").arg(QFileInfo(pack).fileName())), pack,
@@ -354,7 +357,7 @@ std::pair<QMap<QString, QDir>, QString> ShelfPathsWidget::shelfLocations() const
         ShelfPathWidget* row = entry->widget;
         if (!row || locations.contains(row->name()))
             continue;
-        if (!row->isDisabled())
+        if (!row->isDisabled() && !row->path().isEmpty())
             locations.insert(row->name(), QDir(row->path()));
         if (row->isWritable())
             defaultName = row->name();

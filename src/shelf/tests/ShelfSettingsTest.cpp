@@ -158,9 +158,9 @@ TEST_F(ShelfSettingsTest, ApplyingRegistersTheLocationsWithTheAgent)
     auto settings = store();
     agent.shelves = { { "gone", "/tmp/gone" }, { "shelf", QDir(userShelfDir()).absolutePath() } };
     page.load(*settings);
-    EXPECT_EQ(agent.calls,
-        QStringList({ "remove gone", QStringLiteral("add quarvex %1").arg(QDir(builtInShelfDir()).absolutePath()),
-            "default shelf" }));
+    // No built-in shelf next to the tests: its row registers nothing.
+    ASSERT_TRUE(builtInShelfDir().isEmpty());
+    EXPECT_EQ(agent.calls, QStringList({ "remove gone", "default shelf" }));
 
     agent.calls.clear();
     addLocation(*paths, "extra", path("extra"));
@@ -177,6 +177,22 @@ TEST_F(ShelfSettingsTest, ApplyingRegistersTheLocationsWithTheAgent)
     QDir::setSearchPaths("style", { ":/" });
     EXPECT_FALSE(page.icon().pixmap(16, 16).isNull());
     EXPECT_FALSE(page.warningIcon().pixmap(16, 16).isNull());
+}
+
+TEST_F(ShelfSettingsTest, TheBuiltInShelfCanBeMovedByTheEnvironment)
+{
+    const QString moved = path("elsewhere");
+    qputenv("LIMNEX_OVERRIDE_QVX_SHELF_LOCATION", moved.toLocal8Bit());
+    EXPECT_TRUE(builtInShelfDir().isEmpty()); // no "quarvex" there yet
+    QDir().mkpath(moved + "/quarvex");
+    EXPECT_EQ(builtInShelfDir(), moved + "/quarvex");
+    ShelfSettings_ page;
+    page.widget();
+    auto settings = store();
+    page.load(*settings);
+    qunsetenv("LIMNEX_OVERRIDE_QVX_SHELF_LOCATION");
+    EXPECT_TRUE(agent.calls.contains(QStringLiteral("add quarvex %1").arg(moved + "/quarvex")))
+        << agent.calls.join(", ").toStdString();
 }
 
 } // namespace

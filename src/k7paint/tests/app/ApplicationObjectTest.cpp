@@ -10,8 +10,10 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -556,4 +558,102 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Tavrel Limnex"));
     Qvx::QvxApplication app(argc, argv);
     return RUN_ALL_TESTS();
+}
+
+namespace {
+
+// xdotool's answers as one line; empty when it fails.
+QString xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(10000);
+    return QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
+}
+
+QPoint windowPosition(const QString& window)
+{
+    QPoint position;
+    for (const QString& line :
+        xdotool({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window }).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("X=")))
+            position.setX(line.mid(2).toInt());
+        else if (line.startsWith(QLatin1String("Y=")))
+            position.setY(line.mid(2).toInt());
+    }
+    return position;
+}
+
+void clickAt(const QPoint& point)
+{
+    xdotool({ QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+        QStringLiteral("click"), QStringLiteral("1") });
+    QThread::msleep(800);
+}
+
+} // namespace
+
+// Edit > Settings... holds the "Shelf" page with the user's shelf (the default) and the read-only built-in
+// shelf; accepting the dialog writes them, and nothing on the way logs an error. The pointer goes where the
+// menu, the page's icon and the OK button are drawn on the test display's fonts.
+TEST(TavrelLimnex, TheSettingsDialogHasTheShelfPage)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
+    PrivateHome home;
+    QProcess app;
+    app.setProcessEnvironment(home.environment());
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral("timeout"), { QStringLiteral("60"), QStringLiteral(LIMNEX_APP_PATH) });
+    ASSERT_TRUE(app.waitForStarted());
+    const auto windows = [&app](const QString& title) {
+        const QString pid = applicationPid(app.processId());
+        if (pid.isEmpty())
+            return QStringList();
+        return xdotool({ QStringLiteral("search"), QStringLiteral("--pid"), pid, QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--name"), title })
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    for (int attempt = 0; attempt < 100 && windows("^Tavrel Limnex").isEmpty() && app.state() == QProcess::Running;
+         ++attempt)
+        QThread::msleep(200);
+    QThread::msleep(2500); // past the splash
+    const QStringList main = windows("^Tavrel Limnex ");
+    ASSERT_FALSE(main.isEmpty()) << QString::fromLocal8Bit(app.readAll()).toStdString();
+    const QPoint origin = windowPosition(main.first());
+    clickAt(origin + QPoint(50, 10)); // "Edit"
+    clickAt(origin + QPoint(75, 76)); // "Settings..."
+    QStringList dialogs;
+    for (int attempt = 0; attempt < 25 && dialogs.isEmpty(); ++attempt) {
+        dialogs = windows("^Tavrel Limnex$");
+        dialogs.removeAll(main.first());
+        QThread::msleep(200);
+    }
+    ASSERT_FALSE(dialogs.isEmpty()) << "no settings dialog";
+    const QString dialog = dialogs.last();
+    const QPoint corner = windowPosition(dialog);
+    clickAt(corner + QPoint(60, 155)); // the "Shelf" page
+    const QString grab = home.root.filePath(QStringLiteral("settings.png"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("import"), { QStringLiteral("-window"), dialog, grab }), 0);
+    const QImage page(grab);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GE(page.width(), 500);
+    clickAt(corner + QPoint(502, 377)); // OK
+
+    const QString config = home.root.filePath(QStringLiteral("config"));
+    EXPECT_EQ(settingOf(config, QStringLiteral("Shelf"), QStringLiteral("pathInfos\\1\\name")), "shelf");
+    EXPECT_EQ(settingOf(config, QStringLiteral("Shelf"), QStringLiteral("pathInfos\\2\\name")), "quarvex");
+    EXPECT_EQ(settingOf(config, QStringLiteral("Shelf"), QStringLiteral("writableShelf")), "shelf");
+    EXPECT_TRUE(settingOf(config, QStringLiteral("Shelf"), QStringLiteral("pathInfos\\1\\path"))
+                    .startsWith(home.root.filePath(QStringLiteral("home"))));
+
+    xdotool({ QStringLiteral("key"), QStringLiteral("--window"), main.first(), QStringLiteral("ctrl+q") });
+    if (!app.waitForFinished(20000)) {
+        app.kill();
+        app.waitForFinished(5000);
+    }
+    QFile log(home.logFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_FALSE(lines.contains(QStringLiteral("DBG ERROR"))) << lines.toStdString();
 }
