@@ -5,6 +5,7 @@
 #include "previews/src/PreviewsComputingGate.h"
 
 #include <exception>
+#include <utility>
 
 namespace Qvx {
 
@@ -81,9 +82,8 @@ void IComputationCache::update()
 {
     if (!isReady() || !computation_ || failed_)
         return;
-    Previews made = iconsFrom(results_);
+    Previews made = iconsFrom(std::exchange(results_, {}));
     computation_.reset();
-    results_.clear();
     previewsHash_ = stamp_;
     previews_ = std::move(made);
 }
@@ -116,17 +116,18 @@ void IComputationCache::scaleDown(Results& results, const QSize& size)
     }
 }
 
-Previews IComputationCache::iconsFrom(const Results& results)
+Previews IComputationCache::iconsFrom(Results&& results)
 {
     Previews previews;
     QMap<qint64, QIcon> made;
-    for (auto it = results.cbegin(); it != results.cend(); ++it) {
+    for (auto it = results.begin(); it != results.end(); ++it) {
         const qint64 key = it.value().cacheKey();
         auto found = made.constFind(key);
         if (found == made.constEnd())
-            found = made.insert(key, QIcon(QPixmap::fromImage(it.value())));
+            found = made.insert(key, QIcon(QPixmap::fromImage(std::move(it.value()))));
         previews.insert(it.key(), found.value());
     }
+    results.clear();
     return previews;
 }
 

@@ -69,8 +69,9 @@ public:
 
     // Every image wider or taller than `size` is scaled into it, keeping its aspect ratio.
     static void scaleDown(Results& results, const QSize& size);
-    // One icon per image; images sharing a cache key share an icon.
-    static Previews iconsFrom(const Results& results);
+    // One icon per image; images sharing a cache key share an icon. The images are handed over, so that an image
+    // no one else holds is converted in place instead of copied.
+    static Previews iconsFrom(Results&& results);
 
 private:
     uint64_t stamp_ = 0;

@@ -126,10 +126,31 @@ struct PreviewsManager_::Impl_
     using Maker = std::function<std::unique_ptr<IComputationCache>()>;
     Previews request(const PreviewsKey& key, const Maker& make)
     {
-        std::unique_ptr<IComputationCache> entry(memoryCache.take(key));
-        if (entry && !entry->isValid())
-            entry.reset();
-        if (!entry) {
+        // An idle entry found in the memory cache stays there (now the most recent) unless its computation
+        // starts or its price changes: taking it out and in again costs as much as the rest of the request.
+        if (IComputationCache* cached = memoryCache.object(key)) {
+            if (!cached->isValid()) {
+                memoryCache.remove(key);
+            } else {
+                const int icons = cached->previews().size();
+                switch (cached->prepareComputation(hints)) {
+                case IComputationCache::Preparation::Started:
+                    return start(key, std::unique_ptr<IComputationCache>(memoryCache.take(key)));
+                case IComputationCache::Preparation::Failed:
+                    if (cached->previews().isEmpty())
+                        return defaultAnswer();
+                    return cached->previews();
+                case IComputationCache::Preparation::UpToDate:
+                    break;
+                }
+                Previews previews = answer(*cached);
+                if (cached->previews().size() != icons)
+                    keep(key, std::unique_ptr<IComputationCache>(memoryCache.take(key)));
+                return previews;
+            }
+        }
+        std::unique_ptr<IComputationCache> entry;
+        {
             auto found = running.find(key);
             if (found != running.end() && found->second)
                 return answer(*found->second);
@@ -139,15 +160,8 @@ struct PreviewsManager_::Impl_
                 return defaultAnswer();
         }
         switch (entry->prepareComputation(hints)) {
-        case IComputationCache::Preparation::Started: {
-            IComputationCache* started = entry.release();
-            running[key] = started;
-            pending.fetch_add(1);
-            QMetaObject::invokeMethod(processor.get(), "computePreviews", Qt::QueuedConnection,
-                Q_ARG(Qvx::PreviewsKey, key), Q_ARG(Qvx::IComputationCache*, started),
-                Q_ARG(Qvx::PreviewComputationHints, hints));
-            return answer(*started);
-        }
+        case IComputationCache::Preparation::Started:
+            return start(key, std::move(entry));
         case IComputationCache::Preparation::Failed: {
             // Nothing to compute now; the entry stays idle and the next request tries again.
             Previews previews = entry->previews();
@@ -162,6 +176,18 @@ struct PreviewsManager_::Impl_
         Previews previews = answer(*entry);
         keep(key, std::move(entry));
         return previews;
+    }
+
+    // Queues the computation the entry has prepared; the entry is in flight until its report.
+    Previews start(const PreviewsKey& key, std::unique_ptr<IComputationCache> entry)
+    {
+        IComputationCache* started = entry.release();
+        running[key] = started;
+        pending.fetch_add(1);
+        QMetaObject::invokeMethod(processor.get(), "computePreviews", Qt::QueuedConnection,
+            Q_ARG(Qvx::PreviewsKey, key), Q_ARG(Qvx::IComputationCache*, started),
+            Q_ARG(Qvx::PreviewComputationHints, hints));
+        return answer(*started);
     }
 
     Maker resourceMaker(AbstractResource* resource)

@@ -80,9 +80,11 @@ TEST_F(PreviewsManagerTest, AResourceIsComputedOnceAnnouncedInOrderAndThenAnswer
     AbstractResource* resource = addResource("brush");
     SignalLog log(*manager);
 
+    holdGate(); // so that no answer holds a computation finished meanwhile
     EXPECT_EQ(iconColor(manager->icon(resource)), kGray);
     EXPECT_EQ(iconColor(manager->icon(resource)), kGray); // in flight: nothing new queued
     EXPECT_EQ(manager->pendingCount(), 1);
+    releaseGate();
     settle();
 
     EXPECT_EQ(log.events, QStringList({ "generation", "updated", "generated" }));
@@ -138,8 +140,11 @@ TEST_F(PreviewsManagerTest, RequestsDecideFromTheStateOfTheEntry)
         settle();
         ASSERT_EQ(iconColor(manager->icon(source)), kRed);
 
+        // Held, so that the answer cannot already hold a computation finished meanwhile.
+        holdGate();
         row.change(script);
         EXPECT_EQ(iconColor(manager->icon(source)), row.answerAfterChange);
+        releaseGate();
         settle();
         script.throwInHash = false;
         script.nullComputation = false;
@@ -227,7 +232,9 @@ TEST_F(PreviewsManagerTest, TheGateHoldsComputationsButNotStoredPreviews)
 
     holdGate();
     Object source = uniform();
-    EXPECT_EQ(iconColor(manager->icon(stored)), kGray);
+    // Loading, unless the stored set was decoded in the instant before the answer.
+    const QRgb first = iconColor(manager->icon(stored));
+    EXPECT_TRUE(first == kGray || isNear(first, kGreen));
     EXPECT_EQ(iconColor(manager->icon(source)), kGray);
     QElapsedTimer timer;
     timer.start();
@@ -333,7 +340,9 @@ TEST_F(PreviewsManagerTest, AnEntryPricedAboveTheBudgetStillAnswersAndAnnounces)
     ASSERT_EQ(log.updates(), 1);
     EXPECT_EQ(log.colors[0], kRed);
     // Too big to be kept: the next request computes again.
+    holdGate();
     EXPECT_EQ(iconColor(manager->icon(source)), kGray);
+    releaseGate();
     settle();
     EXPECT_EQ(script.creations.load(), 2);
 }
@@ -372,7 +381,7 @@ TEST(PreviewsComputationCache, ScalesDownIntoTheHintsAndSharesIconsOfOneImage)
     EXPECT_EQ(results["wide"].size(), QSize(512, 256));
     EXPECT_EQ(results["small"].size(), QSize(300, 200));
     results["same"] = results["wide"];
-    const Previews icons = IComputationCache::iconsFrom(results);
+    const Previews icons = IComputationCache::iconsFrom(std::move(results));
     EXPECT_EQ(icons["wide"].cacheKey(), icons["same"].cacheKey());
     EXPECT_NE(icons["wide"].cacheKey(), icons["small"].cacheKey());
 }

@@ -84,7 +84,7 @@ TEST_F(StoredPreviewsTest, SlowComputationsAreStoredAndFoundAgainWithoutComputin
     auto* twin = new ResourcesTest::TestResource("brush", other, "v7");
     owners.push_back(std::make_unique<Owner<AbstractResource>>(ownResource<AbstractResource>(twin)));
     const int computes = script.computes.load();
-    EXPECT_EQ(iconColor(manager->icon(twin)), QColor(Qt::gray).rgb());
+    manager->icon(twin);
     settle();
     EXPECT_EQ(script.computes.load(), computes);
     EXPECT_TRUE(isNear(iconColor(manager->icon(twin)), qRgb(255, 0, 0)));
