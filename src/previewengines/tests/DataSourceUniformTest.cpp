@@ -65,6 +65,7 @@ TEST_F(DataSourceUniformTest, SwatchesShowTheEncodedClampedColourAtTheOpacity)
         { 1.0f, 1.0f, 1.0f, 0.0f, qRgba(255, 255, 255, 0) }, // transparent
         { 0.0f, 0.0f, 1.0f, 0.5f, qRgba(0, 0, 255, 128) },
         { 0.002f, 0.0f, 0.0f, 1.0f, qRgba(7, 0, 0, 255) }, // the linear segment: 12.92 x
+        { 0.0f, 1.0f, 0.0f, 1.5f, qRgba(0, 255, 0, 255) }, // an opacity above 1 is opaque, not refused
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.r << " " << row.g << " " << row.b << " " << row.opacity);

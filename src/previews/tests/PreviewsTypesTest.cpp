@@ -72,6 +72,15 @@ TEST(PreviewsKeyTest, KeysCompareHashAndMatchTheirTargets)
     EXPECT_FALSE(objectKey.matches(other, source.uid()));
     EXPECT_FALSE(objectKey.matches(brush));
     EXPECT_FALSE(key.matches(source));
+
+    // An object whose data context carries no resource context has a key without context that matches it.
+    DataContext bare;
+    Object alone = bare.createObject("DataSourceUniform");
+    const PreviewsKey aloneKey = PreviewsKey::forObject(alone);
+    EXPECT_TRUE(aloneKey.context.isEmpty());
+    EXPECT_TRUE(aloneKey.matches(alone));
+    EXPECT_FALSE(aloneKey.matches(source));
+    EXPECT_FALSE(objectKey.matches(alone));
 }
 
 TEST(PreviewsMetaTypes, TravelUnderTheirNames)

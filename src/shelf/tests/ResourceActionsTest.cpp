@@ -98,6 +98,33 @@ TEST_F(ShelfActions, ExportsTakeAFreeNameInTheChosenFolder)
     EXPECT_EQ(files, QStringList({ "brush.tlpr", "brush_1.tlpr", "brush_3.tlpr", "brush_4.tlpr" }));
 }
 
+TEST_F(ShelfActions, AFailedExportIsLoggedAndShown)
+{
+    ResourcePreset* brush = brushPreset("brush");
+    // A folder that exists and that nothing, root included, can create files in.
+    const QString folder = QStringLiteral("/proc/self");
+    test::ModalAnswers answers;
+    answers.then(QStringLiteral("QFileDialog"), [folder](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        dialog->setDirectory(folder);
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(folder);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QString text;
+    answers.then(QStringLiteral("shelf_error_export_message_box"), [&text](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    ResourcesTest::QtMessages messages;
+    findAction(ResourceActions::actionsFor(brush, &undoStack), "Export resource...")->trigger();
+    answers.finish();
+    EXPECT_TRUE(answers.done()) << answers.seen.join(", ").toStdString();
+    EXPECT_TRUE(text.startsWith("The resource could not be exported:")) << text.toStdString();
+    EXPECT_TRUE(messages.texts.filter("[DBG ERROR][Shelf]").size() == 1) << messages.texts.join("\n").toStdString();
+}
+
 TEST_F(ShelfActions, ACustomPreviewIsSetUpdatedAndRemovedFromTheMenu)
 {
     const QString image = path("custom.png");
