@@ -3,6 +3,7 @@
 #include "data/src/DataContext.h"
 #include "datautils/src/DocumentBuilders.h"
 #include "datautils/src/LayerInstance.h"
+#include "dataviews/src/DefaultDataViewDelegate.h"
 #include "dataviews/src/ExplorerModel.h"
 #include "dataviews/src/ObjectItem.h"
 #include "dataviews/src/ObjectMemberItem.h"
@@ -24,6 +25,7 @@ struct DefaultDataView::Impl_
     }
 
     QTreeView* tree = nullptr;
+    DefaultDataViewDelegate* delegate = nullptr;
     std::unique_ptr<ExplorerModel> model;
 };
 
@@ -35,6 +37,14 @@ DefaultDataView::DefaultDataView(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     impl_->tree = new QTreeView(this);
     layout->addWidget(impl_->tree);
+    impl_->delegate = new DefaultDataViewDelegate(impl_->tree);
+    impl_->tree->setItemDelegate(impl_->delegate);
+    connect(
+        impl_->delegate, &DefaultDataViewDelegate::setCurrentIndexRequested, impl_->tree, &QTreeView::setCurrentIndex);
+    connect(impl_->delegate, &DefaultDataViewDelegate::requestAddData, this,
+        &DefaultDataView::emit_add_object_or_struct_requested);
+    connect(impl_->delegate, &DefaultDataViewDelegate::requestDeleteData, this,
+        &DefaultDataView::emit_remove_object_or_struct_requested);
     connect(impl_->tree->header(), &QHeaderView::sectionDoubleClicked, this, &DefaultDataView::adjustHeaderColumn);
 }
 
@@ -43,6 +53,11 @@ DefaultDataView::~DefaultDataView() = default;
 QTreeView* DefaultDataView::tree() const
 {
     return impl_->tree;
+}
+
+DefaultDataViewDelegate* DefaultDataView::delegate() const
+{
+    return impl_->delegate;
 }
 
 ExplorerModel* DefaultDataView::model() const

@@ -9,6 +9,7 @@ class QTreeView;
 
 namespace Qvx {
 
+class DefaultDataViewDelegate;
 class ExplorerModel;
 
 // The generic tree editor of any Object that has no panel of its own: two columns, "Name" and "Value", one row
@@ -25,6 +26,8 @@ public:
     ~DefaultDataView() override;
 
     QTreeView* tree() const;
+    // Edits and paints the values; its array menus become the add and remove requests below.
+    DefaultDataViewDelegate* delegate() const;
     // Null until the first valid load.
     ExplorerModel* model() const;
 
