@@ -283,7 +283,11 @@ class DefaultDataViewDelegate::Impl_
 {
 public:
     MatrixIntWidget* intWidget() { return made(intMatrixWidget); }
-    MatrixFloatWidget* floatWidget() { return made(floatMatrixWidget); }
+    // One per shape, so that cells of different shapes never rebuild a dialog's tabs.
+    MatrixFloatWidget* floatWidget(Kind kind)
+    {
+        return made(floatMatrixWidgets[kind == Kind::Float2 ? 0 : kind == Kind::Matrix3 ? 1 : 2]);
+    }
     ColorButton* button() { return made(colorButton); }
     RgbaColorIndicator* indicator() { return made(colorIndicator); }
 
@@ -296,7 +300,7 @@ private:
     }
 
     std::unique_ptr<MatrixIntWidget> intMatrixWidget;
-    std::unique_ptr<MatrixFloatWidget> floatMatrixWidget;
+    std::unique_ptr<MatrixFloatWidget> floatMatrixWidgets[3];
     std::unique_ptr<ColorButton> colorButton;
     std::unique_ptr<RgbaColorIndicator> colorIndicator;
 };
@@ -321,7 +325,7 @@ void DefaultDataViewDelegate::paint(
         widget->setMatrix(intMatrix(value, kind));
         paintWidget(painter, option, widget);
     } else if (isFloatMatrix(kind)) {
-        MatrixFloatWidget* widget = impl_->floatWidget();
+        MatrixFloatWidget* widget = impl_->floatWidget(kind);
         widget->setMatrix(floatMatrix(value, kind));
         paintWidget(painter, option, widget);
     } else if (kind == Kind::ByteArray || kind == Kind::Enum || kind == Kind::WeakRef) {
@@ -365,7 +369,7 @@ QSize DefaultDataViewDelegate::sizeHint(const QStyleOptionViewItem& option, cons
         return widget->sizeHint();
     }
     if (isFloatMatrix(kind)) {
-        MatrixFloatWidget* widget = impl_->floatWidget();
+        MatrixFloatWidget* widget = impl_->floatWidget(kind);
         widget->setMatrix(floatMatrix(value, kind));
         return widget->sizeHint();
     }

@@ -332,6 +332,18 @@ TEST_F(TreeDelegate, ArrayMenusAddAndDeleteElements)
         QStringList({ "DataLayerColor", "DataLayerGroup", "DataLayerInstance" }));
     EXPECT_EQ(DefaultDataViewDelegate::concreteClassNames(*DataTypeRegistry::instance().findClass("DvChild")),
         QStringList({ "DvChild" }));
+    // Intermediate classes give way to their derived classes, except the separator, which is offered too.
+    QStringList actions
+        = DefaultDataViewDelegate::concreteClassNames(*DataTypeRegistry::instance().findClass("DataActionBase"));
+    EXPECT_TRUE(actions.contains("DataActionSeparator"));
+    EXPECT_TRUE(actions.contains("DataActionFill"));
+    for (const QString& name : actions) {
+        if (name != "DataActionSeparator") {
+            EXPECT_TRUE(DataTypeRegistry::instance().derivedClasses(name.toStdString()).empty())
+                << name.toStdString();
+        }
+    }
+    EXPECT_EQ(actions.removeDuplicates(), 0);
 
     pickFromMenu([&] { rightClick(row("layers", 0)); }, "Add DataLayerColor");
     QCoreApplication::processEvents();
