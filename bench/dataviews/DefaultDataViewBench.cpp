@@ -8,15 +8,28 @@
 //                       tree has laid out and painted the new row, over one bare appendRow on the expanded
 //                       QStandardItemModel (a beginInsertRows/endInsertRows pair) in the same way
 //                                                                                       aim: ratio <= 3
+//   BM_RepaintValueCells one repaint of a tree showing 40 Matrix4 and 40 Float3 cells (a struct array of 40
+//                       elements, expanded) into an image, over rendering 80 ready-made widgets of those
+//                       kinds (MatrixFloatWidget, ColorButton) at the same places into an image of the same
+//                       size, timed in the same iteration                               aim: ratio <= 1.5
+//                       (plain_tree_ms: the same tree with Qt's own delegate, the cost of the rows and the
+//                       names alone, which the aim's bound leaves out)
 #include "data/src/DataContext.h"
 #include "data/src/DataObjectModel.h"
 #include "data/src/DataTypeRegistry.h"
+#include "data/src/DataValueMetaTypes.h"
 #include "datautils/src/DataModifier.h"
 #include "dataviews/src/DefaultDataView.h"
+#include "dataviews/src/DefaultDataViewDelegate.h"
 #include "dataviews/src/ExplorerModel.h"
+#include "k7widgets/src/ColorButton.h"
+#include "widgets/src/MatrixWidgets.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -32,6 +45,21 @@ public:
     QVX_DATA_CLASS(BvElement)
     int32_t count;
     ByteArray name;
+};
+
+class BvCell : public DataContentBase
+{
+public:
+    QVX_DATA_CLASS(BvCell)
+    Matrix4 matrix;
+    Float3 colour;
+};
+
+class BvCells : public DataObjectBase
+{
+public:
+    QVX_DATA_CLASS(BvCells)
+    DataArray<BvCell> cells;
 };
 
 class BvWide : public DataObjectBase
@@ -141,6 +169,8 @@ public:
 };
 
 QVX_DATA_DESCRIPTOR(BvElement, DataObjectBase, QVX_DATA_FIELD(count) QVX_DATA_FIELD(name))
+QVX_DATA_DESCRIPTOR(BvCell, DataContentBase, QVX_DATA_FIELD(matrix) QVX_DATA_FIELD(colour))
+QVX_DATA_DESCRIPTOR(BvCells, DataObjectBase, QVX_DATA_FIELD(cells))
 QVX_DATA_DESCRIPTOR(BvWide, DataObjectBase,
     QVX_DATA_FIELD(f00) QVX_DATA_FIELD(f01) QVX_DATA_FIELD(f02) QVX_DATA_FIELD(f03) QVX_DATA_FIELD(f04) QVX_DATA_FIELD(
         f05) QVX_DATA_FIELD(f06) QVX_DATA_FIELD(f07) QVX_DATA_FIELD(f08) QVX_DATA_FIELD(f09) QVX_DATA_FIELD(f10)
@@ -333,11 +363,93 @@ void BM_AppendElement(benchmark::State& state)
     state.counters["bare_ms"] = 1e3 * theirs / state.iterations();
 }
 
+void BM_RepaintValueCells(benchmark::State& state)
+{
+    constexpr int kCells = 40;
+    DataTypeRegistry::registerClass<PaintData::DataObjectBase>();
+    DataTypeRegistry::registerClass<BenchData::BvCell>();
+    DataTypeRegistry::registerClass<BenchData::BvCells>();
+    DataContext context;
+    Object cells = context.createObject("BvCells");
+    for (int i = 0; i < kCells; ++i) {
+        Struct cell = context.createStruct("BvCell");
+        cell.setPrimitive("matrix", Primitive(PaintData::Matrix4(PaintData::Matrix4::Identity() * float(i))));
+        cell.setPrimitive("colour", Primitive(PaintData::Float3(0.1f, 0.5f, float(i) / kCells)));
+        cells.appendStruct("cells", cell);
+    }
+    DefaultDataView view;
+    view.setData(cells);
+    QTreeView* tree = view.tree();
+    tree->expandAll();
+    // Tall enough to show every row.
+    view.resize(600, 8000);
+    view.show();
+    QApplication::processEvents();
+    QImage image(tree->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+
+    // The same cells as ready-made widgets at the rectangles the tree gives them.
+    std::vector<std::unique_ptr<QWidget>> widgets;
+    std::vector<QRect> places;
+    const QModelIndex array = view.model()->index(0, 0);
+    for (int i = 0; i < kCells; ++i) {
+        const QModelIndex element = view.model()->index(i, 0, array);
+        for (int r = 0; r < view.model()->rowCount(element); ++r) {
+            const QModelIndex value = view.model()->index(r, 1, element);
+            const QVariant data = value.data();
+            if (data.userType() == qMetaTypeId<PaintData::Matrix4>()) {
+                widgets.push_back(
+                    std::make_unique<MatrixFloatWidget>(Eigen::MatrixXf(data.value<PaintData::Matrix4>())));
+                places.push_back(tree->visualRect(value));
+            } else {
+                auto button = std::make_unique<ColorButton>();
+                button->setValue(data.value<PaintData::Float3>());
+                widgets.push_back(std::move(button));
+                QRect place = tree->visualRect(value);
+                place.setWidth(50);
+                places.push_back(place);
+            }
+            widgets.back()->setGeometry(places.back());
+        }
+    }
+    QImage bound(image.size(), QImage::Format_ARGB32_Premultiplied);
+    // The floor: the same tree with Qt's own delegate, which paints the values as nothing but text.
+    QStyledItemDelegate plain;
+    double ours = 0;
+    double theirs = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        tree->viewport()->render(&image);
+        ours += seconds(start);
+
+        tree->setItemDelegate(&plain);
+        start = Clock::now();
+        tree->viewport()->render(&image);
+        floor += seconds(start);
+        tree->setItemDelegate(view.delegate());
+
+        start = Clock::now();
+        {
+            QPainter painter(&bound);
+            for (size_t i = 0; i < widgets.size(); ++i)
+                widgets[i]->render(
+                    &painter, places[i].topLeft(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
+        theirs += seconds(start);
+    }
+    state.counters["ratio"] = ours / theirs;
+    state.counters["tree_ms"] = 1e3 * ours / state.iterations();
+    state.counters["widgets_ms"] = 1e3 * theirs / state.iterations();
+    state.counters["plain_tree_ms"] = 1e3 * floor / state.iterations();
+    state.counters["cells"] = double(widgets.size());
+}
+
 } // namespace
 
 BENCHMARK(BM_SetData)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpandArray)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendElement)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintValueCells)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
