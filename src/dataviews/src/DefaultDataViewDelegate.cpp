@@ -322,10 +322,13 @@ void DefaultDataViewDelegate::paint(
     const Kind kind = kindOf(value);
     if (isIntVector(kind)) {
         MatrixIntWidget* widget = impl_->intWidget();
+        // Sized first: the cells are laid out by the size the matrix arrives at.
+        widget->setGeometry(painter->deviceTransform().mapRect(option.rect));
         widget->setMatrix(intMatrix(value, kind));
         paintWidget(painter, option, widget);
     } else if (isFloatMatrix(kind)) {
         MatrixFloatWidget* widget = impl_->floatWidget(kind);
+        widget->setGeometry(painter->deviceTransform().mapRect(option.rect));
         widget->setMatrix(floatMatrix(value, kind));
         paintWidget(painter, option, widget);
     } else if (kind == Kind::ByteArray || kind == Kind::Enum || kind == Kind::WeakRef) {

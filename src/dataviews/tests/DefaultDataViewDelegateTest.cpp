@@ -14,6 +14,7 @@
 #include "paintdata/src/PaintDataRegistration.h"
 #include "utils/src/SignalConnections.h"
 #include "widgets/src/MatrixDialogs.h"
+#include "widgets/src/MatrixWidgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -339,8 +340,7 @@ TEST_F(TreeDelegate, ArrayMenusAddAndDeleteElements)
     EXPECT_TRUE(actions.contains("DataActionFill"));
     for (const QString& name : actions) {
         if (name != "DataActionSeparator") {
-            EXPECT_TRUE(DataTypeRegistry::instance().derivedClasses(name.toStdString()).empty())
-                << name.toStdString();
+            EXPECT_TRUE(DataTypeRegistry::instance().derivedClasses(name.toStdString()).empty()) << name.toStdString();
         }
     }
     EXPECT_EQ(actions.removeDuplicates(), 0);
@@ -391,6 +391,17 @@ TEST_F(TreeDelegate, AColourWithAlphaPaintsOverTheCheckerboardInABlackFrame)
     EXPECT_TRUE(both); // the checkerboard shows through
     // Past the 50-pixel swatch the row's background shows.
     EXPECT_NE(QColor(grab.pixel(x0 + 60, cell.height() / 2)), inside);
+
+    // A vector cell paints as the matrix widget does at the cell's size, from the first paint on.
+    root.setPrimitive("f2", Primitive(Float2(1.5f, -2)));
+    QTest::qWait(20);
+    const QRect vectorCell = tree()->visualRect(row("f2"));
+    MatrixFloatWidget reference(Eigen::Vector2f(1.5f, -2));
+    reference.setFont(tree()->font());
+    reference.setPalette(tree()->palette());
+    reference.resize(vectorCell.size());
+    EXPECT_EQ(tree()->viewport()->grab(vectorCell).toImage().convertToFormat(QImage::Format_RGB32),
+        reference.grab().toImage().convertToFormat(QImage::Format_RGB32));
 
     // An edit through another modifier repaints the cell.
     root.setPrimitive("f4", Primitive(Float4(0, 0, 1, 1)));
