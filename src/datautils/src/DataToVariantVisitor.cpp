@@ -10,31 +10,6 @@
 
 namespace Qvx {
 
-namespace {
-
-template <typename V> QVariant componentList(const V& vector)
-{
-    QVariantList list;
-    list.reserve(static_cast<int>(vector.size()));
-    for (Eigen::Index i = 0; i < vector.size(); ++i)
-        list.append(QVariant(vector[i]));
-    return list;
-}
-
-// Row after row: item r * n + c is element (r, c), the transpose of the column-major storage.
-template <typename M> QVariant matrixList(const M& matrix)
-{
-    QVariantList list;
-    list.reserve(static_cast<int>(matrix.size()));
-    for (Eigen::Index r = 0; r < matrix.rows(); ++r) {
-        for (Eigen::Index c = 0; c < matrix.cols(); ++c)
-            list.append(QVariant(matrix(r, c)));
-    }
-    return list;
-}
-
-} // namespace
-
 // The tree is built bottom-up on a stack of open parts: a part is finished when its walk ends, handed to the
 // modifier, and its value, when valid, goes into the part below it (under the member's name in a map, at the
 // end of a list). Each part is therefore built exactly once, and its children's values are shared into it,
@@ -222,12 +197,12 @@ void DataToVariantVisitor::filteredVisitByteArray(const PaintData::ByteArray& va
 
 void DataToVariantVisitor::filteredVisitMatrix4(const PaintData::Matrix4& value)
 {
-    d->assign(matrixList(value));
+    d->assign(matrixToVariant(value));
 }
 
 void DataToVariantVisitor::filteredVisitMatrix3(const PaintData::Matrix3& value)
 {
-    d->assign(matrixList(value));
+    d->assign(matrixToVariant(value));
 }
 
 void DataToVariantVisitor::filteredVisitUInt64(uint64_t value)
@@ -252,17 +227,17 @@ void DataToVariantVisitor::filteredVisitEnum(const PaintData::EnumBase& value)
 
 void DataToVariantVisitor::filteredVisitInt4(const PaintData::Int4& value)
 {
-    d->assign(componentList(value));
+    d->assign(vectorToVariant(value));
 }
 
 void DataToVariantVisitor::filteredVisitInt3(const PaintData::Int3& value)
 {
-    d->assign(componentList(value));
+    d->assign(vectorToVariant(value));
 }
 
 void DataToVariantVisitor::filteredVisitInt2(const PaintData::Int2& value)
 {
-    d->assign(componentList(value));
+    d->assign(vectorToVariant(value));
 }
 
 void DataToVariantVisitor::filteredVisitInt(int32_t value)
@@ -272,17 +247,17 @@ void DataToVariantVisitor::filteredVisitInt(int32_t value)
 
 void DataToVariantVisitor::filteredVisitFloat4(const PaintData::Float4& value)
 {
-    d->assign(componentList(value));
+    d->assign(vectorToVariant(value));
 }
 
 void DataToVariantVisitor::filteredVisitFloat3(const PaintData::Float3& value)
 {
-    d->assign(componentList(value));
+    d->assign(vectorToVariant(value));
 }
 
 void DataToVariantVisitor::filteredVisitFloat2(const PaintData::Float2& value)
 {
-    d->assign(componentList(value));
+    d->assign(vectorToVariant(value));
 }
 
 void DataToVariantVisitor::filteredVisitFloat(float value)
