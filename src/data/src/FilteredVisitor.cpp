@@ -39,13 +39,55 @@ enum class Test
     Exact, // QRegExp::exactMatch
     Suffix, // wildcard "*literal"
     Equal, // fixed string
+    NoSuffix, // regular expression "(?<!literal)...(?<!literal)$": ends with none of them, ignoring case
+    NoPrefix, // regular expression "^(?!literal)": does not start with it, ignoring case
 };
 
 struct Compiled
 {
     Test test;
     QString literal;
+    QStringList literals;
 };
+
+// The negative look-arounds the script trees prune with, run on every member of a document, cost a regular
+// expression search each; these shapes with plain literals are answered by string comparison instead. A path
+// ending in a newline (where "$" has two places to match) still goes to the expression.
+bool isPlainLiteral(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        const bool ok
+            = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '/';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool parseLookBehinds(const QString& pattern, QStringList& literals)
+{
+    static const QLatin1String open("(?<!");
+    if (!pattern.endsWith(QLatin1Char('$')))
+        return false;
+    int at = 0;
+    const int end = pattern.size() - 1;
+    while (at < end) {
+        if (!pattern.midRef(at).startsWith(open))
+            return false;
+        const int close = pattern.indexOf(QLatin1Char(')'), at + open.size());
+        if (close < 0 || close >= end)
+            return false;
+        const QString literal = pattern.mid(at + open.size(), close - at - open.size());
+        if (!isPlainLiteral(literal))
+            return false;
+        literals.append(literal);
+        at = close + 1;
+    }
+    return !literals.isEmpty();
+}
 
 bool hasWildcardCharacters(const QString& text)
 {
@@ -59,12 +101,23 @@ bool hasWildcardCharacters(const QString& text)
 
 Compiled compile(const QString& pattern, int syntax)
 {
+    if (syntax == 0) {
+        QStringList literals;
+        if (parseLookBehinds(pattern, literals))
+            return { Test::NoSuffix, QString(), literals };
+        static const QLatin1String lookAhead("^(?!");
+        if (pattern.startsWith(lookAhead) && pattern.endsWith(QLatin1Char(')'))) {
+            const QString literal = pattern.mid(lookAhead.size(), pattern.size() - lookAhead.size() - 1);
+            if (isPlainLiteral(literal))
+                return { Test::NoPrefix, literal, {} };
+        }
+    }
     if (syntax == QRegExp::FixedString)
-        return { Test::Equal, pattern };
+        return { Test::Equal, pattern, {} };
     if ((syntax == QRegExp::Wildcard || syntax == QRegExp::WildcardUnix) && pattern.startsWith(QLatin1Char('*'))
         && !hasWildcardCharacters(pattern.mid(1)))
-        return { Test::Suffix, pattern.mid(1) };
-    return { syntax == 0 ? Test::Search : Test::Exact, QString() };
+        return { Test::Suffix, pattern.mid(1), {} };
+    return { syntax == 0 ? Test::Search : Test::Exact, QString(), {} };
 }
 
 } // namespace
@@ -114,6 +167,22 @@ struct FilteredVisitor::Impl_
                 break;
             case Test::Equal:
                 hit = path == tests[i].literal;
+                break;
+            case Test::NoSuffix:
+                if (path.endsWith(QLatin1Char('\n'))) {
+                    hit = patterns[i].regularExpression.match(path).hasMatch();
+                } else {
+                    hit = true;
+                    for (const QString& literal : tests[i].literals) {
+                        if (path.endsWith(literal, Qt::CaseInsensitive)) {
+                            hit = false;
+                            break;
+                        }
+                    }
+                }
+                break;
+            case Test::NoPrefix:
+                hit = !path.startsWith(tests[i].literal, Qt::CaseInsensitive);
                 break;
             }
             if (hit)

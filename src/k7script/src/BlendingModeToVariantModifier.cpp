@@ -1,7 +1,6 @@
 #include "k7script/src/BlendingModeToVariantModifier.h"
 
 #include "datautils/src/ChannelTypes.h"
-#include "datautils/src/LayerPresenter.h"
 #include "datautils/src/MaterialStackPresenter.h"
 #include "datautils/src/PreviewsUtils.h"
 #include "k7script/src/VariantTreeEdits.h"
@@ -17,15 +16,10 @@ namespace {
 const QString kChannel = QStringLiteral("channel");
 const QString kBlendingList = QStringLiteral("perChannelBlending");
 
-bool isLayer(const Object& object)
-{
-    return object.isValid() && LayerPresenter(object).isValid();
-}
-
 // A blending entry of a layer itself (not of an action, which has blending lists too).
 bool isLayerBlending(const Struct& entry, const Object& owner)
 {
-    return isLayer(owner) && entry.typeName() == PaintData::DataBlending::staticDescriptor()->name;
+    return isLayerObject(owner) && entry.typeName() == PaintData::DataBlending::staticDescriptor()->name;
 }
 
 // The entry's channels all belong to the stack its layer lies in.
@@ -84,7 +78,7 @@ void BlendingModeToVariantModifier::modifyStruct(QVariant& value, const Struct& 
 void BlendingModeToVariantModifier::modifyArrayMember(
     QVariant& value, const std::string& memberName, const Object& owner)
 {
-    if (memberName != "perChannelBlending" || !isLayer(owner))
+    if (memberName != "perChannelBlending" || !isLayerObject(owner))
         return;
     QVariantMap byChannel;
     for (const QVariant& element : value.toList()) {
@@ -97,7 +91,7 @@ void BlendingModeToVariantModifier::modifyArrayMember(
 
 void BlendingModeToVariantModifier::modifyObject(QVariant& value, const Object& object)
 {
-    if (isLayer(object))
+    if (isLayerObject(object))
         value = value.toMap().value(kBlendingList);
 }
 

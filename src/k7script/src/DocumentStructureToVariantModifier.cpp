@@ -67,7 +67,8 @@ void DocumentStructureToVariantModifier::modifyObject(QVariant& value, const Obj
         renameKey(map, QStringLiteral("label"), QStringLiteral("name"));
         map.insert(QStringLiteral("selected"), K7AppState::instance()->editedStack() == object);
         map.insert(QStringLiteral("channels"), channelIdentifiers(stack));
-    } else if (const LayerPresenter layer(object); layer.isValid()) {
+    } else if (isLayerObject(object)) {
+        const LayerPresenter layer(object);
         hoistValue(map, { QStringLiteral("subStack"), QStringLiteral("items") }, QStringLiteral("layers"));
         renameKey(map, QStringLiteral("label"), QStringLiteral("name"));
         // Scripts hand this number back as a layer path, which holds 32 bits.

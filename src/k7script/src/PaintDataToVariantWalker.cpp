@@ -159,7 +159,7 @@ template <typename T> void walkPointer(const DataPointer<T>& pointer, Walker& wa
 
 template <typename T> void walkArray(const DataArray<T>& array, Walker& walker)
 {
-    walker.beginArray();
+    walker.beginArray(static_cast<int>(array.size()));
     for (const T& element : array)
         walkObject<T>(element, walker);
     walker.endNode();
@@ -167,7 +167,7 @@ template <typename T> void walkArray(const DataArray<T>& array, Walker& walker)
 
 template <typename T> void walkPointerArray(const DataPointerArray<T>& array, Walker& walker)
 {
-    walker.beginArray();
+    walker.beginArray(static_cast<int>(array.size()));
     for (const T* element : array) {
         // The arrays refuse null children; should one get in all the same, a null item keeps the indices of
         // the list paired with those of the array.

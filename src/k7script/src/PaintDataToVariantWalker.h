@@ -44,7 +44,13 @@ public:
     const QString& currentKey() const { return keyPath_.back(); }
 
     void beginObject() { nodeStack_.emplace_back(std::in_place_index<0>); }
-    void beginArray() { nodeStack_.emplace_back(std::in_place_index<1>); }
+    // `expectedSize` only reserves room in the list.
+    void beginArray(int expectedSize = 0)
+    {
+        nodeStack_.emplace_back(std::in_place_index<1>);
+        if (expectedSize > 0)
+            std::get<1>(nodeStack_.back()).reserve(expectedSize);
+    }
     // Into a map node under the current key (replacing what it held), appended to a list node.
     void store(const QVariant& value);
     // Closes the top node and stores it, moved, into the node below.

@@ -1,6 +1,7 @@
 #include "k7script/src/VariantTreeEdits.h"
 
 #include "datautils/src/DataToVariantVisitor.h"
+#include "paintdata/src/DataLayers.h"
 
 namespace Qvx {
 
@@ -14,6 +15,12 @@ void buildVariantTree(
     visitor.setModifier(modifier);
     root.accept(visitor);
     result = visitor.result();
+}
+
+bool isLayerObject(const Object& object)
+{
+    return object.is<PaintData::DataLayerColor>() || object.is<PaintData::DataLayerGroup>()
+        || object.is<PaintData::DataLayerInstance>();
 }
 
 void renameKey(QVariantMap& map, const QString& from, const QString& to, const VariantTransform& transform)

@@ -20,6 +20,10 @@ using VariantTransform = std::function<QVariant(const QVariant&)>;
 void buildVariantTree(
     QVariant& result, const Object& root, const QStringList& patterns, const VariantModifierFunction& modifier);
 
+// A paint or fill layer, a folder or an instance layer, by exact class: what the layer presenter counts as a
+// layer, told without reading the layer's content.
+bool isLayerObject(const Object& object);
+
 // Moves the value under `from` to `to` (replacing what `to` held), through `transform` when one is given.
 // Without `from` nothing changes and `to` is not created; `from` equal to `to` only transforms.
 void renameKey(QVariantMap& map, const QString& from, const QString& to, const VariantTransform& transform = {});

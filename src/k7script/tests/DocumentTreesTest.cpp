@@ -5,6 +5,7 @@
 #include "data/src/DataContext.h"
 #include "datautils/src/ChannelTypes.h"
 #include "datautils/src/DocumentBuilders.h"
+#include "datautils/src/LayerPresenter.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/src/MaterialStackPresenter.h"
 #include "datautils/src/PreviewsUtils.h"
@@ -315,6 +316,18 @@ TEST_F(DocumentTrees, BlendingIsKeyedByTheStacksChannelsWithModeLabelsAndPercent
     EXPECT_FALSE(tree.isValid());
     BlendingModeToVariantModifier().buildTree(tree, Object());
     EXPECT_FALSE(tree.isValid());
+}
+
+TEST_F(DocumentTrees, TheTreesCountAsLayersWhatTheLayerPresenterDoes)
+{
+    const Object objects[]
+        = { createPaintLayer(context()), createFillLayer(context(), 0x1, {}), createFolder(context()),
+              context().createObject("DataLayerInstance"), context().createObject("DataLayerPaintBase"),
+              context().createObject("DataLayerBase"), context().createObject("DataStackLayers"), Object() };
+    for (const Object& object : objects)
+        EXPECT_EQ(isLayerObject(object), LayerPresenter(object).isValid())
+            << (object.isNull() ? "null" : object.typeName());
+    EXPECT_TRUE(isLayerObject(objects[1]));
 }
 
 TEST(VariantTreeEdits, RenameKeyAndHoistValueChangeNothingWhenAKeyIsMissing)

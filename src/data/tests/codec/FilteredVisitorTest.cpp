@@ -105,6 +105,17 @@ TEST(FilteredVisitor, PatternsSkipMatchingMembers)
         { { "/a/.*" }, 3, { "a", "b" }, false },
         { { "/a/.*" }, 3, { "b", "a", "c" }, true }, // QRegExp must match the whole path
         { { "*/time", "*/hits" }, 1, { "strokes", "hits" }, false },
+        // Look-arounds of plain literals, answered without the expression engine, as the engine would.
+        { { "(?<!/materials)(?<!/label)$" }, 0, { "materials" }, true },
+        { { "(?<!/materials)(?<!/label)$" }, 0, { "materials", "uid" }, false },
+        { { "(?<!/materials)(?<!/label)$" }, 0, { "label", "LABEL" }, true },
+        { { "(?<!/materials)(?<!/label)$" }, 0, { "label", "x" }, false },
+        { { "(?<!/materials)(?<!/label)$" }, 0, { "xmaterials" }, false },
+        { { "(?<!/a.b)$" }, 0, { "aXb" }, true }, // not a plain literal: the expression decides
+        { { "^(?!/perChannelBlending)" }, 0, { "perChannelBlending", "opacity" }, true },
+        { { "^(?!/perChannelBlending)" }, 0, { "PERCHANNELBLENDING" }, true },
+        { { "^(?!/perChannelBlending)" }, 0, { "enabled" }, false },
+        { { "^(?!/perChannelBlending)" }, 0, { "perChannelBlendingX" }, true },
     };
     for (const auto& c : cases) {
         RecordingVisitor visitor(c.patterns, c.syntax);
