@@ -88,26 +88,21 @@ template <> struct Dispatch<DataDecalHitBase>
     using List = TypeList<DataDecalHitRect, DataDecalHitPunctual>;
 };
 
-template <typename V> struct ContainerKind
+enum class Holder
 {
-    static constexpr int value = 0;
+    Value,
+    Pointer,
+    PointerArray,
+    Array,
+    WeakRef,
 };
-template <typename T> struct ContainerKind<DataPointer<T>>
-{
-    static constexpr int value = 1;
-};
-template <typename T> struct ContainerKind<DataPointerArray<T>>
-{
-    static constexpr int value = 2;
-};
-template <typename T> struct ContainerKind<DataArray<T>>
-{
-    static constexpr int value = 3;
-};
-template <typename T> struct ContainerKind<DataWeakRef<T>>
-{
-    static constexpr int value = 4;
-};
+
+// How a member holds what it holds; every other type is a value.
+template <typename V> constexpr Holder holderOf = Holder::Value;
+template <typename T> constexpr Holder holderOf<DataPointer<T>> = Holder::Pointer;
+template <typename T> constexpr Holder holderOf<DataPointerArray<T>> = Holder::PointerArray;
+template <typename T> constexpr Holder holderOf<DataArray<T>> = Holder::Array;
+template <typename T> constexpr Holder holderOf<DataWeakRef<T>> = Holder::WeakRef;
 
 template <typename T> void walkMembers(const T& object, Walker& walker);
 
@@ -184,14 +179,14 @@ template <typename V> constexpr bool isSkipped = std::is_same_v<V, DataPointerAr
 
 template <typename V> void storeValue(const V& value, Walker& walker)
 {
-    constexpr int kind = ContainerKind<V>::value;
-    if constexpr (kind == 1) {
+    constexpr Holder holder = holderOf<V>;
+    if constexpr (holder == Holder::Pointer) {
         walkPointer(value, walker);
-    } else if constexpr (kind == 2) {
+    } else if constexpr (holder == Holder::PointerArray) {
         walkPointerArray(value, walker);
-    } else if constexpr (kind == 3) {
+    } else if constexpr (holder == Holder::Array) {
         walkArray(value, walker);
-    } else if constexpr (kind == 4) {
+    } else if constexpr (holder == Holder::WeakRef) {
         walker.store(QVariant(static_cast<qulonglong>(value.uid)));
     } else if constexpr (std::is_base_of_v<DataContentBase, V>) {
         walkStruct(value, walker);
