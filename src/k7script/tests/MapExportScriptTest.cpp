@@ -10,7 +10,6 @@
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/SessionResourceContainer.h"
-#include "k7script/src/DocumentTrees.h"
 #include "k7script/src/MapExportDecoding.h"
 #include "k7script/src/ScriptEngine.h"
 #include "k7script/src/ScriptModules.h"
@@ -53,7 +52,6 @@ public:
     }
     ~MapExportScriptTest() override
     {
-        setDocumentTreeBuilders({}, {});
         closeProject();
         K7AppState::instance()->setDocument(Object());
         App::destroyInstance();
@@ -483,19 +481,35 @@ TEST_F(MapExportScriptTest, APresetFileJoinsTheSessionResources)
     registry.removeContext(session);
 }
 
-TEST_F(MapExportScriptTest, DocumentTreesComeFromTheInstalledWalkers)
+// The module hands over the document's trees as the walkers build them: the structure of the two texture sets
+// with their stacks and layers, and the blending of a layer named by its path or its uid.
+TEST_F(MapExportScriptTest, DocumentTreesAreTheDocumentsStructureAndALayersBlending)
 {
     openProject();
-    EXPECT_EQ(run("qvx.mapexport.documentStructure()"), "undefined") << "no walker installed";
-    // Stand-ins for the walkers: the class of the object they are given.
-    const auto walker = [](const char* key) {
-        return [key](const Object& object) {
-            return QVariant(QVariantMap { { key, QString::fromStdString(object.typeName()) } });
-        };
+    Struct blending = doc.context.createStruct("DataBlending");
+    blending.setPrimitive("channelTypes", Primitive(uint32_t(0x2)));
+    blending.setPrimitive("blendingMode", Primitive(PaintData::EnumBase(4)));
+    blending.setPrimitive("opacity", Primitive(0.375f));
+    doc.layer(1).appendStruct("perChannelBlending", blending);
+    doc.layer(2).setPrimitive("enabled", Primitive(true));
+    const auto layer = [&](int i, const char* enabled) {
+        return QStringLiteral(R"({"enabled":%1,"hasMask":false,"maskSelected":false,"name":"layer %2",)"
+                              R"("selected":false,"uid":%3})")
+            .arg(QLatin1String(enabled))
+            .arg(i)
+            .arg(static_cast<uint>(doc.layer(i).uid()));
     };
-    setDocumentTreeBuilders(walker("structure"), walker("modes"));
-    EXPECT_EQ(run("qvx.mapexport.documentStructure()"), "{\"structure\":\"DataDocument\"}");
-    EXPECT_EQ(run("qvx.mapexport.layerBlendingModes(['Body', '', 'layer 1'])"), "{\"modes\":\"DataLayerColor\"}");
-    EXPECT_EQ(run("qvx.mapexport.layerBlendingModes('Body')"), "{\"modes\":\"DataStackLayers\"}");
-    EXPECT_EQ(run("qvx.mapexport.layerBlendingModes(uid1)"), "{\"modes\":\"DataLayerColor\"}");
+    const QString structure = QStringLiteral(
+        R"({"materials":[{"name":"Body","selected":false,"stacks":[)"
+        R"({"channels":["basecolor","height"],"layers":[%1,%2,%3],"name":"","selected":false},)"
+        R"({"channels":["opacity"],"name":"Mask","selected":false}]},)"
+        R"({"name":"Arm","selected":false,"stacks":[{"channels":["basecolor"],"name":"","selected":false}]}]})")
+                                  .arg(layer(0, "false"), layer(1, "false"), layer(2, "true"));
+    EXPECT_EQ(run("qvx.mapexport.documentStructure()"), structure.toStdString());
+    const std::string blended = R"({"height":{"mode":"Multiply","opacity":38}})";
+    EXPECT_EQ(run("qvx.mapexport.layerBlendingModes(['Body', '', 'layer 1'])"), blended);
+    EXPECT_EQ(run("qvx.mapexport.layerBlendingModes(uid1)"), blended);
+    EXPECT_EQ(run("qvx.mapexport.layerBlendingModes(['Body', '', 'layer 0'])"), "{}");
+    // A stack's layer list is no layer: nothing remains.
+    EXPECT_EQ(run("qvx.mapexport.layerBlendingModes('Body')"), "undefined");
 }
