@@ -13,6 +13,7 @@
 #include "k7paint/src/MeshImport.h"
 #include "k7paint/src/SceneDoc.h"
 #include "k7paint/tests/CubeObjFixture.h"
+#include "k7script/src/DocumentTrees.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/LayersStackStateDocument.h"
 #include "painteditor/src/PaintDocument.h"
@@ -91,6 +92,15 @@ protected:
         folder.reset();
         App::destroyInstance();
     }
+    // A new project of the cube mesh, with its paint and layer-stack state documents.
+    void createProjectFromCube()
+    {
+        ProjectSettings settings;
+        settings.meshUrl = QUrl::fromLocalFile(dir.filePath("cube.obj"));
+        App::instance()->setProjectSettings(settings);
+        ASSERT_TRUE(App::instance()->createProject(QString()));
+        ASSERT_TRUE(paint && state);
+    }
     void write(const QString& name, const QByteArray& bytes)
     {
         QFile file(dir.filePath(name));
@@ -117,11 +127,7 @@ protected:
 TEST_F(PaintProjectEndToEnd, APaintedProjectIsSavedReopenedAndMadeATemplate)
 {
     App* core = App::instance();
-    ProjectSettings settings;
-    settings.meshUrl = QUrl::fromLocalFile(dir.filePath("cube.obj"));
-    core->setProjectSettings(settings);
-    ASSERT_TRUE(core->createProject(QString()));
-    ASSERT_TRUE(paint && state);
+    ASSERT_NO_FATAL_FAILURE(createProjectFromCube());
     ASSERT_NE(meshImport->sceneDocument(), nullptr);
     const ResourceScene* scene = meshImport->sceneDocument()->scene();
     ASSERT_NE(scene, nullptr);
@@ -203,6 +209,33 @@ TEST_F(PaintProjectEndToEnd, APaintedProjectIsSavedReopenedAndMadeATemplate)
     ProjectSettings read;
     PaintDocument::loadProjectSettings(archive, &read);
     EXPECT_EQ(read.defaultTextureResolution, 11);
+}
+
+// The document structure scripts receive of a new project made from the cube, held as the paint editor will
+// hold it: the tree the application's remote-scripting test expects (python3 compares).
+TEST_F(PaintProjectEndToEnd, ScriptsSeeTheStructureOfANewProjectFromAMesh)
+{
+    ASSERT_NO_FATAL_FAILURE(createProjectFromCube());
+    const QMap<uint64_t, QString> names = meshImport->sceneDocument()->scene()->materialNames();
+    Object root = paint->dataContext()->root();
+    for (auto it = names.begin(); it != names.end(); ++it)
+        root.appendObject("materials", paint->createMaterialFromDefault(it.key(), it.value().toUtf8()));
+    K7AppState::instance()->setEditedStack(MaterialPresenter(root.getObjectAt("materials", 0)).defaultStack());
+
+    // The answer of "/run.json" to JSON.stringify(...): a string holding the tree's JSON text.
+    const QByteArray tree = QJsonDocument::fromVariant(documentStructureTree(K7AppState::instance()->document()))
+                                .toJson(QJsonDocument::Compact);
+    const QByteArray answer = QJsonDocument(QJsonArray { QString::fromUtf8(tree) }).toJson(QJsonDocument::Compact);
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral(LIMNEX_SOURCE_DIR "/src/k7paint/tests/data/document_structure.py") });
+    python.write(answer.mid(1, answer.size() - 2));
+    python.closeWriteChannel();
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAll().toStdString() << tree.toStdString();
+    const QByteArray edited = QByteArrayLiteral("\"name\":\"")
+        + MaterialPresenter(root.getObjectAt("materials", 0)).sceneMaterialName().toUtf8() + "\",\"selected\":true";
+    EXPECT_TRUE(tree.contains(edited)) << tree.toStdString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "k7paint/src/CrashReportRequest.h"
 #include "k7paint/src/DebugMenu.h"
 #include "k7paint/src/QvxApplication.h"
+#include "k7paint/tests/CubeObjFixture.h"
 #include "k7paint/tests/app/AppProcess.h"
 
 #include <QAction>
@@ -21,11 +22,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -254,6 +257,54 @@ QStringList threadNames(const QString& pid)
 
 const QStringList kWorkerThreads
     = { "Loading Thread", "GL Render Threa", "Preview Thread", "Material Sampli", "Resources crawl" };
+
+// The remote-scripting server's port, fixed in the application.
+const int kRemoteScriptingPort = 60041;
+
+// Whether a program on this machine listens on the remote-scripting port: other test runs of the application
+// (other builds share the machine) may hold it for their ten seconds.
+bool remoteScriptingPortTaken()
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+        { QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("--max-time"),
+            QStringLiteral("2"), QStringLiteral("http://127.0.0.1:%1/").arg(kRemoteScriptingPort) });
+    curl.waitForFinished(5000);
+    return curl.exitCode() != 7; // curl's "failed to connect"
+}
+
+// Waits until no other run holds the port, so that the application about to start gets it.
+bool waitForRemoteScriptingPort()
+{
+    for (int i = 0; i < 120 && remoteScriptingPortTaken(); ++i)
+        QThread::msleep(500);
+    return !remoteScriptingPortTaken();
+}
+
+// Starts a test run of the application with remote scripting, once no other run holds the port.
+void startWithRemoteScripting(QProcess& app, const PrivateHome& home, const QStringList& arguments = {})
+{
+    ASSERT_TRUE(waitForRemoteScriptingPort()) << "another program keeps the remote-scripting port";
+    app.setProcessEnvironment(home.environment());
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral("timeout"),
+        QStringList { QStringLiteral("60"), QStringLiteral(LIMNEX_APP_PATH), QStringLiteral("--test"),
+            QStringLiteral("--enable-remote-scripting") }
+            + arguments);
+    ASSERT_TRUE(app.waitForStarted());
+}
+
+// What the running application answers on "/run.json" for `script`.
+QString postScript(const QByteArray& script)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+        { QStringLiteral("-s"), QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-d"),
+            QStringLiteral("{\"js\":\"%1\"}").arg(QString::fromLatin1(script.toBase64())),
+            QStringLiteral("http://127.0.0.1:%1/run.json").arg(kRemoteScriptingPort) });
+    curl.waitForFinished(10000);
+    return QString::fromUtf8(curl.readAllStandardOutput()).trimmed();
+}
 
 } // namespace
 
@@ -511,27 +562,13 @@ TEST(TavrelLimnex, RemoteScriptingAndAFolderPlugin)
                   "  }\n}\n");
     }
     QProcess app;
-    app.setProcessEnvironment(home.environment());
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(QStringLiteral("timeout"),
-        { QStringLiteral("60"), QStringLiteral(LIMNEX_APP_PATH), QStringLiteral("--test"),
-            QStringLiteral("--enable-remote-scripting") });
-    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_NO_FATAL_FAILURE(startWithRemoteScripting(app, home));
     const QString marker = plugin + QStringLiteral("/started.txt");
     for (int i = 0; i < 300 && !QFileInfo::exists(marker) && app.state() == QProcess::Running; ++i)
         QThread::msleep(100);
     ASSERT_TRUE(QFileInfo::exists(marker)) << QString::fromLocal8Bit(app.readAll()).toStdString();
-    const auto post = [](const QByteArray& script) {
-        QProcess curl;
-        curl.start(QStringLiteral("curl"),
-            { QStringLiteral("-s"), QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-d"),
-                QStringLiteral("{\"js\":\"%1\"}").arg(QString::fromLatin1(script.toBase64())),
-                QStringLiteral("http://127.0.0.1:60041/run.json") });
-        curl.waitForFinished(10000);
-        return QString::fromUtf8(curl.readAllStandardOutput()).trimmed();
-    };
-    EXPECT_EQ(post("1+1"), QStringLiteral("2"));
-    EXPECT_EQ(post("qvx.version.api"), QStringLiteral("\"1.1.7\""));
+    EXPECT_EQ(postScript("1+1"), QStringLiteral("2"));
+    EXPECT_EQ(postScript("qvx.version.api"), QStringLiteral("\"1.1.7\""));
     EXPECT_TRUE(app.waitForFinished(40000));
     EXPECT_EQ(app.exitCode(), 0) << QString::fromLocal8Bit(app.readAll()).toStdString();
 
@@ -543,6 +580,47 @@ TEST(TavrelLimnex, RemoteScriptingAndAFolderPlugin)
     EXPECT_TRUE(lines.contains(QStringLiteral("Enable plugin  located at qrc:/plugins/defaultjsonserver.qml")))
         << lines.toStdString();
     EXPECT_FALSE(lines.contains(QStringLiteral("[ ERR]"))) << lines.toStdString();
+}
+
+// A project made on the command line from a mesh is the one scripts see over the loopback server: its document
+// structure, asked as JSON text, is the tree a new project of the cube's two materials holds (python3 compares).
+// Disabled until the paint editor is part of the application: when a project opens it makes the project's paint
+// document, installs its root as the application state's document and makes a texture set per mesh material.
+// Until then the application state holds no document and the answer is "{}" (undefined). The same tree of a
+// project held as the paint editor will hold it is checked in the paint editor's project tests.
+TEST(TavrelLimnex, DISABLED_RemoteScriptingGivesTheDocumentStructureOfTheCommandLineProject)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (xvfb-run)";
+    PrivateHome home;
+    const QString mesh = home.root.filePath(QStringLiteral("cube.obj"));
+    for (const auto& [path, text] : { std::pair<QString, const char*> { mesh, Qvx::test::kCubeObj },
+             { home.root.filePath(QStringLiteral("cube.mtl")), Qvx::test::kCubeMtl } }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QProcess app;
+    ASSERT_NO_FATAL_FAILURE(startWithRemoteScripting(app, home, { QStringLiteral("--mesh"), mesh }));
+    // The answer names this run's mesh once its project is open: no other run's application answers here.
+    const QString meshUrl = QStringLiteral("\"%1\"").arg(QUrl::fromLocalFile(mesh).toString());
+    const QByteArray whichMesh = "qvx.project.isOpen() ? qvx.project.lastImportedMeshUrl() : ''";
+    QString answer;
+    for (int i = 0; i < 300 && answer != meshUrl && app.state() == QProcess::Running; ++i) {
+        QThread::msleep(100);
+        answer = postScript(whichMesh);
+    }
+    ASSERT_EQ(answer, meshUrl) << QString::fromLocal8Bit(app.readAll()).toStdString();
+
+    const QString structure = postScript("JSON.stringify(qvx.mapexport.documentStructure())");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral(LIMNEX_TEST_DATA_DIR "/document_structure.py") });
+    python.write(structure.toUtf8());
+    python.closeWriteChannel();
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAll().toStdString();
+    EXPECT_TRUE(app.waitForFinished(40000));
+    EXPECT_EQ(app.exitCode(), 0) << QString::fromLocal8Bit(app.readAll()).toStdString();
 }
 
 int main(int argc, char** argv)
