@@ -1,12 +1,12 @@
 #include "painteditor/src/ToolModifier.h"
 
 #include "data/src/DataException.h"
+#include "datautils/src/DataExceptionLog.h"
 #include "datautils/src/EditionTargetPresenter.h"
 #include "datautils/src/SourcePresenter.h"
 #include "datautils/src/ToolPresenter.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7settings/src/ShortcutSettings.h"
-#include "log/src/LogManager.h"
 
 #include <QAction>
 #include <QCursor>
@@ -19,11 +19,7 @@ namespace Qvx {
 
 namespace {
 
-const LogChannel& channel()
-{
-    static const LogChannel c = QStringLiteral("Tool Modifier");
-    return c;
-}
+const LogChannel kChannel = QStringLiteral("Tool Modifier");
 
 constexpr float kTwoPi = 6.2831855f;
 constexpr int kHistoryLength = 5;
@@ -236,7 +232,7 @@ void ToolModifier::adjust(AdjustMode mode, float amount)
         if (next != v || std::isnan(next) || std::isnan(v))
             target.setPrimitive(member, Primitive(next));
     } catch (const DataException& e) {
-        logDebugError(channel()) << e.what();
+        logCaughtDataException(kChannel, __FILE__, __LINE__, e);
     }
 }
 
@@ -268,7 +264,7 @@ void ToolModifier::onInvertToolColor()
             break;
         }
     } catch (const DataException& e) {
-        logDebugError(channel()) << e.what();
+        logCaughtDataException(kChannel, __FILE__, __LINE__, e);
     }
 }
 

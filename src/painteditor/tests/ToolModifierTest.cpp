@@ -274,6 +274,33 @@ TEST_F(ToolModifiers, WithoutAHardnessTweakAVerticalDragFallsBackToTheSize)
     modifier->mouseRelease();
 }
 
+TEST_F(ToolModifiers, AMemberOfAnotherKindIsLoggedAndLeftAlone)
+{
+    registerAdjustBindings();
+    Object tweak = giveHardnessTweak(0.5f);
+    Object intTweak = context->createObject("DataTweakInt");
+    intTweak.setPrimitive("identifier", Primitive("hardness"));
+    intTweak.setPrimitive("value", Primitive(int32_t(3)));
+    Object procedural = tweak.parent();
+    procedural.clearArray("tweaks");
+    procedural.appendObject("tweaks", intTweak);
+    debug_->taken();
+
+    const QMouseEvent press(QEvent::MouseButtonPress, QPoint(10, 10), QPoint(10, 10), Qt::RightButton, Qt::RightButton,
+        Qt::ControlModifier);
+    ASSERT_TRUE(modifier->mousePress(&press, 0));
+    const QMouseEvent up(
+        QEvent::MouseMove, QPoint(10, 0), QPoint(10, 0), Qt::NoButton, Qt::RightButton, Qt::ControlModifier);
+    modifier->mouseMove(&up);
+    EXPECT_EQ(modifier->mode(), ToolModifier::Hardness);
+    EXPECT_EQ(intTweak.getIntValue("value"), 3);
+    const QStringList messages = debug_->taken();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains("[DBG ERROR][Tool Modifier]")) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains("DataPrimitive: type mismatch")) << messages.first().toStdString();
+    modifier->mouseRelease();
+}
+
 TEST_F(ToolModifiers, ADragOverAShownWidgetPutsTheCursorBackAtThePress)
 {
     registerAdjustBindings();
