@@ -6,8 +6,16 @@
 #include "datautils/src/AddObject.h"
 #include "datautils/src/DataExceptionLog.h"
 #include "datautils/src/ToolPresenter.h"
+#include "oglutils/src/OglContextData.h"
+#include "oglutils/src/OglInclude.h"
+#include "oglutils/src/OglMesh.h"
+#include "oglutils/src/OglProgram.h"
+#include "oglutils/src/OglStates.h"
+#include "oglutils/src/ScreenQuad.h"
 #include "paintedition/src/Stroke3DCamera.h"
 #include "paintedition/src/StrokeCamera.h"
+#include "renderer/src/BlitCompositor.h"
+#include "renderer/src/RenderableEntity.h"
 
 #include <Eigen/LU>
 #include <QCoreApplication>
@@ -187,10 +195,46 @@ QRect GeometryDecalEditionDelegate::gizmoViewport(int screenHeight, qreal pixelR
         int(float(k) * w), int(float(k) * h));
 }
 
+void GeometryDecalEditionDelegate::drawRectangle(OglUtils::OglContextData& gl, int screenHeight, qreal pixelRatio) const
+{
+    const QRect viewport = gizmoViewport(screenHeight, pixelRatio);
+    if (viewport.isNull())
+        return;
+    K7Renderer::initRendererResources();
+    const OglUtils::OglProgram* program = K7Renderer::loadRenderableProgram(QStringLiteral("splat"), gl);
+    if (!program)
+        return; // the loader logged why
+    OglUtils::OglStates states;
+    states.set(OglUtils::OglStates::Blend, true);
+    states.setBlend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    states.viewport = { { viewport.x(), viewport.y(), viewport.width(), viewport.height() } };
+    gl.setStates(states);
+
+    OglUtils::OglProgram::Binder binder(*program);
+    const Eigen::Matrix4f identity = Eigen::Matrix4f::Identity();
+    OglUtils::setMat4(binder.uniform("transform"), identity.data());
+    OglUtils::setInt(binder.uniform("combineMode"), 0);
+    OglUtils::setInt(binder.uniform("isTextureView"), 0);
+    const GLfloat fill[4] = { 0.9f, 0.1f, 0.1f, 0.1f };
+    OglUtils::setVec4(binder.uniform("color"), fill);
+    {
+        OglUtils::OglMesh::Binder quad(*OGLHelpers::screenQuad(), program->attributeLocations());
+        quad.drawElements(GL_TRIANGLES);
+    }
+    const GLfloat outline[4] = { 0.9f, 0.1f, 0.1f, 1.0f };
+    OglUtils::setVec4(binder.uniform("color"), outline);
+    static const OglUtils::VertexAttributeDesc layout[] = { { OglUtils::Position, 3, 0, 0 }, {} };
+    const float corners[12] = { -1.f, -1.f, 0.f, 1.f, -1.f, 0.f, 1.f, 1.f, 0.f, -1.f, 1.f, 0.f };
+    OglUtils::VertexBuffer frame(4, layout);
+    frame.upload(corners, GL_STATIC_DRAW);
+    OglUtils::OglVertexAttribBinder vertices(frame, program->attributeLocations());
+    vertices.drawArrays(GL_LINE_LOOP);
+}
+
 void GeometryDecalEditionDelegate::drawGizmo(QWidget* viewer, FrameRenderContext& context)
 {
-    // The translucent rectangle is drawn by the viewer's frame pass with its overlay program, which the
-    // viewer's render context brings; until it exists the gesture runs without its gizmo.
+    // The viewer's frame render context, which brings its GL context data and camera height to
+    // drawRectangle, comes with the viewer's frame pass; until then the gesture runs without its gizmo.
     (void)viewer;
     (void)context;
 }

@@ -12,6 +12,9 @@ class QWidget;
 namespace Qvx {
 
 class DataContext;
+namespace OglUtils {
+class OglContextData;
+}
 
 // The decal tool's gesture: a click picks the geometry element under the pointer (a DataDecalHitPunctual), a
 // drag everything inside a rectangle (a DataDecalHitRect, added at the first move, whose second corner follows
@@ -40,6 +43,8 @@ public:
     // The drag rectangle in device pixels, y upwards, for a viewer `screenHeight` widget pixels high at
     // `pixelRatio` (truncated); empty while no drag runs or when it is under a pixel wide or high.
     QRect gizmoViewport(int screenHeight, qreal pixelRatio) const;
+    // Draws the drag rectangle into the bound framebuffer: a translucent red fill and an opaque red frame.
+    void drawRectangle(OglUtils::OglContextData& gl, int screenHeight, qreal pixelRatio) const;
 
 private:
     struct Impl_;

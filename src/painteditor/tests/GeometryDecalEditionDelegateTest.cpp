@@ -5,10 +5,16 @@
 #include "PanelsFixture.h"
 #include "data/src/Primitive.h"
 #include "k7applicationstate/src/K7AppState.h"
+#include "oglutils/src/OglCapabilities.h"
+#include "oglutils/src/OglContextData.h"
+#include "oglutils/src/OglInclude.h"
+#include "oglutils/src/OglTexture.h"
+#include "oglutils/src/ScreenQuad.h"
 #include "paintedition/src/Stroke2DCamera.h"
 #include "paintedition/src/Stroke3DCamera.h"
 #include "painteditor/src/DefaultToolActions.h"
 #include "painteditor/src/SelectionEditor.h"
+#include "testsupport/src/GlTestContext.h"
 
 #include <QUndoStack>
 
@@ -175,6 +181,65 @@ TEST_F(DecalGestures, RefusesAnInvalidStackOrToolAndLogsATemplateLessTool)
 
     tool = context->createObject("DataChannel"); // no tool type
     EXPECT_FALSE(delegate()->beginEdition(QPointF(1, 1), 1.f, actions, Object(), camera3D));
+}
+
+} // namespace
+} // namespace Qvx::test
+
+namespace Qvx::test {
+namespace {
+
+TEST_F(DecalGestures, TheDragRectangleIsATranslucentRedFillInAnOpaqueRedFrame)
+{
+    GlTestContext gl;
+    if (!gl.isValid() || !OglUtils::initializeGl())
+        GTEST_SKIP() << gl.error().toStdString();
+    constexpr int kWidth = 200;
+    constexpr int kHeight = 100;
+    {
+        OglUtils::OglContextData context;
+        OglUtils::OglTexture target { OglUtils::createTexture(GL_TEXTURE_2D),
+            { uint32_t(kWidth), uint32_t(kHeight), OglUtils::OglTextureDesc::Immutable, GL_RGBA8 } };
+        target.setTextureData();
+        context.framebufferBinder.attachTextures(target, 0, OglUtils::OglTexture {});
+        glClearColor(1.f, 1.f, 1.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+
+        auto drag = delegate();
+        ASSERT_TRUE(drag->beginEdition(QPointF(40, 20), 1.f, actions, Object(), camera3D));
+        drag->continueEdition(QPointF(120, 60), 1.f);
+        drag->drawRectangle(context, kHeight, 1.0);
+        glFinish();
+        std::vector<uint8_t> pixels(size_t(kWidth * kHeight * 4));
+        glBindTexture(GL_TEXTURE_2D, target.id);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        // Widget pixel (x, y), y down: the viewport's rows are 39..79 from the bottom, columns 40..119.
+        const auto at
+            = [&](int x, int y, int c) { return int(pixels[size_t(((kHeight - 1 - y) * kWidth + x) * 4 + c)]); };
+        EXPECT_EQ(at(10, 10, 1), 255) << "outside stays white";
+        EXPECT_EQ(at(150, 40, 1), 255);
+        // Inside: white blended with (0.9, 0.1, 0.1) at alpha 0.1.
+        EXPECT_NEAR(at(80, 40, 0), 253, 2);
+        EXPECT_NEAR(at(80, 40, 1), 232, 2);
+        // The frame: opaque red pixels only on the rectangle's border.
+        int frame = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (at(x, y, 1) < 60) {
+                    ++frame;
+                    EXPECT_NEAR(at(x, y, 0), 230, 2);
+                    // Within a pixel of the viewport's edges (columns 40..119, rows 21..60).
+                    const bool border = x <= 41 || x >= 118 || y <= 22 || y >= 59;
+                    EXPECT_TRUE(x >= 39 && x <= 120 && y >= 20 && y <= 61) << x << "," << y;
+                    EXPECT_TRUE(border) << x << "," << y;
+                }
+        EXPECT_GT(frame, 150);
+        drag->endEdition(QPointF(120, 60));
+        glDeleteTextures(1, &target.id);
+        OGLHelpers::releaseScreenQuad();
+    }
 }
 
 } // namespace
