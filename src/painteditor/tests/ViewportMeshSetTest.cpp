@@ -4,6 +4,7 @@
 // duplicate uids keeping the first material's shape; the scene going away; the destruction order.
 #include "painteditor/src/ViewportMeshSet.h"
 
+#include "ThreeMaterialsMesh.h"
 #include "archive/src/FileSystemArchive.h"
 #include "oglutils/src/QGLManager_.h"
 #include "renderer/src/CameraMath.h"
@@ -35,33 +36,8 @@
 namespace Qvx {
 namespace {
 
-// Three materials side by side in the plane z = 0, facing +z: Wood on the left, Metal in the middle, Bare on the
-// right, two triangles each.
-const char kThreeMaterialsObj[] = R"(mtllib three.mtl
-v -3 -1 0
-v -1 -1 0
-v -1 1 0
-v -3 1 0
-v 1 -1 0
-v 1 1 0
-v 3 -1 0
-v 3 1 0
-vt 0 0
-vt 1 0
-vt 1 1
-vt 0 1
-vn 0 0 1
-usemtl Wood
-f 1/1/1 2/2/1 3/3/1
-f 1/1/1 3/3/1 4/4/1
-usemtl Metal
-f 2/1/1 5/2/1 6/3/1
-f 2/1/1 6/3/1 3/4/1
-usemtl Bare
-f 5/1/1 7/2/1 8/3/1
-f 5/1/1 8/3/1 6/4/1
-)";
-const char kThreeMaterialsMtl[] = "newmtl Wood\nKd 1 0 0\nnewmtl Metal\nKd 0 1 0\nnewmtl Bare\nKd 0 0 1\n";
+using test::kThreeMaterialsMtl;
+using test::kThreeMaterialsObj;
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;

@@ -196,6 +196,13 @@ public:
     Entry& insert(const Key& key, OwnedSvtTile&& tile);
     Entry& insert(const Key& key, OwnedSvtTile&& tile, const UniqueId& version);
     Entry& insert(const Key& key, LazyTexture texture);
+    // A layer of a texture set's sparse texture (the tile's texture id is the set's key, its tile key the layer
+    // id), owned by the entry; like insert, an entry already under the key stays and both cases bump.
+    Entry& addSvtTexture(const Key& key, const SvtTile& svtTexture) { return insert(key, OwnedSvtTile(svtTexture)); }
+    Entry& addSvtTexture(const Key& key, const SvtTile& svtTexture, const UniqueId& stamp)
+    {
+        return insert(key, OwnedSvtTile(svtTexture), stamp);
+    }
     void erase(const Key& key);
     void remove(const Key& key) { erase(key); }
     void clear();
