@@ -129,30 +129,12 @@ class DocumentTexturesCacheTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        initShaderResources();
         PaintData::registerPaintDataClasses();
-        manager = std::make_unique<QGLManager_>();
-        QString message;
-        if (!manager->isInitialized(&message))
-            GTEST_SKIP() << message.toStdString();
-        manager->createThreadContext(QThread::currentThread(), false);
+        const QString failure = mesh.start({ { "Wood", kWoodUid }, { "Metal", kMetalUid } });
+        if (!failure.isEmpty())
+            GTEST_SKIP() << failure.toStdString();
         OpenGlManager::runWithContextData([&](OglUtils::OglContextData& data) { context = &data; });
         ASSERT_TRUE(context);
-        ASSERT_TRUE(dir.isValid());
-        folder = std::make_unique<FileSystemArchive>(
-            QUrl::fromLocalFile(dir.filePath("mesh")), AbstractArchive::ReadWrite);
-        QDir().mkpath(dir.filePath("mesh"));
-        ASSERT_TRUE(folder->mount());
-        resources = registry.createContext(QStringLiteral("meshes"), folder.get());
-        for (const auto& [name, text] : { std::make_pair("three.obj", test::kThreeMaterialsObj),
-                 std::make_pair("three.mtl", test::kThreeMaterialsMtl) }) {
-            QFile out(dir.filePath(QStringLiteral("mesh/") + name));
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(text);
-        }
-        scene = ownResource(new ResourceScene(
-            QStringLiteral("three.obj"), QUrl::fromLocalFile(dir.filePath("mesh/three.obj")), resources));
-        scene->setLoadOptions(ResourceScene::IMPORT_NORMALIZED, 0, { { "Wood", kWoodUid }, { "Metal", kMetalUid } });
         materials = makeMaterials();
         ASSERT_TRUE(materials->group(kWoodUid) && materials->group(kMetalUid));
 
@@ -169,16 +151,14 @@ protected:
     {
         recorder.reset();
         materials.reset();
-        scene = Owner<ResourceScene>();
-        folder.reset();
         OGLHelpers::releaseTextureCache();
-        manager.reset();
+        mesh.stop();
     }
 
     std::unique_ptr<TextureSetMaterials> makeMaterials()
     {
         std::unique_ptr<TextureSetMaterials> made;
-        OpenGlManager::runInContext([&] { made = SceneMeshes::build(world, scene.get()); });
+        OpenGlManager::runInContext([&] { made = SceneMeshes::build(mesh.world, mesh.scene.get()); });
         return made;
     }
 
@@ -244,14 +224,10 @@ protected:
         return lines;
     }
 
-    std::unique_ptr<QGLManager_> manager;
+    test::ThreeMaterialsScene mesh;
     OglUtils::OglContextData* context = nullptr;
-    QTemporaryDir dir;
-    ResourcesManager_ registry;
-    std::unique_ptr<FileSystemArchive> folder;
-    ResourceContext* resources = nullptr;
-    Owner<ResourceScene> scene;
-    ecs::World world;
+    QTemporaryDir& dir = mesh.dir;
+    std::unique_ptr<FileSystemArchive>& folder = mesh.folder;
     std::unique_ptr<TextureSetMaterials> materials;
     DataContext data;
     Object document, wood, woodMain, woodMask, metal;
@@ -406,7 +382,7 @@ TEST_F(DocumentTexturesCacheTest, FixturesOfAnIndependentWriterRestoreOrAreRefus
 TEST_F(DocumentTexturesCacheTest, AnArchiveThatRefusesEntriesFailsTheSaveOrLogsTheMap)
 {
     paint(kWoodUid, QString(), 1, 4, 4);
-    FileSystemArchive readOnly(QUrl::fromLocalFile(dir.filePath("mesh")), AbstractArchive::ReadOnly);
+    FileSystemArchive readOnly(QUrl::fromLocalFile(dir.path()), AbstractArchive::ReadOnly);
     ASSERT_TRUE(readOnly.mount());
     try {
         save(readOnly, *materials, document);

@@ -380,6 +380,23 @@ void TexturesGroup::setTexture(TileUpdate& update, const Key& key, const Texture
         insert(key, update.createTile(key, source));
 }
 
+void TexturesGroup::setTexture(const Key& key, const TextureSourcePtr& source, TileUpdate* update)
+{
+    if (update) {
+        setTexture(*update, key, source);
+        return;
+    }
+    if (Entry* entry = find(key)) {
+        if (source->hasNewTexture()) {
+            entry->source = source;
+            entry->version = UniqueId();
+            bumpRevision();
+        }
+        return;
+    }
+    addChannel(key, source, nullptr);
+}
+
 void TexturesGroup::debugDump() const
 {
     const QString rule(61, QLatin1Char('-'));

@@ -221,6 +221,9 @@ public:
     void setTextures(const QString& name, const Channels& channels, TileUpdate* update = nullptr);
     // The single-key sparse form.
     void setTexture(TileUpdate& update, const Key& key, const TextureSourcePtr& source);
+    // Any key: the sparse form with an update; without one a new delivery replaces the entry's source (a new
+    // version) and a key without entry takes the source, as setTextures does.
+    void setTexture(const Key& key, const TextureSourcePtr& source, TileUpdate* update);
     void setEngineTexture(TileUpdate& update, const Key& key, const TextureSourcePtr& source)
     {
         setTexture(update, key, source);

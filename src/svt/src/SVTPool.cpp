@@ -2,6 +2,8 @@
 
 #include "utils/src/HashCombine.h"
 
+#include <utility>
+
 namespace Qvx::SVT {
 
 SVTPool::~SVTPool() = default;
@@ -40,6 +42,24 @@ void SVTPool::uploadTextures(OglUtils::OglContextData&, const SVTUploadRecord* b
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
+}
+
+namespace {
+SVTPoolFactory& poolFactory()
+{
+    static SVTPoolFactory factory;
+    return factory;
+}
+} // namespace
+
+std::unique_ptr<SVTPool> createSVTPool(OglUtils::OglContextData& context)
+{
+    return poolFactory() ? poolFactory()(context) : nullptr;
+}
+
+SVTPoolFactory setSVTPoolFactory(SVTPoolFactory factory)
+{
+    return std::exchange(poolFactory(), std::move(factory));
 }
 
 } // namespace Qvx::SVT

@@ -5,6 +5,7 @@
 #include <array>
 #include <boost/container/flat_map.hpp>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -164,5 +165,13 @@ public:
     // Blocks while no request is queued and a stage is not ready.
     virtual void waitUntilReady() = 0;
 };
+
+using SVTPoolFactory = std::function<std::unique_ptr<SVTPool>(OglUtils::OglContextData&)>;
+
+// The pool a viewport scene is built with: what the installed factory makes, null while none is installed (the
+// application then draws without a sparse pool).
+std::unique_ptr<SVTPool> createSVTPool(OglUtils::OglContextData& context);
+// Installs the factory of later scenes (an empty one gives null again); returns the previous one. Main thread.
+SVTPoolFactory setSVTPoolFactory(SVTPoolFactory factory);
 
 } // namespace Qvx::SVT
