@@ -7,6 +7,7 @@
 #include "k7applicationstate/src/ProjectDocumentErrors.h"
 #include "log/src/LogManager.h"
 #include "oglutils/src/OpenGlManager.h"
+#include "painteditor/src/GraphicsScene.h"
 #include "painteditor/src/TasksRunnerJobs.h"
 #include "renderer/src/SceneMeshes.h"
 #include "renderer/src/TextureReadback.h"
@@ -496,6 +497,13 @@ void restore(const AbstractArchive& archive, TextureSetMaterials& materials, SVT
 {
     OpenGlManager::runWithContextData(
         [&](OglUtils::OglContextData& context) { restore(archive, materials, pool, document, onRestored, context); });
+}
+
+void restore(
+    const AbstractArchive& archive, GraphicsScene& scene, const Object& document, const RestoredFunction& onRestored)
+{
+    if (TextureSetMaterials* materials = scene.textureSetMaterials())
+        restore(archive, *materials, scene.svtPool(), document, onRestored);
 }
 
 } // namespace Qvx::DocumentTexturesCache

@@ -23,6 +23,7 @@
 namespace Qvx {
 
 class AbstractArchive;
+class GraphicsScene;
 class SceneMeshes;
 using TextureSetMaterials = SceneMeshes;
 
@@ -136,6 +137,9 @@ void restore(const AbstractArchive& archive, TextureSetMaterials& materials, SVT
     const RestoredFunction& onRestored);
 void restore(const AbstractArchive& archive, TextureSetMaterials& materials, SVT::SVTPool* pool, const Object& document,
     const RestoredFunction& onRestored, OglUtils::OglContextData& context);
+// The scene's container and pool; nothing without a container.
+void restore(
+    const AbstractArchive& archive, GraphicsScene& scene, const Object& document, const RestoredFunction& onRestored);
 
 // The key under which the scene files a texture set's sparse texture: its uid combined twice with 0.
 uint64_t svtTextureSetKey(quint64 materialUid);

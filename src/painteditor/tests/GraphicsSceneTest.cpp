@@ -16,6 +16,7 @@
 #include "oglutils/src/QGLManager_.h"
 #include "paintdata/src/PaintDataClasses.h"
 #include "paintdata/src/PaintDataRegistration.h"
+#include "painteditor/src/DocumentTexturesCache.h"
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/ViewerSettingsData.h"
 #include "painteditor/src/ViewerSettingsDefaults.h"
@@ -26,6 +27,7 @@
 #include "renderer/src/SceneMeshes.h"
 #include "renderer/src/SkyBox.h"
 #include "renderer/src/SoloMaterial.h"
+#include "renderer/src/TextureReadback.h"
 #include "renderer/src/World.h"
 #include "renderservice/tests/FakeEngineResult.h"
 #include "resources/src/ResourceContext.h"
@@ -413,6 +415,34 @@ TEST_F(GraphicsSceneTest, EngineResultsLandInTheirTextureSetsGroups)
     } catch (const DataException& error) {
         EXPECT_STREQ(error.what(), "Null object access is invalid.");
     }
+}
+
+TEST_F(GraphicsSceneTest, AReopenedSceneShowsTheSavedChannelsBeforeTheEngineRecomputesThem)
+{
+    // The texture set is as large as the engine's deliveries.
+    wood.setPrimitive("resolutionLog2", Primitive(PaintData::Int2(2, 1)));
+    makeSynchronizer();
+    OpenGlManager::runInContext([&] {
+        synchronizer->synchronizeResults({ { { kWoodUid, QString() }, { { 1, result() } } } }, {}, 0, {}, 0);
+    });
+    DocumentTexturesCache::save(*mesh.folder, container(), document);
+    synchronizer.reset();
+    EXPECT_FALSE(holds(kWoodUid, DocKey { QString(), 1 })) << "closing drops the texture sets' textures";
+
+    makeSynchronizer();
+    QStringList restored;
+    DocumentTexturesCache::restore(*mesh.folder, *graphics, document,
+        [&](quint64 uid, const QString& label) { restored << QStringLiteral("%1:%2").arg(uid).arg(label); });
+    EXPECT_EQ(restored, QStringList { "77:" });
+    TexturesGroup::Entry* entry = container().group(kWoodUid)->find(DocKey { QString(), 1 });
+    ASSERT_TRUE(entry);
+    std::vector<uint8_t> shown;
+    OpenGlManager::runWithContextData(
+        [&](OglUtils::OglContextData& context) { readTextureInto(entry->texture(), context, &shown); });
+    // The engine's 4 x 2 delivery of 0xff3366cc, as the cache stored it.
+    ASSERT_EQ(shown.size(), 32u);
+    EXPECT_EQ(
+        std::vector<uint8_t>(shown.begin(), shown.begin() + 4), (std::vector<uint8_t> { 0xcc, 0x66, 0x33, 0xff }));
 }
 
 TEST(GraphicsSceneSynchronizerKeyTest, TheSetKeyAndTheSelectionDisplay)
