@@ -160,6 +160,16 @@ protected:
     {
         return container().group(uid)->find(key) != nullptr;
     }
+    // What reached the log about the synchroniser (other threads may log meanwhile).
+    QStringList synchronizerLines()
+    {
+        QStringList lines;
+        for (const Recorded& r : recorder->recorder->taken())
+            if (r.channel.contains(QStringLiteral("Graphics Scene Synchronizer"))
+                || r.message.contains(QStringLiteral("Graphics Scene Synchronizer")))
+                lines << r.message;
+        return lines;
+    }
     const DataMemberType* member(const char* className, const char* name) const
     {
         return DataTypeRegistry::instance().findClass(className)->member(name);
@@ -347,7 +357,7 @@ TEST_F(GraphicsSceneTest, TheDisplaySettingsOfEachModeReachTheMaterials)
     EXPECT_EQ(container().normalMapBlending(kWoodUid), 5);
     EXPECT_EQ(graphics->shaderMaterial(1)->normalMapSyscoord(), 0);
     EXPECT_EQ(skyMask().bits, 4u);
-    EXPECT_TRUE(recorder->recorder->taken().empty());
+    EXPECT_TRUE(synchronizerLines().isEmpty()) << synchronizerLines().join('\n').toStdString();
 
     // A failing read is logged with where it happened and ends the pass; the next frame tries again.
     settings.broken = true;
@@ -356,9 +366,7 @@ TEST_F(GraphicsSceneTest, TheDisplaySettingsOfEachModeReachTheMaterials)
         const ScopedMessageHandler routed;
         synchronizer->synchronizeDisplaySettings();
     }
-    QStringList lines;
-    for (const Recorded& r : recorder->recorder->taken())
-        lines << r.message;
+    const QStringList lines = synchronizerLines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("[DBG ERROR][Graphics Scene Synchronizer]")))
         << lines[0].toStdString();
