@@ -93,8 +93,6 @@ class GraphicsSceneTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        PaintData::registerPaintDataClasses();
-        registerViewerSettingsClasses();
         K7AppState::resetInstance();
         const QString failure = mesh.start({ { "Wood", kWoodUid }, { "Metal", kMetalUid }, { "Bare", kBareUid } });
         if (!failure.isEmpty())
@@ -175,6 +173,16 @@ protected:
         return DataTypeRegistry::instance().findClass(className)->member(name);
     }
 
+    // The settings records below are made as the fixture is constructed, before SetUp runs: their classes must be
+    // registered by then, or a test run first (or alone) gets null records.
+    struct RegisteredClasses
+    {
+        RegisteredClasses()
+        {
+            PaintData::registerPaintDataClasses();
+            registerViewerSettingsClasses();
+        }
+    } registered;
     test::ThreeMaterialsScene mesh;
     ecs::World& world = mesh.world;
     std::unique_ptr<ViewportMeshSet> meshes;
