@@ -77,10 +77,18 @@ public:
     // Clears to `background` and renders the camera.
     void render(const std::array<float, 4>& background = { 1.f, 1.f, 1.f, 1.f })
     {
+        paint(background, [this](OglUtils::OglContextData& context) {
+            K7Renderer::renderCameras(0xFFFFFFFFu, K7Renderer::RenderFilter(), world, 1.f, target_, context);
+        });
+    }
+
+    // Clears to `background`, lets `draw` draw into the target and reads it back.
+    template <typename Draw> void paint(const std::array<float, 4>& background, Draw&& draw)
+    {
         context_->framebufferBinder.attachTextures(target_, 0, OglUtils::OglTexture {});
         const float ratio[2] = { 1.f, 1.f };
         K7Renderer::FrameDescription(target_.desc, ratio).clear(*context_, background.data(), 1.f, GL_COLOR_BUFFER_BIT);
-        K7Renderer::renderCameras(0xFFFFFFFFu, K7Renderer::RenderFilter(), world, 1.f, target_, *context_);
+        draw(*context_);
         glFinish();
         pixels_.assign(size_t(width_ * height_ * 4), 0);
         glBindTexture(GL_TEXTURE_2D, target_.id);
