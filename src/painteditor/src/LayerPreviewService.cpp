@@ -1,0 +1,269 @@
+#include "painteditor/src/LayerPreviewService.h"
+
+#include "data/src/Object.h"
+#include "datautils/src/LayerPresenter.h"
+#include "image/src/PixelConversion.h"
+#include "image/src/Surface.h"
+#include "k7applicationstate/src/K7AppState.h"
+#include "log/src/LogManager.h"
+#include "oglutils/src/ImageSurfaceGL.h"
+#include "oglutils/src/OglTexture.h"
+#include "painteditor/src/LayerThumbnails.h"
+#include "renderservice/src/LayerPreviewVisitor.h"
+#include "renderservice/src/RenderResultWrapper.h"
+#include "renderservice/src/RenderService.h"
+
+#include <QMap>
+#include <QSet>
+#include <cstring>
+#include <exception>
+#include <functional>
+
+namespace Qvx {
+
+namespace {
+
+const LogChannel& channel()
+{
+    static const LogChannel name = QStringLiteral("LayerPreviewService");
+    return name;
+}
+
+LayerThumbnails*& installedThumbnails()
+{
+    static LayerThumbnails* thumbnails = nullptr;
+    return thumbnails;
+}
+
+int32_t exponentFor(int side)
+{
+    const uint32_t d = uint32_t(side) | 1u;
+    int32_t e = 0;
+    while ((d >> (e + 1)) != 0)
+        ++e;
+    return (uint32_t(1) << e) == uint32_t(side) ? e : e + 1;
+}
+
+// Receives the integration's change announcement, a signal known by its name only.
+class ChangesRelay : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ChangesRelay(std::function<void()> changed)
+        : changed_(std::move(changed))
+    {
+    }
+
+public slots:
+    void onChangesAvailable_() { changed_(); }
+
+private:
+    std::function<void()> changed_;
+};
+
+struct PreviewEntry
+{
+    bool rendered = false;
+    Object object;
+    ThumbnailKey key;
+    RenderResultPtr result;
+};
+
+// The read-back texture as an 8-bit image of `size`; a texture of another size (a thumbnail size that is no
+// power of two) is scaled to it, so the thumbnail shows the whole layer.
+QImage toImage(const Image::Surface& source, const QSize& size)
+{
+    const QSize textureSize(source.descriptor().width, source.descriptor().height);
+    QImage image(textureSize, QImage::Format_ARGB32);
+    Image::SurfaceDescriptor descriptor(textureSize, Image::BGRA8);
+    descriptor.pitch = image.bytesPerLine();
+    descriptor.flags = 1;
+    Image::Surface target = Image::Surface::wrap(image.bits(), descriptor);
+    if (!Image::convertPixels(source, target))
+        image.fill(Qt::transparent);
+    return textureSize == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+LayerThumbnails::~LayerThumbnails()
+{
+    if (installedThumbnails() == this)
+        installedThumbnails() = nullptr;
+}
+
+LayerThumbnails* LayerThumbnails::instance()
+{
+    return installedThumbnails();
+}
+
+void LayerThumbnails::setInstance(LayerThumbnails* thumbnails)
+{
+    installedThumbnails() = thumbnails;
+}
+
+class LayerPreviewService::Impl_ : public QObject
+{
+public:
+    Impl_(QObject* source, LayerThumbnails* store)
+        : integration(source)
+        , thumbnails(store)
+    {
+    }
+
+    QMap<uint64_t, PreviewEntry> previews;
+    QObject* integration;
+    bool channelUpToDate = true;
+    LayerThumbnails* thumbnails;
+
+    std::set<Object> collect(const Object& stack) const
+    {
+        LayerPreviewVisitor visitor;
+        try {
+            stack.getObject("stack").accept(visitor);
+        } catch (const std::exception& exception) {
+            logDebugError(channel()) << __FILE__ << __LINE__ << exception.what();
+        }
+        return visitor.collected();
+    }
+
+    void update()
+    {
+        const Object stack = K7AppState::instance()->editedStack();
+        if (stack.isNull() || !thumbnails)
+            return;
+        const std::set<Object> collected = collect(stack);
+        const std::array<int32_t, 2> exponents = sizeExponents(thumbnails->previewSize());
+
+        QSet<uint64_t> uids;
+        for (const Object& object : collected)
+            uids.insert(object.uid());
+        for (auto it = previews.begin(); it != previews.end();)
+            it = uids.contains(it.key()) ? std::next(it) : previews.erase(it);
+
+        const char* const instanceClass = "DataLayerInstance";
+        RenderDescList requests;
+        for (const Object& object : collected) {
+            int32_t channelType = 0;
+            bool force = false;
+            ThumbnailKey key;
+            int32_t output = 0;
+            if (object.typeName() == instanceClass) {
+                channelType = thumbnails->currentChannelType();
+                force = !channelUpToDate;
+                key = { 1, channelType };
+                output = 2;
+            } else if (isMask(object)) {
+                key = { 2, 0 };
+            } else {
+                channelType = thumbnails->currentChannelType();
+                force = !channelUpToDate;
+                key = { 1, channelType };
+            }
+            const auto found = previews.constFind(object.uid());
+            if (found != previews.constEnd() && !force) {
+                const RenderResultPtr& result = found->result;
+                if (!result || !result->result() || !result->result()->isDirty())
+                    continue;
+            }
+            RenderDesc desc;
+            desc.uid = object.uid();
+            desc.resolutionLog2 = exponents;
+            desc.channel = channelType;
+            desc.output = output;
+            desc.renderOptions.kind = 1;
+            desc.renderOptions.option0 = 0;
+            desc.renderOptions.option1 = 0;
+            desc.renderOptions.option2 = 0;
+            requests.push_back(desc);
+            previews.insert(object.uid(), PreviewEntry { false, object, key, {} });
+        }
+        channelUpToDate = true;
+        if (!requests.empty())
+            RenderService::instance().requestRealtimeRender(requests);
+    }
+
+    // The object is the action stack of its parent layer's mask.
+    static bool isMask(const Object& object)
+    {
+        const LayerPresenter layer(object.parent());
+        if (!layer.isValid())
+            return false;
+        const ObjectSlot mask = layer.maskActionsSlot();
+        return mask.isValid() && mask.object() == object;
+    }
+
+    void deliver(const RenderDescList& requests, const RenderResultList& results)
+    {
+        if (!thumbnails)
+            return;
+        const QSize size = thumbnails->previewSize();
+        const size_t count = std::min(requests.size(), results.size());
+        for (size_t i = 0; i < count; ++i) {
+            const RenderResultPtr& result = results[i];
+            if (!result)
+                continue;
+            const auto found = previews.find(requests[i].uid);
+            if (found == previews.end() || !result->isComplete())
+                continue;
+            const OglUtils::OglTexture texture = result->texture();
+            Image::Surface surface;
+            if (texture.id == 0 || !Image::surfaceFromGLTexture(texture, surface))
+                continue;
+            const QImage image = toImage(surface, size);
+            found->result = result;
+            found->rendered = true;
+            thumbnails->setPreview(found->object, found->key, image);
+        }
+    }
+};
+
+LayerPreviewService::LayerPreviewService(QObject* integration, LayerThumbnails* thumbnails)
+    : impl_(std::make_unique<Impl_>(integration, thumbnails ? thumbnails : LayerThumbnails::instance()))
+{
+    Impl_* d = impl_.get();
+    if (d->thumbnails)
+        QObject::connect(d->thumbnails, &LayerThumbnails::currentChannelTypeChanged, d, [d] {
+            d->channelUpToDate = false;
+            d->update();
+        });
+    if (integration) {
+        auto* relay = new ChangesRelay([d] { d->update(); });
+        relay->setParent(d);
+        QObject::connect(integration, SIGNAL(newChangesAvailable()), relay, SLOT(onChangesAvailable_()));
+    }
+    QObject::connect(K7AppState::instance(), &K7AppState::editedStackChanged, d, [d](const Object&) { d->update(); });
+    RenderService::instance().setRealtimeCallback(
+        [d](const RenderDescList& requests, const RenderResultList& results) { d->deliver(requests, results); });
+    d->update();
+}
+
+LayerPreviewService::~LayerPreviewService()
+{
+    RenderService::instance().setRealtimeCallback(TextureRenderCallback());
+}
+
+void LayerPreviewService::updatePreviews()
+{
+    impl_->update();
+}
+
+void LayerPreviewService::onRenderResults(const RenderDescList& requests, const RenderResultList& results)
+{
+    impl_->deliver(requests, results);
+}
+
+std::array<int32_t, 2> LayerPreviewService::sizeExponents(const QSize& size)
+{
+    return { { exponentFor(size.width()), exponentFor(size.height()) } };
+}
+
+int LayerPreviewService::entryCount() const
+{
+    return impl_->previews.size();
+}
+
+} // namespace Qvx
+
+#include "LayerPreviewService.moc"
