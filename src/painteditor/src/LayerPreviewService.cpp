@@ -14,7 +14,6 @@
 #include "renderservice/src/RenderService.h"
 
 #include <QMap>
-#include <QSet>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -68,6 +67,8 @@ struct PreviewEntry
     Object object;
     ThumbnailKey key;
     RenderResultPtr result;
+    // The walk that last met the object.
+    uint64_t seen = 0;
 };
 
 // The read-back texture as an 8-bit image of `size`; a texture of another size (a thumbnail size that is no
@@ -116,6 +117,7 @@ public:
     QObject* integration;
     bool channelUpToDate = true;
     LayerThumbnails* thumbnails;
+    uint64_t generation = 0;
 
     std::set<Object> collect(const Object& stack) const
     {
@@ -136,39 +138,35 @@ public:
         const std::set<Object> collected = collect(stack);
         const std::array<int32_t, 2> exponents = sizeExponents(thumbnails->previewSize());
 
-        QSet<uint64_t> uids;
-        for (const Object& object : collected)
-            uids.insert(object.uid());
-        for (auto it = previews.begin(); it != previews.end();)
-            it = uids.contains(it.key()) ? std::next(it) : previews.erase(it);
-
+        // Entries seen in this walk keep this generation; the others' objects left the stack.
+        ++generation;
         const char* const instanceClass = "DataLayerInstance";
         RenderDescList requests;
         for (const Object& object : collected) {
-            int32_t channelType = 0;
-            bool force = false;
-            ThumbnailKey key;
-            int32_t output = 0;
-            if (object.typeName() == instanceClass) {
-                channelType = thumbnails->currentChannelType();
-                force = !channelUpToDate;
-                key = { 1, channelType };
-                output = 2;
-            } else if (isMask(object)) {
-                key = { 2, 0 };
-            } else {
-                channelType = thumbnails->currentChannelType();
-                force = !channelUpToDate;
-                key = { 1, channelType };
-            }
-            const auto found = previews.constFind(object.uid());
-            if (found != previews.constEnd() && !force) {
+            const uint64_t uid = object.uid();
+            const auto found = previews.find(uid);
+            if (found != previews.end()) {
+                found->seen = generation;
+                // Unless the channel changed (masks keep theirs), only a result marked dirty asks again; a
+                // request still pending asks nothing.
+                const bool force = !channelUpToDate && found->key.kind != 2;
                 const RenderResultPtr& result = found->result;
-                if (!result || !result->result() || !result->result()->isDirty())
+                if (!force && (!result || !result->result() || !result->result()->isDirty()))
                     continue;
             }
+            int32_t channelType = 0;
+            ThumbnailKey key { 2, 0 };
+            int32_t output = 0;
+            if (object.typeName() == instanceClass) {
+                output = 2;
+                channelType = thumbnails->currentChannelType();
+                key = { 1, channelType };
+            } else if (!isMask(object)) {
+                channelType = thumbnails->currentChannelType();
+                key = { 1, channelType };
+            }
             RenderDesc desc;
-            desc.uid = object.uid();
+            desc.uid = uid;
             desc.resolutionLog2 = exponents;
             desc.channel = channelType;
             desc.output = output;
@@ -177,8 +175,10 @@ public:
             desc.renderOptions.option1 = 0;
             desc.renderOptions.option2 = 0;
             requests.push_back(desc);
-            previews.insert(object.uid(), PreviewEntry { false, object, key, {} });
+            previews.insert(uid, PreviewEntry { false, object, key, {}, generation });
         }
+        for (auto it = previews.begin(); it != previews.end();)
+            it = it->seen == generation ? std::next(it) : previews.erase(it);
         channelUpToDate = true;
         if (!requests.empty())
             RenderService::instance().requestRealtimeRender(requests);
