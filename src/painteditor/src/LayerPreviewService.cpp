@@ -9,6 +9,7 @@
 #include "oglutils/src/ImageSurfaceGL.h"
 #include "oglutils/src/OglTexture.h"
 #include "painteditor/src/LayerThumbnails.h"
+#include "previews/src/PreviewsManager.h"
 #include "renderservice/src/LayerPreviewVisitor.h"
 #include "renderservice/src/RenderResultWrapper.h"
 #include "renderservice/src/RenderService.h"
@@ -92,6 +93,13 @@ LayerThumbnails::~LayerThumbnails()
 {
     if (installedThumbnails() == this)
         installedThumbnails() = nullptr;
+}
+
+QSize LayerThumbnails::previewSize() const
+{
+    const PreviewsManager_* previews = PreviewsManager_::instance();
+    const QSize size = previews ? previews->hints().size : QSize();
+    return size.isValid() ? size : QSize(0, 0);
 }
 
 LayerThumbnails* LayerThumbnails::instance()

@@ -21,8 +21,8 @@ struct ThumbnailKey
 };
 
 // What the layer preview service needs of the store the layer stack panel draws its thumbnails from: the
-// channel shown, the thumbnails' size and where a finished thumbnail goes. The previews' own engine answers it;
-// the application installs that one. Main thread only.
+// channel shown, the thumbnails' size and where a finished thumbnail goes. The layer thumbnail engine of the
+// previews answers it; the application installs that one. Main thread only.
 class LayerThumbnails : public QObject
 {
     Q_OBJECT
@@ -31,8 +31,9 @@ public:
     ~LayerThumbnails() override;
 
     virtual int32_t currentChannelType() const = 0;
-    // Width and height of one thumbnail in pixels.
-    virtual QSize previewSize() const = 0;
+    // Width and height of one thumbnail in pixels: by default the previews manager's preview size, (0, 0)
+    // without a manager.
+    virtual QSize previewSize() const;
     virtual void setPreview(const Object& object, const ThumbnailKey& key, const QImage& image) = 0;
 
     // The installed store; null when none is (nothing then asks for thumbnails). Not owned.

@@ -8,6 +8,7 @@
 #include "oglutils/src/OglInclude.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/LayerThumbnails.h"
+#include "previews/src/PreviewsManager.h"
 #include "renderservice/src/IEngineResult.h"
 #include "renderservice/src/IRenderServiceDelegate.h"
 #include "renderservice/src/RenderResultWrapper.h"
@@ -202,6 +203,24 @@ TEST(LayerPreviewServiceSizes, ExponentsCoverEachSide)
     };
     for (const auto& [size, exponents] : cases)
         EXPECT_EQ(LayerPreviewService::sizeExponents(size), exponents) << size.width() << "x" << size.height();
+}
+
+// A store that leaves the size to the previews manager.
+class StoreOfTheManagersSize : public LayerThumbnails
+{
+public:
+    int32_t currentChannelType() const override { return 0; }
+    void setPreview(const Object&, const ThumbnailKey&, const QImage&) override { }
+};
+
+TEST(LayerPreviewServiceSizes, TheThumbnailSizeIsThePreviewsManagers)
+{
+    StoreOfTheManagersSize store;
+    EXPECT_EQ(store.previewSize(), QSize(0, 0)) << "no manager";
+    PreviewsManager_ manager;
+    manager.setHints(PreviewComputationHints(QSize(300, 128), 4, 1));
+    EXPECT_EQ(store.previewSize(), QSize(300, 128));
+    EXPECT_EQ(LayerPreviewService::sizeExponents(store.previewSize()), (std::array<int32_t, 2> { { 9, 7 } }));
 }
 
 TEST_F(LayerPreviewServiceTest, EveryVisiblePieceIsRequestedOnceUntilItChanges)
