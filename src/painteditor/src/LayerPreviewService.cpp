@@ -84,7 +84,10 @@ QImage toImage(const Image::Surface& source, const QSize& size)
     Image::Surface target = Image::Surface::wrap(image.bits(), descriptor);
     if (!Image::convertPixels(source, target))
         image.fill(Qt::transparent);
-    return textureSize == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (textureSize == size)
+        return image;
+    // Smooth scaling works premultiplied; the store keeps straight ARGB32.
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace

@@ -277,11 +277,13 @@ TEST_F(LayerPreviewServiceTest, FinishedTexturesBecomeThumbnailsOfTheirObjects)
     GlTestContext gl;
     if (!gl.isValid() || !OglUtils::initializeGl())
         GTEST_SKIP() << gl.error().toStdString();
-    thumbnails.size = QSize(4, 4);
+    // Three pixels a side: the engine renders at 4 x 4, which the image takes scaled down.
+    thumbnails.size = QSize(3, 3);
     K7AppState::instance()->setEditedStack(stack);
     LayerPreviewService service(&integration, &thumbnails);
     ASSERT_EQ(delegate->batches.size(), 1u);
     const RenderDescList first = delegate->batches.back();
+    EXPECT_EQ(first[0].resolutionLog2, (std::array<int32_t, 2> { { 2, 2 } }));
 
     // One uniform texture per request: bytes (r, g, b, a) = (10 i, 100, 200, 255).
     RenderResultList delivered;
@@ -310,7 +312,7 @@ TEST_F(LayerPreviewServiceTest, FinishedTexturesBecomeThumbnailsOfTheirObjects)
         EXPECT_EQ(s.uid, first[i].uid);
         EXPECT_EQ(s.key.kind, names[s.uid] == "mask" ? 2 : 1);
         EXPECT_EQ(s.image.format(), QImage::Format_ARGB32);
-        ASSERT_EQ(s.image.size(), QSize(4, 4));
+        ASSERT_EQ(s.image.size(), QSize(3, 3));
         EXPECT_EQ(s.image.pixel(1, 2), qRgba(int(10 * i), 100, 200, 255));
     }
 
