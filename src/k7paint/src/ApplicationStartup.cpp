@@ -29,6 +29,7 @@
 #include "k7paint/src/ProjectManagement.h"
 #include "k7paint/src/QvxApplication.h"
 #include "k7paint/src/QvxSplashScreen.h"
+#include "k7paint/src/ResourcesWatcher.h"
 #include "k7paint/src/ServicesThreadSync.h"
 #include "k7paint/src/SessionContainer.h"
 #include "k7paint/src/StartupRegistrations.h"
@@ -206,6 +207,7 @@ struct ApplicationStartup::Impl_
     std::unique_ptr<HelpMenu> helpMenu;
     std::unique_ptr<TavrelEcosystem> ecosystem;
     std::unique_ptr<DebugMenu> debugMenu;
+    std::unique_ptr<ResourcesWatcher> resourcesWatcher;
     std::unique_ptr<MeshImport> meshImport;
     std::unique_ptr<ProjectEventFilter> projectEventFilter;
     std::unique_ptr<MeshExportPlugin> meshExport;
@@ -562,6 +564,9 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         initShelfResources();
         ShelfSettings_::registerWithPreferences();
         return {};
+    case I::ResourcesWatcher:
+        resourcesWatcher = std::make_unique<ResourcesWatcher>();
+        return { resetting(resourcesWatcher), {} };
     case I::MeshImport:
         meshImport = std::make_unique<MeshImport>();
         return { resetting(meshImport), {} };
