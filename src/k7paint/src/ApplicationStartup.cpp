@@ -15,6 +15,7 @@
 #include "k7paint/src/ApplicationSettings.h"
 #include "k7paint/src/CommandLineParser.h"
 #include "k7paint/src/ConfigurationIssuesCheck.h"
+#include "k7paint/src/DataExplorer.h"
 #include "k7paint/src/DebugMenu.h"
 #include "k7paint/src/GuiShellHost.h"
 #include "k7paint/src/HelpMenu.h"
@@ -207,6 +208,7 @@ struct ApplicationStartup::Impl_
     std::unique_ptr<HelpMenu> helpMenu;
     std::unique_ptr<TavrelEcosystem> ecosystem;
     std::unique_ptr<DebugMenu> debugMenu;
+    std::unique_ptr<DataExplorer> dataExplorer;
     std::unique_ptr<ResourcesWatcher> resourcesWatcher;
     std::unique_ptr<MeshImport> meshImport;
     std::unique_ptr<ProjectEventFilter> projectEventFilter;
@@ -564,6 +566,10 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         initShelfResources();
         ShelfSettings_::registerWithPreferences();
         return {};
+    case I::DataExplorer:
+        // No entity inspector yet: the entities tree stays empty.
+        dataExplorer = std::make_unique<DataExplorer>();
+        return { resetting(dataExplorer), {} };
     case I::ResourcesWatcher:
         resourcesWatcher = std::make_unique<ResourcesWatcher>();
         return { resetting(resourcesWatcher), {} };

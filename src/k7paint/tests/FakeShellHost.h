@@ -4,6 +4,7 @@
 
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -26,13 +27,19 @@ public:
     QDockWidget* addDockWidget(
         QWidget* widget, Qt::DockWidgetArea area, int modes, const QString& iconPath, int) override
     {
-        if (window.findChild<QDockWidget*>(widget->objectName()))
+        // As the main window: a dock whose content was deleted takes the next content of its name.
+        auto* dock = window.findChild<QDockWidget*>(widget->objectName());
+        if (dock && dock->widget())
             return nullptr;
-        auto* dock = new QDockWidget(widget->windowTitle(), &window);
-        dock->setObjectName(widget->objectName());
+        if (!dock) {
+            dock = new QDockWidget(&window);
+            dock->setObjectName(widget->objectName());
+            window.addDockWidget(area, dock);
+        }
+        dock->setWindowTitle(widget->windowTitle());
         dock->setWidget(widget);
-        window.addDockWidget(area, dock);
         dockModes = modes;
+        modesByDock[widget->objectName()] = modes;
         dockIcon = iconPath;
         return dock;
     }
@@ -46,6 +53,7 @@ public:
     QMainWindow window;
     QMenu* help = nullptr;
     int dockModes = 0;
+    QMap<QString, int> modesByDock;
     QString dockIcon;
     std::function<QString(const QString&)> rewrite;
 };
