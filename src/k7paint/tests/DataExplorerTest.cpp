@@ -86,7 +86,10 @@ struct DataExplorerFixture : ::testing::Test
 
 TEST_F(DataExplorerFixture, FourDocksTheToolOneInEditionModeOnly)
 {
+    // A document open before the explorer is listed at once.
+    state().setDocument(doc.document);
     make();
+    EXPECT_EQ(explorer->materialComboBox()->count(), 2);
     EXPECT_EQ(host.modesByDock,
         (QMap<QString, int> {
             { "DocumentExplorer", 3 }, { "ConcreteDataExplorer", 3 }, { "PaintEntitiesExplorer", 3 } }));
@@ -95,7 +98,6 @@ TEST_F(DataExplorerFixture, FourDocksTheToolOneInEditionModeOnly)
     EXPECT_EQ(host.window.dockWidgetArea(host.window.findChild<QDockWidget*>(QStringLiteral("ConcreteDataExplorer"))),
         Qt::RightDockWidgetArea);
 
-    state().setDocument(doc.document);
     const Object first = doc.layers.getObjectAt("items", 0);
     state().setEditedAction(first);
     ASSERT_TRUE(explorer->toolView());
