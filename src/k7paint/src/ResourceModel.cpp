@@ -1,7 +1,9 @@
 #include "k7paint/src/ResourceModel.h"
 
+#include "previews/src/PreviewsManager.h"
 #include "resources/src/ResourceContext.h"
 #include "resources/src/ResourceUrl.h"
+#include "utils/src/PreviewImageHtml.h"
 
 #include <QIcon>
 #include <QMimeData>
@@ -43,6 +45,8 @@ const QIcon& unloadedIcon()
 ResourceModel::ResourceModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
+    if (PreviewsManager_* previews = PreviewsManager_::instance())
+        connect(previews, &PreviewsManager_::previewsUpdated, this, &ResourceModel::onPreviewGenerated);
 }
 
 ResourceModel::~ResourceModel() = default;
@@ -132,6 +136,16 @@ void ResourceModel::onResourceStateChanged(const WeakResourcePtr& resource)
     updateMemoryUsage(live.get());
 }
 
+void ResourceModel::onPreviewGenerated(const PreviewsKey& key, const Previews&)
+{
+    for (int row = 0; row < entries_.size(); ++row) {
+        if (entries_[row].resource && key.matches(entries_[row].resource.data())) {
+            emitCellChanged(row, PreviewColumn);
+            return;
+        }
+    }
+}
+
 void ResourceModel::updateMemoryUsage(AbstractResource* resource)
 {
     const int row = rowOf(resource);
@@ -172,6 +186,8 @@ QVariant ResourceModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DecorationRole && index.column() == LoadStateColumn)
         return resource->isLoaded() ? loadedIcon() : unloadedIcon();
+    if (index.column() == PreviewColumn)
+        return previewData(resource, role);
     if (role != Qt::DisplayRole)
         return {};
     const Entry& entry = entries_[index.row()];
@@ -193,9 +209,19 @@ QVariant ResourceModel::data(const QModelIndex& index, int role) const
     case UsagesColumn:
         return uint(int(resource->usage()));
     default:
-        // The preview column stays empty until resources have previews.
         return {};
     }
+}
+
+QVariant ResourceModel::previewData(AbstractResource* resource, int role)
+{
+    PreviewsManager_* previews = PreviewsManager_::instance();
+    if (!previews || (role != Qt::DecorationRole && role != Qt::ToolTipRole))
+        return {};
+    const QIcon icon = previews->icon(resource);
+    if (role == Qt::DecorationRole)
+        return icon;
+    return previewImageHtml(icon.pixmap(previews->hints().size, QIcon::Normal, QIcon::Off));
 }
 
 QVariant ResourceModel::headerData(int section, Qt::Orientation, int role) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "previews/src/PreviewsKey.h"
 #include "resources/src/AbstractResource.h"
 
 #include <QAbstractTableModel>
@@ -64,9 +65,12 @@ signals:
 
 private slots:
     void onResourceStateChanged(const Qvx::WeakResourcePtr& resource);
+    // Refreshes the preview of the first row showing the resource the key names.
+    void onPreviewGenerated(const Qvx::PreviewsKey& key, const Qvx::Previews& previews);
     void updateMemoryUsage(Qvx::AbstractResource* resource);
 
 private:
+    static QVariant previewData(AbstractResource* resource, int role);
     struct Entry
     {
         QPointer<AbstractResource> resource;

@@ -5,6 +5,7 @@
 
 #include "FakeShellHost.h"
 #include "k7paint/src/ResourceModel.h"
+#include "previews/src/PreviewsManager.h"
 #include "resources/src/ResourceContext.h"
 #include "resources/src/ResourceMetaData.h"
 #include "resources/src/ResourceOwnership.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QReadWriteLock>
+#include <QSignalSpy>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -224,6 +226,29 @@ TEST_F(ResourcesWatcherFixture, RowsDragTheirResourceUrlOncePerCellAndAreNeverEd
     registry->notifyOutdatedStateChanged(a);
     settle();
     EXPECT_EQ(model()->data(cell(0, ResourceModel::OutdatedColumn)).toString(), QStringLiteral("X"));
+}
+
+TEST_F(ResourcesWatcherFixture, ANewPreviewRefreshesOnlyThePreviewCellOfItsResource)
+{
+    PreviewsManager_ previews;
+    previews.setHints(PreviewComputationHints(QSize(16, 16), 4, 0));
+    QPixmap teal(16, 16);
+    teal.fill(QColor(0, 128, 128));
+    previews.setDefaultIcon(teal);
+    add(QStringLiteral("a"), 0);
+    ResourceProbe* b = add(QStringLiteral("b"), 0);
+    watcher = std::make_unique<ResourcesWatcher>();
+
+    const QModelIndex preview = cell(model()->rowOf(b), ResourceModel::PreviewColumn);
+    const QIcon icon = model()->data(preview, Qt::DecorationRole).value<QIcon>();
+    EXPECT_EQ(icon.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(0, 128, 128));
+    EXPECT_TRUE(model()->data(preview, Qt::ToolTipRole).toString().startsWith(QStringLiteral("<img")));
+
+    QSignalSpy changed(model(), &QAbstractItemModel::dataChanged);
+    emit previews.previewsUpdated(PreviewsKey::forResource(b), Previews());
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex(), preview);
+    EXPECT_EQ(changed.at(0).at(1).toModelIndex(), preview);
 }
 
 } // namespace
