@@ -39,6 +39,8 @@ protected:
     void SetUp() override
     {
         ExportWorkerTest::SetUp();
+        EXPECT_EQ(ResourcesManager_::instance(), &registry)
+            << "a core application left by an earlier test holds the process's resources";
         PaintEngine::initEngineConfiguration(SystemInfo::OpenGlInfo {}, {}, 8 * PaintEngine::kGiB);
         ScriptServices::create();
         ScriptServices::registerService(std::make_unique<ApplicationService>());

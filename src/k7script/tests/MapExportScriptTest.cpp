@@ -42,6 +42,8 @@ class MapExportScriptTest : public ::testing::Test
 public:
     MapExportScriptTest()
     {
+        EXPECT_EQ(ResourcesManager_::instance(), &registry)
+            << "a core application left by an earlier test holds the process's resources";
         PaintEngine::initEngineConfiguration(SystemInfo::OpenGlInfo {}, {}, 8 * PaintEngine::kGiB);
         doc.layer(1).setObject("maskActions", doc.context.createObject("DataStackActions"));
         K7AppState::instance()->setDocument(doc.document);

@@ -47,6 +47,8 @@ class ProjectScriptTest : public ::testing::Test
 public:
     ProjectScriptTest()
     {
+        EXPECT_EQ(ResourcesManager_::instance(), &registry)
+            << "a core application left by an earlier test holds the process's resources";
         PaintEngine::initEngineConfiguration(SystemInfo::OpenGlInfo {}, {}, 8 * PaintEngine::kGiB);
         ScriptServices::create();
         ScriptServices::registerService(std::make_unique<ProjectService>());
