@@ -11,10 +11,12 @@
 
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -561,7 +563,10 @@ TEST(ColorWidget, TheScreenPickerTakesThePixelUnderThePointer)
         QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 1, 3000);
         ASSERT_EQ(xdotool({ "mouseup", "1" }), 0);
         QTRY_VERIFY(QGuiApplication::overrideCursor() == nullptr);
-        Rgb expected(0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f);
+        // Usually the root colour set above; but the display is shared with other tests, whose windows may cover
+        // that point, so the pick is compared with what the screen shows there.
+        const QColor shown = QGuiApplication::primaryScreen()->grabWindow(0, 30, 1000, 1, 1).toImage().pixelColor(0, 0);
+        Rgb expected(shown.red() / 255.0f, shown.green() / 255.0f, shown.blue() / 255.0f);
         if (linear)
             expected = sRgbToLinear(expected);
         const Rgb picked = spy.last().at(0).value<PaintData::Float3>();
