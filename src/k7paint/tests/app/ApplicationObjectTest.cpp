@@ -385,72 +385,37 @@ TEST(TavrelLimnex, TheCommandLineBoxesEndTheRunWithTheirExitCodes)
 
 // The user's binding of a shortcut, written into the settings file by hand, is the key that works at the next
 // start; the default key no longer does.
-// Disabled: run after the other process tests in one process (the shuffled suite run), the application it starts
-// does not quit on the stored key within 20 s, in every round; run alone it passes. The cause is not found yet.
-TEST(TavrelLimnex, DISABLED_AStoredShortcutReplacesTheDefaultKey)
+TEST(TavrelLimnex, AStoredShortcutReplacesTheDefaultKey)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
-    QTemporaryDir home(testFolderTemplate());
-    const QString config = home.filePath(QStringLiteral("config"));
-    const QString file = config + QStringLiteral("/Quarvex/Tavrel Limnex.conf");
-    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/Quarvex")));
-    {
-        QFile created(file);
-        ASSERT_TRUE(created.open(QIODevice::WriteOnly)); // crudini writes into an existing file only
-    }
-    keepFirstRunDialogsAway(config);
+    PrivateHome home;
     ASSERT_EQ(QProcess::execute(QStringLiteral("crudini"),
-                  { QStringLiteral("--set"), file, QStringLiteral("Shortcuts"), QStringLiteral("QUIT"),
-                      QStringLiteral("Ctrl+Alt+Q") }),
+                  { QStringLiteral("--set"), settingsFile(home.config()), QStringLiteral("Shortcuts"),
+                      QStringLiteral("QUIT"), QStringLiteral("Ctrl+Alt+Q") }),
         0);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    usePrivateTemp(environment, home);
-    QProcess app;
-    app.setProcessEnvironment(environment);
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(QStringLiteral("timeout"), { QStringLiteral("60"), QStringLiteral(LIMNEX_APP_PATH) });
-    ASSERT_TRUE(app.waitForStarted());
-    // The application's visible windows of that title: the main window, and the splash for its first second.
-    const auto windows = [&app] {
-        const QString pid = applicationPid(app.processId());
-        if (pid.isEmpty())
-            return QStringList();
-        QProcess search;
-        search.start(QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--pid"), pid, QStringLiteral("--onlyvisible"),
-                QStringLiteral("--name"), QStringLiteral("^Tavrel Limnex") });
-        search.waitForFinished(5000);
-        return QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    };
-    for (int attempt = 0; attempt < 100 && windows().isEmpty() && app.state() == QProcess::Running; ++attempt)
-        QThread::msleep(200);
-    QThread::msleep(2000); // past the splash
-    ASSERT_FALSE(windows().isEmpty()) << QString::fromLocal8Bit(app.readAll()).toStdString();
-    // Keys go where the focus is, as the user's do: first into a window that takes it.
-    const auto press = [&windows](const QString& keys) {
-        for (const QString& window : windows()) {
-            QProcess focus;
-            focus.start(QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
-            focus.waitForFinished(5000);
-            if (focus.exitCode() == 0)
-                break;
-        }
-        QThread::msleep(300);
-        QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("key"), keys });
-    };
-    press(QStringLiteral("ctrl+q"));
-    EXPECT_FALSE(app.waitForFinished(2000)) << "the default key no longer quits";
-    press(QStringLiteral("ctrl+alt+q"));
-    EXPECT_TRUE(app.waitForFinished(20000));
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0) << QString::fromLocal8Bit(app.readAll()).toStdString(); // 124 would be timeout's
-    if (app.state() != QProcess::NotRunning) {
-        app.kill();
-        app.waitForFinished(5000);
-    }
+    DrivenApplication app(QStringLiteral(LIMNEX_APP_PATH), {}, home.environment(), 90);
+    const auto output = [&app] { return QString::fromLocal8Bit(app.process.readAll()).toStdString(); };
+    // Only the application's own main window, and only once the splash (the boxes' title) has gone: a key
+    // pressed into the splash, or into another program's window of that name on a shared display, proves
+    // nothing about the main window's shortcuts.
+    const QString window = app.waitForWindow(QStringLiteral("^Tavrel Limnex [0-9.]+$"));
+    ASSERT_FALSE(window.isEmpty()) << output();
+    ASSERT_TRUE(app.waitWhileWindow(QStringLiteral("^Tavrel Limnex$")));
+    // "New project" opening proves the window takes its shortcuts, so the keys below meet a ready window
+    // rather than one still starting.
+    ASSERT_TRUE(app.pressUntil(window, QStringLiteral("ctrl+n"), [&app] {
+        return !app.windows(QStringLiteral("^New project$")).isEmpty();
+    })) << output();
+    DrivenApplication::press(app.windows(QStringLiteral("^New project$")).value(0), QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitWhileWindow(QStringLiteral("^New project$")));
+
+    DrivenApplication::press(window, QStringLiteral("ctrl+q"));
+    EXPECT_FALSE(waitUntil([&app] { return !app.running(); }, 2000)) << "the default key no longer quits";
+    DrivenApplication::press(window, QStringLiteral("ctrl+alt+q"));
+    ASSERT_TRUE(waitUntil([&app] { return !app.running(); }, 20000)) << output();
+    EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process.exitCode(), 0) << output(); // 124 would be timeout's
 }
 
 // While a test run goes, its five worker threads exist; a lone start removes the application's leftovers in
