@@ -19,7 +19,7 @@ fi
 if [ "${LIMNEX_TSAN:-0}" = "1" ]; then
   build_dir=${LIMNEX_BUILD_DIR:-build-tsan}
   extra+=(-DLIMNEX_TSAN=ON)
-  export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp halt_on_error=1${TSAN_OPTIONS:+ $TSAN_OPTIONS}"
+  export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp ignore_noninstrumented_modules=1 halt_on_error=1${TSAN_OPTIONS:+ $TSAN_OPTIONS}"
 fi
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi

@@ -401,19 +401,19 @@ void PreviewsManager_::thumbnailShelfComputation()
     emit thumbnailShelfGeneration();
 }
 
-void PreviewsManager_::thumbnailShelfComputed()
-{
-    emit thumbnailShelfGenerated();
-}
-
 void PreviewsManager_::previewsComputed(Qvx::PreviewsKey key, Qvx::IComputationCache* cache)
 {
     auto found = impl_->running.find(key);
     if (found != impl_->running.end() && found->second == cache)
         impl_->running.erase(found);
     std::unique_ptr<IComputationCache> entry(cache);
-    // Released before the pending count, so that waitUntilIdle returns with the entry settled.
-    auto settle = [this] { impl_->pending.fetch_sub(1); };
+    // Released before the pending count, so that waitUntilIdle returns with the entry settled and a resource's
+    // end announced: announced from the processor's thread instead, it could arrive after the count fell.
+    auto settle = [this, resource = key.type == PreviewsKey::ResourceTarget] {
+        if (resource)
+            emit thumbnailShelfGenerated();
+        impl_->pending.fetch_sub(1);
+    };
     if (!entry->isValid()) {
         entry.reset();
         settle();

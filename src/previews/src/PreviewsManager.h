@@ -84,7 +84,6 @@ signals:
 
 private slots:
     void thumbnailShelfComputation();
-    void thumbnailShelfComputed();
     void previewsComputed(Qvx::PreviewsKey key, Qvx::IComputationCache* cache);
 
 private:

@@ -21,8 +21,6 @@ void PreviewsProcessor::computePreviews(
     cache->run(hints);
     QMetaObject::invokeMethod(manager, "previewsComputed", Qt::QueuedConnection, Q_ARG(Qvx::PreviewsKey, key),
         Q_ARG(Qvx::IComputationCache*, cache));
-    if (resource)
-        QMetaObject::invokeMethod(manager, "thumbnailShelfComputed", Qt::QueuedConnection);
 }
 
 } // namespace Qvx
