@@ -2,6 +2,7 @@
 
 #include "resources/src/ResourcesManager.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <deque>
 #include <set>
@@ -38,20 +39,124 @@ std::map<QString, int>* TagStatistics::forKind(char kind)
     }
 }
 
+RecordPredicate combine(RecordPredicate a, RecordPredicate b)
+{
+    if (!a)
+        return b;
+    if (!b)
+        return a;
+    return [a = std::move(a), b = std::move(b)](const Record* record) { return a(record) && b(record); };
+}
+
 Selection::Selection(Database* database, std::shared_ptr<RecordSet> all, RecordPredicate filter)
+    : Selection(database, std::move(all), filter, filter)
+{
+}
+
+Selection::Selection(Database* database, std::shared_ptr<RecordSet> all, RecordPredicate pending, RecordPredicate whole)
     : results(std::move(all))
-    , initialFilter(filter)
-    , predicate(std::move(filter))
+    , initialFilter(std::move(pending))
+    , predicate(std::move(whole))
     , database_(database)
 {
     if (database_)
         database_->enroll(this);
 }
 
+Selection::Selection(Selection&& other) noexcept
+    : results(other.filtered ? other.filtered : other.results)
+    , initialFilter(std::move(other.initialFilter))
+    , predicate(std::move(other.predicate))
+    , statistics(std::move(other.statistics))
+    , database_(other.database_)
+{
+    // The moved-from selection holds nothing a change could update: it leaves its database.
+    if (database_) {
+        database_->forget(&other);
+        database_->enroll(this);
+    }
+    other.database_ = nullptr;
+    other.results = emptySet();
+    other.filtered.reset();
+    other.statistics.reset();
+}
+
+Selection& Selection::operator=(Selection&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    if (database_ != other.database_) {
+        if (database_)
+            database_->forget(this);
+        if (other.database_)
+            other.database_->enroll(this);
+    }
+    if (other.database_)
+        other.database_->forget(&other);
+    database_ = other.database_;
+    results = std::move(other.results);
+    filtered = std::move(other.filtered);
+    initialFilter = std::move(other.initialFilter);
+    predicate = std::move(other.predicate);
+    beforeInsertion = std::move(other.beforeInsertion);
+    afterInsertion = std::move(other.afterInsertion);
+    beforeRemoval = std::move(other.beforeRemoval);
+    afterRemoval = std::move(other.afterRemoval);
+    statistics = std::move(other.statistics);
+    other.database_ = nullptr;
+    other.results = emptySet();
+    other.filtered.reset();
+    other.statistics.reset();
+    return *this;
+}
+
 Selection::~Selection()
 {
     if (database_)
         database_->forget(this);
+}
+
+Selection Selection::refined(RecordPredicate extra) const
+{
+    return Selection(
+        database_, filtered ? filtered : results, combine(initialFilter, extra), combine(predicate, extra));
+}
+
+int Selection::count()
+{
+    materialize();
+    return int(filtered->size());
+}
+
+const Record* Selection::at(int row)
+{
+    const int n = count();
+    if (row < 0)
+        row += n;
+    if (row < 0 || row >= n)
+        return nullptr;
+    return filtered->nth(size_t(row))[0];
+}
+
+int Selection::rowOf(const AbstractResource* resource)
+{
+    if (!resource || !database_)
+        return -1;
+    const Record* record = database_->recordOf(resource);
+    if (!record)
+        return -1;
+    materialize();
+    const RecordSet& set = *filtered;
+    const auto at = set.lower_bound(record);
+    if (at == set.end() || set.key_comp()(record, *at))
+        return -1;
+    return int(at - set.begin());
+}
+
+TagStatistics& Selection::tagStatistics()
+{
+    enableTagStatistics();
+    return *statistics;
 }
 
 void Selection::materialize()
@@ -109,6 +214,10 @@ struct Database::Impl_
     std::deque<Record> storage;
     std::vector<Record*> freeSlots;
     std::unordered_map<const OwnerBlock*, Record*> index;
+    std::unordered_map<const AbstractResource*, Record*> byAddress;
+    std::unordered_map<const Record*, const AbstractResource*> addressOf;
+    QPointer<ResourcesManager_> manager;
+    std::vector<QMetaObject::Connection> connections;
     std::set<Selection*> selections;
     std::map<int, std::function<RecordComparator()>> comparators;
     std::map<int, std::shared_ptr<RecordSet>> sortedCache;
@@ -130,10 +239,12 @@ struct Database::Impl_
         record->resource = weak;
         record->label = locked->label();
         record->tags = buildTags(*locked);
+        byAddress[locked.get()] = record;
+        addressOf[record] = locked.get();
         locked.unlock();
         sortedCache.clear();
+        materializeAll();
         for (Selection* selection : selections) {
-            selection->materialize();
             if (selection->predicate && !selection->predicate(record))
                 continue;
             RecordSet& set = *selection->filtered;
@@ -151,6 +262,14 @@ struct Database::Impl_
         index.emplace(weak.block(), record);
     }
 
+    // Before any selection changes: a selection refined from another one and not materialized yet shares
+    // that one's set, and must copy it before the change reaches it.
+    void materializeAll()
+    {
+        for (Selection* selection : selections)
+            selection->materialize();
+    }
+
     void remove(const WeakResourcePtr& weak)
     {
         const auto found = index.find(weak.block());
@@ -158,9 +277,18 @@ struct Database::Impl_
             return;
         Record* record = found->second;
         index.erase(found);
+        removeRecord(record);
+    }
+
+    void removeRecord(Record* record)
+    {
+        if (const auto address = addressOf.find(record); address != addressOf.end()) {
+            byAddress.erase(address->second);
+            addressOf.erase(address);
+        }
         sortedCache.clear();
+        materializeAll();
         for (Selection* selection : selections) {
-            selection->materialize();
             // The record still holds the tags it was inserted with.
             if (selection->predicate && !selection->predicate(record))
                 continue;
@@ -185,19 +313,42 @@ Database::Database(Acceptance accept)
 {
     impl_->accept = std::move(accept);
     impl_->comparators.emplace(0, [] { return RecordComparator(compareByLabel); });
-    ResourcesManager_* manager = ResourcesManager_::instance();
+    follow(ResourcesManager_::instance());
+}
+
+void Database::follow(ResourcesManager_* manager)
+{
+    if (manager == impl_->manager && !impl_->connections.empty())
+        return;
+    for (const QMetaObject::Connection& connection : impl_->connections)
+        disconnect(connection);
+    impl_->connections.clear();
+    while (!impl_->index.empty()) {
+        Record* record = impl_->index.begin()->second;
+        impl_->index.erase(impl_->index.begin());
+        impl_->removeRecord(record);
+    }
+    impl_->manager = manager;
     if (!manager)
         return;
     // Connected before listing, so that no registration falls between the two; one that arrives both
     // ways is indexed again, which changes nothing.
-    connect(manager, &ResourcesManager_::resourceRegistered, this, &Database::onResourceRegistered);
-    connect(manager, &ResourcesManager_::resourceContextChanged, this, &Database::onResourceRegistered);
-    connect(manager, &ResourcesManager_::resourceUnregistered, this, &Database::onResourceUnregistered);
-    connect(manager, &ResourcesManager_::resourceOutdatedStateChanged, this, &Database::onResourceUpdated);
-    connect(manager, &ResourcesManager_::resourceRenamed, this, &Database::onResourceUpdated);
-    connect(manager, &ResourcesManager_::metaDataUpdated, this, &Database::onMetaDataUpdated);
+    impl_->connections = {
+        connect(manager, &ResourcesManager_::resourceRegistered, this, &Database::onResourceRegistered),
+        connect(manager, &ResourcesManager_::resourceContextChanged, this, &Database::onResourceRegistered),
+        connect(manager, &ResourcesManager_::resourceUnregistered, this, &Database::onResourceUnregistered),
+        connect(manager, &ResourcesManager_::resourceOutdatedStateChanged, this, &Database::onResourceUpdated),
+        connect(manager, &ResourcesManager_::resourceRenamed, this, &Database::onResourceUpdated),
+        connect(manager, &ResourcesManager_::metaDataUpdated, this, &Database::onMetaDataUpdated),
+    };
     for (AbstractResource* resource : manager->resources())
         onResourceRegistered(manager->weakPointer(resource));
+}
+
+const Record* Database::recordOf(const AbstractResource* resource) const
+{
+    const auto found = impl_->byAddress.find(resource);
+    return found == impl_->byAddress.end() ? nullptr : found->second;
 }
 
 Database::~Database()

@@ -11,6 +11,10 @@
 #include <memory>
 #include <optional>
 
+namespace Qvx {
+class ResourcesManager_;
+}
+
 namespace Qvx::ResourcesDB {
 
 class Database;
@@ -29,9 +33,11 @@ struct TagStatistics
 };
 
 // A live, sorted view of the records that pass a predicate, kept current by its database, which calls the
-// callbacks with the position of every insertion and removal so that a list model can follow. Created by
-// `Database::select` in the caller's storage; it cannot move, since its database holds its address.
-// Main thread only, like its database.
+// callbacks with the position of every insertion and removal so that a list model can follow. Lazy: it is
+// made on a set it shares with its database (or with the selection it was refined from) and filters it on
+// first need, in one ordered pass. Its database holds it by address: a selection that moves takes the
+// registration with it (the moved-from one leaves its database and stays empty). Main thread only, like its
+// database, which must outlive it.
 class Selection
 {
 public:
@@ -39,17 +45,43 @@ public:
 
     Selection(const Selection&) = delete;
     Selection& operator=(const Selection&) = delete;
+    // The new selection is not materialized yet and has no callbacks; the next materialization copies the
+    // shared set, which gives the same records.
+    Selection(Selection&& other) noexcept;
+    // Takes everything, callbacks and results included.
+    Selection& operator=(Selection&& other) noexcept;
     ~Selection();
 
-    // Builds the selection's own set once, from the shared one and the initial filter. Read `results`
+    // A selection of the same database, on this one's shared set, that also asks `extra`. Refined before or
+    // after this one materializes, it gives the same records.
+    Selection refined(RecordPredicate extra) const;
+
+    // Builds the selection's own set once, from the shared one and the initial filter. Read `filtered`
     // only after it.
     void materialize();
     void enableTagStatistics();
     void updateTagStatistics(const Record* record, bool leaving);
 
+    // These materialize first.
+    int count();
+    // A negative row counts from the end; null when out of range.
+    const Record* at(int row);
+    // The row of the resource's record; -1 when it is null, not indexed, or not selected.
+    int rowOf(const AbstractResource* resource);
+    TagStatistics& tagStatistics();
+
+    // The names the list models use.
+    void evaluate() { materialize(); }
+    TagStatistics& tagCounts() { return tagStatistics(); }
+    void updateTagCounts(bool remove, const Record* record) { updateTagStatistics(record, remove); }
+
+    // The shared set being filtered; once materialized, the same set as `filtered`.
     std::shared_ptr<RecordSet> results;
+    // Null until materialized.
     std::shared_ptr<RecordSet> filtered;
+    // What is still to be applied to `results`; empty once materialized.
     RecordPredicate initialFilter;
+    // What a new record must satisfy to enter.
     RecordPredicate predicate;
     IndexCallback beforeInsertion;
     IndexCallback afterInsertion;
@@ -60,11 +92,16 @@ public:
 private:
     friend class Database;
     Selection(Database* database, std::shared_ptr<RecordSet> all, RecordPredicate filter);
+    Selection(Database* database, std::shared_ptr<RecordSet> all, RecordPredicate pending, RecordPredicate whole);
 
     Database* database_;
 };
 
 using LiveQuery = Selection;
+using TagCounts = TagStatistics;
+
+// b when a is empty, a when b is empty, else a and then, only when a holds, b.
+RecordPredicate combine(RecordPredicate a, RecordPredicate b);
 
 // The in-memory index behind every shelf list and search: one record per registered resource that the
 // acceptance predicate takes, following the resource manager through queued signals. It lives on the main
@@ -80,12 +117,18 @@ public:
     explicit Database(Acceptance accept);
     ~Database() override;
 
+    // Indexes the resources of another registry instead, after every record of the previous one has left
+    // (each selection reports its removals). Nothing happens when it already follows `manager`.
+    void follow(ResourcesManager_* manager);
+
     // Only sort key 0 (by label, ignoring case) exists; any other key gives a selection that stays empty.
     Selection select(int sortKey, RecordPredicate filter);
     Selection query(int sortKey, RecordPredicate filter) { return select(sortKey, std::move(filter)); }
 
     // How many resources are indexed.
     int size() const;
+    // The record of a resource by its address, which is never dereferenced: null when it is not indexed.
+    const Record* recordOf(const AbstractResource* resource) const;
 
 public slots:
     // A second registration of an indexed resource (a context change) re-indexes it, as an update does.
