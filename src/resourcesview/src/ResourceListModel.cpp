@@ -54,7 +54,7 @@ public:
         , usages(new QStandardItemModel(owner))
     {
         stages.emplace_back(ResourcesDB::sharedDatabase().query(0, ResourcesDB::queryPredicate(baseQuery)));
-        updateFacets(false);
+        rebuildFacets();
         installCallbacks();
         ResourcesIcons& icons = ResourcesIcons::instance();
         icons.followPreviewsManager();
@@ -66,24 +66,23 @@ public:
     void installCallbacks()
     {
         LiveQuery& base = stages.front();
-        const auto facets = [this](int) { updateFacets(true); };
+        // A removal never brings a folder or usage that is not listed yet, and items are not removed
+        // incrementally: only insertions update the facets.
+        const auto facets = [this](int row) { addFacetsOf(stages.front().at(row)); };
         if (stages.size() == 1) {
             base.beforeInsertion = [this](int row) { q->beginInsertRows(QModelIndex(), row, row); };
-            base.afterInsertion = [this](int) {
+            base.afterInsertion = [this](int row) {
                 q->endInsertRows();
-                updateFacets(true);
+                addFacetsOf(stages.front().at(row));
             };
             base.beforeRemoval = [this](int row) { q->beginRemoveRows(QModelIndex(), row, row); };
-            base.afterRemoval = [this](int) {
-                q->endRemoveRows();
-                updateFacets(true);
-            };
+            base.afterRemoval = [this](int) { q->endRemoveRows(); };
             return;
         }
         base.beforeInsertion = nullptr;
         base.afterInsertion = facets;
         base.beforeRemoval = nullptr;
-        base.afterRemoval = facets;
+        base.afterRemoval = nullptr;
         LiveQuery& shown = stages[1];
         shown.beforeInsertion = [this](int row) { q->beginInsertRows(QModelIndex(), row, row); };
         shown.afterInsertion = [this](int) { q->endInsertRows(); };
@@ -99,16 +98,12 @@ public:
         stage.afterRemoval = nullptr;
     }
 
-    // Both facets from stage 0's tag counts: a full rebuild empties them first, an incremental pass only
-    // adds what is missing. Values the base query fixes with a single term are not offered.
-    void updateFacets(bool incremental)
+    // Values the base query fixes with a single term that is not negated are no choice: a usage it
+    // equals, a folder it starts from.
+    void findExclusions()
     {
-        if (folders && !incremental) {
-            folders->clear();
-            folderItems.clear();
-        }
-        std::set<QString> excludedUsages;
-        std::set<QString> excludedFolders;
+        excludedUsages.clear();
+        excludedFolders.clear();
         for (const ResourcesDB::QueryGroup& group : ResourcesDB::ParsedQuery(baseQuery).groups) {
             if (group.terms.size() != 1 || group.terms.front().negated)
                 continue;
@@ -118,12 +113,52 @@ public:
             else if (group.field == 'p' && term.op == '^')
                 excludedFolders.insert(term.text);
         }
-        const ResourcesDB::TagCounts& counts = stages.front().tagCounts();
+    }
 
+    // Both facets anew from stage 0's tag counts.
+    void rebuildFacets()
+    {
+        findExclusions();
+        if (folders) {
+            folders->clear();
+            folderItems.clear();
+        }
+        if (usages) {
+            usages->clear();
+            usageItems.clear();
+        }
+        const ResourcesDB::TagCounts& counts = stages.front().tagCounts();
+        std::vector<QString> folderTags;
+        std::vector<QString> usageTags;
+        for (const auto& entry : counts.paths)
+            folderTags.push_back(entry.first);
+        for (const auto& entry : counts.usages)
+            usageTags.push_back(entry.first);
+        addFacets(folderTags, usageTags);
+    }
+
+    // What one record entering stage 0 may add.
+    void addFacetsOf(const ResourcesDB::Record* record)
+    {
+        if (!record)
+            return;
+        std::vector<QString> folderTags;
+        std::vector<QString> usageTags;
+        for (const ResourcesDB::Tag& tag : record->tags) {
+            if (tag.kind == 'p')
+                folderTags.push_back(tag.value);
+            else if (tag.kind == 'u')
+                usageTags.push_back(tag.value);
+        }
+        addFacets(folderTags, usageTags);
+    }
+
+    // Adds the folders (with their missing ancestors, each at its sorted place) and usages not listed yet.
+    void addFacets(const std::vector<QString>& folderTags, const std::vector<QString>& usageTags)
+    {
         if (folders) {
             std::vector<QString> added;
-            for (const auto& [value, count] : counts.paths) {
-                Q_UNUSED(count)
+            for (const QString& value : folderTags) {
                 if (excludedFolders.count(value))
                     continue;
                 QString path = value.endsWith(QLatin1Char('/')) ? value.chopped(1) : value;
@@ -149,22 +184,19 @@ public:
                 }
             }
         }
-
         if (usages) {
-            if (!incremental) {
-                usages->clear();
-                usageItems.clear();
-            }
-            for (const auto& [value, count] : counts.usages) {
-                Q_UNUSED(count)
+            bool grown = false;
+            for (const QString& value : usageTags) {
                 // A kind without keyword tags its resources with an empty one: no choice to offer.
                 if (value.isEmpty() || excludedUsages.count(value) || usageItems.count(value))
                     continue;
                 QStandardItem* item = newFacetItem(value, value, false);
                 usages->appendRow(item);
                 usageItems.emplace(value, item);
+                grown = true;
             }
-            usages->sort(0, Qt::AscendingOrder);
+            if (grown)
+                usages->sort(0, Qt::AscendingOrder);
         }
     }
 
@@ -178,6 +210,8 @@ public:
     std::map<QString, std::pair<QStandardItem*, QString>> folderItems;
     QPointer<QStandardItemModel> usages;
     std::map<QString, QStandardItem*> usageItems;
+    std::set<QString> excludedUsages;
+    std::set<QString> excludedFolders;
 
 private slots:
     void onPreviewGenerated(const Qvx::PreviewsKey& key)
@@ -348,7 +382,7 @@ void ResourceListModel::setBaseQuery(const QString& base_query)
         stages.push_back(stages[0].refined(ResourcesDB::queryPredicate(impl_->nameFilter)));
     endResetModel();
     impl_->installCallbacks();
-    impl_->updateFacets(false);
+    impl_->rebuildFacets();
 }
 
 QString ResourceListModel::nameFilterManual()

@@ -5,6 +5,7 @@
 #include "resources/src/ResourceContext.h"
 #include "resources/src/ResourceUrl.h"
 #include "resources/src/ResourcesManager.h"
+#include "resourcesview/src/StandardFilters.h"
 #include "views/src/ResourceDropZone.h"
 #include "views/src/ResourceIconLookup.h"
 
@@ -15,17 +16,11 @@ namespace Qvx {
 
 namespace {
 
+// The name of the standard filter's working copy, which the zone's picker edits.
 QString filterForKey(const QString& key)
 {
-    if (key == QLatin1String("TEXTURE"))
-        return QStringLiteral("Textures picker");
-    if (key == QLatin1String("ENVIRONMENT"))
-        return QStringLiteral("Environments picker");
-    if (key == QLatin1String("LUT"))
-        return QStringLiteral("Look-Up Tables picker");
-    if (key == QLatin1String("MATERIAL"))
-        return QStringLiteral("Materials picker");
-    return QString();
+    const ResourcesFilter* filter = StandardFilters::forParameterKey(key);
+    return filter ? filter->name() : QString();
 }
 
 } // namespace
