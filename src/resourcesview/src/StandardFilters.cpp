@@ -12,6 +12,8 @@ struct Table
 {
     Table()
     {
+        // Selector rows carry their filters under this name.
+        qRegisterMetaType<const ResourcesFilter*>("const Qvx::ResourcesFilter*");
         const QString image = QStringLiteral("u:%1").arg(QStringLiteral("image"));
         const auto usages = [](int flags) { return A::Usages(flags); };
         defaults.emplace_back(
