@@ -123,4 +123,9 @@ void EngineResultBinding::releaseTextures()
     result_->releaseTiles();
 }
 
+QMetaObject::Connection EngineResultBinding::connectDirty(QObject* context, std::function<void()> onDirty)
+{
+    return QObject::connect(result_.get(), &PaintEngine::EngineResult::dirty, context, std::move(onDirty));
+}
+
 } // namespace Qvx

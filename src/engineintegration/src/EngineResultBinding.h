@@ -38,6 +38,8 @@ public:
     // A tiled delivery's textures stay in its list with id 0 once taken.
     std::vector<PlacedTexture> takeTextures() override;
     void releaseTextures() override;
+    // Forwards the engine result's `dirty`.
+    QMetaObject::Connection connectDirty(QObject* context, std::function<void()> onDirty) override;
 
     PaintEngine::EngineResult& result() const { return *result_; }
 

@@ -3,8 +3,12 @@
 #include "renderer/src/ITextureSource.h"
 #include "renderservice/src/DirtyRegion.h"
 
+#include <QMetaObject>
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+class QObject;
 
 namespace Qvx {
 
@@ -65,6 +69,15 @@ public:
     // Waits on the fence and deletes the delivered textures the result owns. The default leaves them to the
     // result, which deletes them with itself.
     virtual void releaseTextures() { }
+    // Calls `onDirty` on `context`'s thread (the engine may report on its own) each time the engine finds the
+    // delivered output out of date, until the connection or `context` goes. The default never reports and
+    // gives an empty connection.
+    virtual QMetaObject::Connection connectDirty(QObject* context, std::function<void()> onDirty)
+    {
+        (void)context;
+        (void)onDirty;
+        return {};
+    }
 };
 
 } // namespace Qvx

@@ -1,0 +1,10 @@
+#include "k7settings/src/PackageText.h"
+
+namespace Qvx {
+
+QString translatePackageText(const QString& text)
+{
+    return text;
+}
+
+} // namespace Qvx
