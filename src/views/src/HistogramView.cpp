@@ -111,16 +111,15 @@ struct HistogramView::Impl_
         // Ticks denser than the pixels would only redraw the same columns: the step then grows so that
         // consecutive ticks land at least a pixel apart, which bounds the work by the width for any range.
         const double pixelsPerTick = area.width() * double(kTickStep) / span;
-        const long long stride = pixelsPerTick >= 1.0 ? 1 : static_cast<long long>(std::ceil(1.0 / pixelsPerTick));
-        for (long long k = 0;; k += stride) {
-            const double t = double(k) * double(kTickStep);
+        const double step = pixelsPerTick >= 1.0 ? double(kTickStep) : std::ceil(1.0 / pixelsPerTick) * kTickStep;
+        for (double t = 0.0;; t += step) {
             const bool up = t <= max;
             const bool down = -t >= min;
             if (!up && !down)
                 break;
             if (up)
                 tick(t);
-            if (down && k != 0)
+            if (down && t != 0.0)
                 tick(-t);
         }
         return image;

@@ -179,6 +179,7 @@ protected:
 
 TEST_F(HistogramGeneration, AColourChannelIsOneRequestCountedOnTheGpuIntoFiveComponentsAsNumpyCounts)
 {
+    EXPECT_NE(QMetaType::type("Qvx::HistogramDataForSource"), 0);
     generator.setSource(fill, 0x1, 1);
     EXPECT_TRUE(generator.isDirty());
     generator.generate();
@@ -413,6 +414,26 @@ TEST(HistogramViewDrawing, ASparseSpanDrawsEveryNonEmptyColumnAtFullHeight)
         EXPECT_EQ(image.pixelColor(x, 69), red) << x;
     }
     EXPECT_NE(image.pixelColor(50, 69), red);
+}
+
+TEST(HistogramViewDrawing, TicksFollowTheRangeAndAnyRangeIsDrawnInBoundedTime)
+{
+    Qvx::HistogramView view;
+    view.resize(300, 70);
+    view.displayOptions()->setRange(-1.f, 2.f);
+    const QImage image = view.grab().toImage();
+    const QColor tick(90, 90, 90);
+    for (int k = 0; k < 12; ++k) {
+        const int x = int(300 * (k * 0.25) / 3.0); // -1, -0.75, ... 1.75
+        EXPECT_EQ(image.pixelColor(x, 5), tick) << "tick " << (k * 0.25 - 1);
+    }
+    EXPECT_NE(image.pixelColor(12, 5), tick);
+
+    // A range of 1e30 would be 4e30 ticks of 0.25: the columns fill instead, and the paint ends.
+    view.displayOptions()->setRange(0.f, 1e30f);
+    const QImage huge = view.grab().toImage();
+    EXPECT_EQ(huge.pixelColor(150, 5), tick);
+    EXPECT_EQ(huge.pixelColor(151, 5), tick);
 }
 
 } // namespace

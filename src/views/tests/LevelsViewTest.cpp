@@ -211,6 +211,10 @@ TEST_F(LevelsViews, TheClampBoxRequestsTheEnumThroughTheView)
     QTest::mouseClick(box, Qt::LeftButton);
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_EQ(levels.getPrimitive("clamp").enumValue().value, 0) << "unticked asks for 0";
+
+    view->clampInput()->editor()->setValue(Primitive(1.f));
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(logLines().filter("Levels View").filter("DataPrimitive: type mismatch").size(), 1);
 }
 
 TEST_F(LevelsViews, AChangedInputImageIsCountedAgainWhileVisibleAndANewSourceAtOnce)
