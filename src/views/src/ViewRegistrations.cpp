@@ -1,6 +1,13 @@
 #include "views/src/ViewRegistrations.h"
 
 #include "data/src/Object.h"
+#include "dataviews/src/DataViewFactory.h"
+#include "paintdata/src/DataBrushActions.h"
+#include "paintdata/src/DataLayers.h"
+#include "views/src/GeometryDecalView.h"
+#include "views/src/LayerInstanceView.h"
+#include "views/src/ToolBarBrushParametersView.h"
+#include "views/src/ToolBarDecalParametersView.h"
 
 namespace Qvx {
 
@@ -12,12 +19,30 @@ namespace Qvx {
 //   DataActionDecal -> GeometryDecalView; DataActionFilterLevels -> EffectLevelsView;
 //   DataActionFilterCompareOp -> EffectCompareOpView; DataActionFilterProcedural -> EffectProceduralView;
 //   DataActionFilterColorSelection -> EffectColorSelectionView; DataActionAnchor -> AnchorView;
-//   DataLayerBase -> LayerInstanceView.
-void registerDataViews() { }
+void registerDataViews()
+{
+    DataViewFactory& factory = DataViewFactory::instance();
+    factory.registerView<GeometryDecalView, PaintData::DataActionDecal>();
+    // The registry matches exact classes: every kind of layer gets the instance family.
+    factory.registerView<LayerInstanceView, PaintData::DataLayerBase>();
+    factory.registerView<LayerInstanceView, PaintData::DataLayerPaintBase>();
+    factory.registerView<LayerInstanceView, PaintData::DataLayerColor>();
+    factory.registerView<LayerInstanceView, PaintData::DataLayerGroup>();
+    factory.registerView<LayerInstanceView, PaintData::DataLayerInstance>();
+}
 
 // Rows of DataViewFactory::toolBarInstance(): the five brush actions -> ToolBarBrushParametersView; DataActionDecal ->
 // ToolBarDecalParametersView.
-void registerToolBarViews() { }
+void registerToolBarViews()
+{
+    DataViewFactory& factory = DataViewFactory::toolBarInstance();
+    factory.registerView<ToolBarBrushParametersView, PaintData::DataActionPaint>();
+    factory.registerView<ToolBarBrushParametersView, PaintData::DataActionEraser>();
+    factory.registerView<ToolBarBrushParametersView, PaintData::DataActionPaintProj>();
+    factory.registerView<ToolBarBrushParametersView, PaintData::DataActionSmudge>();
+    factory.registerView<ToolBarBrushParametersView, PaintData::DataActionClone>();
+    factory.registerView<ToolBarDecalParametersView, PaintData::DataActionDecal>();
+}
 
 bool hasToolType(const Object& object, ToolPresenter::ToolType type)
 {

@@ -8,6 +8,10 @@
 #include "dataviews/src/DataViewFactory.h"
 #include "dataviews/src/DefaultDataView.h"
 #include "paintdata/src/PaintDataRegistration.h"
+#include "views/src/GeometryDecalView.h"
+#include "views/src/LayerInstanceView.h"
+#include "views/src/ToolBarBrushParametersView.h"
+#include "views/src/ToolBarDecalParametersView.h"
 #include "views/src/ViewsResources.h"
 
 #include <QDir>
@@ -56,20 +60,31 @@ TEST_F(ViewRegistrations, LookupsGiveTheRegisteredViewOrTheTreeEditor)
         std::type_index view;
     };
     const std::type_index tree = typeid(DefaultDataView);
+    const std::type_index instances = typeid(LayerInstanceView);
+    const std::type_index brushStrip = typeid(ToolBarBrushParametersView);
     const Case cases[] = {
         { false, "DataActionFill", 0, false, false, tree },
         { false, "DataActionFill", 4, false, false, tree },
         { false, "DataActionFill", 5, false, false, tree },
         { false, "DataActionFill", 2, false, false, tree },
         { false, "DataActionFill", 0, true, false, tree },
-        { false, "DataLayerInstance", 0, false, false, tree },
-        { false, "DataLayerGroup", 0, false, false, tree },
-        { false, "DataLayerBase", 0, true, false, tree },
+        { false, "DataLayerInstance", 0, false, false, instances },
+        { false, "DataLayerGroup", 0, false, false, instances },
+        { false, "DataLayerColor", 0, false, false, instances },
+        { false, "DataLayerBase", 0, true, false, instances },
+        { false, "DataLayerBase", 0, true, true, tree },
+        { false, "DataActionDecal", 0, false, false, typeid(GeometryDecalView) },
         { false, "DataMaterial", 0, false, true, tree },
         { false, "DataActionSeparator", 0, false, false, tree },
         { true, "DataActionFill", 0, false, false, tree },
-        { true, "DataActionClone", 0, false, false, tree },
+        { true, "DataActionClone", 0, false, false, brushStrip },
+        { true, "DataActionPaint", 0, false, false, brushStrip },
+        { true, "DataActionEraser", 0, true, false, brushStrip },
+        { true, "DataActionPaintProj", 0, false, false, brushStrip },
+        { true, "DataActionSmudge", 0, false, false, brushStrip },
+        { true, "DataActionDecal", 0, false, false, typeid(ToolBarDecalParametersView) },
         { true, "DataActionDecal", 0, true, true, tree },
+        { false, "DataActionPaint", 0, false, false, tree },
     };
     for (const Case& c : cases) {
         const DataViewFactory& factory = c.toolBar ? DataViewFactory::toolBarInstance() : DataViewFactory::instance();
