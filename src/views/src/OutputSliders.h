@@ -1,0 +1,25 @@
+#pragma once
+
+#include "views/src/MultiSlider.h"
+
+namespace Qvx {
+
+// The levels editor's output strip: "minimum" (black) and "maximum" (white), drawn pointing up under the
+// histogram. The two are not ordered: the output minimum may lie above the maximum, which inverts. GUI thread
+// only.
+class OutputSliders : public MultiSlider
+{
+    Q_OBJECT
+
+public:
+    explicit OutputSliders(QWidget* parent = nullptr);
+    ~OutputSliders() override;
+
+    void setDisplayRange(float minimum, float maximum, bool unclamped = false) override;
+
+public slots:
+    void setMinimumValue(float value);
+    void setMaximumValue(float value);
+};
+
+} // namespace Qvx
