@@ -8,6 +8,9 @@
 #include "k7paint/src/StartupRegistrations.h"
 #include "k7widgets/src/MultiSliders.h"
 #include "k7widgets/src/Slider.h"
+#include "views/src/GeometryDecalView.h"
+#include "views/src/LayerInstanceView.h"
+#include "views/src/ViewsResources.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +21,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -74,6 +78,26 @@ TEST_F(StyleFixture, TheBuiltInSheetIsAppliedWithBlueLinks)
     QWidget widget;
     widget.ensurePolished();
     EXPECT_EQ(widget.palette().color(QPalette::Window), QColor(0x33, 0x33, 0x33));
+}
+
+TEST_F(StyleFixture, TheSheetGivesThePanelsTheirErrorColourAndIcons)
+{
+    Qvx::initViewsResources();
+    Qvx::registerStyleSearchPaths();
+    StyleManagement style;
+    Qvx::LayerInstanceView instances;
+    instances.ensurePolished();
+    EXPECT_EQ(instances.errorColor(), QColor(0xef, 0x4e, 0x35));
+
+    Qvx::GeometryDecalView decal;
+    decal.ensurePolished();
+    for (const char* name : { "triangle", "polygon", "element", "uvchunk" }) {
+        auto* button = decal.findChild<QToolButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->ensurePolished();
+        EXPECT_FALSE(button->icon().pixmap(16).isNull()) << name;
+        EXPECT_EQ(button->maximumWidth(), 32) << name << ": 16 pixels and the inner margin";
+    }
 }
 
 TEST_F(StyleFixture, TheMenuGoesBeforeHelpAndTracksACustomSheet)
