@@ -144,27 +144,38 @@ TEST_F(LevelsSliders, TheMappingsPutTipsWhereTheValuesAre)
     EXPECT_EQ(in("middle")->maxValue(), 16.f) << "the gamma's do not";
 }
 
-TEST_F(LevelsSliders, AGrabOfTheInputStripEqualsADrawingOfItsMarkers)
+// The markers' 13 rows of a strip's grab (the labels sit beside them) against the independent drawing of
+// `markers`; the number of differing pixels.
+QString differingMarkerPixels(QWidget* strip, bool flipped, const QStringList& markers)
 {
-    input.setMinimumValue(0.5f);
     QCoreApplication::processEvents();
-    const QImage grab = input.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(grab.width(), 210);
-    // The labels sit above the markers: compare the markers' 13 rows.
-    const QImage markers = grab.copy(0, grab.height() - 13, 210, 13);
+    const QImage grab = strip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(grab.width(), 210);
+    const QImage rows = grab.copy(0, flipped ? 0 : grab.height() - 13, 210, 13);
     QTemporaryDir dir;
     const QString shown = dir.filePath(QStringLiteral("shown.png"));
     const QString drawn = dir.filePath(QStringLiteral("drawn.png"));
-    ASSERT_TRUE(markers.save(shown));
-    const QString background = input.palette().color(QPalette::Window).name();
-    const QString drawing = runTool(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral(LIMNEX_TEST_DATA_DIR "/draw_level_markers.py"), drawn, QStringLiteral("210"),
-            QStringLiteral("13"), background, QStringLiteral("105:black"), QStringLiteral("205:white"),
-            QStringLiteral("155:#a0a0a4") });
-    ASSERT_TRUE(drawing.isEmpty()) << drawing.toStdString();
-    const QString differing = runTool(QStringLiteral("compare"),
-        { QStringLiteral("-metric"), QStringLiteral("AE"), shown, drawn, QStringLiteral("null:") });
-    EXPECT_EQ(differing.trimmed(), QStringLiteral("0"));
+    EXPECT_TRUE(rows.save(shown));
+    // Drawn at the strip's full height, then cut the same way.
+    QStringList arguments { QStringLiteral(LIMNEX_TEST_DATA_DIR "/draw_level_markers.py"), drawn, QStringLiteral("210"),
+        QString::number(grab.height()), strip->palette().color(QPalette::Window).name() };
+    for (const QString& marker : markers)
+        arguments << marker + (flipped ? QStringLiteral(":flipped") : QString());
+    const QString drawing = runTool(QStringLiteral("/usr/bin/python3"), arguments);
+    EXPECT_TRUE(drawing.isEmpty()) << drawing.toStdString();
+    const QImage full(drawn);
+    EXPECT_TRUE(full.copy(0, flipped ? 0 : full.height() - 13, 210, 13).save(drawn));
+    return runTool(QStringLiteral("compare"),
+        { QStringLiteral("-metric"), QStringLiteral("AE"), shown, drawn, QStringLiteral("null:") })
+        .trimmed();
+}
+
+TEST_F(LevelsSliders, GrabsOfTheStripsEqualADrawingOfTheirMarkers)
+{
+    input.setMinimumValue(0.5f);
+    EXPECT_EQ(differingMarkerPixels(&input, false, { "105:black", "205:white", "155:#a0a0a4" }), QStringLiteral("0"));
+    output.setMinimumValue(0.25f);
+    EXPECT_EQ(differingMarkerPixels(&output, true, { "55:black", "205:white" }), QStringLiteral("0"));
 }
 
 TEST_F(LevelsSliders, DragsEmitAndRespectTheBoundsAndShiftDragsATenth)
