@@ -12,7 +12,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <functional>
+#include <sys/types.h>
 
 namespace Qvx::apptest {
 
@@ -31,6 +33,31 @@ inline void usePrivateTemp(QProcessEnvironment& environment, const QTemporaryDir
     QDir().mkpath(tmp);
     environment.insert(QStringLiteral("TMPDIR"), tmp);
 }
+
+// A QProcess for `timeout <seconds> <application>`. `timeout` leads a process group of its own with the
+// application in it, and QProcess's kill ends only `timeout`: the application would go on running on the shared
+// display, answering the searches and holding the port and instance count of the tests after it. This one ends
+// the whole group, however the test leaves (a failed assertion included).
+class ApplicationProcess : public QProcess
+{
+public:
+    ApplicationProcess() = default;
+    ~ApplicationProcess() override { stop(); }
+    ApplicationProcess(const ApplicationProcess&) = delete;
+    ApplicationProcess& operator=(const ApplicationProcess&) = delete;
+
+    void stop()
+    {
+        if (state() == QProcess::NotRunning)
+            return;
+        const auto group = static_cast<pid_t>(processId());
+        ::kill(-group, SIGTERM);
+        if (!waitForFinished(5000)) {
+            ::kill(-group, SIGKILL);
+            waitForFinished(5000);
+        }
+    }
+};
 
 // The process that `timeout` started.
 inline QString applicationPid(qint64 timeoutPid)
@@ -139,13 +166,7 @@ public:
         process.start(QStringLiteral("timeout"), QStringList { QString::number(seconds), program } + arguments);
         process.waitForStarted();
     }
-    ~DrivenApplication()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
+    ~DrivenApplication() { process.stop(); }
     DrivenApplication(const DrivenApplication&) = delete;
     DrivenApplication& operator=(const DrivenApplication&) = delete;
 
@@ -203,7 +224,7 @@ public:
         return done();
     }
 
-    mutable QProcess process;
+    mutable ApplicationProcess process;
 
 private:
     static void xdotoolInto(const QString& window, const QString& command, const QString& what)

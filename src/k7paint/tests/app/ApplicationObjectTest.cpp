@@ -183,7 +183,7 @@ struct AppRun
 AppRun runApplication(const QString& program, const QStringList& arguments,
     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
-    QProcess app;
+    ApplicationProcess app;
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(QStringLiteral("timeout"), QStringList { QStringLiteral("30"), program } + arguments);
@@ -318,7 +318,7 @@ TEST(TavrelLimnex, ATestRunShowsTheWindowAndStopsByItself)
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     usePrivateTemp(environment, home);
-    QProcess app;
+    ApplicationProcess app;
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(
@@ -430,7 +430,7 @@ TEST(TavrelLimnex, ATestRunMakesTheWorkerThreadsAndCleansLoneLeftovers)
     ASSERT_FALSE(program.isEmpty());
     const QProcessEnvironment environment = home.environment();
     ASSERT_TRUE(QDir(home.tmp()).mkpath(QStringLiteral("Tavrel Limnex x/inside")));
-    QProcess app;
+    ApplicationProcess app;
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(QStringLiteral("timeout"), { QStringLiteral("60"), program, QStringLiteral("--test") });
@@ -528,7 +528,7 @@ TEST(TavrelLimnex, RemoteScriptingAndAFolderPlugin)
                   "    f.write('started'); f.close();\n"
                   "  }\n}\n");
     }
-    QProcess app;
+    ApplicationProcess app;
     ASSERT_NO_FATAL_FAILURE(startWithRemoteScripting(app, home));
     const QString marker = plugin + QStringLiteral("/started.txt");
     for (int i = 0; i < 300 && !QFileInfo::exists(marker) && app.state() == QProcess::Running; ++i)
@@ -567,7 +567,7 @@ TEST(TavrelLimnex, DISABLED_RemoteScriptingGivesTheDocumentStructureOfTheCommand
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
     }
-    QProcess app;
+    ApplicationProcess app;
     ASSERT_NO_FATAL_FAILURE(startWithRemoteScripting(app, home, { QStringLiteral("--mesh"), mesh }));
     // The answer names this run's mesh once its project is open: no other run's application answers here.
     const QString meshUrl = QStringLiteral("\"%1\"").arg(QUrl::fromLocalFile(mesh).toString());
@@ -646,7 +646,7 @@ TEST(TavrelLimnex, TheSettingsDialogHasTheShelfPage)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
     PrivateHome home;
-    QProcess app;
+    ApplicationProcess app;
     app.setProcessEnvironment(home.environment());
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(QStringLiteral("timeout"), { QStringLiteral("60"), QStringLiteral(LIMNEX_APP_PATH) });
@@ -693,10 +693,8 @@ TEST(TavrelLimnex, TheSettingsDialogHasTheShelfPage)
                     .startsWith(home.root.filePath(QStringLiteral("home"))));
 
     xdotool({ QStringLiteral("key"), QStringLiteral("--window"), main.first(), QStringLiteral("ctrl+q") });
-    if (!app.waitForFinished(20000)) {
-        app.kill();
-        app.waitForFinished(5000);
-    }
+    if (!app.waitForFinished(20000))
+        app.stop();
     QFile log(home.logFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString lines = QString::fromUtf8(log.readAll());
