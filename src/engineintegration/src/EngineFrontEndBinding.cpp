@@ -14,6 +14,7 @@
 #include "resources/src/TavrelPools_.h"
 #include "resources/src/TavrelsPoolGL.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Qvx {
@@ -200,6 +201,13 @@ bool EngineFrontEndBinding::isHoldingOutputs() const
 
 // The engine makes no mirror of a physics emitter yet (there are no particle brushes), so no particle lives in it:
 // a particle stroke settles as soon as its last point is recorded.
+std::pair<uint64_t, uint64_t> EngineFrontEndBinding::computationProgress() const
+{
+    const auto [done, expected] = frontEnd_->computationProgress();
+    const uint64_t total = expected > 0 ? uint64_t(expected) : 1;
+    return { std::min(done > 0 ? uint64_t(done) : 0, total), total };
+}
+
 uint64_t EngineFrontEndBinding::liveParticleCount(uint64_t) const
 {
     return 0;

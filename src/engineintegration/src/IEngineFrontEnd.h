@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QVariant>
 #include <memory>
+#include <utility>
 
 namespace Qvx {
 
@@ -51,6 +52,9 @@ public:
     virtual void holdOutputs() = 0;
     virtual void releaseOutputs() = 0;
     virtual bool isHoldingOutputs() const = 0;
+
+    // Outputs of the current computation done and expected, the second never 0. Any thread.
+    virtual std::pair<uint64_t, uint64_t> computationProgress() const = 0;
 
 signals:
     void finished();

@@ -81,6 +81,10 @@ public:
     void holdOutputs() override;
     void releaseOutputs() override;
     bool isHoldingOutputs() const override { return held_.load(); }
+    std::pair<uint64_t, uint64_t> computationProgress() const override { return { progressDone, progressExpected }; }
+    // What computationProgress answers.
+    std::atomic<uint64_t> progressDone { 0 };
+    std::atomic<uint64_t> progressExpected { 2 };
     uint64_t liveParticleCount(uint64_t emitterUid) const override;
 
     // Frames wait before they start while stalled.

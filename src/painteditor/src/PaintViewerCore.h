@@ -1,0 +1,126 @@
+#pragma once
+
+// The controller behind every viewport of the paint editor, one per application: it creates and registers the
+// viewers (the 3D view and the texture view), owns what they share (the graphics scene, the engine integration
+// "MAIN" of the open project and its scene data, the synchroniser between them, the viewport helpers, the
+// hang-detection timers) and fans its updates out to every registered viewer. A project enters edition with
+// onProjectOpened and leaves it with onProjectAboutToClose.
+//
+// Collaborators that other modules bring come from PaintViewerCoreServices::installed(); an absent one is
+// skipped.
+//
+// Threads: the GUI thread only. GL work runs there through the OpenGL manager; the engine computes on the
+// application's render thread and its status reaches the core both directly and queued.
+#include "data/src/Object.h"
+#include "painteditor/src/PaintViewerCoreServices.h"
+#include "renderservice/src/DirtyRegion.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+
+namespace Qvx {
+
+class AbstractArchive;
+class EngineIntegration;
+class GraphicsScene;
+class GraphicsSceneSynchronizer;
+class ICameraDataSynchronizer;
+class ResourceScene;
+class PaintViewer;
+struct EngineActivity;
+
+namespace OglUtils {
+class OglContextData;
+}
+namespace ecs {
+struct World;
+}
+
+class PaintViewerCore : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kEngineFlags = 15;
+    static constexpr int kToolTypeNone = 14;
+
+    PaintViewerCore(ecs::World& world, QObject* parent = nullptr);
+    // Releases the engine integration first, with the GL context current.
+    ~PaintViewerCore() override;
+
+    ecs::World& world() const;
+    // false: the 3D viewer; true: the texture viewer. The caller places it in its widget tree.
+    PaintViewer* createViewer(bool textureView);
+    QList<PaintViewer*> viewers() const;
+
+    const EngineActivity& engineActivity() const;
+    // Null while no project is open.
+    ResourceScene* meshScene() const;
+    EngineIntegration* engineIntegration() const;
+    GraphicsScene* graphicsScene() const;
+    GraphicsSceneSynchronizer* synchronizer() const;
+    bool isProjectOpen() const;
+    bool isInEdition() const;
+    // The viewer settings' display mode (0 channel, 1 mesh map, 2 material); 2 without viewer settings.
+    int currentDisplayMode() const;
+    bool onlySelectedMaterialWhenPainting() const;
+
+    void onProjectOpened(AbstractArchive* archive, ResourceScene* meshScene, const Object& document);
+    void onProjectAboutToClose();
+    void onStacksChanged(const QList<Object>& stacks);
+    void requestEngineUpdate();
+    void onViewerSettingsChanged();
+
+    // A viewer's frame.
+    void prepareFrame();
+    void prepareViewerFrame(PaintViewer* viewer);
+    void drawOverlays(PaintViewer* viewer, OglUtils::OglContextData& context);
+    void updateCursors();
+    std::unique_ptr<ICameraDataSynchronizer> createCameraSynchronizer(PaintViewer* viewer);
+
+    // Input of the viewers.
+    void mousePressed(PaintViewer* viewer, QMouseEvent* event);
+    void mouseReleased(PaintViewer* viewer, QMouseEvent* event);
+    void mouseMoved(PaintViewer* viewer, QMouseEvent* event);
+    // true when the viewer's camera should zoom.
+    bool wheelTurned(PaintViewer* viewer, QWheelEvent* event);
+    void keyPressed(PaintViewer* viewer, QKeyEvent* event);
+    void keyReleased(PaintViewer* viewer, QKeyEvent* event);
+
+    // The project's used material under the position (pick mask 64 in the texture view, 128 in the 3D view).
+    bool pickMaterial(PaintViewer* viewer, const QPoint& position,
+        const std::function<bool(const std::optional<Object>&)>& callback) const;
+    // The same, with the colour of the material's ID map under the hit.
+    bool pickMaterialPortion(PaintViewer* viewer, const QPoint& position,
+        const std::function<bool(const std::optional<std::pair<Object, std::array<float, 3>>>&)>& callback) const;
+    // The texel of the ID map a hit at (u, v) reads: the coordinates wrapped into [0, 1), clamped into the map.
+    static std::pair<int, int> idMapTexel(float u, float v, int width, int height);
+
+public slots:
+    void onViewerViewpointChanged();
+    void updateViewers();
+    void updateGizmosViewers();
+    void updateSceneDirtyViewers();
+
+signals:
+    void editionStateChanged(bool inEditionState);
+    void computationProgress(float progress);
+    void computationEnd();
+    void materialsMaskUpdated();
+    void userManipulationChanged(bool userActive);
+
+private:
+    class Impl_;
+    std::unique_ptr<Impl_> impl_;
+};
+
+} // namespace Qvx

@@ -1,0 +1,42 @@
+#include "painteditor/src/PreviewsComputingLocker.h"
+
+#include "previews/src/PreviewsProcessor.h"
+
+namespace Qvx {
+
+PreviewsComputingLocker::PreviewsComputingLocker(QObject* parent)
+    : QObject(parent)
+{
+    timer_.setSingleShot(true);
+    timer_.setInterval(kHoldMs);
+    connect(&timer_, &QTimer::timeout, this, &PreviewsComputingLocker::onTimeout);
+}
+
+PreviewsComputingLocker::~PreviewsComputingLocker()
+{
+    if (locked_)
+        PreviewsProcessor::unlockComputing();
+}
+
+void PreviewsComputingLocker::onFrame()
+{
+    if (skipNext_) {
+        skipNext_ = false;
+        return;
+    }
+    if (!locked_) {
+        PreviewsProcessor::lockComputing();
+        locked_ = true;
+    }
+    timer_.start();
+}
+
+void PreviewsComputingLocker::onTimeout()
+{
+    if (!locked_)
+        return;
+    PreviewsProcessor::unlockComputing();
+    locked_ = false;
+}
+
+} // namespace Qvx
