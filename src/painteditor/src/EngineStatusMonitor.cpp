@@ -88,6 +88,8 @@ void EngineStatusMonitor::updateHangStatus()
 
 void EngineStatusMonitor::onHangDetected()
 {
+    // Already stopped when the timer fired; called directly, it counts as that timeout.
+    hangTimer_.stop();
     if (!hang_) {
         progressTimer_.start();
         updateComputationProgress();
@@ -97,6 +99,7 @@ void EngineStatusMonitor::onHangDetected()
 
 void EngineStatusMonitor::stopHang()
 {
+    stopHangTimer_.stop();
     hang_ = false;
     progressTimer_.stop();
     emit computationProgress(0.f);

@@ -51,6 +51,8 @@ public:
     const EngineActivity& activity() const { return activity_; }
     bool isHang() const { return hang_; }
     bool isProgressActive() const { return progressTimer_.isActive(); }
+    bool isHangTimerActive() const { return hangTimer_.isActive(); }
+    bool isStopHangTimerActive() const { return stopHangTimer_.isActive(); }
     // Ends a report at once (a project closed): clears the hang flag, stops the progress and emits 0.
     void reset();
 

@@ -129,7 +129,9 @@ public:
             emit core->materialsMaskUpdated();
         });
 
-        RenderService::instance().setDelegate(&renderServiceDelegate);
+        // The service owns its delegate; the core keeps a link to it and removes it again at destruction.
+        renderServiceDelegate = new RenderServiceDelegate();
+        RenderService::instance().setDelegate(renderServiceDelegate);
 
         // The graphics scene needs the GUI thread's context; without an OpenGL manager the core still runs,
         // without a scene.
@@ -153,10 +155,12 @@ public:
             K7AppState::instance()->setResourceShaderFetcher(nullptr);
         releaseEngineIntegration();
         shaderInvalidation.reset();
-        sceneData.reset();
+        // The synchroniser detaches the scene from the mesh set as it goes: before the set.
         synchronizer.reset();
+        sceneData.reset();
         scene.reset();
         RenderService::instance().setDelegate(nullptr);
+        renderServiceDelegate = nullptr;
         redrawConnection.reset();
     }
 
@@ -203,7 +207,7 @@ public:
         connect(engine, &EngineIntegration::resultsUpdated, this, &Impl_::onResultsUpdated);
         connect(engine, &EngineIntegration::resultsSubsetUpdated, this, &Impl_::onResultsSubsetUpdated,
             Qt::DirectConnection);
-        renderServiceDelegate.setEngineIntegration(engine);
+        renderServiceDelegate->setEngineIntegration(engine);
         layerPreviewService = std::make_unique<LayerPreviewService>(engine);
     }
 
@@ -212,7 +216,7 @@ public:
         layerPreviewService.reset();
         computingLocker.setEngine(nullptr);
         status.setSource({});
-        renderServiceDelegate.setEngineIntegration(nullptr);
+        renderServiceDelegate->setEngineIntegration(nullptr);
         if (integration)
             OpenGlManager::runInContext([this] { integration.reset(); });
         integration.reset();
@@ -261,7 +265,7 @@ public:
     EngineComputingLocker computingLocker;
     EngineStatusMonitor status;
     std::unique_ptr<LayerPreviewService> layerPreviewService;
-    RenderServiceDelegate renderServiceDelegate;
+    RenderServiceDelegate* renderServiceDelegate = nullptr;
     Object editedTool;
     int toolType = kToolTypeNone;
     int heldKey = 0;
@@ -393,7 +397,11 @@ bool PaintViewerCore::onlySelectedMaterialWhenPainting() const
 void PaintViewerCore::onProjectOpened(AbstractArchive* archive, ResourceScene* meshScene, const Object& document)
 {
     Impl_& d = *impl_;
-    OpenGlManager::runInContext([&] { d.sceneData = ProjectSceneDataOps::create(d.world, meshScene); });
+    // Opened again without a close (a remap): the old synchroniser goes before the mesh set it detaches from.
+    OpenGlManager::runInContext([&] {
+        d.synchronizer.reset();
+        d.sceneData = ProjectSceneDataOps::create(d.world, meshScene);
+    });
 
     K7AppState* state = K7AppState::instance();
     const QList<Object> materials = DocumentPresenter(document).usedMaterials(true);
@@ -411,7 +419,6 @@ void PaintViewerCore::onProjectOpened(AbstractArchive* archive, ResourceScene* m
         logError(viewerChannel(), QStringLiteral("No available stack found to open edition on."));
 
     if (d.scene) {
-        d.synchronizer.reset();
         d.synchronizer = std::make_unique<GraphicsSceneSynchronizer>(
             document, d.sceneData.get(), d.viewerSettings.get(), &d.selectionState, d.scene.get());
         connect(

@@ -1,0 +1,339 @@
+// The paint viewer core with its two viewers in a window: viewers made, registered and forgotten; a project made
+// from a mesh opened for edition with its engine "MAIN", a quad of the 3D scene drawn by the 3D view (read back
+// from the viewer's target and checked by ImageMagick's count of differing pixels, and in a grab of the window),
+// the edition closed once, and the engine released first when the core goes with a project open.
+
+#include "painteditor/src/PaintViewerCore.h"
+
+#include "ViewerTestQuad.h"
+#include "WaitFor.h"
+#include "archive/src/FileSystemArchive.h"
+#include "data/src/DataContext.h"
+#include "datautils/src/MaterialPresenter.h"
+#include "engineintegration/src/EngineIntegration.h"
+#include "k7applicationstate/src/K7AppState.h"
+#include "k7applicationstate/src/K7CoreApplication.h"
+#include "k7paint/src/MeshImport.h"
+#include "k7paint/src/SceneDoc.h"
+#include "k7paint/tests/CubeObjFixture.h"
+#include "log/tests/RecordingDelegate.h"
+#include "oglutils/src/OffscreenContext.h"
+#include "oglutils/src/OpenGlManager.h"
+#include "oglutils/src/QGLManager_.h"
+#include "paintdata/src/PaintDataRegistration.h"
+#include "painteditor/src/GraphicsSceneSynchronizer.h"
+#include "painteditor/src/PaintDocument.h"
+#include "painteditor/src/PaintViewer.h"
+#include "painteditor/src/ViewerFrameRenderer.h"
+#include "renderer/src/Mask.h"
+#include "renderer/src/World.h"
+#include "resources/src/ResourceScene.h"
+#include "resources/src/ResourceUrl.h"
+#include "resources/src/ResourcesManager.h"
+#include "shaders/src/ShaderResources.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGLViewer/manipulatedCameraFrame.h>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace Qvx::test {
+namespace {
+
+using App = K7CoreApplication_;
+
+// The viewers' widget contexts share with the OpenGL manager's, as at start-up: before the application exists.
+const bool kDefaultFormatSet = (OGLHelpers::setDefaultSurfaceFormat(), true);
+
+class PaintViewerCoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kDefaultFormatSet && dir.isValid());
+        initShaderResources();
+        PaintData::registerPaintDataClasses();
+        App::instance();
+        K7AppState::resetInstance();
+        manager = std::make_unique<QGLManager_>();
+        QString message;
+        if (!manager->isInitialized(&message))
+            GTEST_SKIP() << message.toStdString();
+        manager->createThreadContext(QThread::currentThread(), false);
+        renderThread.setObjectName(QStringLiteral("GL Render Thread"));
+        manager->createThreadContext(&renderThread, false);
+        renderThread.start();
+        App::instance()->setRenderThread(&renderThread);
+        manager->runInContext([] {});
+        recorder = std::make_unique<GlobalRecorder>();
+        core = std::make_unique<PaintViewerCore>(world);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        core.reset();
+        App* app = App::existingInstance();
+        if (app && app->project()) {
+            app->doAction(App::LOCK_PROJECT);
+            app->doAction(App::CLOSE_PROJECT);
+        }
+        meshImport.reset();
+        K7AppState::resetInstance();
+        folder.reset();
+        recorder.reset();
+        if (renderThread.isRunning()) {
+            renderThread.quit();
+            renderThread.wait();
+        }
+        if (app)
+            app->setRenderThread(nullptr);
+        manager.reset();
+        App::destroyInstance();
+    }
+
+    // Both viewers side by side in a window, shown.
+    void showViewers()
+    {
+        window = std::make_unique<QWidget>();
+        auto* layout = new QHBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        view3D = core->createViewer(false);
+        view2D = core->createViewer(true);
+        layout->addWidget(view3D);
+        layout->addWidget(view2D);
+        window->resize(640, 320);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    // A project of the cube mesh with one texture set per mesh material, as the paint editor makes them.
+    void openCubeProject()
+    {
+        for (const auto& [name, text] :
+            { std::make_pair("cube.obj", kCubeObj), std::make_pair("cube.mtl", kCubeMtl) }) {
+            QFile file(dir.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        // The mesh is read through a mounted folder, as the project dialog's files are.
+        folder = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path() + "/"), AbstractArchive::ReadOnly);
+        ASSERT_TRUE(folder->mount());
+        meshImport = std::make_unique<MeshImport>();
+        QObject::connect(K7AppState::instance(), &K7AppState::sceneUrlChanged, [](const QString& url) {
+            if (url.isEmpty())
+                return;
+            AbstractResource* scene = findResourceByUrl(ResourceUrl(QUrl(url), nullptr));
+            if (scene && scene->tryLockForWrite()) {
+                scene->load();
+                scene->unlock();
+            }
+        });
+        QObject::connect(App::instance(), &App::projectOpened, [this](const ProjectOpenedFlags&) {
+            paint = std::make_unique<PaintDocument>(App::instance()->project());
+            K7AppState::instance()->setDocument(paint->dataContext()->root());
+        });
+        QObject::connect(App::instance(), &App::projectAboutToClose, [this] {
+            K7AppState::instance()->setDocument(Object());
+            paint.reset();
+        });
+        ProjectSettings settings;
+        settings.meshUrl = QUrl::fromLocalFile(dir.filePath("cube.obj"));
+        App::instance()->setProjectSettings(settings);
+        ASSERT_TRUE(App::instance()->createProject(QString()));
+        ASSERT_TRUE(paint);
+        ASSERT_NE(meshImport->sceneDocument(), nullptr);
+        scene = const_cast<ResourceScene*>(meshImport->sceneDocument()->scene());
+        ASSERT_NE(scene, nullptr);
+        Object root = paint->dataContext()->root();
+        const QMap<uint64_t, QString> names = scene->materialNames();
+        for (auto it = names.begin(); it != names.end(); ++it)
+            root.appendObject("materials", paint->createMaterialFromDefault(it.key(), it.value().toUtf8()));
+        document = root;
+    }
+
+    QImage frameOf(PaintViewer* viewer)
+    {
+        const int frames = viewer->framesRendered();
+        viewer->updateWholeView();
+        EXPECT_TRUE(waitFor([&] { return viewer->framesRendered() > frames && viewer->targetTexture() != 0; }));
+        const int w = int(viewer->width() * viewer->devicePixelRatioF());
+        const int h = int(viewer->height() * viewer->devicePixelRatioF());
+        return readTexture(viewer->targetTexture(), w, h);
+    }
+
+    // ImageMagick's count of the pixels that differ between the two images.
+    int differingPixels(const QImage& a, const QImage& b)
+    {
+        const QString pa = dir.filePath(QStringLiteral("a.png"));
+        const QString pb = dir.filePath(QStringLiteral("b.png"));
+        EXPECT_TRUE(a.save(pa));
+        EXPECT_TRUE(b.save(pb));
+        QProcess compare;
+        compare.start(QStringLiteral("compare"),
+            { QStringLiteral("-metric"), QStringLiteral("AE"), pa, pb, QStringLiteral("null:") });
+        EXPECT_TRUE(compare.waitForFinished(30000));
+        return QString::fromLatin1(compare.readAllStandardError()).trimmed().toInt();
+    }
+
+    // A path without spaces: the mesh importer takes the file's URL.
+    QTemporaryDir dir { QDir::tempPath() + QStringLiteral("/limnex-viewer-XXXXXX") };
+    std::unique_ptr<QGLManager_> manager;
+    QThread renderThread;
+    std::unique_ptr<GlobalRecorder> recorder;
+    ecs::World world;
+    std::unique_ptr<PaintViewerCore> core;
+    std::unique_ptr<QWidget> window;
+    PaintViewer* view3D = nullptr;
+    PaintViewer* view2D = nullptr;
+    std::unique_ptr<FileSystemArchive> folder;
+    std::unique_ptr<MeshImport> meshImport;
+    std::unique_ptr<PaintDocument> paint;
+    ResourceScene* scene = nullptr;
+    Object document;
+};
+
+TEST_F(PaintViewerCoreTest, ViewersAreMadeRegisteredAndForgottenWhenTheyGo)
+{
+    EXPECT_TRUE(core->viewers().isEmpty());
+    core->updateViewers();
+    core->updateGizmosViewers();
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    EXPECT_EQ(core->viewers(), (QList<PaintViewer*> { view3D, view2D }));
+
+    EXPECT_EQ(view2D->viewerKind(), 1);
+    EXPECT_EQ(view3D->viewerKind(), 2);
+    EXPECT_EQ(view2D->camera()->type(), qglviewer::Camera::ORTHOGRAPHIC);
+    EXPECT_FALSE(view2D->camera()->frame()->rotatesAroundUpVector());
+    EXPECT_TRUE(view3D->camera()->frame()->rotatesAroundUpVector());
+    EXPECT_EQ(view2D->camera()->sceneCenter(), qglviewer::Vec(0.5, 0.5, 0));
+    EXPECT_DOUBLE_EQ(view3D->camera()->sceneRadius(), 1.2);
+    EXPECT_EQ(view2D->filterBit(), 64u);
+    EXPECT_EQ(view3D->filterBit(), 128u);
+    EXPECT_TRUE(view3D->renderableFilter(4));
+    EXPECT_FALSE(view3D->renderableFilter(0x100 | 64));
+    EXPECT_TRUE(view3D->renderableFilter(0x100 | 128));
+    EXPECT_NE(view3D->findChild<QWidget*>(QStringLiteral("camera_viewport_combobox")), nullptr);
+    EXPECT_EQ(view2D->findChild<QWidget*>(QStringLiteral("camera_viewport_combobox")), nullptr);
+    EXPECT_NE(view2D->findChild<QWidget*>(QStringLiteral("viewermode_viewport_combobox")), nullptr);
+    EXPECT_NE(view2D->findChild<QWidget*>(QStringLiteral("viewport_comboboxes")), nullptr);
+
+    // No project: the pick finds nothing.
+    bool empty = false;
+    core->pickMaterial(view3D, QPoint(100, 100), [&empty](const std::optional<Object>& material) {
+        empty = !material;
+        return true;
+    });
+    EXPECT_TRUE(empty);
+
+    // The texture view keeps its shadows off.
+    view2D->setShadowsEnabled(true);
+    EXPECT_FALSE(view2D->shadowsEnabled());
+
+    // A manipulation cannot replace another one directly.
+    view3D->setManipulationKind(PaintViewer::StencilManipulation);
+    view3D->setManipulationKind(PaintViewer::ToolAdjustment);
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::StencilManipulation);
+    view3D->setManipulationKind(PaintViewer::NoManipulation);
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::NoManipulation);
+
+    delete view3D;
+    EXPECT_EQ(core->viewers(), QList<PaintViewer*> { view2D });
+    core->updateViewers();
+}
+
+TEST_F(PaintViewerCoreTest, AnOpenedProjectGetsItsEngineAndTheThreeDViewDrawsTheScene)
+{
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    std::vector<bool> states;
+    QObject::connect(core.get(), &PaintViewerCore::editionStateChanged, [&states](bool on) { states.push_back(on); });
+
+    recorder->recorder->taken();
+    core->onProjectOpened(nullptr, scene, document);
+    EXPECT_EQ(states, std::vector<bool> { true });
+    EXPECT_TRUE(core->isInEdition());
+    ASSERT_NE(core->engineIntegration(), nullptr);
+    EXPECT_EQ(engineName(core->engineIntegration()), "MAIN");
+    EXPECT_EQ(core->meshScene(), scene);
+    EXPECT_NE(core->synchronizer(), nullptr);
+    bool opened = false;
+    for (const Recorded& r : recorder->recorder->taken())
+        opened = opened
+            || (r.channel == QStringLiteral("Paint Viewer") && r.message.startsWith(QStringLiteral("Open edition on "))
+                && r.message.endsWith(QStringLiteral(" stack while opening project.")));
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(K7AppState::instance()->editedStack().isValid());
+
+    // What the 3D view shows without and with a quad of the 3D scene.
+    const QImage before = frameOf(view3D);
+    ASSERT_FALSE(before.isNull());
+    std::unique_ptr<ViewerTestQuad> quad;
+    OpenGlManager::runInContext([&] {
+        quad = std::make_unique<ViewerTestQuad>(world, ecs::Scene3D, std::array<float, 4> { 1, 0, 1, 1 });
+    });
+    const QImage after = frameOf(view3D);
+    const int w = after.width();
+    const int h = after.height();
+    const QRect inside(w / 4 + 2, h / 4 + 2, w / 2 - 4, h / 2 - 4);
+    int changedInside = 0;
+    int changedOutside = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool changed = before.pixel(x, y) != after.pixel(x, y);
+            if (inside.contains(x, y))
+                changedInside += changed ? 1 : 0;
+            else if (!QRect(w / 4 - 2, h / 4 - 2, w / 2 + 4, h / 2 + 4).contains(x, y))
+                changedOutside += changed ? 1 : 0;
+        }
+    EXPECT_EQ(changedInside, inside.width() * inside.height());
+    EXPECT_EQ(changedOutside, 0);
+    const int counted = differingPixels(before, after);
+    EXPECT_GE(counted, inside.width() * inside.height());
+    EXPECT_LE(counted, (w / 2 + 4) * (h / 2 + 4));
+    EXPECT_EQ(after.pixelColor(w / 2, h / 2), QColor(255, 0, 255));
+
+    // The composed window shows the same frame.
+    const QImage grabbed = window->grab().toImage();
+    const QPoint centre = view3D->mapTo(window.get(), QPoint(view3D->width() / 2, view3D->height() / 2));
+    EXPECT_EQ(grabbed.pixelColor(centre * window->devicePixelRatioF()), QColor(255, 0, 255));
+    const QPoint corner = view3D->mapTo(window.get(), QPoint(3, 3));
+    EXPECT_EQ(grabbed.pixelColor(corner * window->devicePixelRatioF()).rgb(), before.pixelColor(3, 3).rgb());
+
+    OpenGlManager::runInContext([&] { quad.reset(); });
+    core->onProjectAboutToClose();
+    core->onProjectAboutToClose();
+    EXPECT_EQ(states, (std::vector<bool> { true, false }));
+    EXPECT_EQ(core->engineIntegration(), nullptr);
+    EXPECT_EQ(core->meshScene(), nullptr);
+    EXPECT_EQ(core->synchronizer(), nullptr);
+}
+
+TEST_F(PaintViewerCoreTest, ReopeningMakesANewMainAndDestroyingTheCoreReleasesItFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    core->onProjectOpened(nullptr, scene, document);
+    QPointer<EngineIntegration> first = core->engineIntegration();
+    core->onProjectAboutToClose();
+    EXPECT_TRUE(first.isNull());
+    core->onProjectOpened(nullptr, scene, document);
+    ASSERT_NE(core->engineIntegration(), nullptr);
+    EXPECT_EQ(engineName(core->engineIntegration()), "MAIN");
+
+    QPointer<GraphicsSceneSynchronizer> synchronizer = core->synchronizer();
+    bool synchronizerAliveAtRelease = false;
+    QObject::connect(
+        core->engineIntegration(), &QObject::destroyed, [&] { synchronizerAliveAtRelease = !synchronizer.isNull(); });
+    core.reset();
+    EXPECT_TRUE(synchronizerAliveAtRelease);
+    EXPECT_TRUE(synchronizer.isNull());
+}
+
+} // namespace
+} // namespace Qvx::test
