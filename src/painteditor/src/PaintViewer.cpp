@@ -377,6 +377,11 @@ void PaintViewer::setShadowSettings(const ShadowSettings& settings)
             settings.jitter, settings.normalShadowed, settings.normalLit, settings.mask);
 }
 
+PaintViewer::ShadowSettings PaintViewer::shadowSettings() const
+{
+    return impl_->shadowSettings;
+}
+
 bool PaintViewer::needsAnimationFrame() const
 {
     if (isPathTracedShown() || impl_->textureView || !impl_->renderer)

@@ -90,6 +90,7 @@ public:
     void setShadowsEnabled(bool enabled);
     bool shadowsEnabled() const;
     void setShadowSettings(const ShadowSettings& settings);
+    ShadowSettings shadowSettings() const;
     bool needsAnimationFrame() const;
     void animationFrame();
     // A renderable without bit 0x100 is always drawn; one with it only when it also has the filter bit: 64 for

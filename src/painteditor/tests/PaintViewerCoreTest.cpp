@@ -20,11 +20,13 @@
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "oglutils/src/QGLManager_.h"
+#include "oglutils/src/ScreenQuad.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/PaintDocument.h"
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/ViewerFrameRenderer.h"
+#include "painteditor/src/ViewerSettingsDefaults.h"
 #include "renderer/src/Mask.h"
 #include "renderer/src/World.h"
 #include "resources/src/ResourceScene.h"
@@ -32,6 +34,7 @@
 #include "resources/src/ResourcesManager.h"
 #include "shaders/src/ShaderResources.h"
 
+#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGLViewer/manipulatedCameraFrame.h>
@@ -70,6 +73,8 @@ protected:
         manager->createThreadContext(&renderThread, false);
         renderThread.start();
         App::instance()->setRenderThread(&renderThread);
+        // The shared quad of an earlier test belongs to a context that shares nothing with these.
+        OGLHelpers::forgetScreenQuad();
         manager->runInContext([] {});
         recorder = std::make_unique<GlobalRecorder>();
         core = std::make_unique<PaintViewerCore>(world);
@@ -93,6 +98,8 @@ protected:
         }
         if (app)
             app->setRenderThread(nullptr);
+        if (manager)
+            manager->runInContext([] { OGLHelpers::releaseScreenQuad(); });
         manager.reset();
         App::destroyInstance();
     }
@@ -197,6 +204,114 @@ protected:
     ResourceScene* scene = nullptr;
     Object document;
 };
+
+// The viewer settings of the display-settings panel, reduced to what the core reads: a mode and the 3D record.
+class FakeViewerSettings : public ISceneViewerSettings
+{
+public:
+    int mode = 2;
+    Object data;
+    int currentMode() const override { return mode; }
+    Object settingsData(int index) const override { return index == 2 ? data : Object(); }
+    uint32_t soloChannelType() const override { return 0; }
+};
+
+TEST_F(PaintViewerCoreTest, ShadowsFollowTheSettingsInTheMaterialModeOfTheThreeDViewOnly)
+{
+    registerViewerSettingsClasses();
+    DataContext context;
+    auto settings = std::make_shared<FakeViewerSettings>();
+    settings->data = context.createObject("SettingsMaterial");
+    ASSERT_TRUE(settings->data.isValid());
+    QObject notifier;
+    PaintViewerCoreServices& services = PaintViewerCoreServices::installed();
+    const PaintViewerCoreServices saved = services;
+    services.createViewerSettings = [&] { return ViewerSettingsHandle { settings, &notifier }; };
+    core.reset();
+    core = std::make_unique<PaintViewerCore>(world);
+    services = saved;
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+
+    struct Case
+    {
+        bool shadows;
+        int mode;
+        uint32_t shadowmode;
+        bool on;
+        int64_t passMode;
+    };
+    for (const Case& c : { Case { true, 2, 0, true, 4 }, Case { true, 2, 1, true, 2 }, Case { true, 2, 7, true, 1 },
+             Case { true, 1, 0, false, 4 }, Case { false, 2, 0, false, 4 } }) {
+        settings->mode = c.mode;
+        settings->data.setPrimitive("shadows", Primitive(c.shadows));
+        settings->data.setPrimitive("shadowmode", Primitive(c.shadowmode));
+        settings->data.setPrimitive("shadowopacity", Primitive(0.5f));
+        core->onViewerSettingsChanged();
+        EXPECT_EQ(view3D->shadowsEnabled(), c.on) << c.shadows << " " << c.mode << " " << c.shadowmode;
+        EXPECT_FALSE(view2D->shadowsEnabled());
+        const PaintViewer::ShadowSettings applied = view3D->shadowSettings();
+        EXPECT_EQ(applied.mode, c.passMode) << c.shadowmode;
+        EXPECT_EQ(applied.opacity, 0.5f);
+        EXPECT_EQ(applied.mask, 132);
+        EXPECT_EQ(applied.bias, 0.0025f);
+        EXPECT_EQ(applied.slopeBias, 0.0005f);
+        EXPECT_EQ(applied.jitter, 3.f);
+        EXPECT_EQ(applied.normalLit, 0.45f);
+    }
+    view2D->deleteLater();
+    view3D->deleteLater();
+    waitFor([&] { return core->viewers().isEmpty(); });
+    core.reset();
+}
+
+TEST_F(PaintViewerCoreTest, CamerasFallBackToTheirDefaultsAndKeepTheirCentreForTinyMoves)
+{
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    const ScopedMessageHandler debugStreams;
+    recorder->recorder->taken();
+    view2D->camera()->setType(qglviewer::Camera::PERSPECTIVE);
+    QDomDocument saved;
+    saved.appendChild(view2D->camera()->domElement(QStringLiteral("Camera"), saved));
+    view2D->restoreCameraState(saved.toString());
+    EXPECT_EQ(view2D->camera()->type(), qglviewer::Camera::ORTHOGRAPHIC);
+    bool logged = false;
+    for (const Recorded& r : recorder->recorder->taken())
+        logged = logged
+            || r.message.contains(
+                QStringLiteral("The texture view must be an orthographic camera, corrupted project settings?"));
+    EXPECT_TRUE(logged);
+    view3D->restoreCameraState(QStringLiteral("not xml"));
+    EXPECT_DOUBLE_EQ(view3D->camera()->sceneRadius(), 1.2);
+
+    view3D->fitSceneBounds(Eigen::AlignedBox3f(Eigen::Vector3f(-1, -1, -1), Eigen::Vector3f(1, 1, 1)));
+    EXPECT_NEAR(view3D->camera()->sceneRadius(), std::sqrt(3.0), 1e-6);
+    EXPECT_NEAR(view3D->camera()->zNearCoefficient(), 1.2 / std::sqrt(3.0) * 0.005, 1e-9);
+    const qglviewer::Vec centre = view3D->camera()->sceneCenter();
+    view3D->fitSceneBounds(Eigen::AlignedBox3f(Eigen::Vector3f(-1, -1, -1) + Eigen::Vector3f::Constant(4e-6f),
+        Eigen::Vector3f(1, 1, 1) + Eigen::Vector3f::Constant(4e-6f)));
+    EXPECT_EQ(view3D->camera()->sceneCenter(), centre);
+    view3D->fitSceneBounds(Eigen::AlignedBox3f(Eigen::Vector3f(0, 0, 0), Eigen::Vector3f(2, 2, 2)));
+    EXPECT_EQ(view3D->camera()->sceneCenter(), qglviewer::Vec(1, 1, 1));
+}
+
+TEST_F(PaintViewerCoreTest, AViewerNotEditedRepaintsAtMostEveryHundredMilliseconds)
+{
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    waitFor([&] { return view2D->framesRendered() > 0; });
+    // Not the edited viewer: at most one frame per 100 ms.
+    view2D->setActive(false);
+    waitFor([&] { return false; }, 150);
+    const int before = view2D->framesRendered();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 450) {
+        view2D->updateWholeView();
+        QTest::qWait(5);
+    }
+    const int frames = view2D->framesRendered() - before;
+    EXPECT_GE(frames, 2);
+    EXPECT_LE(frames, 5);
+}
 
 TEST_F(PaintViewerCoreTest, ViewersAreMadeRegisteredAndForgottenWhenTheyGo)
 {
