@@ -1,7 +1,7 @@
 #include "painteditor/src/EngineComputingLocker.h"
 
 #include "engineintegration/src/EngineIntegration.h"
-#include "previews/src/PreviewsProcessor.h"
+#include "previews/src/PreviewsComputingGate.h"
 
 namespace Qvx {
 
@@ -15,7 +15,7 @@ EngineComputingLocker::EngineComputingLocker()
 EngineComputingLocker::~EngineComputingLocker()
 {
     if (state_ != 0)
-        PreviewsProcessor::unlockComputing();
+        PreviewsComputingGate::instance().release();
 }
 
 void EngineComputingLocker::setEngine(EngineIntegration* engine)
@@ -42,10 +42,10 @@ void EngineComputingLocker::onEngineStatusChanged()
 void EngineComputingLocker::onTimeout()
 {
     if (state_ == 1)
-        PreviewsProcessor::unlockComputing();
+        PreviewsComputingGate::instance().release();
     else if (state_ == 2) {
         timer_.stop();
-        PreviewsProcessor::unlockComputing();
+        PreviewsComputingGate::instance().release();
     }
     state_ = 0;
 }
@@ -53,17 +53,17 @@ void EngineComputingLocker::onTimeout()
 void EngineComputingLocker::applyState(int requested)
 {
     if (state_ == 0 && requested == 1) {
-        PreviewsProcessor::lockComputing();
+        PreviewsComputingGate::instance().hold();
         state_ = 1;
     } else if (state_ == 1 && requested == 0) {
-        PreviewsProcessor::unlockComputing();
+        PreviewsComputingGate::instance().release();
         state_ = 0;
     } else if (state_ == 1 && requested == 2) {
         timer_.start();
         state_ = 2;
     } else if (state_ == 2 && requested == 0) {
         timer_.stop();
-        PreviewsProcessor::unlockComputing();
+        PreviewsComputingGate::instance().release();
         state_ = 0;
     } else if (state_ == 2 && requested == 1) {
         timer_.stop();

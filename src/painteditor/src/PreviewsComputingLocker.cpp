@@ -1,6 +1,6 @@
 #include "painteditor/src/PreviewsComputingLocker.h"
 
-#include "previews/src/PreviewsProcessor.h"
+#include "previews/src/PreviewsComputingGate.h"
 
 namespace Qvx {
 
@@ -15,7 +15,7 @@ PreviewsComputingLocker::PreviewsComputingLocker(QObject* parent)
 PreviewsComputingLocker::~PreviewsComputingLocker()
 {
     if (locked_)
-        PreviewsProcessor::unlockComputing();
+        PreviewsComputingGate::instance().release();
 }
 
 void PreviewsComputingLocker::onFrame()
@@ -25,7 +25,7 @@ void PreviewsComputingLocker::onFrame()
         return;
     }
     if (!locked_) {
-        PreviewsProcessor::lockComputing();
+        PreviewsComputingGate::instance().hold();
         locked_ = true;
     }
     timer_.start();
@@ -35,7 +35,7 @@ void PreviewsComputingLocker::onTimeout()
 {
     if (!locked_)
         return;
-    PreviewsProcessor::unlockComputing();
+    PreviewsComputingGate::instance().release();
     locked_ = false;
 }
 

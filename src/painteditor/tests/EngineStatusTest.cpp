@@ -5,7 +5,7 @@
 
 #include "painteditor/src/EngineComputingLocker.h"
 #include "painteditor/src/EngineStatusMonitor.h"
-#include "previews/src/PreviewsProcessor.h"
+#include "previews/src/PreviewsComputingGate.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -172,7 +172,7 @@ signals:
 
 TEST(EngineComputingLockerTest, TwoComputationsCloseTogetherTakeTheCountOnceAndReleaseItLate)
 {
-    const int before = PreviewsProcessor::computingLockCount();
+    const int before = PreviewsComputingGate::instance().holds();
     StatusSource engine;
     EngineComputingLocker locker;
     locker.setEngine(&engine, [&engine] { return engine.computing; });
@@ -180,7 +180,7 @@ TEST(EngineComputingLockerTest, TwoComputationsCloseTogetherTakeTheCountOnceAndR
 
     engine.change(true);
     EXPECT_EQ(locker.state(), 1);
-    EXPECT_EQ(PreviewsProcessor::computingLockCount(), before + 1);
+    EXPECT_EQ(PreviewsComputingGate::instance().holds(), before + 1);
     engine.change(false);
     EXPECT_EQ(locker.state(), 2);
     EXPECT_TRUE(locker.isTimerActive());
@@ -188,7 +188,7 @@ TEST(EngineComputingLockerTest, TwoComputationsCloseTogetherTakeTheCountOnceAndR
     engine.change(true);
     EXPECT_EQ(locker.state(), 1);
     EXPECT_FALSE(locker.isTimerActive());
-    EXPECT_EQ(PreviewsProcessor::computingLockCount(), before + 1);
+    EXPECT_EQ(PreviewsComputingGate::instance().holds(), before + 1);
     engine.change(false);
     QElapsedTimer clock;
     clock.start();
@@ -196,15 +196,15 @@ TEST(EngineComputingLockerTest, TwoComputationsCloseTogetherTakeTheCountOnceAndR
         QTest::qWait(5);
     EXPECT_EQ(locker.state(), 0);
     EXPECT_GE(clock.elapsed(), 280);
-    EXPECT_EQ(PreviewsProcessor::computingLockCount(), before);
+    EXPECT_EQ(PreviewsComputingGate::instance().holds(), before);
 
     // A busy engine handed over takes the count; removing it gives it back at once.
     engine.computing = true;
     locker.setEngine(&engine, [&engine] { return engine.computing; });
-    EXPECT_EQ(PreviewsProcessor::computingLockCount(), before + 1);
+    EXPECT_EQ(PreviewsComputingGate::instance().holds(), before + 1);
     locker.setEngine(nullptr, {});
     EXPECT_EQ(locker.state(), 0);
-    EXPECT_EQ(PreviewsProcessor::computingLockCount(), before);
+    EXPECT_EQ(PreviewsComputingGate::instance().holds(), before);
 }
 
 } // namespace

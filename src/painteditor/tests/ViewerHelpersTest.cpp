@@ -6,7 +6,7 @@
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/PaintViewerCore.h"
 #include "painteditor/src/PreviewsComputingLocker.h"
-#include "previews/src/PreviewsProcessor.h"
+#include "previews/src/PreviewsComputingGate.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -93,7 +93,7 @@ TEST_F(ErrorMessageFrameTest, AHoveredMessageWaitsAndGoesThirtyPercentOfItsTimeo
 
 TEST(PreviewsComputingLockerTest, RepaintsHoldOneCountUntilThreeHundredMillisecondsAfterTheLast)
 {
-    const int before = PreviewsProcessor::computingLockCount();
+    const int before = PreviewsComputingGate::instance().holds();
     {
         PreviewsComputingLocker locker;
         // An animation frame leaves the lock alone.
@@ -106,14 +106,14 @@ TEST(PreviewsComputingLockerTest, RepaintsHoldOneCountUntilThreeHundredMilliseco
             QTest::qWait(100);
         }
         EXPECT_TRUE(locker.isLocked());
-        EXPECT_EQ(PreviewsProcessor::computingLockCount(), before + 1);
+        EXPECT_EQ(PreviewsComputingGate::instance().holds(), before + 1);
         EXPECT_TRUE(waitFor([&] { return !locker.isLocked(); }, 1000));
-        EXPECT_EQ(PreviewsProcessor::computingLockCount(), before);
+        EXPECT_EQ(PreviewsComputingGate::instance().holds(), before);
         locker.onFrame();
-        EXPECT_EQ(PreviewsProcessor::computingLockCount(), before + 1);
+        EXPECT_EQ(PreviewsComputingGate::instance().holds(), before + 1);
     }
     // The destructor gives back what it held.
-    EXPECT_EQ(PreviewsProcessor::computingLockCount(), before);
+    EXPECT_EQ(PreviewsComputingGate::instance().holds(), before);
 }
 
 TEST(PaintViewerFrameRateTest, TheSlowestFrameIsLeftOut)

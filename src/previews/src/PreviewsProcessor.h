@@ -20,13 +20,6 @@ public:
     explicit PreviewsProcessor(QObject* manager);
     ~PreviewsProcessor() override;
 
-    // The pause lock: a counter that viewers and the paint engine take while they draw or compute, so that
-    // previews never compete with painting. A computation waits before it starts while the counter is above 0.
-    // Any thread; a mutex guards the counter, and releasing the last count wakes the waiting processor.
-    static void lockComputing();
-    static void unlockComputing();
-    static int computingLockCount();
-
 public slots:
     void computePreviews(Qvx::PreviewsKey key, Qvx::IComputationCache* cache, Qvx::PreviewComputationHints hints);
 
