@@ -24,6 +24,7 @@
 #include "painteditor/src/ICameraDataSynchronizer.h"
 #include "painteditor/src/KeyboardHelper.h"
 #include "painteditor/src/LayerPreviewService.h"
+#include "painteditor/src/OrientationWidget.h"
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/ProjectSceneDataOps.h"
 #include "painteditor/src/SelectionEditor.h"
@@ -138,6 +139,8 @@ public:
         OpenGlManager::runInContext([this] {
             try {
                 scene = std::make_unique<GraphicsScene>(&this->world);
+                orientation = std::make_unique<OrientationWidget>(this->world);
+                orientation->setVisible(true);
             } catch (const std::exception& error) {
                 logError(viewerChannel(), QString::fromUtf8(error.what()));
             }
@@ -158,6 +161,7 @@ public:
         // The synchroniser detaches the scene from the mesh set as it goes: before the set.
         synchronizer.reset();
         sceneData.reset();
+        orientation.reset();
         scene.reset();
         RenderService::instance().setDelegate(nullptr);
         renderServiceDelegate = nullptr;
@@ -280,6 +284,7 @@ public:
     SelectionEditor selectionEditor;
     SelectionState selectionState;
     std::unique_ptr<GraphicsScene> scene;
+    std::unique_ptr<OrientationWidget> orientation;
     std::unique_ptr<GraphicsSceneSynchronizer> synchronizer;
     QTimer animationTimer;
     int tabletActive = 0;
