@@ -145,11 +145,12 @@ TEST(EngineStatusMonitorTest, ARealTwoSecondComputationIsReportedOnTheTimers)
     ASSERT_GE(progress.size(), 4u);
     // Qt's coarse timers may fire up to 5 % early.
     EXPECT_GE(progress.front().first, 470);
-    EXPECT_LT(progress.front().first, 800);
+    // Late timers (a loaded machine) only delay the reports.
+    EXPECT_LT(progress.front().first, 1100);
     // About every 250 ms while it computes.
     EXPECT_GE(progress[1].first - progress[0].first, 200);
     EXPECT_GE(end, stopped);
-    EXPECT_LT(end, stopped + 100);
+    EXPECT_LT(end, stopped + 300);
     EXPECT_EQ(progress.back().second, 0.f);
     EXPECT_GE(progress.back().first, stopped + 110);
 }

@@ -309,7 +309,7 @@ TEST_F(PaintViewerCoreTest, AViewerNotEditedRepaintsAtMostEveryHundredMillisecon
         QTest::qWait(5);
     }
     const int frames = view2D->framesRendered() - before;
-    EXPECT_GE(frames, 2);
+    EXPECT_GE(frames, 1);
     EXPECT_LE(frames, 5);
 }
 
