@@ -23,6 +23,7 @@
 #include "oglutils/src/ScreenQuad.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
+#include "painteditor/src/ICameraDataSynchronizer.h"
 #include "painteditor/src/PaintDocument.h"
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/ViewerFrameRenderer.h"
@@ -37,10 +38,12 @@
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGLViewer/manipulatedCameraFrame.h>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -311,6 +314,72 @@ TEST_F(PaintViewerCoreTest, AViewerNotEditedRepaintsAtMostEveryHundredMillisecon
     const int frames = view2D->framesRendered() - before;
     EXPECT_GE(frames, 1);
     EXPECT_LE(frames, 5);
+}
+
+// The project camera link, reduced to a selected camera that may be a scene camera.
+class FakeCameraSynchronizer : public ICameraDataSynchronizer
+{
+public:
+    QString selected;
+    void applyCameraFrameSettings() override { }
+    void refreshProjection() override { }
+    bool switchToDefaultCamera(QString* previousLabel) override
+    {
+        if (selected.isEmpty())
+            return false;
+        *previousLabel = std::exchange(selected, QString());
+        return true;
+    }
+    void selectCamera(const QString& label) override { selected = label; }
+};
+
+TEST_F(PaintViewerCoreTest, MovingASceneCameraSwitchesToTheDefaultOneAndTheMessageBringsItBack)
+{
+    FakeCameraSynchronizer* made = nullptr;
+    PaintViewerCoreServices& services = PaintViewerCoreServices::installed();
+    const PaintViewerCoreServices saved = services;
+    services.createCameraSynchronizer = [&made](PaintViewer*) {
+        auto synchronizer = std::make_unique<FakeCameraSynchronizer>();
+        made = synchronizer.get();
+        return std::unique_ptr<ICameraDataSynchronizer>(std::move(synchronizer));
+    };
+    core.reset();
+    core = std::make_unique<PaintViewerCore>(world);
+    services = saved;
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    core->onProjectOpened(nullptr, scene, document);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(view3D->cameraSynchronizer(), made);
+    EXPECT_EQ(view2D->cameraSynchronizer(), nullptr);
+
+    const QString label = QStringLiteral("A scene camera with a label far wider than the button may show");
+    made->selected = label;
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, QPoint(60, 50));
+    EXPECT_TRUE(made->selected.isEmpty());
+    ErrorMessageFrame* frame = view3D->messageFrame();
+    ASSERT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->timeout(), PaintViewer::kMessageTimeoutMs);
+    EXPECT_TRUE(frame->key().startsWith(
+        QStringLiteral("You have automatically switched to the Default Camera as you can't move scene cameras")));
+    QPushButton* back = frame->findChild<QPushButton*>();
+    ASSERT_NE(back, nullptr);
+    const QString elided = QFontMetrics(view3D->font()).elidedText(label, Qt::ElideRight, 120);
+    EXPECT_NE(elided, label);
+    EXPECT_EQ(back->text(), QStringLiteral("Back to the \"%1\" camera").arg(elided));
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(made->selected, label);
+    EXPECT_FALSE(frame->isVisible());
+
+    // The default camera moves without a message.
+    made->selected.clear();
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, QPoint(60, 50));
+    EXPECT_FALSE(frame->isVisible());
+
+    core->onProjectAboutToClose();
+    EXPECT_EQ(view3D->cameraSynchronizer(), nullptr);
 }
 
 TEST_F(PaintViewerCoreTest, ViewersAreMadeRegisteredAndForgottenWhenTheyGo)
