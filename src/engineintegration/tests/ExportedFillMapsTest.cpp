@@ -13,8 +13,6 @@
 #include "image/src/Surface.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "oglutils/src/ScreenQuad.h"
-#include "paintdata/src/DataActions.h"
-#include "paintdata/src/DataLayers.h"
 #include "paintdata/src/DataSharedValues.h"
 #include "paintengine/src/core/EngineOutput.h"
 #include "paintengine/tests/support/QuadSceneFixture.h"
@@ -87,11 +85,7 @@ protected:
         addChannel(stack, Qvx::PaintData::DataChannelType_Roughness, Qvx::PaintData::DataChannelFormat_L8);
         Object layers = stack.getObject("stack");
         layerStackUid = layers.uid();
-        Object layer = append(layers, "items", "DataLayerColor");
-        layer.setPrimitive("enabled", Primitive(true));
-        layer.as<Qvx::PaintData::DataLayerColor>()->perChannelBlending.push_back(normal(~0u));
-        Object actions = context.createObject("DataStackActions");
-        layer.setObject("actions", actions);
+        Object actions = addColorLayer(layers);
         addFill(actions, Qvx::PaintData::DataChannelType_BaseColor, { 0.2f, 0.6f, 0.9f });
         addFill(actions, Qvx::PaintData::DataChannelType_Roughness, { 0.3f, 0.3f, 0.3f });
 
@@ -128,34 +122,6 @@ protected:
             OGLHelpers::releaseTextureCache();
             OGLHelpers::releaseScreenQuad();
         }).wait();
-    }
-
-    static Qvx::PaintData::DataBlending normal(uint32_t channels)
-    {
-        Qvx::PaintData::DataBlending b;
-        b.channelTypes = channels;
-        b.blendingMode = Qvx::PaintData::DataBlendingMode_Normal;
-        b.opacity = 1.0f;
-        return b;
-    }
-    // A fill of one plain colour in UV projection, on `channel` only.
-    void addFill(Object actions, uint32_t channel, const std::array<float, 3>& colour)
-    {
-        Object fill = append(actions, "items", "DataActionFill");
-        Object source = context.createObject("DataSourceUniform");
-        source.setPrimitive("channelTypes", Primitive(channel));
-        source.setPrimitive("opacity", Primitive(1.0f));
-        source.setPrimitive("color", Primitive(Qvx::PaintData::Float3(colour[0], colour[1], colour[2])));
-        fill.appendObject("sources", source);
-        auto* f = fill.as<Qvx::PaintData::DataActionFill>();
-        f->enabled = true;
-        f->channelTypes = channel;
-        f->uvSamplingWrap = Qvx::PaintData::DataSamplingWrap(3);
-        f->uvTransformation0.scale = Qvx::PaintData::Float2(1, 1);
-        f->uvTransformation1.scale = Qvx::PaintData::Float2(1, 1);
-        f->dddSize = Qvx::PaintData::Float3(1, 1, 1);
-        f->sideHardness = 0.5f;
-        f->perChannelBlending.push_back(normal(channel));
     }
 
     // The engine's flattened result of `channel`, read back from its GL texture by the render service.

@@ -7,7 +7,10 @@
 #include "engineintegration/src/EngineFrontEndBinding.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/QGLManager_.h"
+#include "paintdata/src/DataActions.h"
+#include "paintdata/src/DataLayers.h"
 
+#include <array>
 #include <functional>
 
 namespace EngineIntegrationTest {
@@ -44,6 +47,44 @@ protected:
                   return created;
               };
         return s;
+    }
+
+    static Qvx::PaintData::DataBlending normalBlending(uint32_t channels)
+    {
+        Qvx::PaintData::DataBlending b;
+        b.channelTypes = channels;
+        b.blendingMode = Qvx::PaintData::DataBlendingMode_Normal;
+        b.opacity = 1.0f;
+        return b;
+    }
+    // An enabled colour layer blending normally in every channel, appended to `layers`; its action stack.
+    Object addColorLayer(Object layers)
+    {
+        Object layer = append(layers, "items", "DataLayerColor");
+        layer.setPrimitive("enabled", Primitive(true));
+        layer.as<Qvx::PaintData::DataLayerColor>()->perChannelBlending.push_back(normalBlending(~0u));
+        Object actions = context.createObject("DataStackActions");
+        layer.setObject("actions", actions);
+        return actions;
+    }
+    // A fill of one plain colour in UV projection, on `channel` only.
+    void addFill(Object actions, uint32_t channel, const std::array<float, 3>& colour)
+    {
+        Object fill = append(actions, "items", "DataActionFill");
+        Object source = context.createObject("DataSourceUniform");
+        source.setPrimitive("channelTypes", Primitive(channel));
+        source.setPrimitive("opacity", Primitive(1.0f));
+        source.setPrimitive("color", Primitive(Qvx::PaintData::Float3(colour[0], colour[1], colour[2])));
+        fill.appendObject("sources", source);
+        auto* f = fill.as<Qvx::PaintData::DataActionFill>();
+        f->enabled = true;
+        f->channelTypes = channel;
+        f->uvSamplingWrap = Qvx::PaintData::DataSamplingWrap(3);
+        f->uvTransformation0.scale = Qvx::PaintData::Float2(1, 1);
+        f->uvTransformation1.scale = Qvx::PaintData::Float2(1, 1);
+        f->dddSize = Qvx::PaintData::Float3(1, 1, 1);
+        f->sideHardness = 0.5f;
+        f->perChannelBlending.push_back(normalBlending(channel));
     }
 
     std::unique_ptr<QGLManager_> manager;

@@ -7,7 +7,10 @@
 #include "RealEngineFixture.h"
 #include "engineintegration/src/RenderServiceDelegate.h"
 #include "image/src/Surface.h"
+#include "k7applicationstate/src/K7AppState.h"
 #include "oglutils/src/OglTexture.h"
+#include "painteditor/src/LayerPreviewService.h"
+#include "painteditor/src/LayerThumbnails.h"
 #include "paintengine/src/core/EngineBackEnd.h"
 #include "paintengine/src/core/EngineFrontEnd.h"
 #include "paintengine/tests/support/UniformLayerFixture.h"
@@ -18,6 +21,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 using namespace EngineIntegrationTest;
 using Qvx::PaintEngine::Test::kLower;
@@ -288,6 +292,62 @@ TEST_F(RealRenderTest, ReleaseWithOneRequestInFlightAndOneQueuedReturnsAfterBoth
     EXPECT_EQ(order, (std::vector<QString> { QStringLiteral("A"), QStringLiteral("B") }));
     EXPECT_EQ(counts, (std::vector<size_t> { 1u, 2u }));
     EXPECT_FALSE(delegate->hasPendingRequests());
+}
+
+// The layer stack panel's store: a 64-pixel square thumbnail of the basecolor per object.
+class ThumbnailStore : public Qvx::LayerThumbnails
+{
+public:
+    int32_t currentChannelType() const override { return Qvx::PaintData::DataChannelType_BaseColor; }
+    QSize previewSize() const override { return QSize(64, 64); }
+    void setPreview(const Object& object, const Qvx::ThumbnailKey& key, const QImage& image) override
+    {
+        if (key.kind == 1)
+            images[object.uid()] = image;
+    }
+    std::map<uint64_t, QImage> images;
+};
+
+// A layer holding one uniform fill: its thumbnail, asked by the layer preview service as the engine's frames
+// announce changes and rendered by the engine, shows the fill's colour everywhere.
+TEST_F(RealRenderTest, AUniformFillsThumbnailHasItsColour)
+{
+    Object layers = stack.getObject("stack");
+    while (layers.arraySize("items") > 0)
+        layers.removeAt("items", 0);
+    const std::array<float, 3> colour { 0.2f, 0.6f, 0.9f };
+    const Object actions = addColorLayer(layers);
+    addFill(actions, Qvx::PaintData::DataChannelType_BaseColor, colour);
+    integration->processChanges();
+    ASSERT_TRUE(frameEnds());
+
+    Qvx::K7AppState::resetInstance();
+    Qvx::K7AppState::instance()->setEditedStack(stack);
+    ThumbnailStore store;
+    {
+        Qvx::LayerPreviewService service(integration.get(), &store);
+        EXPECT_TRUE(spinUntil([&] {
+            integration->processChanges();
+            return store.images.count(actions.uid()) != 0;
+        })) << "no thumbnail of the fill layer";
+    }
+    Qvx::K7AppState::resetInstance();
+
+    const auto found = store.images.find(actions.uid());
+    ASSERT_NE(found, store.images.end());
+    const QImage& image = found->second;
+    ASSERT_EQ(image.size(), QSize(64, 64));
+    ASSERT_EQ(image.format(), QImage::Format_ARGB32);
+    const std::array<int, 4> want = bytesOf({ colour[0], colour[1], colour[2], 1.f });
+    int worst = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            for (const auto& [got, expected] : { std::make_pair(qRed(p), want[0]), std::make_pair(qGreen(p), want[1]),
+                     std::make_pair(qBlue(p), want[2]), std::make_pair(qAlpha(p), want[3]) })
+                worst = std::max(worst, std::abs(got - expected));
+        }
+    EXPECT_LE(worst, 1) << std::hex << image.pixel(0, 0);
 }
 
 } // namespace
