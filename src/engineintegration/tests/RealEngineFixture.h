@@ -4,6 +4,7 @@
 // the test thread and the engine thread contexts of one share group, and the services create the real binding.
 
 #include "IntegrationFixture.h"
+#include "datautils/src/PaintToolDefaults.h"
 #include "engineintegration/src/EngineFrontEndBinding.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/QGLManager_.h"
@@ -85,6 +86,19 @@ protected:
         f->dddSize = Qvx::PaintData::Float3(1, 1, 1);
         f->sideHardness = 0.5f;
         f->perChannelBlending.push_back(normalBlending(channel));
+    }
+
+    // The paint tool as the tool shelf makes it, painting red in every channel.
+    Object redPaintTool()
+    {
+        Object tool = context.createObject("DataActionPaint");
+        initializePaintAction(tool);
+        Object red = context.createObject("DataSourceUniform");
+        red.setPrimitive("channelTypes", Primitive(uint32_t(0xFFFFFFFFu)));
+        red.setPrimitive("opacity", Primitive(1.f));
+        red.setPrimitive("color", Primitive(Qvx::PaintData::Float3(1.f, 0.f, 0.f)));
+        tool.appendObject("sourceColor", red);
+        return tool;
     }
 
     std::unique_ptr<QGLManager_> manager;

@@ -233,14 +233,7 @@ protected:
         service->setEngineIntegration(integration.get());
         integration->setEditionTarget(group, nullptr);
 
-        // The paint tool as the tool shelf makes it, painting red.
-        tool = context.createObject("DataActionPaint");
-        initializePaintAction(tool);
-        Object red = context.createObject("DataSourceUniform");
-        red.setPrimitive("channelTypes", Primitive(uint32_t(0xFFFFFFFFu)));
-        red.setPrimitive("opacity", Primitive(1.f));
-        red.setPrimitive("color", Primitive(Float3(1.f, 0.f, 0.f)));
-        tool.appendObject("sourceColor", red);
+        tool = redPaintTool();
         delegate = std::make_shared<StrokeEditionDelegate>(tool, &context, &undo, &modifier);
         integration->setEditionDelegate(delegate);
 

@@ -396,10 +396,12 @@ SVT::SVTUploadRecord commitRestoredMap(ReadMapTask& task, const RestoredFunction
         record.rowBytes = uint32_t(OglUtils::rowSize(task.desc));
         record.pixels = task.pixels.data();
     } else if (group) {
-        // No sparse pool: the map becomes a plain texture, unless the channel already shows one.
+        // No sparse pool: the map becomes a plain texture, unless the channel already shows one. It keeps the
+        // single level the engine delivers, so that it is sampled exactly as the delivery was: a mipmap chain
+        // would blend its smaller levels in wherever the view minifies and blur every edge.
         if (!group->find(key)) {
             OglUtils::OglTextureDesc desc = task.desc;
-            desc.flags = OglUtils::OglTextureDesc::Mipmaps;
+            desc.flags = 0;
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             auto texture
                 = OGLHelpers::SharedTexture::create(OGLHelpers::SharedTextureHandle::create(desc, task.pixels.data()));

@@ -4,6 +4,7 @@
 // engine results (real result wrappers over scripted engine results) landing in the texture groups.
 #include "painteditor/src/GraphicsScene.h"
 
+#include "FakeSceneViewerSettings.h"
 #include "ThreeMaterialsMesh.h"
 #include "archive/src/FileSystemArchive.h"
 #include "data/src/DataClassType.h"
@@ -54,31 +55,8 @@ constexpr uint64_t kWoodUid = 77;
 constexpr uint64_t kMetalUid = 88;
 constexpr uint64_t kBareUid = 99;
 
-// The viewer's display settings over the stored records: one per mode, as "perModeData" holds them.
-class FakeViewerSettings : public ISceneViewerSettings
-{
-public:
-    explicit FakeViewerSettings(DataContext& context)
-    {
-        perMode = { context.createObject("SettingsSolo"), context.createObject("SettingsAdditionalMap"),
-            context.createObject("SettingsMaterial") };
-    }
-    int currentMode() const override { return mode; }
-    Object settingsData(int m) const override { return m >= 0 && m < 3 && !broken ? perMode[size_t(m)] : Object(); }
-    uint32_t soloChannelType() const override { return soloChannel; }
-
-    int mode = ViewerMode::Material;
-    uint32_t soloChannel = 1;
-    bool broken = false;
-    std::array<Object, 3> perMode;
-};
-
-class FakeSelection : public ISceneSelectionState
-{
-public:
-    int selectionState() const override { return state; }
-    int state = 1;
-};
+using test::FakeSelection;
+using test::FakeViewerSettings;
 
 RenderResultPtr result(int status = 3)
 {
