@@ -420,7 +420,7 @@ void restore(const AbstractArchive& archive, TextureSetMaterials& materials, SVT
     const RestoredFunction& onRestored, OglUtils::OglContextData& context)
 {
     ReadMapPool tasks;
-    // Decoded maps the GPU may still read from; their buffers are reused only after a flush.
+    // Decoded maps the sparse pool may still upload from; their buffers are reused only after a flush.
     boost::container::small_vector<PooledPtr<ReadMapTask>, kTasksInFlight> pending;
     const auto flush = [&] {
         if (pool) {
@@ -485,6 +485,10 @@ void restore(const AbstractArchive& archive, TextureSetMaterials& materials, SVT
             } catch (const std::exception& error) {
                 logError(cacheChannel(), QStringLiteral("Can't restore texture cache: %1").arg(exceptionText(error)));
             }
+            // The sparse pool uploads from the task's buffer later; a plain texture copied it already, so its
+            // task goes back at once instead of holding up the reads until a flush.
+            if (!pool)
+                continue;
             pending.push_back(std::move(task));
             if (pending.size() == kTasksInFlight)
                 flush();
