@@ -2,24 +2,26 @@
 
 #include "oglutils/src/OpenGlManager.h"
 #include "painteditor/src/Background.h"
+#include "painteditor/src/CustomTexture.h"
 #include "painteditor/src/ViewportMeshSet.h"
 #include "renderer/src/GenericMaterial.h"
 #include "renderer/src/SceneMeshes.h"
 #include "renderer/src/SkyBox.h"
 #include "renderer/src/SoloMaterial.h"
 #include "renderer/src/TexturesGroup.h"
+#include "resources/src/ResourceImage.h"
+#include "resources/src/ResourceLockGuard.h"
+#include "resources/src/ResourceUrl.h"
+#include "resources/src/TweakResourceLookup.h"
 #include "shaders/src/ResourceShader.h"
 #include "svt/src/SVTPool.h"
 
+#include <QPointer>
 #include <QSharedPointer>
 #include <QWeakPointer>
 #include <stdexcept>
 
 namespace Qvx {
-
-// The custom textures themselves are made from the shader parameters' material resources; the scene only keeps
-// them by sampler.
-struct CustomTexture;
 
 struct GraphicsScene::Impl_ : QObject
 {
@@ -34,14 +36,39 @@ struct GraphicsScene::Impl_ : QObject
         defaultTextures.setDefaultTextures();
     }
 
-    // Before the material takes another shader: its samplers' textures belong to the old one.
+    // Before the material takes another shader: its material samplers' entries go at the next refresh.
     void markCustomTexturesStale(GenericMaterial& material)
     {
-        for (const auto& [key, entry] : material.textures()->entries()) {
-            if (const QString* name = std::get_if<QString>(&key))
-                staleCustomTextureKeys.insert({ &material, *name });
+        ResourceShader* shader = material.shader();
+        if (!shader)
+            return;
+        const ResourceLockGuard lock(ResourceLockGuard::Read, shader);
+        if (lock.state() == ResourceLockGuard::Unlocked)
+            return;
+        for (const auto& sampler : ShaderSamplerDeclarations::read(*shader).materialSamplers)
+            staleCustomTextureKeys.insert({ &material, sampler.first });
+    }
+
+    // The entries of a material about to be deleted hold its group: they go first.
+    void purgeCustomTextures(GenericMaterial* material)
+    {
+        for (auto it = customTextures.begin(); it != customTextures.end();) {
+            if (it.key().first == material)
+                it = customTextures.erase(it);
+            else
+                ++it;
+        }
+        for (auto it = staleCustomTextureKeys.begin(); it != staleCustomTextureKeys.end();) {
+            if (it->first == material)
+                it = staleCustomTextureKeys.erase(it);
+            else
+                ++it;
         }
     }
+
+    void refreshCustomTextures();
+    void refreshMaterialTextures(GenericMaterial& material);
+    QObject* resolveTweak(const Object& tweak, QString& url);
 
     ecs::World* world;
     std::unique_ptr<SVT::SVTPool> svtPool;
@@ -52,7 +79,7 @@ struct GraphicsScene::Impl_ : QObject
     QMap<quint64, QSharedPointer<GenericMaterial>> shaderMaterials;
     SoloMaterial soloMaterial;
     int32_t normalMapSyscoord = 1;
-    QMap<QString, QWeakPointer<QObject>> tweakResources;
+    QMap<QString, QPointer<QObject>> tweakResources;
     QMap<CustomTextureKey, QSharedPointer<CustomTexture>> customTextures;
     QSet<CustomTextureKey> staleCustomTextureKeys;
     GraphicsScene* scene;
@@ -169,12 +196,20 @@ bool GraphicsScene::hasShader(quint64 index) const
 
 void GraphicsScene::removeShader(quint64 index)
 {
-    impl_->shaderMaterials.remove(index);
+    Impl_& d = *impl_;
+    const auto it = d.shaderMaterials.find(index);
+    if (it == d.shaderMaterials.end())
+        return;
+    d.purgeCustomTextures(it->data());
+    d.shaderMaterials.erase(it);
 }
 
 void GraphicsScene::clearShaders()
 {
-    impl_->shaderMaterials.clear();
+    Impl_& d = *impl_;
+    d.customTextures.clear();
+    d.staleCustomTextureKeys.clear();
+    d.shaderMaterials.clear();
 }
 
 void GraphicsScene::setTextureSetShader(quint64 uid, quint64 shaderId)
@@ -199,7 +234,112 @@ void GraphicsScene::setTextureSetAOBlending(quint64 uid, int blending)
 
 void GraphicsScene::update(OglUtils::OglContextData& context)
 {
+    if (resourceSamplerService())
+        impl_->refreshCustomTextures();
     impl_->skyBox.update(context);
+}
+
+void GraphicsScene::refreshCustomTextures()
+{
+    impl_->refreshCustomTextures();
+}
+
+void GraphicsScene::refreshMaterialTextures(GenericMaterial& material)
+{
+    impl_->refreshMaterialTextures(material);
+}
+
+void GraphicsScene::markCustomTexturesStale(GenericMaterial& material)
+{
+    impl_->markCustomTexturesStale(material);
+}
+
+QList<GraphicsScene::CustomTextureKey> GraphicsScene::customTextureKeys() const
+{
+    return impl_->customTextures.keys();
+}
+
+void GraphicsScene::Impl_::refreshCustomTextures()
+{
+    for (const CustomTextureKey& key : QSet<CustomTextureKey>(staleCustomTextureKeys))
+        customTextures.remove(key);
+    staleCustomTextureKeys.clear();
+    for (const QSharedPointer<GenericMaterial>& material :
+        QMap<quint64, QSharedPointer<GenericMaterial>>(shaderMaterials)) {
+        if (material->shader() && material->shaderData().isValid())
+            refreshMaterialTextures(*material);
+    }
+}
+
+QObject* GraphicsScene::Impl_::resolveTweak(const Object& tweak, QString& url)
+{
+    if (QObject* cached = tweakResources.value(url).data())
+        return cached;
+    if (url.isEmpty())
+        return nullptr;
+    const ResourceUrl parsed = ResourceUrl::fromString(url, nullptr);
+    AbstractResource* resource
+        = parsed.isValid() && !parsed.version().isEmpty() ? findVersionedTweakResource(parsed) : findTweakResource(url);
+    if (!resource)
+        return nullptr;
+    url = absoluteResourceUrlText(resource);
+    TweakValueWriter::schedule(tweak, url);
+    return resource;
+}
+
+void GraphicsScene::Impl_::refreshMaterialTextures(GenericMaterial& material)
+{
+    ResourceShader* shader = material.shader();
+    if (!shader)
+        return;
+    const Object data = material.shaderData();
+    TexturesGroup* group = material.textures();
+    const ResourceLockGuard lock(ResourceLockGuard::Read, shader);
+    if (lock.state() == ResourceLockGuard::Unlocked)
+        return;
+    const ShaderSamplerDeclarations declarations = ShaderSamplerDeclarations::read(*shader);
+
+    QMap<QString, QObject*> boundMaterials;
+    for (auto [it, end] = data.objects("tweaks"); it != end; ++it) {
+        const Object tweak = *it;
+        if (!tweak.isValid() || tweak.typeName() != "DataTweakResourceUrl")
+            continue;
+        QString url = QString::fromStdString(tweak.getByteArray("value"));
+        const QString identifier = QString::fromStdString(tweak.getByteArray("identifier"));
+        QObject* resource = resolveTweak(tweak, url);
+        uint64_t stamp = urlStamp(url);
+        OGLHelpers::SharedTexture texture;
+        if (resource) {
+            tweakResources.insert(url, QPointer<QObject>(resource));
+            if (auto* image = qobject_cast<ResourceImage*>(resource)) {
+                texture = resourceSamplerService() ? resourceSamplerService()->imageTexture(image) : nullptr;
+                // An image without a texture shows the parameter's colour until it has one.
+                if (!texture)
+                    stamp = urlStamp(QString());
+            } else {
+                boundMaterials.insert(identifier, resource);
+                continue;
+            }
+        }
+        if (!texture) {
+            const QVector4D color = defaultParameterColor(declarations, identifier);
+            stamp = colorStamp(stamp, color);
+            texture = OGLHelpers::uniformColorTexture({ color.x(), color.y(), color.z(), color.w() });
+        }
+        if (texture)
+            group->setTexture(identifier, texture, stamp);
+    }
+
+    for (const auto& [samplerName, declaredSize] : declarations.materialSamplers) {
+        const CustomTextureKey key(&material, samplerName);
+        QSharedPointer<CustomTexture>& entry = customTextures[key];
+        if (!entry) {
+            entry = QSharedPointer<CustomTexture>::create(scene, group, samplerName);
+            entry->self = entry;
+        }
+        const int log2 = materialSamplerSizeLog2(declaredSize);
+        entry->setResource(boundMaterials.value(samplerName), QSize(log2, log2));
+    }
 }
 
 QSet<GraphicsScene::CustomTextureKey> GraphicsScene::staleCustomTextureKeys() const

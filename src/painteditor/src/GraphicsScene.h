@@ -88,13 +88,24 @@ public:
     void setTextureSetNormalBlending(quint64 uid, int blending);
     void setTextureSetAOBlending(quint64 uid, int blending);
 
-    // Before each draw of a viewer: the sky box loads an environment that changed.
+    // Before each draw of a viewer: the custom textures follow the shader tweaks (while a resource sampler
+    // service is installed), then the sky box loads an environment that changed.
     void update(OglUtils::OglContextData& context);
+
+    // Purges the stale samplers' entries, then refreshes every shader material that has a live shader and data.
+    void refreshCustomTextures();
+    // Brings the material's group in line with its tweaks (bitmaps, default colours) and its shader's material
+    // samplers (one entry each, bound to the material resource a tweak names). Lets data failures through.
+    void refreshMaterialTextures(GenericMaterial& material);
+    // Before the material takes another shader: its current material samplers go at the next refresh.
+    void markCustomTexturesStale(GenericMaterial& material);
+    QList<CustomTextureKey> customTextureKeys() const;
 
     // The samplers whose custom textures go at the next refresh.
     QSet<CustomTextureKey> staleCustomTextureKeys() const;
 
 signals:
+    // Channel textures of a material sampler arrived: the viewer redraws.
     void customTexturesChanged();
 
 private:

@@ -7,8 +7,10 @@
 #include "datautils/src/DocumentPresenter.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/src/MaterialStackPresenter.h"
+#include "image/src/Surface.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "log/src/LogManager.h"
+#include "oglutils/src/ImageSurfaceGL.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "painteditor/src/DocumentTexturesCache.h"
 #include "painteditor/src/GraphicsScene.h"
@@ -18,14 +20,21 @@
 #include "renderer/src/SoloMaterial.h"
 #include "renderer/src/SvtTextureUpdate.h"
 #include "resources/src/ResourceContext.h"
+#include "resources/src/ResourceImage.h"
+#include "resources/src/ResourceLockGuard.h"
 #include "resources/src/ResourceUrl.h"
 #include "resources/src/ResourcesManager.h"
 #include "shaders/src/ResourceShader.h"
 #include "svt/src/SVTPool.h"
+#include "utils/src/HashCombine.h"
+#include "utils/src/UniqueId.h"
 
 #include <QHash>
+#include <QMetaObject>
 #include <QPointer>
+#include <QSharedPointer>
 #include <algorithm>
+#include <boost/noncopyable.hpp>
 #include <map>
 #include <optional>
 #include <vector>
@@ -98,7 +107,136 @@ ResourceShader* findShader(const QString& url, const Object& document)
     return shader;
 }
 
+// The mesh map as a layer of `size` takes it: bottom row first (GL's order), red first and four channels for
+// the 8-bit colour formats, reduced to the size, rows top to bottom in memory. Empty when a step fails.
+Image::Surface layerSurface(const Image::Surface& image, const QSize& size)
+{
+    Image::Surface current = Image::Surface::wrap(image.data(), image.descriptor());
+    current.flipVertically();
+    const Image::PixelFormat format = current.format();
+    if (format == Image::BGR8 || format == Image::BGRA8 || format == Image::RGB8) {
+        Image::Surface converted;
+        if (!current.convert(converted, Image::RGBA8))
+            return {};
+        current = std::move(converted);
+    }
+    if (current.size() != size) {
+        Image::Surface reduced;
+        if (!current.resize(reduced, size, Image::Bilinear))
+            return {};
+        current = std::move(reduced);
+    }
+    if (current.pitch() < 0) {
+        Image::Surface copy
+            = Image::Surface::allocate(Image::SurfaceDescriptor(current.width(), current.height(), current.format()));
+        current.copyTo(copy);
+        current = std::move(copy);
+    }
+    return current;
+}
+
+GLenum layerFormat(const Image::Surface& surface)
+{
+    return OglUtils::internalFormatFor(Image::glTypeInfoFor(surface.format()));
+}
+
+// Writes the prepared surface into the layer, in the surface's format.
+void uploadSurface(SvtTextureUpdate& update, OglUtils::OglContextData& context, const TexturesGroup::SvtTile& layer,
+    const Image::Surface& surface)
+{
+    const GLenum format = layerFormat(surface);
+    update.setLayerFormat(layer, format);
+    const SVT::SVTUploadRecord record { layer.textureId, layer.tileKey, 0,
+        { uint32_t(surface.width()), uint32_t(surface.height()), 0, format }, uint32_t(surface.pitch()),
+        surface.data() };
+    update.pool().uploadTextures(context, &record, &record + 1);
+}
+
+// Without a pool the map is a texture of its own.
+OGLHelpers::SharedTexture textureOfSurface(const Image::Surface& surface)
+{
+    const OglUtils::OglTexture texture = Image::textureFromSurface(surface, Image::TFS_Finish);
+    return texture.id != 0 ? OGLHelpers::SharedTexture::create(texture) : OGLHelpers::SharedTexture();
+}
+
+// Fills a mesh map's layer (or, without a pool, its texture) from its image once something asks for it: the
+// loader only posts `load`, which runs from the main thread's event loop, at most once.
+class DelayedSVTTextureUpdater : public QObject, boost::noncopyable
+{
+    Q_OBJECT
+
+public:
+    DelayedSVTTextureUpdater(ResourceImage* image, const QSize& size, std::optional<TexturesGroup::SvtTile> layer)
+        : image_(image)
+        , size_(size)
+        , layer_(layer)
+    {
+    }
+
+    // Any thread: the upload always comes later.
+    void requestLoad()
+    {
+        if (loadPosted_.exchange(true))
+            return;
+        QMetaObject::invokeMethod(this, "load", Qt::QueuedConnection);
+    }
+    // The texture the load made where there is no pool; null before.
+    OGLHelpers::SharedTexture texture() const { return texture_; }
+
+signals:
+    void textureUpdated();
+
+public slots:
+    void load()
+    {
+        const QPointer<ResourceImage> image = image_;
+        if (!image)
+            return;
+        OpenGlManager::runWithContextData([&](OglUtils::OglContextData& context) {
+            ResourceLockGuard guard;
+            const Image::Surface* surface = boundedSurface(image.data(), guard, size_);
+            if (!surface)
+                return;
+            const Image::Surface prepared = layerSurface(*surface, size_);
+            if (!prepared.hasData())
+                return;
+            if (layer_) {
+                SvtTextureUpdate update(
+                    *layer_->pool, layer_->textureId, { uint32_t(size_.width()), uint32_t(size_.height()) });
+                uploadSurface(update, context, *layer_, prepared);
+            } else {
+                texture_ = textureOfSurface(prepared);
+            }
+        });
+        image_.clear();
+        emit textureUpdated();
+    }
+
+private:
+    QPointer<ResourceImage> image_;
+    QSize size_;
+    std::optional<TexturesGroup::SvtTile> layer_;
+    std::atomic<bool> loadPosted_ { false };
+    OGLHelpers::SharedTexture texture_;
+};
+
 } // namespace
+
+uint64_t GraphicsSceneSynchronizer::meshMapStamp(const QByteArray& version, uint32_t width, uint32_t height)
+{
+    uint64_t stamp = 0;
+    for (const char byte : version)
+        hashCombine64(stamp, uint64_t(int64_t(int8_t(byte))));
+    hashCombine64(stamp, width);
+    hashCombine64(stamp, height);
+    return stamp;
+}
+
+std::optional<TexturesGroup::AdditionalKeys> GraphicsSceneSynchronizer::meshMapAdditionalKey(int usage)
+{
+    const auto it = meshMapAdditionalKeys().find(usage);
+    return it != meshMapAdditionalKeys().end() ? std::optional<AK>(it->second) : std::nullopt;
+}
 
 struct GraphicsSceneSynchronizer::Impl_
 {
@@ -122,6 +260,10 @@ struct GraphicsSceneSynchronizer::Impl_
     {
         return selectionDisplayMode(selectionEditor ? selectionEditor->selectionState() : 0);
     }
+
+    void updateMeshMapTexture(GraphicsSceneSynchronizer& owner, TexturesGroup& group, SvtTextureUpdate* update,
+        AK additional, ResourceImage* image, const QSize& size);
+    void synchronizeDisplayedImage(TextureSetMaterials& materials, const DocumentPresenter& presenter);
 
     void synchronizeSolo(int selection);
     void synchronizeMeshMap(int selection);
@@ -241,8 +383,7 @@ void GraphicsSceneSynchronizer::Impl_::synchronizeMeshMap(int selection)
     const int32_t usage = settings.getPrimitive("meshMapUsage").intValue();
     if (usage >= 0) {
         // Usage 7 and above name no mesh map: the fallback shows.
-        const auto it = meshMapAdditionalKeys().find(usage);
-        solo.setChannelKey(it != meshMapAdditionalKeys().end() ? it->second : AK::Fallback);
+        solo.setChannelKey(meshMapAdditionalKey(usage).value_or(AK::Fallback));
     } else {
         solo.setChannelKey(QString::fromStdString(settings.getByteArray("resourceImageUrl")));
     }
@@ -304,6 +445,164 @@ void GraphicsSceneSynchronizer::synchronizeDisplaySettings()
         }
     } catch (const DataException& error) {
         logFailure(error, __FILE__, __LINE__);
+    }
+}
+
+void GraphicsSceneSynchronizer::Impl_::updateMeshMapTexture(GraphicsSceneSynchronizer& owner, TexturesGroup& group,
+    SvtTextureUpdate* update, AK additional, ResourceImage* image, const QSize& size)
+{
+    if (!image) {
+        group.remove(additional);
+        return;
+    }
+    const uint64_t stamp = meshMapStamp(image->version(), uint32_t(size.width()), uint32_t(size.height()));
+    TexturesGroup::Entry* entry = group.find(additional);
+    if (entry && entry->stamp == stamp)
+        return;
+    auto* layer = entry ? std::get_if<TexturesGroup::OwnedSvtTile>(&entry->source) : nullptr;
+    if (update && entry && !layer) {
+        // Made before the pool existed: the layer takes its place.
+        group.remove(additional);
+        entry = nullptr;
+    }
+
+    if (additional == AK::Normal) {
+        // The normal map shades every mode: it is uploaded now.
+        OpenGlManager::runWithContextData([&](OglUtils::OglContextData& context) {
+            ResourceLockGuard guard;
+            const Image::Surface* surface = boundedSurface(image, guard, size);
+            if (!surface)
+                return;
+            const Image::Surface prepared = layerSurface(*surface, size);
+            if (!prepared.hasData())
+                return;
+            if (!update) {
+                if (OGLHelpers::SharedTexture texture = textureOfSurface(prepared))
+                    group.setTexture(additional, texture, stamp);
+                return;
+            }
+            if (layer) {
+                uploadSurface(*update, context, layer->tile(), prepared);
+                entry->stamp = stamp;
+                group.bumpRevision();
+                return;
+            }
+            TexturesGroup::OwnedSvtTile made = update->createLayer(
+                additional, { uint32_t(prepared.width()), uint32_t(prepared.height()), 0, layerFormat(prepared) });
+            uploadSurface(*update, context, made.tile(), prepared);
+            group.addSvtTexture(additional, std::move(made), stamp);
+        });
+        return;
+    }
+
+    // The other maps wait until a draw needs their pixels.
+    std::optional<TexturesGroup::SvtTile> target;
+    if (update) {
+        if (entry) {
+            entry->stamp = stamp;
+            group.bumpRevision();
+        } else {
+            entry = &group.addSvtTexture(additional,
+                update->createLayer(
+                    additional, { uint32_t(size.width()), uint32_t(size.height()), 0, GLenum(GL_RGBA8) }),
+                stamp);
+        }
+        layer = std::get_if<TexturesGroup::OwnedSvtTile>(&entry->source);
+        target = layer->tile();
+    }
+    const QSharedPointer<DelayedSVTTextureUpdater> updater(new DelayedSVTTextureUpdater(image, size, target));
+    QObject::connect(
+        updater.data(), &DelayedSVTTextureUpdater::textureUpdated, &owner, &GraphicsSceneSynchronizer::redrawRequested);
+    if (layer) {
+        layer->onAccess = [updater] { updater->requestLoad(); };
+    } else {
+        group.setTextureProducer(
+            additional,
+            [updater] {
+                updater->requestLoad();
+                return updater->texture();
+            },
+            stamp);
+    }
+}
+
+void GraphicsSceneSynchronizer::Impl_::synchronizeDisplayedImage(
+    TextureSetMaterials& materials, const DocumentPresenter& presenter)
+{
+    const Object settings = viewerSettings ? viewerSettings->settingsData(ViewerMode::AdditionalMap) : Object();
+    if (settings.getPrimitive("meshMapUsage").intValue() >= 0)
+        return;
+    const QString url = QString::fromStdString(settings.getByteArray("resourceImageUrl"));
+    if (url == displayedImageUrl)
+        return;
+    K7AppState* state = K7AppState::instance();
+    const Object editedMaterial = state ? state->editedMaterial() : Object();
+    const bool hasEdited = editedMaterial.isValid();
+    const quint64 edited = hasEdited ? editedMaterial.getPrimitive("sceneMaterialUID").uint64Value() : 0;
+    for (const Object& textureSet : presenter.usedMaterials(true)) {
+        const quint64 uid = textureSet.getPrimitive("sceneMaterialUID").uint64Value();
+        TexturesGroup* group = materials.texturesGroup(uid);
+        if (!group)
+            continue;
+        group->remove(displayedImageUrl);
+        if (url.isEmpty() || !hasEdited || uid != edited)
+            continue;
+        DataContext* data = document.isValid() ? document.context() : nullptr;
+        auto* context = static_cast<ResourceContext*>(data ? data->userData() : nullptr);
+        QPointer<ResourceImage> image
+            = qobject_cast<ResourceImage*>(findResourceByUrl(ResourceUrl::fromString(url, context)));
+        if (!image)
+            continue;
+        const auto [width, height] = textureSetSize(MaterialPresenter(textureSet));
+        group->addLazyTexture(url, [image, width = int(width), height = int(height)] {
+            return OGLHelpers::resourceTexture(image.data(), width, height);
+        });
+    }
+    displayedImageUrl = url;
+}
+
+void GraphicsSceneSynchronizer::synchronizeMeshMaps()
+{
+    Impl_& d = *impl_;
+    TextureSetMaterials* materials = d.scene->textureSetMaterials();
+    if (!materials)
+        return;
+    const DocumentPresenter presenter(d.document);
+    if (d.meshMapsDirty) {
+        try {
+            for (const Object& textureSet : presenter.usedMaterials(true)) {
+                const MaterialPresenter material(textureSet);
+                const quint64 uid = textureSet.getPrimitive("sceneMaterialUID").uint64Value();
+                const auto [width, height] = textureSetSize(material);
+                std::optional<SvtTextureUpdate> update;
+                d.startUpdate(update, uid, material);
+                if (update && update->recreated())
+                    d.svtTextureSetsChanged = true;
+                TexturesGroup* group = materials->texturesGroup(uid);
+                if (!group)
+                    continue;
+                for (const auto& [usage, additional] : meshMapAdditionalKeys()) {
+                    auto* image
+                        = qobject_cast<ResourceImage*>(material.meshMapResource(static_cast<MeshMapUsage>(usage)));
+                    d.updateMeshMapTexture(
+                        *this, *group, update ? &*update : nullptr, additional, image, QSize(int(width), int(height)));
+                }
+            }
+        } catch (const DataException& error) {
+            logFailure(error, __FILE__, __LINE__);
+        }
+        d.meshMapsDirty = false;
+    }
+    try {
+        d.synchronizeDisplayedImage(*materials, presenter);
+    } catch (const DataException& error) {
+        logFailure(error, __FILE__, __LINE__);
+    }
+    if (d.selectionEditor && d.selectionEditor->selectionState() == 1)
+        materials->removeAdditional(AK::Selection);
+    if (d.svtTextureSetsChanged) {
+        d.svtTextureSetsChanged = false;
+        emit invalidateSVTVisibility();
     }
 }
 
@@ -413,3 +712,5 @@ void GraphicsSceneSynchronizer::synchronizeResultsSubset(const RenderResults& re
 }
 
 } // namespace Qvx
+
+#include "GraphicsSceneSynchronizer.moc"

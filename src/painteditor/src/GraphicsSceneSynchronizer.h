@@ -11,10 +11,12 @@
 #include "data/src/BaseListener.h"
 #include "data/src/Object.h"
 #include "engineintegration/src/EngineIntegration.h"
+#include "renderer/src/TexturesGroup.h"
 
 #include <QObject>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace Qvx {
 
@@ -73,6 +75,16 @@ public:
     // Only the channels of the changed stacks, merged by uid with the document's texture sets. No signal.
     // Raises "Null object access is invalid." or "Bad typed access : invalid type" when the document is not one.
     void synchronizeResultsSubset(const RenderResults& results);
+
+    // Before every frame, after the display settings: while the mesh maps are dirty, each used texture set's maps
+    // into its group (the normal map uploaded now, the others when a draw first needs them); the resource image
+    // of the mesh-map display into the edited texture set's group; the selection map dropped while there is no
+    // selection. One invalidateSVTVisibility when a sparse texture set was made again at a new size.
+    void synchronizeMeshMaps();
+    // What a mesh map's layer holds: the image's version bytes (signed), then the layer's width and height.
+    static uint64_t meshMapStamp(const QByteArray& version, uint32_t width, uint32_t height);
+    // The additional texture of mesh-map usages 0 to 6; none for any other.
+    static std::optional<TexturesGroup::AdditionalKeys> meshMapAdditionalKey(int usage);
 
     // The mesh maps must be uploaded again.
     bool meshMapsDirty() const;

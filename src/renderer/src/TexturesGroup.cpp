@@ -271,6 +271,47 @@ TexturesGroup::Entry& TexturesGroup::insert(const Key& key, LazyTexture texture)
     return insertSource(key, std::move(texture), UniqueId());
 }
 
+TexturesGroup::Entry& TexturesGroup::addSvtTexture(const Key& key, OwnedSvtTile&& layer, uint64_t stamp)
+{
+    const bool held = map_.count(key) != 0;
+    Entry& entry = insert(key, std::move(layer));
+    if (!held)
+        entry.stamp = stamp;
+    return entry;
+}
+
+TexturesGroup::Entry& TexturesGroup::addLazyTexture(const Key& key, LazyTexture producer, uint64_t stamp)
+{
+    const bool held = map_.count(key) != 0;
+    Entry& entry = insertSource(key, std::move(producer), UniqueId());
+    if (!held)
+        entry.stamp = stamp;
+    return entry;
+}
+
+TexturesGroup::Entry& TexturesGroup::addLazyTexture(const Key& key, LazyTexture producer)
+{
+    return addLazyTexture(key, std::move(producer), UniqueId().value());
+}
+
+TexturesGroup::Entry& TexturesGroup::setTexture(const Key& key, const SharedTexture& texture, uint64_t stamp)
+{
+    if (Entry* held = find(key); held && held->stamp == stamp)
+        return *held;
+    map_.erase(key);
+    Entry& entry = insertSource(key, texture, UniqueId());
+    entry.stamp = stamp;
+    return entry;
+}
+
+TexturesGroup::Entry& TexturesGroup::setTextureProducer(const Key& key, LazyTexture producer, uint64_t stamp)
+{
+    map_.erase(key);
+    Entry& entry = insertSource(key, std::move(producer), UniqueId());
+    entry.stamp = stamp;
+    return entry;
+}
+
 void TexturesGroup::erase(const Key& key)
 {
     if (map_.erase(key) != 0)

@@ -152,6 +152,9 @@ public:
 
         Source source;
         UniqueId version;
+        // What the writer knows the content by (a hash of its inputs), so that an unchanged input is not
+        // stored again; 0 for entries nobody stamped.
+        uint64_t stamp = 0;
     };
 
     // The sparse side of a texture update: refreshes the tile of an existing entry from an engine result, and
@@ -203,6 +206,17 @@ public:
     {
         return insert(key, OwnedSvtTile(svtTexture), stamp);
     }
+    // A layer the caller made (with its loader), with the writer's content stamp; a held key keeps its entry.
+    Entry& addSvtTexture(const Key& key, OwnedSvtTile&& layer, uint64_t stamp);
+    // A producer (called when a draw first needs the key; null answers leave it in place, a texture replaces
+    // it) unless the key is held, which keeps its entry; bumps either way. Without a stamp, a fresh unique one.
+    Entry& addLazyTexture(const Key& key, LazyTexture producer, uint64_t stamp);
+    Entry& addLazyTexture(const Key& key, LazyTexture producer);
+    // The entry of `key` when its stamp is `stamp`; otherwise the texture with that stamp replaces whatever the
+    // key held, and the revision is bumped. Returns the stored entry.
+    Entry& setTexture(const Key& key, const SharedTexture& texture, uint64_t stamp);
+    // The producer with that stamp in place of whatever the key held, without comparing; bumps.
+    Entry& setTextureProducer(const Key& key, LazyTexture producer, uint64_t stamp);
     void erase(const Key& key);
     void remove(const Key& key) { erase(key); }
     void clear();

@@ -245,6 +245,58 @@ TEST_F(TexturesGroupTest, LazyTextureIsMadeOnceAndKept)
     EXPECT_THROW(group.texture(QString("empty")), std::bad_function_call);
 }
 
+TEST_F(TexturesGroupTest, StampedWritesStoreOnlyWhatChanged)
+{
+    TexturesGroup group;
+    const Key key = QString("texture_wood");
+    const OGLHelpers::SharedTexture white = OGLHelpers::defaultTexture(1);
+    const OGLHelpers::SharedTexture black = OGLHelpers::defaultTexture(2);
+
+    // The same stamp keeps the entry and the revision; another one replaces the texture.
+    group.setTexture(key, white, 7);
+    const uint64_t revision = group.revision();
+    EXPECT_EQ(&group.setTexture(key, black, 7), group.find(key));
+    EXPECT_EQ(group.revision(), revision);
+    EXPECT_EQ(group.texture(key).glTexture().id, white->id());
+    TexturesGroup::Entry& replaced = group.setTexture(key, black, 8);
+    EXPECT_EQ(replaced.stamp, 8u);
+    EXPECT_NE(group.revision(), revision);
+    EXPECT_EQ(group.texture(key).glTexture().id, black->id());
+
+    // A producer replaces without comparing; a null answer leaves it in place, a texture takes its place.
+    OGLHelpers::SharedTexture answer;
+    int calls = 0;
+    const uint64_t beforeProducer = group.revision();
+    group.setTextureProducer(
+        key,
+        [&] {
+            ++calls;
+            return answer;
+        },
+        8);
+    EXPECT_NE(group.revision(), beforeProducer);
+    EXPECT_EQ(group.texture(key, false).desc().width, 256u);
+    EXPECT_EQ(group.find(key)->source.index(), 3u);
+    answer = white;
+    EXPECT_EQ(group.texture(key).glTexture().id, white->id());
+    EXPECT_EQ(group.texture(key).glTexture().id, white->id());
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(group.find(key)->stamp, 8u);
+
+    // A lazy texture never displaces a held entry, but bumps either way.
+    const Key other = QString("other");
+    group.addLazyTexture(
+        other, [] { return OGLHelpers::defaultTexture(2); }, 3);
+    const uint64_t beforeSecond = group.revision();
+    group.addLazyTexture(
+        other, [] { return OGLHelpers::defaultTexture(1); }, 4);
+    EXPECT_NE(group.revision(), beforeSecond);
+    EXPECT_EQ(group.find(other)->stamp, 3u);
+    EXPECT_EQ(group.texture(other).glTexture().id, black->id());
+    EXPECT_NE(group.addLazyTexture(QString("fresh"), [] { return OGLHelpers::SharedTexture(); }).stamp,
+        group.addLazyTexture(QString("fresher"), [] { return OGLHelpers::SharedTexture(); }).stamp);
+}
+
 TEST_F(TexturesGroupTest, UserChannelTypeTakesTheFirstMatch)
 {
     TexturesGroup group;

@@ -278,21 +278,27 @@ QSize boundedSize(const QSize& size, const QSize& maximum)
     return scaled;
 }
 
-const Image::Surface* fullSizeSurface(ResourceImage* image, ResourceLockGuard& guard)
+const Image::Surface* boundedSurface(ResourceImage* image, ResourceLockGuard& guard, const QSize& maximum)
 {
     guard = ResourceLockGuard(ResourceLockGuard::TryRead, image, -1);
     if (!guard.isLocked())
         return nullptr;
-    if (!image->isLoaded() || image->surfaceSize() != boundedSize(image->originalSize(), QSize(-1, -1))) {
+    if (!image->isLoaded() || !image->surface()
+        || image->surfaceSize() != boundedSize(image->originalSize(), maximum)) {
         if (!guard.relockForWrite(-1))
             return nullptr;
         if (image->isLoaded())
             image->unload();
-        image->setLoadSize(QSize(-1, -1));
+        image->setLoadSize(maximum);
         image->load();
     }
     const Image::Surface* surface = image->surface();
     return surface && surface->hasData() ? surface : nullptr;
+}
+
+const Image::Surface* fullSizeSurface(ResourceImage* image, ResourceLockGuard& guard)
+{
+    return boundedSurface(image, guard, QSize(-1, -1));
 }
 
 QString imageFileFilter()

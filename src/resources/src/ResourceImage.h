@@ -78,6 +78,8 @@ QSize boundedSize(const QSize& size, const QSize& maximum);
 // The image at its full size, under its read lock (or its write lock when it had to be loaded again at that size),
 // which `guard` keeps; waits without time-out. Null when there is no lock or no surface.
 const Image::Surface* fullSizeSurface(ResourceImage* image, ResourceLockGuard& guard);
+// The same at boundedSize of the full size and `maximum`.
+const Image::Surface* boundedSurface(ResourceImage* image, ResourceLockGuard& guard, const QSize& maximum);
 
 // "Image Files (*.png *.jpg ... *.image)" for file dialogs.
 QString imageFileFilter();

@@ -252,21 +252,9 @@ SharedTexture resourceTexture(ResourceImage* image, int width, int height, bool*
         return found;
 
     const QSize requested(width, height);
-    ResourceLockGuard guard(ResourceLockGuard::TryRead, image, -1);
-    if (!guard.isLocked())
-        return SharedTexture();
-    const bool atSize = image->isLoaded() && image->surface()
-        && image->surfaceSize() == boundedSize(image->originalSize(), requested);
-    if (!atSize) {
-        if (!guard.relockForWrite(-1))
-            return SharedTexture();
-        if (image->isLoaded())
-            image->unload();
-        image->setLoadSize(requested);
-        image->load();
-    }
+    ResourceLockGuard guard;
     OglUtils::OglTexture uploaded;
-    if (const Image::Surface* surface = image->surface(); surface && surface->hasData())
+    if (const Image::Surface* surface = boundedSurface(image, guard, requested))
         uploaded = Image::textureFromSurface(*surface, Image::TFS_Flip | Image::TFS_Finish);
     guard.unlock();
     SharedTexture texture = detail::wrap(uploaded);

@@ -9,6 +9,7 @@
 #include "resources/src/ResourceOrphanage.h"
 #include "resources/src/ResourceOwnership.h"
 #include "resources/src/ResourceUrl.h"
+#include "resources/src/TweakResourceLookup.h"
 #include "resources/src/VersionDataRestore.h"
 #include "toolpreset/src/ToolPresetLog.h"
 
@@ -156,6 +157,9 @@ void registerToolPresetClasses()
     PaintData::registerToolPresetClasses();
     ResourceList::setRestoreProcedure(
         QString::fromLatin1(ResourcePreset::staticMetaObject.className()), restoreFromVersionData<ResourcePreset>);
+    // Shader tweaks name presets through the resources module, which does not link this one.
+    setPresetUrlLookup([](const ResourceUrl& url, int mode) -> AbstractResource* { return findPresetByUrl(url, mode); },
+        ResourcePreset::fileExtensions());
 }
 
 } // namespace Qvx
