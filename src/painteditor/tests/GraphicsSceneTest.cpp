@@ -11,14 +11,18 @@
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
 #include "data/src/DataTypeRegistry.h"
+#include "datautils/src/MaterialPresenter.h"
+#include "datautils/src/ResourceLookup.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "log/tests/RecordingDelegate.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "oglutils/src/QGLManager_.h"
 #include "paintdata/src/PaintDataClasses.h"
 #include "paintdata/src/PaintDataRegistration.h"
+#include "painteditor/src/CustomTexture.h"
 #include "painteditor/src/DocumentTexturesCache.h"
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
+#include "painteditor/src/ResourceSamplerService.h"
 #include "painteditor/src/ViewerSettingsData.h"
 #include "painteditor/src/ViewerSettingsDefaults.h"
 #include "painteditor/src/ViewportMeshSet.h"
@@ -32,16 +36,21 @@
 #include "renderer/src/World.h"
 #include "renderservice/tests/FakeEngineResult.h"
 #include "resources/src/ResourceContext.h"
+#include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceOwnership.h"
 #include "resources/src/ResourceScene.h"
 #include "resources/src/ResourcesManager.h"
 #include "shaders/src/ResourceShader.h"
 #include "shaders/src/ShaderResources.h"
 #include "svt/tests/pool/PlainTexturePool.h"
+#include "toolpreset/src/ResourcePreset.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -50,6 +59,7 @@ namespace {
 
 using AK = TexturesGroup::AdditionalKeys;
 using DocKey = TexturesGroup::DocumentChannelKey;
+using MatKey = TexturesGroup::MaterialChannelKey;
 
 constexpr uint64_t kWoodUid = 77;
 constexpr uint64_t kMetalUid = 88;
@@ -212,6 +222,12 @@ TEST_F(GraphicsSceneTest, ShaderSlotsComeInIndexOrderAndAnotherResourceMarksTheC
     makeScene();
     graphics->setSceneMeshes(meshes.get());
     const Object slotData = data.createObject("ShaderData");
+    // The first shader declares one material sampler: its entry goes when the slot takes another shader.
+    QFile code(mesh.dir.filePath("a.glsl"));
+    ASSERT_TRUE(code.open(QIODevice::WriteOnly));
+    code.write("//: materials [ { \"id\": \"texture_wood\", \"label\": \"Wood\" } ]\n"
+               "void shade(V2F inputs) { diffuseShadingOutput(vec3(1.0)); }\n");
+    code.close();
     Owner<ResourceShader> first = ownResource(new ResourceShader(
         QStringLiteral("a"), QUrl::fromLocalFile(mesh.dir.filePath("a.glsl")), mesh.resources, QByteArray("1")));
     Owner<ResourceShader> second = ownResource(new ResourceShader(
@@ -233,9 +249,6 @@ TEST_F(GraphicsSceneTest, ShaderSlotsComeInIndexOrderAndAnotherResourceMarksTheC
 
     GenericMaterial* material = graphics->shaderMaterial(2);
     EXPECT_EQ(material->shader(), first.get());
-    OpenGlManager::runInContext([&] {
-        material->textures()->insert(QStringLiteral("texture_wood"), [] { return OGLHelpers::SharedTexture(); });
-    });
     OpenGlManager::runInContext([&] { graphics->setShader(2, first.get(), slotData); });
     EXPECT_TRUE(graphics->staleCustomTextureKeys().isEmpty()) << "the same resource";
     OpenGlManager::runInContext([&] { graphics->setShader(2, second.get(), slotData); });
@@ -447,6 +460,440 @@ TEST(GraphicsSceneSynchronizerKeyTest, TheSetKeyAndTheSelectionDisplay)
     const int display[] = { 0, 0, 2, 1, 0 };
     for (int state = 0; state < 5; ++state)
         EXPECT_EQ(GraphicsSceneSynchronizer::selectionDisplayMode(state), display[state]) << state;
+}
+
+// --- mesh maps and custom textures, over images PIL writes
+
+QByteArray runMeshMapsScript(const QStringList& arguments)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        QStringList { QStringLiteral(LIMNEX_TEST_DATA_DIR "/mesh_maps.py") } + arguments);
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return python.readAllStandardOutput().trimmed();
+}
+
+QByteArray texelsOf(TexturesGroup::Entry& entry)
+{
+    std::vector<uint8_t> texels;
+    OpenGlManager::runWithContextData(
+        [&](OglUtils::OglContextData& context) { readTextureInto(entry.texture(), context, &texels); });
+    return QByteArray(reinterpret_cast<const char*>(texels.data()), int(texels.size())).toHex();
+}
+
+class MeshMapsTest : public GraphicsSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        GraphicsSceneTest::SetUp();
+        if (IsSkipped())
+            return;
+        runMeshMapsScript({ QStringLiteral("write"), mesh.dir.path() });
+        setResourceLookup(registryResourceLookup());
+    }
+    void TearDown() override
+    {
+        setResourceLookup(nullptr);
+        synchronizer.reset();
+        images.clear();
+        GraphicsSceneTest::TearDown();
+    }
+
+    // The absolute URL text of a new image of the fixture file.
+    QString addImage(const QString& file)
+    {
+        images.push_back(ResourceImage::create(
+            file, QUrl::fromLocalFile(mesh.dir.filePath(file)), mesh.resources, QByteArray("1.") + file.toLatin1()));
+        EXPECT_TRUE(images.back()) << file.toStdString();
+        return absoluteResourceUrlText(images.back().get());
+    }
+    QByteArray expected(const QString& file, int width, int height)
+    {
+        return runMeshMapsScript(
+            { QStringLiteral("expect"), mesh.dir.filePath(file), QString::number(width), QString::number(height) });
+    }
+    TexturesGroup& woodGroup() const { return *container().group(kWoodUid); }
+    void synchronize()
+    {
+        OpenGlManager::runInContext([&] { synchronizer->synchronizeMeshMaps(); });
+    }
+    // What a draw resolving the key does first: a delayed map asks for its load.
+    void resolve(const TexturesGroup::Key& key)
+    {
+        OpenGlManager::runInContext([&] { woodGroup().texture(key); });
+    }
+
+    std::vector<Owner<ResourceImage>> images;
+};
+
+TEST(MeshMapStampTest, VersionBytesThenTheSizeAndTheUsageTable)
+{
+    // Python: the 64-bit hash_combine of 0 with 97, 98, 99, then width and height.
+    EXPECT_EQ(GraphicsSceneSynchronizer::meshMapStamp("abc", 1024, 1024), 0x918ee6b5ce268debull);
+    EXPECT_EQ(GraphicsSceneSynchronizer::meshMapStamp("abc", 2048, 2048), 0xf7646d0e7ad78dafull);
+    const std::optional<AK> keys[] = { AK::Id, AK::AmbientOcclusion, AK::Curvature, AK::WorldSpaceNormal, AK::Position,
+        AK::Thickness, AK::Normal, std::nullopt, std::nullopt };
+    for (int usage = 0; usage < 9; ++usage)
+        EXPECT_EQ(GraphicsSceneSynchronizer::meshMapAdditionalKey(usage), keys[usage]) << usage;
+    EXPECT_EQ(GraphicsSceneSynchronizer::meshMapAdditionalKey(-1), std::nullopt);
+}
+
+TEST_F(MeshMapsTest, WithoutAPoolTheNormalMapIsATextureAtOnceAndTheOthersComeWhenDrawn)
+{
+    MaterialPresenter presented(wood);
+    presented.setMeshMapUrl(addImage("normal.png"), MeshMapUsage_Normal);
+    presented.setMeshMapUrl(addImage("ao.png"), MeshMapUsage_AmbientOcclusion);
+    presented.setMeshMapUrl(addImage("curvature.tga"), MeshMapUsage_Curvature);
+    makeSynchronizer();
+    QSignalSpy redraws(synchronizer.get(), &GraphicsSceneSynchronizer::redrawRequested);
+    synchronize();
+    EXPECT_FALSE(synchronizer->meshMapsDirty());
+
+    TexturesGroup::Entry* normal = woodGroup().find(AK::Normal);
+    ASSERT_TRUE(normal);
+    EXPECT_EQ(normal->source.index(), 1u) << "uploaded during the frame";
+    EXPECT_EQ(texelsOf(*normal), expected("normal.png", 4, 4));
+    EXPECT_FALSE(holds(kWoodUid, AK::Id)) << "no map of that usage";
+    EXPECT_FALSE(holds(kMetalUid, AK::Normal));
+
+    // The others are producers until a draw asks, and their load has run from the event loop.
+    for (const auto& [key, file] : { std::make_pair(AK::AmbientOcclusion, QStringLiteral("ao.png")),
+             std::make_pair(AK::Curvature, QStringLiteral("curvature.tga")) }) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(woodGroup().find(key));
+        EXPECT_EQ(woodGroup().find(key)->source.index(), 3u);
+        redraws.clear();
+        resolve(key);
+        resolve(key);
+        EXPECT_EQ(woodGroup().find(key)->source.index(), 3u) << "nothing loads inside the draw";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(redraws.count(), 1) << "one load, however often the draw asked";
+        resolve(key);
+        EXPECT_EQ(woodGroup().find(key)->source.index(), 1u) << "the texture replaces the producer";
+        EXPECT_EQ(texelsOf(*woodGroup().find(key)), expected(file, 4, 4));
+    }
+
+    // Unchanged images at an unchanged size are not scheduled again; a cleared map goes.
+    const uint64_t revision = woodGroup().revision(false);
+    synchronizer->setMeshMapsDirty(true);
+    synchronize();
+    EXPECT_EQ(woodGroup().revision(false), revision);
+    presented.setMeshMapUrl(QString(), MeshMapUsage_Curvature);
+    synchronizer->setMeshMapsDirty(true);
+    synchronize();
+    EXPECT_FALSE(holds(kWoodUid, AK::Curvature));
+    EXPECT_TRUE(holds(kWoodUid, AK::AmbientOcclusion));
+}
+
+TEST_F(MeshMapsTest, WithAPoolTheMapsAreLayersAndANewSizeInvalidatesTheVisibilityOnce)
+{
+    SVT::setSVTPoolFactory([](OglUtils::OglContextData&) { return std::make_unique<SVT::PlainTexturePool>(); });
+    MaterialPresenter presented(wood);
+    presented.setMeshMapUrl(addImage("normal.png"), MeshMapUsage_Normal);
+    const QString ao = addImage("ao.png");
+    presented.setMeshMapUrl(ao, MeshMapUsage_AmbientOcclusion);
+    makeSynchronizer();
+    QSignalSpy invalidations(synchronizer.get(), &GraphicsSceneSynchronizer::invalidateSVTVisibility);
+    QSignalSpy redraws(synchronizer.get(), &GraphicsSceneSynchronizer::redrawRequested);
+    synchronize();
+    EXPECT_EQ(invalidations.count(), 0);
+
+    ASSERT_TRUE(woodGroup().find(AK::Normal));
+    EXPECT_TRUE(std::holds_alternative<TexturesGroup::OwnedSvtTile>(woodGroup().find(AK::Normal)->source));
+    EXPECT_EQ(texelsOf(*woodGroup().find(AK::Normal)), expected("normal.png", 4, 4));
+    ASSERT_TRUE(woodGroup().find(AK::AmbientOcclusion));
+    EXPECT_TRUE(std::holds_alternative<TexturesGroup::OwnedSvtTile>(woodGroup().find(AK::AmbientOcclusion)->source));
+    resolve(AK::AmbientOcclusion);
+    EXPECT_EQ(redraws.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(redraws.count(), 1);
+    EXPECT_EQ(texelsOf(*woodGroup().find(AK::AmbientOcclusion)), expected("ao.png", 4, 4));
+
+    // A new size makes the set's texture again: once invalidated, every map again at the new size.
+    wood.setPrimitive("resolutionLog2", Primitive(PaintData::Int2(1, 1)));
+    synchronizer->setMeshMapsDirty(true);
+    synchronize();
+    EXPECT_EQ(invalidations.count(), 1);
+    EXPECT_EQ(texelsOf(*woodGroup().find(AK::Normal)), expected("normal.png", 2, 2));
+    redraws.clear();
+    resolve(AK::AmbientOcclusion);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(redraws.count(), 1);
+    EXPECT_EQ(texelsOf(*woodGroup().find(AK::AmbientOcclusion)), expected("ao.png", 2, 2));
+
+    // An image gone before its load: nothing is written, nothing is signalled.
+    synchronizer->setMeshMapsDirty(true);
+    wood.setPrimitive("resolutionLog2", Primitive(PaintData::Int2(2, 2)));
+    synchronize();
+    redraws.clear();
+    resolve(AK::AmbientOcclusion);
+    images[1] = Owner<ResourceImage>();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(redraws.count(), 0);
+    EXPECT_EQ(invalidations.count(), 2);
+}
+
+TEST_F(MeshMapsTest, TheMeshMapDisplayShowsTheChosenImageOnTheEditedTextureSetAndSelectionsGoWithoutOne)
+{
+    const QString ao = addImage("ao.png");
+    makeSynchronizer();
+    K7AppState::instance()->setEditedStack(wood.getObjectAt("stacks", 0));
+    Object& settingsOfMode = settings.perMode[ViewerMode::AdditionalMap];
+
+    // A usage of 0 or more leaves the resource image alone.
+    settingsOfMode.setPrimitive("meshMapUsage", Primitive(int32_t(2)));
+    settingsOfMode.setPrimitive("resourceImageUrl", Primitive(ao.toStdString()));
+    synchronize();
+    EXPECT_FALSE(holds(kWoodUid, ao));
+
+    settingsOfMode.setPrimitive("meshMapUsage", Primitive(int32_t(-1)));
+    synchronize();
+    ASSERT_TRUE(holds(kWoodUid, ao));
+    EXPECT_FALSE(holds(kMetalUid, ao)) << "only the edited texture set";
+    EXPECT_EQ(texelsOf(*woodGroup().find(ao)), expected("ao.png", 4, 4));
+
+    settingsOfMode.setPrimitive("resourceImageUrl", Primitive(std::string()));
+    synchronize();
+    EXPECT_FALSE(holds(kWoodUid, ao));
+
+    // Without a selection, the selection map goes from every group, every frame.
+    OpenGlManager::runInContext([&] {
+        woodGroup().insert(AK::Selection, OGLHelpers::defaultTexture(1));
+        container().group(kMetalUid)->insert(AK::Selection, OGLHelpers::defaultTexture(1));
+    });
+    selection.state = 2;
+    synchronize();
+    EXPECT_TRUE(holds(kWoodUid, AK::Selection));
+    selection.state = 1;
+    synchronize();
+    EXPECT_FALSE(holds(kWoodUid, AK::Selection));
+    EXPECT_FALSE(holds(kMetalUid, AK::Selection));
+}
+
+// Answers image textures at once and material channels at once or later, as the sampler service does.
+class FakeSamplerService : public IResourceSamplerService
+{
+public:
+    struct Request
+    {
+        QObject* resource;
+        QSize size;
+        int channel;
+        Completion completion;
+    };
+
+    OGLHelpers::SharedTexture imageTexture(ResourceImage* image) override
+    {
+        return OGLHelpers::resourceTexture(image, 4, 4);
+    }
+    std::optional<ChannelTextures> materialTextures(
+        QObject* resource, Completion completion, const QSize& size, int channel) override
+    {
+        requests.push_back({ resource, size, channel, std::move(completion) });
+        if (atOnce)
+            return ChannelTextures { { channel, answer } };
+        return std::nullopt;
+    }
+
+    bool atOnce = false;
+    OGLHelpers::SharedTexture answer;
+    std::vector<Request> requests;
+};
+
+const char kSamplersShader[] = R"(//: param custom { "default": "", "default_color": [1.0, 0.0, 0.0], "label": "Image" }
+uniform sampler2D image_tex;
+//: param custom { "default": "", "label": "Plain" }
+uniform sampler2D plain_tex;
+//: materials [ { "id": "mat_big", "label": "Big", "size": 100000 }, { "id": "mat_small", "label": "Small", "size": 16 }, { "id": "mat_none", "label": "None" } ]
+void shade(V2F inputs) { diffuseShadingOutput(texture(image_tex, inputs.tex_coord).rgb + texture(plain_tex, inputs.tex_coord).rgb); }
+)";
+
+class CustomTexturesTest : public MeshMapsTest
+{
+protected:
+    void SetUp() override
+    {
+        MeshMapsTest::SetUp();
+        if (IsSkipped())
+            return;
+        installResourceSamplerService(&service);
+        QFile file(mesh.dir.filePath("samplers.glsl"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kSamplersShader);
+        file.close();
+        shader = ownShader(QStringLiteral("samplers.glsl"), QUrl::fromLocalFile(file.fileName()), mesh.resources, {});
+        ASSERT_TRUE(shader);
+        preset = ownResource(new ResourcePreset(QStringLiteral("brush"),
+            QUrl::fromLocalFile(mesh.dir.filePath("brush.tlpr")), mesh.resources, QByteArray("1.tlpr")));
+        makeScene();
+        slot = data.createObject("ShaderData");
+    }
+    void TearDown() override
+    {
+        graphics.reset();
+        installResourceSamplerService(nullptr);
+        shader = Owner<ResourceShader>();
+        preset = Owner<ResourcePreset>();
+        MeshMapsTest::TearDown();
+    }
+
+    Object tweak(const std::string& identifier, const QString& value)
+    {
+        Object made = data.createObject("DataTweakResourceUrl");
+        made.setPrimitive("identifier", Primitive(identifier));
+        made.setPrimitive("value", Primitive(value.toStdString()));
+        slot.appendObject("tweaks", made);
+        return made;
+    }
+    GenericMaterial& frame()
+    {
+        OpenGlManager::runWithContextData([&](OglUtils::OglContextData& context) {
+            graphics->setShader(0, shader.get(), slot);
+            graphics->update(context);
+        });
+        return *graphics->shaderMaterial(0);
+    }
+    TexturesGroup::Texture resolved(GenericMaterial& material, const TexturesGroup::Key& key)
+    {
+        TexturesGroup::Texture texture;
+        OpenGlManager::runInContext([&] { texture = material.textures()->texture(key, false); });
+        return texture;
+    }
+
+    FakeSamplerService service;
+    Owner<ResourceShader> shader;
+    Owner<ResourcePreset> preset;
+    Object slot;
+};
+
+TEST_F(CustomTexturesTest, TweaksBecomeImagesDefaultColoursAndMaterialChannels)
+{
+    const QString image = addImage("tweak.png");
+    Object imageTweak = tweak("image_tex", QStringLiteral("tweak.png"));
+    tweak("plain_tex", QString());
+    tweak("mat_big", QStringLiteral("brush"));
+    tweak("mat_small", QStringLiteral("brush"));
+    tweak("mat_none", QStringLiteral("brush"));
+    GenericMaterial& material = frame();
+    TexturesGroup& group = *material.textures();
+
+    // A named image shows itself; an empty tweak the parameter's default colour.
+    ASSERT_TRUE(group.find(QStringLiteral("image_tex")));
+    EXPECT_EQ(texelsOf(*group.find(QStringLiteral("image_tex"))), expected("tweak.png", 4, 4));
+    ASSERT_TRUE(group.find(QStringLiteral("plain_tex")));
+    EXPECT_EQ(texelsOf(*group.find(QStringLiteral("plain_tex"))).left(16), QByteArray("008000800080ffff"))
+        << "mid grey without a default_color, in 16-bit texels";
+    EXPECT_EQ(graphics->customTextureKeys().size(), 3);
+
+    // Two frames with the same tweaks change nothing.
+    const uint64_t revision = group.revision(false);
+    frame();
+    EXPECT_EQ(group.revision(false), revision);
+
+    // The relative URL is written back absolute one event-loop turn later.
+    EXPECT_EQ(imageTweak.getByteArray("value"), "tweak.png");
+    QTest::qWait(20);
+    EXPECT_EQ(QString::fromStdString(imageTweak.getByteArray("value")), image);
+    frame();
+    EXPECT_EQ(group.revision(false), revision) << "the same absolute URL, the same stamp";
+
+    // Channels are asked for when drawn, once each, at the sampler's clamped size.
+    EXPECT_TRUE(service.requests.empty());
+    QSignalSpy changed(graphics.get(), &GraphicsScene::customTexturesChanged);
+    EXPECT_FALSE(resolved(material, MatKey { "mat_big", 1 }).isValid());
+    EXPECT_FALSE(resolved(material, MatKey { "mat_big", 1 }).isValid());
+    resolved(material, MatKey { "mat_small", 1 });
+    resolved(material, MatKey { "mat_none", 1 });
+    ASSERT_EQ(service.requests.size(), 3u);
+    EXPECT_EQ(service.requests[0].size, QSize(12, 12));
+    EXPECT_EQ(service.requests[1].size, QSize(7, 7));
+    EXPECT_EQ(service.requests[2].size, QSize(7, 7)) << "no size: the minimum";
+    EXPECT_EQ(service.requests[0].resource, preset.get());
+
+    OpenGlManager::runInContext([&] { service.answer = OGLHelpers::defaultTexture(1); });
+    service.requests[0].completion({ { 1, service.answer } });
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(resolved(material, MatKey { "mat_big", 1 }).glTexture().id, service.answer->id());
+    EXPECT_EQ(group.find(MatKey { "mat_big", 1 })->source.index(), 1u) << "the group keeps the texture";
+
+    // A completion for an entry rebound meanwhile is dropped, and its channels go.
+    Object(slot.getObjectAt("tweaks", 3)).setPrimitive("value", Primitive(std::string()));
+    frame();
+    EXPECT_FALSE(group.contains(MatKey { "mat_small", 1 }, false));
+    service.requests[1].completion({ { 1, service.answer } });
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(group.contains(MatKey { "mat_small", 1 }, false));
+
+    // A material removed takes its entries first.
+    graphics->removeShader(0);
+    EXPECT_TRUE(graphics->customTextureKeys().isEmpty());
+    service.requests[2].completion({ { 1, service.answer } });
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(CustomTexturesTest, ServiceAnswersAtOnceAndAnotherShaderGetsFreshEntries)
+{
+    tweak("mat_big", QStringLiteral("brush"));
+    GenericMaterial& material = frame();
+    OpenGlManager::runInContext([&] { service.answer = OGLHelpers::defaultTexture(2); });
+    service.atOnce = true;
+    EXPECT_EQ(resolved(material, MatKey { "mat_big", 4 }).glTexture().id, service.answer->id());
+    EXPECT_EQ(material.textures()->find(MatKey { "mat_big", 4 })->source.index(), 1u);
+
+    // The same sampler names on another shader: the old entries are purged at the next frame.
+    QFile file(mesh.dir.filePath("again.glsl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(kSamplersShader) + "\n// another file\n");
+    file.close();
+    Owner<ResourceShader> other
+        = ownShader(QStringLiteral("again.glsl"), QUrl::fromLocalFile(file.fileName()), mesh.resources, {});
+    ASSERT_TRUE(other);
+    OpenGlManager::runInContext([&] { graphics->setShader(0, other.get(), slot); });
+    EXPECT_EQ(graphics->staleCustomTextureKeys().size(), 3);
+    OpenGlManager::runWithContextData([&](OglUtils::OglContextData& context) { graphics->update(context); });
+    EXPECT_TRUE(graphics->staleCustomTextureKeys().isEmpty());
+    EXPECT_EQ(material.textures()->find(MatKey { "mat_big", 4 })->source.index(), 3u) << "a fresh producer";
+    graphics.reset();
+}
+
+TEST(CustomTextureHelpersTest, DefaultColoursAndSizes)
+{
+    const auto declarations = [](const QVariant& color) {
+        ShaderSamplerDeclarations d;
+        d.parameters.append(
+            { QStringLiteral("other"), { { QStringLiteral("default_color"), QVariantList { 0, 0, 0 } } } });
+        d.parameters.append({ QStringLiteral("tex"), { { QStringLiteral("default_color"), color } } });
+        return d;
+    };
+    const struct
+    {
+        QVariant color;
+        QVector4D expected;
+    } colors[] = {
+        { QVariant(QStringLiteral("red")), QVector4D(0.5f, 0.5f, 0.5f, 1.f) },
+        { QVariant::fromValue(QVector4D(0.1f, 0.2f, 0.3f, 0.4f)), QVector4D(0.1f, 0.2f, 0.3f, 0.4f) },
+        { QVariantList { 1.0, 0.5, 0.25 }, QVector4D(1.f, 0.5f, 0.25f, 1.f) },
+        { QVariantList { 1.0, 0.5, 0.25, 0.75 }, QVector4D(1.f, 0.5f, 0.25f, 0.75f) },
+        { QVariantList { 1.0, 0.5 }, QVector4D(0.5f, 0.5f, 0.5f, 1.f) },
+        { QVariantList { 1, 1, 1, 1, 1 }, QVector4D(0.5f, 0.5f, 0.5f, 1.f) },
+    };
+    for (const auto& row : colors)
+        EXPECT_EQ(defaultParameterColor(declarations(row.color), QStringLiteral("tex")), row.expected)
+            << row.color.toString().toStdString();
+    EXPECT_EQ(
+        defaultParameterColor(declarations(QVariant()), QStringLiteral("absent")), QVector4D(0.5f, 0.5f, 0.5f, 1.f));
+
+    const std::pair<int, int> sizes[] = { { 100000, 12 }, { 16, 7 }, { 0, 7 }, { -5, 7 }, { 1024, 10 }, { 1500, 10 } };
+    for (const auto& [size, log2] : sizes)
+        EXPECT_EQ(materialSamplerSizeLog2(size), log2) << size;
+
+    EXPECT_EQ(urlStamp(QStringLiteral("a")), urlStamp(QStringLiteral("a")));
+    EXPECT_NE(urlStamp(QStringLiteral("a")), urlStamp(QStringLiteral("b")));
+    EXPECT_EQ(colorStamp(1, QVector4D(0.f, 1.f, 1.f, 1.f)), colorStamp(1, QVector4D(-0.f, 1.f, 1.f, 1.f)));
 }
 
 } // namespace

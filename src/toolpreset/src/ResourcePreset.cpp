@@ -149,7 +149,11 @@ ResourcePreset* restorePresetFromOrphanage(const ResourceUrl& url)
             return Owner<AbstractResource>(ResourcePreset::create(name, location, context, version));
         });
     // The restore hands back only resources of the kind asked for (see restoreImageFromCache).
-    return static_cast<ResourcePreset*>(restored);
+    auto* preset = static_cast<ResourcePreset*>(restored);
+    // Restored for a material slot: a later name lookup prefers a preset the user picked without usages.
+    if (preset)
+        preset->setUsage(AbstractResource::MATERIAL);
+    return preset;
 }
 
 void registerToolPresetClasses()

@@ -15,6 +15,7 @@
 #include "resources/src/ResourceList.h"
 #include "resources/src/ResourceOrphanage.h"
 #include "resources/src/ResourceOwnership.h"
+#include "resources/src/TweakResourceLookup.h"
 #include "resources/tests/ImageTestSupport.h"
 #include "resources/tests/ResourceTestSupport.h"
 #include "utils/src/TempDirManager.h"
@@ -370,6 +371,15 @@ TEST_F(ResourcePresetFixture, MissingPresetIsRestoredIntoTheOrphanage)
 
         EXPECT_EQ(findPresetByUrl(missing, 1), restored);
         EXPECT_EQ(orphanage->orphanCount(), 1);
+        EXPECT_EQ(restored->metaData(MetaDataKeys::resourceUsage()).toULongLong(), 1u) << "usages 1";
+
+        // Shader tweaks reach the same lookup through the resources module once the preset kinds are registered.
+        registerToolPresetClasses();
+        EXPECT_EQ(presetFileExtensions(), QStringList { QStringLiteral("tlpr") });
+        EXPECT_EQ(findVersionedTweakResource(missing), restored);
+        EXPECT_EQ(findTweakResource(missing.absolute().toString()), restored);
+        EXPECT_EQ(orphanage->orphanCount(), 1);
+        setPresetUrlLookup({}, {});
     }
     TempDirManager_::destroyInstance();
 }
