@@ -80,6 +80,19 @@ ecs::CameraProjection makeOrthographic(float left, float right, float bottom, fl
     return result;
 }
 
+Eigen::Matrix4f cameraLookingAt(const Eigen::Vector3f& eye, const Eigen::Vector3f& centre)
+{
+    const Eigen::Vector3f back = (eye - centre).normalized();
+    const Eigen::Vector3f right = Eigen::Vector3f::UnitY().cross(back).normalized();
+    const Eigen::Vector3f up = back.cross(right);
+    Eigen::Matrix4f world = Eigen::Matrix4f::Identity();
+    world.block<3, 1>(0, 0) = right;
+    world.block<3, 1>(0, 1) = up;
+    world.block<3, 1>(0, 2) = back;
+    world.block<3, 1>(0, 3) = eye;
+    return world;
+}
+
 ecs::CameraProjection makeFrustum(float left, float right, float bottom, float top, float zNear, float zFar)
 {
     ecs::CameraProjection result;

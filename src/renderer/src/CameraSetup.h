@@ -30,6 +30,9 @@ ecs::CameraProjection makePerspective(float fovY, float aspect, float zNear, flo
 ecs::CameraProjection makeOrthographic(float left, float right, float bottom, float top, float zNear, float zFar);
 // A perspective from the near-plane extents whose depth runs the other way: clip w is 1 - z, so normalised depth
 // falls from n / (n + 1) at the near plane to -f / (f + 1) at the far plane. The material picker draws with it.
+// The world transform of a camera at `eye` looking at `centre`, with +y up (x right, z back towards the eye).
+Eigen::Matrix4f cameraLookingAt(const Eigen::Vector3f& eye, const Eigen::Vector3f& centre = Eigen::Vector3f::Zero());
+
 ecs::CameraProjection makeFrustum(float left, float right, float bottom, float top, float zNear, float zFar);
 
 } // namespace K7Renderer

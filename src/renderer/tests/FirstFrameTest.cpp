@@ -111,19 +111,6 @@ protected:
     }
 };
 
-Eigen::Matrix4f lookFrom(const Eigen::Vector3f& eye)
-{
-    const Eigen::Vector3f back = eye.normalized();
-    const Eigen::Vector3f right = Eigen::Vector3f::UnitY().cross(back).normalized();
-    const Eigen::Vector3f up = back.cross(right);
-    Eigen::Matrix4f world = Eigen::Matrix4f::Identity();
-    world.block<3, 1>(0, 0) = right;
-    world.block<3, 1>(0, 1) = up;
-    world.block<3, 1>(0, 2) = back;
-    world.block<3, 1>(0, 3) = eye;
-    return world;
-}
-
 class FirstFrame : public ::testing::Test
 {
 protected:
@@ -175,7 +162,7 @@ protected:
         component.setProjection(makePerspective(float(M_PI / 4), 1.f, 0.1f, 100.f));
         component.viewport = Region(Eigen::Vector2i(0, 0), Eigen::Vector2i(kSize, kSize));
         component.order = order;
-        world.registry.get<ecs::Transform<>>(camera.entity()).local = lookFrom(eye);
+        world.registry.get<ecs::Transform<>>(camera.entity()).local = cameraLookingAt(eye);
         return camera.entity();
     }
 

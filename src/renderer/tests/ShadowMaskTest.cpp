@@ -120,19 +120,6 @@ public:
     }
 };
 
-Eigen::Matrix4f viewFrom(const Eigen::Vector3f& eye, const Eigen::Vector3f& centre)
-{
-    const Eigen::Vector3f back = (eye - centre).normalized();
-    const Eigen::Vector3f right = Eigen::Vector3f::UnitY().cross(back).normalized();
-    const Eigen::Vector3f up = back.cross(right);
-    Eigen::Matrix4f world = Eigen::Matrix4f::Identity();
-    world.block<3, 1>(0, 0) = right;
-    world.block<3, 1>(0, 1) = up;
-    world.block<3, 1>(0, 2) = back;
-    world.block<3, 1>(0, 3) = eye;
-    return world.inverse();
-}
-
 class ShadowMaskTest : public ::testing::Test
 {
 protected:
@@ -159,7 +146,8 @@ protected:
         chain.addCompositor(1, std::move(pass));
         camera.viewport = Region(Eigen::Vector2i(0, 0), Eigen::Vector2i(kSize, kSize));
         static_cast<Projection&>(camera) = makePerspective(float(M_PI / 4), 1.f, 0.5f, 20.f);
-        camera.view = viewFrom(Eigen::Vector3f(3.f, 4.f, 5.f), Eigen::Vector3f(0.f, 0.3f, 0.f));
+        camera.view
+            = K7Renderer::cameraLookingAt(Eigen::Vector3f(3.f, 4.f, 5.f), Eigen::Vector3f(0.f, 0.3f, 0.f)).inverse();
         setTargetSize(kSize);
     }
     void TearDown() override
@@ -325,7 +313,7 @@ TEST_F(ShadowMaskTest, AnInputChangeOrALostResultRestartsTheAccumulation)
     setRays({ 1.f, 2.f, 4.f });
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         { "target size", [&] { setTargetSize(kSize / 2); } },
-        { "view", [&] { camera.view = viewFrom(Eigen::Vector3f(3.f, 4.f, 4.f), Eigen::Vector3f::Zero()); } },
+        { "view", [&] { camera.view = K7Renderer::cameraLookingAt(Eigen::Vector3f(3.f, 4.f, 4.f)).inverse(); } },
         { "bias", [&] { mask->setParameters(1, 0.004f, 0.0005f, 3.f, 0.f, 0.45f, -1); } },
         { "released", [&] { chain.releaseResources(*context); } },
         { "invalidated", [&] { mask->invalidate(); } },
