@@ -1,15 +1,22 @@
 // What a shader's sampler tweaks show on a mesh: Debian's textured glTF box through the viewport scene, drawn by
-// a 3D camera on llvmpipe with a shader whose emissive colour is its sampler parameter. A tweak naming a PNG that
-// PIL wrote shows that image's two halves; an empty tweak shows the parameter's default colour, the same over
-// the whole box.
+// a 3D camera on llvmpipe with a shader whose emissive colour is its sampler parameter. A tweak naming a PNG of two
+// colours shows both halves; an empty tweak shows the parameter's default colour, the same over
+// the whole box. In the mesh-map display the solo material shows the ambient-occlusion map once its delayed load
+// has run.
 #include "archive/src/FileSystemArchive.h"
 #include "data/src/DataContext.h"
+#include "datautils/src/MaterialPresenter.h"
+#include "datautils/src/MeshMapUsage.h"
+#include "datautils/src/ResourceLookup.h"
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "oglutils/src/QGLManager_.h"
+#include "paintdata/src/PaintDataClasses.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/GraphicsScene.h"
+#include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/ResourceSamplerService.h"
+#include "painteditor/src/ViewerSettingsData.h"
 #include "painteditor/src/ViewerSettingsDefaults.h"
 #include "painteditor/src/ViewportMeshSet.h"
 #include "renderer/src/CameraRenderer.h"
@@ -32,6 +39,7 @@
 #include "shaders/src/ShaderResources.h"
 #include "shaders/src/TextureCache.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -70,6 +78,33 @@ public:
     }
 };
 
+// The mesh-map display of ambient occlusion; nothing selected.
+class MeshMapDisplay : public ISceneViewerSettings, public ISceneSelectionState
+{
+public:
+    explicit MeshMapDisplay(DataContext& context)
+        : record(context.createObject("SettingsAdditionalMap"))
+    {
+        record.setPrimitive("meshMapUsage", Primitive(int32_t(MeshMapUsage_AmbientOcclusion)));
+    }
+    int currentMode() const override { return ViewerMode::AdditionalMap; }
+    Object settingsData(int mode) const override { return mode == ViewerMode::AdditionalMap ? record : Object(); }
+    uint32_t soloChannelType() const override { return 1; }
+    int selectionState() const override { return 1; }
+
+    Object record;
+};
+
+// An 8 x 8 RGB picture of two halves.
+bool writeHalves(const QString& path, QRgb left, QRgb right)
+{
+    QImage picture(8, 8, QImage::Format_RGB888);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture.setPixel(x, y, x < 4 ? left : right);
+    return picture.save(path);
+}
+
 class CustomTexturesDrawTest : public ::testing::Test
 {
 protected:
@@ -97,12 +132,7 @@ protected:
         meshes = ViewportMeshSet::create(world, box.get());
         ASSERT_TRUE(meshes->renderableMeshes());
 
-        // Left half red, right half blue.
-        QImage picture(8, 8, QImage::Format_RGB888);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-                picture.setPixel(x, y, x < 4 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
-        ASSERT_TRUE(picture.save(dir.filePath("picture.png")));
+        ASSERT_TRUE(writeHalves(dir.filePath("picture.png"), qRgb(255, 0, 0), qRgb(0, 0, 255)));
         image = ResourceImage::create(
             QStringLiteral("picture.png"), QUrl::fromLocalFile(dir.filePath("picture.png")), shelf, "1.png");
         ASSERT_TRUE(image);
@@ -128,6 +158,8 @@ protected:
     }
     void TearDown() override
     {
+        setResourceLookup(nullptr);
+        synchronizer.reset();
         installResourceSamplerService(nullptr);
         camera.reset();
         if (scene)
@@ -149,12 +181,19 @@ protected:
         tweak.setPrimitive("identifier", Primitive(std::string("picture_tex")));
         tweak.setPrimitive("value", Primitive(tweakValue.toStdString()));
         slot.appendObject("tweaks", tweak);
-        std::vector<uint8_t> out(size_t(kSize * kSize * 4));
-        OpenGlManager::runWithContextData([&](OglUtils::OglContextData& context) {
+        return render([&](OglUtils::OglContextData& context) {
             scene->setShader(0, shader.get(), slot);
             scene->setSoloMode(2);
             scene->setTextureSetShader(kBoxUid, 0);
             scene->update(context);
+        });
+    }
+
+    std::vector<uint8_t> render(const std::function<void(OglUtils::OglContextData&)>& before)
+    {
+        std::vector<uint8_t> out(size_t(kSize * kSize * 4));
+        OpenGlManager::runWithContextData([&](OglUtils::OglContextData& context) {
+            before(context);
             const K7Renderer::OwnedTexture target = K7Renderer::OwnedTexture::create(
                 OglUtils::OglTextureDesc { kSize, kSize, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 });
             context.framebufferBinder.attachTextures(target.texture(), 0, OglUtils::OglTexture {});
@@ -174,6 +213,7 @@ protected:
     struct Coverage
     {
         int red = 0, green = 0, blue = 0, other = 0;
+        int covered() const { return red + green + blue + other; }
     };
     // Covered pixels by their dominant primary.
     static Coverage coverage(const std::vector<uint8_t>& rgba)
@@ -210,6 +250,7 @@ protected:
     std::unique_ptr<ecs::ScopedEntity> camera;
     DataContext data;
     ImageSamplerService service;
+    std::unique_ptr<GraphicsSceneSynchronizer> synchronizer;
 };
 
 TEST_F(CustomTexturesDrawTest, ASamplerTweakShowsItsImageAndAnEmptyOneTheDefaultColour)
@@ -222,6 +263,41 @@ TEST_F(CustomTexturesDrawTest, ASamplerTweakShowsItsImageAndAnEmptyOneTheDefault
     const Coverage plain = coverage(frame(QString()));
     EXPECT_GT(plain.green, kSize * kSize / 10) << plain.red << " " << plain.blue << " " << plain.other;
     EXPECT_EQ(plain.red + plain.blue, 0);
+}
+
+TEST_F(CustomTexturesDrawTest, TheMeshMapDisplayShowsTheAmbientOcclusionMapOnceItHasLoaded)
+{
+    ASSERT_TRUE(writeHalves(dir.filePath("ao.png"), qRgb(255, 0, 0), qRgb(0, 0, 255)));
+    Owner<ResourceImage> ao
+        = ResourceImage::create(QStringLiteral("ao.png"), QUrl::fromLocalFile(dir.filePath("ao.png")), shelf, "1.png");
+    ASSERT_TRUE(ao);
+    setResourceLookup(registryResourceLookup());
+    Object document = data.createObject("DataDocument");
+    data.setRoot(document);
+    Object textureSet = data.createObject("DataMaterial");
+    textureSet.setPrimitive("sceneMaterialUID", Primitive(kBoxUid));
+    textureSet.setPrimitive("resolutionLog2", Primitive(PaintData::Int2(3, 3)));
+    document.appendObject("materials", textureSet);
+    MaterialPresenter(textureSet).setMeshMapUrl(ao->resourceUrl().absolute().toString(), MeshMapUsage_AmbientOcclusion);
+    MeshMapDisplay display(data);
+    synchronizer = std::make_unique<GraphicsSceneSynchronizer>(document, meshes.get(), &display, &display, scene.get());
+    const auto viewerFrame = [&] {
+        return coverage(render([&](OglUtils::OglContextData& context) {
+            synchronizer->synchronizeDisplaySettings();
+            synchronizer->synchronizeMeshMaps();
+            scene->update(context);
+        }));
+    };
+
+    // The first frame asks for the map; it shows once its load has run from the event loop.
+    const Coverage first = viewerFrame();
+    EXPECT_EQ(first.red + first.blue, 0) << "not loaded inside the frame";
+    QCoreApplication::processEvents();
+    const Coverage shown = viewerFrame();
+    EXPECT_GT(shown.red, kSize * kSize / 20) << shown.blue << " " << shown.green << " " << shown.other;
+    EXPECT_GT(shown.blue, kSize * kSize / 20) << shown.red;
+    EXPECT_EQ(shown.green, 0);
+    synchronizer.reset();
 }
 
 } // namespace
