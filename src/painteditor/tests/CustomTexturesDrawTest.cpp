@@ -11,6 +11,7 @@
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "oglutils/src/QGLManager_.h"
+#include "oglutils/src/ScreenQuad.h"
 #include "paintdata/src/PaintDataClasses.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/GraphicsScene.h"
@@ -162,8 +163,12 @@ protected:
         synchronizer.reset();
         installResourceSamplerService(nullptr);
         camera.reset();
-        if (scene)
-            OpenGlManager::runInContext([&] { scene.reset(); });
+        // The compositor's screen quad lives in this test's context, which goes below.
+        if (manager && manager->isInitialized())
+            OpenGlManager::runInContext([&] {
+                scene.reset();
+                OGLHelpers::releaseScreenQuad();
+            });
         meshes.reset();
         shader = Owner<ResourceShader>();
         image = Owner<ResourceImage>();

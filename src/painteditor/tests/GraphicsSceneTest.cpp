@@ -7,6 +7,7 @@
 #include "FakeSceneViewerSettings.h"
 #include "ThreeMaterialsMesh.h"
 #include "archive/src/FileSystemArchive.h"
+#include "data/src/BaseListener.h"
 #include "data/src/DataClassType.h"
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
@@ -46,12 +47,14 @@
 #include "toolpreset/src/ResourcePreset.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace Qvx {
@@ -476,6 +479,16 @@ QByteArray runMeshMapsScript(const QStringList& arguments)
     return python.readAllStandardOutput().trimmed();
 }
 
+// Turns the event loop until `done` holds, for two seconds at most; whether it holds.
+bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 2000)
+        QTest::qWait(5);
+    return done();
+}
+
 QByteArray texelsOf(TexturesGroup::Entry& entry)
 {
     std::vector<uint8_t> texels;
@@ -796,8 +809,7 @@ TEST_F(CustomTexturesTest, TweaksBecomeImagesDefaultColoursAndMaterialChannels)
 
     // The relative URL is written back absolute one event-loop turn later.
     EXPECT_EQ(imageTweak.getByteArray("value"), "tweak.png");
-    QTest::qWait(20);
-    EXPECT_EQ(QString::fromStdString(imageTweak.getByteArray("value")), image);
+    EXPECT_TRUE(waitFor([&] { return QString::fromStdString(imageTweak.getByteArray("value")) == image; }));
     frame();
     EXPECT_EQ(group.revision(false), revision) << "the same absolute URL, the same stamp";
 
@@ -858,6 +870,38 @@ TEST_F(CustomTexturesTest, ServiceAnswersAtOnceAndAnotherShaderGetsFreshEntries)
     EXPECT_TRUE(graphics->staleCustomTextureKeys().isEmpty());
     EXPECT_EQ(material.textures()->find(MatKey { "mat_big", 4 })->source.index(), 3u) << "a fresh producer";
     graphics.reset();
+}
+
+TEST_F(CustomTexturesTest, TheTweakWriterSetsAChangedValueAndOnlyNotifiesAnEqualOne)
+{
+    struct Heard : BaseListener
+    {
+        explicit Heard(DataContext* context)
+            : BaseListener(context, 1)
+        {
+        }
+        void onNotification(uint32_t flags, const Object&, const DataMemberType* member) override
+        {
+            if (member && member->name == "value")
+                flags_.push_back(flags);
+        }
+        std::vector<uint32_t> flags_;
+    } heard(&data);
+    Object written = tweak("image_tex", QStringLiteral("short"));
+    TweakValueWriter::schedule(written, QStringLiteral("resource://meshes/long"));
+    EXPECT_EQ(written.getByteArray("value"), "short") << "not before the event loop turns";
+    EXPECT_TRUE(waitFor([&] { return written.getByteArray("value") == "resource://meshes/long"; }));
+    EXPECT_FALSE(heard.flags_.empty()) << "the set is announced";
+
+    heard.flags_.clear();
+    TweakValueWriter::schedule(written, QStringLiteral("resource://meshes/long"));
+    EXPECT_TRUE(waitFor([&] { return !heard.flags_.empty(); }));
+    QTest::qWait(20);
+    EXPECT_EQ(heard.flags_, std::vector<uint32_t> { 128u }) << "an equal value is only announced, once";
+    EXPECT_EQ(written.getByteArray("value"), "resource://meshes/long");
+    // A tweak gone meanwhile is left alone.
+    TweakValueWriter::schedule(Object(), QStringLiteral("resource://meshes/other"));
+    QTest::qWait(20);
 }
 
 TEST(CustomTextureHelpersTest, DefaultColoursAndSizes)
