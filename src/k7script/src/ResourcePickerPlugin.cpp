@@ -1,6 +1,11 @@
 #include "k7script/src/ResourcePickerPlugin.h"
 
-#include <QMenu>
+#include "resources/src/AbstractResource.h"
+#include "resources/src/ResourcesManager.h"
+#include "resourcesview/src/ResourcePicker.h"
+#include "resourcesview/src/ResourcesFilter.h"
+
+#include <QUrl>
 
 namespace Qvx {
 
@@ -37,17 +42,29 @@ void ResourcePickerPlugin::setRefineQuery(const QString& query)
     emit refineQueryChanged();
 }
 
-bool ResourcePickerPlugin::requestResourceFromUrl(const QVariant& /*url*/)
+bool ResourcePickerPlugin::requestResourceFromUrl(const QVariant& url)
 {
-    return false; // no resource lookup yet
+    const ResourceUrl resourceUrl(url.toUrl(), nullptr);
+    if (!resourceUrl.isValid())
+        return false;
+    AbstractResource* resource = findResourceByUrl(resourceUrl);
+    if (!resource || (int(resource->usage()) & filters_) == 0)
+        return false;
+    announce(resource);
+    return true;
 }
 
 void ResourcePickerPlugin::show(QPoint position)
 {
-    // The picker's menu when the filter finds nothing, as every filter does until the resource picker exists.
-    QMenu menu;
-    menu.addAction(QStringLiteral("No resources available"))->setEnabled(false);
-    menu.exec(position);
+    ResourcesFilter filter(QStringLiteral("Custom QML picker"), refineQuery_, AbstractResource::Usages(filters_));
+    ResourcePicker picker(&filter);
+    connect(&picker, &ResourcePicker::resourceSelected, this, &ResourcePickerPlugin::announce);
+    picker.popup(position);
+}
+
+void ResourcePickerPlugin::announce(AbstractResource* resource)
+{
+    emit resourceSelected(resource->label(), resource->resourceUrl().absolute().toString());
 }
 
 } // namespace Qvx

@@ -7,9 +7,11 @@
 
 namespace Qvx {
 
+class AbstractResource;
+
 // QML type `QvxResourcePicker` of "QvxWidgets" 1.0 and 2.0: a resource of the allowed usages that the user
-// picks. The resource picker menu and the resource lookup by URL arrive with the resource views; until then
-// the picker finds nothing: `show` picks nothing and `requestResourceFromUrl` answers false.
+// picks in the resource picker, or that a script names by URL. Each choice gives the resource's label and its
+// absolute URL, which the "resources" image provider previews.
 //
 // Main thread only.
 class ResourcePickerPlugin : public QObject
@@ -39,6 +41,8 @@ public slots:
     void show(QPoint position);
 
 private:
+    void announce(AbstractResource* resource);
+
     int filters_ = 1;
     QString refineQuery_;
 };

@@ -1,3 +1,4 @@
+#include "datautils/tests/NamedResources.h"
 #include "k7script/src/ColorDialogPlugin.h"
 #include "k7script/src/ResourcePickerPlugin.h"
 #include "k7script/src/ScriptEngine.h"
@@ -121,6 +122,27 @@ TEST(ResourcePickerPlugin, FindsNothingUntilResourcesCanBeLookedUp)
     EXPECT_EQ(query.count(), 1);
     EXPECT_FALSE(picker.requestResourceFromUrl(QUrl("resource://ctx/texture")));
     EXPECT_EQ(selected.count(), 0);
+}
+
+// A script names a resource by URL: only one of the picker's usages is announced, with its label and absolute URL.
+TEST(ResourcePickerPlugin, SelectsARegisteredResourceOfItsUsagesByUrl)
+{
+    DataUtilsTest::NamedResources resources;
+    Qvx::AbstractResource* rust = resources.add(QStringLiteral("metals/rust"), QStringLiteral("Rust"));
+    rust->setUsage(Qvx::AbstractResource::MATERIAL);
+    const QUrl url = rust->resourceUrl().absolute();
+    ResourcePickerPlugin picker;
+    QSignalSpy selected(&picker, &ResourcePickerPlugin::resourceSelected);
+    EXPECT_TRUE(picker.requestResourceFromUrl(url));
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.at(0).at(0).toString(), QStringLiteral("Rust"));
+    EXPECT_EQ(selected.at(0).at(1).toString(), url.toString());
+    picker.setFilters(16);
+    EXPECT_FALSE(picker.requestResourceFromUrl(url)) << "another usage";
+    picker.setFilters(1);
+    EXPECT_FALSE(picker.requestResourceFromUrl(QUrl(QStringLiteral("resource://shelf/none"))));
+    EXPECT_FALSE(picker.requestResourceFromUrl(QStringLiteral("not a url")));
+    EXPECT_EQ(selected.count(), 1);
 }
 
 // Plug-in QML reaches the pickers under both versions of "QvxWidgets", and a preview image finishes at once.

@@ -1,8 +1,38 @@
 #include "views/src/ResourceDropZone.h"
 
+#include "resources/src/AbstractResource.h"
+#include "resourcesview/src/DropZoneWidget.h"
+
+#include <QVBoxLayout>
+
 namespace Qvx {
 
 namespace {
+
+// The interface over the resource views' drop zone: drops and picks on the zone's standard filter.
+class StandardDropZone : public ResourceDropZone
+{
+public:
+    explicit StandardDropZone(QWidget* parent)
+        : ResourceDropZone(parent)
+        , zone_(new DropZoneWidget(this))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(zone_);
+        connect(zone_, &DropZoneWidget::resourceSelected, this, &ResourceDropZone::resourceSelected);
+        connect(zone_, &DropZoneWidget::clearRequested, this, &ResourceDropZone::clearRequested);
+    }
+
+    void setIcon(const QIcon& icon) override { zone_->setIcon(icon); }
+    void setText(const QString& text) override { setToolTipIfChanged(zone_, text); }
+    void setClearable(bool clearable) override { zone_->setClearable(clearable); }
+    void setResourcesFilterName(const QString& filterName) override { zone_->setResourcesFilterName(filterName); }
+    QString resourcesFilterName() const override { return zone_->resourcesFilterName(); }
+
+private:
+    DropZoneWidget* zone_;
+};
 
 ResourceDropZone::Factory& installedFactory()
 {
@@ -15,7 +45,7 @@ ResourceDropZone::Factory& installedFactory()
 ResourceDropZone* ResourceDropZone::create(QWidget* parent)
 {
     const Factory& factory = installedFactory();
-    return factory ? factory(parent) : nullptr;
+    return factory ? factory(parent) : new StandardDropZone(parent);
 }
 
 void ResourceDropZone::setFactory(Factory factory)

@@ -9,8 +9,8 @@ class AbstractResource;
 
 // The drop zone every panel shows a resource in: an icon, a text, a clear button, and the named resources filter
 // its picker offers. The user picks or drops a resource (resourceSelected) or clears it (clearRequested); the zone
-// edits nothing itself. The resources views install the implementation at start-up; until then create answers
-// null and the editors built on it show nothing.
+// edits nothing itself. create gives the resource views' drop zone (DropZoneWidget) unless a factory of the
+// caller's own is installed.
 //
 // GUI thread only.
 class ResourceDropZone : public QWidget
@@ -22,9 +22,9 @@ public:
 
     using QWidget::QWidget;
 
-    // Null until a factory is installed.
+    // The installed factory's zone, else the standard one.
     static ResourceDropZone* create(QWidget* parent);
-    // An empty factory uninstalls it.
+    // An empty factory brings back the standard zone.
     static void setFactory(Factory factory);
 
     virtual void setIcon(const QIcon& icon) = 0;

@@ -48,7 +48,7 @@ public:
     AbstractResource* resource() const;
     // Whether a value waits for its resource's registration.
     bool isWaiting() const;
-    // Null until the resources views install their drop zone.
+    // The standard drop zone, unless a factory of the caller's own made another (or none).
     ResourceDropZone* dropZone() const;
 
 signals:

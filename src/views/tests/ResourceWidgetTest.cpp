@@ -6,10 +6,14 @@
 
 #include "datautils/tests/NamedResources.h"
 #include "resources/src/ResourceUrl.h"
+#include "resourcesview/src/DropZoneWidget.h"
 #include "views/src/ResourceDropZone.h"
 #include "views/src/ResourceIconLookup.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -177,6 +181,38 @@ TEST_F(ResourceWidgets, AValueWithoutVersionWaitsForAResourceWithoutOne)
     AbstractResource* plain = add(QStringLiteral("plain"));
     deliverQueued();
     EXPECT_EQ(widget->resource(), plain);
+}
+
+// Without a factory of the test's own, the editor shows the resource views' drop zone: it offers the
+// parameter's standard filter, and a material dropped on it becomes the value.
+TEST(StandardResourceDropZone, AnEditorDropsOnTheStandardFilterOfItsKey)
+{
+    DataUtilsTest::NamedResources resources;
+    AbstractResource* brick = resources.add(QStringLiteral("brick"));
+    brick->setUsage(AbstractResource::MATERIAL);
+    Qvx::ResourceWidget widget;
+    widget.setResourcesFilterName(QStringLiteral("MATERIAL"));
+    auto* zone = widget.findChild<Qvx::DropZoneWidget*>();
+    ASSERT_TRUE(zone);
+    EXPECT_EQ(zone->resourcesFilterName(), QStringLiteral("Materials picker"));
+    EXPECT_EQ(zone->text(), QStringLiteral("Select texture"));
+    QSignalSpy changed(&widget, &Qvx::ResourceWidget::valueChanged);
+    QWidget* area = zone->findChild<QWidget*>(QStringLiteral("dropzone"));
+    const QUrl unregistered(QStringLiteral("resource://shelf/nothing"));
+    for (const QUrl& url : { unregistered, brick->resourceUrl().absolute() }) {
+        QMimeData data;
+        data.setUrls({ url });
+        QDragEnterEvent enter(QPoint(2, 2), Qt::LinkAction, &data, Qt::LeftButton, {});
+        enter.ignore();
+        QApplication::sendEvent(area, &enter);
+        EXPECT_EQ(enter.isAccepted(), url != unregistered);
+        QDropEvent drop(QPointF(2, 2), Qt::LinkAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(area, &drop);
+    }
+    ASSERT_EQ(changed.count(), 1) << "a URL of no resource is refused";
+    EXPECT_EQ(widget.resource(), brick);
+    EXPECT_EQ(zone->text(), QStringLiteral("brick"));
+    EXPECT_EQ(zone->toolTip(), QStringLiteral("brick"));
 }
 
 } // namespace
