@@ -1,6 +1,7 @@
 #include "resourcesview/src/DropZonePlugin.h"
 
 #include "datautils/src/LayerLabels.h"
+#include "resources/src/AbstractResource.h"
 #include "resourcesdb/src/Query.h"
 #include "resourcesview/src/ResourcesFilter.h"
 #include "utils/src/SignalConnections.h"
@@ -8,6 +9,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace Qvx {
@@ -40,15 +42,30 @@ public:
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (!acceptable(resourcesFromMimeData(drag->mimeData())))
+            const QList<AbstractResource*> resources = resourcesFromMimeData(drag->mimeData());
+            pending.clear();
+            if (!acceptable(resources))
                 return false;
+            for (AbstractResource* resource : resources)
+                pending.append(resource);
             drag->setDropAction(Qt::LinkAction);
             drag->accept();
             return true;
         }
+        case QEvent::DragLeave:
+            pending.clear();
+            return false;
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            const QList<AbstractResource*> resources = resourcesFromMimeData(drop->mimeData());
+            // The data of a drag does not change while it moves: the drop takes what the accepted move carried
+            // (those resources still alive), and reads the data only when no move came first. Some sources of
+            // other applications no longer hand it over once the button is released.
+            QList<AbstractResource*> resources;
+            for (const QPointer<AbstractResource>& resource : pending)
+                resources.append(resource.data());
+            if (resources.isEmpty())
+                resources = resourcesFromMimeData(drop->mimeData());
+            pending.clear();
             // A drop follows an accepted move, but the registry may have changed in between.
             if (!acceptable(resources))
                 return false;
@@ -80,6 +97,8 @@ public:
     QWidget* widget;
     ResourcesFilter* filter = nullptr;
     ResourcePicker::Anchors* anchors = nullptr;
+    // The resources of the drag last accepted, until it leaves or drops.
+    QList<QPointer<AbstractResource>> pending;
 };
 
 DropZonePlugin::DropZonePlugin(QWidget* widget, bool markAsDropZone)

@@ -15,11 +15,13 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -251,6 +253,48 @@ TEST_F(DropZoneTest, TheStyleSheetColoursTheZone)
     const QImage rest = area()->grab().toImage();
     EXPECT_EQ(rest.pixelColor(3, rest.height() / 2), QColor(QStringLiteral("#3c3c3c")));
     EXPECT_EQ(rest.pixelColor(0, rest.height() / 2), QColor(QStringLiteral("#4d4d4d"))) << "the border";
+}
+
+// A real drag of another process over the display: the zone takes the link and gives both resources.
+TEST_F(DropZoneTest, DroppingTwoResourcesFromAnotherApplicationSelectsBoth)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                             : QStringLiteral("python3");
+    zone.setGeometry(400, 300, 240, 48);
+    ASSERT_TRUE(show());
+    QSignalSpy selected(&zone, &DropZoneWidget::resourceSelected);
+    QProcess source;
+    source.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    source.start(python,
+        { QStringLiteral(LIMNEX_TEST_DATA_DIR "/uri_drag_source.py"), QStringLiteral("40"), QStringLiteral("40"),
+            ash->resourceUrl().absolute().toString(), birch->resourceUrl().absolute().toString() });
+    ASSERT_TRUE(source.waitForStarted(5000));
+    // QTRY_* return silently from a gtest body: wait with QTest::qWaitFor and check its answer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source.canReadLine() || source.state() != QProcess::Running; }, 10000));
+    ASSERT_EQ(source.readLine().trimmed(), QByteArray("ready")) << "PyQt5 (python3-pyqt5) runs the drag source";
+
+    auto xdotool = [](const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); };
+    auto moveTo = [&](QPoint p) {
+        xdotool({ QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()) });
+        QTest::qWait(30);
+    };
+    moveTo(QPoint(90, 70));
+    xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
+    QTest::qWait(50);
+    const QPoint target = area()->mapToGlobal(area()->rect().center());
+    for (int step = 1; step <= 10; ++step)
+        moveTo(QPoint(90, 70) + (target - QPoint(90, 70)) * step / 10);
+    moveTo(target + QPoint(2, 0));
+    xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selected.count() == 2; }, 5000)) << selected.count();
+    ASSERT_EQ(selected.count(), 2);
+    EXPECT_EQ(selected.at(0).at(0).value<A*>(), ash);
+    EXPECT_EQ(selected.at(1).at(0).value<A*>(), birch);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source.canReadLine(); }, 5000));
+    EXPECT_EQ(source.readLine().trimmed(), QByteArray("done 4")) << "a link";
+    source.waitForFinished(5000);
 }
 
 // A filter of n textures.

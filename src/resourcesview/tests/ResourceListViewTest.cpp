@@ -148,7 +148,8 @@ TEST_F(ResourceListViewTest, AnOpenToolTipShowsThePreviewWhenItArrivesAtTheSameP
 
     --gateHolds;
     PreviewsComputingGate::instance().release();
-    QTRY_COMPARE_WITH_TIMEOUT(toolTipImageColor(QToolTip::text()), QColor(Qt::red), 10000);
+    // Not QTRY_COMPARE: its failure returns from the test body without failing it.
+    EXPECT_TRUE(QTest::qWaitFor([] { return toolTipImageColor(QToolTip::text()) == QColor(Qt::red); }, 10000));
     ASSERT_TRUE(QToolTip::isVisible());
     ASSERT_NE(toolTipWidget(), nullptr);
     EXPECT_EQ(toolTipWidget()->pos(), place);
