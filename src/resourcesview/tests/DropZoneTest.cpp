@@ -3,6 +3,7 @@
 // give, the picker's grid sizes, search field and pages, and the anchor points a tool may take.
 
 #include "ResourcesViewTestSupport.h"
+#include "datautils/src/ReferenceHoverScope.h"
 #include "datautils/tests/ToolDocument.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "resourcesview/src/AnchorListModel.h"
@@ -365,6 +366,41 @@ TEST_F(PickerTest, AnEmptyFilterOffersNoResourcesAndNoAnchorPage)
     EXPECT_EQ(entries, QStringList { QStringLiteral("No resources available") });
 }
 
+TEST_F(PickerTest, TypingNarrowsTheGridAndTheResetBringsTheDefaultTermBack)
+{
+    const ResourcesFilter defaults = textures(7);
+    ResourcesFilter filter(defaults); // its default is `defaults`, as the standard working filters have
+    ResourcePicker picker(&filter);
+    QSignalSpy picked(&picker, &ResourcePicker::resourceSelected);
+    bool seen = false;
+    int shownAfterTyping = -1;
+    QString afterReset;
+    whenMenuOpens(
+        [&](QMenu* menu) {
+            auto* search = menu->findChild<QLineEdit*>();
+            QListView* grid = menu->findChildren<QListView*>().value(0);
+            ASSERT_TRUE(search && grid);
+            EXPECT_TRUE(search->hasFocus());
+            QTest::keyClicks(search, QStringLiteral("T03"));
+            shownAfterTyping = grid->model()->rowCount();
+            EXPECT_EQ(filter.termQuery(-1), QStringLiteral("u:texture T03"));
+            menu->findChild<QToolButton*>(QStringLiteral("reset"))->click();
+            afterReset = search->text();
+            // The first cell: the grid lists every texture again.
+            QTest::mouseClick(
+                grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        },
+        &seen);
+    picker.popup(QPoint(200, 200));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(shownAfterTyping, 1);
+    EXPECT_EQ(afterReset, QStringLiteral("u:texture"));
+    EXPECT_EQ(filter.termQuery(-1), QStringLiteral("u:texture"));
+    ASSERT_EQ(picked.count(), 1) << "before popup returned";
+    EXPECT_EQ(picker.selectedResource(), picked.at(0).at(0).value<A*>());
+    EXPECT_EQ(picker.selectedResource()->name(), QStringLiteral("T00"));
+}
+
 struct AnchorsTest : PickerTest
 {
     AnchorsTest()
@@ -488,6 +524,29 @@ TEST_F(AnchorsTest, ThePickerOpensOnTheAnchorPageWhenAskedAndGivesThePickedAncho
         &seen);
     picker.popup(QPoint(200, 200));
     EXPECT_TRUE(seen);
+}
+
+TEST_F(AnchorsTest, TheHoveredAnchorLightsUpUntilThePointerLeaves)
+{
+    AnchorListModel model;
+    model.setAction(doc.fill(2));
+    model.update();
+    AnchorsPickerWidget page(&model);
+    page.setGeometry(300, 300, 200, 120);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto* list = page.findChild<QListView*>();
+    const auto hovered
+        = [](const Object& anchor) { return anchor.property(ReferenceHoverScope::propertyName(), 0).toInt(); };
+    QTest::mouseMove(list->viewport(), list->visualRect(model.index(1)).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hovered(content) == 1; }, 1000));
+    EXPECT_EQ(hovered(masked), 0);
+    QTest::mouseMove(list->viewport(), list->visualRect(model.index(0)).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hovered(masked) == 1; }, 1000));
+    EXPECT_EQ(hovered(content), 0) << "one scope at a time";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(list, &leave);
+    EXPECT_EQ(hovered(masked), 0);
 }
 
 } // namespace
