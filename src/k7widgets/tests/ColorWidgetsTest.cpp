@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -555,14 +556,14 @@ TEST(ColorWidget, TheScreenPickerTakesThePixelUnderThePointer)
         auto xdotool
             = [](const QStringList& arguments) { return QProcess::execute(QStringLiteral("xdotool"), arguments); };
         ASSERT_EQ(xdotool({ "mousemove", QString::number(on.x()), QString::number(on.y()) }), 0);
-        QTRY_VERIFY(picker->underMouse() || QCursor::pos() == on);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker->underMouse() || QCursor::pos() == on; }, 5000));
         ASSERT_EQ(xdotool({ "mousedown", "1" }), 0);
-        QTRY_VERIFY(QGuiApplication::overrideCursor() != nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::overrideCursor() != nullptr; }, 5000));
         // Out of the window, over the bare root window.
         ASSERT_EQ(xdotool({ "mousemove", "30", "1000" }), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 1, 3000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() >= 1; }, 3000));
         ASSERT_EQ(xdotool({ "mouseup", "1" }), 0);
-        QTRY_VERIFY(QGuiApplication::overrideCursor() == nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::overrideCursor() == nullptr; }, 5000));
         // Usually the root colour set above; but the display is shared with other tests, whose windows may cover
         // that point, so the pick is compared with what the screen shows there.
         const QColor shown = QGuiApplication::primaryScreen()->grabWindow(0, 30, 1000, 1, 1).toImage().pixelColor(0, 0);

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -517,11 +518,12 @@ TEST(ListView, DraggingDownTheEnabledColumnGivesEveryRowTheFirstRowsState)
     // Disable B, then drag over C: C follows.
     moveTo(f.row({ 1 })->enabledButton);
     xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
-    QTRY_VERIFY_WITH_TIMEOUT(!f.row({ 1 })->enabledButton->isChecked(), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.row({ 1 })->enabledButton->isChecked(); }, 1000));
     moveTo(f.row({ 2 })->enabledButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!f.row({ 2 })->enabledButton->isChecked(), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.row({ 2 })->enabledButton->isChecked(); }, 1000));
     xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
-    QTRY_COMPARE_WITH_TIMEOUT(f.model.toggles.last(), QStringLiteral("end"), 1000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !f.model.toggles.isEmpty() && f.model.toggles.last() == QStringLiteral("end"); }, 1000));
     EXPECT_EQ(f.model.toggles, (QStringList { "begin B", "apply C", "end" }));
 
     // Enabling a row inside disabled folders enables the folders too.
@@ -529,7 +531,7 @@ TEST(ListView, DraggingDownTheEnabledColumnGivesEveryRowTheFirstRowsState)
     moveTo(f.row({ 0, 1, 0 })->enabledButton);
     xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
     xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
-    QTRY_COMPARE_WITH_TIMEOUT(f.model.toggles.size(), 4, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.model.toggles.size() == 4; }, 1000));
     EXPECT_EQ(f.model.toggles, (QStringList { "begin A10", "apply A1", "apply A", "end" }));
     EXPECT_TRUE(f.row({ 0 })->enabledButton->isChecked());
     EXPECT_TRUE(f.row({ 0, 1 })->enabledButton->isChecked());
@@ -542,10 +544,10 @@ TEST(ListView, FitToContentsFollowsTheRows)
     ASSERT_TRUE(f.show());
     auto* content = f.view->widget()->findChild<QFrame*>(QStringLiteral("listView_contentWidget"));
     EXPECT_EQ(content->property("type"), QVariant(1));
-    QTRY_COMPARE(f.view->height(), content->height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.view->height() == content->height(); }, 5000));
     const int before = f.view->height();
     f.model.insert(QModelIndex(), 2, { "R2" });
-    QTRY_COMPARE(f.view->height(), before + f.row({ 2 })->height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.view->height() == before + f.row({ 2 })->height(); }, 5000));
     EXPECT_FALSE(f.view->verticalScrollBar()->isVisible());
 }
 
@@ -562,7 +564,7 @@ TEST(ListView, AWheelScrollsTheView)
         QProcess::execute(QStringLiteral("xdotool"),
             { QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
                 QStringLiteral("5") });
-        QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, 1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0; }, 1000));
     } else {
         const QPoint pos(10, 10);
         QWheelEvent wheel(QPointF(pos), QPointF(target->mapToGlobal(pos)), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -596,7 +598,7 @@ TEST(ListView, DropsReachTheDelegateAndRestingNearTheEdgeScrolls)
     send(QEvent::DragEnter, QPoint(50, 12));
     send(QEvent::DragMove, QPoint(50, 12));
     QScrollBar* bar = f.view->verticalScrollBar();
-    QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 20, 1500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() >= 20; }, 1500));
     send(QEvent::Drop, QPoint(50, 12));
     const int stopped = bar->value();
     QTest::qWait(120);

@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -429,7 +430,7 @@ TEST(ScrollAreaTarget, ScrollsWhileTheCursorRestsInAnEdgeZone)
     EXPECT_TRUE(target.isScrolling());
     QTest::qWait(150);
     EXPECT_EQ(bar->value(), 0); // still waiting
-    QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 30, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() >= 30; }, 1000));
     EXPECT_EQ(bar->value() % 10, 0);
     target.stopAutoScroll();
     const int stopped = bar->value();
@@ -446,8 +447,8 @@ TEST(ScrollAreaTarget, ScrollsWhileTheCursorRestsInAnEdgeZone)
     // At the top, it scrolls back and stops at the end of the range.
     QCursor::setPos(area->mapToGlobal(QPoint(100, 5)));
     target.dragMoved();
-    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 0, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!target.isScrolling(), 500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !target.isScrolling(); }, 500));
 }
 
 TEST(KeyboardShortcutsBlocker, TheApplicationKeepsASingleInstance)

@@ -46,9 +46,9 @@ TEST_F(CursorManagers, AMenuAndItsSubmenuShowTheArrowOnceOverABlankOverride)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     EXPECT_EQ(overrideShape(), int(Qt::ArrowCursor));
     EXPECT_FALSE(manager.isBlankCursor(&viewer)); // no footprint over an open menu
-    menu.setActiveAction(submenu->menuAction());
-    QTest::keyClick(&menu, Qt::Key_Right);
-    QTRY_VERIFY(submenu->isVisible());
+    // Opened directly, not by a key: on a display shared with other tests the menu may not have the keyboard.
+    submenu->popup(menu.mapToGlobal(QPoint(menu.width(), 0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return submenu->isVisible(); }, 5000));
     EXPECT_EQ(manager.popupDepth(), 2);
     EXPECT_EQ(overrideShape(), int(Qt::ArrowCursor));
 
@@ -75,10 +75,10 @@ TEST_F(CursorManagers, AComboBoxListCountsAsAPopup)
     combo.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
     combo.showPopup();
-    QTRY_COMPARE(manager.popupDepth(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.popupDepth() == 1; }, 5000));
     EXPECT_EQ(overrideShape(), int(Qt::ArrowCursor));
     combo.hidePopup();
-    QTRY_COMPARE(manager.popupDepth(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.popupDepth() == 0; }, 5000));
     EXPECT_EQ(overrideShape(), -1);
 }
 

@@ -320,7 +320,7 @@ TEST_F(ToolModifiers, ADragOverAShownWidgetPutsTheCursorBackAtThePress)
     EXPECT_GT(value(brush(), "brushSize"), 0.25f);
     send(viewer, QEvent::MouseButtonRelease, QPoint(160, 100), Qt::RightButton, Qt::NoButton);
     EXPECT_FALSE(modifier->isAdjusting());
-    QTRY_COMPARE(QCursor::pos(), press);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == press; }, 5000));
 }
 
 TEST_F(ToolModifiers, InvertsAUniformColourOnlyInAMask)
