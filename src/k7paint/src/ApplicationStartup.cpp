@@ -437,6 +437,7 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         // The panels' views, once the classes they edit are known and before any panel exists.
         registerDataViews();
         registerToolBarViews();
+        installViewPanels();
         return { [this] {
                     setResourceLookup(nullptr);
                     dataTypeRegistry.reset();

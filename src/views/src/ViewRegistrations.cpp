@@ -2,12 +2,16 @@
 
 #include "data/src/Object.h"
 #include "dataviews/src/DataViewFactory.h"
+#include "paintdata/src/DataActions.h"
 #include "paintdata/src/DataBrushActions.h"
 #include "paintdata/src/DataLayers.h"
+#include "views/src/ActionFillView.h"
 #include "views/src/GeometryDecalView.h"
 #include "views/src/LayerInstanceView.h"
+#include "views/src/PanelFactories.h"
 #include "views/src/ToolBarBrushParametersView.h"
 #include "views/src/ToolBarDecalParametersView.h"
+#include "views/src/TweaksView.h"
 
 namespace Qvx {
 
@@ -22,6 +26,8 @@ namespace Qvx {
 void registerDataViews()
 {
     DataViewFactory& factory = DataViewFactory::instance();
+    factory.registerView<ActionFillView, PaintData::DataActionFill>(
+        [](const Object& object) { return hasToolType(object, ToolPresenter::Fill); });
     factory.registerView<GeometryDecalView, PaintData::DataActionDecal>();
     // The registry matches exact classes: every kind of layer gets the instance family.
     factory.registerView<LayerInstanceView, PaintData::DataLayerBase>();
@@ -47,6 +53,12 @@ void registerToolBarViews()
 bool hasToolType(const Object& object, ToolPresenter::ToolType type)
 {
     return ToolPresenter(object).toolType() == type;
+}
+
+void installViewPanels()
+{
+    PanelFactories& factories = PanelFactories::instance();
+    factories.tweaksView = [](QWidget* parent, bool collapsed) { return new TweaksView(parent, collapsed); };
 }
 
 } // namespace Qvx

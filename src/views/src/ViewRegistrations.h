@@ -17,4 +17,8 @@ void registerToolBarViews();
 // a fill from a generator, two views of the one class DataActionFill.
 bool hasToolType(const Object& object, ToolPresenter::ToolType type);
 
+// Installs the makers of PanelFactories that this module's own panels answer (the tweaks panel); start-up calls it
+// once, after registerDataViews, on the main thread.
+void installViewPanels();
+
 } // namespace Qvx
