@@ -5,6 +5,7 @@
 
 #include "views/src/BrushParametersView.h"
 
+#include "SliderGestures.h"
 #include "data/src/DataContext.h"
 #include "datautils/src/ActionBuilders.h"
 #include "dataviews/src/DataController.h"
@@ -56,39 +57,8 @@ protected:
         return out;
     }
 
-    // Presses the slider's track at 20 % and drags to 50 % and 70 %: one gesture.
-    static void drag(Qvx::Slider* slider)
-    {
-        QWidget* track = slider->track();
-        QStyleOptionSlider option;
-        option.initFrom(track);
-        option.rect = track->rect();
-        option.orientation = Qt::Horizontal;
-        option.maximum = 100;
-        const QRect groove
-            = track->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, nullptr);
-        const auto at = [&](double t) {
-            return QPoint(groove.left() + static_cast<int>(t * groove.width()), track->height() / 2);
-        };
-        QTest::mousePress(track, Qt::LeftButton, Qt::NoModifier, at(0.2));
-        for (double t : { 0.5, 0.7 }) {
-            QMouseEvent move(
-                QEvent::MouseMove, at(t), track->mapToGlobal(at(t)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(track, &move);
-        }
-        QTest::mouseRelease(track, Qt::LeftButton, Qt::NoModifier, at(0.7));
-    }
-
-    static void type(Qvx::Slider* slider, const QString& text)
-    {
-        auto* editor = slider->findChild<QLineEdit*>(QStringLiteral("value"));
-        ASSERT_NE(editor, nullptr);
-        QTest::mouseClick(editor, Qt::LeftButton);
-        QTest::qWait(1);
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-    }
+    static void drag(Qvx::Slider* slider) { dragSlider(slider); }
+    static void type(Qvx::Slider* slider, const QString& text) { typeInSlider(slider, text); }
 
     Qvx::DataContext context;
     Object tool, brush, emitter;

@@ -8,10 +8,13 @@
 #include "dataviews/src/DataViewFactory.h"
 #include "dataviews/src/DefaultDataView.h"
 #include "paintdata/src/PaintDataRegistration.h"
+#include "views/src/ActionFillView.h"
 #include "views/src/GeometryDecalView.h"
 #include "views/src/LayerInstanceView.h"
+#include "views/src/PanelFactories.h"
 #include "views/src/ToolBarBrushParametersView.h"
 #include "views/src/ToolBarDecalParametersView.h"
+#include "views/src/TweaksView.h"
 #include "views/src/ViewsResources.h"
 
 #include <QDir>
@@ -62,12 +65,14 @@ TEST_F(ViewRegistrations, LookupsGiveTheRegisteredViewOrTheTreeEditor)
     const std::type_index tree = typeid(DefaultDataView);
     const std::type_index instances = typeid(LayerInstanceView);
     const std::type_index brushStrip = typeid(ToolBarBrushParametersView);
+    const std::type_index fillPanel = typeid(ActionFillView);
     const Case cases[] = {
-        { false, "DataActionFill", 0, false, false, tree },
+        { false, "DataActionFill", 0, false, false, fillPanel },
         { false, "DataActionFill", 4, false, false, tree },
         { false, "DataActionFill", 5, false, false, tree },
-        { false, "DataActionFill", 2, false, false, tree },
+        { false, "DataActionFill", 2, false, false, fillPanel },
         { false, "DataActionFill", 0, true, false, tree },
+        { false, "DataActionFill", 0, false, true, tree },
         { false, "DataLayerInstance", 0, false, false, instances },
         { false, "DataLayerGroup", 0, false, false, instances },
         { false, "DataLayerColor", 0, false, false, instances },
@@ -100,6 +105,15 @@ TEST_F(ViewRegistrations, LookupsGiveTheRegisteredViewOrTheTreeEditor)
         }
         EXPECT_EQ(found, c.view) << c.className << (c.toolBar ? " (tool bar)" : "") << " tags " << c.tags;
     }
+}
+
+TEST_F(ViewRegistrations, StartUpInstallsTheTweaksPanelAsTheProceduralViewsMaker)
+{
+    EXPECT_EQ(PanelFactories::instance().makeTweaksView(nullptr, true), nullptr);
+    installViewPanels();
+    std::unique_ptr<ITweaksView> made(PanelFactories::instance().makeTweaksView(nullptr, false));
+    PanelFactories::instance().reset();
+    EXPECT_NE(dynamic_cast<TweaksView*>(made.get()), nullptr);
 }
 
 TEST_F(ViewRegistrations, TheFillPredicateTellsAFillFromAGenerator)
