@@ -202,7 +202,8 @@ WidgetCoordinator* bindPrimitive(BoundValue type, AbstractDataView* view, const 
     };
     const QString field = QString::fromLatin1(memberName);
     auto writer = [type, field, toData](AbstractDataView* target, const Object& object, QVariant value) {
-        if (!object.isValid())
+        // The coordinator keeps the Object of its last refresh: a view that shows none since sends nothing.
+        if (!object.isValid() || !target->data().isValid())
             return;
         if (!toData.empty())
             value = toData(value);
