@@ -214,17 +214,16 @@ public:
         const Entry old = entries_.value(id);
         TweaksWidget* level = groupFor(desc->group, tweak);
         auto* oldLevel = old.view ? dynamic_cast<TweaksWidget*>(old.view->parentWidget()) : nullptr;
-        if (old.view && oldLevel == level && old.desc->widget == desc->widget
+        if (old.view && old.view->editor() && oldLevel == level && old.desc->widget == desc->widget
             && old.view->data().typeName() == tweak.typeName()) {
             old.view->setData(tweak);
             decorateRow(old.view, desc, level);
             applyTweakOptions(old.view, desc);
             return;
         }
-        entries_.insert(id, Entry { nullptr, desc });
+        // A row without editor is kept too, so that a later descriptor replaces it instead of adding a second row.
         const CreatedTweakView made = createTweakView(tweak, desc, owner_);
-        if (made.view->editor())
-            entries_.insert(id, Entry { made.view, desc });
+        entries_.insert(id, Entry { made.view, desc });
         if (old.view && oldLevel == level && level->grid->replaceWidget(old.view, made.view)) {
             delete old.view;
             decorateRow(made.view, desc, level);

@@ -323,6 +323,24 @@ TEST_F(TweaksViews, AnUpdateKeepsTheEditorReplacesItForANewKindAndMovesItToItsNe
     EXPECT_FALSE(group(view, QStringLiteral("Main"))->isVisibleTo(&view)) << "an emptied group hides";
 }
 
+TEST_F(TweaksViews, ARowWithoutEditorIsReplacedByTheNextDescriptor)
+{
+    tweak("DataTweakFloat2", "offset", desc(TweakDesc::Color)); // no editor for this pair
+    TweaksView view(nullptr, false);
+    open(view);
+    EXPECT_NE(label(view, QStringLiteral("offset")), nullptr) << "the row is shown with its label";
+    EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("offset")), nullptr);
+    EXPECT_EQ(logLines().filter(QStringLiteral("Editor creation has failed")).size(), 1);
+
+    delegate.update(QStringLiteral("offset"), desc(TweakDesc::NoWidget));
+    auto* editor = view.findChild<QWidget*>(QStringLiteral("offset"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_STREQ(editor->metaObject()->className(), "Qvx::SpinBoxFloat2");
+    EXPECT_EQ(view.findChildren<Qvx::TweakView*>().size(), 1) << "replaced, not added";
+    const QList<QLabel*> labels = view.findChildren<QLabel*>();
+    EXPECT_EQ(std::count_if(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "offset"; }), 1);
+}
+
 TEST_F(TweaksViews, EmptyStatesAndTheRandomSeedSwitch)
 {
     TweaksView view;
