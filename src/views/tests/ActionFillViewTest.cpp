@@ -6,6 +6,7 @@
 #include "views/src/ActionFillView.h"
 
 #include "AppDocument.h"
+#include "FakePanels.h"
 #include "SliderGestures.h"
 #include "k7widgets/src/EnumComboBox.h"
 #include "k7widgets/src/GroupWidget.h"
@@ -235,6 +236,19 @@ TEST_F(ActionFillViews, TheSourcesPageFollowsTheEditionTargetAndALayerIsRefused)
     EXPECT_TRUE(panel[0].contains(QStringLiteral("actionfillview"), Qt::CaseInsensitive));
     EXPECT_TRUE(panel[0].endsWith(QStringLiteral("Bad typed access : invalid type"))) << panel[0].toStdString();
     EXPECT_EQ(lines.filter(QStringLiteral("uvTransformation0")).size(), 1) << "the UV sections stay up";
+}
+
+TEST_F(ActionFillViews, TheSourcesPanelsRequestsLeaveThroughThePanel)
+{
+    InstalledFakePanels fakes;
+    ActionFillView view;
+    open(view);
+    ASSERT_NE(fakes.material, nullptr);
+    EXPECT_EQ(fakes.material->data(), fill);
+    fakes.material->request("sideHardness", Primitive(0.25f));
+    EXPECT_FLOAT_EQ(stored("sideHardness"), 0.25f);
+    ASSERT_EQ(undo()->count(), 1);
+    EXPECT_DOUBLE_EQ(part<Qvx::Slider>(view, "hardness")->value(), 0.25) << "and the panel follows";
 }
 
 } // namespace
