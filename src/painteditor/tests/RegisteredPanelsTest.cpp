@@ -1,15 +1,18 @@
 // The panels the views module registers, as the paint editor shows them once start-up has filled the two
 // registries: the context tool bar's strips for a brush and for the geometry fill, and the layer panel of the
-// "Properties" dock with the selected layer's instance family.
+// "Properties" dock with the selected layer's instance family, and the fill panel of the action panel for a fill.
 
 #include "PanelsFixture.h"
 #include "dataviews/src/AbstractDataView.h"
 #include "k7applicationstate/src/K7AppState.h"
+#include "k7widgets/src/EnumComboBox.h"
 #include "k7widgets/src/Slider.h"
+#include "painteditor/src/ActionEditor.h"
 #include "painteditor/src/DefaultToolActions.h"
 #include "painteditor/src/DefaultToolResources.h"
 #include "painteditor/src/EditionTargetProperties.h"
 #include "painteditor/src/PaintEditorToolBar.h"
+#include "views/src/ActionFillView.h"
 #include "views/src/LayerInstanceView.h"
 #include "views/src/ToolBarBrushParametersView.h"
 #include "views/src/ToolBarDecalParametersView.h"
@@ -17,6 +20,7 @@
 
 #include <QToolButton>
 #include <QTreeView>
+#include <QUndoStack>
 
 namespace Qvx::test {
 namespace {
@@ -85,6 +89,28 @@ TEST_F(RegisteredPanels, TheLayerPanelShowsTheSelectedLayersInstanceFamily)
     EXPECT_EQ(family->data(), layer);
     ASSERT_EQ(family->instancesView()->model()->rowCount(), 1);
     EXPECT_TRUE(family->instancesView()->model()->index(0, 0).data().toString().endsWith(QStringLiteral("layer 0")));
+}
+
+TEST_F(RegisteredPanels, TheActionPanelShowsTheFillPanelWhoseProjectionChangesItsRowsInOneStep)
+{
+    ActionEditor editor(1);
+    K7AppState* state = K7AppState::instance();
+    state->setEditedActionAndTarget(fill);
+    auto* panel = qobject_cast<ActionFillView*>(editor.currentView());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->data(), fill);
+    auto* projection = panel->findChild<EnumComboBox*>(QStringLiteral("projection"));
+    ASSERT_NE(projection, nullptr);
+    EXPECT_TRUE(panel->findChild<QWidget*>(QStringLiteral("hardness"))->isHidden());
+
+    const int index = projection->findText(QStringLiteral("Tri-planar projection"));
+    projection->setCurrentIndex(index);
+    emit projection->activated(index);
+    EXPECT_EQ(fill.getPrimitive("projection").enumValue().value, 2);
+    EXPECT_FALSE(panel->findChild<QWidget*>(QStringLiteral("hardness"))->isHidden()) << "its rows change at once";
+    ASSERT_EQ(state->undoStack()->count(), 1);
+    state->undoStack()->undo();
+    EXPECT_EQ(fill.getPrimitive("projection").enumValue().value, 0);
 }
 
 } // namespace
