@@ -438,6 +438,7 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         registerDataViews();
         registerToolBarViews();
         installViewPanels();
+        installPanelFactories();
         return { [this] {
                     setResourceLookup(nullptr);
                     dataTypeRegistry.reset();

@@ -20,9 +20,9 @@ public:
     void setDisplayRange(float minimum, float maximum, bool unclamped = false) override;
 
 public slots:
-    void setMinimumValue(float value);
-    void setMaximumValue(float value);
-    void setMiddleValue(float value);
+    void setMinimumValue(float value) override;
+    void setMaximumValue(float value) override;
+    void setMiddleValue(float value) override;
 };
 
 // The gamma handle: its position is barycentric between the two input handles, linear on each half, with gamma

@@ -1,6 +1,7 @@
 #include "views/src/MultiSlider.h"
 
 #include "k7widgets/src/DoubleValidator.h"
+#include "views/src/HistogramDisplayOptions.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -41,6 +42,44 @@ MultiSlider::Handle_* MultiSlider::handle(const QString& name) const
 QMenu* MultiSlider::popup() const
 {
     return menu_;
+}
+
+float MultiSlider::valueOf(const char* name) const
+{
+    const Handle_* found = handle(QLatin1String(name));
+    return found ? found->value() : 0.f;
+}
+
+float MultiSlider::minimumValue() const
+{
+    return valueOf("minimum");
+}
+
+float MultiSlider::maximumValue() const
+{
+    return valueOf("maximum");
+}
+
+float MultiSlider::middleValue() const
+{
+    return valueOf("middle");
+}
+
+void MultiSlider::setDisplayOptions(QSharedPointer<HistogramDisplayOptions> options)
+{
+    disconnect(optionsConnection_);
+    options_ = std::move(options);
+    if (!options_)
+        return;
+    HistogramDisplayOptions* shown = options_.data();
+    const auto follow = [this, shown] { setDisplayRange(shown->rangeMin(), shown->rangeMax(), shown->unclamped()); };
+    optionsConnection_ = connect(shown, &HistogramDisplayOptions::rangeChanged, this, follow);
+    follow();
+}
+
+QMetaObject::Connection MultiSlider::connectValuesChanged(QObject* context, std::function<void()> slot)
+{
+    return connect(this, &MultiSlider::valuesChanged, context, std::move(slot));
 }
 
 void MultiSlider::enterPressed()

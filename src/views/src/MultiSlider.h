@@ -1,8 +1,11 @@
 #pragma once
 
+#include "views/src/ILevelSliders.h"
+
 #include <QColor>
 #include <QPoint>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QWidget>
 
 class QMenu;
@@ -15,9 +18,9 @@ namespace Qvx {
 // handle pressed last (raised) wins. valuesChanged reports a user edit of any handle, never a value pushed in
 // by the owner. GUI thread only.
 //
-// The range shown is given by setDisplayRange; the histogram's shared display options drive it in the levels
-// editor.
-class MultiSlider : public QWidget
+// The range shown is given by setDisplayRange; in the levels editor the histogram's shared display options drive
+// it (setDisplayOptions), and the strip is the editor's row of level handles.
+class MultiSlider : public QWidget, public ILevelSliders
 {
     Q_OBJECT
 
@@ -33,6 +36,15 @@ public:
     Handle_* handle(const QString& name) const;
     // The open typed-value pop-up, null when none.
     QMenu* popup() const;
+
+    QWidget* widget() override { return this; }
+    // The value of the handle of that name, 0 for a strip without one.
+    float minimumValue() const override;
+    float maximumValue() const override;
+    float middleValue() const override;
+    // Takes the options' range now and at each of its changes.
+    void setDisplayOptions(QSharedPointer<HistogramDisplayOptions> options) override;
+    QMetaObject::Connection connectValuesChanged(QObject* context, std::function<void()> slot) override;
 
 signals:
     void valuesChanged();
@@ -54,8 +66,11 @@ protected:
 
 private:
     void editValue(Handle_* handle);
+    float valueOf(const char* name) const;
 
     QPointer<QMenu> menu_;
+    QSharedPointer<HistogramDisplayOptions> options_;
+    QMetaObject::Connection optionsConnection_;
 };
 
 // One handle: a pentagon marker whose tip points at its value, with the value's label. Its value is mapped onto

@@ -18,8 +18,10 @@ public:
     void setDisplayRange(float minimum, float maximum, bool unclamped = false) override;
 
 public slots:
-    void setMinimumValue(float value);
-    void setMaximumValue(float value);
+    void setMinimumValue(float value) override;
+    void setMaximumValue(float value) override;
+    // The strip has no middle handle.
+    void setMiddleValue(float) override { }
 };
 
 } // namespace Qvx

@@ -7,7 +7,9 @@
 #include "paintdata/src/DataLayers.h"
 #include "views/src/ActionFillView.h"
 #include "views/src/GeometryDecalView.h"
+#include "views/src/InputSliders.h"
 #include "views/src/LayerInstanceView.h"
+#include "views/src/OutputSliders.h"
 #include "views/src/PanelFactories.h"
 #include "views/src/ToolBarBrushParametersView.h"
 #include "views/src/ToolBarDecalParametersView.h"
@@ -48,6 +50,13 @@ void registerToolBarViews()
     factory.registerView<ToolBarBrushParametersView, PaintData::DataActionSmudge>();
     factory.registerView<ToolBarBrushParametersView, PaintData::DataActionClone>();
     factory.registerView<ToolBarDecalParametersView, PaintData::DataActionDecal>();
+}
+
+void installPanelFactories()
+{
+    PanelFactories& factories = PanelFactories::instance();
+    factories.inputSliders = [](QWidget* parent) -> ILevelSliders* { return new InputSliders(parent); };
+    factories.outputSliders = [](QWidget* parent) -> ILevelSliders* { return new OutputSliders(parent); };
 }
 
 bool hasToolType(const Object& object, ToolPresenter::ToolType type)

@@ -12,6 +12,9 @@ class Object;
 // panel exists. A class without a row gets DefaultDataView from either registry.
 void registerDataViews();
 void registerToolBarViews();
+// Installs this module's panels into PanelFactories::instance(), for the editors here that embed them. Start-up
+// calls it beside registerDataViews.
+void installPanelFactories();
 
 // Whether a ToolPresenter over `object` classifies it as `type`; with the type bound, the predicate that tells
 // a fill from a generator, two views of the one class DataActionFill.

@@ -1,12 +1,11 @@
 #pragma once
 
-// Fakes of the panels that modules above install through PanelFactories: slider rows whose handles the test
-// moves, data views that record what they were given and emit requests on demand, a tweaks panel, a
-// dynamic-stroke panel, image-input panels and a tweaks delegate that count what they are asked.
+// Fakes of the panels that modules above install through PanelFactories: data views that record what they were given
+// and emit requests on demand, a tweaks panel, a dynamic-stroke panel, image-input panels and a tweaks delegate that
+// count what they are asked.
 
 #include "data/src/Object.h"
 #include "views/src/IDynamicStrokeView.h"
-#include "views/src/ILevelSliders.h"
 #include "views/src/IProceduralInputView.h"
 #include "views/src/ITavrelTweaksDelegate.h"
 #include "views/src/ITweaksView.h"
@@ -19,42 +18,6 @@
 #include <optional>
 
 namespace ViewsTest {
-
-class FakeSliders : public QWidget, public Qvx::ILevelSliders
-{
-    Q_OBJECT
-
-public:
-    using QWidget::QWidget;
-
-    QWidget* widget() override { return this; }
-    void setMinimumValue(float value) override { minimum = value; }
-    void setMaximumValue(float value) override { maximum = value; }
-    void setMiddleValue(float value) override { middle = value; }
-    float minimumValue() const override { return minimum; }
-    float maximumValue() const override { return maximum; }
-    float middleValue() const override { return middle; }
-    void setDisplayOptions(QSharedPointer<Qvx::HistogramDisplayOptions> given) override { options = given; }
-    QMetaObject::Connection connectValuesChanged(QObject* context, std::function<void()> slot) override
-    {
-        return connect(this, &FakeSliders::valuesChanged, context, std::move(slot));
-    }
-
-    // The user dragged the middle handle to `value`.
-    void dragMiddle(float value)
-    {
-        middle = value;
-        emit valuesChanged();
-    }
-
-    float minimum = 0.f;
-    float maximum = 1.f;
-    float middle = 1.f;
-    QSharedPointer<Qvx::HistogramDisplayOptions> options;
-
-signals:
-    void valuesChanged();
-};
 
 class FakeDataView : public Qvx::AbstractDataView
 {
@@ -168,8 +131,6 @@ struct InstalledFakePanels
     InstalledFakePanels()
     {
         Qvx::PanelFactories& f = Qvx::PanelFactories::instance();
-        f.inputSliders = [this](QWidget* parent) { return input = new FakeSliders(parent); };
-        f.outputSliders = [this](QWidget* parent) { return output = new FakeSliders(parent); };
         f.materialParametersView = [this](QWidget* parent) { return material = new FakeDataView(parent); };
         f.monoChannelParametersView = [this](QWidget* parent) { return grey = new FakeDataView(parent); };
         f.tavrelAttributesView = [this](QWidget* parent) { return attributes = new FakeDataView(parent); };
@@ -190,8 +151,6 @@ struct InstalledFakePanels
     InstalledFakePanels(const InstalledFakePanels&) = delete;
     InstalledFakePanels& operator=(const InstalledFakePanels&) = delete;
 
-    FakeSliders* input = nullptr;
-    FakeSliders* output = nullptr;
     FakeDataView* material = nullptr;
     FakeDataView* grey = nullptr;
     FakeDataView* attributes = nullptr;

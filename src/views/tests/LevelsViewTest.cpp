@@ -1,20 +1,26 @@
 // The levels view on a levels filter of the application's document, over a histogram the generator counts from a
-// rendered texture: the component list, a gamma drag, Auto, Invert and Reset as single undo steps that
-// "Edit > Undo" reverses, and the clamp box.
+// rendered texture, with the level strips start-up installs: the component list, the strips following the
+// histogram's range, a gamma drag, Auto, Invert and Reset as single undo steps that "Edit > Undo" reverses, and
+// the clamp box.
 
 #include "views/src/LevelsView.h"
 
-#include "FakePanels.h"
 #include "HistogramRendering.h"
 #include "datautils/src/ActionBuilders.h"
 #include "k7widgets/src/ComboBox.h"
 #include "views/src/HistogramDisplayOptions.h"
 #include "views/src/HistogramView.h"
+#include "views/src/InputSliders.h"
+#include "views/src/OutputSliders.h"
+#include "views/src/PanelFactories.h"
 #include "views/src/PrimitiveEditor.h"
 #include "views/src/PrimitiveView.h"
+#include "views/src/ViewRegistrations.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -36,6 +42,7 @@ protected:
         filter = Qvx::createLevelsFilter(doc.context, 0x1);
         fill.parent().appendObject("items", filter);
         levels = filter.getObject("levels");
+        Qvx::installPanelFactories();
         view = std::make_unique<Qvx::LevelsView>();
         pair(view.get());
         view->setData(levels);
@@ -43,6 +50,7 @@ protected:
     void TearDown() override
     {
         view.reset();
+        Qvx::PanelFactories::instance().reset();
         HistogramFixture::TearDown();
     }
 
@@ -88,7 +96,24 @@ protected:
         return result;
     }
 
-    InstalledFakePanels fakes;
+    Qvx::InputSliders* inputStrip() const { return dynamic_cast<Qvx::InputSliders*>(view->inputSliders()); }
+    Qvx::OutputSliders* outputStrip() const { return dynamic_cast<Qvx::OutputSliders*>(view->outputSliders()); }
+    // The user presses the handle `name` of `strip` and drags it to strip x `to`, through the halfway point.
+    static void drag(Qvx::MultiSlider* strip, const char* name, int to)
+    {
+        const int from = strip->handle(QLatin1String(name))->position();
+        const auto send = [strip](QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            const QPoint at(x, strip->height() / 2);
+            QMouseEvent event(type, at, strip->mapToGlobal(at), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(strip, &event);
+        };
+        send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+
     Object filter, levels;
     std::unique_ptr<Qvx::LevelsView> view;
 };
@@ -99,9 +124,21 @@ TEST_F(LevelsViews, WithoutAHistogramOnlyLumIsOfferedAndNothingCanBeUsed)
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Layer properties"));
     EXPECT_EQ(items(), QStringList { "Lum" });
     EXPECT_FALSE(container()->isEnabled());
-    ASSERT_TRUE(fakes.input && fakes.output);
-    EXPECT_EQ(fakes.input->options, view->histogramView()->displayOptions());
+    ASSERT_TRUE(inputStrip() && outputStrip()) << "start-up's strips";
+    EXPECT_EQ(inputStrip()->objectName(), QStringLiteral("inputSliders"));
+    EXPECT_EQ(outputStrip()->objectName(), QStringLiteral("outputSliders"));
+    EXPECT_EQ(inputStrip()->parentWidget(), container());
     EXPECT_EQ(view->histogramView()->horizontalMargin(), 5);
+
+    // The strips run over the histogram's range and follow its changes.
+    view->histogramView()->displayOptions()->setRange(-1.f, 3.f);
+    for (Qvx::MultiSlider* strip : std::initializer_list<Qvx::MultiSlider*> { inputStrip(), outputStrip() }) {
+        EXPECT_EQ(strip->handle(QStringLiteral("minimum"))->rangeMinimum(), -1.f);
+        EXPECT_EQ(strip->handle(QStringLiteral("maximum"))->rangeMaximum(), 3.f);
+    }
+    EXPECT_EQ(outputStrip()->middleValue(), 0.f) << "the output strip has no middle";
+    outputStrip()->setMiddleValue(0.5f);
+    EXPECT_EQ(outputStrip()->middleValue(), 0.f);
 
     showWithHistogram();
     EXPECT_TRUE(container()->isEnabled());
@@ -117,19 +154,42 @@ TEST_F(LevelsViews, WithoutAHistogramOnlyLumIsOfferedAndNothingCanBeUsed)
     EXPECT_EQ(undo()->count(), 0) << "showing writes nothing";
 }
 
-TEST_F(LevelsViews, AGammaDragSendsOneRequestForGammaOnly)
+TEST_F(LevelsViews, AGammaDragIsOneUndoStepOfGammaOnly)
 {
     showWithHistogram();
+    Qvx::InputSliders* strip = inputStrip();
+    ASSERT_TRUE(strip);
+    Qvx::MultiSlider::Handle_* middle = strip->handle(QStringLiteral("middle"));
     QSignalSpy requests(view.get(), &Qvx::AbstractDataView::set_object_primitive_requested);
-    fakes.input->dragMiddle(1.0008f);
+    middle->setValue(1.0008f);
     EXPECT_EQ(requests.count(), 0) << "within 0.001";
-    fakes.input->dragMiddle(1.5f);
-    ASSERT_EQ(requests.count(), 1);
-    EXPECT_EQ(requests[0][1].toString(), QStringLiteral("gamma"));
-    EXPECT_EQ(stored("gamma"), Float3(1.5f, 1.5f, 1.5f)) << "Colors edits the three components";
-    ASSERT_EQ(undo()->count(), 1);
+
+    // Three quarters of the way from the black handle to the white one is gamma 8.5.
+    const int black = strip->handle(QStringLiteral("minimum"))->position();
+    const int white = strip->handle(QStringLiteral("maximum"))->position();
+    const int to = black + (white - black) * 3 / 4;
+    const float expected = strip->handle(QStringLiteral("middle"))->valueFromPosition(float(to));
+    EXPECT_GT(expected, 4.f);
+    drag(strip, "middle", to);
+    ASSERT_GE(requests.count(), 2) << "each move of the drag asks";
+    for (const QList<QVariant>& request : requests)
+        EXPECT_EQ(request[1].toString(), QStringLiteral("gamma"));
+    EXPECT_FLOAT_EQ(stored("gamma")[0], expected);
+    EXPECT_EQ(stored("gamma")[0], stored("gamma")[2]) << "Colors edits the three components";
+    ASSERT_EQ(undo()->count(), 1) << "the drag is one step";
     EXPECT_EQ(undo()->text(0), QStringLiteral("gamma"));
-    EXPECT_FLOAT_EQ(fakes.input->middle, 1.5f) << "the reload shows the stored value";
+    EXPECT_FLOAT_EQ(strip->middleValue(), expected) << "the reload shows the stored value";
+
+    std::unique_ptr<QAction> undoAction(undo()->createUndoAction(nullptr));
+    undoAction->trigger();
+    EXPECT_EQ(stored("gamma"), Float3(1.f, 1.f, 1.f));
+    EXPECT_FLOAT_EQ(strip->middleValue(), 1.f) << "the undo shows on the handle";
+
+    // The output ends are a step of their own.
+    Qvx::OutputSliders* output = outputStrip();
+    drag(output, "maximum", output->handle(QStringLiteral("minimum"))->position() + 20);
+    EXPECT_LT(stored("outputMaximum")[1], 1.f);
+    EXPECT_EQ(undo()->text(undo()->index() - 1), QStringLiteral("outputMaximum"));
 }
 
 TEST_F(LevelsViews, AutoUnderRedChangesOnlyRedAndResetsGammaInOneStepThatUndoReverses)
@@ -140,7 +200,7 @@ TEST_F(LevelsViews, AutoUnderRedChangesOnlyRedAndResetsGammaInOneStepThatUndoRev
     showWithHistogram();
     select(QStringLiteral("Red"));
     EXPECT_EQ(view->histogramView()->displayOptions()->component(), 1);
-    EXPECT_FLOAT_EQ(fakes.input->minimum, 0.1f) << "the sliders show red";
+    EXPECT_FLOAT_EQ(inputStrip()->minimumValue(), 0.1f) << "the sliders show red";
 
     QTest::mouseClick(button("autoLevels"), Qt::LeftButton);
     ASSERT_EQ(undo()->count(), 1);
