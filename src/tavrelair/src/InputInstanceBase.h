@@ -26,7 +26,7 @@ public:
     void postModification();
 
     // Evaluates the description's visibility expression against the graph's current values; an empty or
-    // broken expression, or no evaluator installed, leaves the input visible.
+    // broken expression leaves the input visible.
     bool isVisible() const;
 
     void restoreDefault() { reset(); }

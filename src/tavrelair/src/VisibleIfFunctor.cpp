@@ -3,12 +3,22 @@
 #include "tavrelair/src/InputDescBase.h"
 #include "tavrelair/src/InputInstanceBase.h"
 #include "tavrelair/src/OutputInvalidation.h"
+#include "tavrelair/src/VisibleIf.h"
 
 namespace TavrelAir {
 namespace VisibleIf {
 namespace {
 
 Evaluator* installed = nullptr;
+
+class LanguageEvaluator : public Evaluator
+{
+public:
+    bool compileAndEvaluate(const string& expression, const VisibleIfFunctor& functor) override
+    {
+        return isVisible(expression.c_str(), functor);
+    }
+};
 
 // Components an expression may read of an input: scalars, images and texts have one.
 int readableComponents(std::int32_t type)
@@ -28,10 +38,7 @@ ExpressionToken DefaultFunctor::resolve(const string& name, int component, bool&
 {
     error = false;
     InputInstanceBase* found = input_->parentGraph ? input_->parentGraph->inputByIdentifier(name) : nullptr;
-    ExpressionToken token;
-    token.kind = ExpressionToken::InputReference;
-    token.code = ExpressionToken::firstComponentCode + component;
-    std::memcpy(token.payload, &found, sizeof found);
+    const ExpressionToken token = ExpressionToken::reference(found, component);
     if (!found || readableComponents(found->desc->type) < component + 1)
         error = true;
     return token;
@@ -44,7 +51,8 @@ void Evaluator::setInstance(Evaluator* evaluator)
 
 Evaluator* Evaluator::instance()
 {
-    return installed;
+    static LanguageEvaluator language;
+    return installed ? installed : &language;
 }
 
 } // namespace VisibleIf
@@ -53,11 +61,8 @@ bool InputInstanceBase::isVisible() const
 {
     if (desc->guiVisibleIf.empty())
         return true;
-    VisibleIf::Evaluator* evaluator = VisibleIf::Evaluator::instance();
-    if (!evaluator)
-        return true;
     VisibleIf::DefaultFunctor functor(this);
-    return evaluator->compileAndEvaluate(desc->guiVisibleIf, functor);
+    return VisibleIf::Evaluator::instance()->compileAndEvaluate(desc->guiVisibleIf, functor);
 }
 
 } // namespace TavrelAir

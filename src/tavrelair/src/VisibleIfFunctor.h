@@ -32,6 +32,44 @@ struct ExpressionToken
         std::memcpy(&pointer, payload, sizeof pointer);
         return pointer;
     }
+    bool flag() const { return payload[0] != 0; }
+    float number() const
+    {
+        float value;
+        std::memcpy(&value, payload, sizeof value);
+        return value;
+    }
+
+    static ExpressionToken boolean(bool value)
+    {
+        ExpressionToken token;
+        token.payload[0] = value ? 1 : 0;
+        return token;
+    }
+    // `code`: the component read plus firstComponentCode when the number is an input's value.
+    static ExpressionToken floating(float value, std::int32_t code = 0)
+    {
+        ExpressionToken token;
+        token.kind = NumberConstant;
+        token.code = code;
+        std::memcpy(token.payload, &value, sizeof value);
+        return token;
+    }
+    static ExpressionToken reference(const InputInstanceBase* input, int component)
+    {
+        ExpressionToken token;
+        token.kind = InputReference;
+        token.code = firstComponentCode + component;
+        std::memcpy(token.payload, &input, sizeof input);
+        return token;
+    }
+    static ExpressionToken op(std::int32_t code)
+    {
+        ExpressionToken token;
+        token.kind = Operator;
+        token.code = code;
+        return token;
+    }
 };
 
 // Resolves the names of a visibility expression to inputs, for the expression evaluator of the tool panels.
@@ -62,15 +100,15 @@ private:
     const InputInstanceBase* input_;
 };
 
-// The evaluator of visibility expressions, which the tool panels provide: compiles the text with the functor
-// and evaluates it. An expression that does not compile evaluates to true.
+// The evaluator of visibility expressions: compiles the text with the functor and evaluates it. An expression
+// that does not compile evaluates to true.
 class Evaluator
 {
 public:
     virtual ~Evaluator() = default;
     virtual bool compileAndEvaluate(const string& expression, const VisibleIfFunctor& functor) = 0;
 
-    // Installed once at start-up; without one every input is visible.
+    // The expression language's own evaluator (VisibleIf.h) unless another was installed; null restores it.
     static void setInstance(Evaluator* evaluator);
     static Evaluator* instance();
 };

@@ -88,10 +88,6 @@ TEST(VisibleIfTest, InputsAreVisibleUnlessTheirExpressionSaysOtherwise)
 {
     PackageDesc package(nullptr, 0, graphXml, FormatOptions());
     auto instance = GraphInstance::create(&package.graphs[0]);
-    // Without an evaluator nothing is hidden.
-    for (InputInstanceBase* input : instance->inputs)
-        EXPECT_TRUE(input->isVisible());
-
     FakeEvaluator evaluator;
     InstalledEvaluator installed(&evaluator);
     const struct
@@ -110,6 +106,37 @@ TEST(VisibleIfTest, InputsAreVisibleUnlessTheirExpressionSaysOtherwise)
         EXPECT_EQ(instance->findInputByIdentifier(c.identifier)->isVisible(), c.visible) << c.identifier;
     static_cast<InputInstanceNumerical<Math::Vector3<float>>*>(instance->inputs[0])->setValue({ 1.f, 1.f, 0.f });
     EXPECT_TRUE(instance->findInputByIdentifier("byRed")->isVisible());
+}
+
+const char* const languageXml = R"(<tvsdescription asmuid="1"><graphs><graph>
+  <outputs><output uid="1"/></outputs>
+  <inputs>
+    <input type="2" identifier="colour" uid="1" default="0,1,0"/>
+    <input type="4" identifier="mode" uid="2" default="2"/>
+    <input type="4" identifier="flag" uid="3" default="0"><inputgui widget="togglebutton"/></input>
+    <input type="9" identifier="counts" uid="4" default="1,2,3"/>
+    <input type="0" identifier="byMode" uid="5"><inputgui visibleif="input.mode == 1 || input.mode == 3"/></input>
+    <input type="0" identifier="byFlag" uid="6"><inputgui visibleif="input.flag == true"/></input>
+    <input type="0" identifier="byCounts" uid="7"><inputgui visibleif="input.counts.z - input.colour.y == 2"/></input>
+    <input type="0" identifier="byBadSuffix" uid="8"><inputgui visibleif="input.mode.y == 7"/></input>
+  </inputs>
+</graph></graphs></tvsdescription>)";
+
+// Without any installation, inputs evaluate their expressions in the language against the live values.
+TEST(VisibleIfTest, TheLanguageEvaluatesAgainstTheGraphsValues)
+{
+    PackageDesc package(nullptr, 0, languageXml, FormatOptions());
+    auto instance = GraphInstance::create(&package.graphs[0]);
+    const auto visible
+        = [&](const char* identifier) { return instance->findInputByIdentifier(identifier)->isVisible(); };
+    EXPECT_FALSE(visible("byMode"));
+    EXPECT_FALSE(visible("byFlag"));
+    EXPECT_TRUE(visible("byCounts")) << "integer vector components read as numbers";
+    EXPECT_TRUE(visible("byBadSuffix")) << "an unreadable expression shows the input";
+    static_cast<InputInstanceNumerical<int>*>(instance->findInputByIdentifier("mode"))->setValue(3);
+    static_cast<InputInstanceNumerical<int>*>(instance->findInputByIdentifier("flag"))->setValue(5);
+    EXPECT_TRUE(visible("byMode"));
+    EXPECT_TRUE(visible("byFlag")) << "a toggle reads as a truth: 5 is true";
 }
 
 } // namespace
