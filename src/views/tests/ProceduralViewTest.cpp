@@ -6,21 +6,14 @@
 
 #include "AppDocument.h"
 #include "FakePanels.h"
-#include "archive/src/FileSystemArchive.h"
-#include "datautils/src/ResourceLookup.h"
+#include "TavrelShelf.h"
 #include "k7widgets/src/GroupWidget.h"
-#include "resources/src/ResourceContext.h"
-#include "resources/src/ResourceTavrel.h"
-#include "resources/src/ResourceTavrelPackage.h"
-#include "resources/src/ResourcesManager.h"
-#include "resources/tests/TavrelTestSupport.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 namespace ViewsTest {
 namespace {
@@ -70,30 +63,13 @@ std::string woodDescription()
 )xml";
 }
 
-class UrlLookup : public Qvx::IResourceLookup
-{
-public:
-    Qvx::AbstractResource* findResourceByUrl(const QString& url, void*, int mode) const override
-    {
-        return mode == 1 ? resources.value(url) : nullptr;
-    }
-    QMap<QString, Qvx::AbstractResource*> resources;
-};
-
 class ProceduralViews : public AppDocument
 {
 protected:
     void SetUp() override
     {
         AppDocument::SetUp();
-        ASSERT_TRUE(folder.mount());
-        shelf = registry.createContext(QStringLiteral("shelf"), &folder);
-        ASSERT_TRUE(Qvx::ResourcesTest::writeFile(
-            dir.filePath(QStringLiteral("p.tvar")), Qvx::ResourcesTest::packageWith(woodDescription())));
-        package = Qvx::ResourceTavrelPackage::create(QStringLiteral("p"), QUrl(QStringLiteral("/p.tvar")), shelf, "v1");
-        ASSERT_TRUE(package);
-        for (const Qvx::LockedRef<Qvx::ResourceTavrel>& graph : package->graphs())
-            graphs.push_back(graph.get());
+        ASSERT_NO_FATAL_FAILURE(shelf.open(woodDescription()));
         ASSERT_EQ(graphs.size(), 2u);
         lookup.resources[QStringLiteral("graph://wood")] = graphs[0];
         lookup.resources[QStringLiteral("graph://plain")] = graphs[1];
@@ -142,12 +118,8 @@ protected:
     }
 
     InstalledFakePanels fakes;
-    QTemporaryDir dir;
-    Qvx::ResourcesManager_ registry;
-    Qvx::FileSystemArchive folder { QUrl::fromLocalFile(dir.path()), Qvx::AbstractArchive::ReadWrite };
-    Qvx::ResourceContext* shelf = nullptr;
-    Qvx::Owner<Qvx::ResourceTavrelPackage> package;
-    std::vector<Qvx::ResourceTavrel*> graphs;
+    TavrelShelf shelf;
+    std::vector<Qvx::ResourceTavrel*>& graphs = shelf.graphs;
     UrlLookup lookup;
     const Qvx::IResourceLookup* previousLookup = nullptr;
     Object procedural, tint, count, name;

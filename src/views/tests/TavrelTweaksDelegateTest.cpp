@@ -7,21 +7,14 @@
 
 #include "AppDocument.h"
 #include "FakePanels.h"
-#include "archive/src/FileSystemArchive.h"
+#include "TavrelShelf.h"
 #include "data/src/DataValueMetaTypes.h"
-#include "datautils/src/ResourceLookup.h"
 #include "k7widgets/src/EnumComboBox.h"
-#include "resources/src/ResourceContext.h"
-#include "resources/src/ResourceTavrel.h"
-#include "resources/src/ResourceTavrelPackage.h"
-#include "resources/src/ResourcesManager.h"
-#include "resources/tests/TavrelTestSupport.h"
 #include "tavrelair/src/GraphDesc.h"
 #include "views/src/ProceduralView.h"
 #include "views/src/ViewRegistrations.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 namespace ViewsTest {
 namespace {
@@ -76,30 +69,13 @@ std::string graphsDescription()
 )xml";
 }
 
-class Lookup : public Qvx::IResourceLookup
-{
-public:
-    Qvx::AbstractResource* findResourceByUrl(const QString& url, void*, int mode) const override
-    {
-        return mode == 1 ? resources.value(url) : nullptr;
-    }
-    QMap<QString, Qvx::AbstractResource*> resources;
-};
-
 class TavrelTweaksDelegates : public AppDocument
 {
 protected:
     void SetUp() override
     {
         AppDocument::SetUp();
-        ASSERT_TRUE(folder.mount());
-        shelf = registry.createContext(QStringLiteral("shelf"), &folder);
-        ASSERT_TRUE(Qvx::ResourcesTest::writeFile(
-            dir.filePath(QStringLiteral("p.tvar")), Qvx::ResourcesTest::packageWith(graphsDescription())));
-        package = Qvx::ResourceTavrelPackage::create(QStringLiteral("p"), QUrl(QStringLiteral("/p.tvar")), shelf, "v1");
-        ASSERT_TRUE(package);
-        for (const Qvx::LockedRef<Qvx::ResourceTavrel>& graph : package->graphs())
-            graphs.push_back(graph.get());
+        ASSERT_NO_FATAL_FAILURE(shelf.open(graphsDescription()));
         ASSERT_EQ(graphs.size(), 2u);
         procedural = doc.context.createObject("DataProcedural");
         procedural.setPrimitive("urlToTvsRes", Primitive(std::string("graph://knobs")));
@@ -128,12 +104,8 @@ protected:
     }
     static QVariant option(const Qvx::TweakDescPtr& desc, const char* key) { return desc->options().value(key); }
 
-    QTemporaryDir dir;
-    Qvx::ResourcesManager_ registry;
-    Qvx::FileSystemArchive folder { QUrl::fromLocalFile(dir.path()), Qvx::AbstractArchive::ReadWrite };
-    Qvx::ResourceContext* shelf = nullptr;
-    Qvx::Owner<Qvx::ResourceTavrelPackage> package;
-    std::vector<Qvx::ResourceTavrel*> graphs;
+    TavrelShelf shelf;
+    std::vector<Qvx::ResourceTavrel*>& graphs = shelf.graphs;
     Object procedural, mode, flag, tint;
 };
 
@@ -236,7 +208,7 @@ TEST_F(TavrelTweaksDelegates, AnUndoableTweakEditHidesTheInputItsExpressionReads
 {
     InstalledFakePanels fakes;
     Qvx::installPanelFactories();
-    Lookup lookup;
+    UrlLookup lookup;
     lookup.resources[QStringLiteral("graph://knobs")] = graphs[0];
     const Qvx::IResourceLookup* previous = Qvx::resourceLookup();
     Qvx::setResourceLookup(&lookup);
