@@ -11,6 +11,7 @@
 #include "views/src/LayerInstanceView.h"
 #include "views/src/OutputSliders.h"
 #include "views/src/PanelFactories.h"
+#include "views/src/TavrelAttributesView.h"
 #include "views/src/TavrelTweaksDelegate.h"
 #include "views/src/ToolBarBrushParametersView.h"
 #include "views/src/ToolBarDecalParametersView.h"
@@ -58,6 +59,8 @@ void installPanelFactories()
     PanelFactories& factories = PanelFactories::instance();
     factories.inputSliders = [](QWidget* parent) -> ILevelSliders* { return new InputSliders(parent); };
     factories.outputSliders = [](QWidget* parent) -> ILevelSliders* { return new OutputSliders(parent); };
+    factories.tavrelAttributesView
+        = [](QWidget* parent) -> AbstractDataView* { return new TavrelAttributesView(parent); };
     factories.tavrelTweaksDelegate = [](const ResourceTavrel& graph, const Object& procedural) {
         return std::unique_ptr<ITavrelTweaksDelegate>(std::make_unique<TavrelTweaksDelegate>(graph, procedural));
     };

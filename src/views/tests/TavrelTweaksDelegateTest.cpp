@@ -9,12 +9,16 @@
 #include "FakePanels.h"
 #include "TavrelShelf.h"
 #include "data/src/DataValueMetaTypes.h"
+#include "k7widgets/src/ElidedLabel.h"
 #include "k7widgets/src/EnumComboBox.h"
 #include "tavrelair/src/GraphDesc.h"
 #include "views/src/ProceduralView.h"
+#include "views/src/TavrelAttributesView.h"
 #include "views/src/ViewRegistrations.h"
 
+#include <QLabel>
 #include <QSignalSpy>
+#include <QTextEdit>
 
 namespace ViewsTest {
 namespace {
@@ -27,7 +31,8 @@ std::string graphsDescription()
     return R"xml(<?xml version="1.0" encoding="UTF-8"?>
 <tvsdescription asmuid="7">
   <graphs count="2">
-    <graph pkgurl="pkg://knobs" label="Knobs">
+    <graph pkgurl="pkg://knobs" label="Knobs" description="Turned knobs" category="Metal/Parts" keywords="knob,brass"
+           author="Ada" authorurl="https://example.org/ada" physicalSize="100,100,5">
       <guigroups><guigroup identifier="g1" label="Shape"/></guigroups>
       <outputs><output uid="1" identifier="basecolor" type="5" format="0" width="64" height="64"/></outputs>
       <inputs>
@@ -60,7 +65,7 @@ std::string graphsDescription()
         <input type="4" identifier="stampCycleCount" uid="14" default="4"/>
       </inputs>
     </graph>
-    <graph pkgurl="pkg://plain" label="Plain">
+    <graph pkgurl="pkg://plain" label="Plain" author="Bo" authorurl="http://[bad" physicalSize="10,0,3">
       <outputs><output uid="20" identifier="basecolor" type="5" format="0" width="64" height="64"/></outputs>
       <inputs><input type="4" identifier="stampCycleCount" uid="21" default="4"/></inputs>
     </graph>
@@ -235,6 +240,50 @@ TEST_F(TavrelTweaksDelegates, AnUndoableTweakEditHidesTheInputItsExpressionReads
     }
     Qvx::setResourceLookup(previous);
     Qvx::PanelFactories::instance().reset();
+}
+
+TEST_F(TavrelTweaksDelegates, TheAttributesShowThePackagesDescriptionOfTheGraph)
+{
+    UrlLookup lookup;
+    lookup.resources[QStringLiteral("graph://knobs")] = graphs[0];
+    lookup.resources[QStringLiteral("graph://plain")] = graphs[1];
+    const Qvx::IResourceLookup* previous = Qvx::resourceLookup();
+    Qvx::setResourceLookup(&lookup);
+    {
+        Qvx::TavrelAttributesView view;
+        EXPECT_EQ(view.objectName(), QStringLiteral("tavrelAttributesView"));
+        const auto text
+            = [&](const char* name) { return view.findChild<Qvx::ElidedLabel*>(QLatin1String(name))->text(); };
+        auto* url = view.findChild<QLabel*>(QStringLiteral("urlValue"));
+        auto* description = view.findChild<QTextEdit*>(QStringLiteral("descValue"));
+        ASSERT_TRUE(url && description);
+        EXPECT_TRUE(description->isReadOnly());
+
+        view.setData(procedural);
+        EXPECT_EQ(description->toPlainText(), QStringLiteral("Turned knobs"));
+        EXPECT_EQ(text("categoryValue"), QStringLiteral("Metal/Parts"));
+        EXPECT_EQ(text("authorValue"), QStringLiteral("Ada"));
+        EXPECT_EQ(text("tagsValue"), QStringLiteral("knob,brass")) << "the graph's keywords";
+        EXPECT_EQ(text("sizeValue"), QStringLiteral("100x100x5"));
+        EXPECT_TRUE(url->openExternalLinks());
+        EXPECT_TRUE(url->text().contains(QStringLiteral("href=\"https://example.org/ada\"")))
+            << url->text().toStdString();
+
+        Object plain = doc.context.createObject("DataProcedural");
+        plain.setPrimitive("urlToTvsRes", Primitive(std::string("graph://plain")));
+        view.setData(plain);
+        EXPECT_EQ(text("sizeValue"), QString()) << "a zero product";
+        EXPECT_EQ(url->text(), QStringLiteral("http://[bad")) << "no URL: plain text";
+        EXPECT_EQ(description->toPlainText(), QString());
+
+        view.setData(Object());
+        EXPECT_EQ(text("authorValue"), QString()) << "an invalid object empties every value";
+        EXPECT_EQ(url->text(), QString());
+        EXPECT_EQ(undo()->count(), 0) << "it never edits";
+    }
+    Qvx::setResourceLookup(previous);
+    const float odd[3] = { 1.5f, 0.1f, 1e7f };
+    EXPECT_EQ(Qvx::TavrelAttributesView::sizeText(odd), QStringLiteral("1.5x0.1x1e+07"));
 }
 
 } // namespace
