@@ -4,7 +4,6 @@
 #include "data/src/DataException.h"
 #include "datautils/src/DataHelpers.h"
 #include "datautils/src/ObjectWatcher.h"
-#include "datautils/src/ResourceLookup.h"
 #include "dataviews/src/DataViewsConstants.h"
 #include "k7settings/src/PackageText.h"
 #include "k7widgets/src/GroupWidget.h"
@@ -20,6 +19,7 @@
 #include "views/src/ITavrelTweaksDelegate.h"
 #include "views/src/ITweaksView.h"
 #include "views/src/PanelFactories.h"
+#include "views/src/ProceduralGraph.h"
 #include "views/src/ViewsLogChannels.h"
 
 #include <QAbstractListModel>
@@ -353,12 +353,7 @@ struct ProceduralView::Impl_
             attributesView->setData(object);
         updateDynamicStrokeGroup();
 
-        const std::string url = object.getByteArray("urlToTvsRes");
-        const IResourceLookup* lookup = resourceLookup();
-        DataContext* context = object.context();
-        auto* resource = lookup && context ? qobject_cast<ResourceTavrel*>(
-                             lookup->findResourceByUrl(QString::fromStdString(url), context->userData(), 1))
-                                           : nullptr;
+        ResourceTavrel* resource = proceduralGraph(object);
         if (!resource)
             return;
 

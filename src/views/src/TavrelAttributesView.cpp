@@ -1,14 +1,13 @@
 #include "views/src/TavrelAttributesView.h"
 
-#include "data/src/DataContext.h"
 #include "data/src/DataException.h"
-#include "datautils/src/ResourceLookup.h"
 #include "dataviews/src/DataViewsConstants.h"
 #include "k7widgets/src/ElidedLabel.h"
 #include "k7widgets/src/Style.h"
 #include "resources/src/ResourceLockGuard.h"
 #include "resources/src/ResourceTavrel.h"
 #include "tavrelair/src/GraphDesc.h"
+#include "views/src/ProceduralGraph.h"
 #include "views/src/ViewsLogChannels.h"
 
 #include <QGridLayout>
@@ -148,12 +147,7 @@ void TavrelAttributesView::updateFromData(const Object& object)
     if (!object.isValid())
         return;
     try {
-        const std::string url = object.getByteArray("urlToTvsRes");
-        const IResourceLookup* lookup = resourceLookup();
-        DataContext* context = object.context();
-        auto* graph = lookup && context ? qobject_cast<ResourceTavrel*>(
-                          lookup->findResourceByUrl(QString::fromStdString(url), context->userData(), 1))
-                                        : nullptr;
+        ResourceTavrel* graph = proceduralGraph(object);
         if (!graph)
             return;
         const ResourceLockGuard guard(ResourceLockGuard::Read, graph);

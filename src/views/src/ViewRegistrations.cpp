@@ -6,6 +6,7 @@
 #include "paintdata/src/DataBrushActions.h"
 #include "paintdata/src/DataLayers.h"
 #include "views/src/ActionFillView.h"
+#include "views/src/DynamicStrokeView.h"
 #include "views/src/GeometryDecalView.h"
 #include "views/src/InputSliders.h"
 #include "views/src/LayerInstanceView.h"
@@ -59,6 +60,7 @@ void installPanelFactories()
     PanelFactories& factories = PanelFactories::instance();
     factories.inputSliders = [](QWidget* parent) -> ILevelSliders* { return new InputSliders(parent); };
     factories.outputSliders = [](QWidget* parent) -> ILevelSliders* { return new OutputSliders(parent); };
+    factories.dynamicStrokeView = [](QWidget* parent) -> IDynamicStrokeView* { return new DynamicStrokeView(parent); };
     factories.tavrelAttributesView
         = [](QWidget* parent) -> AbstractDataView* { return new TavrelAttributesView(parent); };
     factories.tavrelTweaksDelegate = [](const ResourceTavrel& graph, const Object& procedural) {
