@@ -437,7 +437,6 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         // The panels' views, once the classes they edit are known and before any panel exists.
         registerDataViews();
         registerToolBarViews();
-        installViewPanels();
         installPanelFactories();
         return { [this] {
                     setResourceLookup(nullptr);

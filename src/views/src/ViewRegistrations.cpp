@@ -60,6 +60,7 @@ void installPanelFactories()
     PanelFactories& factories = PanelFactories::instance();
     factories.inputSliders = [](QWidget* parent) -> ILevelSliders* { return new InputSliders(parent); };
     factories.outputSliders = [](QWidget* parent) -> ILevelSliders* { return new OutputSliders(parent); };
+    factories.tweaksView = [](QWidget* parent, bool collapsed) { return new TweaksView(parent, collapsed); };
     factories.dynamicStrokeView = [](QWidget* parent) -> IDynamicStrokeView* { return new DynamicStrokeView(parent); };
     factories.tavrelAttributesView
         = [](QWidget* parent) -> AbstractDataView* { return new TavrelAttributesView(parent); };
@@ -71,12 +72,6 @@ void installPanelFactories()
 bool hasToolType(const Object& object, ToolPresenter::ToolType type)
 {
     return ToolPresenter(object).toolType() == type;
-}
-
-void installViewPanels()
-{
-    PanelFactories& factories = PanelFactories::instance();
-    factories.tweaksView = [](QWidget* parent, bool collapsed) { return new TweaksView(parent, collapsed); };
 }
 
 } // namespace Qvx

@@ -12,16 +12,13 @@ class Object;
 // panel exists. A class without a row gets DefaultDataView from either registry.
 void registerDataViews();
 void registerToolBarViews();
-// Installs this module's panels into PanelFactories::instance(), for the editors here that embed them. Start-up
-// calls it beside registerDataViews.
+// Installs this module's panels into PanelFactories::instance(), for the editors here that embed them (level strips,
+// the tweaks panel, the procedural panels' blocks). Start-up calls it once, after registerDataViews, on the main
+// thread.
 void installPanelFactories();
 
 // Whether a ToolPresenter over `object` classifies it as `type`; with the type bound, the predicate that tells
 // a fill from a generator, two views of the one class DataActionFill.
 bool hasToolType(const Object& object, ToolPresenter::ToolType type);
-
-// Installs the makers of PanelFactories that this module's own panels answer (the tweaks panel); start-up calls it
-// once, after registerDataViews, on the main thread.
-void installViewPanels();
 
 } // namespace Qvx

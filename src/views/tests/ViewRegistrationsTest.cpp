@@ -110,7 +110,7 @@ TEST_F(ViewRegistrations, LookupsGiveTheRegisteredViewOrTheTreeEditor)
 TEST_F(ViewRegistrations, StartUpInstallsTheTweaksPanelAsTheProceduralViewsMaker)
 {
     EXPECT_EQ(PanelFactories::instance().makeTweaksView(nullptr, true), nullptr);
-    installViewPanels();
+    installPanelFactories();
     std::unique_ptr<ITweaksView> made(PanelFactories::instance().makeTweaksView(nullptr, false));
     PanelFactories::instance().reset();
     EXPECT_NE(dynamic_cast<TweaksView*>(made.get()), nullptr);
