@@ -207,12 +207,14 @@ TEST_F(TavrelTweaksDelegates, VisibilityFollowsTheTweaksAndIsAnnouncedOnlyWhenIt
     EXPECT_EQ(logLines().filter(QStringLiteral("Visibility of input 'tint'")).size(), 1) << "logged once";
 }
 
-// Layer stack's tweaks panel is not built yet: the view hands the delegate to a fake panel, and the test reads
-// the description the panel would apply.
+// Start-up's delegate under a recording panel in place of the tweaks panel, so the test reads the description the
+// panel would apply (the panel's own rows are tested with the panel).
 TEST_F(TavrelTweaksDelegates, AnUndoableTweakEditHidesTheInputItsExpressionReads)
 {
     InstalledFakePanels fakes;
     Qvx::installPanelFactories();
+    Qvx::PanelFactories::instance().tweaksView
+        = [&fakes](QWidget* parent, bool) { return fakes.tweaks = new FakeTweaksView(parent); };
     UrlLookup lookup;
     lookup.resources[QStringLiteral("graph://knobs")] = graphs[0];
     const Qvx::IResourceLookup* previous = Qvx::resourceLookup();
