@@ -96,6 +96,42 @@ QString exceptionText(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
+// The room an LZ4 block of `size` bytes needs; 0 beyond what one block can hold.
+size_t blockBound(size_t size)
+{
+    return size <= size_t(LZ4_MAX_INPUT_SIZE) ? size_t(std::max(0, LZ4_compressBound(int(size)))) : 0;
+}
+
+// A new buffer of a map's size costs a page fault for every 4 KiB on first touch, several milliseconds a map:
+// paid on the GL thread, in turn for each of the first maps, it held back the read-backs and with them the
+// compressors, which wait for their first maps meanwhile. The tasks the maps after the first will use are
+// grown on those compressors instead, in parallel, while the first map is read back into its own task. Tasks
+// no map will need are kept out of reach until the save ends, so that a map waits for a grown task rather
+// than growing a fresh one.
+std::vector<PooledPtr<WriteMapTask>> growTasks(
+    WriteMapPool& pool, const std::vector<SaveEntry>& entries, TasksRunnerJobs& compressRunner)
+{
+    std::vector<PooledPtr<WriteMapTask>> tasks;
+    for (size_t i = 0; i < kTasksInFlight; ++i)
+        tasks.push_back(pool.acquire());
+    // The first task goes back at once, for the first map; the next ones go back grown.
+    const size_t used = std::clamp<size_t>(entries.size(), 1, kTasksInFlight);
+    for (size_t i = 1; i < used; ++i) {
+        size_t size = 0;
+        try {
+            size = size_t(OglUtils::textureByteSize(entries[i].texture.desc()));
+        } catch (const std::exception&) {
+            continue; // a layer the pool no longer holds: its read-back reports it
+        }
+        compressRunner.addJob([task = std::move(tasks[i]), size] {
+            task->pixels.resize(size);
+            task->compressed.resize(blockBound(size));
+        });
+    }
+    tasks.erase(tasks.begin(), tasks.begin() + std::ptrdiff_t(used));
+    return tasks;
+}
+
 } // namespace
 
 QUrl headerUrl()
@@ -131,7 +167,7 @@ QUrl legacyMapUrl(const QString& sceneMaterialName, const QString& name, const Q
 bool compressMap(WriteMapTask& task)
 {
     const int size = task.pixels.size() <= size_t(LZ4_MAX_INPUT_SIZE) ? int(task.pixels.size()) : 0;
-    task.compressed.resize(size_t(std::max(0, LZ4_compressBound(size))));
+    task.compressed.resize(blockBound(task.pixels.size()));
     const int written = size == 0 || task.compressed.empty()
         ? 0
         : LZ4_compress_default(reinterpret_cast<const char*>(task.pixels.data()), task.compressed.data(), size,
@@ -311,6 +347,7 @@ void save(AbstractArchive& archive, const TextureSetMaterials& materials, const 
     RunnersDone done { compressRunner, writeRunner };
 
     const std::vector<SaveEntry> entries = collectSaveEntries(archive, materials, document);
+    const std::vector<PooledPtr<WriteMapTask>> unused = growTasks(pool, entries, compressRunner);
     for (const SaveEntry& entry : entries) {
         PooledPtr<WriteMapTask> task = pool.acquire();
         try {
