@@ -180,7 +180,8 @@ bool compressMap(WriteMapTask& task)
     return true;
 }
 
-bool writeMap(const WriteMapTask& task, const QUrl& url, const AbstractArchive& archive)
+bool writeMap(
+    const WriteMapTask& task, const QUrl& url, const AbstractArchive& archive, const std::function<void()>& copied)
 {
     OpenEntry entry(archive, url, QIODevice::WriteOnly);
     if (!entry.device()) {
@@ -198,6 +199,8 @@ bool writeMap(const WriteMapTask& task, const QUrl& url, const AbstractArchive& 
     stream << header << qint32(task.compressed.size());
     const qint64 size = qint64(task.compressed.size());
     const bool written = entry.device()->write(task.compressed.data(), size) == size;
+    if (copied)
+        copied();
     return entry.close() && written;
 }
 
@@ -359,7 +362,11 @@ void save(AbstractArchive& archive, const TextureSetMaterials& materials, const 
         }
         compressRunner.addJob([url = entry.url, task, &writeRunner, &archive] {
             if (compressMap(*task))
-                writeRunner.addJob([url, task, &archive] { writeMap(*task, url, archive); });
+                writeRunner.addJob([url, task, &archive]() mutable {
+                    // The task goes back as soon as the archive holds its bytes: the next map's read-back then
+                    // overlaps the storing of this one.
+                    writeMap(*task, url, archive, [&task] { task.reset(); });
+                });
         });
     }
 }

@@ -106,8 +106,10 @@ QUrl legacyMapUrl(const QString& sceneMaterialName, const QString& name, const Q
 
 // Compresses pixels into compressed; false (logged) when the block came out empty.
 bool compressMap(WriteMapTask& task);
-// True when every compressed byte was written.
-bool writeMap(const WriteMapTask& task, const QUrl& url, const AbstractArchive& archive);
+// True when every compressed byte was written. `copied`, when given, is called once the entry's device holds the
+// bytes, before the entry is stored: the task is not read after it.
+bool writeMap(const WriteMapTask& task, const QUrl& url, const AbstractArchive& archive,
+    const std::function<void()>& copied = {});
 // True when the entry was found, its header checked against the texture set and its block read.
 bool readMap(ReadMapTask& task, const AbstractArchive& archive, const RestoreEntry& entry);
 // True when the block decoded to exactly the header's "bufferSize" bytes.

@@ -406,5 +406,29 @@ TEST_F(DocumentTexturesCacheTest, AnArchiveThatRefusesEntriesFailsTheSaveOrLogsT
     EXPECT_EQ(headerVersion(readOnly), 1);
 }
 
+TEST_F(DocumentTexturesCacheTest, AMapWrittenHandsItsTaskBackOnceTheArchiveHoldsTheBytes)
+{
+    // The save reuses the task from the moment it is handed back: what is stored must not depend on it after.
+    WriteMapTask task(nullptr);
+    task.pixels = pattern(1, 64);
+    task.desc = { 4, 4, 0, GL_RGBA8 };
+    ASSERT_TRUE(compressMap(task));
+    int calls = 0;
+    EXPECT_TRUE(writeMap(task, mapUrl(kWoodUid, QStringLiteral("1"), QString()), *folder, [&] {
+        ++calls;
+        task.pixels.assign(task.pixels.size(), 0);
+        task.compressed.assign(task.compressed.size(), 0);
+        task.desc = {};
+    }));
+    EXPECT_EQ(calls, 1);
+
+    ReadMapTask read(nullptr);
+    ASSERT_TRUE(readMap(read, *folder, { kWoodUid, woodMain, 1 }));
+    ASSERT_TRUE(decompressMap(read));
+    EXPECT_EQ(read.pixels, pattern(1, 64));
+    EXPECT_EQ(read.desc.internalFormat, GLenum(GL_RGBA8));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
 } // namespace
 } // namespace Qvx
