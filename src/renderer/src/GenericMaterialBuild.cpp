@@ -2,6 +2,7 @@
 // technique, its declared parameters matched against the linked program's uniforms once, so that a draw never
 // searches by name.
 #include "oglutils/src/OglContextData.h"
+#include "oglutils/src/ShaderDeclarations.h"
 #include "oglutils/src/ShaderProgram.h"
 #include "renderer/src/AutoUniforms.h"
 #include "renderer/src/GenericMaterialImpl.h"
@@ -9,7 +10,6 @@
 #include "shaders/src/ResourceShader.h"
 
 #include <QCoreApplication>
-#include <QSet>
 #include <map>
 
 namespace Qvx {
@@ -24,22 +24,6 @@ const TexturesGroup::Key kOpacityChannel = TexturesGroup::DocumentChannelKey { Q
 QString tr(const char* text)
 {
     return QCoreApplication::translate("GenericMaterial", text);
-}
-
-// The declarations of the five stages in stage order, a name already declared in an earlier stage skipped.
-std::vector<OGLHelpers::ShaderParam> declarations(const OGLHelpers::ShaderDescriptions& descriptions)
-{
-    std::vector<OGLHelpers::ShaderParam> out;
-    QSet<QString> seen;
-    for (const OGLHelpers::ShaderDescription& stage : descriptions) {
-        for (const OGLHelpers::ShaderParam& param : stage.params) {
-            if (seen.contains(param.name))
-                continue;
-            seen.insert(param.name);
-            out.push_back(param);
-        }
-    }
-    return out;
 }
 
 // An automatic declaration on a structure becomes one declaration per member, in the members' order.
@@ -167,7 +151,8 @@ void GenericMaterial::Impl_::buildTechnique(
 
     const OglUtils::OglProgram& program = *t.program;
     const GenericMaterialIndexes::StructMembers members = GenericMaterialIndexes::uniformStructMembers(program);
-    std::vector<OGLHelpers::ShaderParam> expanded = expandStructures(declarations(descriptions), members);
+    std::vector<OGLHelpers::ShaderParam> expanded
+        = expandStructures(OGLHelpers::programDeclarations(descriptions), members);
 
     t.parameters.clear();
     t.parameters.resize(expanded.size());
