@@ -188,8 +188,8 @@ QString ParameterErrorLog::message() const
 // The numeric overloads differ only by type.
 #define QVX_NUMERIC_ANNOTATION_TYPES_(X)                                                                               \
     X(float)                                                                                                           \
-    X(PaintData::Float2) X(PaintData::Float3) X(PaintData::Float4) X(int32_t) X(PaintData::Int2) X(PaintData::Int3)    \
-        X(PaintData::Int4)
+    X(PaintData::Float2)                                                                                               \
+    X(PaintData::Float3) X(PaintData::Float4) X(int32_t) X(PaintData::Int2) X(PaintData::Int3) X(PaintData::Int4)
 
 #define QVX_NUMERIC_OVERLOADS_(T)                                                                                      \
     bool variantToValue(const QVariant& variant, T& value)                                                             \

@@ -258,9 +258,10 @@ bool inProject(const AbstractResource* resource)
     return context && project.match(context->fullName()).hasMatch();
 }
 
+// The file name, with its extension, of the file the resource is read from.
 QString fileNameOf(const AbstractResource* resource)
 {
-    return resource->resourceUrl().toArchiveUrl().fileName();
+    return resource->fileUrl(ResourceUrl()).url().fileName();
 }
 
 } // namespace
@@ -314,7 +315,8 @@ QString simplifyResourceUrl(const QString& text)
         return text;
     const bool project = inProject(resource);
     QString shortName;
-    if (qobject_cast<ResourceImage*>(resource)) {
+    // An image, or a preset (named by its class so that this module links none of the preset modules).
+    if (qobject_cast<ResourceImage*>(resource) || resource->inherits("Qvx::ResourcePreset")) {
         shortName = project ? resource->name() : fileNameOf(resource);
     } else if (auto* graph = qobject_cast<ResourceTavrel*>(resource)) {
         const ResourceLockGuard lock(ResourceLockGuard::Read, graph);
@@ -324,8 +326,6 @@ QString simplifyResourceUrl(const QString& text)
             return text;
         const QString packageName = project ? package->name() : fileNameOf(package);
         shortName = QStringLiteral("%1/%2").arg(packageName, graph->label());
-    } else if (resource->inherits("Qvx::ResourcePreset")) {
-        shortName = project ? resource->name() : resource->fileUrl(ResourceUrl()).url().fileName();
     } else {
         return text;
     }
