@@ -125,7 +125,7 @@ protected:
 
     void modifyObject(QVariant& value, const Object& object) override
     {
-        if (object.typeName() != "ShaderData")
+        if (object.isNull() || object.typeName() != "ShaderData")
             return;
         const QVariantMap converted = value.toMap();
         QVariantMap out;
@@ -220,7 +220,7 @@ protected:
 
     void modifyObject(QVariant& value, const Object& object) override
     {
-        if (object.typeName() != "ShaderData" || !value.canConvert<QVariantMap>())
+        if (object.isNull() || object.typeName() != "ShaderData" || !value.canConvert<QVariantMap>())
             return;
         const QVariantMap incoming = value.toMap();
         QVariantMap tweaks;
