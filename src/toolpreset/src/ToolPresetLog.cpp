@@ -10,4 +10,6 @@ const LogChannel& channel()
 }
 
 } // namespace ToolPresetLog
+
+const LogChannel& kPresetToolLog = ToolPresetLog::channel();
 } // namespace Qvx

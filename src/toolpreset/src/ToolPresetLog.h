@@ -9,4 +9,7 @@ namespace ToolPresetLog {
 const LogChannel& channel();
 
 } // namespace ToolPresetLog
+
+// The same channel under the name the other log channel constants use.
+extern const LogChannel& kPresetToolLog;
 } // namespace Qvx
