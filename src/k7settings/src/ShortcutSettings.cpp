@@ -1,5 +1,6 @@
 #include "k7settings/src/ShortcutSettings.h"
 
+#include "k7settings/src/DefaultShortcuts.h"
 #include "k7settings/src/SettingsConstants.h"
 #include "k7settings/src/ShortcutKeys.h"
 #include "k7settings/src/ShortcutSettingsImpl.h"
@@ -327,6 +328,12 @@ bool ShortcutSettings_::modifierBindingMatches(const QString& identifier, int ke
     return binding && binding->key() == key;
 }
 
+int ShortcutSettings_::modifierKey(const QString& identifier) const
+{
+    const ModifierBinding* binding = Impl_::find(impl_->modifiers, identifier);
+    return binding ? binding->key() : -1;
+}
+
 QStringList ShortcutSettings_::shortcutsForHeldKeys(Qt::KeyboardModifiers modifiers, int heldKey) const
 {
     QStringList lines;
@@ -500,6 +507,52 @@ void registerShortcutAction(QAction* action, const QKeySequence& defaultKey, con
         registry->registerAction(action, defaultKey, label, host);
     else
         action->setShortcut(defaultKey);
+}
+
+bool currentMouseShortcut(const QString& identifier, int& key, Qt::KeyboardModifiers& modifiers, int& button)
+{
+    if (const ShortcutSettings_* registry = ShortcutSettings_::instance())
+        return registry->mouseShortcut(identifier, key, modifiers, button);
+    for (const MouseShortcutDefault& row : kMouseShortcutDefaults) {
+        if (identifier == QLatin1String(row.identifier)) {
+            key = row.key;
+            modifiers = Qt::KeyboardModifiers(row.modifiers);
+            button = row.button;
+            return true;
+        }
+    }
+    key = 0;
+    modifiers = Qt::NoModifier;
+    button = 0;
+    return false;
+}
+
+bool mouseBindingMatches(const QString& identifier, const QMouseEvent* event, int heldKey)
+{
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    int button = 0;
+    return event && currentMouseShortcut(identifier, key, modifiers, button) && event->modifiers() == modifiers
+        && int(event->buttons()) == button && heldKey == key;
+}
+
+bool wheelBindingMatches(const QString& identifier, const QWheelEvent* event, int heldKey)
+{
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    int button = 0;
+    return event && currentMouseShortcut(identifier, key, modifiers, button) && event->modifiers() == modifiers
+        && heldKey == key;
+}
+
+int currentModifierKey(const QString& identifier)
+{
+    if (const ShortcutSettings_* registry = ShortcutSettings_::instance())
+        return registry->modifierKey(identifier);
+    for (const ModifierShortcutDefault& row : kModifierShortcutDefaults)
+        if (identifier == QLatin1String(row.identifier))
+            return row.key;
+    return -1;
 }
 
 } // namespace Qvx

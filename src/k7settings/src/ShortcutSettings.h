@@ -45,6 +45,8 @@ public:
     bool wheelBindingMatches(const QString& identifier, const QWheelEvent* event, int heldKey) const;
     bool mouseModifiersMatch(const QString& identifier, Qt::KeyboardModifiers modifiers, int heldKey) const;
     bool modifierBindingMatches(const QString& identifier, int key) const;
+    // The key of a registered hold key; -1 for an identifier that is not held.
+    int modifierKey(const QString& identifier) const;
     // "binding\tlabel" lines of the keyboard helper: actions, an empty line, mouse shortcuts.
     QStringList shortcutsForHeldKeys(Qt::KeyboardModifiers modifiers, int heldKey) const;
 
@@ -77,5 +79,13 @@ private:
 // component built on its own, as in its tests).
 void registerShortcutAction(
     QAction* action, const QKeySequence& defaultKey, const QString& label = QString(), int host = 0);
+
+// The queries of the viewport through the registry of the run, or against the table of defaults when there is
+// none (a component built on its own): a mouse binding's value, whether a mouse or wheel event matches it, and
+// a hold key's key (-1 when unknown).
+bool currentMouseShortcut(const QString& identifier, int& key, Qt::KeyboardModifiers& modifiers, int& button);
+bool mouseBindingMatches(const QString& identifier, const QMouseEvent* event, int heldKey);
+bool wheelBindingMatches(const QString& identifier, const QWheelEvent* event, int heldKey);
+int currentModifierKey(const QString& identifier);
 
 } // namespace Qvx

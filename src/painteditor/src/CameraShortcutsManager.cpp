@@ -38,12 +38,11 @@ void CameraShortcutsManager::applyMouseBindings(QGLViewer* viewer, const QString
     if (!viewer || (!cameraActions_.contains(changedBinding) && changedBinding != QLatin1String("ALL_MOUSE_BINDINGS")))
         return;
     viewer->clearMouseBindings();
-    const ShortcutSettings_* registry = ShortcutSettings_::instance();
-    for (auto entry = cameraActions_.cbegin(); registry && entry != cameraActions_.cend(); ++entry) {
+    for (auto entry = cameraActions_.cbegin(); entry != cameraActions_.cend(); ++entry) {
         int key = 0;
         int buttons = 0;
         Qt::KeyboardModifiers modifiers;
-        registry->mouseShortcut(entry.key(), key, modifiers, buttons);
+        currentMouseShortcut(entry.key(), key, modifiers, buttons);
         if (buttons == 0)
             continue;
         const auto action = QGLViewer::MouseAction(entry.value());

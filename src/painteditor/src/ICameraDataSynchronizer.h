@@ -27,6 +27,9 @@ public:
     virtual bool switchToDefaultCamera(QString* previousLabel) = 0;
     // Selects the camera of that label again.
     virtual void selectCamera(const QString& label) = 0;
+    // A locked scene camera is selected: the viewer may not move it. The default answers no lock.
+    virtual bool isSelectedCameraLocked() const { return false; }
+    virtual void unlockSelectedCamera() { }
 
 signals:
     void updateRequested();

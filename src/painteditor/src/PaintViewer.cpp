@@ -431,24 +431,24 @@ void PaintViewer::onEditionStateChanged(bool inEdition)
 void PaintViewer::mousePressEvent(QMouseEvent* event)
 {
     if (impl_->core)
-        impl_->core->mousePressed(this, event);
+        impl_->core->mousePressEvent(this, event);
 }
 
 void PaintViewer::mouseReleaseEvent(QMouseEvent* event)
 {
     if (impl_->core)
-        impl_->core->mouseReleased(this, event);
+        impl_->core->mouseReleaseEvent(this, event);
 }
 
 void PaintViewer::mouseMoveEvent(QMouseEvent* event)
 {
     if (impl_->core)
-        impl_->core->mouseMoved(this, event);
+        impl_->core->mouseMoveEvent(this, event);
 }
 
 void PaintViewer::wheelEvent(QWheelEvent* event)
 {
-    if (impl_->core && impl_->core->wheelTurned(this, event))
+    if (impl_->core && impl_->core->wheelEvent(this, event))
         QGLViewer::wheelEvent(event);
 }
 
@@ -456,19 +456,21 @@ void PaintViewer::keyPressEvent(QKeyEvent* event)
 {
     QGLViewer::keyPressEvent(event);
     if (impl_->core)
-        impl_->core->keyPressed(this, event);
+        impl_->core->keyPressEvent(this, event);
 }
 
 void PaintViewer::keyReleaseEvent(QKeyEvent* event)
 {
     QGLViewer::keyReleaseEvent(event);
     if (impl_->core)
-        impl_->core->keyReleased(this, event);
+        impl_->core->keyReleaseEvent(this, event);
 }
 
 void PaintViewer::focusInEvent(QFocusEvent* event)
 {
     QGLViewer::focusInEvent(event);
+    if (impl_->core)
+        impl_->core->focusInEvent(this, event);
 }
 
 void PaintViewer::focusOutEvent(QFocusEvent* event)
@@ -476,6 +478,8 @@ void PaintViewer::focusOutEvent(QFocusEvent* event)
     if (isPathTracedShown())
         return;
     QGLViewer::focusOutEvent(event);
+    if (impl_->core)
+        impl_->core->focusOutEvent(this, event);
 }
 
 void PaintViewer::enterEvent(QEvent* event)
@@ -502,7 +506,10 @@ void PaintViewer::leaveEvent(QEvent* event)
 
 void PaintViewer::tabletEvent(QTabletEvent* event)
 {
-    event->ignore();
+    if (impl_->core)
+        impl_->core->tabletEvent(this, event);
+    else
+        event->ignore();
 }
 
 void PaintViewer::initializeGL() { }

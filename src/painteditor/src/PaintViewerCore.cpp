@@ -2,8 +2,14 @@
 
 #include "data/src/DataException.h"
 #include "datautils/src/DocumentPresenter.h"
+#include "datautils/src/EditionTargetPresenter.h"
+#include "datautils/src/LayerPresenter.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/src/MaterialStackPresenter.h"
+#include "datautils/src/ObjectMemberWatcher.h"
+#include "datautils/src/ObjectWatcher.h"
+#include "datautils/src/StackActionsPresenter.h"
+#include "datautils/src/ToolPresenter.h"
 #include "engineintegration/src/EngineFrontEndBinding.h"
 #include "engineintegration/src/EngineIntegration.h"
 #include "engineintegration/src/IEngineFrontEnd.h"
@@ -13,38 +19,60 @@
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/ResourceShaderFetcher.h"
+#include "k7settings/src/DefaultShortcuts.h"
+#include "k7settings/src/ShortcutSettings.h"
 #include "log/src/LogManager.h"
 #include "oglutils/src/OpenGlManager.h"
+#include "paintedition/src/DuplicationController.h"
+#include "paintedition/src/IEditionDelegate.h"
+#include "paintedition/src/Stroke2DCamera.h"
+#include "paintedition/src/Stroke3DCamera.h"
+#include "paintedition/src/StrokeBindings.h"
+#include "paintedition/src/StrokeEditionDelegate.h"
+#include "paintedition/src/StrokeModifier.h"
 #include "painteditor/src/CameraShortcutsManager.h"
 #include "painteditor/src/CursorManager.h"
 #include "painteditor/src/EngineComputingLocker.h"
 #include "painteditor/src/EngineStatusMonitor.h"
+#include "painteditor/src/GeometryDecalEditionDelegate.h"
 #include "painteditor/src/GraphicsScene.h"
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/ICameraDataSynchronizer.h"
 #include "painteditor/src/KeyboardHelper.h"
 #include "painteditor/src/LayerPreviewService.h"
+#include "painteditor/src/LazyModifier.h"
+#include "painteditor/src/ManipulationState.h"
 #include "painteditor/src/OrientationWidget.h"
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/ProjectSceneDataOps.h"
 #include "painteditor/src/SelectionEditor.h"
 #include "painteditor/src/ShaderParameterInvalidation.h"
 #include "painteditor/src/SnapCamera.h"
+#include "painteditor/src/ToolModifier.h"
 #include "painteditor/src/ViewerFrameRenderer.h"
 #include "renderer/src/CollisionSystem.h"
 #include "renderer/src/Events.h"
+#include "renderer/src/Handle.h"
 #include "renderer/src/InteractiveViewportSystem.h"
+#include "renderer/src/Mask.h"
+#include "renderer/src/Renderable.h"
 #include "renderer/src/ScopedEventConnection.h"
+#include "renderer/src/Transform.h"
 #include "renderer/src/World.h"
 #include "renderservice/src/RenderService.h"
 #include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceScene.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QGLViewer/manipulatedCameraFrame.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTabletEvent>
+#include <QUndoStack>
 #include <QWheelEvent>
 #include <cmath>
+#include <map>
 
 namespace Qvx {
 
@@ -82,6 +110,45 @@ std::optional<CollisionSystem::SurfaceHit> pickSurface(PaintViewer* viewer, cons
     return boost::get<CollisionSystem::QueryResult2D>(*hit).hit.surface;
 }
 
+// The stroke modifier's bindings as the shortcut registry of the run holds them; the defaults without one.
+class RegistryStrokeBindings : public StrokeBindings
+{
+public:
+    StrokeBinding binding(const QString& name) const override
+    {
+        StrokeBinding answer = StrokeBindings::binding(name);
+        const ShortcutSettings_* registry = ShortcutSettings_::instance();
+        if (!registry)
+            return answer;
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        int button = 0;
+        if (registry->mouseShortcut(name, key, modifiers, button)) {
+            answer.name = name;
+            answer.modifiers = modifiers;
+            answer.buttons = Qt::MouseButtons(button);
+            answer.key = key;
+        } else if (const int held = registry->modifierKey(name); held >= 0) {
+            answer.name = name;
+            answer.key = held;
+        }
+        return answer;
+    }
+};
+
+// The viewport's mouse bindings and hold keys, from the one table of defaults.
+void registerViewerBindings()
+{
+    ShortcutSettings_* registry = ShortcutSettings_::instance();
+    if (!registry)
+        return;
+    for (const MouseShortcutDefault& row : kMouseShortcutDefaults)
+        registry->registerMouseShortcut(QString::fromLatin1(row.identifier), PaintViewerCore::tr(row.label),
+            Qt::KeyboardModifiers(row.modifiers), row.button, row.key);
+    for (const ModifierShortcutDefault& row : kModifierShortcutDefaults)
+        registry->registerModifier(QString::fromLatin1(row.identifier), row.key, PaintViewerCore::tr(row.label));
+}
+
 } // namespace
 
 PaintViewerCoreServices& PaintViewerCoreServices::installed()
@@ -99,7 +166,26 @@ public:
         , interactive(std::make_unique<InteractiveViewportSystem>(world))
         , services(PaintViewerCoreServices::installed())
         , selectionState(selectionEditor)
+        , manipulation(interactive.get(), &toolType)
+        , strokeBindings(std::make_shared<RegistryStrokeBindings>())
+        , strokeModifier(std::make_unique<StrokeModifier>(strokeBindings, &world, 12))
     {
+        registerViewerBindings();
+        if (services.createPickers)
+            pickers = services.createPickers();
+        connect(&manipulation, &ManipulationState::manipulationChanged, this, &Impl_::onManipulationChanged);
+        connect(strokeModifier.get(), &StrokeModifier::updatePaintable, owner, &PaintViewerCore::updatePaintableState);
+        connect(strokeModifier.get(), &StrokeModifier::updateViewers, owner, &PaintViewerCore::updateViewers);
+        connect(strokeModifier.get(), &StrokeModifier::updateStrokeStatus, this, [this](uint32_t status) {
+            ToolPresenter tool(editedTool);
+            if (!tool.isValid())
+                return;
+            try {
+                tool.setSourceStencilDisabled((status & StrokeModifier::WithoutStencil) != 0);
+            } catch (const DataException& error) {
+                logError(viewerChannel(), QString::fromUtf8(error.what()));
+            }
+        });
         if (services.createViewerSettings) {
             ViewerSettingsHandle handle = services.createViewerSettings();
             viewerSettings = std::move(handle.settings);
@@ -123,6 +209,8 @@ public:
             connect(viewerSettingsNotifier, SIGNAL(settingsChanged()), owner, SLOT(onViewerSettingsChanged()));
 
         K7AppState* state = K7AppState::instance();
+        connect(state, &K7AppState::editionTargetChanged, this, &Impl_::onEditionTargetChanged);
+        connect(state, &K7AppState::editedActionChanged, this, &Impl_::onEditedActionChanged);
         connect(state, &K7AppState::editedStackChanged, this, [this](const Object& stack) {
             if (integration)
                 integration->setEditionTarget(K7AppState::instance()->editionTarget(), this);
@@ -141,6 +229,7 @@ public:
                 scene = std::make_unique<GraphicsScene>(&this->world);
                 orientation = std::make_unique<OrientationWidget>(this->world);
                 orientation->setVisible(true);
+                lazyModifier = std::make_unique<LazyModifier>(this->world);
             } catch (const std::exception& error) {
                 logError(viewerChannel(), QString::fromUtf8(error.what()));
             }
@@ -261,6 +350,523 @@ public:
         });
     }
 
+    // Input.
+
+    static bool isHoldable(int key)
+    {
+        return (key >= 0x20 && key < 0x1000000) || (key >= Qt::Key_F1 && key <= Qt::Key_F35) || key == Qt::Key_Tab;
+    }
+
+    bool matches(const char* identifier, const QMouseEvent* event, int key) const
+    {
+        return mouseBindingMatches(QString::fromLatin1(identifier), event, key);
+    }
+    bool matches(const char* identifier, const QMouseEvent* event) const { return matches(identifier, event, heldKey); }
+
+    bool wheelMatches(const char* identifier, const QWheelEvent* event) const
+    {
+        return wheelBindingMatches(QString::fromLatin1(identifier), event, heldKey);
+    }
+
+    bool isIdle() const { return manipulation.state() == PaintViewer::NoManipulation; }
+
+    IViewerClickState* clickState(PaintViewer* viewer)
+    {
+        auto found = clickStates.find(viewer);
+        if (found != clickStates.end())
+            return found->second.get();
+        if (!services.createClickState)
+            return nullptr;
+        return clickStates.emplace(viewer, services.createClickState(viewer)).first->second.get();
+    }
+
+    void press(PaintViewer* viewer, QMouseEvent* event, float pressure)
+    {
+        lastGlobalMousePos = event->globalPos();
+        if (!isIdle() || viewer->manipulationKind() != PaintViewer::NoManipulation)
+            return;
+        if (!viewer->isRasterInteractive()) {
+            cameraPath(viewer, event);
+            return;
+        }
+        event->accept();
+        const bool brushTool = ToolPresenter::isBrushTool(ToolPresenter::ToolType(toolType));
+        bool skipToGizmos = false;
+        if (pickers && pickers->isMaterialPickArmed()) {
+            pickers->pickMaterial(viewer, event->pos(), editedTool);
+            viewer->requestInterfaceUpdate();
+        } else if (pickers && pickers->isColorPickerActive()) {
+            pickers->markColorPickPending();
+            viewer->requestInterfaceUpdate();
+        } else if (IViewerClickState* clone = toolType == ToolPresenter::Clone ? clickState(viewer) : nullptr; clone
+                   && (matches("CLONE_SET_SOURCE", event)
+                       || (!clone->hasSource() && startsStroke(event) != StrokeModifier::Idle))) {
+            clone->setSource(event->localPos());
+            viewer->requestInterfaceUpdate();
+        } else if (matches("CONTEXT_MENU", event) && isIdle()) {
+            // The tool pop-up opens here once the paint editor gives the core its dock; without an edited
+            // action the press goes straight to the gizmos.
+            event->ignore();
+            skipToGizmos = true;
+        } else if (ToolPresenter(editedTool).isValid() && ToolPresenter(editedTool).brush().isValid()
+            && ToolPresenter(editedTool).stampsEmitter().isValid() && toolModifier.mousePress(event, heldKey)) {
+            manipulation.setState(viewer, PaintViewer::ToolAdjustment);
+        } else {
+            cameraPath(viewer, event);
+        }
+        Q_UNUSED(brushTool);
+        if (event->isAccepted() && !skipToGizmos)
+            return;
+        if (interactive->mousePressEvent(viewer->viewerKind(), event)) {
+            manipulation.setState(viewer, PaintViewer::GizmoManipulation);
+            return;
+        }
+        if (integration && startsStroke(event, viewer) != StrokeModifier::Idle) {
+            beginEdition(viewer, event->localPos(), pressure);
+            viewer->requestInterfaceUpdate();
+        }
+    }
+
+    // The stroke kind the press starts; the stroke-status keys do not count as held.
+    int startsStroke(const QMouseEvent* event, PaintViewer* viewer = nullptr)
+    {
+        const int key
+            = heldKey == statusKey("STROKE_WITHOUT_STENCIL") || heldKey == statusKey("CONTINUE_ACTION") ? 0 : heldKey;
+        if (!viewer) {
+            for (const char* binding : { "STROKE_FREE_FORM", "STROKE_STRAIGHT_LINES", "STROKE_SNAPPED_LINES" })
+                if (matches(binding, event, key))
+                    return StrokeModifier::FreeForm;
+            return StrokeModifier::Idle;
+        }
+        return strokeModifier->acceptPress(*event, key, viewer->isTextureView() ? 8 : 4) ? strokeModifier->mode()
+                                                                                         : int(StrokeModifier::Idle);
+    }
+
+    static int statusKey(const char* identifier) { return currentModifierKey(QString::fromLatin1(identifier)); }
+
+    void cameraPath(PaintViewer* viewer, QMouseEvent* event)
+    {
+        // libQGLViewer leaves the event as it finds it: its camera took the press when an action started.
+        viewer->cameraMousePress(event);
+        if (viewer->camera()->frame()->currentMouseAction() != QGLViewer::NO_MOUSE_ACTION) {
+            event->accept();
+            if (!core->isCameraUnlocked(viewer)) {
+                QMouseEvent release(QEvent::MouseButtonRelease, event->localPos(), event->windowPos(),
+                    event->screenPos(), event->button(), Qt::NoButton, event->modifiers());
+                viewer->cameraMouseRelease(&release);
+                return;
+            }
+            const MeshHit hit = core->pickAt(viewer, event->pos(), false);
+            viewer->switchToDefaultCamera();
+            manipulation.setState(viewer, PaintViewer::CameraManipulation);
+            viewer->setPivotFromPick(hit.valid, qglviewer::Vec(hit.position.x(), hit.position.y(), hit.position.z()));
+            if (auto* snap = dynamic_cast<SnapCamera*>(viewer->camera()))
+                snap->onMousePress(event, heldKey, viewer);
+            return;
+        }
+        event->accept();
+        const MeshHit hit = core->pickAt(viewer, event->pos(), false);
+        if (matches("MATERIAL_SELECTION", event) && !viewer->isTextureView()) {
+            if (hit.valid) {
+                const Object material
+                    = DocumentPresenter(K7AppState::instance()->document()).materialByUid(hit.sceneMaterialUid);
+                if (MaterialPresenter(material).isValid()) {
+                    const QList<Object> stacks = MaterialPresenter(material).stacks();
+                    if (!stacks.isEmpty())
+                        K7AppState::instance()->setEditedStack(stacks.first());
+                }
+            }
+            return;
+        }
+        event->ignore();
+    }
+
+    void move(PaintViewer* viewer, QMouseEvent* event, float pressure)
+    {
+        lastGlobalMousePos = event->globalPos();
+        switch (viewer->manipulationKind()) {
+        case PaintViewer::CameraManipulation:
+            if (core->isCameraUnlocked(viewer)) {
+                viewer->rotateTextureView(event);
+                if (auto* snap = dynamic_cast<SnapCamera*>(viewer->camera()))
+                    snap->onMouseMove(viewer);
+                viewer->updateWholeView();
+            }
+            break;
+        case PaintViewer::Painting:
+            strokeModifier->notifyMove();
+            if (integration)
+                integration->continueEdition(event->localPos(), pressure);
+            break;
+        case PaintViewer::ToolAdjustment:
+            toolModifier.mouseMove(event);
+            viewer->requestInterfaceUpdate();
+            break;
+        case PaintViewer::GizmoManipulation:
+            interactive->mouseMoveEvent(viewer->viewerKind(), event);
+            break;
+        case PaintViewer::AutoFocus:
+        case PaintViewer::NoManipulation:
+            if (viewer->isRasterInteractive())
+                viewer->requestInterfaceUpdate();
+            interactive->mouseMoveEvent(viewer->viewerKind(), event);
+            break;
+        default:
+            break;
+        }
+        core->updateCursors();
+    }
+
+    void release(PaintViewer* viewer, QMouseEvent* event)
+    {
+        switch (viewer->manipulationKind()) {
+        case PaintViewer::CameraManipulation:
+            viewer->cameraMouseRelease(event);
+            if (auto* snap = dynamic_cast<SnapCamera*>(viewer->camera())) {
+                const bool wasSnapping = snap->isSnapping();
+                snap->onMouseRelease(viewer);
+                if (wasSnapping)
+                    viewer->updateWholeView();
+            }
+            viewer->updateWholeView();
+            break;
+        case PaintViewer::Painting:
+            strokeModifier->endStroke();
+            if (integration)
+                integration->endEdition(event->localPos());
+            for (PaintViewer* each : liveViewers())
+                each->setActive(true);
+            strokeEndTimer.restart();
+            if (toolType == ToolPresenter::Clone)
+                if (IViewerClickState* clone = clickState(viewer))
+                    clone->strokeEnded();
+            break;
+        case PaintViewer::ToolAdjustment:
+            toolModifier.mouseRelease();
+            strokeEndTimer.restart();
+            break;
+        case PaintViewer::GizmoManipulation:
+            interactive->mouseReleaseEvent(viewer->viewerKind(), event);
+            break;
+        default:
+            break;
+        }
+        if (manipulation.viewer())
+            manipulation.reset();
+    }
+
+    void keyRelease(PaintViewer* viewer, QKeyEvent* event)
+    {
+        strokeModifier->keyReleased(event->key(), QGuiApplication::queryKeyboardModifiers());
+        interactive->keyReleaseEvent(viewer->viewerKind(), event);
+        if (isHoldable(event->key()))
+            heldKey = 0;
+        keyboardUpdate(event);
+        core->updateCursors();
+    }
+
+    void keyboardUpdate(QKeyEvent* event)
+    {
+        Q_UNUSED(event);
+        const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
+        if (isIdle())
+            keyboardHelper.onKeyState(modifiers, heldKey);
+        for (PaintViewer* viewer : liveViewers())
+            if (auto* snap = dynamic_cast<SnapCamera*>(viewer->camera()))
+                snap->onModifiersChanged(modifiers, heldKey, viewer);
+    }
+
+    // Edition start.
+
+    void beginEdition(PaintViewer* viewer, QPointF position, float pressure)
+    {
+        if (!core->isPaintable(viewer->viewerKind())) {
+            core->showViewerMessages(paintabilityMessages, true);
+            strokeModifier->endStroke();
+            return;
+        }
+        const ToolPresenter::ToolType type = ToolPresenter::ToolType(toolType);
+        K7AppState* state = K7AppState::instance();
+        QUndoStack* undoStack = state->undoStackFor(state->editionTarget());
+        std::shared_ptr<IEditionDelegate> delegate;
+        if (ToolPresenter::isBrushTool(type)) {
+            delegate = std::make_shared<StrokeEditionDelegate>(
+                editedTool, state->documentRoot(), undoStack, strokeModifier.get());
+        } else if (type == ToolPresenter::Decal) {
+            auto decal = std::make_shared<GeometryDecalEditionDelegate>(
+                editedTool, state->documentRoot(), undoStack, viewer, viewer->isTextureView());
+            decalDelegate = decal;
+            decalViewer = viewer;
+            delegate = decal;
+        }
+        std::shared_ptr<StrokeCamera> camera;
+        if (viewer->isTextureView())
+            camera = std::make_shared<Stroke2DCamera>(*viewer->camera());
+        else
+            camera = std::make_shared<Stroke3DCamera>(*viewer->camera());
+        if (delegate) {
+            setDuplication(*delegate);
+            if (lazyModifier && lazyModifier->isActive())
+                delegate->setLazyDistance(lazyModifier->lazyDistance());
+            if (type == ToolPresenter::Clone) {
+                if (IViewerClickState* clone = clickState(viewer)) {
+                    const std::array<float, 2> translation = clone->cloneTranslation(position, isAligned());
+                    delegate->setCloneTranslation(translation[0], translation[1]);
+                }
+            }
+        }
+        if (!integration)
+            return;
+        integration->setEditionDelegate(delegate);
+        if (!integration->beginEdition(position, pressure, state->selectionNode(), camera))
+            return;
+        manipulation.setState(viewer, PaintViewer::Painting);
+        for (PaintViewer* each : liveViewers())
+            each->setActive(each == viewer);
+    }
+
+    // The symmetry of the viewer settings: none reads as count 0 with the identity.
+    void setDuplication(IEditionDelegate& delegate) const
+    {
+        const Object data = viewerSettings ? viewerSettings->settingsData(2) : Object();
+        const DuplicationController duplication(symmetrySettings(data));
+        uint32_t count = 0;
+        if (duplication.isMirror())
+            count = 1;
+        else if (duplication.isRadial())
+            count = duplication.radialDuplicationCount();
+        delegate.setDuplication(count, count == 0 ? PaintData::Matrix4::Identity() : duplication.duplicateMatrix());
+    }
+
+    bool isAligned() const { return ToolPresenter(editedTool).alignment() != ToolPresenter::NotAligned; }
+
+    // Cursors and the tool preview.
+
+    QCursor viewerCursor(PaintViewer* viewer)
+    {
+        if (!K7AppState::instance()->hasDocument())
+            return QCursor(Qt::ArrowCursor);
+        if (std::optional<QCursor> gizmo = interactive->cursor())
+            return *gizmo;
+        if (!viewer->isRasterInteractive())
+            return QCursor(Qt::ArrowCursor);
+        if (pickers && (pickers->isMaterialPickArmed() || pickers->isColorPickerActive()))
+            return ManipulationState::namedCursor(QStringLiteral("picker"));
+        if (!core->isPaintable(viewer->viewerKind()) || !ToolPresenter(editedTool).isValid())
+            return QCursor(Qt::ArrowCursor);
+        if (toolType == ToolPresenter::Decal)
+            return QCursor(Qt::ArrowCursor);
+        return QCursor(Qt::BlankCursor);
+    }
+
+    bool showToolPreview(PaintViewer* viewer, bool inside, int kind) const
+    {
+        if (!core->isPaintable(viewer->viewerKind()))
+            return false;
+        const QCursor* shown = QGuiApplication::overrideCursor();
+        const Qt::CursorShape shape = shown ? shown->shape() : viewer->cursor().shape();
+        if (shape != Qt::BlankCursor)
+            return false;
+        if (!ToolPresenter::isBrushTool(ToolPresenter::ToolType(toolType)))
+            return false;
+        if (pickers && pickers->isMaterialPickArmed())
+            return false;
+        return inside
+            && (kind == PaintViewer::Painting || kind == PaintViewer::ToolAdjustment
+                || kind == PaintViewer::NoManipulation);
+    }
+
+    // The edit context.
+
+    void onManipulationChanged()
+    {
+        core->updateCursors();
+        const int state = manipulation.state();
+        if (state == PaintViewer::CameraManipulation || state == PaintViewer::EnvironmentRotation)
+            strokeEndTimer.invalidate();
+        if (manipulation.viewer())
+            keyboardHelper.hide();
+        else
+            core->updatePaintableState();
+        emit core->userManipulationChanged(manipulation.viewer() != nullptr);
+    }
+
+    void setEditedTool(const Object& tool)
+    {
+        toolWatcher.reset();
+        editedTool = tool;
+        toolType = ToolPresenter(tool).toolType();
+        if (lazyModifier)
+            lazyModifier->setToolType(toolType);
+        if (tool.isValid()) {
+            toolWatcher = std::make_unique<ObjectWatcher>(tool, true);
+            connect(toolWatcher.get(), &ObjectWatcher::dataChanged, this, [this] { onToolChanged(); });
+        }
+        onToolChanged();
+        core->updateCursors();
+    }
+
+    void onToolChanged()
+    {
+        toolModifier.setTool(editedTool);
+        core->updateGizmosViewers();
+    }
+
+    void onEditedActionChanged(const Object& action)
+    {
+        K7AppState* state = K7AppState::instance();
+        setEditedTool(action.isValid() && !(action == state->editionTarget()) ? action : Object());
+    }
+
+    void onEditionTargetChanged(const Object& target)
+    {
+        const EditionTargetPresenter presenter(target);
+        if (integration) {
+            const int location = presenter.isValid() ? presenter.location() : 0;
+            if (presenter.isValid() && (location == 1 || location == 3)) {
+                layerStateWatcher = std::make_unique<ObjectMemberWatcher>(
+                    presenter.enclosingLayer(), QList<std::string> { "maskEnabled", "enabled" });
+                connect(layerStateWatcher.get(), &ObjectMemberWatcher::dataChanged, core,
+                    &PaintViewerCore::updatePaintableState);
+            } else {
+                layerStateWatcher.reset();
+            }
+        }
+        core->updatePaintableState();
+    }
+
+    // The first rule that refuses painting, as its message, its remedy and the viewer kinds it refuses.
+    struct Refusal
+    {
+        QString text;
+        int offer = 0; // 1 "Create paint layer", 2 "Create paint effect"
+        int scope = 3; // bit 0 the texture view, bit 1 the 3D view
+    };
+
+    std::optional<Refusal> firstRefusal() const
+    {
+        if (!integration)
+            return Refusal { tr("Painting is unavailable until the engine is initialized") };
+        K7AppState* state = K7AppState::instance();
+        if (!state->hasDocument())
+            return Refusal { tr("You must load a project before painting") };
+        const EditionTargetPresenter target(state->editionTarget());
+        if (!target.isValid())
+            return Refusal { tr("You must select a paintable layer to use this tool"), 1 };
+        if (target.targetKind() == 2)
+            return Refusal { tr("Painting is unavailable while editing layer properties") };
+        if (core->currentDisplayMode() == 1)
+            return Refusal { tr("Mesh maps are not paintable") };
+        const LayerPresenter layer(target.enclosingLayer());
+        if (!target.isActionGroup()) {
+            const LayerPresenter::LayerType type = layer.layerType();
+            if (type == LayerPresenter::Unknown)
+                return Refusal { tr("You must select a paintable layer to use this tool"), 1 };
+            const Object first = StackActionsPresenter(target.object()).firstSeparator();
+            if (target.targetKind() == 1 && !(target.object() == first)) {
+                if (ToolPresenter(target.object()).toolType() == ToolPresenter::AnchorPoint)
+                    return Refusal { tr("Anchor points are not paintable"), 2 };
+                return Refusal { tr("This effect is not paintable"), 2 };
+            }
+            if (type == LayerPresenter::Fill)
+                return Refusal { tr("Fill layers are not paintable"), 1 };
+            if (type == LayerPresenter::Instance)
+                return Refusal { tr("Instance layers are not paintable"), 1 };
+            return Refusal { tr("Painting in this case is not permitted") };
+        }
+        if (!target.isEnabledInHierarchy()) {
+            const Object layerObject = target.enclosingLayer();
+            if (layerObject.isValid() && !memberIsTrue(layerObject, "enabled"))
+                return Refusal { tr("Painting on a disabled layer is not permitted") };
+            if (layerObject.isValid() && !memberIsTrue(layerObject, "maskEnabled"))
+                return Refusal { tr("Painting on a disabled mask is not permitted") };
+            return Refusal { tr("Painting on a disabled action group is not permitted") };
+        }
+        if (strokeModifier->isStraightLineMode()) {
+            const ToolPresenter tool(editedTool);
+            if (!tool.isBrushTool())
+                return Refusal { tr(
+                    "Straight lines can only be used with the brush, the eraser and the projection tools.") };
+            if (tool.emitterType() == ToolPresenter::PhysicsEmitter)
+                return Refusal { tr("Straight lines can't be used with particles tools.") };
+        } else if (radialSymmetry()) {
+            return Refusal { tr("Radial Symmetry only supported in 3D view"), 0, 1 };
+        }
+        return std::nullopt;
+    }
+
+    // A member that cannot be read counts as true.
+    static bool memberIsTrue(const Object& object, const char* member)
+    {
+        try {
+            return object.getPrimitive(member).boolValue();
+        } catch (const DataException&) {
+            return true;
+        }
+    }
+
+    // A record without symmetry settings reads as no symmetry.
+    static Object symmetrySettings(const Object& viewerData)
+    {
+        if (!viewerData.isValid())
+            return Object();
+        try {
+            return viewerData.getObject("symmetrySettings");
+        } catch (const DataException&) {
+            return Object();
+        }
+    }
+
+    bool radialSymmetry() const
+    {
+        const Object data = viewerSettings ? viewerSettings->settingsData(2) : Object();
+        return DuplicationController(symmetrySettings(data)).isRadial();
+    }
+
+    void evaluatePaintable()
+    {
+        if (!isIdle())
+            return;
+        paintabilityMessages.clear();
+        try {
+            const std::optional<Refusal> refusal = firstRefusal();
+            int scope = 3;
+            if (refusal) {
+                scope = refusal->scope;
+                paintabilityMessages.emplace_back(refusal->text);
+                if (refusal->offer == 1)
+                    paintabilityMessages.emplace_back(ErrorMessageFrame::Button { tr("Create paint layer"), [this] {
+                                                                                     emit core->requestNewLayer();
+                                                                                     return true;
+                                                                                 } });
+                else if (refusal->offer == 2)
+                    paintabilityMessages.emplace_back(ErrorMessageFrame::Button { tr("Create paint effect"), [this] {
+                                                                                     emit core->requestNewPaintEffect();
+                                                                                     return true;
+                                                                                 } });
+            }
+            const bool empty = paintabilityMessages.empty();
+            const bool flags[2] = { (scope & 1) ? empty : true, (scope & 2) ? empty : true };
+            bool changed = false;
+            for (int i = 0; i < 2; ++i) {
+                if (paintable[i] != flags[i]) {
+                    paintable[i] = flags[i];
+                    changed = true;
+                }
+            }
+            if (changed)
+                core->updateCursors();
+        } catch (const DataException& error) {
+            logDebugError(viewerChannel()) << __FILE__ << __LINE__ << error.what();
+        }
+    }
+
+    static QString tr(const char* text) { return PaintViewerCore::tr(text); }
+
+    static constexpr int kStrokeGraceMs = 500;
+    static int savedToolTypeForEraser;
+    static int lastTabletPointerType;
+
     PaintViewerCore* core;
     ecs::World& world;
     ecs::ScopedEventConnection redrawConnection;
@@ -292,7 +898,25 @@ public:
     bool inEdition = false;
     std::shared_ptr<ViewportMeshSet> sceneData;
     std::unique_ptr<ShaderParameterInvalidation> shaderInvalidation;
+    ManipulationState manipulation;
+    ToolModifier toolModifier;
+    std::unique_ptr<LazyModifier> lazyModifier;
+    std::shared_ptr<StrokeBindings> strokeBindings;
+    std::unique_ptr<StrokeModifier> strokeModifier;
+    std::unique_ptr<IViewerPickers> pickers;
+    std::map<PaintViewer*, std::unique_ptr<IViewerClickState>> clickStates;
+    std::weak_ptr<GeometryDecalEditionDelegate> decalDelegate;
+    QPointer<PaintViewer> decalViewer;
+    bool paintable[2] = { false, false };
+    std::vector<ErrorMessageFrame::Item> paintabilityMessages;
+    std::unique_ptr<ObjectMemberWatcher> layerStateWatcher;
+    std::unique_ptr<ObjectWatcher> toolWatcher;
+    QElapsedTimer strokeEndTimer;
+    QPoint lastGlobalMousePos { -1, -1 };
 };
+
+int PaintViewerCore::Impl_::savedToolTypeForEraser = PaintViewerCore::kToolTypeNone;
+int PaintViewerCore::Impl_::lastTabletPointerType = 0;
 
 PaintViewerCore::PaintViewerCore(ecs::World& world, QObject* parent)
     : QObject(parent)
@@ -445,6 +1069,8 @@ void PaintViewerCore::onProjectOpened(AbstractArchive* archive, ResourceScene* m
     }
     d.integration->setEditionTarget(state->editionTarget(), this);
 
+    d.onEditionTargetChanged(state->editionTarget());
+    d.onEditedActionChanged(state->editedAction());
     updateCursors();
     emit materialsMaskUpdated();
     d.inEdition = true;
@@ -473,6 +1099,8 @@ void PaintViewerCore::onProjectAboutToClose()
         return;
     d.inEdition = false;
     emit editionStateChanged(false);
+    d.manipulation.reset();
+    d.layerStateWatcher.reset();
     OpenGlManager::runInContext([&d] {
         d.synchronizer.reset();
         d.releaseEngineIntegration();
@@ -481,6 +1109,7 @@ void PaintViewerCore::onProjectAboutToClose()
     d.synchronizer.reset();
     d.releaseEngineIntegration();
     d.sceneData.reset();
+    updatePaintableState();
     updateCursors();
     updateViewers();
     d.status.reset();
@@ -507,6 +1136,7 @@ void PaintViewerCore::requestEngineUpdate()
 void PaintViewerCore::onViewerSettingsChanged()
 {
     Impl_& d = *impl_;
+    updatePaintableState();
     if (d.scene && d.viewerSettings) {
         const Object data = d.viewerSettings->settingsData(2);
         if (data.isValid()) {
@@ -530,27 +1160,86 @@ void PaintViewerCore::onViewerSettingsChanged()
     updateViewers();
 }
 
+Eigen::AlignedBox3f PaintViewerCore::sceneBounds(ecs::World& world)
+{
+    Eigen::AlignedBox3f box(Eigen::Vector3f::Constant(-10.f), Eigen::Vector3f::Constant(10.f));
+    world.registry.view<ecs::Mask, ecs::Handle<K7Renderer::Renderable>>().each(
+        [&](ecs::Entity entity, ecs::Mask& mask, ecs::Handle<K7Renderer::Renderable>& handle) {
+            const K7Renderer::Renderable* renderable = handle.get();
+            if (!mask.enabled || !renderable)
+                return;
+            const std::optional<Eigen::AlignedBox3f> own = renderable->boundingBox();
+            if (!own)
+                return;
+            const auto* transform = world.registry.try_get<ecs::Transform3D>(entity);
+            if (!transform) {
+                box.extend(*own);
+                return;
+            }
+            const Eigen::Matrix4f matrix = transform->world();
+            for (int corner = 0; corner < 8; ++corner) {
+                const Eigen::Vector3f point = own->corner(Eigen::AlignedBox3f::CornerType(corner));
+                box.extend((matrix * point.homogeneous()).head<3>());
+            }
+        });
+    return box;
+}
+
 void PaintViewerCore::prepareFrame()
 {
     Impl_& d = *impl_;
-    if (!d.scene)
+    if (d.scene) {
+        OpenGlManager::runWithContextData([&d](OglUtils::OglContextData& context) {
+            if (d.synchronizer) {
+                d.synchronizer->synchronizeDisplaySettings();
+                d.synchronizer->synchronizeMeshMaps();
+            }
+            d.scene->update(context);
+        });
+    }
+    if (!d.sceneData)
         return;
-    OpenGlManager::runWithContextData([&d](OglUtils::OglContextData& context) {
-        if (d.synchronizer)
-            d.synchronizer->synchronizeDisplaySettings();
-        d.scene->update(context);
-    });
+    const QList<PaintViewer*> viewers = d.liveViewers();
+    bool any3D = false;
+    for (PaintViewer* viewer : viewers)
+        any3D = any3D || !viewer->isTextureView();
+    if (!any3D)
+        return;
+    const Eigen::AlignedBox3f box = sceneBounds(d.world);
+    for (PaintViewer* viewer : viewers)
+        if (!viewer->isTextureView())
+            viewer->fitSceneBounds(box);
 }
 
 void PaintViewerCore::prepareViewerFrame(PaintViewer* viewer)
 {
+    Impl_& d = *impl_;
+    viewer->updateCameraMatrices();
+    const QPoint global = d.toolModifier.isAdjusting() ? d.toolModifier.pressPosition() : QCursor::pos();
+    const QPoint cursor = viewer->mapFromGlobal(global);
+    const bool inside = viewer->rect().contains(cursor);
+    const int kind = viewer->manipulationKind();
+    const bool show = d.showToolPreview(viewer, inside, kind);
+
     ecs::ViewerAboutToDrawEvent event;
     event.viewerKind = viewer->viewerKind();
     event.camera = viewer->frameRenderer().sceneEntity().ref();
-    event.cursor = viewer->mapFromGlobal(QCursor::pos());
-    impl_->world.dispatcher.publish(event);
+    event.cursor = cursor;
+    event.toolPreviewVisible = show;
+    event.editing = kind == PaintViewer::Painting;
+    d.world.dispatcher.publish(event);
     event.camera = viewer->frameRenderer().interfaceEntity().ref();
-    impl_->world.dispatcher.publish(event);
+    d.world.dispatcher.publish(event);
+
+    const int layerBits = show ? (viewer->isTextureView() ? 8 : 4) : 0;
+    d.strokeModifier->setCursorPosition(cursor);
+    d.strokeModifier->setHoverViewFlag(layerBits);
+
+    const bool strokeGrace = d.strokeEndTimer.isValid() && d.strokeEndTimer.elapsed() < Impl_::kStrokeGraceMs;
+    viewer->setInteracting(d.computingLocker.state() != 0 || kind == PaintViewer::StencilManipulation
+        || kind == PaintViewer::Painting || kind == PaintViewer::ToolAdjustment || strokeGrace);
+    if (viewer->needsAnimationFrame() && !d.animationTimer.isActive())
+        d.animationTimer.start();
 }
 
 void PaintViewerCore::drawOverlays(PaintViewer* viewer, OglUtils::OglContextData& context)
@@ -560,8 +1249,14 @@ void PaintViewerCore::drawOverlays(PaintViewer* viewer, OglUtils::OglContextData
 
 void PaintViewerCore::updateCursors()
 {
-    for (PaintViewer* viewer : impl_->liveViewers())
-        impl_->cursorManager.setWidgetCursor(viewer, QCursor(Qt::ArrowCursor));
+    Impl_& d = *impl_;
+    const std::optional<QCursor> override = d.manipulation.overrideCursor();
+    if (override)
+        d.cursorManager.setOverrideCursor(*override);
+    else
+        d.cursorManager.restoreOverrideCursor();
+    for (PaintViewer* viewer : d.liveViewers())
+        d.cursorManager.setWidgetCursor(viewer, d.viewerCursor(viewer));
 }
 
 std::unique_ptr<ICameraDataSynchronizer> PaintViewerCore::createCameraSynchronizer(PaintViewer* viewer)
@@ -571,54 +1266,226 @@ std::unique_ptr<ICameraDataSynchronizer> PaintViewerCore::createCameraSynchroniz
     return impl_->services.createCameraSynchronizer(viewer);
 }
 
-void PaintViewerCore::mousePressed(PaintViewer* viewer, QMouseEvent* event)
+ManipulationState& PaintViewerCore::manipulationState() const
 {
+    return impl_->manipulation;
+}
+
+StrokeModifier& PaintViewerCore::strokeModifier() const
+{
+    return *impl_->strokeModifier;
+}
+
+Object PaintViewerCore::editedTool() const
+{
+    return impl_->editedTool;
+}
+
+int PaintViewerCore::editedToolType() const
+{
+    return impl_->toolType;
+}
+
+bool PaintViewerCore::isPaintable(int viewerKind) const
+{
+    return impl_->paintable[viewerKind == 1 ? 0 : 1];
+}
+
+const std::vector<ErrorMessageFrame::Item>& PaintViewerCore::paintabilityMessages() const
+{
+    return impl_->paintabilityMessages;
+}
+
+bool PaintViewerCore::isCameraUnlocked(PaintViewer* viewer)
+{
+    if (viewer->isTextureView())
+        return true;
+    ICameraDataSynchronizer* camera = viewer->cameraSynchronizer();
+    if (!camera || !camera->isSelectedCameraLocked())
+        return true;
+    const QPointer<PaintViewer> guarded(viewer);
+    ErrorMessageFrame::Button unlock { tr("Unlock it"), [guarded] {
+                                          if (guarded && guarded->cameraSynchronizer())
+                                              guarded->cameraSynchronizer()->unlockSelectedCamera();
+                                          return true;
+                                      } };
+    showViewerMessages({ tr("The camera is locked"), unlock }, true);
+    return false;
+}
+
+MeshHit PaintViewerCore::pickMesh(PaintViewer* viewer, const QPoint& point, bool maskFlag) const
+{
+    if (!impl_->integration || !impl_->sceneData)
+        return {};
+    const int mask = maskFlag || viewer->isTextureView() ? 64 : 128;
+    return Qvx::pickMesh(viewer->frameRenderer().sceneEntity().ref(), point, mask);
+}
+
+MeshHit PaintViewerCore::pickAt(PaintViewer* viewer, const QPoint& point, bool maskFlag) const
+{
+    if (!viewer->isTextureView())
+        return pickMesh(viewer, point, maskFlag);
+    MeshHit hit;
+    if (!impl_->integration || !impl_->sceneData)
+        return hit;
+    const qglviewer::Vec world = viewer->camera()->unprojectedCoordinatesOf(qglviewer::Vec(point.x(), point.y(), 0.5));
+    hit.valid = true;
+    hit.position = Eigen::Vector3f(float(world.x), float(world.y), 0.f);
+    return hit;
+}
+
+void PaintViewerCore::showViewerMessages(const std::vector<ErrorMessageFrame::Item>& messages, bool underMouseOnly)
+{
+    for (PaintViewer* viewer : impl_->liveViewers())
+        if (!underMouseOnly || viewer->underMouse())
+            viewer->showMessage(messages);
+}
+
+void PaintViewerCore::mousePressEvent(PaintViewer* viewer, QMouseEvent* event)
+{
+    if (impl_->tabletActive != 0) {
+        event->accept();
+        return;
+    }
+    impl_->press(viewer, event, -1.f);
+}
+
+void PaintViewerCore::mouseMoveEvent(PaintViewer* viewer, QMouseEvent* event)
+{
+    if (impl_->tabletActive != 0) {
+        event->accept();
+        return;
+    }
+    impl_->move(viewer, event, -1.f);
+}
+
+void PaintViewerCore::mouseReleaseEvent(PaintViewer* viewer, QMouseEvent* event)
+{
+    if (impl_->tabletActive != 0) {
+        event->accept();
+        return;
+    }
+    impl_->release(viewer, event);
+}
+
+bool PaintViewerCore::wheelEvent(PaintViewer* viewer, QWheelEvent* event)
+{
+    Impl_& d = *impl_;
+    if (d.wheelMatches("TOOL_SIZE_HARDNESS", event) && d.isIdle()) {
+        d.keyboardHelper.hide();
+        const QPoint delta = event->angleDelta();
+        const int along = std::abs(delta.y()) >= std::abs(delta.x()) ? delta.y() : delta.x();
+        d.toolModifier.changeBrushSize(float(along) * -0.25f);
+        return true;
+    }
+    if (!isCameraUnlocked(viewer))
+        return false;
     viewer->switchToDefaultCamera();
-    viewer->setManipulationKind(PaintViewer::CameraManipulation);
-    viewer->setInteracting(true);
-    viewer->cameraMousePress(event);
-    emit userManipulationChanged(true);
-}
-
-void PaintViewerCore::mouseReleased(PaintViewer* viewer, QMouseEvent* event)
-{
-    viewer->cameraMouseRelease(event);
-    viewer->setInteracting(false);
-    viewer->setManipulationKind(PaintViewer::NoManipulation);
-    viewer->updateWholeView();
-    emit userManipulationChanged(false);
-}
-
-void PaintViewerCore::mouseMoved(PaintViewer* viewer, QMouseEvent* event)
-{
-    viewer->cameraMouseMove(event);
-    if (event->buttons() != Qt::NoButton)
-        viewer->updateWholeView();
-    else
-        viewer->requestInterfaceUpdate();
-}
-
-bool PaintViewerCore::wheelTurned(PaintViewer* viewer, QWheelEvent*)
-{
-    viewer->switchToDefaultCamera();
-    viewer->updateWholeView();
+    const MeshHit hit = pickAt(viewer, event->position().toPoint(), false);
+    if (hit.valid)
+        viewer->camera()->setPivotPoint(qglviewer::Vec(hit.position.x(), hit.position.y(), hit.position.z()));
     return true;
 }
 
-void PaintViewerCore::keyPressed(PaintViewer*, QKeyEvent* event)
+void PaintViewerCore::keyPressEvent(PaintViewer* viewer, QKeyEvent* event)
 {
-    if (!event->isAutoRepeat()) {
-        impl_->heldKey = event->key();
-        impl_->keyboardHelper.onKeyState(event->modifiers(), event->key());
+    Impl_& d = *impl_;
+    if (event->isAutoRepeat())
+        return;
+    if (viewer->isRasterInteractive()) {
+        if (d.pickers)
+            d.pickers->colorPickerKey(event);
+        d.strokeModifier->keyPressed(event->key(), QGuiApplication::queryKeyboardModifiers());
     }
+    d.interactive->keyPressEvent(viewer->viewerKind(), event);
+    if (Impl_::isHoldable(event->key()))
+        d.heldKey = event->key();
+    d.keyboardUpdate(event);
+    updateCursors();
 }
 
-void PaintViewerCore::keyReleased(PaintViewer*, QKeyEvent* event)
+void PaintViewerCore::keyReleaseEvent(PaintViewer* viewer, QKeyEvent* event)
 {
-    if (!event->isAutoRepeat()) {
-        impl_->heldKey = 0;
-        impl_->keyboardHelper.onKeyState(event->modifiers(), 0);
+    if (event->isAutoRepeat())
+        return;
+    impl_->keyRelease(viewer, event);
+}
+
+void PaintViewerCore::focusInEvent(PaintViewer* viewer, QFocusEvent* event)
+{
+    impl_->strokeModifier->focusIn(viewer->isTextureView() ? 8 : 4, QGuiApplication::queryKeyboardModifiers());
+    impl_->interactive->focusEvent(viewer->viewerKind(), event);
+    updateCursors();
+}
+
+void PaintViewerCore::focusOutEvent(PaintViewer* viewer, QFocusEvent* event)
+{
+    Impl_& d = *impl_;
+    d.strokeModifier->focusOut(viewer->isTextureView() ? 8 : 4);
+    d.interactive->focusEvent(viewer->viewerKind(), event);
+    for (PaintViewer* other : d.liveViewers()) {
+        if (other->hasFocus()) {
+            viewer->requestInterfaceUpdate();
+            d.manipulation.reset();
+            return;
+        }
     }
+    if (d.heldKey != 0) {
+        QKeyEvent release(QEvent::KeyRelease, d.heldKey, QGuiApplication::queryKeyboardModifiers(), QString(), false);
+        d.keyRelease(viewer, &release);
+    }
+    d.tabletActive = 0;
+    viewer->requestInterfaceUpdate();
+    d.manipulation.reset();
+}
+
+void PaintViewerCore::tabletEvent(PaintViewer* viewer, QTabletEvent* event)
+{
+    Impl_& d = *impl_;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::TabletPress) {
+        QWidget* under = QApplication::widgetAt(event->globalPos());
+        if (under != viewer && !(under && viewer->isAncestorOf(under))) {
+            event->ignore();
+            return;
+        }
+    }
+    if (type == QEvent::TabletPress || (type == QEvent::TabletMove && event->pressure() == 0.0)) {
+        d.tabletTimer.stop();
+        d.tabletActive = 1;
+        if (type == QEvent::TabletMove)
+            d.tabletTimer.start();
+    } else if (type == QEvent::TabletRelease && d.tabletActive == 1) {
+        d.tabletTimer.start();
+    }
+    if (d.tabletActive != 1) {
+        event->accept();
+        return;
+    }
+    const QEvent::Type mouseType = type == QEvent::TabletPress ? QEvent::MouseButtonPress
+        : type == QEvent::TabletRelease                        ? QEvent::MouseButtonRelease
+                                                               : QEvent::MouseMove;
+    QMouseEvent mouse(
+        mouseType, event->posF(), event->globalPosF(), event->button(), event->buttons(), event->modifiers());
+    const float pressure = float(event->pressure());
+    if (mouseType == QEvent::MouseButtonPress)
+        d.press(viewer, &mouse, pressure);
+    else if (mouseType == QEvent::MouseButtonRelease)
+        d.release(viewer, &mouse);
+    else if (event->globalPos() != d.lastGlobalMousePos)
+        d.move(viewer, &mouse, pressure);
+
+    const int pointer = int(event->pointerType());
+    if (pointer != Impl_::lastTabletPointerType) {
+        Impl_::lastTabletPointerType = pointer;
+        if (pointer == int(QTabletEvent::Eraser)) {
+            Impl_::savedToolTypeForEraser = d.toolType;
+            emit requestTool(0);
+        } else if (Impl_::savedToolTypeForEraser != kToolTypeNone) {
+            emit requestTool(Impl_::savedToolTypeForEraser);
+        }
+    }
+    event->ignore();
 }
 
 bool PaintViewerCore::pickMaterial(PaintViewer* viewer, const QPoint& position,
@@ -692,6 +1559,11 @@ void PaintViewerCore::updateSceneDirtyViewers()
 {
     for (PaintViewer* viewer : impl_->liveViewers())
         viewer->updateIfSceneDirty();
+}
+
+void PaintViewerCore::updatePaintableState()
+{
+    impl_->evaluatePaintable();
 }
 
 } // namespace Qvx

@@ -12,9 +12,12 @@
 // Threads: the GUI thread only. GL work runs there through the OpenGL manager; the engine computes on the
 // application's render thread and its status reaches the core both directly and queued.
 #include "data/src/Object.h"
+#include "painteditor/src/ErrorMessageFrame.h"
 #include "painteditor/src/PaintViewerCoreServices.h"
+#include "renderer/src/MeshHit.h"
 #include "renderservice/src/DirtyRegion.h"
 
+#include <Eigen/Geometry>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -23,8 +26,10 @@
 #include <optional>
 #include <utility>
 
+class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
+class QTabletEvent;
 class QWheelEvent;
 
 namespace Qvx {
@@ -34,7 +39,9 @@ class EngineIntegration;
 class GraphicsScene;
 class GraphicsSceneSynchronizer;
 class ICameraDataSynchronizer;
+class ManipulationState;
 class ResourceScene;
+class StrokeModifier;
 class PaintViewer;
 struct EngineActivity;
 
@@ -86,15 +93,42 @@ public:
     void drawOverlays(PaintViewer* viewer, OglUtils::OglContextData& context);
     void updateCursors();
     std::unique_ptr<ICameraDataSynchronizer> createCameraSynchronizer(PaintViewer* viewer);
+    // The box the 3D views fit: the cube of half-size 10 about the origin grown by the world box of every
+    // enabled renderable that answers one.
+    static Eigen::AlignedBox3f sceneBounds(ecs::World& world);
 
-    // Input of the viewers.
-    void mousePressed(PaintViewer* viewer, QMouseEvent* event);
-    void mouseReleased(PaintViewer* viewer, QMouseEvent* event);
-    void mouseMoved(PaintViewer* viewer, QMouseEvent* event);
-    // true when the viewer's camera should zoom.
-    bool wheelTurned(PaintViewer* viewer, QWheelEvent* event);
-    void keyPressed(PaintViewer* viewer, QKeyEvent* event);
-    void keyReleased(PaintViewer* viewer, QKeyEvent* event);
+    // Input of the viewers. A press is offered, in order, to the pickers, the clone source, the tool modifier,
+    // the camera (with the environment rotation, the texture-set selection and the focus pick), the gizmos and
+    // last the stroke modifier, which starts painting; the moves and the release go to the one that took it.
+    void mousePressEvent(PaintViewer* viewer, QMouseEvent* event);
+    void mouseMoveEvent(PaintViewer* viewer, QMouseEvent* event);
+    void mouseReleaseEvent(PaintViewer* viewer, QMouseEvent* event);
+    // true lets the viewer run its camera's wheel handling afterwards.
+    bool wheelEvent(PaintViewer* viewer, QWheelEvent* event);
+    void keyPressEvent(PaintViewer* viewer, QKeyEvent* event);
+    void keyReleaseEvent(PaintViewer* viewer, QKeyEvent* event);
+    void focusInEvent(PaintViewer* viewer, QFocusEvent* event);
+    void focusOutEvent(PaintViewer* viewer, QFocusEvent* event);
+    void tabletEvent(PaintViewer* viewer, QTabletEvent* event);
+
+    // True for the texture view or an unlocked (or no) scene camera; else the viewers under the mouse say so.
+    bool isCameraUnlocked(PaintViewer* viewer);
+    // The mesh under the pixel: pick mask 64 with `maskFlag` or in the texture view, else 128; no hit without
+    // an open project.
+    MeshHit pickMesh(PaintViewer* viewer, const QPoint& point, bool maskFlag) const;
+    // pickMesh in the 3D view; the unprojected point of the texture view's plane there.
+    MeshHit pickAt(PaintViewer* viewer, const QPoint& point, bool maskFlag) const;
+    void showViewerMessages(const std::vector<ErrorMessageFrame::Item>& messages, bool underMouseOnly);
+
+    ManipulationState& manipulationState() const;
+    StrokeModifier& strokeModifier() const;
+    // The edited tool (an invalid handle when the edited action is no tool) and its type (14 when none).
+    Object editedTool() const;
+    int editedToolType() const;
+    // Painting is possible in the viewer kind (1 the texture view, 2 the 3D view).
+    bool isPaintable(int viewerKind) const;
+    // Why painting is refused, with the offered remedy; empty when it is allowed everywhere.
+    const std::vector<ErrorMessageFrame::Item>& paintabilityMessages() const;
 
     // The project's used material under the position (pick mask 64 in the texture view, 128 in the 3D view).
     bool pickMaterial(PaintViewer* viewer, const QPoint& position,
@@ -110,6 +144,7 @@ public slots:
     void updateViewers();
     void updateGizmosViewers();
     void updateSceneDirtyViewers();
+    void updatePaintableState();
 
 signals:
     void editionStateChanged(bool inEditionState);
@@ -117,6 +152,9 @@ signals:
     void computationEnd();
     void materialsMaskUpdated();
     void userManipulationChanged(bool userActive);
+    void requestTool(int toolType);
+    void requestNewLayer();
+    void requestNewPaintEffect();
 
 private:
     class Impl_;

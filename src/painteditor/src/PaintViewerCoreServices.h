@@ -8,8 +8,12 @@
 #include "data/src/Object.h"
 
 #include <QObject>
+#include <QPointF>
+#include <array>
 #include <functional>
 #include <memory>
+
+class QKeyEvent;
 
 namespace Qvx {
 
@@ -26,6 +30,35 @@ struct ViewerSettingsHandle
     QObject* notifier = nullptr;
 };
 
+// The clone source a viewer keeps for the clone tool (its click state).
+class IViewerClickState
+{
+public:
+    virtual ~IViewerClickState() = default;
+    virtual bool hasSource() const = 0;
+    // The source at a press position, in the viewer's widget coordinates.
+    virtual void setSource(const QPointF& position) = 0;
+    // The translation of a stroke pressed at `position`: recomputed from the source when it was set since the
+    // last stroke or the tool is not aligned, else the previous stroke's.
+    virtual std::array<float, 2> cloneTranslation(const QPointF& position, bool aligned) = 0;
+    // The stroke ended: the next aligned stroke keeps its translation.
+    virtual void strokeEnded() = 0;
+};
+
+// The material picker and the colour picker of the viewport.
+class IViewerPickers
+{
+public:
+    virtual ~IViewerPickers() = default;
+    virtual bool isMaterialPickArmed() const = 0;
+    // Picks with the tool under the position and disarms.
+    virtual void pickMaterial(PaintViewer* viewer, const QPoint& position, const Object& tool) = 0;
+    virtual bool isColorPickerActive() const = 0;
+    virtual void markColorPickPending() = 0;
+    // Escape cancels an active pick.
+    virtual void colorPickerKey(const QKeyEvent* event) = 0;
+};
+
 struct PaintViewerCoreServices
 {
     std::function<ViewerSettingsHandle()> createViewerSettings;
@@ -33,6 +66,8 @@ struct PaintViewerCoreServices
     std::function<std::unique_ptr<ICameraDataSynchronizer>(PaintViewer*)> createCameraSynchronizer;
     // The general setting "Only display the selected material when painting".
     std::function<bool()> onlySelectedMaterialWhenPainting;
+    std::function<std::unique_ptr<IViewerClickState>(PaintViewer*)> createClickState;
+    std::function<std::unique_ptr<IViewerPickers>()> createPickers;
 
     // The record the paint editor installs (empty factories until the modules exist).
     static PaintViewerCoreServices& installed();

@@ -355,8 +355,8 @@ TEST_F(PaintViewerCoreTest, MovingASceneCameraSwitchesToTheDefaultOneAndTheMessa
 
     const QString label = QStringLiteral("A scene camera with a label far wider than the button may show");
     made->selected = label;
-    QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, QPoint(60, 50));
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::AltModifier, QPoint(50, 50));
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::AltModifier, QPoint(60, 50));
     EXPECT_TRUE(made->selected.isEmpty());
     ErrorMessageFrame* frame = view3D->messageFrame();
     ASSERT_TRUE(frame->isVisible());
@@ -374,8 +374,8 @@ TEST_F(PaintViewerCoreTest, MovingASceneCameraSwitchesToTheDefaultOneAndTheMessa
 
     // The default camera moves without a message.
     made->selected.clear();
-    QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, QPoint(60, 50));
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::AltModifier, QPoint(50, 50));
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::AltModifier, QPoint(60, 50));
     EXPECT_FALSE(frame->isVisible());
 
     core->onProjectAboutToClose();
