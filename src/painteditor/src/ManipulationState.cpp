@@ -4,10 +4,13 @@
 #include "painteditor/src/PaintViewer.h"
 #include "renderer/src/InteractiveViewportSystem.h"
 
+#include <QFile>
 #include <QGLViewer/camera.h>
 #include <QGLViewer/manipulatedCameraFrame.h>
 #include <QHash>
-#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 
 namespace Qvx {
 
@@ -29,7 +32,15 @@ QCursor ManipulationState::namedCursor(const QString& name)
     if (found != cursors.constEnd())
         return *found;
     initPaintEditorResources();
-    const QPixmap pixmap = QIcon(QStringLiteral("style:painteditor/cursors/%1.svg").arg(name)).pixmap(QSize(32, 32));
+    // The style may restyle the cursors; the bundled ones stand in where it has none.
+    const QString file = QStringLiteral("painteditor/cursors/%1.svg").arg(name);
+    const QString styled = QStringLiteral("style:") + file;
+    QSvgRenderer renderer(QFile::exists(styled) ? styled : QStringLiteral(":/") + file);
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    painter.end();
     const bool picker = name == QLatin1String("picker");
     const QCursor cursor(pixmap, picker ? 7 : 16, picker ? 27 : 16);
     cursors.insert(name, cursor);

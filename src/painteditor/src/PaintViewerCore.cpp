@@ -629,9 +629,12 @@ public:
     void setDuplication(IEditionDelegate& delegate) const
     {
         const Object data = viewerSettings ? viewerSettings->settingsData(2) : Object();
-        const DuplicationController duplication(symmetrySettings(data));
+        const Object settings = symmetrySettings(data);
+        const DuplicationController duplication(settings);
         uint32_t count = 0;
-        if (duplication.isMirror())
+        if (!settings.isValid())
+            count = 0;
+        else if (duplication.isMirror())
             count = 1;
         else if (duplication.isRadial())
             count = duplication.radialDuplicationCount();
@@ -722,6 +725,7 @@ public:
     {
         const EditionTargetPresenter presenter(target);
         if (integration) {
+            integration->setEditionTarget(target, this);
             const int location = presenter.isValid() ? presenter.location() : 0;
             if (presenter.isValid() && (location == 1 || location == 3)) {
                 layerStateWatcher = std::make_unique<ObjectMemberWatcher>(
@@ -819,8 +823,8 @@ public:
 
     bool radialSymmetry() const
     {
-        const Object data = viewerSettings ? viewerSettings->settingsData(2) : Object();
-        return DuplicationController(symmetrySettings(data)).isRadial();
+        const Object settings = symmetrySettings(viewerSettings ? viewerSettings->settingsData(2) : Object());
+        return settings.isValid() && DuplicationController(settings).isRadial();
     }
 
     void evaluatePaintable()

@@ -10,12 +10,15 @@
 #include "archive/src/FileSystemArchive.h"
 #include "data/src/DataContext.h"
 #include "datautils/src/MaterialPresenter.h"
+#include "datautils/src/PaintToolDefaults.h"
 #include "engineintegration/src/EngineIntegration.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7paint/src/MeshImport.h"
 #include "k7paint/src/SceneDoc.h"
 #include "k7paint/tests/CubeObjFixture.h"
+#include "k7settings/src/DefaultShortcuts.h"
+#include "k7settings/src/ShortcutSettings.h"
 #include "log/tests/RecordingDelegate.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OpenGlManager.h"
@@ -24,11 +27,15 @@
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/ICameraDataSynchronizer.h"
+#include "painteditor/src/ManipulationState.h"
 #include "painteditor/src/PaintDocument.h"
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/ViewerFrameRenderer.h"
 #include "painteditor/src/ViewerSettingsDefaults.h"
+#include "renderer/src/Handle.h"
 #include "renderer/src/Mask.h"
+#include "renderer/src/Renderable.h"
+#include "renderer/src/Transform.h"
 #include "renderer/src/World.h"
 #include "resources/src/ResourceScene.h"
 #include "resources/src/ResourceUrl.h"
@@ -44,9 +51,12 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTabletEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QUndoStack>
 #include <gtest/gtest.h>
 
 namespace Qvx::test {
@@ -321,6 +331,9 @@ class FakeCameraSynchronizer : public ICameraDataSynchronizer
 {
 public:
     QString selected;
+    bool locked = false;
+    bool isSelectedCameraLocked() const override { return locked; }
+    void unlockSelectedCamera() override { locked = false; }
     void applyCameraFrameSettings() override { }
     void refreshProjection() override { }
     bool switchToDefaultCamera(QString* previousLabel) override
@@ -333,9 +346,9 @@ public:
     void selectCamera(const QString& label) override { selected = label; }
 };
 
-TEST_F(PaintViewerCoreTest, MovingASceneCameraSwitchesToTheDefaultOneAndTheMessageBringsItBack)
+// A core whose 3D viewers get fake camera synchronizers; the last one made lands in `made`.
+std::unique_ptr<PaintViewerCore> coreWithFakeCameras(ecs::World& world, FakeCameraSynchronizer*& made)
 {
-    FakeCameraSynchronizer* made = nullptr;
     PaintViewerCoreServices& services = PaintViewerCoreServices::installed();
     const PaintViewerCoreServices saved = services;
     services.createCameraSynchronizer = [&made](PaintViewer*) {
@@ -343,9 +356,16 @@ TEST_F(PaintViewerCoreTest, MovingASceneCameraSwitchesToTheDefaultOneAndTheMessa
         made = synchronizer.get();
         return std::unique_ptr<ICameraDataSynchronizer>(std::move(synchronizer));
     };
-    core.reset();
-    core = std::make_unique<PaintViewerCore>(world);
+    auto core = std::make_unique<PaintViewerCore>(world);
     services = saved;
+    return core;
+}
+
+TEST_F(PaintViewerCoreTest, MovingASceneCameraSwitchesToTheDefaultOneAndTheMessageBringsItBack)
+{
+    FakeCameraSynchronizer* made = nullptr;
+    core.reset();
+    core = coreWithFakeCameras(world, made);
     ASSERT_NO_FATAL_FAILURE(showViewers());
     ASSERT_NO_FATAL_FAILURE(openCubeProject());
     core->onProjectOpened(nullptr, scene, document);
@@ -517,6 +537,311 @@ TEST_F(PaintViewerCoreTest, ReopeningMakesANewMainAndDestroyingTheCoreReleasesIt
     core.reset();
     EXPECT_TRUE(synchronizerAliveAtRelease);
     EXPECT_TRUE(synchronizer.isNull());
+}
+
+// The viewer settings' 3D record with no symmetry settings reads as no symmetry.
+Object firstActionGroup(const Object& document)
+{
+    const Object material = document.getObjectAt("materials", 0);
+    const Object layers = material.getObjectAt("stacks", 0).getObject("stack");
+    return layers.getObjectAt("items", 0).getObject("actions").getObjectAt("items", 0);
+}
+
+// A left drag over the 3D view of an opened project reaches the stroke delegate through the engine
+// integration: one "Add stroke" on the project's undo stack, the manipulation announced and ended, and the
+// cursor blank over a paintable view.
+TEST_F(PaintViewerCoreTest, ALeftDragOverTheThreeDViewAddsOneUndoableStroke)
+{
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    core->onProjectOpened(nullptr, scene, document);
+    frameOf(view3D);
+    K7AppState* state = K7AppState::instance();
+    Object tool = paint->dataContext()->createObject("DataActionPaint");
+    initializePaintAction(tool);
+    state->setEditionTarget(firstActionGroup(document));
+    state->setEditedAction(tool);
+    ASSERT_TRUE(core->isPaintable(2)) << core->paintabilityMessages().size();
+    EXPECT_EQ(core->editedToolType(), 1);
+    EXPECT_EQ(view3D->cursor().shape(), Qt::BlankCursor);
+    frameOf(view3D);
+
+    QSignalSpy manipulating(core.get(), &PaintViewerCore::userManipulationChanged);
+    QUndoStack* undo = state->undoStack();
+    const int before = undo->count();
+    const QPoint centre = view3D->rect().center();
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, centre - QPoint(20, 0));
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::Painting);
+    EXPECT_FALSE(view2D->isActive());
+    for (int i = 1; i <= 20; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(centre + QPoint(2 * i - 20, 0)),
+            view3D->mapToGlobal(centre + QPoint(2 * i - 20, 0)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view3D, &move);
+    }
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, centre + QPoint(20, 0));
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::NoManipulation);
+    EXPECT_TRUE(view2D->isActive());
+    ASSERT_EQ(undo->count(), before + 1);
+    EXPECT_EQ(undo->text(before), QStringLiteral("Add stroke"));
+    ASSERT_EQ(manipulating.size(), 2);
+    EXPECT_TRUE(manipulating.at(0).at(0).toBool());
+    EXPECT_FALSE(manipulating.at(1).at(0).toBool());
+
+    // The fill tool has no delegate: no edition starts and nothing is added.
+    Object fill = paint->dataContext()->createObject("DataActionFill");
+    state->setEditedAction(fill);
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::NoManipulation);
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(undo->count(), before + 1);
+    core->onProjectAboutToClose();
+}
+
+// Why painting is refused, in the order of the rules, and what a press over the refused view shows.
+TEST_F(PaintViewerCoreTest, PaintingIsRefusedWithTheReasonAndTheRemedyItOffers)
+{
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    const auto texts = [this] {
+        QStringList list;
+        for (const ErrorMessageFrame::Item& item : core->paintabilityMessages()) {
+            if (const auto* text = std::get_if<QString>(&item))
+                list << *text;
+            else
+                list << QStringLiteral("<btn>%1</btn>").arg(std::get<ErrorMessageFrame::Button>(item).caption);
+        }
+        return list;
+    };
+    core->updatePaintableState();
+    EXPECT_FALSE(core->isPaintable(1));
+    EXPECT_FALSE(core->isPaintable(2));
+    EXPECT_EQ(texts(), QStringList { QStringLiteral("Painting is unavailable until the engine is initialized") });
+
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    core->onProjectOpened(nullptr, scene, document);
+    K7AppState* state = K7AppState::instance();
+    Object tool = paint->dataContext()->createObject("DataActionPaint");
+    initializePaintAction(tool);
+    state->setEditedAction(tool);
+    const Object group = firstActionGroup(document);
+    Object layer = group.parent().parent();
+    struct Case
+    {
+        const char* name;
+        Object target;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        { "no target", Object(),
+            { QStringLiteral("You must select a paintable layer to use this tool"),
+                QStringLiteral("<btn>Create paint layer</btn>") } },
+        { "the layer itself", layer, { QStringLiteral("Painting is unavailable while editing layer properties") } },
+        { "the layer's action group", group, {} },
+    };
+    for (const Case& c : cases) {
+        state->setEditionTarget(c.target);
+        EXPECT_EQ(texts(), c.expected) << c.name;
+        EXPECT_EQ(core->isPaintable(2), c.expected.isEmpty()) << c.name;
+    }
+
+    // A disabled layer refuses its action group until it is enabled again.
+    layer.setPrimitive("enabled", Primitive(false));
+    EXPECT_EQ(texts(), QStringList { QStringLiteral("Painting on a disabled layer is not permitted") });
+    layer.setPrimitive("enabled", Primitive(true));
+    EXPECT_TRUE(texts().isEmpty());
+
+    // A press over the refused view tells why and offers the layer; the button asks for it once.
+    state->setEditionTarget(Object());
+    QSignalSpy requested(core.get(), &PaintViewerCore::requestNewLayer);
+    const QPoint centre = view3D->rect().center();
+    QTest::mouseMove(view3D, centre);
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::NoManipulation);
+    EXPECT_EQ(view3D->cursor().shape(), Qt::ArrowCursor);
+    ErrorMessageFrame* frame = view3D->messageFrame();
+    EXPECT_EQ(frame->key(),
+        QStringLiteral("You must select a paintable layer to use this tool<btn>Create paint layer</btn>"));
+    if (QPushButton* button = frame->findChild<QPushButton*>())
+        QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(requested.size(), 1);
+    core->onProjectAboutToClose();
+}
+
+// The viewport's bindings land in the shortcut registry with their labels and defaults.
+TEST_F(PaintViewerCoreTest, TheViewportBindingsAreRegisteredWithTheirDefaults)
+{
+    core.reset();
+    auto registry = std::make_unique<ShortcutSettings_>();
+    core = std::make_unique<PaintViewerCore>(world);
+    EXPECT_EQ(std::size(kMouseShortcutDefaults), 19u);
+    for (const MouseShortcutDefault& row : kMouseShortcutDefaults) {
+        int key = -1;
+        Qt::KeyboardModifiers modifiers;
+        int button = 0;
+        ASSERT_TRUE(registry->mouseShortcut(QLatin1String(row.identifier), key, modifiers, button)) << row.identifier;
+        EXPECT_EQ(int(modifiers), row.modifiers) << row.identifier;
+        EXPECT_EQ(button, row.button) << row.identifier;
+        EXPECT_EQ(key, row.key) << row.identifier;
+    }
+    EXPECT_EQ(registry->modifierKey(QStringLiteral("STROKE_WITHOUT_STENCIL")), int(Qt::Key_N));
+    EXPECT_EQ(registry->modifierKey(QStringLiteral("CONTINUE_ACTION")), int(Qt::Key_A));
+    core.reset();
+}
+
+// A camera drag chooses its cursor by the camera's action and the view's kind; a locked scene camera is
+// refused with the lock message, and its "Unlock it" lets the next drag through.
+TEST_F(PaintViewerCoreTest, CameraDragsShowTheirCursorAndALockedCameraRefusesThem)
+{
+    FakeCameraSynchronizer* made = nullptr;
+    core.reset();
+    core = coreWithFakeCameras(world, made);
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    const auto overridden = [] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor ? cursor->pixmap().toImage() : QImage();
+    };
+    struct Case
+    {
+        PaintViewer* viewer;
+        Qt::MouseButton button;
+        const char* cursor;
+    };
+    const Case cases[] = {
+        { view2D, Qt::LeftButton, "rotate2d" },
+        { view3D, Qt::LeftButton, "rotate" },
+        { view2D, Qt::RightButton, "zoom" },
+        { view3D, Qt::RightButton, "zoom" },
+        { view3D, Qt::MiddleButton, "translate" },
+    };
+    for (const Case& c : cases) {
+        const QPoint centre = c.viewer->rect().center();
+        QTest::mousePress(c.viewer, c.button, Qt::AltModifier, centre);
+        EXPECT_EQ(c.viewer->manipulationKind(), PaintViewer::CameraManipulation) << c.cursor;
+        EXPECT_EQ(overridden(), ManipulationState::namedCursor(QLatin1String(c.cursor)).pixmap().toImage()) << c.cursor;
+        QTest::mouseRelease(c.viewer, c.button, Qt::AltModifier, centre);
+        EXPECT_EQ(c.viewer->manipulationKind(), PaintViewer::NoManipulation) << c.cursor;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.cursor;
+    }
+    const QImage picker = ManipulationState::namedCursor(QStringLiteral("picker")).pixmap().toImage();
+    EXPECT_EQ(picker.size(), QSize(32, 32));
+    EXPECT_EQ(ManipulationState::namedCursor(QStringLiteral("picker")).hotSpot(), QPoint(7, 27));
+    EXPECT_EQ(ManipulationState::namedCursor(QStringLiteral("zoom")).hotSpot(), QPoint(16, 16));
+
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    core->onProjectOpened(nullptr, scene, document);
+    ASSERT_NE(made, nullptr);
+    made->locked = true;
+    const QPoint centre = view3D->rect().center();
+    QTest::mouseMove(view3D, centre);
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::AltModifier, centre);
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::NoManipulation);
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::AltModifier, centre);
+    ErrorMessageFrame* frame = view3D->messageFrame();
+    EXPECT_EQ(frame->key(), QStringLiteral("The camera is locked<btn>Unlock it</btn>"));
+    // The texture view has no scene camera to lock.
+    QTest::mousePress(view2D, Qt::LeftButton, Qt::AltModifier, view2D->rect().center());
+    EXPECT_EQ(view2D->manipulationKind(), PaintViewer::CameraManipulation);
+    QTest::mouseRelease(view2D, Qt::LeftButton, Qt::AltModifier, view2D->rect().center());
+    if (QPushButton* button = frame->findChild<QPushButton*>())
+        QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(made->locked);
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::AltModifier, centre);
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::CameraManipulation);
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::AltModifier, centre);
+    core->onProjectAboutToClose();
+}
+
+// The pen drives the viewers while it is near: the mouse events the window system adds are dropped until 200 ms
+// after the pen last hovered, and turning the pen over asks for the eraser and then the tool used before.
+TEST_F(PaintViewerCoreTest, ThePenGatesTheMouseAndItsEraserEndSwitchesTools)
+{
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    core->onProjectOpened(nullptr, scene, document);
+    Object tool = paint->dataContext()->createObject("DataActionPaint");
+    initializePaintAction(tool);
+    K7AppState::instance()->setEditedAction(tool);
+    const QPoint centre = view3D->rect().center();
+    const QPointF global = view3D->mapToGlobal(centre);
+    const auto tablet = [&](QEvent::Type type, QTabletEvent::PointerType pointer, qreal pressure) {
+        QTabletEvent event(type, QPointF(centre), global, QTabletEvent::Stylus, pointer, pressure, 0, 0, 0.0, 0.0, 0,
+            Qt::NoModifier, 1, Qt::NoButton, Qt::NoButton);
+        QApplication::sendEvent(view3D, &event);
+    };
+    // The pen ends the previous run of the program's pointer type, if any.
+    tablet(QEvent::TabletMove, QTabletEvent::Pen, 0.0);
+    QSignalSpy requested(core.get(), &PaintViewerCore::requestTool);
+    tablet(QEvent::TabletMove, QTabletEvent::Eraser, 0.0);
+    tablet(QEvent::TabletMove, QTabletEvent::Pen, 0.0);
+    ASSERT_EQ(requested.size(), 2);
+    EXPECT_EQ(requested.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(requested.at(1).at(0).toInt(), 1);
+
+    // Within 200 ms of the hover a mouse press is dropped; after it the camera takes it.
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::AltModifier, centre);
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::NoManipulation);
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::AltModifier, centre);
+    QTest::qWait(300);
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::AltModifier, centre);
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::CameraManipulation);
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::AltModifier, centre);
+    core->onProjectAboutToClose();
+}
+
+// A renderable answering a fixed box.
+class BoxRenderable : public K7Renderer::Renderable
+{
+public:
+    explicit BoxRenderable(const Eigen::AlignedBox3f& box)
+        : box_(box)
+    {
+    }
+    void render(K7Renderer::DrawList&, const K7Renderer::DrawParameters&, OglUtils::OglContextData&) override { }
+    std::optional<Eigen::AlignedBox3f> boundingBox() const override { return box_; }
+
+private:
+    Eigen::AlignedBox3f box_;
+};
+
+// The 3D views fit the start cube grown by the world boxes of the enabled renderables.
+TEST(PaintViewerSceneBounds, TheStartCubeGrowsByTheEnabledRenderablesWorldBoxes)
+{
+    ecs::World world;
+    const Eigen::AlignedBox3f start(Eigen::Vector3f::Constant(-10.f), Eigen::Vector3f::Constant(10.f));
+    Eigen::AlignedBox3f box = PaintViewerCore::sceneBounds(world);
+    EXPECT_TRUE(box.isApprox(start));
+    EXPECT_NEAR(box.diagonal().norm() * 0.5f, 17.3205f, 1e-3f);
+
+    BoxRenderable far(Eigen::AlignedBox3f(Eigen::Vector3f(100, 0, 0), Eigen::Vector3f(101, 1, 1)));
+    BoxRenderable hidden(Eigen::AlignedBox3f(Eigen::Vector3f(0, 0, -500), Eigen::Vector3f(1, 1, -499)));
+    BoxRenderable turned(Eigen::AlignedBox3f(Eigen::Vector3f(0, -1, 0), Eigen::Vector3f(20, 1, 1)));
+    const auto add = [&world](BoxRenderable& renderable, bool enabled) {
+        const ecs::Entity entity = world.registry.create();
+        ecs::Mask mask;
+        mask.enabled = enabled;
+        world.registry.emplace<ecs::Mask>(entity, mask);
+        world.registry.emplace<ecs::Handle<K7Renderer::Renderable>>(
+            entity, ecs::Handle<K7Renderer::Renderable>::borrowed(&renderable));
+        return entity;
+    };
+    add(far, true);
+    add(hidden, false);
+    box = PaintViewerCore::sceneBounds(world);
+    EXPECT_TRUE(box.isApprox(Eigen::AlignedBox3f(Eigen::Vector3f(-10, -10, -10), Eigen::Vector3f(101, 10, 10))));
+
+    // 45 degrees about z through a parent: the rotated corners' box, wider in y than the unrotated one.
+    const ecs::Entity child = add(turned, true);
+    const ecs::Entity parent = world.registry.create();
+    ecs::Transform3D up;
+    up.local.block<3, 3>(0, 0) = Eigen::AngleAxisf(float(M_PI / 4), Eigen::Vector3f::UnitZ()).toRotationMatrix();
+    world.registry.emplace<ecs::Transform3D>(parent, up);
+    ecs::Transform3D own;
+    own.parent = ecs::EntityRef { &world, parent };
+    world.registry.emplace<ecs::Transform3D>(child, own);
+    box = PaintViewerCore::sceneBounds(world);
+    const float s = std::sqrt(0.5f);
+    EXPECT_NEAR(box.max().y(), 21.f * s, 1e-4f);
+    EXPECT_NEAR(box.max().x(), 101.f, 1e-4f);
 }
 
 } // namespace
