@@ -1180,11 +1180,12 @@ Eigen::AlignedBox3f PaintViewerCore::sceneBounds(ecs::World& world)
                 box.extend(*own);
                 return;
             }
+            // The box of the eight transformed corners, from the centre and the half extents: the corners'
+            // minimum and maximum without transforming each of them.
             const Eigen::Matrix4f matrix = transform->world();
-            for (int corner = 0; corner < 8; ++corner) {
-                const Eigen::Vector3f point = own->corner(Eigen::AlignedBox3f::CornerType(corner));
-                box.extend((matrix * point.homogeneous()).head<3>());
-            }
+            const Eigen::Vector3f centre = matrix.topLeftCorner<3, 3>() * own->center() + matrix.topRightCorner<3, 1>();
+            const Eigen::Vector3f half = matrix.topLeftCorner<3, 3>().cwiseAbs() * (own->sizes() * 0.5f);
+            box.extend(Eigen::AlignedBox3f(centre - half, centre + half));
         });
     return box;
 }

@@ -5,6 +5,7 @@
 
 #include "painteditor/src/PaintViewerCore.h"
 
+#include "BoxRenderable.h"
 #include "ViewerTestQuad.h"
 #include "WaitFor.h"
 #include "archive/src/FileSystemArchive.h"
@@ -787,21 +788,6 @@ TEST_F(PaintViewerCoreTest, ThePenGatesTheMouseAndItsEraserEndSwitchesTools)
     QTest::mouseRelease(view3D, Qt::LeftButton, Qt::AltModifier, centre);
     core->onProjectAboutToClose();
 }
-
-// A renderable answering a fixed box.
-class BoxRenderable : public K7Renderer::Renderable
-{
-public:
-    explicit BoxRenderable(const Eigen::AlignedBox3f& box)
-        : box_(box)
-    {
-    }
-    void render(K7Renderer::DrawList&, const K7Renderer::DrawParameters&, OglUtils::OglContextData&) override { }
-    std::optional<Eigen::AlignedBox3f> boundingBox() const override { return box_; }
-
-private:
-    Eigen::AlignedBox3f box_;
-};
 
 // The 3D views fit the start cube grown by the world boxes of the enabled renderables.
 TEST(PaintViewerSceneBounds, TheStartCubeGrowsByTheEnabledRenderablesWorldBoxes)
