@@ -1237,6 +1237,10 @@ void PaintViewerCore::prepareViewerFrame(PaintViewer* viewer)
     d.world.dispatcher.publish(event);
 
     const int layerBits = show ? (viewer->isTextureView() ? 8 : 4) : 0;
+    if (d.lazyModifier) {
+        d.lazyModifier->setCursorPosition(cursor);
+        d.lazyModifier->setViewMask(d.strokeModifier->isStraightLineMode() ? 0 : layerBits);
+    }
     d.strokeModifier->setCursorPosition(cursor);
     d.strokeModifier->setHoverViewFlag(layerBits);
 
