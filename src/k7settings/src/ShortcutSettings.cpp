@@ -125,12 +125,6 @@ Binding* ShortcutSettings_::Impl_::insert(
     return raw;
 }
 
-template <typename Binding> Binding* ShortcutSettings_::Impl_::find(const Map<Binding>& map, const QString& identifier)
-{
-    const auto it = map.find(identifier);
-    return it == map.end() ? nullptr : it->second.get();
-}
-
 QList<ShortcutBinding*> ShortcutSettings_::Impl_::allBindings() const
 {
     QList<ShortcutBinding*> all;

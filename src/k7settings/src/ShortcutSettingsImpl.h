@@ -31,7 +31,12 @@ public:
     // Connects a new binding as the registry needs and keeps it under `identifier`.
     template <typename Binding>
     Binding* insert(Map<Binding>& map, const QString& identifier, std::unique_ptr<Binding> binding);
-    template <typename Binding> static Binding* find(const Map<Binding>& map, const QString& identifier);
+    // Defined here: the upgrade steps in another file call it too.
+    template <typename Binding> static Binding* find(const Map<Binding>& map, const QString& identifier)
+    {
+        const auto it = map.find(identifier);
+        return it == map.end() ? nullptr : it->second.get();
+    }
     // Every binding: actions, then mouse bindings, then modifiers, each in identifier order.
     QList<ShortcutBinding*> allBindings() const;
 
