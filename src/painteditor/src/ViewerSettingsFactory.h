@@ -1,0 +1,19 @@
+#pragma once
+
+// The paint viewer core reaches the display settings through PaintViewerCoreServices::createViewerSettings;
+// this installs the factory that makes the one "Display Settings" dock (Qvx::ViewerSettings) for it. The
+// paint editor's start-up calls installViewerSettingsFactory once, before it makes the core.
+//
+// GUI thread only.
+
+namespace Qvx {
+
+class ISceneViewerSettings;
+class ViewerSettings;
+
+void installViewerSettingsFactory();
+
+// The dock behind the settings the factory made; null for other settings or once the dock is gone.
+ViewerSettings* viewerSettingsOf(const ISceneViewerSettings* settings);
+
+} // namespace Qvx
