@@ -48,8 +48,10 @@ public:
 class GlobalRecorder
 {
 public:
+    // Not QSharedPointer::create: inlined into a test body at -O3, GCC warns that the half-made pointer of its
+    // failure path may be read uninitialised.
     GlobalRecorder()
-        : recorder(QSharedPointer<RecordingDelegate>::create())
+        : recorder(new RecordingDelegate)
     {
         LogManager_::instance()->stopBuffering();
         LogManager_::instance()->addDelegate(recorder);
