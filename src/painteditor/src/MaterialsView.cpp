@@ -2,6 +2,7 @@
 
 #include "k7widgets/src/SizeWidget.h"
 #include "k7widgets/src/Style.h"
+#include "painteditor/src/TextureSetSelection.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -11,9 +12,39 @@ namespace Qvx {
 
 namespace {
 
+TextureSetSelection selectionOf(const K7AppState::MaterialHandles& sets)
+{
+    TextureSetSelection::Handles handles;
+    handles.reserve(sets.size());
+    for (const K7AppState::MaterialHandle& set : sets)
+        handles.append(DataHandle<PaintData::DataMaterial>(set.object));
+    return TextureSetSelection(std::move(handles));
+}
+
+// The paint editor's texture-set selection answers unless another one is installed.
+class SelectionResolution final : public ITextureSetResolution
+{
+public:
+    std::optional<PaintData::Int2> commonResolutionLog2(const K7AppState::MaterialHandles& sets) const override
+    {
+        return selectionOf(sets).commonResolution();
+    }
+    void setTextureSetsResolution(
+        const K7AppState::MaterialHandles& sets, const PaintData::Int2& resolutionLog2, QUndoStack* stack) override
+    {
+        selectionOf(sets).setResolution(resolutionLog2, stack);
+    }
+};
+
+ITextureSetResolution* builtInResolution()
+{
+    static SelectionResolution selection;
+    return &selection;
+}
+
 ITextureSetResolution*& installedResolution()
 {
-    static ITextureSetResolution* resolution = nullptr;
+    static ITextureSetResolution* resolution = builtInResolution();
     return resolution;
 }
 
@@ -24,7 +55,7 @@ constexpr int kMaxSizeLog2 = 12;
 
 void setTextureSetResolution(ITextureSetResolution* resolution)
 {
-    installedResolution() = resolution;
+    installedResolution() = resolution ? resolution : builtInResolution();
 }
 
 ITextureSetResolution* textureSetResolution()

@@ -13,8 +13,8 @@ namespace Qvx {
 
 class SizeWidget;
 
-// The two texture-set operations the multi-selection panel needs, provided by the paint editor's texture-set
-// selection; installed at start-up.
+// The two texture-set operations the multi-selection panel needs; the paint editor's texture-set selection
+// (TextureSetSelection) answers unless another implementation is installed.
 class ITextureSetResolution
 {
 public:
@@ -26,7 +26,7 @@ public:
         const K7AppState::MaterialHandles& sets, const PaintData::Int2& resolutionLog2, QUndoStack* stack)
         = 0;
 };
-// Not owned; null uninstalls.
+// Not owned; null brings the texture-set selection back.
 void setTextureSetResolution(ITextureSetResolution* resolution);
 ITextureSetResolution* textureSetResolution();
 

@@ -434,38 +434,8 @@ TEST_F(ToolBarTest, TheToolViewFollowsTheEditedToolAndTheUiMode)
     EXPECT_TRUE(lazyMouse->isHidden());
 }
 
-// Stands in for the paint editor's texture-set selection.
-struct FakeResolution : ITextureSetResolution
-{
-    std::optional<PaintData::Int2> commonResolutionLog2(const K7AppState::MaterialHandles& sets) const override
-    {
-        std::optional<PaintData::Int2> common;
-        for (const auto& set : sets) {
-            const PaintData::Int2 size = set.object.getPrimitive("resolutionLog2").int2Value();
-            if (common && *common != size)
-                return std::nullopt;
-            common = size;
-        }
-        return common;
-    }
-    void setTextureSetsResolution(
-        const K7AppState::MaterialHandles& sets, const PaintData::Int2& size, QUndoStack* stack) override
-    {
-        applied.push_back({ sets.size(), size, stack });
-    }
-    struct Applied
-    {
-        int count;
-        PaintData::Int2 size;
-        QUndoStack* stack;
-    };
-    std::vector<Applied> applied;
-};
-
 TEST_F(PanelsTest, TheTextureSetPanelShowsTheCommonSizeOrSaysWhyItCannot)
 {
-    FakeResolution resolution;
-    setTextureSetResolution(&resolution);
     openDocument();
     K7AppState::MaterialHandles sets;
     for (int i = 0; i < 3; ++i) {
@@ -489,7 +459,8 @@ TEST_F(PanelsTest, TheTextureSetPanelShowsTheCommonSizeOrSaysWhyItCannot)
         "<div align=\"justify\"><i>The fields above are shown as empty, since the selected texture sets have "
         "different sizes.</i></div>")));
     EXPECT_EQ(edits.count(), 0);
-    EXPECT_TRUE(resolution.applied.empty()) << "a selection change is no edit";
+    QUndoStack* undo = K7AppState::instance()->undoStack();
+    const int steps = undo->count();
 
     // The user picks a width.
     auto* width = view.sizeEditor()->findChild<QComboBox*>(QStringLiteral("width"));
@@ -498,11 +469,16 @@ TEST_F(PanelsTest, TheTextureSetPanelShowsTheCommonSizeOrSaysWhyItCannot)
     ASSERT_GE(index, 0);
     width->setCurrentIndex(index);
     emit width->activated(index);
-    ASSERT_EQ(resolution.applied.size(), 1u);
-    EXPECT_EQ(resolution.applied[0].count, 3);
-    EXPECT_EQ(resolution.applied[0].size.x(), 10);
-    EXPECT_EQ(resolution.applied[0].stack, K7AppState::instance()->undoStack());
+    ASSERT_EQ(undo->count(), steps + 1) << "a selection change is no edit, the pick one step";
+    EXPECT_EQ(undo->text(steps), QStringLiteral("Change texture sets resolution"));
+    const PaintData::Int2 picked = view.sizeEditor()->pow2Size();
+    EXPECT_EQ(picked.x(), 10);
+    for (const auto& set : sets)
+        EXPECT_EQ(set.object.getPrimitive("resolutionLog2").int2Value(), picked);
     EXPECT_TRUE(view.notice()->isHidden());
+    undo->undo();
+    EXPECT_EQ(sets[0].object.getPrimitive("resolutionLog2").int2Value(), PaintData::Int2(11, 11));
+    EXPECT_EQ(sets[1].object.getPrimitive("resolutionLog2").int2Value(), PaintData::Int2(10, 11));
 
     view.setSelectedMaterials({});
     EXPECT_FALSE(view.notice()->isHidden()) << "an empty selection shares no size";
