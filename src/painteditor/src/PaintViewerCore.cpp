@@ -31,6 +31,7 @@
 #include "paintedition/src/StrokeEditionDelegate.h"
 #include "paintedition/src/StrokeModifier.h"
 #include "painteditor/src/CameraShortcutsManager.h"
+#include "painteditor/src/CloneSourcePicker.h"
 #include "painteditor/src/CursorManager.h"
 #include "painteditor/src/EngineComputingLocker.h"
 #include "painteditor/src/EngineStatusMonitor.h"
@@ -153,7 +154,14 @@ void registerViewerBindings()
 
 PaintViewerCoreServices& PaintViewerCoreServices::installed()
 {
-    static PaintViewerCoreServices services;
+    // The collaborators of this module are there from the start; the others come with their modules.
+    static PaintViewerCoreServices services = [] {
+        PaintViewerCoreServices made;
+        made.createClickState = [](PaintViewer* viewer) -> std::unique_ptr<IViewerClickState> {
+            return std::make_unique<CloneSourcePicker>(viewer);
+        };
+        return made;
+    }();
     return services;
 }
 
