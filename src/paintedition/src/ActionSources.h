@@ -4,10 +4,21 @@
 
 namespace Qvx {
 
-// Readies the sources of an action freshly copied from the tool before it enters a stack: the action keeps only
-// its first transparency source and, in a layer mask or under a selection node (`maskOrSelection`), one source
-// fit for a single grey channel. False only in that context, when the action has no source to keep. Lets data
-// failures through.
-bool prepareActionSources(const Object& action, bool maskOrSelection);
+// Reduces the paint sources of a tool or action to what the engine renders, before the engine is given it:
+// - the transparency sources keep only their first element; when that is a procedural source, its procedural
+//   keeps only the first output tagged with the source's own channel types, retagged 0 (no such output leaves
+//   none, with the warning "Procedural source pushed without outputs." on "EngineIntegrationHelpers");
+// - with `forMask` (the edited object lies in a layer mask or under a selection node), the colour sources are
+//   reduced to the single source a grey channel takes, whose channel types (and its procedural's first
+//   output's) are cleared.
+// False only with `forMask`, when the tool has colour sources to keep and none is left. Data failures reach
+// the caller.
+bool normalizeProceduralSource(const Object& tool, bool forMask);
+
+// The stroke edition delegate's name for the same preparation.
+inline bool prepareActionSources(const Object& action, bool maskOrSelection)
+{
+    return normalizeProceduralSource(action, maskOrSelection);
+}
 
 } // namespace Qvx
