@@ -172,6 +172,11 @@ bool PaintViewer::isTextureView() const
     return impl_->textureView;
 }
 
+PaintViewerCore* PaintViewer::core() const
+{
+    return impl_->core;
+}
+
 int PaintViewer::viewerKind() const
 {
     return impl_->textureView ? 1 : 2;

@@ -62,6 +62,8 @@ public:
     ~PaintViewer() override;
 
     bool isTextureView() const;
+    // The controller that made the viewer.
+    PaintViewerCore* core() const;
     // 1 for the texture view, 2 for the 3D view.
     int viewerKind() const;
     int displayMode() const;

@@ -30,6 +30,7 @@
 #include "paintedition/src/StrokeBindings.h"
 #include "paintedition/src/StrokeEditionDelegate.h"
 #include "paintedition/src/StrokeModifier.h"
+#include "painteditor/src/CameraDataSynchronizer.h"
 #include "painteditor/src/CameraShortcutsManager.h"
 #include "painteditor/src/CloneSourcePicker.h"
 #include "painteditor/src/CursorManager.h"
@@ -39,6 +40,7 @@
 #include "painteditor/src/GraphicsScene.h"
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/ICameraDataSynchronizer.h"
+#include "painteditor/src/ICameraDocument.h"
 #include "painteditor/src/KeyboardHelper.h"
 #include "painteditor/src/LayerPreviewService.h"
 #include "painteditor/src/LazyModifier.h"
@@ -159,6 +161,13 @@ PaintViewerCoreServices& PaintViewerCoreServices::installed()
         PaintViewerCoreServices made;
         made.createClickState = [](PaintViewer* viewer) -> std::unique_ptr<IViewerClickState> {
             return std::make_unique<CloneSourcePicker>(viewer);
+        };
+        // The 3D views follow the project's cameras once the camera module installs its document.
+        made.createCameraSynchronizer = [](PaintViewer* viewer) -> std::unique_ptr<ICameraDataSynchronizer> {
+            ICameraDocument* document = ICameraDocument::installed();
+            if (!document || !viewer || viewer->isTextureView() || !viewer->core())
+                return nullptr;
+            return std::make_unique<CameraDataSynchronizer>(viewer->camera(), viewer->core()->world(), document);
         };
         return made;
     }();
