@@ -262,4 +262,10 @@ QIcon sourcePreviewIcon(const UniformValue& key, const Object& source)
     return icons.value(*previewKey);
 }
 
+QIcon previewIcon(const UniformValue& key, const Object& source, const QMap<QString, QIcon>& previews)
+{
+    const std::optional<QString> previewKey = previewKeyOf(source, key.channelTypes(), previews);
+    return previewKey ? previews.value(*previewKey) : QIcon();
+}
+
 } // namespace Qvx

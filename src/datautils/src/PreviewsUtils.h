@@ -59,5 +59,8 @@ const IObjectPreviews* objectPreviews();
 // The preview of the source for the key's channels; a null icon, with a warning on "Previews Utils", when no
 // output or channel of the source matches.
 QIcon sourcePreviewIcon(const UniformValue& key, const Object& source);
+// The same, taken from the given previews of the source; a null icon, without a warning, when nothing matches.
+// Lets failures through.
+QIcon previewIcon(const UniformValue& key, const Object& source, const QMap<QString, QIcon>& previews);
 
 } // namespace Qvx

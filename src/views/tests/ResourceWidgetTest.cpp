@@ -34,6 +34,10 @@ public:
     }
     void setText(const QString& value) override { text = value; }
     void setClearable(bool value) override { clearable = value; }
+    void setTitle(const QString&) override {}
+    void setIconSize(const QSize&) override {}
+    void setAdvancedOptionsVisible(bool) override {}
+    void setAnchorModel(Qvx::ResourcePicker::Anchors*) override {}
     void setResourcesFilterName(const QString& name) override { filter = name; }
     QString resourcesFilterName() const override { return filter; }
 
