@@ -10,6 +10,7 @@
 #include "views/src/GeometryDecalView.h"
 #include "views/src/InputSliders.h"
 #include "views/src/LayerInstanceView.h"
+#include "views/src/MonoChannelParametersView.h"
 #include "views/src/OutputSliders.h"
 #include "views/src/PanelFactories.h"
 #include "views/src/TavrelAttributesView.h"
@@ -64,6 +65,8 @@ void installPanelFactories()
     factories.dynamicStrokeView = [](QWidget* parent) -> IDynamicStrokeView* { return new DynamicStrokeView(parent); };
     factories.tavrelAttributesView
         = [](QWidget* parent) -> AbstractDataView* { return new TavrelAttributesView(parent); };
+    factories.monoChannelParametersView
+        = [](QWidget* parent) -> AbstractDataView* { return new MonoChannelParametersView(parent); };
     factories.tavrelTweaksDelegate = [](const ResourceTavrel& graph, const Object& procedural) {
         return std::unique_ptr<ITavrelTweaksDelegate>(std::make_unique<TavrelTweaksDelegate>(graph, procedural));
     };

@@ -11,9 +11,11 @@
 #include "log/tests/RecordingDelegate.h"
 #include "utils/src/SignalConnections.h"
 
+#include <QAction>
 #include <QStringList>
 #include <QUndoStack>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace ViewsTest {
 
@@ -35,6 +37,12 @@ protected:
     void TearDown() override { Qvx::K7AppState::resetInstance(); }
 
     QUndoStack* undo() const { return state->undoStack(); }
+    // As "Edit > Undo" does.
+    void undoByAction()
+    {
+        std::unique_ptr<QAction> action(undo()->createUndoAction(nullptr));
+        action->trigger();
+    }
     // The view's requests become undo steps of the project.
     void pair(Qvx::AbstractDataView* view) { Qvx::connectSlotsByName(view, &controller); }
     QStringList logLines()

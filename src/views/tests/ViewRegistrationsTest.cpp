@@ -11,6 +11,7 @@
 #include "views/src/ActionFillView.h"
 #include "views/src/GeometryDecalView.h"
 #include "views/src/LayerInstanceView.h"
+#include "views/src/MonoChannelParametersView.h"
 #include "views/src/PanelFactories.h"
 #include "views/src/ToolBarBrushParametersView.h"
 #include "views/src/ToolBarDecalParametersView.h"
@@ -112,8 +113,10 @@ TEST_F(ViewRegistrations, StartUpInstallsTheTweaksPanelAsTheProceduralViewsMaker
     EXPECT_EQ(PanelFactories::instance().makeTweaksView(nullptr, true), nullptr);
     installPanelFactories();
     std::unique_ptr<ITweaksView> made(PanelFactories::instance().makeTweaksView(nullptr, false));
+    std::unique_ptr<AbstractDataView> grey(PanelFactories::instance().makeMonoChannelParametersView(nullptr));
     PanelFactories::instance().reset();
     EXPECT_NE(dynamic_cast<TweaksView*>(made.get()), nullptr);
+    EXPECT_NE(dynamic_cast<MonoChannelParametersView*>(grey.get()), nullptr);
 }
 
 TEST_F(ViewRegistrations, TheFillPredicateTellsAFillFromAGenerator)
