@@ -2,6 +2,8 @@
 
 #include "datautils/src/ITweaksDelegate.h"
 
+#include <string>
+
 namespace TavrelAir {
 class InputDescBase;
 }
@@ -19,6 +21,8 @@ public:
     using ITweaksDelegate::ITweaksDelegate;
 
     virtual void refresh(const Object& procedural) = 0;
+    // The description of the input named `identifier`, null when there is none.
+    virtual TweakDescPtr tweakDesc(const std::string& identifier) const = 0;
     virtual void updateInputVisibility(const TavrelAir::InputDescBase& input) = 0;
 };
 

@@ -29,7 +29,7 @@ public:
     // Re-evaluates the input's expression; emits tweakUpdated only when "visible" flips.
     void updateVisibility(const TavrelAir::InputDescBase& input);
     // Null for an input without a description.
-    TweakDescPtr tweakDesc(const std::string& identifier) const;
+    TweakDescPtr tweakDesc(const std::string& identifier) const override;
 
     TweakDescPtr findTweakValue(const Object& tweak) const override;
     void refresh(const Object& procedural) override { setTweaks(procedural); }

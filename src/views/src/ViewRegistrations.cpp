@@ -12,6 +12,7 @@
 #include "views/src/LayerInstanceView.h"
 #include "views/src/MonoChannelParametersView.h"
 #include "views/src/OutputSliders.h"
+#include "views/src/ProceduralInputView.h"
 #include "views/src/PanelFactories.h"
 #include "views/src/TavrelAttributesView.h"
 #include "views/src/TavrelTweaksDelegate.h"
@@ -65,6 +66,8 @@ void installPanelFactories()
     factories.dynamicStrokeView = [](QWidget* parent) -> IDynamicStrokeView* { return new DynamicStrokeView(parent); };
     factories.tavrelAttributesView
         = [](QWidget* parent) -> AbstractDataView* { return new TavrelAttributesView(parent); };
+    factories.proceduralInputView
+        = [](QWidget* parent) -> IProceduralInputView* { return new ProceduralInputView(parent); };
     factories.monoChannelParametersView
         = [](QWidget* parent) -> AbstractDataView* { return new MonoChannelParametersView(parent); };
     factories.tavrelTweaksDelegate = [](const ResourceTavrel& graph, const Object& procedural) {

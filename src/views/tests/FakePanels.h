@@ -119,6 +119,7 @@ class FakeTweaksDelegate : public Qvx::ITavrelTweaksDelegate
 public:
     Qvx::TweakDescPtr findTweakValue(const Qvx::Object&) const override { return {}; }
     void refresh(const Qvx::Object&) override { ++refreshes; }
+    Qvx::TweakDescPtr tweakDesc(const std::string&) const override { return {}; }
     void updateInputVisibility(const TavrelAir::InputDescBase&) override { ++visibilityUpdates; }
 
     int refreshes = 0;
