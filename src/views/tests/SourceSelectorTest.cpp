@@ -18,6 +18,7 @@
 #include "resources/src/ResourceUrl.h"
 #include "resourcesview/src/DropZonePlugin.h"
 #include "resourcesview/src/DropZoneWidget.h"
+#include "toolpreset/src/ResourcePreset.h"
 #include "widgets/src/ColorSpaceSelector.h"
 
 #include <QAction>
@@ -252,6 +253,43 @@ TEST_F(SourceSelectors, APickedImageOrGraphBecomesASourceAndAnyOtherResourceIsRe
     EXPECT_EQ(selected.count(), 2) << "nothing for a resource of another kind";
     EXPECT_TRUE(logLines().contains(QStringLiteral("Source Selector Could not create source from the resource notes")))
         << logLines().join('\n').toStdString();
+}
+
+TEST_F(SourceSelectors, AMaterialPresetGivesParentlessCopiesOfItsSourcesWithTheirModes)
+{
+    Qvx::registerToolPresetClasses();
+    DataUtilsTest::NamedResources resources;
+    Object tool = doc.context.createObject("DataActionPaint");
+    Object reference = Qvx::createReferenceSource(doc.context, anchor);
+    Object procedural = doc.context.createObject("DataSourceProcedural");
+    procedural.setPrimitive("mode", Primitive(Qvx::PaintData::EnumBase(1)));
+    Object uniform = doc.context.createObject("DataSourceUniform");
+    for (const Object& source : { reference, procedural, uniform })
+        tool.appendObject("sourceColor", source);
+    Qvx::ResourcePreset several(QStringLiteral("several"), tool, Qvx::MaterialPreset, resources.shelf);
+
+    const QList<Object> sources
+        = SourceSelector::createSourcesFromResource(&several, &doc.context, SourceSelector::MATERIAL);
+    ASSERT_EQ(sources.size(), 3);
+    EXPECT_TRUE(sources[0].is<Qvx::PaintData::DataSourceReference>());
+    EXPECT_EQ(sources[0].getIntValue("mode"), 2) << "an unset mode among several sources";
+    EXPECT_EQ(sources[1].getIntValue("mode"), 1) << "a set mode is kept";
+    EXPECT_TRUE(sources[2].is<Qvx::PaintData::DataSourceUniform>());
+    for (const Object& source : sources) {
+        EXPECT_TRUE(source.parent().isNull()) << "free to be added anywhere";
+        EXPECT_EQ(source.context(), &doc.context);
+    }
+
+    Object single = doc.context.createObject("DataActionPaint");
+    single.appendObject("sourceColor", Qvx::createReferenceSource(doc.context, anchor));
+    Qvx::ResourcePreset one(QStringLiteral("one"), single, Qvx::MaterialPreset, resources.shelf);
+    const QList<Object> alone = SourceSelector::createSourcesFromResource(&one, &doc.context, SourceSelector::MATERIAL);
+    ASSERT_EQ(alone.size(), 1);
+    EXPECT_EQ(alone[0].getIntValue("mode"), 1) << "one source is the material";
+
+    Qvx::ResourcePreset whole(QStringLiteral("whole"), single, Qvx::ToolPreset, resources.shelf);
+    EXPECT_TRUE(SourceSelector::createSourcesFromResource(&whole, &doc.context, SourceSelector::MATERIAL).isEmpty());
+    EXPECT_TRUE(logLines().contains(QStringLiteral("Source Selector Could not create source from the resource whole")));
 }
 
 TEST_F(SourceSelectors, TheColourSpaceOfABitmapIsOneUndoStepOfTheAdvancedMenu)
