@@ -10,6 +10,7 @@
 #include "views/src/GeometryDecalView.h"
 #include "views/src/InputSliders.h"
 #include "views/src/LayerInstanceView.h"
+#include "views/src/MaterialParametersView.h"
 #include "views/src/MonoChannelParametersView.h"
 #include "views/src/OutputSliders.h"
 #include "views/src/ProceduralInputView.h"
@@ -68,6 +69,8 @@ void installPanelFactories()
         = [](QWidget* parent) -> AbstractDataView* { return new TavrelAttributesView(parent); };
     factories.proceduralInputView
         = [](QWidget* parent) -> IProceduralInputView* { return new ProceduralInputView(parent); };
+    factories.materialParametersView
+        = [](QWidget* parent) -> AbstractDataView* { return new MaterialParametersView(parent); };
     factories.monoChannelParametersView
         = [](QWidget* parent) -> AbstractDataView* { return new MonoChannelParametersView(parent); };
     factories.tavrelTweaksDelegate = [](const ResourceTavrel& graph, const Object& procedural) {

@@ -12,6 +12,7 @@
 #include "utils/src/SignalConnections.h"
 
 #include <QAction>
+#include <QDir>
 #include <QStringList>
 #include <QUndoStack>
 #include <gtest/gtest.h>
@@ -37,6 +38,14 @@ protected:
     void TearDown() override { Qvx::K7AppState::resetInstance(); }
 
     QUndoStack* undo() const { return state->undoStack(); }
+    // An anchor point in the actions of layer `layer`, for the pickers; the views' icons resolve from now on.
+    Object addAnchor(int layer)
+    {
+        QDir::setSearchPaths(QStringLiteral("style"), { QStringLiteral(":/") });
+        Object anchor = doc.context.createObject("DataActionAnchor");
+        doc.layers.getObjectAt("items", layer).getObject("actions").appendObject("items", anchor);
+        return anchor;
+    }
     // As "Edit > Undo" does.
     void undoByAction()
     {

@@ -46,9 +46,7 @@ protected:
     void SetUp() override
     {
         AppDocument::SetUp();
-        QDir::setSearchPaths(QStringLiteral("style"), { QStringLiteral(":/") });
-        anchor = doc.context.createObject("DataActionAnchor");
-        doc.layers.getObjectAt("items", 1).getObject("actions").appendObject("items", anchor);
+        anchor = addAnchor(1);
         Object source = doc.context.createObject("DataSourceProcedural");
         procedural = doc.context.createObject("DataProcedural");
         source.setObject("procedural", procedural);

@@ -42,9 +42,7 @@ protected:
     void SetUp() override
     {
         AppDocument::SetUp();
-        QDir::setSearchPaths(QStringLiteral("style"), { QStringLiteral(":/") });
-        anchor = doc.context.createObject("DataActionAnchor");
-        doc.layers.getObjectAt("items", 1).getObject("actions").appendObject("items", anchor);
+        anchor = addAnchor(1);
         colorSource = uniform(kColor);
         heightSource = uniform(kHeight);
         // The edited brush tool: outside the document, with the transparency and stencil slots a fill lacks.

@@ -11,6 +11,7 @@
 #include "views/src/ActionFillView.h"
 #include "views/src/GeometryDecalView.h"
 #include "views/src/LayerInstanceView.h"
+#include "views/src/MaterialParametersView.h"
 #include "views/src/MonoChannelParametersView.h"
 #include "views/src/PanelFactories.h"
 #include "views/src/ToolBarBrushParametersView.h"
@@ -114,9 +115,11 @@ TEST_F(ViewRegistrations, StartUpInstallsTheTweaksPanelAsTheProceduralViewsMaker
     installPanelFactories();
     std::unique_ptr<ITweaksView> made(PanelFactories::instance().makeTweaksView(nullptr, false));
     std::unique_ptr<AbstractDataView> grey(PanelFactories::instance().makeMonoChannelParametersView(nullptr));
+    std::unique_ptr<AbstractDataView> material(PanelFactories::instance().makeMaterialParametersView(nullptr));
     PanelFactories::instance().reset();
     EXPECT_NE(dynamic_cast<TweaksView*>(made.get()), nullptr);
     EXPECT_NE(dynamic_cast<MonoChannelParametersView*>(grey.get()), nullptr);
+    EXPECT_NE(dynamic_cast<MaterialParametersView*>(material.get()), nullptr);
 }
 
 TEST_F(ViewRegistrations, TheFillPredicateTellsAFillFromAGenerator)
