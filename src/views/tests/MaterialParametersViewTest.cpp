@@ -7,6 +7,7 @@
 
 #include "AppDocument.h"
 #include "FakePanels.h"
+#include "data/src/Struct.h"
 #include "datautils/src/SourceBuilders.h"
 #include "paintdata/src/DataSources.h"
 #include "resourcesview/src/DropZoneWidget.h"
@@ -149,6 +150,47 @@ TEST_F(MaterialParametersViews, APickedAnchorIsTheNewMaterialAndClearingGivesAUn
     EXPECT_TRUE(fill.getObjectAt("sources", 0).is<Qvx::PaintData::DataSourceUniform>());
     undoByAction();
     EXPECT_EQ(fill.getObjectAt("sources", 0), reference);
+}
+
+TEST_F(MaterialParametersViews, UnsetModesAreSettledOutsideTheHistoryAndAMaterialsOutputsFollowItsChannels)
+{
+    Object first = doc.context.createObject("DataSourceProcedural");
+    first.setObject("procedural", doc.context.createObject("DataProcedural"));
+    Object second = doc.context.createObject("DataSourceProcedural");
+    second.setObject("procedural", doc.context.createObject("DataProcedural"));
+    fill.appendObject("sources", first);
+    fill.appendObject("sources", second);
+    view->setData(fill);
+    EXPECT_EQ(first.getIntValue("mode"), 2) << "one of several sources";
+    EXPECT_EQ(second.getIntValue("mode"), 2);
+    EXPECT_EQ(undo()->count(), 0);
+
+    fill.clearArray("sources");
+    Object material = doc.context.createObject("DataSourceProcedural");
+    Object procedural = doc.context.createObject("DataProcedural");
+    for (const auto& [identifier, types] : std::vector<std::pair<std::string, uint32_t>> {
+             { "basecolor", kColor }, { "height", 0 } }) {
+        Qvx::Struct output = doc.context.createStruct("DataProceduralOutput");
+        output.setPrimitive("identifier", Primitive(identifier));
+        output.setPrimitive("channelTypes", Primitive(types));
+        procedural.appendStruct("outputs", output);
+    }
+    material.setObject("procedural", procedural);
+    material.setPrimitive("channelTypes", Primitive(kColor));
+    fill.appendObject("sources", material);
+    EXPECT_EQ(material.getIntValue("mode"), 1) << "the only source is the material";
+    EXPECT_EQ(selector()->findChild<Qvx::DropZoneWidget*>()->title(), QStringLiteral("Tavrel material mode"));
+    EXPECT_TRUE(button(kColor)->isChecked());
+    EXPECT_FALSE(button(kHeight)->isChecked());
+
+    click(button(kHeight));
+    ASSERT_EQ(undo()->count(), 1);
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Add channel"));
+    EXPECT_EQ(material.getIntegerMember("channelTypes"), kColor | kHeight);
+    EXPECT_EQ(procedural.getStructAt("outputs", 1).getPrimitive("channelTypes").uint32Value(), kHeight)
+        << "the output named after the channel";
+    undoByAction();
+    EXPECT_EQ(procedural.getStructAt("outputs", 1).getPrimitive("channelTypes").uint32Value(), 0u);
 }
 
 } // namespace
