@@ -237,6 +237,27 @@ TEST_F(SourceParametersViews, TheOutputRowShowsTheLastMatchAndAChoiceMovesTheCha
     EXPECT_TRUE(part(view.get(), "outputProperty")->isHidden()) << "one output: no row";
 }
 
+TEST_F(SourceParametersViews, TheGreyLevelPanelRoutesByTheMonoIndexAlone)
+{
+    Object source = proceduralSource({ { "basecolor", kColor }, { "mask", 0 } }, kColor);
+    source.getObject("procedural").setPrimitive("monoChannelOutputIndex", Primitive(uint32_t(1)));
+    fill.clearArray("sources");
+    fill.appendObject("sources", source);
+    auto view = panel(UniformValue::channelDefault(0), true);
+    auto* outputs = view->findChild<Qvx::ComboBox*>(QStringLiteral("outputSelector_"));
+    EXPECT_EQ(outputs->currentText(), QStringLiteral("mask")) << "by the index, not by the channels";
+
+    outputs->setCurrentIndex(0);
+    ASSERT_EQ(undo()->count(), 1);
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Set output"));
+    EXPECT_EQ(source.getObject("procedural").getIntegerMember("monoChannelOutputIndex"), 0u);
+    EXPECT_EQ(outputTypes(source), (std::vector<uint32_t> { kColor, 0 })) << "the channels stay";
+    EXPECT_EQ(source.getIntegerMember("channelTypes"), kColor);
+
+    source.getObject("procedural").setPrimitive("monoChannelOutputIndex", Primitive(uint32_t(5)));
+    EXPECT_EQ(outputs->currentIndex(), -1) << "an index past the outputs shows none";
+}
+
 TEST_F(SourceParametersViews, TheGreyLevelPanelFollowsToolsOnlyAndTheStencilPageTilesOutsideTheHistory)
 {
     Qvx::MonoChannelParametersView mono;

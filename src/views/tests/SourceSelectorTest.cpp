@@ -179,6 +179,15 @@ TEST_F(SourceSelectors, AReferenceOfADeletedAnchorIsBrokenAndFollowsItsOwnMember
     reference.setPrimitive("sourceLabel", Primitive(std::string()));
     EXPECT_EQ(zone()->text(), QStringLiteral("(Broken reference)"));
 
+    Object mask = doc.context.createObject("DataStackActions");
+    doc.layers.getObjectAt("items", 1).setObject("maskActions", mask);
+    Object masked = doc.context.createObject("DataActionAnchor");
+    mask.appendObject("items", masked);
+    Object maskReference = Qvx::createReferenceSource(doc.context, masked);
+    fill.appendObject("sources", maskReference);
+    selector->setData(maskReference);
+    EXPECT_EQ(image(zone()->icon()), image("style:views/icons/anchor_mask.svg")) << "an anchor of a mask";
+
     QSignalSpy cleared(selector.get(), &SourceSelector::clearRequested);
     QTest::mouseClick(zone()->findChild<QToolButton*>(QStringLiteral("clear")), Qt::LeftButton);
     EXPECT_EQ(cleared.count(), 1);
