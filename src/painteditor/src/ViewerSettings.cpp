@@ -46,6 +46,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
+#include <QMetaMethod>
 #include <QPixmap>
 #include <QSpinBox>
 #include <QToolButton>
@@ -72,10 +73,15 @@ void logDataError(const char* file, int line, const std::exception& error)
 // without a path-tracer material.
 void applyShaderResource(DataController* controller, const Object& instance, const Object& mdl, ResourceShader* shader)
 {
-    if (controller->metaObject()->indexOfSlot("on_set_shader_requested(Qvx::Object,Qvx::Object,Qvx::ResourceShader*)")
-        != -1) {
-        QMetaObject::invokeMethod(controller, "on_set_shader_requested", Qt::DirectConnection,
-            Q_ARG(Qvx::Object, instance), Q_ARG(Qvx::Object, mdl), Q_ARG(Qvx::ResourceShader*, shader));
+    const QMetaObject* meta = controller->metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod slot = meta->method(i);
+        if (slot.name() != "on_set_shader_requested" || slot.parameterCount() != 3)
+            continue;
+        // The slot's own spelling of its parameter types: the arguments are passed as they are.
+        const QList<QByteArray> types = slot.parameterTypes();
+        slot.invoke(controller, Qt::DirectConnection, QGenericArgument(types[0].constData(), &instance),
+            QGenericArgument(types[1].constData(), &mdl), QGenericArgument(types[2].constData(), &shader));
         return;
     }
     const ResourceLockGuard guard(ResourceLockGuard::Read, shader);

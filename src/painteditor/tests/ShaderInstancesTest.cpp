@@ -7,19 +7,26 @@
 #include "PaintEditorTestSupport.h"
 #include "archive/src/AbstractArchive.h"
 #include "archive/src/ArchiveSchemes.h"
+#include "archive/src/FileSystemArchive.h"
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
+#include "datautils/src/DataModifier.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "k7applicationstate/src/K7AppState.h"
+#include "painteditor/src/DisplaySettingsServices.h"
 #include "painteditor/src/TextureSetsController.h"
 #include "painteditor/src/ViewerSettings.h"
 #include "painteditor/src/ViewerSettingsData.h"
 #include "painteditor/src/ViewerSettingsDocument.h"
+#include "resources/src/ResourceContext.h"
 #include "resources/src/ResourceUrl.h"
+#include "resources/src/ResourcesManager.h"
 #include "shaders/src/ResourceShader.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUndoStack>
 #include <QUrl>
 #include <QVariantMap>
@@ -278,6 +285,94 @@ TEST_F(ShaderInstancesTest, DefinitionsNameTheirShaderByNameLabelOrUrl)
     EXPECT_EQ(dock->shaderResource(1), shader);
 }
 
+// A shader panel's controller: records the shaders it is asked to apply and writes their URL.
+class RecordingShaderController : public DataController
+{
+    Q_OBJECT
+
+public:
+    using DataController::DataController;
+    std::vector<std::pair<Object, Object>> applied;
+
+public slots:
+    void on_set_shader_requested(Object shaderData, Object mdlData, ResourceShader* resourceShader)
+    {
+        applied.emplace_back(shaderData, mdlData);
+        modifier()->setPrimitive(
+            shaderData, QStringLiteral("shaderUrl"), Primitive(resourceShader->resourceUrl().toStdString()));
+    }
+};
+
+TEST_F(ShaderInstancesTest, AnInstalledShaderControllerAppliesTheShaders)
+{
+    RecordingShaderController* recording = nullptr;
+    DisplaySettingsServices::installed().createShaderController = [&recording](QObject* parent) {
+        recording = new RecordingShaderController(nullptr, parent);
+        return recording;
+    };
+    dock.reset();
+    dock = std::make_unique<ViewerSettings>();
+    DisplaySettingsServices::installed().createShaderController = {};
+    ASSERT_NE(recording, nullptr);
+    EXPECT_EQ(dock->shaderController(), recording);
+    // The default settings' main shader.
+    ASSERT_EQ(recording->applied.size(), 1u);
+    EXPECT_TRUE(recording->applied[0].second.isNull());
+
+    dock->onProjectOpened(project.get(), nullptr);
+    FakeIRayService iray(1);
+    const int made = dock->createShaderInstance(dock->defaultShader(), iray.root.getObjectAt("mdls", 0));
+    ASSERT_EQ(recording->applied.size(), 3u);
+    EXPECT_EQ(recording->applied[2].first, dock->settingsData(Material).getObjectAt("shaders", made));
+    EXPECT_EQ(recording->applied[2].second, iray.root.getObjectAt("mdls", 0));
+    EXPECT_EQ(dock->shaderResource(made), dock->defaultShader());
+}
+
+TEST_F(ShaderInstancesTest, ANewVersionOfAShaderSwitchesEveryInstanceOfTheOldOneInOneStep)
+{
+    QTemporaryDir dir;
+    FileSystemArchive folder(QUrl::fromLocalFile(dir.path()), AbstractArchive::ReadWrite);
+    ASSERT_TRUE(folder.mount());
+    ResourceContext* shelf = ResourcesManager_::instance()->createContext(QStringLiteral("shelf"), &folder);
+    const auto shaderFile = [&dir](const char* name, const char* gain) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("void shade(V2F inputs)\n{\n  albedoOutput(vec3(") + gain + "));\n}\n");
+        return QUrl::fromLocalFile(file.fileName());
+    };
+    Owner<ResourceShader> old
+        = ownShader(QStringLiteral("toon"), shaderFile("toon1.glsl", "0.5"), shelf, AbstractResource::SHADER);
+    ASSERT_TRUE(old);
+    makeInstances(3);
+    dock->setShaderResource(0, old.get());
+    dock->setShaderResource(2, old.get());
+    Owner<ResourceShader> current
+        = ownShader(QStringLiteral("toon"), shaderFile("toon2.glsl", "0.75"), shelf, AbstractResource::SHADER);
+    ASSERT_TRUE(current);
+    ASSERT_NE(current->resourceUrl().toStdString(), old->resourceUrl().toStdString());
+    addTextureSets({ 1 });
+    Object stack = paint->createObject("DataMaterialStack");
+    document.getObjectAt("materials", 0).appendObject("stacks", stack);
+    K7AppState::instance()->setEditedStack(stack);
+    dock->onEditedStackChanged(stack);
+    QUndoStack* shown = dock->shaderUndoStack(1);
+    ASSERT_EQ(dock->shaderController()->undoStack(), shown);
+    const std::string other = dock->settingsData(Material).getObjectAt("shaders", 1).getByteArray("shaderUrl");
+
+    old->setOutdated(true);
+    const Object material = dock->settingsData(Material);
+    EXPECT_EQ(material.getObjectAt("shaders", 0).getByteArray("shaderUrl"), current->resourceUrl().toStdString());
+    EXPECT_EQ(material.getObjectAt("shaders", 1).getByteArray("shaderUrl"), other);
+    EXPECT_EQ(material.getObjectAt("shaders", 2).getByteArray("shaderUrl"), current->resourceUrl().toStdString());
+    ASSERT_EQ(shown->count(), 1);
+    shown->undo();
+    EXPECT_EQ(material.getObjectAt("shaders", 2).getByteArray("shaderUrl"), old->resourceUrl().toStdString());
+
+    current.reset();
+    old.reset();
+    ResourcesManager_::instance()->removeContext(shelf);
+}
+
 struct ImportCase
 {
     const char* name;
@@ -343,3 +438,5 @@ INSTANTIATE_TEST_SUITE_P(Definitions, ShaderImport,
 
 } // namespace
 } // namespace Qvx::test
+
+#include "ShaderInstancesTest.moc"
