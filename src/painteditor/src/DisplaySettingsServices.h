@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QVariant>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -18,6 +19,7 @@ class QWidget;
 namespace Qvx {
 
 class AbstractDataView;
+class AbstractResource;
 class DataController;
 
 // The shader parameter panel (a view of one ShaderData), docked as "Shader settings".
@@ -33,7 +35,10 @@ public:
     virtual void connectControllers(DataController* shaderController, DataController* dataController) = 0;
 };
 
-// Binds the view-mode combo boxes of the dock and of the viewers to one display mode.
+// The view-mode choice shared by the dock's combo box and the viewers' ones: entries in three groups, 0 the
+// solo channels of the edited stack, 1 the mesh maps of the edited texture set (with "Other...", data -1),
+// 2 the lit material. The select operations emit nothing; an entry that does not exist selects the first one
+// of its group. Choosing an entry emits viewerModeChanged(group, entry data).
 class IViewModeSelector : public QObject
 {
     Q_OBJECT
@@ -41,8 +46,16 @@ class IViewModeSelector : public QObject
 public:
     virtual void addComboBox(QComboBox* comboBox) = 0;
     virtual QList<QComboBox*> comboBoxes() const = 0;
-    // Selects the entry of the mode (and its data: a channel type, a mesh-map usage) without a signal.
-    virtual void setCurrentMode(int mode, const QVariant& data) = 0;
+    virtual void rebuild(const Object& stack, const Object& textureSet) = 0;
+    virtual void selectSoloChannel(uint32_t channelType) = 0;
+    virtual void selectMeshMap(int usage) = 0;
+    virtual void selectMaterial() = 0;
+    virtual int selectedGroup() const = 0;
+    virtual uint32_t selectedChannel() const = 0;
+    virtual int selectedMeshMap() const = 0;
+    // Moves the selection by `offset` inside its group, wrapping, and emits; nothing in a group of one entry.
+    virtual void step(int offset) = 0;
+    virtual void setEnabled(bool enabled) = 0;
 
 signals:
     void viewerModeChanged(int mode, QVariant data);
@@ -86,6 +99,9 @@ struct DisplaySettingsServices
     std::function<std::unique_ptr<IObjectView>()> createCameraGateSettingsView;
     // The root of the post-effects data of the open project (the camera page's data); null without.
     std::function<Object()> postEffectsRoot;
+    // A resource chosen in a picker of the named resources filter at the mouse cursor; null when nothing was
+    // picked (and without a picker).
+    std::function<AbstractResource*(const QString& filterName, QWidget* parent)> pickResource;
 
     static DisplaySettingsServices& installed();
 };

@@ -4,13 +4,16 @@
 #include "data/src/DataException.h"
 #include "datautils/src/DataModifier.h"
 #include "datautils/src/DocumentPresenter.h"
+#include "datautils/src/EditionTargetPresenter.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/src/MaterialStackPresenter.h"
 #include "datautils/src/ObjectMemberWatcher.h"
 #include "datautils/src/PreviewsUtils.h"
+#include "datautils/src/ToolPresenter.h"
 #include "dataviews/src/DataController.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
+#include "k7applicationstate/src/K7Event.h"
 #include "k7applicationstate/src/K7GuiApplication.h"
 #include "k7widgets/src/BookmarkTabs.h"
 #include "k7widgets/src/ColorButton.h"
@@ -55,6 +58,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace Qvx {
@@ -127,6 +131,8 @@ public:
 
     ~Impl_()
     {
+        toolWatcher.reset();
+        proceduralWatcher.reset();
         dropProjectWatchers();
         shaderIdWatcher.reset();
         shaderOwner.reset();
@@ -383,6 +389,175 @@ public:
 
     void refresh(const Object& root);
 
+    // The selector shows the stored entry.
+    void syncModeSelector()
+    {
+        if (!modeSelector)
+            return;
+        switch (owner->currentMode()) {
+        case Solo:
+            modeSelector->selectSoloChannel(owner->soloChannel());
+            break;
+        case AdditionalMap:
+            modeSelector->selectMeshMap(owner->meshMapUsage());
+            break;
+        default:
+            modeSelector->selectMaterial();
+        }
+    }
+
+    bool selectorMatchesSettings() const
+    {
+        const int group = modeSelector->selectedGroup();
+        if (group != int(owner->currentMode()))
+            return false;
+        if (group == Solo)
+            return modeSelector->selectedChannel() == owner->soloChannel();
+        if (group == AdditionalMap)
+            return modeSelector->selectedMeshMap() == owner->meshMapUsage();
+        return true;
+    }
+
+    // The entries follow the edited stack; a stored entry that no longer exists gives way to the selector's.
+    void refreshModeSelector()
+    {
+        if (!modeSelector)
+            return;
+        const Object stack = K7AppState::instance()->editedStack();
+        modeSelector->rebuild(stack, K7AppState::instance()->editedMaterial());
+        syncModeSelector();
+        const int group = modeSelector->selectedGroup();
+        if ((group == AdditionalMap && modeSelector->selectedMeshMap() < 0) || selectorMatchesSettings())
+            return;
+        if (group == AdditionalMap) {
+            owner->setMeshMapUsage(modeSelector->selectedMeshMap());
+            owner->setCurrentMode(AdditionalMap);
+        } else if (group == Material) {
+            owner->setCurrentMode(Material);
+        } else {
+            owner->setCurrentMode(Solo);
+            showSoloChannel(modeSelector->selectedChannel());
+        }
+    }
+
+    void showSoloChannel(uint32_t channel)
+    {
+        if (channel == MaskChannel)
+            showTemporarily({ Solo, MaskChannel, owner->meshMapUsage() });
+        else if (channel != owner->soloChannel())
+            owner->setSoloChannel(channel);
+    }
+
+    // ---- temporary displays ----
+    struct DisplayRequest
+    {
+        unsigned mode = Material;
+        uint32_t channel = 0;
+        int usage = -1;
+    };
+    bool isShown(const DisplayRequest& request) const
+    {
+        if (request.mode != owner->currentMode())
+            return false;
+        if (request.mode == Solo)
+            return request.channel == owner->soloChannel();
+        if (request.mode == AdditionalMap)
+            return request.usage == owner->meshMapUsage();
+        return true;
+    }
+    void apply(const DisplayRequest& request)
+    {
+        owner->setCurrentMode(int(request.mode));
+        if (request.mode == Solo)
+            owner->setSoloChannel(request.channel);
+        else if (request.mode == AdditionalMap)
+            owner->setMeshMapUsage(request.usage);
+        syncModeSelector();
+    }
+    void showTemporarily(const DisplayRequest& request)
+    {
+        if (isShown(request))
+            return;
+        savedDisplay = DisplayRequest { owner->currentMode(), owner->soloChannel(), owner->meshMapUsage() };
+        activeDisplay = request;
+        apply(request);
+    }
+    void restoreDisplay()
+    {
+        if (activeDisplay && savedDisplay && isShown(*activeDisplay))
+            apply(*savedDisplay);
+        activeDisplay.reset();
+        savedDisplay.reset();
+    }
+
+    // ---- the projection preview channel ----
+    void watchProceduralToolOutputs(const Object& tool)
+    {
+        proceduralWatcher.reset();
+        const ToolPresenter presenter(tool);
+        if (!presenter.isValid())
+            return;
+        try {
+            const auto sources = presenter.sources();
+            if (sources.first == sources.second)
+                return;
+            const Object source = *sources.first;
+            if (source.typeName() != "DataSourceProcedural")
+                return;
+            proceduralWatcher = std::make_unique<ObjectMemberWatcher>(source.getObject("procedural"), "outputs");
+            QObject::connect(proceduralWatcher.get(), &ObjectMemberWatcher::dataChanged, owner,
+                [this] { owner->onProceduralToolChannelsChanged(); });
+        } catch (const DataException& error) {
+            proceduralWatcher.reset();
+            logDataError(__FILE__, __LINE__, error);
+        }
+    }
+    void fillProjectionChannels(const Object& tool)
+    {
+        ComboBox* combo = form.projectionChannelComboBox;
+        const ToolPresenter presenter(tool);
+        const MaterialStackPresenter stack(K7AppState::instance()->editedStack());
+        if (!presenter.isValid() || !stack.isValid()) {
+            combo->clear();
+            return;
+        }
+        try {
+            const uint32_t remembered = combo->currentIndex() >= 0 ? combo->currentData().toUInt() : 0u;
+            combo->clear();
+            for (const Object& channel : stack.channels()) {
+                if (channel.isNull())
+                    continue;
+                const uint32_t type = uint32_t(channel.getPrimitive("type").enumValue().value);
+                if (presenter.sourceForChannels(int(type)).isValid())
+                    combo->addItem(soloChannelLabel(type, channel), type);
+            }
+            int index = combo->findData(remembered);
+            if (index < 0)
+                index = combo->findData(1u);
+            if (index < 0)
+                index = combo->findData(0x1000000u);
+            if (index < 0 && combo->count() > 0)
+                index = 0;
+            combo->setCurrentIndex(index);
+        } catch (const DataException& error) {
+            logDataError(__FILE__, __LINE__, error);
+        }
+        updateProjectionChannelState(tool);
+    }
+    void updateProjectionChannelState(const Object& tool)
+    {
+        ToolPresenter presenter(tool);
+        if (presenter.isValid() && presenter.toolType() == ToolPresenter::ToolType(2)) {
+            form.projectionPreviewChannel->setEnabled(owner->currentMode() != Solo);
+            return;
+        }
+        form.projectionPreviewChannel->setEnabled(false);
+        if (!presenter.isValid())
+            return;
+        ComboBox* combo = form.projectionChannelComboBox;
+        presenter.setDefaultMaterialChannelType(combo->findData(1u) >= 0 ? 1u : 0x1000000u);
+    }
+
     ViewerSettings* owner;
     ViewerSettingsForm form;
     QList<QFrame*> modeFrames;
@@ -408,6 +583,12 @@ public:
     std::vector<uint64_t> order;
     std::unique_ptr<ObjectMemberWatcher> shadersWatcher;
     std::unique_ptr<ObjectMemberWatcher> shaderIdWatcher;
+    std::optional<DisplayRequest> activeDisplay;
+    std::optional<DisplayRequest> savedDisplay;
+    Object editionOwner;
+    uint32_t lastProjectionChannel = 0;
+    std::unique_ptr<ObjectMemberWatcher> toolWatcher;
+    std::unique_ptr<ObjectMemberWatcher> proceduralWatcher;
     // While removeShaderInstance announces the moved instances itself.
     bool announcing = false;
     bool viewModeLocked = false;
@@ -433,6 +614,8 @@ ViewerSettings::ViewerSettings()
         d.shaderView = services.createShaderView();
     if (services.createViewModeSelector)
         d.modeSelector = services.createViewModeSelector(f.viewmodebox, this);
+    if (d.modeSelector)
+        connect(d.modeSelector, &IViewModeSelector::viewerModeChanged, this, &ViewerSettings::onViewerModeChanged);
 
     setWindowTitle(tr("Display Settings"));
     setObjectName(QStringLiteral("displaySettings"));
@@ -532,6 +715,11 @@ ViewerSettings::ViewerSettings()
     K7AppState* state = K7AppState::instance();
     connect(state, &K7AppState::editedStackChanged, this, &ViewerSettings::onEditedStackChanged);
     connect(state, &K7AppState::uiSceneScaleChanged, this, &ViewerSettings::onUiSceneScaleChanged);
+    connect(state, &K7AppState::editionTargetChanged, this, &ViewerSettings::onEditionTargetChanged);
+    connect(state, &K7AppState::stackChannelsListChanged, this, &ViewerSettings::onMaterialChannelsListChanged);
+    connect(state, &K7AppState::eventPosted, this, &ViewerSettings::onEventPosted);
+    connect(state, &K7AppState::editedMaterialMeshMapChanged, this, &ViewerSettings::onEditedMaterialMeshMapChanged);
+    connect(state, &K7AppState::editedActionChanged, this, &ViewerSettings::onEditedActionChanged);
     if (ResourcesManager_* manager = ResourcesManager_::instance())
         connect(
             manager, &ResourcesManager_::resourceOutdatedStateChanged, this, &ViewerSettings::onResourceStatusChanged);
@@ -1165,17 +1353,169 @@ void ViewerSettings::Impl_::refresh(const Object& root)
             f.mipmapBiasComboBox->setCurrentIndex(readRoot(
                 "samplingSettings", [](const Object& o) { return o.getPrimitive("lodBias").intValue(); }, 0));
         }
-        const unsigned mode = owner->currentMode();
-        if (modeSelector) {
-            const QVariant data = mode == Solo ? QVariant(owner->soloChannel())
-                : mode == AdditionalMap        ? QVariant(owner->meshMapUsage())
-                                               : QVariant();
-            modeSelector->setCurrentMode(int(mode), data);
-        }
+        syncModeSelector();
         updateModeFrames(uiMode());
     } catch (const DataException& error) {
         logDataError(__FILE__, __LINE__, error);
     }
+}
+
+void ViewerSettings::setCurrentMode(int mode)
+{
+    Impl_& d = *impl_;
+    Object root = impl_->shown();
+    if (d.viewModeLocked || root.isNull() || mode < 0 || unsigned(mode) == currentMode())
+        return;
+    try {
+        root.setPrimitive("currentMode", Primitive(uint32_t(mode)));
+    } catch (const DataException& error) {
+        logDataError(__FILE__, __LINE__, error);
+        return;
+    }
+    d.updateProjectionChannelState(K7AppState::instance()->editedAction());
+    d.syncModeSelector();
+}
+
+void ViewerSettings::displayMaterial()
+{
+    setCurrentMode(Material);
+}
+
+void ViewerSettings::goToSoloChannel(int offset)
+{
+    Impl_& d = *impl_;
+    if (currentMode() != Solo)
+        setCurrentMode(Solo);
+    else if (d.modeSelector)
+        d.modeSelector->step(offset);
+    if (d.modeSelector)
+        setSoloChannel(d.modeSelector->selectedChannel());
+}
+
+void ViewerSettings::goToAdditionalMap(int offset)
+{
+    Impl_& d = *impl_;
+    if (currentMode() == AdditionalMap) {
+        if (d.modeSelector)
+            d.modeSelector->step(offset);
+    } else {
+        setCurrentMode(AdditionalMap);
+    }
+    if (d.modeSelector)
+        setMeshMapUsage(d.modeSelector->selectedMeshMap());
+}
+
+void ViewerSettings::onViewerModeChanged(int newMode, QVariant data)
+{
+    Impl_& d = *impl_;
+    if (newMode == AdditionalMap && data.toInt() < 0) {
+        if (K7AppState::instance()->editedMaterial().isNull())
+            return;
+        const auto& pick = DisplaySettingsServices::installed().pickResource;
+        AbstractResource* picked = pick ? pick(QStringLiteral("Other maps"), this) : nullptr;
+        if (!picked) {
+            d.syncModeSelector();
+            return;
+        }
+        setResourceImageUrl(QString::fromStdString(picked->resourceUrl().toStdString()));
+    }
+    setCurrentMode(newMode);
+    if (newMode == Solo)
+        d.showSoloChannel(data.toUInt());
+    else if (newMode == AdditionalMap)
+        setMeshMapUsage(data.toInt());
+}
+
+void ViewerSettings::onEditionTargetChanged(Object target)
+{
+    Impl_& d = *impl_;
+    const EditionTargetPresenter presenter(target);
+    const Object editionOwner = presenter.isValid() ? target.parent() : Object();
+    if (editionOwner == d.editionOwner && presenter.isValid() && presenter.isSeparator())
+        return;
+    d.editionOwner = editionOwner;
+    d.restoreDisplay();
+    d.refreshModeSelector();
+}
+
+void ViewerSettings::onMaterialChannelsListChanged()
+{
+    impl_->refreshModeSelector();
+}
+
+void ViewerSettings::onEditedMaterialMeshMapChanged()
+{
+    impl_->refreshModeSelector();
+}
+
+void ViewerSettings::onEventPosted(const K7Event* event)
+{
+    Impl_& d = *impl_;
+    if (!event)
+        return;
+    if (typeid(*event) == typeid(DisplayLayerMaskEvent)) {
+        d.showTemporarily({ Solo, MaskChannel, meshMapUsage() });
+    } else if (typeid(*event) == typeid(DisplayAdditionalMapEvent)) {
+        const MaterialPresenter textureSet(K7AppState::instance()->editedMaterial());
+        if (!textureSet.isValid())
+            return;
+        const QString url = static_cast<const DisplayAdditionalMapEvent*>(event)->url;
+        const MeshMapUsage* usages = meshMapUsages();
+        for (int usage = 0; usage < 7 && !url.isEmpty(); ++usage) {
+            if (textureSet.meshMapUrl(usages[usage]) == url) {
+                d.showTemporarily({ AdditionalMap, soloChannel(), usage });
+                return;
+            }
+        }
+        setResourceImageUrl(url);
+        d.showTemporarily({ AdditionalMap, soloChannel(), -1 });
+    } else if (typeid(*event) == typeid(RestorePreviousDisplayEvent)) {
+        d.restoreDisplay();
+    }
+}
+
+void ViewerSettings::onEditedActionChanged(Object action)
+{
+    Impl_& d = *impl_;
+    if (!ToolPresenter(action).isValid()) {
+        d.toolWatcher.reset();
+        d.proceduralWatcher.reset();
+        return;
+    }
+    try {
+        d.toolWatcher = std::make_unique<ObjectMemberWatcher>(action, std::string("sourceColor"));
+        connect(d.toolWatcher.get(), &ObjectMemberWatcher::dataChanged, this, &ViewerSettings::onToolChannelsChanged);
+    } catch (const DataException& error) {
+        d.toolWatcher.reset();
+        logDataError(__FILE__, __LINE__, error);
+    }
+    d.watchProceduralToolOutputs(action);
+    d.fillProjectionChannels(action);
+}
+
+void ViewerSettings::onToolChannelsChanged(std::string, Object tool)
+{
+    impl_->watchProceduralToolOutputs(tool);
+    impl_->fillProjectionChannels(tool);
+}
+
+void ViewerSettings::onProceduralToolChannelsChanged()
+{
+    impl_->fillProjectionChannels(K7AppState::instance()->editedAction());
+}
+
+void ViewerSettings::on_projectionChannelComboBox_currentIndexChanged(int index)
+{
+    Impl_& d = *impl_;
+    if (index < 0)
+        return;
+    const uint32_t channel = d.form.projectionChannelComboBox->currentData().toUInt();
+    if (channel == d.lastProjectionChannel)
+        return;
+    ToolPresenter tool(K7AppState::instance()->editedAction());
+    if (tool.isValid())
+        tool.setDefaultMaterialChannelType(channel);
+    d.lastProjectionChannel = channel;
 }
 
 void ViewerSettings::updateFromData(const Object& object)

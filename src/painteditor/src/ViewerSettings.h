@@ -34,6 +34,7 @@ namespace Qvx {
 
 class AbstractResource;
 class DataController;
+class K7Event;
 class K7PaintProject;
 class MemorySettings;
 class ResourceImage;
@@ -92,6 +93,9 @@ public:
     void setMeshMapUsage(int usage);
     void setSoloChannel(uint32_t channelType);
 
+    // Shows the mode (ViewerMode) and selects it in the view-mode selector; nothing while the mode is locked.
+    void setCurrentMode(int mode);
+
     // While locked, display-mode changes are ignored (the path-traced view is shown).
     void lockViewMode();
     void unlockViewMode();
@@ -139,6 +143,24 @@ signals:
     void shaderChanged(QVXUInt64 shaderId, const ResourceShader* shader);
 
 public slots:
+    // From the mode, the solo view of the channel `offset` entries on; from another mode, the solo view.
+    void goToSoloChannel(int offset);
+    // The same for the mesh maps.
+    void goToAdditionalMap(int offset);
+    void displayMaterial();
+    // A view-mode entry was chosen; "Other..." (mode 1, data -1) picks an image resource first.
+    void onViewerModeChanged(int newMode, QVariant data);
+    void onEditionTargetChanged(Qvx::Object target);
+    void onMaterialChannelsListChanged();
+    void onEditedMaterialMeshMapChanged();
+    // Temporary displays asked for by other panels: a layer mask, a mesh map, and back.
+    void onEventPosted(const Qvx::K7Event* event);
+    // The projection preview channel follows the edited tool's sources.
+    void onEditedActionChanged(Qvx::Object action);
+    void onToolChannelsChanged(std::string member, Qvx::Object tool);
+    void onProceduralToolChannelsChanged();
+    void on_projectionChannelComboBox_currentIndexChanged(int index);
+
     // The "shaders" list changed: the per-instance states are rebuilt, kept by uid.
     void onShadersChanged();
     void onShaderUrlChanged(std::string member, Qvx::Object shaderData);
