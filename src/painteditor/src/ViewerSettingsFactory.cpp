@@ -41,17 +41,29 @@ private:
     QPointer<ViewerSettings> dock_;
 };
 
+QPointer<ViewerSettings>& lastDock()
+{
+    static QPointer<ViewerSettings> dock;
+    return dock;
+}
+
 } // namespace
 
 void installViewerSettingsFactory()
 {
     PaintViewerCoreServices::installed().createViewerSettings = [] {
         auto* dock = new ViewerSettings();
+        lastDock() = dock;
         ViewerSettingsHandle handle;
         handle.settings = std::make_shared<SceneViewerSettingsLink>(dock);
         handle.notifier = dock;
         return handle;
     };
+}
+
+ViewerSettings* viewerSettingsDock()
+{
+    return lastDock().data();
 }
 
 ViewerSettings* viewerSettingsOf(const ISceneViewerSettings* settings)

@@ -15,5 +15,8 @@ void installViewerSettingsFactory();
 
 // The dock behind the settings the factory made; null for other settings or once the dock is gone.
 ViewerSettings* viewerSettingsOf(const ISceneViewerSettings* settings);
+// The dock the factory made last, for the paint editor to hand it the opened project; null before the core
+// made one and once it is gone.
+ViewerSettings* viewerSettingsDock();
 
 } // namespace Qvx

@@ -275,6 +275,7 @@ TEST_F(ViewerSettingsTest, TheCoresFactoryMakesADockItReadsThroughTheSceneSettin
     ViewerSettings* made = viewerSettingsOf(handle.settings.get());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(handle.notifier, made);
+    EXPECT_EQ(viewerSettingsDock(), made);
     EXPECT_EQ(handle.settings->currentMode(), int(made->currentMode()));
     EXPECT_EQ(handle.settings->settingsData(Material), made->settingsData(Material));
     EXPECT_TRUE(handle.settings->settingsData(-1).isNull());
@@ -282,6 +283,7 @@ TEST_F(ViewerSettingsTest, TheCoresFactoryMakesADockItReadsThroughTheSceneSettin
 
     // The core's handle outlives a dock the main window destroyed.
     delete made;
+    EXPECT_EQ(viewerSettingsDock(), nullptr);
     EXPECT_EQ(handle.settings->currentMode(), 0);
     EXPECT_TRUE(handle.settings->settingsData(Material).isNull());
     handle.settings.reset();
