@@ -14,6 +14,7 @@
 #include "oglutils/src/ScreenQuad.h"
 #include "paintedition/src/Stroke3DCamera.h"
 #include "paintedition/src/StrokeCamera.h"
+#include "painteditor/src/FrameRenderContext.h"
 #include "renderer/src/BlitCompositor.h"
 #include "renderer/src/RenderableEntity.h"
 
@@ -233,10 +234,9 @@ void GeometryDecalEditionDelegate::drawRectangle(OglUtils::OglContextData& gl, i
 
 void GeometryDecalEditionDelegate::drawGizmo(QWidget* viewer, FrameRenderContext& context)
 {
-    // The viewer's frame render context, which brings its GL context data and camera height to
-    // drawRectangle, comes with the viewer's frame pass; until then the gesture runs without its gizmo.
-    (void)viewer;
-    (void)context;
+    if (viewer != impl_->viewer)
+        return;
+    drawRectangle(context.contextData(), context.size().height(), context.pixelRatio());
 }
 
 QWidget* GeometryDecalEditionDelegate::viewer() const

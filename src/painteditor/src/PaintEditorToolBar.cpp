@@ -106,6 +106,11 @@ void PaintEditorToolBar::Impl_::updateSeparators()
     updateRange(grid, 8, 10, content);
 }
 
+bool PaintEditorToolBar::Impl_::updateSeparators(QGridLayout* layout, int first, int last)
+{
+    return updateRange(layout, first < 0 ? 0 : first, last < 0 ? lastColumn(layout) : last, content);
+}
+
 void PaintEditorToolBar::Impl_::updateVisibility()
 {
     const auto* view = qobject_cast<AbstractDataView*>(toolView);

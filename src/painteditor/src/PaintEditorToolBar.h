@@ -36,6 +36,7 @@ public:
     void addWidget(int section, QWidget* widget);
     // K7MainWindow::UIMode: 1 edition, 2 visualisation.
     void setUiMode(int mode);
+    void setUIMode(int mode) { setUiMode(mode); }
 
     QWidget* toolView() const;
     QList<QWidget*> sectionWidgets(int section) const;

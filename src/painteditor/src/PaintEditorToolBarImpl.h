@@ -19,6 +19,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void updateSeparators();
+    void updateAllSeparators() { updateSeparators(); }
+    // One column range of a layout (-1: its first or last column); true when any item of it is visible.
+    bool updateSeparators(QGridLayout* layout, int first, int last);
     void updateVisibility();
     void setToolView(QWidget* view);
 

@@ -10,6 +10,7 @@
 #include "painteditor/src/ICameraDataSynchronizer.h"
 #include "painteditor/src/PaintViewerCore.h"
 #include "painteditor/src/PreviewsComputingLocker.h"
+#include "painteditor/src/ViewerDropHandler.h"
 #include "painteditor/src/ViewerFrameRenderer.h"
 #include "renderer/src/CollisionSystem.h"
 #include "resources/src/ResourceScene.h"
@@ -17,6 +18,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDomDocument>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QGLViewer/manipulatedCameraFrame.h>
 #include <QHBoxLayout>
@@ -63,13 +66,61 @@ public:
                 [&] { renderer = std::make_unique<ViewerFrameRenderer>(core->world(), textureView); });
         frameTimer.start();
         delayTimer.setSingleShot(true);
+        drop = std::make_unique<ViewerDropHandler>(dropTarget());
     }
 
     ~Impl_() override
     {
+        drop->releaseHelp();
         cameraSynchronizer.reset();
         fence.release();
         renderer.reset();
+    }
+
+    // The drop handler reaches the core through the viewer's guarded pointer.
+    ViewerDropHandler::Target dropTarget()
+    {
+        ViewerDropHandler::Target target;
+        target.filters = [this]() -> const IViewerDropFilters* {
+            return core ? (cachedFilters = core->dropFilters()).get() : nullptr;
+        };
+        target.pickMaterial = [this](const QPoint& at, const std::function<bool(const ViewerDropHandler::MaterialPick&)>& then) {
+            return core ? core->pickMaterial(viewer, at, then) : then(std::nullopt);
+        };
+        target.pickMaterialPortion
+            = [this](const QPoint& at, const std::function<bool(const ViewerDropHandler::PortionPick&)>& then) {
+                  return core ? core->pickMaterialPortion(viewer, at, then) : then(std::nullopt);
+              };
+        target.highlightMaterial = [this](const ViewerDropHandler::MaterialPick& pick) {
+            return core ? core->highlightMaterial(pick) : pick.has_value();
+        };
+        target.highlightMaterialPortion = [this](const ViewerDropHandler::PortionPick& pick) {
+            return core ? core->highlightMaterialPortion(pick) : pick.has_value();
+        };
+        target.displayMode = [this] { return core ? core->currentDisplayMode() : 2; };
+        target.setDisplayMode = [this](int mode) {
+            if (core)
+                core->setViewerDisplayMode(mode);
+        };
+        target.meshMapUsage = [this] { return core ? core->meshMapUsage() : 0; };
+        target.setMeshMapUsage = [this](int usage) {
+            if (core)
+                core->setMeshMapUsage(usage);
+        };
+        target.newLayer = [this](AbstractResource* resource, const Object& material) {
+            if (core)
+                emit core->requestNewLayerWithResource(resource, material);
+        };
+        target.newLayerAndMask
+            = [this](AbstractResource* resource, const Object& material, const std::array<float, 3>& colour) {
+                  if (core)
+                      emit core->requestNewLayerAndMaskWithResource(resource, material, colour);
+              };
+        target.setEnvironmentUrl = [this](const QString& url) {
+            if (core)
+                core->setEnvironmentUrl(url);
+        };
+        return target;
     }
 
     void pushFrameTime(float ms)
@@ -110,6 +161,8 @@ public:
     ShadowSettings shadowSettings;
     bool interacting = false;
     int framesRendered = 0;
+    std::unique_ptr<ViewerDropHandler> drop;
+    std::shared_ptr<IViewerDropFilters> cachedFilters;
 };
 
 PaintViewer::PaintViewer(PaintViewerCore* core, bool textureView, QWidget* parent)
@@ -517,6 +570,34 @@ void PaintViewer::tabletEvent(QTabletEvent* event)
         event->ignore();
 }
 
+void PaintViewer::dragEnterEvent(QDragEnterEvent* event)
+{
+    impl_->drop->dragEnter(event);
+    requestInterfaceUpdate();
+}
+
+void PaintViewer::dragMoveEvent(QDragMoveEvent* event)
+{
+    impl_->drop->dragMove(event);
+}
+
+void PaintViewer::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    impl_->drop->dragLeave(event);
+    requestInterfaceUpdate();
+}
+
+void PaintViewer::dropEvent(QDropEvent* event)
+{
+    impl_->drop->drop(event);
+    requestInterfaceUpdate();
+}
+
+ViewerDropHandler& PaintViewer::dropHandler() const
+{
+    return *impl_->drop;
+}
+
 void PaintViewer::initializeGL() { }
 
 void PaintViewer::paintGL() { }
@@ -529,6 +610,8 @@ void PaintViewer::resizeGL(int width, int height)
         impl_->cameraSynchronizer->refreshProjection();
     if (impl_->renderer)
         impl_->renderer->invalidateScene();
+    if (impl_->core)
+        impl_->core->requestSvtVisibilityReset();
     if (isPathTracedShown())
         QWidget::update();
 }
@@ -595,9 +678,17 @@ void PaintViewer::renderFrame()
     }
     const int ratio = devicePixelRatio();
     OpenGlManager::runWithContextData([&](OglUtils::OglContextData& context) {
+        if (impl_->core->uploadSvtTextures(context))
+            renderer.invalidateScene();
+        const bool sceneRedrawn = !renderer.isSceneClean();
+        if (sceneRedrawn)
+            impl_->core->advanceSvtGeneration();
         renderer.render(context, impl_->target, impl_->targetWidth, impl_->targetHeight, ratio,
             [this](uint32_t bits) { return renderableFilter(bits); });
+        if (sceneRedrawn)
+            impl_->core->pushViewerSvtVisibility(this);
         impl_->core->drawOverlays(this, context);
+        impl_->drop->drawHelp(this, context);
     });
     ++impl_->framesRendered;
 
@@ -773,7 +864,8 @@ void PaintViewer::restoreCameraState(const QString& xml)
         setupDefaultCamera();
         return;
     }
-    camera()->initFromDOMElement(document.documentElement());
+    // The saved state is the viewer's whole libQGLViewer state; its camera is one child of it.
+    initFromDOMElement(document.documentElement());
     if (impl_->textureView && camera()->type() != qglviewer::Camera::ORTHOGRAPHIC) {
         logDebugError(QStringLiteral("Paint Viewer"))
             << "The texture view must be an orthographic camera, corrupted project settings?";

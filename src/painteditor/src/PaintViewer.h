@@ -18,11 +18,16 @@
 #include <vector>
 
 class QHBoxLayout;
+class QRectF;
 
 namespace Qvx {
 
 class PaintViewerCore;
 class PreviewsComputingLocker;
+class ViewerDropHandler;
+namespace SVT {
+class SVTPool;
+}
 class ViewerFrameRenderer;
 class ICameraDataSynchronizer;
 struct DirtyRegion;
@@ -126,6 +131,18 @@ public:
     std::vector<float> frameTimes() const;
     static bool isFrameRateDisplayEnabled();
 
+    // The viewer's tiles for kind index `kindIndex` of the pool. The texture view marks the tiles its view of UV
+    // space covers and answers true (final at once); the 3D view's visibility comes from the pool's GPU pass,
+    // which answers later (false).
+    bool computeSvtVisibility(SVT::SVTPool& pool, int kindIndex);
+    // The UV rectangle the texture view shows (the bounds of its four corners unprojected).
+    QRectF visibleUvRect() const;
+    // The tiles of a grid of width x height tiles over [0, 1]^2 that the UV rectangle touches, row by row; a
+    // tile's key is y * width + x.
+    static std::vector<uint64_t> uvFootprint(const QRectF& uv, uint32_t gridWidth, uint32_t gridHeight);
+
+    ViewerDropHandler& dropHandler() const;
+
     // The name of the widget's colour texture (0 until the first paint and after a resize).
     unsigned targetTexture() const;
     int framesRendered() const;
@@ -151,6 +168,10 @@ protected:
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void tabletEvent(QTabletEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void initializeGL() override;
     void resizeGL(int width, int height) override;
     void paintGL() override;

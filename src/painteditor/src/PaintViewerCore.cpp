@@ -14,14 +14,17 @@
 #include "engineintegration/src/EngineIntegration.h"
 #include "engineintegration/src/IEngineFrontEnd.h"
 #include "engineintegration/src/RenderServiceDelegate.h"
+#include "export/src/MapExporter.h"
 #include "image/src/IGenericSampler.h"
 #include "image/src/SurfaceSamplers.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
+#include "k7applicationstate/src/K7GuiApplication.h"
 #include "k7applicationstate/src/ResourceShaderFetcher.h"
 #include "k7settings/src/DefaultShortcuts.h"
 #include "k7settings/src/ShortcutSettings.h"
 #include "log/src/LogManager.h"
+#include "oglutils/src/GuiOverlay.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "paintedition/src/DuplicationController.h"
 #include "paintedition/src/IEditionDelegate.h"
@@ -36,11 +39,14 @@
 #include "painteditor/src/CursorManager.h"
 #include "painteditor/src/EngineComputingLocker.h"
 #include "painteditor/src/EngineStatusMonitor.h"
+#include "painteditor/src/FrameRenderContext.h"
 #include "painteditor/src/GeometryDecalEditionDelegate.h"
 #include "painteditor/src/GraphicsScene.h"
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/ICameraDataSynchronizer.h"
 #include "painteditor/src/ICameraDocument.h"
+#include "painteditor/src/ISceneCamerasDocument.h"
+#include "painteditor/src/IViewerDropFilters.h"
 #include "painteditor/src/KeyboardHelper.h"
 #include "painteditor/src/LayerPreviewService.h"
 #include "painteditor/src/LazyModifier.h"
@@ -51,8 +57,12 @@
 #include "painteditor/src/SelectionEditor.h"
 #include "painteditor/src/ShaderParameterInvalidation.h"
 #include "painteditor/src/SnapCamera.h"
+#include "painteditor/src/StandardDropFilters.h"
 #include "painteditor/src/ToolModifier.h"
+#include "painteditor/src/ViewerActions.h"
+#include "painteditor/src/ViewerCameras.h"
 #include "painteditor/src/ViewerFrameRenderer.h"
+#include "painteditor/src/ViewerSvtVisibility.h"
 #include "renderer/src/CollisionSystem.h"
 #include "renderer/src/Events.h"
 #include "renderer/src/Handle.h"
@@ -65,8 +75,12 @@
 #include "renderservice/src/RenderService.h"
 #include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceScene.h"
+#include "utils/src/MemorySettings.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QElapsedTimer>
 #include <QGLViewer/manipulatedCameraFrame.h>
 #include <QKeyEvent>
@@ -186,6 +200,10 @@ public:
         , manipulation(interactive.get(), &toolType)
         , strokeBindings(std::make_shared<RegistryStrokeBindings>())
         , strokeModifier(std::make_unique<StrokeModifier>(strokeBindings, &world, 12))
+        , svt(ViewerSvtVisibility::Hooks { [this] { return scene ? scene->svtPool() : nullptr; },
+              [this] { return liveViewers(); }, [this] { core->updateViewers(); },
+              // The engine integration has no reaction to the disk cache draining yet.
+              {} })
     {
         registerViewerBindings();
         if (services.createPickers)
@@ -251,8 +269,15 @@ public:
                 logError(viewerChannel(), QString::fromUtf8(error.what()));
             }
         });
-        if (scene)
+        if (scene) {
             connect(scene.get(), &GraphicsScene::customTexturesChanged, owner, &PaintViewerCore::updateViewers);
+            svt.setPool(scene->svtPool());
+        }
+        setUpActions();
+        connect(&animationTimer, &QTimer::timeout, this, &Impl_::animationTick);
+        if (ShortcutSettings_* registry = ShortcutSettings_::instance())
+            connect(registry, &ShortcutSettings_::mouseShortcutChanged, owner, &PaintViewerCore::onMouseShortcutChanged);
+        dropFilters = services.createDropFilters ? services.createDropFilters() : std::make_shared<StandardDropFilters>();
 
         redrawConnection
             = ecs::ScopedEventConnection::connect<ecs::RedrawEvent, &Impl_::onRedraw>(world.dispatcher, this);
@@ -272,6 +297,124 @@ public:
         RenderService::instance().setDelegate(nullptr);
         renderServiceDelegate = nullptr;
         redrawConnection.reset();
+        animationOverlay.reset();
+        for (auto& [label, overlay] : quickMaskOverlays)
+            overlay.reset();
+    }
+
+    void setUpActions()
+    {
+        actions = std::make_unique<ViewerActions>();
+        actions->registerShortcuts();
+        actions->addToMenus();
+        actions->setQuickMaskState(selectionEditor.state());
+        connect(&selectionEditor, &SelectionEditor::selectionStateChanged, this,
+            [this](int state) { actions->setQuickMaskState(state); });
+        const auto on = [this](ViewerActions::Id id, auto slot) {
+            connect(actions->action(id), &QAction::triggered, core, slot);
+        };
+        on(ViewerActions::DisplayNextChannel, &PaintViewerCore::displayNextChannel);
+        on(ViewerActions::DisplayPreviousChannel, &PaintViewerCore::displayPreviousChannel);
+        on(ViewerActions::DisplayMaterial, &PaintViewerCore::displayMaterial);
+        on(ViewerActions::DisplayNextAdditionalMap, &PaintViewerCore::displayNextAdditionalMap);
+        on(ViewerActions::DisplayPreviousAdditionalMap, &PaintViewerCore::displayPreviousAdditionalMap);
+        on(ViewerActions::ToggleAnimation, &PaintViewerCore::toggleAnimation);
+        on(ViewerActions::ExportAllChannels, &PaintViewerCore::saveAllChannels);
+        connect(actions->action(ViewerActions::ShowEntireMesh), &QAction::triggered, this, [this] { showEntireMesh(); });
+        connect(actions->action(ViewerActions::SelectNextCamera), &QAction::triggered, this, [this] { selectCamera(true); });
+        connect(actions->action(ViewerActions::SelectPrevCamera), &QAction::triggered, this, [this] { selectCamera(false); });
+        connect(actions->action(ViewerActions::QuickMaskIdle), &QAction::triggered, this, [this](bool checked) {
+            if (!integration)
+                return;
+            const int state = selectionEditor.state();
+            if (checked && (state == SelectionEditor::Idle || state == SelectionEditor::Applied))
+                selectionEditor.startSelection();
+            else if (!checked && (state == SelectionEditor::Editing || state == SelectionEditor::Applied))
+                selectionEditor.disableSelection();
+        });
+        connect(actions->action(ViewerActions::QuickMaskUse), &QAction::triggered, this, [this](bool checked) {
+            if (!integration)
+                return;
+            const int state = selectionEditor.state();
+            if (checked && (state == SelectionEditor::Idle || state == SelectionEditor::Applied))
+                selectionEditor.startSelection();
+            else if (!checked && state == SelectionEditor::Editing)
+                selectionEditor.applySelection();
+        });
+        connect(actions->action(ViewerActions::QuickMaskInvert), &QAction::triggered, this, [this] {
+            if (integration && selectionEditor.state() == SelectionEditor::Editing)
+                selectionEditor.invertSelection();
+        });
+    }
+
+    ISceneCamerasDocument* camerasDocument() const
+    {
+        return services.cameraSettingsDocument ? services.cameraSettingsDocument() : nullptr;
+    }
+
+    ViewerCameras::Sensitivities sensitivities() const
+    {
+        ViewerCameras::Sensitivities values;
+        if (services.cameraSensitivities) {
+            const std::array<double, 3> signedValues = services.cameraSensitivities();
+            values = { signedValues[0], signedValues[1], signedValues[2] };
+        }
+        return values;
+    }
+
+    void selectCamera(bool next)
+    {
+        if (ISceneCamerasDocument* document = camerasDocument())
+            ViewerCameras::stepSelectedCamera(*document, next);
+    }
+
+    void showEntireMesh()
+    {
+        for (PaintViewer* viewer : liveViewers()) {
+            if (!core->isCameraUnlocked(viewer) || !viewer->isVisible())
+                continue;
+            if (ISceneCamerasDocument* document = camerasDocument(); document && document->isValid())
+                core->checkCameraPosition(document->selectedCamera());
+            viewer->switchToDefaultCamera();
+            viewer->resetCamera();
+            viewer->updateWholeView();
+        }
+    }
+
+    // The display commands act in the main window's edition mode on viewer settings that have their data.
+    void displayCommand(const char* slot, int offset, const QString& message)
+    {
+        const K7GuiApplication_* gui = K7GuiApplication_::instance();
+        if (!gui || gui->uiMode() != K7MainWindow::EDITION_MODE)
+            return;
+        if (!viewerSettings || !viewerSettingsNotifier || !viewerSettings->settingsData(2).isValid())
+            return;
+        const bool called = offset == 0
+            ? QMetaObject::invokeMethod(viewerSettingsNotifier, slot)
+            : QMetaObject::invokeMethod(viewerSettingsNotifier, slot, Q_ARG(int, offset));
+        if (!called)
+            return;
+        core->showViewerMessages({ message }, false);
+    }
+
+    void animationTick()
+    {
+        bool needed = false;
+        for (PaintViewer* viewer : liveViewers()) {
+            if (!viewer->needsAnimationFrame())
+                continue;
+            needed = true;
+            const int kind = viewer->manipulationKind();
+            if (kind == PaintViewer::StencilManipulation || kind == PaintViewer::Painting
+                || kind == PaintViewer::ToolAdjustment)
+                continue;
+            // The picture settles after a stroke before it is refined again.
+            if (strokeEndTimer.isValid() && strokeEndTimer.elapsed() < kStrokeGraceMs)
+                continue;
+            viewer->animationFrame();
+        }
+        if (!needed)
+            animationTimer.stop();
     }
 
     void onRedraw(const ecs::RedrawEvent&)
@@ -934,6 +1077,14 @@ public:
     std::unique_ptr<ObjectWatcher> toolWatcher;
     QElapsedTimer strokeEndTimer;
     QPoint lastGlobalMousePos { -1, -1 };
+    std::unique_ptr<ViewerActions> actions;
+    ViewerSvtVisibility svt;
+    std::shared_ptr<IViewerDropFilters> dropFilters;
+    std::optional<Object> highlighted;
+    std::optional<std::array<float, 3>> highlightedColour;
+    OGLHelpers::OverlayTexture animationOverlay;
+    QString lastProfileLine;
+    std::map<QString, OGLHelpers::OverlayTexture> quickMaskOverlays;
 };
 
 int PaintViewerCore::Impl_::savedToolTypeForEraser = PaintViewerCore::kToolTypeNone;
@@ -971,11 +1122,14 @@ PaintViewer* PaintViewerCore::createViewer(bool textureView)
     viewer->setCamera(snap);
     delete old;
 
+    viewer->setObjectName(textureView ? QStringLiteral("TextureViewer") : QStringLiteral("Viewer3D"));
     viewer->setContextMenuPolicy(Qt::PreventContextMenu);
     impl_->cameraShortcuts.applyMouseBindings(viewer, QStringLiteral("ALL_MOUSE_BINDINGS"));
 
     qglviewer::ManipulatedCameraFrame* frame = viewer->camera()->frame();
-    frame->setRotatesAroundUpVector(!textureView);
+    ViewerCameras::applyCameraMode(*viewer, textureView, impl_->services.cameraMode ? impl_->services.cameraMode() : 1);
+    applyCameraSettings(viewer);
+    viewer->addActions(impl_->actions->viewerActions());
     viewer->clearShortcuts();
     frame->setSpinningSensitivity(1000000.0);
     viewer->setAttribute(Qt::WA_MouseTracking);
@@ -1095,6 +1249,8 @@ void PaintViewerCore::onProjectOpened(AbstractArchive* archive, ResourceScene* m
     updateCursors();
     emit materialsMaskUpdated();
     d.inEdition = true;
+    d.actions->setDisplayActionsEnabled(true);
+    d.actions->action(ViewerActions::ExportAllChannels)->setEnabled(state->hasDocument());
     for (PaintViewer* viewer : d.liveViewers())
         viewer->attachProjectCamera();
     emit editionStateChanged(true);
@@ -1119,6 +1275,8 @@ void PaintViewerCore::onProjectAboutToClose()
     if (!d.inEdition)
         return;
     d.inEdition = false;
+    d.actions->setDisplayActionsEnabled(false);
+    d.actions->action(ViewerActions::ExportAllChannels)->setEnabled(K7AppState::instance()->hasDocument());
     emit editionStateChanged(false);
     d.manipulation.reset();
     d.layerStateWatcher.reset();
@@ -1270,7 +1428,101 @@ void PaintViewerCore::prepareViewerFrame(PaintViewer* viewer)
 
 void PaintViewerCore::drawOverlays(PaintViewer* viewer, OglUtils::OglContextData& context)
 {
-    impl_->keyboardHelper.draw(viewer, context);
+    Impl_& d = *impl_;
+    const int ratio = std::max(1, viewer->devicePixelRatio());
+    if (d.inEdition) {
+        const QPoint reference = d.toolModifier.isAdjusting() ? d.toolModifier.pressPosition() : QCursor::pos();
+        if (viewer->rect().contains(viewer->mapFromGlobal(reference)))
+            d.keyboardHelper.draw(viewer, context);
+        const std::shared_ptr<GeometryDecalEditionDelegate> decal = d.decalDelegate.lock();
+        if (decal && d.decalViewer == viewer) {
+            FrameRenderContext frame(context, viewer->size(), ratio);
+            decal->drawGizmo(viewer, frame);
+        }
+    }
+
+    if (d.integration) {
+        // The colour profile line comes with the colour profile settings.
+        const QString profileLine;
+        const QString animationLine = d.integration->isAnimated()
+            ? tr("Animation time: %1").arg(double(d.integration->animationTime()))
+            : QString();
+        if (!profileLine.isEmpty() || !animationLine.isEmpty()) {
+            const QFont font = viewer->font();
+            const QFontMetrics metrics(font);
+            const int line = metrics.height();
+            const int height = (profileLine.isEmpty() ? 0 : line + 5) + (animationLine.isEmpty() ? 0 : line);
+            OGLHelpers::OverlayArea area;
+            area.width = std::max(metrics.horizontalAdvance(profileLine), metrics.horizontalAdvance(animationLine));
+            area.height = height;
+            area.pixelRatio = ratio;
+            area.x = 10;
+            area.y = viewer->height() - height - 10;
+            const bool repaint = !animationLine.isEmpty() || profileLine != d.lastProfileLine;
+            d.lastProfileLine = profileLine;
+            OGLHelpers::drawOverlay(
+                d.animationOverlay,
+                [=](QImage& image) {
+                    image.fill(Qt::transparent);
+                    QPainter painter(&image);
+                    painter.scale(ratio, ratio);
+                    painter.setFont(font);
+                    painter.setPen(QColor(220, 220, 220, 255));
+                    if (!profileLine.isEmpty())
+                        painter.drawText(QPoint(0, line), profileLine);
+                    if (!animationLine.isEmpty())
+                        painter.drawText(QPoint(0, profileLine.isEmpty() ? line : 2 * line + 5), animationLine);
+                },
+                area, context, repaint);
+        }
+    }
+
+    const int quickMask = d.selectionEditor.state();
+    if (quickMask == SelectionEditor::Editing || quickMask == SelectionEditor::Applied) {
+        const QString label = quickMaskLabel(quickMask);
+        const QFont font = quickMaskFont();
+        const QRect box = quickMaskBox(label, viewer->width());
+        OGLHelpers::OverlayArea area;
+        area.width = box.width();
+        area.height = box.height();
+        area.pixelRatio = ratio;
+        area.x = box.x();
+        area.y = box.y();
+        OGLHelpers::drawOverlay(
+            d.quickMaskOverlays[label],
+            [=](QImage& image) {
+                image.fill(QColor(40, 40, 40, 150));
+                QPainter painter(&image);
+                painter.scale(ratio, ratio);
+                painter.setFont(font);
+                painter.setPen(QColor(220, 220, 220, 255));
+                painter.drawText(QRect(0, 0, box.width(), box.height()), Qt::AlignCenter, label);
+            },
+            area, context);
+    }
+}
+
+QString PaintViewerCore::quickMaskLabel(int state)
+{
+    if (state == SelectionEditor::Editing)
+        return tr("Editing quick mask");
+    if (state == SelectionEditor::Applied)
+        return tr("Using quick mask");
+    return QString();
+}
+
+QFont PaintViewerCore::quickMaskFont()
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * 1.4);
+    return font;
+}
+
+QRect PaintViewerCore::quickMaskBox(const QString& label, int viewerWidth)
+{
+    const QRect text = QFontMetrics(quickMaskFont()).boundingRect(label);
+    const int width = text.width() + 40;
+    return QRect((viewerWidth - width) / 2, 0, width, text.height() + 20);
 }
 
 void PaintViewerCore::updateCursors()
@@ -1567,7 +1819,228 @@ bool PaintViewerCore::pickMaterialPortion(PaintViewer* viewer, const QPoint& pos
     return callback(std::make_pair(material, *colour));
 }
 
-void PaintViewerCore::onViewerViewpointChanged() { }
+void PaintViewerCore::onViewerViewpointChanged()
+{
+    requestSvtVisibilityReset();
+}
+
+bool PaintViewerCore::highlightMaterial(const std::optional<Object>& material)
+{
+    impl_->highlighted = material;
+    impl_->highlightedColour.reset();
+    updateViewers();
+    return material.has_value();
+}
+
+bool PaintViewerCore::highlightMaterialPortion(const std::optional<std::pair<Object, std::array<float, 3>>>& portion)
+{
+    if (portion) {
+        impl_->highlighted = portion->first;
+        impl_->highlightedColour = portion->second;
+    } else {
+        impl_->highlighted.reset();
+        impl_->highlightedColour.reset();
+    }
+    updateViewers();
+    return portion.has_value();
+}
+
+std::optional<Object> PaintViewerCore::highlightedMaterial() const
+{
+    return impl_->highlighted;
+}
+
+std::optional<std::array<float, 3>> PaintViewerCore::highlightedColour() const
+{
+    return impl_->highlightedColour;
+}
+
+void PaintViewerCore::setViewerDisplayMode(int mode)
+{
+    const Object data = impl_->viewerSettings ? impl_->viewerSettings->settingsData(2) : Object();
+    // The records of the modes sit in the settings document, which holds the mode.
+    Object settings = data.isValid() ? data.parent() : Object();
+    if (!settings.isValid() || mode < 0)
+        return;
+    try {
+        if (int(settings.getIntegerMember("currentMode")) != mode)
+            settings.setPrimitive("currentMode", Primitive(uint32_t(mode)));
+    } catch (const DataException& error) {
+        logDebugError(viewerChannel()) << __FILE__ << __LINE__ << error.what();
+    }
+}
+
+int PaintViewerCore::meshMapUsage() const
+{
+    const Object data = impl_->viewerSettings ? impl_->viewerSettings->settingsData(1) : Object();
+    if (!data.isValid())
+        return 0;
+    try {
+        return data.getIntMember("meshMapUsage");
+    } catch (const DataException& error) {
+        logDebugError(viewerChannel()) << __FILE__ << __LINE__ << error.what();
+        return 0;
+    }
+}
+
+void PaintViewerCore::setMeshMapUsage(int usage)
+{
+    const Object data = impl_->viewerSettings ? impl_->viewerSettings->settingsData(1) : Object();
+    if (!data.isValid())
+        return;
+    try {
+        if (data.getIntMember("meshMapUsage") != usage)
+            Object(data).setPrimitive("meshMapUsage", Primitive(int32_t(usage)));
+    } catch (const DataException& error) {
+        logDebugError(viewerChannel()) << __FILE__ << __LINE__ << error.what();
+    }
+}
+
+void PaintViewerCore::setEnvironmentUrl(const QString& url)
+{
+    const Object data = impl_->viewerSettings ? impl_->viewerSettings->settingsData(2) : Object();
+    if (!data.isValid())
+        return;
+    try {
+        Object(data).setPrimitive("cubemapUrl", Primitive(PaintData::ByteArray(url.toUtf8().constData())));
+    } catch (const DataException& error) {
+        logDebugError(viewerChannel()) << QString::fromUtf8(error.what());
+    }
+}
+
+std::shared_ptr<IViewerDropFilters> PaintViewerCore::dropFilters() const
+{
+    return impl_->dropFilters;
+}
+
+ViewerActions& PaintViewerCore::actions() const
+{
+    return *impl_->actions;
+}
+
+QAction* PaintViewerCore::action(const QString& objectName) const
+{
+    for (int i = 0; i < ViewerActions::Count; ++i) {
+        QAction* candidate = impl_->actions->action(ViewerActions::Id(i));
+        if (candidate->objectName() == objectName)
+            return candidate;
+    }
+    return nullptr;
+}
+
+SelectionEditor& PaintViewerCore::selectionEditor() const
+{
+    return impl_->selectionEditor;
+}
+
+void PaintViewerCore::displayNextChannel()
+{
+    impl_->displayCommand("goToSoloChannel", 1, tr("Show next channel"));
+}
+
+void PaintViewerCore::displayPreviousChannel()
+{
+    impl_->displayCommand("goToSoloChannel", -1, tr("Show previous channel"));
+}
+
+void PaintViewerCore::displayMaterial()
+{
+    impl_->displayCommand("displayMaterial", 0, tr("Show material"));
+}
+
+void PaintViewerCore::displayNextAdditionalMap()
+{
+    impl_->displayCommand("goToAdditionalMap", 1, tr("Show next mesh map"));
+}
+
+void PaintViewerCore::displayPreviousAdditionalMap()
+{
+    impl_->displayCommand("goToAdditionalMap", -1, tr("Show previous mesh map"));
+}
+
+void PaintViewerCore::toggleAnimation()
+{
+    EngineIntegration* engine = impl_->integration.get();
+    if (!engine || !engine->isAnimated())
+        return;
+    engine->toggleAnimation();
+    showViewerMessages({ tr("Toggle animation") }, false);
+}
+
+void PaintViewerCore::saveAllChannels()
+{
+    const K7GuiApplication_* gui = K7GuiApplication_::instance();
+    MapExporter::instance()->showExportDialog(gui ? gui->mainWindow() : nullptr, MapExporter::ExportOptions(), QString());
+}
+
+void PaintViewerCore::onMouseShortcutChanged(const QString& binding)
+{
+    for (PaintViewer* viewer : impl_->liveViewers())
+        impl_->cameraShortcuts.applyMouseBindings(viewer, binding);
+}
+
+void PaintViewerCore::onCameraSettingsChanged()
+{
+    for (PaintViewer* viewer : impl_->liveViewers())
+        applyCameraSettings(viewer);
+}
+
+void PaintViewerCore::onCameraModeChanged(int mode)
+{
+    for (PaintViewer* viewer : impl_->liveViewers())
+        ViewerCameras::applyCameraMode(*viewer, viewer->isTextureView(), mode);
+}
+
+void PaintViewerCore::checkCameraPosition(const Object& camera)
+{
+    ISceneCamerasDocument* document = impl_->camerasDocument();
+    ViewerCameras::checkCameraPosition(camera, document ? document->defaultCamera() : Object());
+}
+
+void PaintViewerCore::applyCameraSettings(PaintViewer* viewer)
+{
+    ViewerCameras::applySensitivities(*viewer, impl_->sensitivities());
+}
+
+void PaintViewerCore::saveViewersState(MemorySettings& settings) const
+{
+    ViewerCameras::saveViewersState(settings, impl_->liveViewers());
+}
+
+void PaintViewerCore::restoreViewersState(MemorySettings& settings)
+{
+    ViewerCameras::restoreViewersState(settings, impl_->liveViewers(), impl_->sensitivities());
+}
+
+void PaintViewerCore::requestSvtVisibilityReset()
+{
+    impl_->svt.requestReset();
+}
+
+void PaintViewerCore::advanceSvtGeneration()
+{
+    impl_->svt.advanceGeneration();
+}
+
+void PaintViewerCore::pushViewerSvtVisibility(PaintViewer* viewer)
+{
+    impl_->svt.pushViewerVisibility(viewer);
+}
+
+bool PaintViewerCore::uploadSvtTextures(OglUtils::OglContextData& context)
+{
+    return impl_->svt.uploadTextures(context);
+}
+
+bool PaintViewerCore::isSvtResetPending() const
+{
+    return impl_->svt.isResetPending();
+}
+
+bool PaintViewerCore::isSvtCommitPending() const
+{
+    return impl_->svt.isCommitPending();
+}
 
 void PaintViewerCore::updateViewers()
 {

@@ -18,14 +18,18 @@
 #include "renderservice/src/DirtyRegion.h"
 
 #include <Eigen/Geometry>
+#include <QFont>
 #include <QList>
+#include <QRect>
 #include <QObject>
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
+class QAction;
 class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
@@ -35,12 +39,17 @@ class QWheelEvent;
 namespace Qvx {
 
 class AbstractArchive;
+class AbstractResource;
 class EngineIntegration;
+class MemorySettings;
+class ViewerActions;
 class GraphicsScene;
 class GraphicsSceneSynchronizer;
 class ICameraDataSynchronizer;
+class IViewerDropFilters;
 class ManipulationState;
 class ResourceScene;
+class SelectionEditor;
 class StrokeModifier;
 class PaintViewer;
 struct EngineActivity;
@@ -90,7 +99,14 @@ public:
     // A viewer's frame.
     void prepareFrame();
     void prepareViewerFrame(PaintViewer* viewer);
+    // After a viewer's scene: the key hints and the decal gizmo in edition, the animation time, the quick-mask
+    // label at the top centre.
     void drawOverlays(PaintViewer* viewer, OglUtils::OglContextData& context);
+    // The quick-mask label of a selection editor state (empty for 0 and 1), its font (the application's at 1.4
+    // times its size) and its box: the text's bounds grown by 40 x 20, centred at the top of the viewer.
+    static QString quickMaskLabel(int state);
+    static QFont quickMaskFont();
+    static QRect quickMaskBox(const QString& label, int viewerWidth);
     void updateCursors();
     std::unique_ptr<ICameraDataSynchronizer> createCameraSynchronizer(PaintViewer* viewer);
     // The box the 3D views fit: the cube of half-size 10 about the origin grown by the world box of every
@@ -138,8 +154,52 @@ public:
         const std::function<bool(const std::optional<std::pair<Object, std::array<float, 3>>>&)>& callback) const;
     // The texel of the ID map a hit at (u, v) reads: the coordinates wrapped into [0, 1), clamped into the map.
     static std::pair<int, int> idMapTexel(float u, float v, int width, int height);
+    // The texture set (or its portion of that ID colour) a drag would fill; nothing clears it. Each asks for an
+    // update and answers whether something was given.
+    bool highlightMaterial(const std::optional<Object>& material);
+    bool highlightMaterialPortion(const std::optional<std::pair<Object, std::array<float, 3>>>& portion);
+    std::optional<Object> highlightedMaterial() const;
+    std::optional<std::array<float, 3>> highlightedColour() const;
+    // The viewer settings' display mode and mesh-map usage (0 the ID map) and their setters, which do nothing
+    // when the value is unchanged; the environment map ("cubemapUrl"). Nothing without viewer settings data.
+    void setViewerDisplayMode(int mode);
+    int meshMapUsage() const;
+    void setMeshMapUsage(int usage);
+    void setEnvironmentUrl(const QString& url);
+    // What dragged resources the viewers take.
+    std::shared_ptr<IViewerDropFilters> dropFilters() const;
+
+    // Viewer commands.
+    ViewerActions& actions() const;
+    QAction* action(const QString& objectName) const;
+    // The quick-mask editor the quick-mask commands drive.
+    SelectionEditor& selectionEditor() const;
+
+    // Cameras. A non-finite position of a camera is logged; the default camera's is reset to the origin.
+    void checkCameraPosition(const Object& camera);
+    void applyCameraSettings(PaintViewer* viewer);
+    void saveViewersState(MemorySettings& settings) const;
+    void restoreViewersState(MemorySettings& settings);
+
+    // The viewers' visibility in the sparse texture pool of the graphics scene.
+    void requestSvtVisibilityReset();
+    void advanceSvtGeneration();
+    void pushViewerSvtVisibility(PaintViewer* viewer);
+    bool uploadSvtTextures(OglUtils::OglContextData& context);
+    bool isSvtResetPending() const;
+    bool isSvtCommitPending() const;
 
 public slots:
+    void displayNextChannel();
+    void displayPreviousChannel();
+    void displayMaterial();
+    void displayNextAdditionalMap();
+    void displayPreviousAdditionalMap();
+    void toggleAnimation();
+    void saveAllChannels();
+    void onMouseShortcutChanged(const QString& binding);
+    void onCameraSettingsChanged();
+    void onCameraModeChanged(int mode);
     void onViewerViewpointChanged();
     void updateViewers();
     void updateGizmosViewers();
@@ -155,6 +215,9 @@ signals:
     void requestTool(int toolType);
     void requestNewLayer();
     void requestNewPaintEffect();
+    void requestNewLayerWithResource(Qvx::AbstractResource* resource, const Qvx::Object& material);
+    void requestNewLayerAndMaskWithResource(
+        Qvx::AbstractResource* resource, const Qvx::Object& material, const std::array<float, 3>& colour);
 
 private:
     class Impl_;

@@ -18,7 +18,9 @@ class QKeyEvent;
 namespace Qvx {
 
 class ICameraDataSynchronizer;
+class ISceneCamerasDocument;
 class ISceneViewerSettings;
+class IViewerDropFilters;
 class PaintViewer;
 class ResourceShaderFetcher;
 
@@ -68,6 +70,14 @@ struct PaintViewerCoreServices
     std::function<bool()> onlySelectedMaterialWhenPainting;
     std::function<std::unique_ptr<IViewerClickState>(PaintViewer*)> createClickState;
     std::function<std::unique_ptr<IViewerPickers>()> createPickers;
+    // The open project's camera settings document; null without one.
+    std::function<ISceneCamerasDocument*()> cameraSettingsDocument;
+    // The general settings' camera sensitivities, signed as the frames take them: rotation, zoom, wheel.
+    std::function<std::array<double, 3>()> cameraSensitivities;
+    // The camera rotation mode (0 free, 1 constrained).
+    std::function<int()> cameraMode;
+    // What dragged resources the viewers take; the shelf's standard filters when not given.
+    std::function<std::shared_ptr<IViewerDropFilters>()> createDropFilters;
 
     // The record the paint editor installs (empty factories until the modules exist).
     static PaintViewerCoreServices& installed();

@@ -2,12 +2,14 @@
 
 #include "oglutils/src/OglTexture.h"
 
+#include <QObject>
 #include <array>
 #include <boost/container/flat_map.hpp>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace Qvx::OglUtils {
 class OglContextData;
@@ -86,6 +88,22 @@ struct SVTTexture
 
 using SVTTextureHandle = std::shared_ptr<SVTTexture>;
 
+// What the viewers see of one tile: the generation it was last drawn with and its visibility set (bit 0 the 3D
+// view, bit 1 the texture view).
+struct SVTTileVisibility
+{
+    uint64_t tileKey = 0;
+    uint64_t generation = 0;
+    uint32_t visibility = 0;
+};
+
+// The tiles of one texture as the viewers' visibility reads them.
+struct SVTTextureVisibility
+{
+    uint64_t textureId = 0;
+    std::vector<SVTTileVisibility> tiles;
+};
+
 // A texture set as the scene files it: its uid, its UDIM tile, its size in texels.
 struct SVTTextureSetDescription
 {
@@ -118,11 +136,15 @@ struct SVTUploadRecord
 
 // The pool of sparse virtual textures: texture sets of a scene, each a sparse texture made of tiles. Used on the
 // thread that owns the viewport's GL context. Lookups of a texture or a tile the pool does not hold raise
-// std::out_of_range "flat_map::at key not found".
-class SVTPool
+// std::out_of_range "flat_map::at key not found". Its signals are emitted on that thread (`visibilityChanged` may
+// come from a worker; receivers connect it queued).
+class SVTPool : public QObject
 {
+    Q_OBJECT
+
 public:
-    virtual ~SVTPool();
+    SVTPool() = default;
+    ~SVTPool() override;
 
     // Texture sets, filed under their 64-bit keys.
     virtual bool contains(uint64_t key) const = 0;
@@ -164,6 +186,44 @@ public:
     virtual bool hasPendingWork() const = 0;
     // Blocks while no request is queued and a stage is not ready.
     virtual void waitUntilReady() = 0;
+
+    // The viewers' visibility, by kind index (0 the 3D view, 1 the texture view). A pool without visibility
+    // tracking holds no texture for it and answers the defaults.
+    virtual std::size_t visibilityTextureCount() const { return 0; }
+    // The generation tiles drawn now are stamped with: the frame counter; the viewers advance it.
+    virtual void setFrameCounter(uint64_t value) { (void)value; }
+    virtual bool hasPendingVisibilityJob() const { return false; }
+    virtual bool isResetting() const { return false; }
+    virtual void setResetting(bool resetting) { (void)resetting; }
+    virtual void clearVisibility(int kindIndex) { (void)kindIndex; }
+    virtual std::vector<SVTTextureVisibility> tileVisibility() const { return {}; }
+    // Makes bit `kindIndex` of every tile of the texture equal to whether the tile is listed.
+    virtual void setVisibility(uint64_t textureId, std::vector<uint64_t> tileKeys, int kindIndex)
+    {
+        (void)textureId;
+        (void)tileKeys;
+        (void)kindIndex;
+    }
+    // Applies the recorded visibility; true when anything changed.
+    virtual bool commitVisibility(OglUtils::OglContextData& context)
+    {
+        (void)context;
+        return false;
+    }
+    // Uploads the streamed tiles; bit 1 of the answer: textures changed.
+    virtual uint32_t uploadStreamedTextures(OglUtils::OglContextData& context)
+    {
+        (void)context;
+        return 0;
+    }
+    // Bytes waiting to be written to the disk cache.
+    virtual uint64_t pendingDiskWriteFootprint() const { return 0; }
+
+signals:
+    void texturesUpdated();
+    void visibilityChanged();
+    void transfersHDDComplete();
+    void pendingHDDWriteFootprintDrops();
 };
 
 using SVTPoolFactory = std::function<std::unique_ptr<SVTPool>(OglUtils::OglContextData&)>;
