@@ -6,6 +6,7 @@
 #include "datautils/src/LayerPresenter.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/src/MaterialStackPresenter.h"
+#include "datautils/src/MeshMapUsage.h"
 #include "datautils/src/ObjectMemberWatcher.h"
 #include "datautils/src/ObjectWatcher.h"
 #include "datautils/src/StackActionsPresenter.h"
@@ -45,7 +46,6 @@
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/ICameraDataSynchronizer.h"
 #include "painteditor/src/ICameraDocument.h"
-#include "painteditor/src/ISceneCamerasDocument.h"
 #include "painteditor/src/IViewerDropFilters.h"
 #include "painteditor/src/KeyboardHelper.h"
 #include "painteditor/src/LayerPreviewService.h"
@@ -54,6 +54,7 @@
 #include "painteditor/src/OrientationWidget.h"
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/ProjectSceneDataOps.h"
+#include "painteditor/src/ResourceShaderFetcherImpl.h"
 #include "painteditor/src/SelectionEditor.h"
 #include "painteditor/src/ShaderParameterInvalidation.h"
 #include "painteditor/src/SnapCamera.h"
@@ -62,6 +63,8 @@
 #include "painteditor/src/ViewerActions.h"
 #include "painteditor/src/ViewerCameras.h"
 #include "painteditor/src/ViewerFrameRenderer.h"
+#include "painteditor/src/ViewerSettings.h"
+#include "painteditor/src/ViewerSettingsFactory.h"
 #include "painteditor/src/ViewerSvtVisibility.h"
 #include "renderer/src/CollisionSystem.h"
 #include "renderer/src/Events.h"
@@ -175,6 +178,13 @@ PaintViewerCoreServices& PaintViewerCoreServices::installed()
         PaintViewerCoreServices made;
         made.createClickState = [](PaintViewer* viewer) -> std::unique_ptr<IViewerClickState> {
             return std::make_unique<CloneSourcePicker>(viewer);
+        };
+        // The one shader fetcher, over the "Display Settings" dock.
+        made.createShaderFetcher = [](ISceneViewerSettings* settings) -> std::unique_ptr<ResourceShaderFetcher> {
+            ViewerSettings* dock = viewerSettingsOf(settings);
+            if (!dock)
+                return nullptr;
+            return std::make_unique<ResourceShaderFetcherImpl>(dock);
         };
         // The 3D views follow the project's cameras once the camera module installs its document.
         made.createCameraSynchronizer = [](PaintViewer* viewer) -> std::unique_ptr<ICameraDataSynchronizer> {
@@ -347,10 +357,7 @@ public:
         });
     }
 
-    ISceneCamerasDocument* camerasDocument() const
-    {
-        return services.cameraSettingsDocument ? services.cameraSettingsDocument() : nullptr;
-    }
+    static ICameraDocument* camerasDocument() { return ICameraDocument::installed(); }
 
     ViewerCameras::Sensitivities sensitivities() const
     {
@@ -364,7 +371,7 @@ public:
 
     void selectCamera(bool next)
     {
-        if (ISceneCamerasDocument* document = camerasDocument())
+        if (ICameraDocument* document = camerasDocument())
             ViewerCameras::stepSelectedCamera(*document, next);
     }
 
@@ -373,7 +380,7 @@ public:
         for (PaintViewer* viewer : liveViewers()) {
             if (!core->isCameraUnlocked(viewer) || !viewer->isVisible())
                 continue;
-            if (ISceneCamerasDocument* document = camerasDocument(); document && document->isValid())
+            if (ICameraDocument* document = camerasDocument(); document && document->root().isValid())
                 core->checkCameraPosition(document->selectedCamera());
             viewer->switchToDefaultCamera();
             viewer->resetCamera();
@@ -382,19 +389,47 @@ public:
     }
 
     // The display commands act in the main window's edition mode on viewer settings that have their data.
-    void displayCommand(const char* slot, int offset, const QString& message)
+    void displayCommand(int mode, int offset, const QString& message)
     {
         const K7GuiApplication_* gui = K7GuiApplication_::instance();
         if (!gui || gui->uiMode() != K7MainWindow::EDITION_MODE)
             return;
-        if (!viewerSettings || !viewerSettingsNotifier || !viewerSettings->settingsData(2).isValid())
+        if (!viewerSettings || !viewerSettings->settingsData(2).isValid())
             return;
-        const bool called = offset == 0
-            ? QMetaObject::invokeMethod(viewerSettingsNotifier, slot)
-            : QMetaObject::invokeMethod(viewerSettingsNotifier, slot, Q_ARG(int, offset));
-        if (!called)
+        if (const ViewerSettings* dock = viewerSettingsOf(viewerSettings.get()); dock && dock->isViewModeLocked())
             return;
+        try {
+            // Another mode shown: the command switches to its mode; its own mode shown: it steps.
+            if (viewerSettings->currentMode() != mode || mode == 2)
+                core->setViewerDisplayMode(mode);
+            else if (mode == 0)
+                stepSoloChannel(offset);
+            else
+                core->setMeshMapUsage(
+                    ((core->meshMapUsage() + offset) % meshMapUsageCount + meshMapUsageCount) % meshMapUsageCount);
+        } catch (const DataException& error) {
+            logDebugError(viewerChannel()) << __FILE__ << __LINE__ << error.what();
+            return;
+        }
         core->showViewerMessages({ message }, false);
+    }
+
+    // The next (or previous) channel type of the edited stack after the shown one.
+    void stepSoloChannel(int offset)
+    {
+        const int types = MaterialStackPresenter(K7AppState::instance()->editedStack()).channelTypes();
+        QList<uint32_t> channels;
+        for (int bit = 0; bit < 31; ++bit)
+            if (types & (1 << bit))
+                channels.append(uint32_t(1) << bit);
+        if (channels.isEmpty())
+            return;
+        Object solo = viewerSettings->settingsData(0);
+        const uint32_t shown = solo.getIntegerMember("channelType");
+        const int at = channels.indexOf(shown);
+        const int n = channels.size();
+        const int next = at < 0 ? (offset > 0 ? 0 : n - 1) : ((at + offset) % n + n) % n;
+        solo.setPrimitive("channelType", Primitive(channels.at(next)));
     }
 
     void animationTick()
@@ -1935,27 +1970,27 @@ SelectionEditor& PaintViewerCore::selectionEditor() const
 
 void PaintViewerCore::displayNextChannel()
 {
-    impl_->displayCommand("goToSoloChannel", 1, tr("Show next channel"));
+    impl_->displayCommand(0, 1, tr("Show next channel"));
 }
 
 void PaintViewerCore::displayPreviousChannel()
 {
-    impl_->displayCommand("goToSoloChannel", -1, tr("Show previous channel"));
+    impl_->displayCommand(0, -1, tr("Show previous channel"));
 }
 
 void PaintViewerCore::displayMaterial()
 {
-    impl_->displayCommand("displayMaterial", 0, tr("Show material"));
+    impl_->displayCommand(2, 0, tr("Show material"));
 }
 
 void PaintViewerCore::displayNextAdditionalMap()
 {
-    impl_->displayCommand("goToAdditionalMap", 1, tr("Show next mesh map"));
+    impl_->displayCommand(1, 1, tr("Show next mesh map"));
 }
 
 void PaintViewerCore::displayPreviousAdditionalMap()
 {
-    impl_->displayCommand("goToAdditionalMap", -1, tr("Show previous mesh map"));
+    impl_->displayCommand(1, -1, tr("Show previous mesh map"));
 }
 
 void PaintViewerCore::toggleAnimation()
@@ -1993,8 +2028,15 @@ void PaintViewerCore::onCameraModeChanged(int mode)
 
 void PaintViewerCore::checkCameraPosition(const Object& camera)
 {
-    ISceneCamerasDocument* document = impl_->camerasDocument();
-    ViewerCameras::checkCameraPosition(camera, document ? document->defaultCamera() : Object());
+    const ICameraDocument* document = Impl_::camerasDocument();
+    const Object root = document ? document->root() : Object();
+    Object defaultCamera;
+    try {
+        defaultCamera = root.isValid() ? root.getObject("defaultCamera") : Object();
+    } catch (const DataException& error) {
+        logDebugError(viewerChannel()) << __FILE__ << __LINE__ << error.what();
+    }
+    ViewerCameras::checkCameraPosition(camera, defaultCamera);
 }
 
 void PaintViewerCore::applyCameraSettings(PaintViewer* viewer)

@@ -18,7 +18,6 @@ class QKeyEvent;
 namespace Qvx {
 
 class ICameraDataSynchronizer;
-class ISceneCamerasDocument;
 class ISceneViewerSettings;
 class IViewerDropFilters;
 class PaintViewer;
@@ -70,8 +69,6 @@ struct PaintViewerCoreServices
     std::function<bool()> onlySelectedMaterialWhenPainting;
     std::function<std::unique_ptr<IViewerClickState>(PaintViewer*)> createClickState;
     std::function<std::unique_ptr<IViewerPickers>()> createPickers;
-    // The open project's camera settings document; null without one.
-    std::function<ISceneCamerasDocument*()> cameraSettingsDocument;
     // The general settings' camera sensitivities, signed as the frames take them: rotation, zoom, wheel.
     std::function<std::array<double, 3>()> cameraSensitivities;
     // The camera rotation mode (0 free, 1 constrained).

@@ -4,7 +4,10 @@
 #include "datautils/src/DocumentPresenter.h"
 #include "datautils/src/ITweaksDelegate.h"
 #include "datautils/src/MaterialPresenter.h"
+#include "k7applicationstate/src/K7AppState.h"
 #include "log/src/LogManager.h"
+#include "painteditor/src/PaintEditorConstants.h"
+#include "painteditor/src/ViewerSettings.h"
 #include "resources/src/AbstractResource.h"
 #include "resources/src/ResourceLockGuard.h"
 #include "resources/src/ResourceMetaData.h"
@@ -19,12 +22,6 @@
 namespace Qvx {
 
 namespace {
-
-const LogChannel& viewerChannel()
-{
-    static const LogChannel channel = QStringLiteral("Paint Viewer");
-    return channel;
-}
 
 // Kept with the resource for the run, never written to its side file.
 const ResourceMetaData::Key& delegateKey()
@@ -47,6 +44,33 @@ void registerDelegateType()
 ResourceShaderFetcherImpl::ResourceShaderFetcherImpl(QObject* viewerSettings, Settings settings)
     : viewerSettings_(viewerSettings)
     , settings_(std::move(settings))
+{
+}
+
+namespace {
+
+ResourceShaderFetcherImpl::Settings dockOperations(ViewerSettings* dock)
+{
+    // The fetcher asks only while the dock lives.
+    ResourceShaderFetcherImpl::Settings settings;
+    settings.shaderResource = [dock](int index) -> AbstractResource* { return dock->shaderResource(index); };
+    settings.shaderUndoStack = [dock](int index) { return dock->shaderUndoStack(index); };
+    settings.materialData = [dock] { return dock->settingsData(2); };
+    settings.importShaderDefinitions = [dock](const QVariant& definitions) { dock->importShaderDefinitions(definitions); };
+    settings.setShaderResource = [dock](int index, QObject* resource) {
+        dock->setShaderResource(index, qobject_cast<ResourceShader*>(resource));
+    };
+    settings.setEnvironmentResource
+        = [dock](QObject* resource) { dock->setCubemapResource(qobject_cast<AbstractResource*>(resource)); };
+    settings.environmentUrl = [dock] { return dock->cubemapUrl(); };
+    settings.document = [] { return K7AppState::instance()->document(); };
+    return settings;
+}
+
+} // namespace
+
+ResourceShaderFetcherImpl::ResourceShaderFetcherImpl(ViewerSettings* dock)
+    : ResourceShaderFetcherImpl(dock, dockOperations(dock))
 {
 }
 
@@ -114,7 +138,7 @@ Object ResourceShaderFetcherImpl::shaderData(int index) const
             return Object();
         return material.getObjectAt("shaders", index);
     } catch (const DataException& error) {
-        logDebugError(viewerChannel()) << __FILE__ << __LINE__ << error.what();
+        logDebugError(PaintEditorChannel::PaintViewer) << __FILE__ << __LINE__ << error.what();
         return Object();
     }
 }
@@ -127,7 +151,7 @@ uint64_t ResourceShaderFetcherImpl::shaderCount() const
         const Object material = settings_.materialData();
         return material.isValid() ? uint64_t(material.arraySize("shaders")) : 0;
     } catch (const DataException& error) {
-        logDebugError(viewerChannel()) << __FILE__ << __LINE__ << error.what();
+        logDebugError(PaintEditorChannel::PaintViewer) << __FILE__ << __LINE__ << error.what();
         return 0;
     }
 }
@@ -168,7 +192,7 @@ QVariant ResourceShaderFetcherImpl::definitions() const
             const quint64 index = presenter.shaderId();
             // An index past the instances read (or past a list shortened by skipped ones) names none.
             if (index >= quint64(names.size())) {
-                logDebugError(viewerChannel()) << "The texture set" << presenter.sceneMaterialName()
+                logDebugError(PaintEditorChannel::PaintViewer) << "The texture set" << presenter.sceneMaterialName()
                                                << "uses the shader instance" << index << "which does not exist";
                 continue;
             }
@@ -178,7 +202,7 @@ QVariant ResourceShaderFetcherImpl::definitions() const
         return QVariantMap { { QStringLiteral("shaders"), shaders }, { QStringLiteral("texturesets"), textureSets },
             { QStringLiteral("format"), shaderDefinitionsFormat() } };
     } catch (const DataException& error) {
-        logDebugError(viewerChannel()) << __FILE__ << __LINE__ << error.what();
+        logDebugError(PaintEditorChannel::PaintViewer) << __FILE__ << __LINE__ << error.what();
         return QVariant();
     }
 }

@@ -15,6 +15,7 @@
 namespace Qvx {
 
 class AbstractResource;
+class ViewerSettings;
 
 class ResourceShaderFetcherImpl : public ResourceShaderFetcher
 {
@@ -37,6 +38,8 @@ public:
     };
 
     ResourceShaderFetcherImpl(QObject* viewerSettings, Settings settings);
+    // Over the "Display Settings" dock and the application state's document.
+    explicit ResourceShaderFetcherImpl(ViewerSettings* dock);
     ~ResourceShaderFetcherImpl() override;
 
     QString shaderLabel(int index) const override;

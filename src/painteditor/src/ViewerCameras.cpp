@@ -2,8 +2,10 @@
 
 #include "data/src/DataException.h"
 #include "data/src/Primitive.h"
+#include "datautils/src/DataModifier.h"
 #include "log/src/LogManager.h"
-#include "painteditor/src/ISceneCamerasDocument.h"
+#include "painteditor/src/ICameraDocument.h"
+#include "painteditor/src/PaintEditorConstants.h"
 #include "painteditor/src/PaintViewer.h"
 #include "utils/src/MemorySettings.h"
 
@@ -14,16 +16,6 @@
 
 namespace Qvx {
 
-namespace {
-
-const LogChannel& viewerChannel()
-{
-    static const LogChannel channel = QStringLiteral("Paint Viewer");
-    return channel;
-}
-
-} // namespace
-
 bool ViewerCameras::checkCameraPosition(const Object& camera, const Object& defaultCamera)
 {
     try {
@@ -31,16 +23,16 @@ bool ViewerCameras::checkCameraPosition(const Object& camera, const Object& defa
         if (std::isfinite(position.x()) && std::isfinite(position.y()) && std::isfinite(position.z()))
             return true;
         const bool isDefault = camera == defaultCamera;
-        logDebugError(viewerChannel()) << QStringLiteral("Camera (%1) position has been detected as corrupted")
+        logDebugError(PaintEditorChannel::PaintViewer) << QStringLiteral("Camera (%1) position has been detected as corrupted")
                                               .arg(isDefault ? QStringLiteral("default camera")
                                                              : QStringLiteral("scene camera"));
         if (!isDefault)
             return false;
-        logWarning(viewerChannel(), QStringLiteral("Corrupted Camera Data. Data will be restored to default position."));
+        logWarning(PaintEditorChannel::PaintViewer, QStringLiteral("Corrupted Camera Data. Data will be restored to default position."));
         Object repaired = camera;
         repaired.setPrimitive("position", Primitive(PaintData::Float3(0.f, 0.f, 0.f)));
     } catch (const DataException& error) {
-        logDebugError(viewerChannel()) << QString::fromUtf8(error.what());
+        logDebugError(PaintEditorChannel::PaintViewer) << QString::fromUtf8(error.what());
     }
     return false;
 }
@@ -58,24 +50,37 @@ void ViewerCameras::applyCameraMode(QGLViewer& viewer, bool textureView, int mod
     viewer.camera()->frame()->setRotatesAroundUpVector(mode == 1 && !textureView);
 }
 
-bool ViewerCameras::stepSelectedCamera(ISceneCamerasDocument& document, bool next)
+bool ViewerCameras::stepSelectedCamera(ICameraDocument& document, bool next)
 {
-    if (!document.isValid())
+    try {
+        const Object root = document.root();
+        if (!root.isValid())
+            return false;
+        QList<Object> cameras;
+        for (auto [it, end] = root.objects("sceneCameras"); it != end; ++it)
+            cameras.append(*it);
+        const int n = cameras.size();
+        if (n == 0)
+            return false;
+        const Object defaultCamera = root.getObject("defaultCamera");
+        const Object selected = document.selectedCamera();
+        // Not listed (the default camera, or a stale selection): stepping starts from the default camera.
+        const int i = selected == defaultCamera ? -1 : cameras.indexOf(selected);
+        Object chosen;
+        if (i < 0)
+            chosen = cameras.at(next ? 0 : n - 1);
+        else if (i == (next ? n - 1 : 0))
+            chosen = defaultCamera;
+        else
+            chosen = cameras.at(next ? i + 1 : i - 1);
+        // A selection is no edit of the project: no undo step.
+        DataModifier immediate;
+        immediate.setObject(root, QStringLiteral("selectedCamera"), chosen);
+        return true;
+    } catch (const DataException& error) {
+        logDebugError(PaintEditorChannel::PaintViewer) << __FILE__ << __LINE__ << error.what();
         return false;
-    const QList<Object> cameras = document.sceneCameras();
-    const int n = cameras.size();
-    if (n == 0)
-        return false;
-    const Object selected = document.selectedCamera();
-    // Not listed (the default camera, or a stale selection): stepping starts from the default camera.
-    const int i = selected == document.defaultCamera() ? -1 : cameras.indexOf(selected);
-    if (i < 0)
-        document.selectCamera(cameras.at(next ? 0 : n - 1));
-    else if (i == (next ? n - 1 : 0))
-        document.selectCamera(document.defaultCamera());
-    else
-        document.selectCamera(cameras.at(next ? i + 1 : i - 1));
-    return true;
+    }
 }
 
 QString ViewerCameras::stateText(QGLViewer& viewer)

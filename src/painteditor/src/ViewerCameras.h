@@ -15,7 +15,7 @@ class QGLViewer;
 
 namespace Qvx {
 
-class ISceneCamerasDocument;
+class ICameraDocument;
 class MemorySettings;
 class PaintViewer;
 
@@ -43,10 +43,10 @@ public:
     // The 3D view's frame rotates around the up vector in constrained mode (1); the texture view's never does.
     static void applyCameraMode(QGLViewer& viewer, bool textureView, int mode);
 
-    // The camera the next (or previous) camera command selects: default, first, ..., last, default. A selected
-    // camera that is not listed counts as the default camera. Null means the default camera; nothing happens
-    // (false) without scene cameras.
-    static bool stepSelectedCamera(ISceneCamerasDocument& document, bool next);
+    // Selects the camera the next (or previous) camera command gives: default, first, ..., last, default, from
+    // the document's "defaultCamera" and "sceneCameras". A selected camera that is not listed counts as the
+    // default camera. False (nothing selected) without a root or without scene cameras.
+    static bool stepSelectedCamera(ICameraDocument& document, bool next);
 
     // The viewer's libQGLViewer state as text: doctype "QGLVIEWER", no "Geometry", indent 1.
     static QString stateText(QGLViewer& viewer);

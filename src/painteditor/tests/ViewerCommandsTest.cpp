@@ -8,7 +8,7 @@
 #include "data/src/DataTypeRegistry.h"
 #include "data/src/Primitive.h"
 #include "log/tests/RecordingDelegate.h"
-#include "painteditor/src/ISceneCamerasDocument.h"
+#include "painteditor/src/ICameraDocument.h"
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/ViewerActions.h"
 #include "painteditor/src/ViewerCameras.h"
@@ -35,6 +35,19 @@ public:
 
 QVX_DATA_DESCRIPTOR(TestSceneCamera, PaintData::DataObjectBase, QVX_DATA_FIELD(position))
 
+// Its root: the default camera, the scene cameras and a weak reference to the selected one.
+class TestSceneCameras : public PaintData::DataObjectBase
+{
+public:
+    QVX_DATA_CLASS(TestSceneCameras)
+    PaintData::DataPointer<TestSceneCamera> defaultCamera;
+    PaintData::DataPointerArray<TestSceneCamera> sceneCameras;
+    PaintData::DataWeakRef<TestSceneCamera> selectedCamera;
+};
+
+QVX_DATA_DESCRIPTOR(TestSceneCameras, PaintData::DataObjectBase, QVX_DATA_FIELD(defaultCamera)
+        QVX_DATA_FIELD(sceneCameras) QVX_DATA_FIELD(selectedCamera))
+
 namespace {
 
 void registerTestCamera()
@@ -42,24 +55,22 @@ void registerTestCamera()
     static const bool registered = [] {
         DataTypeRegistry::registerClass<PaintData::DataObjectBase>();
         DataTypeRegistry::registerClass<TestSceneCamera>();
+        DataTypeRegistry::registerClass<TestSceneCameras>();
         return true;
     }();
     (void)registered;
 }
 
-// The camera settings document: a default camera, the scene cameras and the selection.
-class FakeCamerasDocument : public ISceneCamerasDocument
+// The camera settings document as the camera module will install it.
+class FakeCamerasDocument : public ICameraDocument
 {
 public:
-    bool isValid() const override { return true; }
-    QList<Object> sceneCameras() const override { return cameras; }
-    Object defaultCamera() const override { return defaultOne; }
-    Object selectedCamera() const override { return selected; }
-    void selectCamera(const Object& camera) override { selected = camera; }
+    int loadState() const override { return Initialized; }
+    Object root() const override { return root_; }
+    QString labelOf(const Object&) const override { return QString(); }
+    Object cameraOf(const QString&) const override { return Object(); }
 
-    QList<Object> cameras;
-    Object defaultOne;
-    Object selected;
+    Object root_;
 };
 
 class ViewerCamerasTest : public ::testing::Test
@@ -68,8 +79,16 @@ protected:
     void SetUp() override
     {
         registerTestCamera();
-        document.defaultOne = camera(0.f);
-        document.selected = document.defaultOne;
+        root = context.createObject("TestSceneCameras");
+        root.setObject("defaultCamera", camera(0.f));
+        defaultOne = root.getObject("defaultCamera");
+        root.setObject("selectedCamera", defaultOne);
+        document.root_ = root;
+    }
+    Object sceneCamera(float x)
+    {
+        root.appendObject("sceneCameras", camera(x));
+        return root.getObjectAt("sceneCameras", -1);
     }
     Object camera(float x)
     {
@@ -79,6 +98,8 @@ protected:
     }
 
     DataContext context;
+    Object root;
+    Object defaultOne;
     FakeCamerasDocument document;
 };
 
@@ -102,11 +123,11 @@ TEST_F(ViewerCamerasTest, ACorruptedDefaultCameraReturnsToTheOriginAndASceneCame
     };
     const auto recorder = std::make_unique<GlobalRecorder>();
     for (const Row& row : rows) {
-        Object checked = row.isDefault ? document.defaultOne : camera(0.f);
+        Object checked = row.isDefault ? defaultOne : camera(0.f);
         checked.setPrimitive("position", Primitive(row.position));
         test::QtMessageCapture debugErrors;
         recorder->recorder->taken();
-        EXPECT_EQ(ViewerCameras::checkCameraPosition(checked, document.defaultOne), row.finite) << row.why;
+        EXPECT_EQ(ViewerCameras::checkCameraPosition(checked, defaultOne), row.finite) << row.why;
         EXPECT_EQ(checked.getFloat3Member("position"), row.after) << row.why;
         const QStringList errors = debugErrors.taken();
         QStringList warnings;
@@ -133,31 +154,35 @@ TEST_F(ViewerCamerasTest, ACorruptedDefaultCameraReturnsToTheOriginAndASceneCame
 
 TEST_F(ViewerCamerasTest, NextAndPreviousRunThroughDefaultFirstToLastAndBack)
 {
-    const Object a = camera(1.f);
-    const Object b = camera(2.f);
     // Without scene cameras nothing is selected.
     EXPECT_FALSE(ViewerCameras::stepSelectedCamera(document, true));
-    EXPECT_EQ(document.selected, document.defaultOne);
+    EXPECT_EQ(document.selectedCamera(), defaultOne);
 
-    document.cameras = { a, b };
-    const Object expectedNext[] = { a, b, document.defaultOne, a };
+    const Object a = sceneCamera(1.f);
+    const Object b = sceneCamera(2.f);
+    const Object expectedNext[] = { a, b, defaultOne, a };
     for (const Object& expected : expectedNext) {
         ASSERT_TRUE(ViewerCameras::stepSelectedCamera(document, true));
-        EXPECT_EQ(document.selected, expected);
+        EXPECT_EQ(document.selectedCamera(), expected);
     }
-    document.selected = document.defaultOne;
-    const Object expectedPrevious[] = { b, a, document.defaultOne };
+    root.setObject("selectedCamera", defaultOne);
+    const Object expectedPrevious[] = { b, a, defaultOne };
     for (const Object& expected : expectedPrevious) {
         ASSERT_TRUE(ViewerCameras::stepSelectedCamera(document, false));
-        EXPECT_EQ(document.selected, expected);
+        EXPECT_EQ(document.selectedCamera(), expected);
     }
 
-    // A selection that is not listed (a camera removed meanwhile) steps as the default camera does.
+    // A selection that is not listed (a camera taken out of the list) steps as the default camera does.
     for (const bool next : { true, false }) {
-        document.selected = camera(9.f);
+        Object stale = camera(9.f);
+        root.setObject("selectedCamera", stale);
+        ASSERT_EQ(document.selectedCamera(), stale);
         ASSERT_TRUE(ViewerCameras::stepSelectedCamera(document, next));
-        EXPECT_EQ(document.selected, next ? a : b);
+        EXPECT_EQ(document.selectedCamera(), next ? a : b);
     }
+    // No document root: nothing.
+    document.root_ = Object();
+    EXPECT_FALSE(ViewerCameras::stepSelectedCamera(document, true));
 }
 
 TEST(ViewerActionsTable, TheThirteenCommandsCarryTheirNamesTextsAndKeys)

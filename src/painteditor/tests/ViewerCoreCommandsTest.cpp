@@ -10,6 +10,8 @@
 #include "GuiFixture.h"
 #include "WaitFor.h"
 #include "data/src/DataContext.h"
+#include "k7applicationstate/src/K7AppState.h"
+#include "k7applicationstate/src/ResourceShaderFetcher.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "oglutils/src/QGLManager_.h"
 #include "painteditor/src/GraphicsScene.h"
@@ -18,7 +20,9 @@
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/PaintViewerCore.h"
 #include "painteditor/src/ViewerDropHandler.h"
+#include "painteditor/src/ViewerSettings.h"
 #include "painteditor/src/ViewerSettingsDefaults.h"
+#include "painteditor/src/ViewerSettingsFactory.h"
 #include "renderer/src/World.h"
 #include "TestResource.h"
 #include "resources/src/ResourceContext.h"
@@ -46,13 +50,13 @@
 namespace Qvx::test {
 namespace {
 
-// The display-settings dock as the core drives it: the three display slots, recorded.
-class RecordingViewerSettings : public QObject, public ISceneViewerSettings
+// The display settings as the core reads them: the default records, with or without their data.
+class DataViewerSettings : public QObject, public ISceneViewerSettings
 {
     Q_OBJECT
 
 public:
-    RecordingViewerSettings()
+    DataViewerSettings()
     {
         registerViewerSettingsClasses();
         context.reset(createDefaultViewerSettings());
@@ -63,15 +67,11 @@ public:
         return withData ? context->root().getObjectAt("perModeData", mode) : Object();
     }
     uint32_t soloChannelType() const override { return 0; }
+    void setMode(int mode) { context->root().setPrimitive("currentMode", Primitive(uint32_t(mode))); }
+    int meshMapUsage() const { return settingsData(1).getIntMember("meshMapUsage"); }
 
-    QStringList calls;
     bool withData = true;
     std::unique_ptr<DataContext> context;
-
-public slots:
-    void goToSoloChannel(int offset) { calls << QStringLiteral("solo %1").arg(offset); }
-    void goToAdditionalMap(int offset) { calls << QStringLiteral("map %1").arg(offset); }
-    void displayMaterial() { calls << QStringLiteral("material"); }
 
 signals:
     void settingsChanged();
@@ -228,7 +228,7 @@ protected:
 
     std::unique_ptr<QGLManager_> manager;
     ecs::World world;
-    std::shared_ptr<RecordingViewerSettings> settings = std::make_shared<RecordingViewerSettings>();
+    std::shared_ptr<DataViewerSettings> settings = std::make_shared<DataViewerSettings>();
     std::unique_ptr<PaintViewerCore> core;
     std::unique_ptr<QWidget> window;
     PaintViewer* view3D = nullptr;
@@ -257,38 +257,54 @@ TEST_F(ViewerCoreCommands, MShowsTheMaterialOnEveryViewerOnlyInTheEditionMode)
     EXPECT_TRUE(gui()->menu(K7GuiApplication_::FILE_MENU)->actions().contains(
         core->action(QStringLiteral("EXPORT_ALL_CHANNELS"))));
 
+    settings->setMode(1);
     gui()->switchToUIMode(K7MainWindow::VISUALISATION_MODE);
     ASSERT_EQ(gui()->uiMode(), K7MainWindow::VISUALISATION_MODE);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(view3D, Qt::Key_M);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(settings->calls.isEmpty());
+    EXPECT_EQ(settings->currentMode(), 1);
     EXPECT_TRUE(view3D->messageFrame()->key().isEmpty());
 
     gui()->switchToUIMode(K7MainWindow::EDITION_MODE);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(view3D, Qt::Key_M);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !settings->calls.isEmpty(); }, 2000));
-    EXPECT_EQ(settings->calls, QStringList { QStringLiteral("material") });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->currentMode() == 2; }, 2000));
     for (PaintViewer* viewer : { view3D, view2D })
         EXPECT_EQ(viewer->messageFrame()->key(), QStringLiteral("Show material"));
 
-    // The other display keys, and none without the settings' data.
-    settings->calls.clear();
-    for (const auto& [key, modifiers] : { std::make_pair(Qt::Key_C, Qt::NoModifier),
-             std::make_pair(Qt::Key_C, Qt::ShiftModifier), std::make_pair(Qt::Key_B, Qt::NoModifier),
-             std::make_pair(Qt::Key_B, Qt::ShiftModifier) })
-        QTest::keyClick(view3D, key, modifiers);
-    EXPECT_EQ(settings->calls,
-        QStringList({ QStringLiteral("solo 1"), QStringLiteral("solo -1"), QStringLiteral("map 1"),
-            QStringLiteral("map -1") }));
-    EXPECT_EQ(view2D->messageFrame()->key(), QStringLiteral("Show previous mesh map"));
+    // B shows the mesh maps, then steps through the seven of them; C shows a channel.
+    struct Step
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int mode;
+        int usage;
+        const char* message;
+    };
+    const Step steps[] = {
+        { Qt::Key_B, Qt::NoModifier, 1, 0, "Show next mesh map" },
+        { Qt::Key_B, Qt::NoModifier, 1, 1, "Show next mesh map" },
+        { Qt::Key_B, Qt::ShiftModifier, 1, 0, "Show previous mesh map" },
+        { Qt::Key_B, Qt::ShiftModifier, 1, 6, "Show previous mesh map" },
+        { Qt::Key_C, Qt::ShiftModifier, 0, 6, "Show previous channel" },
+        { Qt::Key_M, Qt::NoModifier, 2, 6, "Show material" },
+        { Qt::Key_C, Qt::NoModifier, 0, 6, "Show next channel" },
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(view3D, step.key, step.modifiers);
+        EXPECT_EQ(settings->currentMode(), step.mode) << step.message;
+        EXPECT_EQ(settings->meshMapUsage(), step.usage) << step.message;
+        EXPECT_EQ(view2D->messageFrame()->key(), QLatin1String(step.message));
+    }
+    // Without the settings' data nothing changes.
     settings->withData = false;
-    settings->calls.clear();
+    view2D->messageFrame()->hideMessage();
     QTest::keyClick(view3D, Qt::Key_M);
-    EXPECT_TRUE(settings->calls.isEmpty());
+    EXPECT_EQ(settings->currentMode(), 0);
+    EXPECT_TRUE(view2D->messageFrame()->key().isEmpty());
 }
 
 TEST_F(ViewerCoreCommands, SavedCamerasAreLibQGLViewerDocumentsThatRestoreTheView)
@@ -563,6 +579,36 @@ TEST_F(ViewerCoreCommands, AMaterialDragShowsTheIdMapWhileControlIsHeldAndDropsA
         metrics.horizontalAdvance(ViewerDropHandler::keyPrefix() + QStringLiteral("Drag&Drop"))
             + metrics.horizontalAdvance(QStringLiteral("Material on a portion of a mesh")) + 30);
     EXPECT_EQ(ViewerDropHandler::keyPrefix(), QStringLiteral("Ctrl+"));
+}
+
+TEST_F(ViewerCoreCommands, TheCoreRegistersTheShaderFetcherOverTheDisplaySettingsDock)
+{
+    PaintViewerCoreServices& services = PaintViewerCoreServices::installed();
+    const PaintViewerCoreServices saved = services;
+    installViewerSettingsFactory();
+    core = std::make_unique<PaintViewerCore>(world);
+    services = saved;
+    ResourceShaderFetcher* fetcher = K7AppState::instance()->resourceShaderFetcher();
+    ASSERT_NE(fetcher, nullptr);
+    // Before a project the dock shows its own default settings: the fetcher reads the same instances.
+    ViewerSettings* dock = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* found = qobject_cast<ViewerSettings*>(widget))
+            dock = found;
+    ASSERT_NE(dock, nullptr);
+    const QStringList names = dock->shaderInstanceNames();
+    EXPECT_EQ(fetcher->shaderCount(), uint64_t(names.size()));
+    const QVariantMap definitions = fetcher->definitions().toMap();
+    EXPECT_EQ(definitions.value(QStringLiteral("format")).toMap().value(QStringLiteral("version")).toString(),
+        QStringLiteral("1.0"));
+    QStringList defined = definitions.value(QStringLiteral("shaders")).toMap().keys();
+    QStringList distinct = names;
+    distinct.removeDuplicates();
+    distinct.sort();
+    EXPECT_EQ(defined, distinct);
+    EXPECT_EQ(fetcher->environmentUrl(), dock->cubemapUrl());
+    core.reset();
+    EXPECT_EQ(K7AppState::instance()->resourceShaderFetcher(), nullptr);
 }
 
 } // namespace
