@@ -1515,7 +1515,6 @@ void PaintViewerCore::drawOverlays(PaintViewer* viewer, OglUtils::OglContextData
     const int quickMask = d.selectionEditor.state();
     if (quickMask == SelectionEditor::Editing || quickMask == SelectionEditor::Applied) {
         const QString label = quickMaskLabel(quickMask);
-        const QFont font = quickMaskFont();
         const QRect box = quickMaskBox(label, viewer->width());
         OGLHelpers::OverlayArea area;
         area.width = box.width();
@@ -1524,16 +1523,8 @@ void PaintViewerCore::drawOverlays(PaintViewer* viewer, OglUtils::OglContextData
         area.x = box.x();
         area.y = box.y();
         OGLHelpers::drawOverlay(
-            d.quickMaskOverlays[label],
-            [=](QImage& image) {
-                image.fill(QColor(40, 40, 40, 150));
-                QPainter painter(&image);
-                painter.scale(ratio, ratio);
-                painter.setFont(font);
-                painter.setPen(QColor(220, 220, 220, 255));
-                painter.drawText(QRect(0, 0, box.width(), box.height()), Qt::AlignCenter, label);
-            },
-            area, context);
+            d.quickMaskOverlays[label], [=](QImage& image) { paintQuickMaskLabel(image, label, ratio); }, area,
+            context);
     }
 }
 
@@ -1544,6 +1535,17 @@ QString PaintViewerCore::quickMaskLabel(int state)
     if (state == SelectionEditor::Applied)
         return tr("Using quick mask");
     return QString();
+}
+
+void PaintViewerCore::paintQuickMaskLabel(QImage& image, const QString& label, int pixelRatio)
+{
+    const QRect box = quickMaskBox(label, 0);
+    image.fill(QColor(40, 40, 40, 150));
+    QPainter painter(&image);
+    painter.scale(pixelRatio, pixelRatio);
+    painter.setFont(quickMaskFont());
+    painter.setPen(QColor(220, 220, 220, 255));
+    painter.drawText(QRect(0, 0, box.width(), box.height()), Qt::AlignCenter, label);
 }
 
 QFont PaintViewerCore::quickMaskFont()

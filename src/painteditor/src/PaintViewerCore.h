@@ -31,6 +31,7 @@
 
 class QAction;
 class QFocusEvent;
+class QImage;
 class QKeyEvent;
 class QMouseEvent;
 class QTabletEvent;
@@ -107,6 +108,9 @@ public:
     static QString quickMaskLabel(int state);
     static QFont quickMaskFont();
     static QRect quickMaskBox(const QString& label, int viewerWidth);
+    // The label's box painted at the device pixel ratio: (40, 40, 40, 150) with the text centred in
+    // (220, 220, 220).
+    static void paintQuickMaskLabel(QImage& image, const QString& label, int pixelRatio);
     void updateCursors();
     std::unique_ptr<ICameraDataSynchronizer> createCameraSynchronizer(PaintViewer* viewer);
     // The box the 3D views fit: the cube of half-size 10 about the origin grown by the world box of every

@@ -39,6 +39,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
@@ -609,6 +611,71 @@ TEST_F(ViewerCoreCommands, TheCoreRegistersTheShaderFetcherOverTheDisplaySetting
     EXPECT_EQ(fetcher->environmentUrl(), dock->cubemapUrl());
     core.reset();
     EXPECT_EQ(K7AppState::instance()->resourceShaderFetcher(), nullptr);
+}
+
+TEST_F(ViewerCoreCommands, TheQuickMaskLabelAndTheDropHelpAreTranslucentBoxesOfLightText)
+{
+    // The label: the text's bounds grown by 40 x 20, centred at the top of the viewer.
+    for (const int state : { 0, 1 })
+        EXPECT_TRUE(PaintViewerCore::quickMaskLabel(state).isEmpty());
+    EXPECT_EQ(PaintViewerCore::quickMaskLabel(2), QStringLiteral("Editing quick mask"));
+    const QString label = PaintViewerCore::quickMaskLabel(3);
+    EXPECT_EQ(label, QStringLiteral("Using quick mask"));
+    const QRect text = QFontMetrics(PaintViewerCore::quickMaskFont()).boundingRect(label);
+    const QRect box = PaintViewerCore::quickMaskBox(label, 600);
+    EXPECT_EQ(box.size(), text.size() + QSize(40, 20));
+    EXPECT_EQ(box.top(), 0);
+    EXPECT_EQ(box.left(), (600 - box.width()) / 2);
+    EXPECT_NEAR(PaintViewerCore::quickMaskFont().pointSizeF(), QApplication::font().pointSizeF() * 1.4, 1e-6);
+
+    QTemporaryDir dir;
+    QImage labelImage(box.size(), QImage::Format_RGBA8888);
+    PaintViewerCore::paintQuickMaskLabel(labelImage, label, 1);
+    const QFont font = QApplication::font();
+    QImage help(ViewerDropHandler::helpSize(font), QImage::Format_RGBA8888);
+    ViewerDropHandler::paintHelp(help, font);
+    const QString labelPath = dir.filePath(QStringLiteral("label.png"));
+    const QString helpPath = dir.filePath(QStringLiteral("help.png"));
+    ASSERT_TRUE(labelImage.save(labelPath));
+    ASSERT_TRUE(help.save(helpPath));
+    // PIL: the corner is the box colour; the light pixels of the text and where their bounds lie.
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import json, sys\n"
+                           "from PIL import Image\n"
+                           "out = []\n"
+                           "for path in sys.argv[1:]:\n"
+                           "    im = Image.open(path).convert('RGBA')\n"
+                           "    w, h = im.size\n"
+                           "    px = im.load()\n"
+                           "    light = [(x, y) for y in range(h) for x in range(w) if px[x, y][0] >= 200]\n"
+                           "    xs = [p[0] for p in light]; ys = [p[1] for p in light]\n"
+                           "    out.append([list(px[0, 0]), [w, h], len(light), min(xs), max(xs), min(ys), max(ys)])\n"
+                           "print(json.dumps(out))"),
+            labelPath, helpPath });
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonArray read = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    ASSERT_EQ(read.size(), 2);
+    for (const QJsonValue& each : read) {
+        const QJsonArray row = each.toArray();
+        EXPECT_EQ(row.at(0).toArray(), (QJsonArray { 40, 40, 40, 150 }));
+        EXPECT_GT(row.at(2).toInt(), 20); // some text was drawn
+    }
+    // The label's text is centred: its light pixels leave about as much room left as right.
+    const QJsonArray labelRow = read.at(0).toArray();
+    EXPECT_EQ(labelRow.at(1).toArray(), (QJsonArray { box.width(), box.height() }));
+    const int leftRoom = labelRow.at(3).toInt();
+    const int rightRoom = box.width() - 1 - labelRow.at(4).toInt();
+    EXPECT_LE(std::abs(leftRoom - rightRoom), 4) << leftRoom << " " << rightRoom;
+    EXPECT_GE(leftRoom, 18);
+    // The help box: 50 high, its two lines between the baselines 20 and 40, starting 10 from the left.
+    const QJsonArray helpRow = read.at(1).toArray();
+    EXPECT_EQ(helpRow.at(1).toArray().at(1).toInt(), 50);
+    EXPECT_GE(helpRow.at(3).toInt(), 10);
+    EXPECT_LE(helpRow.at(3).toInt(), 12);
+    EXPECT_LE(helpRow.at(6).toInt(), 40 + QFontMetrics(font).descent());
 }
 
 } // namespace
