@@ -309,6 +309,34 @@ TEST_F(ViewerCoreCommands, MShowsTheMaterialOnEveryViewerOnlyInTheEditionMode)
     EXPECT_TRUE(view2D->messageFrame()->key().isEmpty());
 }
 
+TEST_F(ViewerCoreCommands, FFramesTheSceneInEveryShownViewerAgain)
+{
+    makeCore();
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    std::vector<qglviewer::Vec> framed;
+    for (PaintViewer* viewer : { view3D, view2D }) {
+        viewer->resetCamera();
+        framed.push_back(viewer->camera()->position());
+        viewer->camera()->setPosition(viewer->camera()->position() + qglviewer::Vec(0.3, -0.2, 2.0));
+    }
+    QTest::keyClick(view3D, Qt::Key_F);
+    for (int i = 0; i < 2; ++i) {
+        PaintViewer* viewer = i == 0 ? view3D : view2D;
+        EXPECT_LT((viewer->camera()->position() - framed[size_t(i)]).norm(), 1e-6) << i;
+    }
+    // A hidden viewer keeps its camera.
+    view2D->hide();
+    const qglviewer::Vec moved = view2D->camera()->position() + qglviewer::Vec(0.5, 0.0, 0.0);
+    view2D->camera()->setPosition(moved);
+    QTest::keyClick(view3D, Qt::Key_F);
+    EXPECT_LT((view2D->camera()->position() - moved).norm(), 1e-9);
+
+    // Space pauses only a running stroke animation: without a project there is none, and no message.
+    view3D->messageFrame()->hideMessage();
+    QTest::keyClick(view3D, Qt::Key_Space);
+    EXPECT_TRUE(view3D->messageFrame()->key().isEmpty());
+}
+
 TEST_F(ViewerCoreCommands, SavedCamerasAreLibQGLViewerDocumentsThatRestoreTheView)
 {
     makeCore();
