@@ -44,13 +44,19 @@ LayerListItem* LayerListItem::itemAtPath(LayerItemPath path)
     return item;
 }
 
-void LayerListItem::moveChild(int index, LayerListItem* destination, int destinationIndex)
+std::unique_ptr<LayerListItem> LayerListItem::takeChild(int index)
 {
     if (index < 0 || index >= childCount())
         throw std::out_of_range("LayerListItem: child index outside the children");
-    std::unique_ptr<LayerListItem> moved = std::move(children_[static_cast<std::size_t>(index)]);
+    std::unique_ptr<LayerListItem> taken = std::move(children_[static_cast<std::size_t>(index)]);
     children_.erase(children_.begin() + index);
-    destination->insertChild(destinationIndex, std::move(moved));
+    taken->parent_ = nullptr;
+    return taken;
+}
+
+void LayerListItem::moveChild(int index, LayerListItem* destination, int destinationIndex)
+{
+    destination->insertChild(destinationIndex, takeChild(index));
 }
 
 } // namespace Qvx

@@ -47,6 +47,8 @@ public:
     // The item the path leads to from here (this item for an empty path); std::out_of_range for an index outside
     // the children.
     LayerListItem* itemAtPath(LayerItemPath path);
+    // Detaches child `index` (std::out_of_range outside the children) and hands it over.
+    std::unique_ptr<LayerListItem> takeChild(int index);
     // Moves child `index` (std::out_of_range outside the children) under `destination` at `destinationIndex`,
     // counted after the removal when both are this item.
     void moveChild(int index, LayerListItem* destination, int destinationIndex);

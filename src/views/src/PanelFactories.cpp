@@ -70,6 +70,17 @@ std::unique_ptr<ITavrelTweaksDelegate> PanelFactories::makeTavrelTweaksDelegate(
     return makeOrNull(tavrelTweaksDelegate, graph, procedural);
 }
 
+QWidget* PanelFactories::makeLayersStackPanel(QWidget* parent) const
+{
+    return makeOrNull(layersStackPanel, parent);
+}
+
+void PanelFactories::setLayerPreviewChannelType(unsigned channelType) const
+{
+    if (layerPreviewChannelType)
+        layerPreviewChannelType(channelType);
+}
+
 void PanelFactories::reset()
 {
     *this = PanelFactories();

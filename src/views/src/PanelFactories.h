@@ -40,6 +40,10 @@ public:
     std::function<ITweaksView*(QWidget* parent, bool collapsed)> tweaksView;
     std::function<std::unique_ptr<ITavrelTweaksDelegate>(const ResourceTavrel& graph, const Object& procedural)>
         tavrelTweaksDelegate;
+    // The paint editor's "Layers" dock content: the layer stack panel following the edited stack.
+    std::function<QWidget*(QWidget* parent)> layersStackPanel;
+    // Receives the channel the layer thumbnails show (the layer preview engine installs it).
+    std::function<void(unsigned channelType)> layerPreviewChannelType;
 
     // The same makers, answering null when none is installed.
     ILevelSliders* makeInputSliders(QWidget* parent) const;
@@ -52,6 +56,9 @@ public:
     ITweaksView* makeTweaksView(QWidget* parent, bool collapsed) const;
     std::unique_ptr<ITavrelTweaksDelegate> makeTavrelTweaksDelegate(
         const ResourceTavrel& graph, const Object& procedural) const;
+    QWidget* makeLayersStackPanel(QWidget* parent) const;
+    // Nothing when no receiver is installed.
+    void setLayerPreviewChannelType(unsigned channelType) const;
 
     // Uninstalls every maker.
     void reset();

@@ -10,6 +10,8 @@
 #include "views/src/GeometryDecalView.h"
 #include "views/src/InputSliders.h"
 #include "views/src/LayerInstanceView.h"
+#include "views/src/LayersStackPanel.h"
+#include "views/src/LayersStackView.h"
 #include "views/src/MaterialParametersView.h"
 #include "views/src/MonoChannelParametersView.h"
 #include "views/src/OutputSliders.h"
@@ -36,6 +38,7 @@ void registerDataViews()
     DataViewFactory& factory = DataViewFactory::instance();
     factory.registerView<ActionFillView, PaintData::DataActionFill>(
         [](const Object& object) { return hasToolType(object, ToolPresenter::Fill); });
+    factory.registerView<LayersStackView, PaintData::DataStackLayers>();
     factory.registerView<GeometryDecalView, PaintData::DataActionDecal>();
     // The registry matches exact classes: every kind of layer gets the instance family.
     factory.registerView<LayerInstanceView, PaintData::DataLayerBase>();
@@ -76,6 +79,7 @@ void installPanelFactories()
     factories.tavrelTweaksDelegate = [](const ResourceTavrel& graph, const Object& procedural) {
         return std::unique_ptr<ITavrelTweaksDelegate>(std::make_unique<TavrelTweaksDelegate>(graph, procedural));
     };
+    factories.layersStackPanel = [](QWidget* parent) -> QWidget* { return createLayersStackPanel(parent); };
 }
 
 bool hasToolType(const Object& object, ToolPresenter::ToolType type)

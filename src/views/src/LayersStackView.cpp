@@ -1,0 +1,1414 @@
+#include "views/src/LayersStackView.h"
+
+#include "data/src/DataContext.h"
+#include "data/src/DataException.h"
+#include "data/src/IDataVisitor.h"
+#include "datautils/src/ChannelPresenter.h"
+#include "datautils/src/DataModifier.h"
+#include "datautils/src/DocumentBuilders.h"
+#include "datautils/src/EditionTargetPresenter.h"
+#include "datautils/src/LayerInstance.h"
+#include "datautils/src/LayerLabels.h"
+#include "datautils/src/LayerPresenter.h"
+#include "datautils/src/MaterialStackPresenter.h"
+#include "datautils/src/MeshMapReferences.h"
+#include "datautils/src/ObjectMemberWatcher.h"
+#include "datautils/src/ObjectWatcher.h"
+#include "datautils/src/ToolPresenter.h"
+#include "datautils/src/ToolSourceEdits.h"
+#include "dataviews/src/DataViewsConstants.h"
+#include "k7applicationstate/src/K7AppState.h"
+#include "k7widgets/src/ComboBox.h"
+#include "k7widgets/src/DragAndDropWidget.h"
+#include "k7widgets/src/ListView.h"
+#include "k7widgets/src/ListViewModel.h"
+#include "paintdata/src/DataActions.h"
+#include "paintdata/src/DataDocument.h"
+#include "paintdata/src/DataLayers.h"
+#include "paintdata/src/InstancesInfo.h"
+#include "utils/src/SignalConnections.h"
+#include "views/src/LayerActions.h"
+#include "views/src/LayerListItem.h"
+#include "views/src/LayerStackHelpers.h"
+#include "views/src/LayerView.h"
+#include "views/src/PanelFactories.h"
+#include "views/src/ViewsLogChannels.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+#include <QSpacerItem>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace Qvx {
+
+namespace {
+
+const QString kItems = QStringLiteral("items");
+
+#define QVX_LOG_CAUGHT(error) logCaught(kLayersStackViewLog, __FILE__, __LINE__, error)
+
+bool isLayer(const Object& object)
+{
+    return LayerPresenter(object).isValid();
+}
+
+bool isFolder(const Object& object)
+{
+    return LayerPresenter(object).layerType() == LayerPresenter::Folder;
+}
+
+Object materialStackAbove(const Object& object)
+{
+    return findAncestor(object, [](const Object& o) { return o.is<PaintData::DataMaterialStack>(); });
+}
+
+Object materialAbove(const Object& object)
+{
+    return findAncestor(object, [](const Object& o) { return o.is<PaintData::DataMaterial>(); });
+}
+
+Object documentAbove(const Object& object)
+{
+    return findAncestor(object, [](const Object& o) { return o.is<PaintData::DataDocument>(); });
+}
+
+int32_t indexInStack(const Object& stack, const Object& item)
+{
+    return stack.isValid() ? stack.indexOfObject("items", item) : -1;
+}
+
+// Clears the selection link of a copied effect whose selection lies in another texture set, so that a paste
+// does not tie it to a texture set it no longer belongs to; a link that resolves nowhere is kept.
+class CleanSelectionWeakRefVisitor : public IDataVisitor
+{
+public:
+    explicit CleanSelectionWeakRefVisitor(const Object& stack)
+        : stack(stack)
+    {
+    }
+    ~CleanSelectionWeakRefVisitor() override = default;
+
+    bool beginObject(const Object& object) override
+    {
+        try {
+            if (object.isNull() || !object.as<PaintData::DataActionBase>() || !object.findMember("selection"))
+                return true;
+            const Object selection = object.getObject("selection");
+            if (selection.isNull())
+                return true;
+            if (materialStackAbove(selection) == stack)
+                return true;
+            DataContext* context = object.context();
+            context->setNotificationsBlocked(true);
+            auto unblock = qScopeGuard([context] { context->setNotificationsBlocked(false); });
+            Object cleared = object;
+            cleared.setPrimitive("selection", Primitive(PaintData::DataWeakRefBase(0)));
+        } catch (const DataException& error) {
+            QVX_LOG_CAUGHT(error);
+        }
+        return true;
+    }
+    bool beginStruct(const Struct&) override { return false; }
+
+    Object stack;
+};
+
+} // namespace
+
+// The item model behind the panel's list: one node per layer of the stack and of every folder inside it, kept
+// in step with the document through one watcher per stack (its "items") and one per layer (its row members).
+class LayerListModel : public ListViewModel, public ListViewItemDelegate
+{
+public:
+    explicit LayerListModel(QObject* panel)
+        : panel_(panel)
+        , root_(std::make_unique<LayerListItem>())
+    {
+    }
+    ~LayerListModel() override = default;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override
+    {
+        if (!hasIndex(row, column, parent))
+            return QModelIndex();
+        return createIndex(row, column, nodeAt(parent)->child(row));
+    }
+
+    QModelIndex parent(const QModelIndex& index) const override
+    {
+        if (!index.isValid())
+            return QModelIndex();
+        LayerListItem* parentNode = nodeAt(index)->parent();
+        if (!parentNode || parentNode == root_.get())
+            return QModelIndex();
+        return createIndex(rowOf(parentNode), 0, parentNode);
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        if (parent.column() > 0)
+            return 0;
+        return nodeAt(parent)->childCount();
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return QVariant();
+        const LayerPresenter layer(nodeAt(index)->object());
+        if (!layer.isValid())
+            return QVariant();
+        try {
+            switch (role) {
+            case EnabledRole:
+                return layer.enabled();
+            case DefaultColorRole:
+                return layer.colorTag() != 0 ? layer.colorTag() : inheritedTag(nodeAt(index));
+            case DimmedColorRole:
+                return layer.colorTag() == 0;
+            case CollapseStateRole:
+                if (layer.layerType() != LayerPresenter::Folder)
+                    return int(NotCollapsible);
+                return int(layer.collapsedState() ? Collapsed : Expanded);
+            default:
+                return QVariant();
+            }
+        } catch (const DataException& error) {
+            QVX_LOG_CAUGHT(error);
+        }
+        return QVariant();
+    }
+
+    // Empties the model and watches `stack`'s items; builds no row.
+    void setStack(const Object& stack)
+    {
+        beginResetModel();
+        stack_ = stack;
+        root_ = std::make_unique<LayerListItem>(LayerListRow { Object(), makeItemsWatcher(stack), nullptr });
+        endResetModel();
+    }
+
+    const Object& stack() const { return stack_; }
+
+    void insertItemRow(const Object& stack, int i)
+    {
+        try {
+            const Object item = stack.getObjectAt("items", i);
+            const QModelIndex parentIndex = stackIndex(stack);
+            LayerListItem* parentNode = nodeAt(parentIndex);
+            beginInsertRows(parentIndex, i, i);
+            auto node = makeNode(item);
+            LayerListItem* made = node.get();
+            parentNode->insertChild(i, std::move(node));
+            endInsertRows();
+            onNodeInserted(item, made);
+        } catch (const DataException& error) {
+            QVX_LOG_CAUGHT(error);
+        }
+    }
+
+    QModelIndex indexOfObject(const Object& object) const
+    {
+        if (!isLayer(object))
+            return QModelIndex();
+        LayerItemPath path;
+        if (!root_->pathTo(object, path))
+            return QModelIndex();
+        QModelIndex at;
+        for (int32_t row : path)
+            at = index(row, 0, at);
+        return at;
+    }
+
+    LayerListItem* nodeAt(const QModelIndex& index) const
+    {
+        if (!index.isValid())
+            return root_.get();
+        return static_cast<LayerListItem*>(index.internalPointer());
+    }
+
+    // ListViewItemDelegate
+    QWidget* createWidget(const QModelIndex&) override { return new LayerView(qobject_cast<QWidget*>(panel_)); }
+    void initWidget(QWidget* widget, const QModelIndex& index) override { initializeRowWidget(widget, index); }
+    std::map<std::string, QVariant> buttonStyleProperties() override { return { { "LayerListModel", true } }; }
+
+    void beginEnabledToggle(const QModelIndex& index) override
+    {
+        modifier_ = std::make_unique<DataModifier>(K7AppState::instance()->undoStack());
+        modifier_->startMacro(QCoreApplication::translate("LayersStackView", "Show/Hide layer(s)"));
+        try {
+            const Object layer = nodeAt(index)->object();
+            target_ = !LayerPresenter(layer).enabled();
+            modifier_->setPrimitive(layer, QStringLiteral("enabled"), Primitive(target_));
+        } catch (const DataException& error) {
+            QVX_LOG_CAUGHT(error);
+        }
+    }
+    void applyEnabledToggle(const QModelIndex& index) override
+    {
+        if (!modifier_)
+            return;
+        try {
+            const Object layer = nodeAt(index)->object();
+            if (LayerPresenter(layer).enabled() != target_)
+                modifier_->setPrimitive(layer, QStringLiteral("enabled"), Primitive(target_));
+        } catch (const DataException& error) {
+            QVX_LOG_CAUGHT(error);
+        }
+    }
+    void endEnabledToggle() override
+    {
+        if (!modifier_)
+            return;
+        modifier_->endMacro();
+        modifier_.reset();
+    }
+    void itemClicked(QWidget* widget, const QMouseEvent* event, int) override
+    {
+        if (auto* row = qobject_cast<LayerView*>(widget))
+            row->onLayerClicked(event);
+        onRowClicked();
+    }
+
+protected:
+    virtual void initializeRowWidget(QWidget* widget, const QModelIndex& index) = 0;
+    virtual void onNodeInserted(const Object& item, LayerListItem* node) = 0;
+    virtual void onRowClicked() = 0;
+
+    std::unique_ptr<QObject> makeItemsWatcher(const Object& stack)
+    {
+        if (!stack.isValid())
+            return nullptr;
+        auto watcher = std::make_unique<ObjectWatcher>(stack, false);
+        QObject::connect(watcher.get(), &ObjectWatcher::dataChanged, this, [this, stack] { syncItems(stack); });
+        return watcher;
+    }
+
+    std::unique_ptr<QObject> makeMemberWatcher(const Object& item)
+    {
+        auto watcher = std::make_unique<ObjectMemberWatcher>(item,
+            QList<std::string> { std::string("enabled"), std::string("colorTag"), std::string("GUIcollapsedState") });
+        const bool folder = isFolder(item);
+        QObject::connect(watcher.get(), &ObjectMemberWatcher::dataChanged, this, [this, item, folder] {
+            if (folder) {
+                refreshFolderRows(item);
+            } else {
+                const QModelIndex at = indexOfObject(item);
+                if (at.isValid())
+                    emit dataChanged(at, at);
+            }
+        });
+        return watcher;
+    }
+
+    std::unique_ptr<LayerListItem> makeNode(const Object& item)
+    {
+        std::unique_ptr<QObject> items;
+        if (isFolder(item))
+            items = makeItemsWatcher(item.getObject("subStack"));
+        return std::make_unique<LayerListItem>(LayerListRow { item, std::move(items), makeMemberWatcher(item) });
+    }
+
+    // Follows the stack's items: removals from the last row up, then each new item inserted or moved into
+    // place from the bottom, so that a reordering moves rows and keeps their widgets.
+    void syncItems(const Object& stack)
+    {
+        try {
+            const QModelIndex parentIndex = stackIndex(stack);
+            LayerListItem* node = nodeAt(parentIndex);
+            if (stack != stack_ && !parentIndex.isValid())
+                return;
+            std::vector<Object> wanted;
+            for (auto range = stack.objects("items"); range.first != range.second; ++range.first)
+                wanted.push_back(*range.first);
+            for (int i = node->childCount() - 1; i >= 0; --i) {
+                if (std::find(wanted.begin(), wanted.end(), node->child(i)->object()) != wanted.end())
+                    continue;
+                beginRemoveRows(parentIndex, i, i);
+                node->takeChild(i);
+                endRemoveRows();
+            }
+            for (int i = 0; i < static_cast<int>(wanted.size()); ++i) {
+                int j = -1;
+                for (int k = i; k < node->childCount(); ++k)
+                    if (node->child(k)->object() == wanted[i]) {
+                        j = k;
+                        break;
+                    }
+                if (j == i)
+                    continue;
+                if (j < 0) {
+                    beginInsertRows(parentIndex, i, i);
+                    auto made = makeNode(wanted[i]);
+                    LayerListItem* inserted = made.get();
+                    node->insertChild(i, std::move(made));
+                    endInsertRows();
+                    onNodeInserted(wanted[i], inserted);
+                    continue;
+                }
+                beginMoveRows(parentIndex, j, j, parentIndex, i);
+                node->moveChild(j, node, i);
+                endMoveRows();
+            }
+        } catch (const DataException& error) {
+            QVX_LOG_CAUGHT(error);
+        }
+    }
+
+    // Re-reads every row inside a folder, breadth first, the folder after its items: their colour tags and
+    // expansion depend on the enclosing folders.
+    void refreshFolderRows(const Object& folder)
+    {
+        try {
+            std::vector<Object> queue { folder };
+            for (std::size_t next = 0; next < queue.size(); ++next) {
+                const Object sub = queue[next].getObject("subStack");
+                for (auto range = sub.isValid() ? sub.objects("items") : decltype(sub.objects("items")) {};
+                     range.first != range.second; ++range.first) {
+                    if (isFolder(*range.first)) {
+                        queue.push_back(*range.first);
+                        continue;
+                    }
+                    const QModelIndex at = indexOfObject(*range.first);
+                    if (at.isValid())
+                        emit dataChanged(at, at);
+                }
+                const QModelIndex at = indexOfObject(queue[next]);
+                if (at.isValid())
+                    emit dataChanged(at, at);
+            }
+        } catch (const DataException& error) {
+            QVX_LOG_CAUGHT(error);
+        }
+    }
+
+    QModelIndex stackIndex(const Object& stack) const
+    {
+        if (stack == stack_)
+            return QModelIndex();
+        return indexOfObject(stack.parent());
+    }
+
+    QObject* panel_ = nullptr;
+
+private:
+    static int rowOf(const LayerListItem* node)
+    {
+        const LayerListItem* parent = node->parent();
+        for (int i = 0; i < parent->childCount(); ++i)
+            if (parent->child(i) == node)
+                return i;
+        return -1;
+    }
+
+    int inheritedTag(const LayerListItem* node) const
+    {
+        for (const LayerListItem* up = node->parent(); up && up != root_.get(); up = up->parent()) {
+            const int tag = LayerPresenter(up->object()).colorTag();
+            if (tag != 0)
+                return tag;
+        }
+        return 0;
+    }
+
+    Object stack_;
+    std::unique_ptr<LayerListItem> root_;
+    std::unique_ptr<DataModifier> modifier_;
+    bool target_ = false;
+};
+
+class LayersStackView::Impl_ : public LayerListModel, public DragAndDropDelegate
+{
+public:
+    explicit Impl_(LayersStackView* view)
+        : LayerListModel(view)
+        , view(view)
+    {
+        buildForm();
+    }
+
+    // Once the panel holds its private part: the actions read the panel's selection.
+    void start()
+    {
+        layerActions = new LayerActions(view);
+        list->setItemDelegate(this);
+        list->setDragAndDropDelegate(this);
+        list->setModel(this);
+        list->setOptions(ListView::ReversedOrder);
+        connect(list, &ListView::selectionChanged, this, [this](const std::vector<QWidget*>& widgets) {
+            std::vector<Object> objects;
+            for (QWidget* widget : widgets)
+                if (auto* row = qobject_cast<LayerView*>(widget))
+                    objects.push_back(row->data());
+            setSelectedObjects(objects, 1);
+            emit this->view->selectionChanged();
+        });
+        connect(addLayerButton, &QToolButton::clicked, layerActions->addLayerAction(), &QAction::trigger);
+        connect(addFolderButton, &QToolButton::clicked, layerActions->addGroupAction(), &QAction::trigger);
+        connect(addFillLayerButton, &QToolButton::clicked, layerActions->addFillLayerAction(), &QAction::trigger);
+        connect(addPresetLayerButton, &QToolButton::clicked, layerActions->addPresetLayerAction(), &QAction::trigger);
+        connect(deleteLayerButton, &QToolButton::clicked, layerActions->removeLayersAction(), &QAction::trigger);
+        connect(channelSelector, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { onCurrentChannelTypeChanged(index); });
+        addMenuButton(QStringLiteral("addEffect"), tr("Add effect"), LayerActions::EffectToolButton);
+        addMenuButton(QStringLiteral("addMask"), tr("Add mask"), LayerActions::MaskToolButton);
+        K7AppState* state = K7AppState::instance();
+        connect(state, &K7AppState::stackChannelsListChanged, this, [this] { onMaterialChannelsListChanged(); });
+        connect(state, &K7AppState::editionTargetChanged, this,
+            [this](const Object& target) { onEditionTargetChanged(target); });
+    }
+
+    static QString tr(const char* text) { return QCoreApplication::translate("LayersStackView", text); }
+
+    void buildForm()
+    {
+        if (view->objectName().isEmpty())
+            view->setObjectName(QStringLiteral("LayersStackView"));
+        view->setWindowTitle(tr("Form"));
+        view->resize(342, 323);
+        auto* vertical = new QVBoxLayout(view);
+        vertical->setObjectName(QStringLiteral("verticalLayout"));
+        vertical->setSpacing(4);
+        vertical->setContentsMargins(0, 0, 0, 0);
+        auto* horizontal = new QHBoxLayout();
+        horizontal->setObjectName(QStringLiteral("horizontalLayout"));
+        horizontal->setSpacing(0);
+        horizontal->setContentsMargins(4, 4, 4, 4);
+        channelSelector = new ComboBox(view);
+        channelSelector->setObjectName(QStringLiteral("channelSelector"));
+        channelSelector->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+        horizontal->addWidget(channelSelector);
+        horizontal->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        plugins = new QHBoxLayout();
+        plugins->setObjectName(QStringLiteral("pluginsLayout"));
+        plugins->setSpacing(0);
+        plugins->setContentsMargins(0, 0, 0, 0);
+        horizontal->addLayout(plugins);
+        const auto button = [&](const char* name, const char* tip) {
+            auto* made = new QToolButton(view);
+            made->setObjectName(QString::fromLatin1(name));
+            made->setToolTip(tr(tip));
+            horizontal->addWidget(made);
+            return made;
+        };
+        addLayerButton = button("addLayer", "Add a layer");
+        addLayerButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        addFillLayerButton = button("addFillLayer", "Add a fill layer");
+        addPresetLayerButton = button("addPresetLayer", "Add a smart material");
+        addFolderButton = button("addFolder", "Add a folder");
+        deleteLayerButton = button("deleteLayer", "Remove selected layer");
+        horizontal->setStretch(1, 1);
+        vertical->addLayout(horizontal);
+        list = new ListView(view);
+        list->setObjectName(QStringLiteral("scrollArea"));
+        vertical->addWidget(list, 1);
+    }
+
+    void addMenuButton(const QString& name, const QString& tip, int role)
+    {
+        auto* made = new QToolButton(view);
+        made->setObjectName(name);
+        made->setToolTip(tip);
+        made->setCheckable(false);
+        made->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(made);
+        menu->addActions(layerActions->actions(role));
+        made->setMenu(menu);
+        plugins->addWidget(made);
+    }
+
+    // LayerListModel
+    void initializeRowWidget(QWidget* widget, const QModelIndex& index) override
+    {
+        auto* row = qobject_cast<LayerView*>(widget);
+        if (!row)
+            return;
+        row->setData(nodeAt(index)->object());
+        connectSignalsByName(row, view);
+    }
+
+    void onNodeInserted(const Object& item, LayerListItem*) override
+    {
+        try {
+            if (!isFolder(item))
+                return;
+            const Object sub = item.getObject("subStack");
+            const int count = sub.isValid() ? static_cast<int>(sub.arraySize("items")) : 0;
+            for (int i = 0; i < count; ++i)
+                insertItemRow(sub, i);
+            refreshFolderRows(item);
+        } catch (const DataException& error) {
+            QVX_LOG_CAUGHT(error);
+        }
+    }
+
+    void onRowClicked() override
+    {
+        if (selection.size() == 1)
+            setSelectedObjects(selection, 1);
+    }
+
+    void setCollapsed(const QModelIndex& index, bool collapsed) override
+    {
+        const Object folder = nodeAt(index)->object();
+        if (!isFolder(folder) || LayerPresenter(folder).collapsedState() == collapsed)
+            return;
+        emit view->set_object_primitive_requested(folder, QStringLiteral("GUIcollapsedState"), Primitive(collapsed));
+    }
+
+    // DragAndDropDelegate: the drops come with the drag and drop of the rows.
+    int dropPositions(QDropEvent*, QObject*) override { return NoPosition; }
+    bool canDrop(QDropEvent*, QObject*, int) override { return false; }
+    void drop(QDropEvent*, QObject*, int) override { }
+
+    void reload()
+    {
+        resetPanel();
+        const Object stack = view->data();
+        const int count = stack.isValid() ? static_cast<int>(stack.arraySize("items")) : 0;
+        for (int i = 0; i < count; ++i)
+            insertItemRow(stack, i);
+    }
+
+    void resetPanel()
+    {
+        clearSelectionQuietly();
+        layerActions->refresh();
+        setStack(view->data());
+    }
+
+    void clearSelectionQuietly()
+    {
+        if (selection.empty())
+            return;
+        {
+            const QSignalBlocker blocker(list);
+            list->setSelection(std::vector<QWidget*>());
+        }
+        setSelectedObjects({}, 0);
+    }
+
+    LayerView* rowOf(const Object& object) const
+    {
+        const QModelIndex at = indexOfObject(object);
+        return at.isValid() ? qobject_cast<LayerView*>(list->widget(at)) : nullptr;
+    }
+
+    int partOf(const Object& object) const
+    {
+        LayerView* row = isLayer(object) ? rowOf(object) : nullptr;
+        return row ? row->selectedZone() : 0;
+    }
+
+    void setSelectedObjects(const std::vector<Object>& objects, int mode)
+    {
+        for (Object old : selection) {
+            if (old.isNull())
+                continue;
+            old.setProperty(QStringLiteral("selected"), false, false);
+            if (isLayer(old))
+                old.setProperty(QStringLiteral("maskSelected"), false, false);
+        }
+        selection = objects;
+        for (Object object : selection) {
+            object.setProperty(QStringLiteral("selected"), true, false);
+            if (isLayer(object))
+                object.setProperty(QStringLiteral("maskSelected"), partOf(object) == LayerView::MaskZone, false);
+        }
+        layerActions->refresh();
+        const bool was = selectingFlag;
+        selectingFlag = true;
+        auto restore = qScopeGuard([this, was] { selectingFlag = was; });
+        K7AppState* state = K7AppState::instance();
+        try {
+            if (selection.size() != 1) {
+                state->setEditedActionAndTarget(Object());
+                return;
+            }
+            const Object only = selection.front();
+            if (!isLayer(only)) {
+                state->setEditedActionAndTarget(only);
+                return;
+            }
+            if (mode == 1 && !isFolder(only)) {
+                const Object part = only.getObject(partOf(only) == LayerView::MaskZone ? "maskActions" : "actions");
+                if (part.isValid() && part.arraySize("items") > 0) {
+                    state->setEditedActionAndTarget(part.getObjectAt("items", 0));
+                    return;
+                }
+            }
+            state->setEditedAction(Object());
+            state->setEditionTarget(only);
+        } catch (const DataException& error) {
+            QVX_LOG_CAUGHT(error);
+        }
+    }
+
+    void applySelection(const std::vector<Object>& objects, int mode)
+    {
+        std::vector<QWidget*> widgets;
+        for (const Object& object : objects)
+            if (LayerView* row = rowOf(object))
+                widgets.push_back(row);
+        bool changed = false;
+        {
+            const QSignalBlocker blocker(list);
+            changed = list->setSelection(widgets);
+        }
+        setSelectedObjects(objects, mode);
+        if (changed)
+            emit view->selectionChanged();
+    }
+
+    void selectItems(const QVector<SelectionItem>& items, int flags)
+    {
+        std::vector<Object> objects;
+        if (flags & 1)
+            objects = selection;
+        for (const SelectionItem& item : items) {
+            if (!item.isValid())
+                continue;
+            if (flags & 2)
+                openEnclosingFolders(item.object);
+            if (LayerView* row = isLayer(item.object) ? rowOf(item.object) : nullptr)
+                row->setSelectedPart(item.stackPart);
+            if (std::find(objects.begin(), objects.end(), item.object) == objects.end())
+                objects.push_back(item.object);
+        }
+        applySelection(objects, (flags & 4) ? 0 : 1);
+    }
+
+    // Opening a folder to show a selected item is not an edit of the document's content: no undo step.
+    static void openEnclosingFolders(const Object& object)
+    {
+        try {
+            for (Object up = object.parent(); up.isValid(); up = up.parent())
+                if (isFolder(up) && LayerPresenter(up).collapsedState())
+                    up.setPrimitive("GUIcollapsedState", Primitive(false));
+        } catch (const DataException& error) {
+            QVX_LOG_CAUGHT(error);
+        }
+    }
+
+    void onMaterialChannelsListChanged()
+    {
+        {
+            const QSignalBlocker blocker(channelSelector);
+            const QVariant remembered = channelSelector->currentData();
+            channelSelector->clear();
+            try {
+                const MaterialStackPresenter edited(K7AppState::instance()->editedStack());
+                for (const Object& channel : edited.channels()) {
+                    const ChannelPresenter presenter = ChannelPresenter::create(channel);
+                    if (presenter.type() == 0)
+                        continue;
+                    channelSelector->addItem(presenter.label(), QVariant::fromValue(uint(presenter.type())));
+                }
+            } catch (const DataException& error) {
+                QVX_LOG_CAUGHT(error);
+            }
+            int found
+                = remembered.isValid() ? channelSelector->findData(remembered, Qt::UserRole, Qt::MatchExactly) : -1;
+            channelSelector->setCurrentIndex(found >= 0 ? found : 0);
+        }
+        onCurrentChannelTypeChanged(channelSelector->currentIndex());
+    }
+
+    void onCurrentChannelTypeChanged(int index)
+    {
+        if (index < 0)
+            return;
+        bool ok = false;
+        const uint type = channelSelector->itemData(index).toUInt(&ok);
+        PanelFactories::instance().setLayerPreviewChannelType(ok ? type : 0);
+        emit view->currentChannelTypeChanged();
+    }
+
+    void onEditionTargetChanged(const Object& target)
+    {
+        if (selectingFlag)
+            return;
+        try {
+            const EditionTargetPresenter presenter(target);
+            if (!presenter.isValid()) {
+                view->clearSelection();
+                return;
+            }
+            if (presenter.location() == 4)
+                return;
+            const Object layer = presenter.enclosingLayer();
+            const Object actions = isLayer(layer) ? layer.getObject("actions") : Object();
+            const Object mask = isLayer(layer) ? layer.getObject("maskActions") : Object();
+            const auto firstOf = [](const Object& stack) {
+                return stack.isValid() && stack.arraySize("items") > 0 ? stack.getObjectAt("items", 0) : Object();
+            };
+            if (target.is<PaintData::DataActionFill>()) {
+                if (LayerPresenter(layer).layerType() == LayerPresenter::Fill && firstOf(actions) == target)
+                    selectItems({ SelectionItem(layer, 0) }, 2);
+                else
+                    selectItems({ SelectionItem(target, 0) }, 2);
+            } else if (target == firstOf(actions) && target.isValid()) {
+                selectItems({ SelectionItem(layer, 0) }, 2);
+            } else if (target == firstOf(mask) && target.isValid()) {
+                selectItems({ SelectionItem(layer, 1) }, 2);
+            } else if (isLayer(target)) {
+                selectItems({ SelectionItem(target, 0) }, 6);
+            } else {
+                selectItems({ SelectionItem(target, 0) }, 2);
+            }
+        } catch (const DataException& error) {
+            QVX_LOG_CAUGHT(error);
+        }
+    }
+
+    LayersStackView* view = nullptr;
+    ComboBox* channelSelector = nullptr;
+    QHBoxLayout* plugins = nullptr;
+    QToolButton* addLayerButton = nullptr;
+    QToolButton* addFillLayerButton = nullptr;
+    QToolButton* addPresetLayerButton = nullptr;
+    QToolButton* addFolderButton = nullptr;
+    QToolButton* deleteLayerButton = nullptr;
+    ListView* list = nullptr;
+    LayerActions* layerActions = nullptr;
+    std::vector<Object> selection;
+    bool selectingFlag = false;
+    QPoint pressPosition;
+};
+
+LayersStackView::LayersStackView(QWidget* parent)
+    : AbstractDataView(parent)
+{
+    impl_ = std::make_unique<Impl_>(this);
+    impl_->start();
+    setAttribute(Qt::WA_MouseTracking);
+}
+
+LayersStackView::~LayersStackView()
+{
+    impl_->resetPanel();
+}
+
+ListView* LayersStackView::listView() const
+{
+    return impl_->list;
+}
+
+LayerActions* LayersStackView::layerActions() const
+{
+    return impl_->layerActions;
+}
+
+int LayersStackView::currentChannelType() const
+{
+    bool ok = false;
+    const uint type = impl_->channelSelector->currentData().toUInt(&ok);
+    return ok ? static_cast<int>(type) : 0;
+}
+
+const std::vector<Object>& LayersStackView::selectedObjects() const
+{
+    return impl_->selection;
+}
+
+QVector<SelectionItem> LayersStackView::selectedItems() const
+{
+    QVector<SelectionItem> items;
+    for (const Object& object : impl_->selection)
+        items.push_back(SelectionItem(object, impl_->partOf(object)));
+    return items;
+}
+
+void LayersStackView::selectItems(const QVector<SelectionItem>& items, int flags)
+{
+    impl_->selectItems(items, flags);
+}
+
+void LayersStackView::select(const std::vector<Object>& objects, int flags)
+{
+    QVector<SelectionItem> items;
+    for (const Object& object : objects)
+        items.push_back(SelectionItem(object, impl_->partOf(object)));
+    impl_->selectItems(items, flags);
+}
+
+void LayersStackView::applySelection(const std::vector<Object>& objects, int mode)
+{
+    impl_->applySelection(objects, mode);
+}
+
+void LayersStackView::clearSelection()
+{
+    if (impl_->selection.empty())
+        return;
+    impl_->applySelection({}, 0);
+    emit selectionChanged();
+}
+
+namespace {
+
+// The texture set's number for a new layer's label; numbering starts from 1 when the stack cannot be found.
+void nameNewItem(const Object& panelStack, Object item)
+{
+    try {
+        setDefaultLayerLabel(materialStackAbove(panelStack), item);
+    } catch (const DataException& error) {
+        QVX_LOG_CAUGHT(error);
+        item.setPrimitive("label", Primitive(defaultLayerLabel(Object(), item).toStdString()));
+    }
+}
+
+// The general preference "UV_SCALE"; the preferences do not offer it yet.
+float defaultUvScale()
+{
+    return 1.0f;
+}
+
+// A new fill's UV transforms take the preferred scale unless a source reads a mesh map through a bitmap input,
+// whose texels must keep their placement.
+void applyDefaultUvScale(const Object& layer)
+{
+    try {
+        Object fill = layer.getObject("actions").getObjectAt("items", 0);
+        if (usesMeshMapInput(fill))
+            return;
+        const float scale = defaultUvScale();
+        for (const char* name : { "uvTransformation0", "uvTransformation1" }) {
+            Struct transform = fill.getStruct(name);
+            transform.setPrimitive("scale", Primitive(PaintData::Float2 { scale, scale }));
+            fill.setStruct(name, transform);
+        }
+    } catch (const DataException& error) {
+        QVX_LOG_CAUGHT(error);
+    }
+}
+
+} // namespace
+
+// Names the new item, then inserts it above the selection inside the named macro, opening the folder that
+// receives it.
+void LayersStackView::insertNewItem(const Object& item, const QString& macro)
+{
+    nameNewItem(data(), item);
+    const InsertionPoint point = insertionPoint();
+    emit startMacro(macro);
+    openDestinationFolder(point.stack);
+    emit add_object_requested(point.stack, kItems, point.index, item);
+    emit endMacro();
+}
+
+Object LayersStackView::addLayer()
+{
+    const Object stack = data();
+    if (!stack.isValid())
+        return Object();
+    const Object layer = createPaintLayer(*stack.context());
+    insertNewItem(layer, Impl_::tr("Add layer"));
+    selectItems({ SelectionItem(layer, 0) }, 2);
+    return layer;
+}
+
+Object LayersStackView::addFolder(bool select)
+{
+    const Object stack = data();
+    if (!stack.isValid())
+        return Object();
+    const Object folder = createFolder(*stack.context());
+    insertNewItem(folder, Impl_::tr("Add folder"));
+    if (select)
+        selectItems({ SelectionItem(folder, 0) }, 2);
+    return folder;
+}
+
+Object LayersStackView::addFillLayer()
+{
+    const Object stack = data();
+    if (!stack.isValid())
+        return Object();
+    unsigned types = 0;
+    try {
+        types = static_cast<unsigned>(MaterialStackPresenter(materialStackAbove(stack)).channelTypes());
+    } catch (const DataException& error) {
+        QVX_LOG_CAUGHT(error);
+    }
+    const Object layer = createFillLayer(*stack.context(), types, {});
+    applyDefaultUvScale(layer);
+    insertNewItem(layer, Impl_::tr("Add fill layer"));
+    selectItems({ SelectionItem(layer, 0) }, 2);
+    return layer;
+}
+
+void LayersStackView::setSelectionColorTag(int tag)
+{
+    if (!firstIsLayer(impl_->selection))
+        return;
+    emit startMacro(Impl_::tr("Add color to selected layer(s)"));
+    setLayersColorTag(this, tag, QVector<Object>(impl_->selection.begin(), impl_->selection.end()));
+    emit endMacro();
+}
+
+LayersStackView::InsertionPoint LayersStackView::insertionPoint() const
+{
+    const Object root = data();
+    const InsertionPoint top { root, root.isValid() ? static_cast<int32_t>(root.arraySize("items")) : -1 };
+    if (impl_->selection.empty())
+        return top;
+    Object reference = impl_->selection.front();
+    if (ToolPresenter(reference).isValid())
+        reference = effectOwnerLayer(reference);
+    const Object stack = holdingStack(reference);
+    const int32_t index = indexInStack(stack, reference);
+    if (index < 0)
+        return top;
+    return { stack, index + 1 };
+}
+
+bool LayersStackView::moveChangesOrder(const QVector<SelectionItem>& items, const InsertionPoint& point) const
+{
+    if (!point.stack.isValid())
+        return false;
+    for (const SelectionItem& item : items)
+        if (item.object == point.stack || item.object.isAncestorOf(point.stack))
+            return false;
+    int32_t i = point.index;
+    for (int k = items.size() - 1; k >= 0; --k, ++i)
+        if (holdingStack(items[k].object) != point.stack || indexInStack(point.stack, items[k].object) != i)
+            return true;
+    return false;
+}
+
+QString LayersStackView::nextCopyLabel(const Object& stack, const QString& label)
+{
+    const QString word = QStringLiteral("copy");
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("(.* %1) \\d+").arg(word)));
+    const QRegularExpressionMatch match = pattern.match(label);
+    const QString base = match.hasMatch() ? match.captured(1) : label + QLatin1Char(' ') + word;
+    int n = 0;
+    try {
+        for (auto range = stack.objects("items"); range.first != range.second; ++range.first) {
+            const QString sibling = LayerPresenter(*range.first).label();
+            if (!sibling.startsWith(base))
+                continue;
+            bool ok = false;
+            const int value = sibling.mid(base.size()).trimmed().toInt(&ok, 10);
+            if (ok)
+                n = std::max(n, value);
+        }
+    } catch (const DataException& error) {
+        QVX_LOG_CAUGHT(error);
+    }
+    return base + QLatin1Char(' ') + QString::number(n + 1);
+}
+
+void LayersStackView::openDestinationFolder(const Object& stack)
+{
+    const Object folder = stackOwnerLayer(stack);
+    if (folder.isValid())
+        emit set_object_primitive_requested(folder, QStringLiteral("GUIcollapsedState"), Primitive(false));
+}
+
+void LayersStackView::groupLayers()
+{
+    if (!firstIsLayer(impl_->selection) || !data().isValid())
+        return;
+    const QVector<SelectionItem> items = removeNestedItems(selectedItems());
+    emit startImmediateMacro(Impl_::tr("Group layer(s)"), data().context());
+    const Object folder = addFolder(false);
+    const QVector<SelectionItem> moved = moveItems(items, { folder.getObject("subStack"), 0 });
+    emit endMacro();
+    for (const SelectionItem& item : moved)
+        if (LayerView* row = impl_->rowOf(item.object))
+            row->setSelectedPart(item.stackPart);
+    if (LayerView* row = impl_->rowOf(folder))
+        impl_->list->setSelection(std::vector<QWidget*> { row });
+}
+
+namespace {
+
+// The instance layers of every instanced layer of a tree, and the models of the instance layers inside it.
+void collectInstanceLinks(
+    const Object& layer, PaintData::InstancesInfo& info, std::set<uint64_t>& instances, std::set<uint64_t>& models)
+{
+    RemoveLayersWalker walker;
+    walker.hook = [&](const Object& visited) {
+        const auto* base = visited.as<PaintData::DataLayerBase>();
+        if (base && info.isSource(*base))
+            info.forEachInstanceOf(
+                *base, [&](const PaintData::DataLayerInstance& instance) { instances.insert(instance.uid); });
+    };
+    walkLayers(layer, walker);
+    models.insert(walker.models.begin(), walker.models.end());
+    if (layer.is<PaintData::DataLayerInstance>()) {
+        walker.onInstance(layer);
+        models.insert(walker.models.begin(), walker.models.end());
+    }
+}
+
+PaintData::InstancesInfo* updatedInstances(const Object& anywhere)
+{
+    const Object document = documentAbove(anywhere);
+    auto* data = document.isValid() ? document.as<PaintData::DataDocument>() : nullptr;
+    if (!data)
+        return nullptr;
+    PaintData::InstancesInfo& info = K7AppState::instance()->instancesInfo();
+    info.update(*data);
+    return &info;
+}
+
+} // namespace
+
+QVector<SelectionItem> LayersStackView::moveItems(const QVector<SelectionItem>& items, const InsertionPoint& point)
+{
+    QVector<SelectionItem> result;
+    if (!point.stack.isValid())
+        return result;
+    DataContext* context = point.stack.context();
+    emit startImmediateMacro(QStringLiteral("Move layers"), context);
+    auto closeMove = qScopeGuard([this] { emit endMacro(); });
+    try {
+        emit startMacro(QString());
+        auto closeBatch = qScopeGuard([this] { emit endMacro(); });
+        std::map<uint64_t, uint64_t> copies;
+        PaintData::InstancesInfo* info = updatedInstances(point.stack);
+        std::vector<std::pair<Object, int32_t>> removals;
+        std::vector<std::pair<Object, uint64_t>> repointed;
+        for (const SelectionItem& item : items) {
+            const Object stack = holdingStack(item.object);
+            const int32_t index = indexInStack(stack, item.object);
+            if (index < 0)
+                continue;
+            removals.emplace_back(stack, index);
+            Object moved = item.object;
+            if (stack != point.stack) {
+                std::map<uint64_t, uint64_t> table;
+                moved = item.object.clone(&table, context);
+                copies.insert(table.begin(), table.end());
+                if (info && isLayer(item.object)) {
+                    MoveLayersWalker walker;
+                    walker.hook = [&](const Object& visited) {
+                        const auto* base = visited.as<PaintData::DataLayerBase>();
+                        const auto found = table.find(visited.uid());
+                        if (!base || found == table.end() || !info->isSource(*base))
+                            return;
+                        info->forEachInstanceOf(*base, [&](const PaintData::DataLayerInstance& instance) {
+                            const uint64_t uid = instance.uid;
+                            repointed.emplace_back(context->findObject(uid), found->second);
+                        });
+                    };
+                    walkLayers(item.object, walker);
+                }
+            }
+            result.push_back(SelectionItem(moved, item.stackPart, 0));
+        }
+        // A removal applies after the ones requested before it: the highest index of a stack goes first, so
+        // that no request stales another.
+        std::stable_sort(removals.begin(), removals.end(),
+            [](const auto& a, const auto& b) { return a.first == b.first ? a.second > b.second : a.first < b.first; });
+        for (const auto& [stack, index] : removals)
+            emit remove_object_requested(stack, kItems, index);
+        for (const SelectionItem& item : result)
+            emit add_object_requested(point.stack, kItems, point.index, item.object);
+        for (const auto& [instance, uid] : repointed)
+            if (instance.isValid() && !copies.count(instance.uid()))
+                emit set_object_primitive_requested(
+                    instance, QStringLiteral("model"), Primitive(PaintData::DataWeakRefBase(uid)));
+    } catch (const DataException& error) {
+        QVX_LOG_CAUGHT(error);
+    }
+    openDestinationFolder(point.stack);
+    return result;
+}
+
+QVector<SelectionItem> LayersStackView::duplicateSelection()
+{
+    return pasteItems(removeNestedItems(selectedItems()));
+}
+
+QVector<SelectionItem> LayersStackView::pasteItems(const QVector<SelectionItem>& items)
+{
+    QVector<SelectionItem> result;
+    const InsertionPoint point = insertionPoint();
+    if (!point.stack.isValid() || items.isEmpty())
+        return result;
+    DataContext* context = point.stack.context();
+    emit startImmediateMacro(Impl_::tr("Copy layer(s)"), context);
+    {
+        emit startImmediateMacro(QStringLiteral("Paste layers"), context);
+        auto closePaste = qScopeGuard([this] { emit endMacro(); });
+        try {
+            emit startMacro(QString());
+            auto closeBatch = qScopeGuard([this] { emit endMacro(); });
+            CleanSelectionWeakRefVisitor cleaner(K7AppState::instance()->editedStack());
+            for (const SelectionItem& item : items) {
+                if (!item.isValid())
+                    continue;
+                std::map<uint64_t, uint64_t> table;
+                Object copy = item.object.clone(&table, context);
+                copy.accept(cleaner);
+                result.push_back(SelectionItem(copy, item.stackPart, 0));
+                if (holdingStack(item.object) == point.stack) {
+                    try {
+                        copy.setPrimitive("label",
+                            Primitive(nextCopyLabel(point.stack, LayerPresenter(item.object).label()).toStdString()));
+                    } catch (const DataException& error) {
+                        QVX_LOG_CAUGHT(error);
+                    }
+                }
+                emit add_object_requested(point.stack, kItems, point.index, copy);
+            }
+        } catch (const DataException& error) {
+            QVX_LOG_CAUGHT(error);
+        }
+        openDestinationFolder(point.stack);
+    }
+    const Object material = materialAbove(data());
+    for (const SelectionItem& item : result)
+        emit update_mesh_maps_requested(material, item.object);
+    emit endMacro();
+    return result;
+}
+
+void LayersStackView::removeItems(const std::vector<Object>& objects, const QString& name)
+{
+    const Object root = data();
+    if (!root.isValid())
+        return;
+    DataContext* context = root.context();
+    emit startImmediateMacro(name, context);
+    auto close = qScopeGuard([this] { emit endMacro(); });
+    try {
+        std::set<uint64_t> removed;
+        std::set<uint64_t> models;
+        std::set<uint64_t> instances;
+        PaintData::InstancesInfo* info = updatedInstances(root);
+        for (const Object& object : removeNestedObjects(objects)) {
+            if (!isLayer(object))
+                continue;
+            removed.insert(object.uid());
+            if (info)
+                collectInstanceLinks(object, *info, instances, models);
+        }
+        removed.insert(instances.begin(), instances.end());
+        // A uid can be gone with a folder removed before it: it is skipped, never removed at a guessed index.
+        for (uint64_t uid : removed) {
+            const Object object = context->findObject(uid);
+            const Object stack = holdingStack(object);
+            if (!documentAbove(stack).isValid() && stack != root && !root.isAncestorOf(stack))
+                continue;
+            const int32_t index = indexInStack(stack, object);
+            if (index < 0)
+                continue;
+            emit remove_object_requested(stack, kItems, index);
+        }
+    } catch (const DataException& error) {
+        QVX_LOG_CAUGHT(error);
+    }
+}
+
+void LayersStackView::removeLayers()
+{
+    if (!firstIsLayer(impl_->selection))
+        return;
+    removeItems(impl_->selection, Impl_::tr("Remove layer(s)"));
+}
+
+namespace {
+
+SelectionItem detachedCopy(const SelectionItem& item, const Object& material, quint64 originUid)
+{
+    const Object copy = item.object.clone(item.object.context());
+    try {
+        if (material.isValid())
+            aliasLayerMeshMaps(copy, material);
+    } catch (const DataException& error) {
+        QVX_LOG_CAUGHT(error);
+    }
+    return SelectionItem(copy, item.stackPart, originUid);
+}
+
+const char* partMember(int stackPart)
+{
+    return stackPart == 1 ? "maskActions" : "actions";
+}
+
+} // namespace
+
+QVector<SelectionItem> LayersStackView::copySelection() const
+{
+    QVector<SelectionItem> items = selectedItems();
+    if (firstIsLayer(items))
+        items = removeNestedItems(items);
+    const Object material = materialAbove(data());
+    QVector<SelectionItem> copies;
+    try {
+        for (const SelectionItem& item : items)
+            if (item.isValid())
+                copies.push_back(detachedCopy(item, material, item.object.uid()));
+    } catch (const DataException& error) {
+        QVX_LOG_CAUGHT(error);
+    }
+    return copies;
+}
+
+QVector<SelectionItem> LayersStackView::cutSelection()
+{
+    const QVector<SelectionItem> items = removeNestedItems(selectedItems());
+    const Object material = materialAbove(data());
+    QVector<SelectionItem> copies;
+    std::vector<Object> objects;
+    try {
+        for (const SelectionItem& item : items) {
+            if (!item.isValid())
+                continue;
+            copies.push_back(detachedCopy(item, material, item.object.uid()));
+            objects.push_back(item.object);
+        }
+    } catch (const DataException& error) {
+        QVX_LOG_CAUGHT(error);
+    }
+    removeItems(objects, Impl_::tr("Cut layer(s)"));
+    return copies;
+}
+
+SelectionItem LayersStackView::copyLayerPart(const SelectionItem& item) const
+{
+    try {
+        if (isLayer(item.object))
+            return detachedCopy(item, materialAbove(data()), 0);
+    } catch (const DataException& error) {
+        QVX_LOG_CAUGHT(error);
+    }
+    return SelectionItem();
+}
+
+SelectionItem LayersStackView::pasteLayerPart(const SelectionItem& target, const SelectionItem& source)
+{
+    const Object root = data();
+    if (!root.isValid() || !isLayer(target.object) || !isLayer(source.object))
+        return target;
+    DataContext* context = root.context();
+    emit startImmediateMacro(Impl_::tr("Paste layer content"), context);
+    auto close = qScopeGuard([this] { emit endMacro(); });
+    try {
+        const Object part = source.object.getObject(partMember(source.stackPart));
+        const Object copy = part.isValid() ? part.clone(context) : Object();
+        emit startMacro(QString());
+        auto closeBatch = qScopeGuard([this] { emit endMacro(); });
+        if (copy.isValid()) {
+            CleanSelectionWeakRefVisitor cleaner(K7AppState::instance()->editedStack());
+            copy.accept(cleaner);
+        }
+        emit set_object_requested(target.object, QString::fromLatin1(partMember(target.stackPart)), copy);
+        if (copy.isValid())
+            emit update_mesh_maps_requested(materialAbove(root), copy);
+    } catch (const DataException& error) {
+        QVX_LOG_CAUGHT(error);
+    }
+    return target;
+}
+
+SelectionItem LayersStackView::instantiateLayer(const SelectionItem& source)
+{
+    const InsertionPoint point = insertionPoint();
+    if (!point.stack.isValid())
+        return SelectionItem();
+    DataContext* context = point.stack.context();
+    SelectionItem result;
+    emit startImmediateMacro(Impl_::tr("Instantiate layer"), context);
+    {
+        emit startImmediateMacro(QStringLiteral("Instantiate layer"), context);
+        auto close = qScopeGuard([this] { emit endMacro(); });
+        try {
+            const Object model = source.originUid ? context->findObject(source.originUid) : Object();
+            if (isLayer(model) && documentAbove(model).isValid()) {
+                emit startMacro(QString());
+                auto closeBatch = qScopeGuard([this] { emit endMacro(); });
+                const Object instance = createInstanceLayer(model);
+                if (instance.isValid()) {
+                    emit add_object_requested(point.stack, kItems, point.index, instance);
+                    result = SelectionItem(instance, 0, 0);
+                }
+            }
+        } catch (const DataException& error) {
+            QVX_LOG_CAUGHT(error);
+        }
+        if (result.isValid())
+            openDestinationFolder(point.stack);
+    }
+    if (result.isValid())
+        emit update_mesh_maps_requested(materialAbove(data()), result.object);
+    emit endMacro();
+    return result;
+}
+
+void LayersStackView::onContextMenuRequested(QPoint pos, int wantedRole)
+{
+    const int role = impl_->selection.size() == 1 ? wantedRole : LayerActions::MultipleSelection;
+    QMenu menu(this);
+    menu.addActions(impl_->layerActions->actions(role));
+    menu.exec(pos);
+}
+
+void LayersStackView::updateFromData(const Object&)
+{
+    try {
+        impl_->reload();
+    } catch (const DataException& error) {
+        QVX_LOG_CAUGHT(error);
+    }
+}
+
+void LayersStackView::clearData()
+{
+    impl_->resetPanel();
+}
+
+int LayersStackView::watchMode() const
+{
+    return 2;
+}
+
+void LayersStackView::watchData(const Object&) { }
+
+void LayersStackView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        impl_->pressPosition = event->pos();
+    AbstractDataView::mousePressEvent(event);
+}
+
+void LayersStackView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QWidget* under = childAt(event->pos());
+    if (!under || (under != impl_->list && !impl_->list->isAncestorOf(under)))
+        return;
+    event->accept();
+    onContextMenuRequested(
+        event->globalPos(), impl_->selection.size() == 1 ? LayerActions::Generic : LayerActions::MultipleSelection);
+}
+
+void LayersStackView::enterEvent(QEvent* event)
+{
+    AbstractDataView::enterEvent(event);
+    if (!QApplication::activeWindow())
+        return;
+    impl_->list->window()->activateWindow();
+    QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit*>(focus) || (focus && impl_->list->isAncestorOf(focus)))
+        return;
+    impl_->list->setFocus(Qt::OtherFocusReason);
+    impl_->list->update();
+}
+
+} // namespace Qvx

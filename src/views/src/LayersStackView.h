@@ -1,0 +1,109 @@
+#pragma once
+
+#include "dataviews/src/AbstractDataView.h"
+#include "views/src/SelectionItem.h"
+
+#include <QPoint>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+namespace Qvx {
+
+class LayerActions;
+class ListView;
+
+// The layer stack panel: the rows of the edited DataStackLayers (top of the stack on top), its tool bar and
+// menus, the panel selection and its link with the application's edition target. Every document edit leaves
+// through the request signals, framed by a named macro, so that the paired DataLayersStackController makes
+// one undo step per gesture; only the visibility drag edits through its own modifier. GUI thread only.
+class LayersStackView : public AbstractDataView
+{
+    Q_OBJECT
+
+public:
+    // Where new or moved layers go: a DataStackLayers and a position in its "items"; a null stack and -1 when
+    // nothing may be inserted.
+    struct InsertionPoint
+    {
+        Object stack;
+        int32_t index = -1;
+    };
+
+    explicit LayersStackView(QWidget* parent = nullptr);
+    ~LayersStackView() override;
+
+    ListView* listView() const;
+    LayerActions* layerActions() const;
+
+    // The channel type chosen in the channel selector; 0 when none converts.
+    int currentChannelType() const;
+
+    // The panel selection in order (layers, effects or mask actions), and as items carrying each layer's
+    // selected part.
+    const std::vector<Object>& selectedObjects() const;
+    QVector<SelectionItem> selectedItems() const;
+    // Flags: 1 adds to the selection, 2 opens the collapsed folders around each item (directly, no undo step),
+    // 4 makes a selected layer itself the edition target.
+    void selectItems(const QVector<SelectionItem>& items, int flags);
+    void select(const std::vector<Object>& objects, int flags);
+    // Sets the list's selection and then the panel's (mode 1: one layer puts its selected part's action into
+    // edition); announces selectionChanged when the list's selection changed.
+    void applySelection(const std::vector<Object>& objects, int mode);
+    void clearSelection();
+
+    Object addLayer();
+    Object addFolder(bool select = true);
+    Object addFillLayer();
+    void setSelectionColorTag(int tag);
+
+    InsertionPoint insertionPoint() const;
+    bool moveChangesOrder(const QVector<SelectionItem>& items, const InsertionPoint& point) const;
+    static QString nextCopyLabel(const Object& stack, const QString& label);
+    void groupLayers();
+    QVector<SelectionItem> moveItems(const QVector<SelectionItem>& items, const InsertionPoint& point);
+    QVector<SelectionItem> duplicateSelection();
+    QVector<SelectionItem> pasteItems(const QVector<SelectionItem>& items);
+    void removeItems(const std::vector<Object>& objects, const QString& name);
+    void removeLayers();
+    void openDestinationFolder(const Object& stack);
+
+    // Detached copies for the clipboard, their mesh maps made generic; the cut also removes the layers in one
+    // undo step "Cut layer(s)".
+    QVector<SelectionItem> copySelection() const;
+    QVector<SelectionItem> cutSelection();
+    SelectionItem copyLayerPart(const SelectionItem& item) const;
+    // Replaces the target layer's content or mask stack by a copy of the source's same part.
+    SelectionItem pasteLayerPart(const SelectionItem& target, const SelectionItem& source);
+    // An instance layer of the document layer the source was copied from, at the insertion point; an empty
+    // item when that layer is gone.
+    SelectionItem instantiateLayer(const SelectionItem& source);
+
+signals:
+    void currentChannelTypeChanged();
+    void selectionChanged();
+    void update_mesh_maps_requested(Object materialDest, Object layer);
+    void invert_mask_requested(Object layerData);
+
+public slots:
+    // A popup of the layer actions of `wantedRole` at global position `pos`, or of the several-items kind
+    // (128) unless exactly one object is selected.
+    void onContextMenuRequested(QPoint pos, int wantedRole);
+
+protected:
+    void updateFromData(const Object& object) override;
+    void clearData() override;
+    int watchMode() const override;
+    void watchData(const Object& object) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void enterEvent(QEvent* event) override;
+
+private:
+    void insertNewItem(const Object& item, const QString& macro);
+
+    class Impl_;
+    std::unique_ptr<Impl_> impl_;
+};
+
+} // namespace Qvx

@@ -1,0 +1,397 @@
+// The layer stack panel on real widgets: its rows follow the stack (moved, never re-made), each gesture is one
+// named undo step that undo reverses exactly, and the edit operations' orders, labels and uids.
+
+#include "views/src/LayersStackView.h"
+
+#include "AppDocument.h"
+#include "datautils/src/DataModifier.h"
+#include "datautils/src/DocumentBuilders.h"
+#include "k7widgets/src/ListView.h"
+#include "k7widgets/src/ListViewModel.h"
+#include "k7widgets/src/ListViewParts.h"
+#include "paintdata/src/DataLayers.h"
+#include "views/src/LayerActions.h"
+#include "views/src/LayerView.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+
+namespace ViewsTest {
+namespace {
+
+using Qvx::LayersStackView;
+using Qvx::LayerView;
+using Qvx::SelectionItem;
+
+std::string labelOf(const Object& layer)
+{
+    return layer.getByteArray("label");
+}
+
+// Labels of a stack's items bottom first, a folder's content in brackets after its label.
+std::string outline(const Object& stack)
+{
+    std::string out;
+    for (std::size_t i = 0; i < stack.arraySize("items"); ++i) {
+        const Object item = stack.getObjectAt("items", static_cast<int32_t>(i));
+        out += (out.empty() ? "" : ", ") + labelOf(item);
+        if (item.is<Qvx::PaintData::DataLayerGroup>())
+            out += " [" + outline(item.getObject("subStack")) + "]";
+    }
+    return out;
+}
+
+uint64_t contentHash(const Object& document)
+{
+    return document.hash({ QStringLiteral("*/GUIcollapsedState") }, 1);
+}
+
+class LayersStack : public AppDocument
+{
+public:
+    using AppDocument::doc;
+
+protected:
+    void SetUp() override
+    {
+        AppDocument::SetUp();
+        // Paint layers, numbered as the panel numbers them.
+        doc.layers.clearArray("items");
+        for (int i = 0; i < 3; ++i) {
+            Object layer = Qvx::createPaintLayer(doc.context);
+            layer.setPrimitive("label", Primitive(std::string("Layer ") + std::to_string(i + 1)));
+            doc.layers.appendObject("items", layer);
+        }
+        window.resize(360, 480);
+        view = new LayersStackView(&window);
+        view->resize(360, 480);
+        pair(view);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            view->listView()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        view->setData(doc.layers);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // Shortcuts of the panel's actions live while its window is active.
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void TearDown() override
+    {
+        tester.reset();
+        delete view;
+        AppDocument::TearDown();
+    }
+
+public:
+    LayerView* row(const Object& layer) const
+    {
+        LayerView* found = nullptr;
+        view->listView()->forEachWidget([&](QWidget* widget) {
+            auto* candidate = qobject_cast<LayerView*>(widget);
+            if (candidate && candidate->data() == layer)
+                found = candidate;
+        });
+        return found;
+    }
+    Qvx::ListWidget* frameOf(const Object& layer) const
+    {
+        for (QWidget* up = row(layer); up; up = up->parentWidget())
+            if (auto* frame = qobject_cast<Qvx::ListWidget*>(up))
+                return frame;
+        return nullptr;
+    }
+    void click(const Object& layer, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        LayerView* target = row(layer);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, modifiers, QPoint(target->width() - 10, target->height() / 2));
+    }
+    QToolButton* button(const char* name) const { return view->findChild<QToolButton*>(QString::fromLatin1(name)); }
+
+    QWidget window;
+    LayersStackView* view = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+TEST_F(LayersStack, ShowsOneRowPerLayerTopOnTopWithTheToolBar)
+{
+    ASSERT_NE(row(doc.layer(0)), nullptr);
+    const int top = row(doc.layer(2))->mapTo(&window, QPoint()).y();
+    const int bottom = row(doc.layer(0))->mapTo(&window, QPoint()).y();
+    EXPECT_LT(top, bottom);
+    for (const char* name :
+        { "addLayer", "addFillLayer", "addPresetLayer", "addFolder", "deleteLayer", "addEffect", "addMask" })
+        EXPECT_NE(button(name), nullptr) << name;
+    EXPECT_EQ(button("addLayer")->toolTip(), QStringLiteral("Add a layer"));
+    EXPECT_EQ(button("addEffect")->popupMode(), QToolButton::InstantPopup);
+    EXPECT_NE(view->findChild<QComboBox*>(QStringLiteral("channelSelector")), nullptr);
+}
+
+// One gesture on the panel, starting with "Layer 2" selected (its row clicked).
+struct Gesture
+{
+    const char* name;
+    std::function<void(LayersStack&)> run;
+    const char* undoText;
+    const char* after;
+};
+
+void clickButton(LayersStack& f, const char* name)
+{
+    QToolButton* b = f.button(name);
+    ASSERT_NE(b, nullptr);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// A key pressed with the focus on a row of the panel.
+void press(LayersStack& f, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    f.row(f.doc.layer(1))->setFocus();
+    QTest::keyClick(f.row(f.doc.layer(1)), Qt::Key(k), modifiers);
+}
+
+const Gesture kGestures[] = {
+    { "AddLayerButton", [](LayersStack& f) { clickButton(f, "addLayer"); }, "Add layer",
+        "Layer 1, Layer 2, Layer 4, Layer 3" },
+    { "AddFolderButton", [](LayersStack& f) { clickButton(f, "addFolder"); }, "Add folder",
+        "Layer 1, Layer 2, Folder 1 [], Layer 3" },
+    { "AddFillLayerButton", [](LayersStack& f) { clickButton(f, "addFillLayer"); }, "Add fill layer",
+        "Layer 1, Layer 2, Fill layer 1, Layer 3" },
+    { "DeleteButton", [](LayersStack& f) { clickButton(f, "deleteLayer"); }, "Remove layer(s)", "Layer 1, Layer 3" },
+    { "DeleteKey", [](LayersStack& f) { press(f, Qt::Key_Delete); }, "Remove layer(s)", "Layer 1, Layer 3" },
+    { "BackspaceKey", [](LayersStack& f) { press(f, Qt::Key_Backspace); }, "Remove layer(s)", "Layer 1, Layer 3" },
+    { "CtrlD", [](LayersStack& f) { press(f, Qt::Key_D, Qt::ControlModifier); }, "Copy layer(s)",
+        "Layer 1, Layer 2, Layer 2 copy 1, Layer 3" },
+    { "CtrlG", [](LayersStack& f) { press(f, Qt::Key_G, Qt::ControlModifier); }, "Group layer(s)",
+        "Layer 1, Folder 1 [Layer 2], Layer 3" },
+    { "CtrlShiftN", [](LayersStack& f) { press(f, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier); }, "Add layer",
+        "Layer 1, Layer 2, Layer 4, Layer 3" },
+};
+
+class PanelGesture : public LayersStack, public ::testing::WithParamInterface<Gesture>
+{
+};
+
+TEST_P(PanelGesture, IsOneNamedUndoStepThatUndoReversesExactly)
+{
+    const Gesture& gesture = GetParam();
+    click(doc.layer(1));
+    ASSERT_EQ(view->selectedObjects(), std::vector<Object> { doc.layer(1) });
+    const uint64_t before = contentHash(doc.document);
+    const std::vector<uint64_t> uids { doc.layer(0).uid(), doc.layer(1).uid(), doc.layer(2).uid() };
+
+    gesture.run(*this);
+    EXPECT_EQ(outline(doc.layers), gesture.after);
+    ASSERT_EQ(undo()->count(), 1);
+    EXPECT_EQ(undo()->text(0), QString::fromLatin1(gesture.undoText));
+    EXPECT_EQ(doc.layer(0).uid(), uids[0]);
+    const uint64_t after = contentHash(doc.document);
+
+    undo()->undo();
+    EXPECT_EQ(contentHash(doc.document), before);
+    EXPECT_EQ(outline(doc.layers), "Layer 1, Layer 2, Layer 3");
+    EXPECT_EQ(doc.layer(1).uid(), uids[1]);
+    EXPECT_EQ(view->listView()->model()->rowCount(), 3);
+    undo()->redo();
+    EXPECT_EQ(contentHash(doc.document), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, PanelGesture, ::testing::ValuesIn(kGestures),
+    [](const ::testing::TestParamInfo<Gesture>& info) { return std::string(info.param.name); });
+
+TEST_F(LayersStack, AddingWithNothingSelectedPutsTheLayerOnTopAndSelectsIt)
+{
+    QTest::mouseClick(button("addLayer"), Qt::LeftButton);
+    EXPECT_EQ(outline(doc.layers), "Layer 1, Layer 2, Layer 3, Layer 4");
+    ASSERT_EQ(view->selectedObjects().size(), 1u);
+    EXPECT_EQ(labelOf(view->selectedObjects().front()), "Layer 4");
+    ASSERT_NE(row(doc.layer(3)), nullptr);
+    EXPECT_EQ(view->listView()->selection(), std::vector<QWidget*> { row(doc.layer(3)) });
+    // Selected again with the new layer selected: directly above it.
+    QTest::mouseClick(button("addLayer"), Qt::LeftButton);
+    EXPECT_EQ(outline(doc.layers), "Layer 1, Layer 2, Layer 3, Layer 4, Layer 5");
+}
+
+TEST_F(LayersStack, RowsMoveWithTheStackAndKeepTheirWidgets)
+{
+    QAbstractItemModel* model = view->listView()->model();
+    QSignalSpy moves(model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
+    QPointer<LayerView> widgets[] = { row(doc.layer(0)), row(doc.layer(1)), row(doc.layer(2)) };
+    const Object a = doc.layer(0), b = doc.layer(1), c = doc.layer(2);
+    Qvx::DataModifier modifier(undo());
+    const auto moveTo = [&](const Object& layer, int from, int to) {
+        modifier.startMacro(QStringLiteral("move"));
+        modifier.removeObject(doc.layers, QStringLiteral("items"), from);
+        modifier.addObject(doc.layers, QStringLiteral("items"), to, layer);
+        modifier.endMacro();
+    };
+    moveTo(c, 2, 0); // top to bottom: one row moves
+    EXPECT_EQ(moves.count(), 1);
+    moveTo(c, 0, 2); // bottom to top: the two others move down
+    EXPECT_EQ(moves.count(), 3);
+    EXPECT_EQ(removals.count(), 0);
+    EXPECT_EQ(inserts.count(), 0);
+    EXPECT_EQ(row(a), widgets[0]);
+    EXPECT_EQ(row(b), widgets[1]);
+    EXPECT_EQ(row(c), widgets[2]);
+    EXPECT_EQ(model->index(2, 0).internalPointer() != nullptr, true);
+}
+
+TEST_F(LayersStack, AFolderWithContentInsertsItsRowsAndItsTagColoursThemDimmed)
+{
+    click(doc.layer(2));
+    QTest::keyClick(row(doc.layer(2)), Qt::Key_G, Qt::ControlModifier);
+    const Object folder = doc.layer(2);
+    ASSERT_TRUE(folder.is<Qvx::PaintData::DataLayerGroup>());
+    QAbstractItemModel* model = view->listView()->model();
+    const QModelIndex folderIndex = model->index(2, 0);
+    ASSERT_EQ(model->rowCount(folderIndex), 1);
+    EXPECT_EQ(model->data(folderIndex, Qvx::ListViewModel::CollapseStateRole).toInt(), 1);
+    const QModelIndex inner = model->index(0, 0, folderIndex);
+    EXPECT_EQ(model->data(inner, Qvx::ListViewModel::DefaultColorRole).toInt(), 0);
+
+    Qvx::DataModifier modifier(undo());
+    modifier.setPrimitive(folder, QStringLiteral("colorTag"), Primitive(Qvx::PaintData::EnumBase(3)));
+    EXPECT_EQ(model->data(inner, Qvx::ListViewModel::DefaultColorRole).toInt(), 3);
+    EXPECT_TRUE(model->data(inner, Qvx::ListViewModel::DimmedColorRole).toBool());
+    EXPECT_FALSE(model->data(folderIndex, Qvx::ListViewModel::DimmedColorRole).toBool());
+
+    // Removing the folder removes its row with its nested row, in one removal.
+    QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
+    click(folder);
+    QTest::keyClick(row(folder), Qt::Key_Delete);
+    EXPECT_EQ(removals.count(), 1);
+    EXPECT_EQ(model->rowCount(), 2);
+}
+
+TEST_F(LayersStack, GroupingTwoLayersMovesEachOnceInSelectionOrder)
+{
+    // Grime listed first, the lower Dirt second: the removals must not stale each other.
+    const Object base = doc.layer(0), dirt = doc.layer(1), grime = doc.layer(2);
+    Object(base).setPrimitive("label", Primitive(std::string("Base")));
+    Object(dirt).setPrimitive("label", Primitive(std::string("Dirt")));
+    Object(grime).setPrimitive("label", Primitive(std::string("Grime")));
+    view->select({ grime, dirt }, 0);
+    view->groupLayers();
+    EXPECT_EQ(outline(doc.layers), "Base, Folder 1 [Dirt, Grime]");
+    ASSERT_EQ(undo()->count(), 1);
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Group layer(s)"));
+    const Object folder = doc.layer(1);
+    EXPECT_EQ(view->selectedObjects(), std::vector<Object> { folder });
+    // Moved across stacks: copies with new uids.
+    EXPECT_NE(folder.getObject("subStack").getObjectAt("items", 0).uid(), dirt.uid());
+    undo()->undo();
+    EXPECT_EQ(outline(doc.layers), "Base, Dirt, Grime");
+    EXPECT_EQ(doc.layer(1).uid(), dirt.uid());
+}
+
+TEST_F(LayersStack, MovesInsideAStackKeepUids)
+{
+    const Object a = doc.layer(0);
+    const QVector<SelectionItem> moved = view->moveItems({ SelectionItem(a, 0) }, { doc.layers, 2 });
+    EXPECT_EQ(outline(doc.layers), "Layer 2, Layer 3, Layer 1");
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved.front().object, a);
+    EXPECT_EQ(doc.layer(2).uid(), a.uid());
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Move layers"));
+    EXPECT_FALSE(view->moveChangesOrder({ SelectionItem(a, 0) }, { doc.layers, 2 }));
+    EXPECT_TRUE(view->moveChangesOrder({ SelectionItem(a, 0) }, { doc.layers, 0 }));
+}
+
+TEST_F(LayersStack, RemovingSkipsALayerGoneWithItsFolder)
+{
+    click(doc.layer(2));
+    QTest::keyClick(row(doc.layer(2)), Qt::Key_G, Qt::ControlModifier);
+    const Object folder = doc.layer(2);
+    const Object inner = folder.getObject("subStack").getObjectAt("items", 0);
+    const uint64_t before = contentHash(doc.document);
+    // The inner layer not right after its folder: not dropped as nested, and gone when its turn comes.
+    view->removeItems({ folder, doc.layer(0), inner }, QStringLiteral("Remove layer(s)"));
+    EXPECT_EQ(outline(doc.layers), "Layer 2");
+    EXPECT_EQ(undo()->text(undo()->count() - 1), QStringLiteral("Remove layer(s)"));
+    undo()->undo();
+    EXPECT_EQ(contentHash(doc.document), before);
+}
+
+TEST_F(LayersStack, CopyLabelsCountTheSiblingsOnly)
+{
+    struct Case
+    {
+        std::vector<std::string> siblings;
+        const char* label;
+        const char* next;
+    };
+    const Case cases[] = {
+        { {}, "Layer 1", "Layer 1 copy 1" },
+        { { "Layer 1 copy 1", "Layer 1 copy 2" }, "Layer 1", "Layer 1 copy 3" },
+        { { "Layer 1 copy 2" }, "Layer 1 copy 2", "Layer 1 copy 3" },
+        { { "Layer 1 copy 7", "Layer 1 copy A", "Layer 1 copy 2 copy 1" }, "Layer 1", "Layer 1 copy 8" },
+        { { "Layer 1 copy" }, "Layer 1 copy", "Layer 1 copy copy 1" },
+    };
+    for (const Case& c : cases) {
+        Object stack = doc.context.createObject("DataStackLayers");
+        for (const std::string& label : c.siblings) {
+            Object layer = doc.context.createObject("DataLayerColor");
+            layer.setPrimitive("label", Primitive(label));
+            stack.appendObject("items", layer);
+        }
+        EXPECT_EQ(LayersStackView::nextCopyLabel(stack, QString::fromLatin1(c.label)), QString::fromLatin1(c.next))
+            << c.label;
+    }
+}
+
+TEST_F(LayersStack, DuplicatesAreDistinctCopiesRenamedAmongSiblings)
+{
+    click(doc.layer(0));
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(view->listView(), Qt::Key_D, Qt::ControlModifier);
+        click(doc.layer(0));
+    }
+    EXPECT_EQ(outline(doc.layers), "Layer 1, Layer 1 copy 2, Layer 1 copy 1, Layer 2, Layer 3");
+    EXPECT_NE(doc.layer(1).uid(), doc.layer(2).uid());
+    EXPECT_NE(doc.layer(1).uid(), doc.layer(0).uid());
+    EXPECT_EQ(undo()->count(), 2);
+}
+
+// The gesture follows the real pointer (hover moves), which only the display moves.
+TEST_F(LayersStack, DraggingOverTheVisibilityButtonsIsOneShowHideStep)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
+    doc.layer(1).setPrimitive("enabled", Primitive(false));
+    view->reloadData();
+    const uint64_t before = contentHash(doc.document);
+    auto xdotool = [](const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); };
+    auto moveTo = [&](QWidget* widget) {
+        const QPoint p = widget->mapToGlobal(widget->rect().center());
+        xdotool({ QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()) });
+        QTest::qWait(40);
+    };
+    window.activateWindow();
+    moveTo(frameOf(doc.layer(2))->enabledButton);
+    xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frameOf(doc.layer(2))->enabledButton->isChecked(); }, 2000));
+    moveTo(frameOf(doc.layer(1))->enabledButton);
+    moveTo(frameOf(doc.layer(0))->enabledButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frameOf(doc.layer(0))->enabledButton->isChecked(); }, 2000));
+    xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undo()->count() == 1; }, 2000));
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Show/Hide layer(s)"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(doc.layer(i).getBool("enabled")) << i;
+    undo()->undo();
+    EXPECT_EQ(contentHash(doc.document), before);
+    EXPECT_TRUE(doc.layer(0).getBool("enabled"));
+}
+
+} // namespace
+} // namespace ViewsTest
