@@ -12,8 +12,12 @@
 #include "paintdata/src/DataLayers.h"
 #include "views/src/LayerActions.h"
 #include "views/src/LayerView.h"
+#include "views/src/ObjectMimeData.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QPointer>
@@ -391,6 +395,127 @@ TEST_F(LayersStack, DraggingOverTheVisibilityButtonsIsOneShowHideStep)
     undo()->undo();
     EXPECT_EQ(contentHash(doc.document), before);
     EXPECT_TRUE(doc.layer(0).getBool("enabled"));
+}
+
+const Qvx::ObjectMimeData* clipboardContent()
+{
+    return qobject_cast<const Qvx::ObjectMimeData*>(QApplication::clipboard()->mimeData());
+}
+
+TEST_F(LayersStack, CopiesAreDetachedAndEveryPasteInsertsFreshOnes)
+{
+    QApplication::clipboard()->clear();
+    click(doc.layer(1));
+    press(*this, Qt::Key_C, Qt::ControlModifier);
+    const Qvx::ObjectMimeData* content = clipboardContent();
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->formats().isEmpty()) << "no MIME format is offered";
+    ASSERT_EQ(content->items().size(), 1);
+    EXPECT_EQ(content->flags(), 0);
+    EXPECT_EQ(content->items().front().originUid, doc.layer(1).uid());
+    EXPECT_FALSE(content->items().front().object.parent().isValid()) << "held by no stack";
+    EXPECT_EQ(undo()->count(), 0) << "copying changes nothing";
+
+    // Changed after the copy: the paste is the layer as it was.
+    Object(doc.layer(1)).setPrimitive("label", Primitive(std::string("Renamed")));
+    click(doc.layer(2));
+    press(*this, Qt::Key_V, Qt::ControlModifier);
+    click(doc.layer(3));
+    press(*this, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(outline(doc.layers), "Layer 1, Renamed, Layer 3, Layer 2, Layer 2");
+    EXPECT_NE(doc.layer(3).uid(), doc.layer(4).uid());
+    ASSERT_EQ(undo()->count(), 2);
+    EXPECT_EQ(undo()->text(1), QStringLiteral("Copy layer(s)"));
+    EXPECT_EQ(view->selectedObjects(), std::vector<Object> { doc.layer(4) });
+    undo()->undo();
+    undo()->undo();
+    EXPECT_EQ(outline(doc.layers), "Layer 1, Renamed, Layer 3");
+}
+
+TEST_F(LayersStack, PasteAsInstanceRepeatsTheDocumentLayerWhileItExists)
+{
+    QApplication::clipboard()->clear();
+    const Object model = doc.layer(0);
+    click(model);
+    press(*this, Qt::Key_C, Qt::ControlModifier);
+    click(doc.layer(2));
+    QAction* asInstance = nullptr;
+    for (QAction* action : view->layerActions()->actions(Qvx::LayerActions::Generic))
+        if (action->text() == QStringLiteral("Paste layer as instance"))
+            asInstance = action;
+    ASSERT_NE(asInstance, nullptr);
+    EXPECT_TRUE(asInstance->isEnabled());
+    press(*this, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(doc.layers.arraySize("items"), 4u);
+    const Object instance = doc.layer(3);
+    ASSERT_TRUE(instance.is<Qvx::PaintData::DataLayerInstance>());
+    EXPECT_EQ(instance.getPrimitive("model").weakRefValue().uid, model.uid());
+    EXPECT_EQ(undo()->text(undo()->count() - 1), QStringLiteral("Instantiate layer"));
+
+    // Removing the model removes its instance in the same step.
+    click(model);
+    press(*this, Qt::Key_Delete);
+    EXPECT_EQ(outline(doc.layers), "Layer 2, Layer 3");
+    // And a paste as instance of a gone layer adds nothing.
+    const int steps = undo()->count();
+    EXPECT_FALSE(view->instantiateLayer(clipboardContent()->items().front()).isValid());
+    EXPECT_EQ(outline(doc.layers), "Layer 2, Layer 3");
+    EXPECT_LE(undo()->count(), steps + 1);
+    undo()->undo();
+    while (undo()->count() > 0 && undo()->text(undo()->index() - 1) != QStringLiteral("Remove layer(s)"))
+        undo()->undo();
+    undo()->undo();
+    EXPECT_EQ(doc.layers.arraySize("items"), 4u);
+}
+
+TEST_F(LayersStack, ACutIsOneStepAndOffersNoInstance)
+{
+    QApplication::clipboard()->clear();
+    click(doc.layer(1));
+    press(*this, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(outline(doc.layers), "Layer 1, Layer 3");
+    ASSERT_EQ(undo()->count(), 1);
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Cut layer(s)"));
+    ASSERT_NE(clipboardContent(), nullptr);
+    EXPECT_EQ(clipboardContent()->flags(), 1);
+    click(doc.layer(0));
+    press(*this, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(outline(doc.layers), "Layer 1, Layer 3") << "no instance of a cut layer";
+    press(*this, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(outline(doc.layers), "Layer 1, Layer 2, Layer 3");
+}
+
+TEST_F(LayersStack, APasteIntoAnotherTextureSetTakesItsMeshMaps)
+{
+    QApplication::clipboard()->clear();
+    click(doc.layer(0));
+    press(*this, Qt::Key_C, Qt::ControlModifier);
+    QSignalSpy meshMaps(view, &LayersStackView::update_mesh_maps_requested);
+    state->setEditedStack(doc.otherStack);
+    view->setData(doc.otherStack.getObject("stack"));
+    ASSERT_NE(clipboardContent(), nullptr) << "same project: the copy stays";
+    view->listView()->setFocus();
+    QTest::keyClick(view->listView(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(meshMaps.count(), 1);
+    EXPECT_EQ(meshMaps[0][0].value<Object>(), doc.other);
+    EXPECT_EQ(doc.otherStack.getObject("stack").arraySize("items"), 1u);
+}
+
+TEST_F(LayersStack, ACopyFromAnotherProjectIsClearedOnceASecondOpens)
+{
+    QApplication::clipboard()->clear();
+    click(doc.layer(0));
+    press(*this, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_NE(clipboardContent(), nullptr);
+    DataUtilsTest::TextureSetDocument second;
+    state->setDocument(second.document);
+    state->setEditedStack(second.stack);
+    view->setData(second.layers);
+    EXPECT_EQ(clipboardContent(), nullptr);
+    view->listView()->setFocus();
+    QTest::keyClick(view->listView(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(second.layers.arraySize("items"), 3u);
+    view->setData(Object());
 }
 
 } // namespace
