@@ -1,5 +1,6 @@
 #include "views/src/LayersStackView.h"
 
+#include "data/src/DataClassType.h"
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
 #include "data/src/IDataVisitor.h"
@@ -31,6 +32,7 @@
 #include "views/src/LayerListItem.h"
 #include "views/src/LayerStackHelpers.h"
 #include "views/src/LayerView.h"
+#include "views/src/LayersStackViewUpdater.h"
 #include "views/src/PanelFactories.h"
 #include "views/src/ViewsLogChannels.h"
 
@@ -102,7 +104,7 @@ public:
     bool beginObject(const Object& object) override
     {
         try {
-            if (object.isNull() || !object.as<PaintData::DataActionBase>() || !object.findMember("selection"))
+            if (object.isNull() || !object.type()->inherits("DataActionBase") || !object.findMember("selection"))
                 return true;
             const Object selection = object.getObject("selection");
             if (selection.isNull())
@@ -784,6 +786,7 @@ public:
     LayerActions* layerActions = nullptr;
     std::vector<Object> selection;
     bool selectingFlag = false;
+    std::unique_ptr<LayersStackViewUpdater> updater;
     QPoint pressPosition;
 };
 
@@ -798,6 +801,17 @@ LayersStackView::LayersStackView(QWidget* parent)
 LayersStackView::~LayersStackView()
 {
     impl_->resetPanel();
+    impl_->updater.reset();
+}
+
+LayerView* LayersStackView::rowOf(const Object& layer) const
+{
+    return impl_->rowOf(layer);
+}
+
+LayersStackViewUpdater* LayersStackView::updater() const
+{
+    return impl_->updater.get();
 }
 
 ListView* LayersStackView::listView() const
@@ -1379,7 +1393,12 @@ int LayersStackView::watchMode() const
     return 2;
 }
 
-void LayersStackView::watchData(const Object&) { }
+void LayersStackView::watchData(const Object& object)
+{
+    impl_->updater.reset();
+    if (object.isValid())
+        impl_->updater = std::make_unique<LayersStackViewUpdater>(object);
+}
 
 void LayersStackView::mousePressEvent(QMouseEvent* event)
 {

@@ -11,6 +11,8 @@
 namespace Qvx {
 
 class LayerActions;
+class LayerView;
+class LayersStackViewUpdater;
 class ListView;
 
 // The layer stack panel: the rows of the edited DataStackLayers (top of the stack on top), its tool bar and
@@ -35,6 +37,10 @@ public:
 
     ListView* listView() const;
     LayerActions* layerActions() const;
+    // The row widget of a layer; null when the layer has no row.
+    LayerView* rowOf(const Object& layer) const;
+    // The markers' updater of the shown stack; null while none is shown.
+    LayersStackViewUpdater* updater() const;
 
     // The channel type chosen in the channel selector; 0 when none converts.
     int currentChannelType() const;

@@ -10,8 +10,11 @@
 #include "k7widgets/src/ListViewModel.h"
 #include "k7widgets/src/ListViewParts.h"
 #include "paintdata/src/DataLayers.h"
+#include "painteditor/src/LayersStackStateData.h"
 #include "views/src/LayerActions.h"
 #include "views/src/LayerView.h"
+#include "views/src/LayersStackState.h"
+#include "views/src/LayersStackViewUpdater.h"
 #include "views/src/ObjectMimeData.h"
 
 #include <QAbstractItemModelTester>
@@ -516,6 +519,84 @@ TEST_F(LayersStack, ACopyFromAnotherProjectIsClearedOnceASecondOpens)
     QTest::keyClick(view->listView(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(second.layers.arraySize("items"), 3u);
     view->setData(Object());
+}
+
+TEST_F(LayersStack, TheMarkersCheckOncePerOutermostBatch)
+{
+    Qvx::LayersStackViewUpdater* updater = view->updater();
+    ASSERT_NE(updater, nullptr);
+    EXPECT_EQ(updater->referencesChecks(), 1);
+    EXPECT_EQ(updater->instancesChecks(), 1);
+
+    Qvx::DataModifier modifier(undo());
+    modifier.setPrimitive(doc.layer(0), QStringLiteral("label"), Primitive(std::string("Renamed")));
+    EXPECT_EQ(updater->instancesChecks(), 1) << "a label is not an instance link";
+
+    modifier.startMacro(QStringLiteral("batch"));
+    modifier.startMacro(QStringLiteral("nested"));
+    for (int i = 0; i < 3; ++i)
+        modifier.addObject(doc.layers, QStringLiteral("items"), 0, Qvx::createPaintLayer(doc.context));
+    modifier.endMacro();
+    modifier.removeObject(doc.layers, QStringLiteral("items"), 0);
+    modifier.endMacro();
+    EXPECT_EQ(updater->referencesChecks(), 2);
+    EXPECT_EQ(updater->instancesChecks(), 2);
+}
+
+TEST_F(LayersStack, ABrokenInstanceMarksItsFoldersAndANewStackClearsEveryMarker)
+{
+    Object folder = Qvx::createFolder(doc.context);
+    Object instance = doc.context.createObject("DataLayerInstance");
+    instance.setPrimitive("model", Primitive(Qvx::PaintData::DataWeakRefBase(987654)));
+    Qvx::DataModifier modifier(undo());
+    modifier.startMacro(QStringLiteral("add"));
+    modifier.addObject(doc.layers, QStringLiteral("items"), 3, folder);
+    modifier.addObject(folder.getObject("subStack"), QStringLiteral("items"), 0, instance);
+    modifier.endMacro();
+    Object(doc.layer(0)).setProperty(QStringLiteral("unrelated"), true);
+    modifier.setPrimitive(instance, QStringLiteral("model"), Primitive(Qvx::PaintData::DataWeakRefBase(987655)));
+    EXPECT_TRUE(instance.property(QStringLiteral("broken")).toBool());
+    EXPECT_TRUE(folder.property(QStringLiteral("broken")).toBool());
+    EXPECT_FALSE(doc.layer(0).property(QStringLiteral("broken")).toBool());
+
+    // Pointed at a real layer: the model is instantiated and nothing is broken.
+    modifier.setPrimitive(
+        instance, QStringLiteral("model"), Primitive(Qvx::PaintData::DataWeakRefBase(doc.layer(0).uid())));
+    EXPECT_FALSE(folder.property(QStringLiteral("broken")).toBool());
+    EXPECT_TRUE(doc.layer(0).property(QStringLiteral("instantiated")).toBool());
+
+    modifier.setPrimitive(instance, QStringLiteral("model"), Primitive(Qvx::PaintData::DataWeakRefBase(1)));
+    ASSERT_TRUE(folder.property(QStringLiteral("broken")).toBool());
+    view->setData(doc.otherStack.getObject("stack"));
+    EXPECT_FALSE(folder.property(QStringLiteral("broken")).toBool());
+    EXPECT_FALSE(instance.property(QStringLiteral("broken")).toBool());
+}
+
+TEST_F(LayersStack, TheMaskPartOfARowSurvivesASwitchAndAGoneLayerIsLogged)
+{
+    Qvx::StackStateData::registerStackStateClasses();
+    Qvx::DataContext stateContext;
+    Object state = stateContext.createObject("DataStackState");
+    Object masked = doc.layer(1);
+    Qvx::DataModifier modifier(undo());
+    modifier.setObject(masked, QStringLiteral("maskActions"), doc.context.createObject("DataStackActions"));
+    ASSERT_NE(view->rowOf(masked), nullptr);
+    view->rowOf(masked)->setSelectedPart(LayerView::MaskZone);
+    ASSERT_EQ(view->rowOf(masked)->selectedZone(), LayerView::MaskZone);
+    Qvx::saveLayersState(view, state);
+    ASSERT_EQ(state.arraySize("layersState"), 3u);
+
+    view->setData(doc.otherStack.getObject("stack"));
+    view->setData(doc.layers);
+    ASSERT_EQ(view->rowOf(masked)->selectedZone(), LayerView::ContentZone) << "a new row";
+    Qvx::restoreLayersState(view, state);
+    EXPECT_EQ(view->rowOf(masked)->selectedZone(), LayerView::MaskZone);
+    EXPECT_FALSE(logLines().join('\n').contains(QStringLiteral("cannot be restored")));
+
+    modifier.removeObject(doc.layers, QStringLiteral("items"), 0);
+    Qvx::restoreLayersState(view, state);
+    EXPECT_EQ(logLines().filter(QStringLiteral("Layers Stack state cannot be restored completely")).size(), 1);
+    EXPECT_EQ(view->rowOf(masked)->selectedZone(), LayerView::MaskZone);
 }
 
 } // namespace
