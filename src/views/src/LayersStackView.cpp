@@ -33,14 +33,18 @@
 #include "views/src/LayerStackHelpers.h"
 #include "views/src/LayerView.h"
 #include "views/src/LayersStackViewUpdater.h"
+#include "views/src/ObjectMimeData.h"
 #include "views/src/PanelFactories.h"
 #include "views/src/ViewsLogChannels.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -430,6 +434,82 @@ private:
     bool target_ = false;
 };
 
+namespace {
+
+// What a drag over the rows carries decides who handles it, from the drag enter to the drop.
+class DDHandler
+{
+public:
+    virtual ~DDHandler() = default;
+    virtual int acceptedPositions(QWidget* row) = 0;
+    virtual bool canDrop(QDropEvent* event, QWidget* row, int position) = 0;
+    virtual QVector<SelectionItem> drop(
+        QDropEvent* event, QWidget* row, LayersStackView* panel, int position, bool noTarget)
+        = 0;
+};
+
+Object rowLayer(QWidget* row)
+{
+    auto* view = qobject_cast<LayerView*>(row);
+    return view ? view->data() : Object();
+}
+
+// The panel's own layers, moved or copied.
+class DDObject : public DDHandler
+{
+public:
+    DDObject(const ObjectMimeData* data, LayersStackView* panel)
+        : data_(data)
+        , panel_(panel)
+    {
+    }
+
+    int acceptedPositions(QWidget* row) override
+    {
+        if (!row)
+            return 0;
+        return isFolder(rowLayer(row)) ? 7 : 6;
+    }
+    bool canDrop(QDropEvent* event, QWidget* row, int position) override
+    {
+        if (event->dropAction() != Qt::MoveAction)
+            return true;
+        return panel_->moveChangesOrder(data_->items(), destination(event, row, position, false));
+    }
+    QVector<SelectionItem> drop(
+        QDropEvent* event, QWidget* row, LayersStackView* panel, int position, bool noTarget) override
+    {
+        const LayersStackView::InsertionPoint point = destination(event, row, position, noTarget);
+        const Object stack = panel->data();
+        if (event->dropAction() == Qt::MoveAction && panel->moveChangesOrder(data_->items(), point)) {
+            emit panel->startImmediateMacro(
+                QCoreApplication::translate("LayersStackView", "Move layer(s)"), stack.context());
+            const QVector<SelectionItem> moved = panel->moveItems(data_->items(), point);
+            emit panel->endMacro();
+            event->setDropAction(event->proposedAction());
+            event->accept();
+            return moved;
+        }
+        if (event->dropAction() == Qt::CopyAction)
+            return panel->pasteItemsAt(data_->items(), point);
+        return {};
+    }
+
+private:
+    LayersStackView::InsertionPoint destination(QDropEvent* event, QWidget* row, int position, bool noTarget) const
+    {
+        const Object target = rowLayer(row);
+        if (!target.isValid())
+            return { panel_->data(), 0 };
+        return panel_->dropInsertionPoint(target, position, event->dropAction(), data_->items(), noTarget);
+    }
+
+    const ObjectMimeData* data_ = nullptr;
+    LayersStackView* panel_ = nullptr;
+};
+
+} // namespace
+
 class LayersStackView::Impl_ : public LayerListModel, public DragAndDropDelegate
 {
 public:
@@ -569,10 +649,110 @@ public:
         emit view->set_object_primitive_requested(folder, QStringLiteral("GUIcollapsedState"), Primitive(collapsed));
     }
 
-    // DragAndDropDelegate: the drops come with the drag and drop of the rows.
-    int dropPositions(QDropEvent*, QObject*) override { return NoPosition; }
-    bool canDrop(QDropEvent*, QObject*, int) override { return false; }
-    void drop(QDropEvent*, QObject*, int) override { }
+    // DragAndDropDelegate
+    int dropPositions(QDropEvent* event, QObject* item) override
+    {
+        QWidget* row = qobject_cast<QWidget*>(item);
+        dropHandler.reset();
+        const QMimeData* mime = event->mimeData();
+        // An effect dragged from an effect list only copies onto a row.
+        if (mime->hasFormat(QStringLiteral("qvx/move_action")) && (!row || event->dropAction() != Qt::CopyAction))
+            return NoPosition;
+        const auto* objects = qobject_cast<const ObjectMimeData*>(mime);
+        if (objects && isOwnDrag(event, objects))
+            dropHandler = std::make_unique<DDObject>(objects, view);
+        if (!dropHandler)
+            return NoPosition;
+        return row ? dropHandler->acceptedPositions(row) : AboveItem;
+    }
+    bool canDrop(QDropEvent* event, QObject* item, int position) override
+    {
+        QWidget* row = qobject_cast<QWidget*>(item);
+        if (!row)
+            return true;
+        return dropHandler && dropHandler->canDrop(event, row, position);
+    }
+    void drop(QDropEvent* event, QObject* item, int position) override
+    {
+        if (!dropHandler)
+            return;
+        // The row may go while pending events are processed: held weakly.
+        QPointer<QWidget> row = qobject_cast<QWidget*>(item);
+        bool noTarget = false;
+        if (!row && rowCount() > 0) {
+            row = list->widget(index(0, 0));
+            position = BelowItem;
+            noTarget = true;
+        }
+        event->setDropAction(event->proposedAction());
+        event->accept();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        auto restore = qScopeGuard([this] {
+            QApplication::restoreOverrideCursor();
+            dropHandler.reset();
+        });
+        const bool hadRow = !row.isNull();
+        if (hadRow)
+            QCoreApplication::processEvents();
+        if (hadRow && row.isNull())
+            return;
+        try {
+            const QVector<SelectionItem> result = dropHandler->drop(event, row, view, position, noTarget);
+            if (!result.isEmpty())
+                selectItems(result, 2);
+        } catch (const DataException& error) {
+            QVX_LOG_CAUGHT(error);
+        }
+    }
+
+    bool isOwnDrag(QDropEvent* event, const ObjectMimeData* data) const
+    {
+        QWidget* source = qobject_cast<QWidget*>(event->source());
+        return data == ownDrag || (source && (source == view || view->isAncestorOf(source)));
+    }
+
+    void startDrag()
+    {
+        std::vector<LayerView*> rows;
+        const auto visibleRowsAt = [this](const QPoint& at, std::vector<LayerView*>& out) {
+            bool hit = false;
+            for (const Object& object : selection) {
+                LayerView* row = isLayer(object) ? rowOf(object) : nullptr;
+                if (!row || !row->isVisible())
+                    continue;
+                out.push_back(row);
+                hit = hit || QRect(row->mapTo(view, QPoint()), row->size()).contains(at);
+            }
+            return hit;
+        };
+        if (!firstIsLayer(selection) || !visibleRowsAt(pressPosition, rows)) {
+            rows.clear();
+            list->forEachWidget([&](QWidget* widget) {
+                auto* row = qobject_cast<LayerView*>(widget);
+                if (row && row->isVisible() && QRect(row->mapTo(view, QPoint()), row->size()).contains(pressPosition))
+                    rows.push_back(row);
+            });
+            if (rows.empty())
+                return;
+            selectItems({ SelectionItem(rows.front()->data(), rows.front()->selectedZone()) }, 2);
+        }
+        QRect bounds;
+        for (LayerView* row : rows)
+            bounds |= QRect(row->mapTo(view, QPoint()), row->size());
+        QPixmap pixmap(bounds.size());
+        pixmap.fill(QColor(0, 0, 0, 0));
+        {
+            QPainter painter(&pixmap);
+            painter.setOpacity(double(0.65f));
+            for (LayerView* row : rows)
+                row->render(&painter, row->mapTo(view, QPoint()) - bounds.topLeft(), QRegion(), QWidget::DrawChildren);
+        }
+        auto* drag = new QDrag(view);
+        drag->setMimeData(view->makeDragData());
+        drag->setPixmap(pixmap);
+        drag->setHotSpot(pressPosition - bounds.topLeft());
+        drag->exec(Qt::CopyAction | Qt::MoveAction);
+    }
 
     void reload()
     {
@@ -788,6 +968,8 @@ public:
     bool selectingFlag = false;
     std::unique_ptr<LayersStackViewUpdater> updater;
     QPoint pressPosition;
+    std::unique_ptr<DDHandler> dropHandler;
+    mutable QPointer<const ObjectMimeData> ownDrag;
 };
 
 LayersStackView::LayersStackView(QWidget* parent)
@@ -988,6 +1170,50 @@ LayersStackView::InsertionPoint LayersStackView::insertionPoint() const
     return { stack, index + 1 };
 }
 
+LayersStackView::InsertionPoint LayersStackView::dropInsertionPoint(
+    const Object& target, int position, int dropAction, const QVector<SelectionItem>& items, bool leaveFolder) const
+{
+    InsertionPoint point { holdingStack(target), 0 };
+    const Object sub = isFolder(target) ? folderSubStack(target) : Object();
+    const int32_t at = indexInStack(point.stack, target);
+    switch (position) {
+    case DragAndDropDelegate::OnItem:
+        if (!sub.isValid())
+            return {};
+        point = { sub, 0 };
+        break;
+    case DragAndDropDelegate::AboveItem:
+        point.index = at + 1;
+        break;
+    case DragAndDropDelegate::BelowItem:
+        if (!leaveFolder) {
+            if (sub.isValid() && !LayerPresenter(target).collapsedState())
+                point = { sub, static_cast<int32_t>(sub.arraySize("items")) };
+            else
+                point.index = at;
+            break;
+        }
+        point.index = at;
+        while (point.index == 0) {
+            const Object folder = stackOwnerLayer(point.stack);
+            if (!folder.isValid())
+                break;
+            point.stack = holdingStack(folder);
+            point.index = indexInStack(point.stack, folder);
+        }
+        break;
+    default:
+        return {};
+    }
+    if (dropAction == Qt::MoveAction && point.stack.isValid()) {
+        const int32_t original = point.index;
+        for (const SelectionItem& item : items)
+            if (holdingStack(item.object) == point.stack && indexInStack(point.stack, item.object) < original)
+                --point.index;
+    }
+    return point;
+}
+
 bool LayersStackView::moveChangesOrder(const QVector<SelectionItem>& items, const InsertionPoint& point) const
 {
     if (!point.stack.isValid())
@@ -1151,8 +1377,12 @@ QVector<SelectionItem> LayersStackView::duplicateSelection()
 
 QVector<SelectionItem> LayersStackView::pasteItems(const QVector<SelectionItem>& items)
 {
+    return pasteItemsAt(items, insertionPoint());
+}
+
+QVector<SelectionItem> LayersStackView::pasteItemsAt(const QVector<SelectionItem>& items, const InsertionPoint& point)
+{
     QVector<SelectionItem> result;
-    const InsertionPoint point = insertionPoint();
     if (!point.stack.isValid() || items.isEmpty())
         return result;
     DataContext* context = point.stack.context();
@@ -1405,6 +1635,22 @@ void LayersStackView::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         impl_->pressPosition = event->pos();
     AbstractDataView::mousePressEvent(event);
+}
+
+void LayersStackView::mouseMoveEvent(QMouseEvent* event)
+{
+    AbstractDataView::mouseMoveEvent(event);
+    if (event->buttons() != Qt::LeftButton
+        || (event->pos() - impl_->pressPosition).manhattanLength() < QApplication::startDragDistance())
+        return;
+    impl_->startDrag();
+}
+
+ObjectMimeData* LayersStackView::makeDragData() const
+{
+    auto* data = new ObjectMimeData(removeNestedItems(selectedItems()), ObjectMimeData::Copied);
+    impl_->ownDrag = data;
+    return data;
 }
 
 void LayersStackView::contextMenuEvent(QContextMenuEvent* event)

@@ -11,6 +11,7 @@
 namespace Qvx {
 
 class LayerActions;
+class ObjectMimeData;
 class LayerView;
 class LayersStackViewUpdater;
 class ListView;
@@ -64,12 +65,19 @@ public:
     void setSelectionColorTag(int tag);
 
     InsertionPoint insertionPoint() const;
+    // Where a drop on the row of `target` at `position` (0 none, 1 onto, 2 above, 4 below) goes; `dropAction`
+    // Qt::MoveAction discounts the dragged items that leave the stack below the destination. `leaveFolder`
+    // steps out of the folders whose bottom the drop lies under.
+    InsertionPoint dropInsertionPoint(const Object& target, int position, int dropAction,
+        const QVector<SelectionItem>& items, bool leaveFolder) const;
     bool moveChangesOrder(const QVector<SelectionItem>& items, const InsertionPoint& point) const;
     static QString nextCopyLabel(const Object& stack, const QString& label);
     void groupLayers();
     QVector<SelectionItem> moveItems(const QVector<SelectionItem>& items, const InsertionPoint& point);
     QVector<SelectionItem> duplicateSelection();
     QVector<SelectionItem> pasteItems(const QVector<SelectionItem>& items);
+    // The copies inserted at `point` (a duplicate, or a copy drop), under "Copy layer(s)".
+    QVector<SelectionItem> pasteItemsAt(const QVector<SelectionItem>& items, const InsertionPoint& point);
     void removeItems(const std::vector<Object>& objects, const QString& name);
     void removeLayers();
     void openDestinationFolder(const Object& stack);
@@ -84,6 +92,10 @@ public:
     // An instance layer of the document layer the source was copied from, at the insertion point; an empty
     // item when that layer is gone.
     SelectionItem instantiateLayer(const SelectionItem& source);
+
+    // The content of a drag of this panel's selection (its outermost items); a drop recognises it as the
+    // panel's own drag even where the drop event names no source.
+    ObjectMimeData* makeDragData() const;
 
 signals:
     void currentChannelTypeChanged();
@@ -102,6 +114,7 @@ protected:
     int watchMode() const override;
     void watchData(const Object& object) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void enterEvent(QEvent* event) override;
 

@@ -6,6 +6,7 @@
 #include "AppDocument.h"
 #include "datautils/src/DataModifier.h"
 #include "datautils/src/DocumentBuilders.h"
+#include "k7widgets/src/DragAndDropWidget.h"
 #include "k7widgets/src/ListView.h"
 #include "k7widgets/src/ListViewModel.h"
 #include "k7widgets/src/ListViewParts.h"
@@ -597,6 +598,94 @@ TEST_F(LayersStack, TheMaskPartOfARowSurvivesASwitchAndAGoneLayerIsLogged)
     Qvx::restoreLayersState(view, state);
     EXPECT_EQ(logLines().filter(QStringLiteral("Layers Stack state cannot be restored completely")).size(), 1);
     EXPECT_EQ(view->rowOf(masked)->selectedZone(), LayerView::MaskZone);
+}
+
+// The drop widget of a layer's row receives the drag as the display would send it; the drop names no source,
+// as outside a real drag.
+bool dropOn(Qvx::DragAndDropWidget* zone, int y, QMimeData* mime, Qt::DropAction action)
+{
+    const QPoint at(zone->width() / 2, y);
+    QDragEnterEvent enter(at, action, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(zone, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, action, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(zone, &move);
+    QDropEvent drop(at, action, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(zone, &drop);
+    return true;
+}
+
+TEST_F(LayersStack, DropsOfThePanelsOwnLayersMoveOrCopyThemInOneStep)
+{
+    Object folder = Qvx::createFolder(doc.context);
+    folder.setPrimitive("label", Primitive(std::string("Folder 1")));
+    Qvx::DataModifier(undo()).addObject(doc.layers, QStringLiteral("items"), 3, folder);
+    undo()->clear();
+    const Object a = doc.layer(0);
+    const uint64_t before = contentHash(doc.document);
+    const auto zoneOf = [&](const Object& layer) { return frameOf(layer)->selectionZone; };
+
+    // Just above itself: refused, nothing changes.
+    view->select({ doc.layer(1) }, 0);
+    std::unique_ptr<Qvx::ObjectMimeData> still(view->makeDragData());
+    ASSERT_TRUE(dropOn(zoneOf(a), 1, still.get(), Qt::MoveAction));
+    EXPECT_EQ(undo()->count(), 0);
+
+    // Above the top layer: moved, uid kept, one "Move layer(s)".
+    view->select({ a }, 0);
+    std::unique_ptr<Qvx::ObjectMimeData> moved(view->makeDragData());
+    ASSERT_TRUE(dropOn(zoneOf(doc.layer(2)), 1, moved.get(), Qt::MoveAction));
+    EXPECT_EQ(outline(doc.layers), "Layer 2, Layer 3, Layer 1, Folder 1 []");
+    EXPECT_EQ(doc.layer(2), a);
+    ASSERT_EQ(undo()->count(), 1);
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Move layer(s)"));
+    EXPECT_EQ(view->selectedObjects(), std::vector<Object> { a });
+
+    // A copy onto the middle of the folder: at the bottom of its content, the original stays.
+    std::unique_ptr<Qvx::ObjectMimeData> copied(view->makeDragData());
+    ASSERT_TRUE(dropOn(zoneOf(folder), zoneOf(folder)->height() / 2, copied.get(), Qt::CopyAction));
+    EXPECT_EQ(outline(doc.layers), "Layer 2, Layer 3, Layer 1, Folder 1 [Layer 1]");
+    ASSERT_EQ(undo()->count(), 2);
+    EXPECT_EQ(undo()->text(1), QStringLiteral("Copy layer(s)"));
+    undo()->undo();
+    undo()->undo();
+    EXPECT_EQ(contentHash(doc.document), before);
+
+    // An effect dragged from an effect list is refused unless copied onto a row; a foreign drag is refused.
+    QMimeData effect;
+    effect.setData(QStringLiteral("qvx/move_action"), QByteArray("1"));
+    EXPECT_FALSE(dropOn(zoneOf(a), 1, &effect, Qt::MoveAction));
+    Qvx::ObjectMimeData foreign({ SelectionItem(a, 0) }, 0);
+    EXPECT_FALSE(dropOn(zoneOf(doc.layer(1)), 1, &foreign, Qt::MoveAction));
+    EXPECT_EQ(undo()->index(), 0);
+}
+
+// One real drag through the display: the bottom row dragged above the top one.
+TEST_F(LayersStack, ARealDragOnTheRowsMovesALayerInOneStep)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
+    const Object a = doc.layer(0);
+    LayerView* from = row(a);
+    LayerView* to = row(doc.layer(2));
+    const QPoint start = from->mapToGlobal(QPoint(from->width() - 20, from->height() / 2));
+    const QPoint end = to->mapToGlobal(QPoint(to->width() - 20, 2));
+    QStringList script { QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()),
+        QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousedown"), QStringLiteral("1") };
+    for (int step = 1; step <= 6; ++step) {
+        const QPoint p = start + (end - start) * step / 6;
+        script << QStringLiteral("sleep") << QStringLiteral("0.15") << QStringLiteral("mousemove")
+               << QString::number(p.x()) << QString::number(p.y());
+    }
+    script << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mouseup") << QStringLiteral("1");
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), script);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undo()->count() == 1; }, 10000)) << "no move";
+    xdotool.waitForFinished(5000);
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Move layer(s)"));
+    EXPECT_EQ(outline(doc.layers), "Layer 2, Layer 3, Layer 1");
+    EXPECT_EQ(doc.layer(2), a);
 }
 
 } // namespace
