@@ -28,6 +28,7 @@
 #include "paintdata/src/DataLayers.h"
 #include "paintdata/src/InstancesInfo.h"
 #include "utils/src/SignalConnections.h"
+#include "views/src/ILayerResources.h"
 #include "views/src/LayerActions.h"
 #include "views/src/LayerListItem.h"
 #include "views/src/LayerStackHelpers.h"
@@ -508,6 +509,86 @@ private:
     LayersStackView* panel_ = nullptr;
 };
 
+// Gives a new layer an empty mask that hides nothing yet.
+void requestNewMask(LayersStackView* panel, const Object& layer)
+{
+    Object mask = layer.context()->createObject("DataStackActions");
+    emit panel->set_object_requested(layer, QStringLiteral("maskActions"), mask);
+    if (layer.getPrimitive("maskInitial").enumValue().value != 0)
+        emit panel->set_object_primitive_requested(
+            layer, QStringLiteral("maskInitial"), Primitive(PaintData::EnumBase(0)));
+}
+
+// A shelf resource dropped on the rows becomes a layer at the drop place.
+class DDResource : public DDHandler
+{
+public:
+    DDResource(const AbstractResource* resource, ILayerResources::Kind kind)
+        : resource_(resource)
+        , kind_(kind)
+    {
+    }
+    int acceptedPositions(QWidget* row) override { return row ? (isFolder(rowLayer(row)) ? 7 : 6) : 0; }
+    bool canDrop(QDropEvent*, QWidget*, int) override { return true; }
+    QVector<SelectionItem> drop(
+        QDropEvent* event, QWidget* row, LayersStackView* panel, int position, bool noTarget) override
+    {
+        const Object target = rowLayer(row);
+        const LayersStackView::InsertionPoint point = target.isValid()
+            ? panel->dropInsertionPoint(target, position, event->dropAction(), {}, noTarget)
+            : LayersStackView::InsertionPoint { panel->data(), 0 };
+        const char* name = kind_ == ILayerResources::LayersPreset                            ? "Drop layer(s) preset"
+            : kind_ == ILayerResources::Filter                                               ? "Drop filter"
+            : kind_ == ILayerResources::MaterialPreset || kind_ == ILayerResources::Material ? "Drop fill layer"
+                                                                                             : "Drop layer";
+        emit panel->startMacro(QCoreApplication::translate("LayersStackView", name));
+        auto close = qScopeGuard([panel] { emit panel->endMacro(); });
+        const Object layer = panel->createLayerWithResource(materialStackAbove(point.stack), resource_);
+        emit panel->add_object_requested(point.stack, kItems, point.index, layer);
+        panel->openDestinationFolder(point.stack);
+        if (!layer.isValid())
+            return {};
+        const bool masked = event->keyboardModifiers() == Qt::ControlModifier;
+        if (masked)
+            requestNewMask(panel, layer);
+        if (kind_ == ILayerResources::Filter) {
+            const Object actions = layer.getObject("actions");
+            if (actions.isValid() && actions.arraySize("items") > 0)
+                return { SelectionItem(actions.getObjectAt("items", -1), 0) };
+        }
+        return { SelectionItem(layer, masked ? 1 : 0) };
+    }
+
+private:
+    const AbstractResource* resource_ = nullptr;
+    ILayerResources::Kind kind_ = ILayerResources::None;
+};
+
+// A smart mask dropped onto a row: applied to that layer's mask, replacing it with Ctrl.
+class DDSmartMask : public DDHandler
+{
+public:
+    explicit DDSmartMask(const AbstractResource* resource)
+        : resource_(resource)
+    {
+    }
+    int acceptedPositions(QWidget* row) override { return row ? DragAndDropDelegate::OnItem : 0; }
+    bool canDrop(QDropEvent*, QWidget*, int) override { return true; }
+    QVector<SelectionItem> drop(QDropEvent* event, QWidget* row, LayersStackView* panel, int, bool) override
+    {
+        const Object layer = rowLayer(row);
+        const std::shared_ptr<ILayerResources> resources = PanelFactories::instance().layerResources;
+        if (!layer.isValid() || !resources)
+            return {};
+        const int mode = event->keyboardModifiers() == Qt::ControlModifier ? 1 : 0;
+        emit panel->apply_generic_action(resources->applySmartMask(resource_, layer, mode));
+        return { SelectionItem(layer, 1) };
+    }
+
+private:
+    const AbstractResource* resource_ = nullptr;
+};
+
 } // namespace
 
 class LayersStackView::Impl_ : public LayerListModel, public DragAndDropDelegate
@@ -661,6 +742,8 @@ public:
         const auto* objects = qobject_cast<const ObjectMimeData*>(mime);
         if (objects && isOwnDrag(event, objects))
             dropHandler = std::make_unique<DDObject>(objects, view);
+        else
+            dropHandler = resourceHandler(mime, row);
         if (!dropHandler)
             return NoPosition;
         return row ? dropHandler->acceptedPositions(row) : AboveItem;
@@ -703,6 +786,21 @@ public:
         } catch (const DataException& error) {
             QVX_LOG_CAUGHT(error);
         }
+    }
+
+    // Only the first resource of a drag counts.
+    static std::unique_ptr<DDHandler> resourceHandler(const QMimeData* mime, QWidget* row)
+    {
+        const std::shared_ptr<ILayerResources> resources = PanelFactories::instance().layerResources;
+        const QList<AbstractResource*> found = resourcesFromMimeData(mime);
+        if (!resources || found.isEmpty() || !found.front())
+            return nullptr;
+        const ILayerResources::Kind kind = resources->kindOf(found.front());
+        if (kind == ILayerResources::SmartMask)
+            return row ? std::make_unique<DDSmartMask>(found.front()) : nullptr;
+        if (kind == ILayerResources::None)
+            return nullptr;
+        return std::make_unique<DDResource>(found.front(), kind);
     }
 
     bool isOwnDrag(QDropEvent* event, const ObjectMimeData* data) const
@@ -1143,6 +1241,51 @@ Object LayersStackView::addFillLayer()
     insertNewItem(layer, Impl_::tr("Add fill layer"));
     selectItems({ SelectionItem(layer, 0) }, 2);
     return layer;
+}
+
+Object LayersStackView::createLayerWithResource(const Object& stack, const AbstractResource* resource)
+{
+    const std::shared_ptr<ILayerResources> resources = PanelFactories::instance().layerResources;
+    const Object root = data();
+    if (!resources || !resource || !root.isValid())
+        return Object();
+    try {
+        const ILayerResources::Kind kind = resources->kindOf(resource);
+        if (kind == ILayerResources::None || kind == ILayerResources::SmartMask)
+            return Object();
+        const Object layer = resources->createLayer(resource, *root.context(), stack);
+        if (!layer.isValid())
+            return Object();
+        if (kind == ILayerResources::MaterialPreset || kind == ILayerResources::Material)
+            applyDefaultUvScale(layer);
+        updateLayerMeshMaps(layer, materialAbove(stack));
+        return layer;
+    } catch (const DataException& error) {
+        QVX_LOG_CAUGHT(error);
+    }
+    return Object();
+}
+
+Object LayersStackView::addLayerWithResource(const Object& stack, const AbstractResource* resource)
+{
+    const Object layer = createLayerWithResource(stack, resource);
+    emit add_object_requested(data(), kItems, -1, layer);
+    openDestinationFolder(data());
+    return layer;
+}
+
+void LayersStackView::dropResource(const AbstractResource* resource)
+{
+    try {
+        const Object stack = materialStackAbove(data());
+        emit startMacro(Impl_::tr("Drag&Drop resource"));
+        const Object layer = addLayerWithResource(stack, resource);
+        emit endMacro();
+        if (layer.isValid())
+            selectItems({ SelectionItem(layer, 0) }, 2);
+    } catch (const DataException& error) {
+        QVX_LOG_CAUGHT(error);
+    }
 }
 
 void LayersStackView::setSelectionColorTag(int tag)

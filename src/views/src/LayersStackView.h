@@ -10,6 +10,7 @@
 
 namespace Qvx {
 
+class AbstractResource;
 class LayerActions;
 class ObjectMimeData;
 class LayerView;
@@ -63,6 +64,14 @@ public:
     Object addFolder(bool select = true);
     Object addFillLayer();
     void setSelectionColorTag(int tag);
+
+    // The layer a shelf resource stands for (PanelFactories::layerResources), its mesh maps those of the
+    // texture set above `stack` (a DataMaterialStack); null for a resource of another kind. Not inserted.
+    Object createLayerWithResource(const Object& stack, const AbstractResource* resource);
+    // ... appended on top of the panel's stack.
+    Object addLayerWithResource(const Object& stack, const AbstractResource* resource);
+    // A resource dropped on the mesh: one "Drag&Drop resource" step, the new layer selected.
+    void dropResource(const AbstractResource* resource);
 
     InsertionPoint insertionPoint() const;
     // Where a drop on the row of `target` at `position` (0 none, 1 onto, 2 above, 4 below) goes; `dropAction`

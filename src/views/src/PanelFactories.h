@@ -14,6 +14,7 @@ class IDynamicStrokeView;
 class ILevelSliders;
 class IProceduralInputView;
 class ITavrelTweaksDelegate;
+class ILayerResources;
 class ITweaksView;
 class ResourceTavrel;
 
@@ -42,6 +43,8 @@ public:
         tavrelTweaksDelegate;
     // The paint editor's "Layers" dock content: the layer stack panel following the edited stack.
     std::function<QWidget*(QWidget* parent)> layersStackPanel;
+    // The shelf resources the layer stack panel turns into layers (null: resource drops are refused).
+    std::shared_ptr<ILayerResources> layerResources;
     // Receives the channel the layer thumbnails show (the layer preview engine installs it).
     std::function<void(unsigned channelType)> layerPreviewChannelType;
 

@@ -6,17 +6,20 @@
 #include "AppDocument.h"
 #include "datautils/src/DataModifier.h"
 #include "datautils/src/DocumentBuilders.h"
+#include "datautils/tests/NamedResources.h"
 #include "k7widgets/src/DragAndDropWidget.h"
 #include "k7widgets/src/ListView.h"
 #include "k7widgets/src/ListViewModel.h"
 #include "k7widgets/src/ListViewParts.h"
 #include "paintdata/src/DataLayers.h"
 #include "painteditor/src/LayersStackStateData.h"
+#include "views/src/ILayerResources.h"
 #include "views/src/LayerActions.h"
 #include "views/src/LayerView.h"
 #include "views/src/LayersStackState.h"
 #include "views/src/LayersStackViewUpdater.h"
 #include "views/src/ObjectMimeData.h"
+#include "views/src/PanelFactories.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -686,6 +689,98 @@ TEST_F(LayersStack, ARealDragOnTheRowsMovesALayerInOneStep)
     EXPECT_EQ(undo()->text(0), QStringLiteral("Move layer(s)"));
     EXPECT_EQ(outline(doc.layers), "Layer 2, Layer 3, Layer 1");
     EXPECT_EQ(doc.layer(2), a);
+}
+
+// Shelf resources by name: "presets/..." material presets, "filters/..." filters, "masks/..." smart masks.
+class FakeLayerResources : public Qvx::ILayerResources
+{
+public:
+    Kind kindOf(const Qvx::AbstractResource* resource) const override
+    {
+        const QString name = resource->name();
+        return name.startsWith(QLatin1String("presets/")) ? MaterialPreset
+            : name.startsWith(QLatin1String("filters/"))  ? Filter
+            : name.startsWith(QLatin1String("masks/"))    ? SmartMask
+                                                          : None;
+    }
+    Object createLayer(const Qvx::AbstractResource* resource, Qvx::DataContext& context, const Object&) override
+    {
+        Object layer = Qvx::createPaintLayer(context);
+        layer.setPrimitive("label", Primitive(resource->label().toStdString()));
+        if (kindOf(resource) == Filter)
+            layer.getObject("actions").appendObject("items", context.createObject("DataActionFilterLevels"));
+        return layer;
+    }
+    Qvx::GenericAction applySmartMask(const Qvx::AbstractResource*, const Object& layer, int mode) override
+    {
+        return [this, layer, mode](Qvx::DataModifier* modifier) {
+            modes.push_back(mode);
+            modifier->setObject(
+                layer, QStringLiteral("maskActions"), layer.context()->createObject("DataStackActions"));
+        };
+    }
+    std::vector<int> modes;
+};
+
+class LayersStackResources : public LayersStack
+{
+protected:
+    void SetUp() override
+    {
+        LayersStack::SetUp();
+        fake = std::make_shared<FakeLayerResources>();
+        Qvx::PanelFactories::instance().layerResources = fake;
+        for (const char* name : { "presets/rust", "filters/blur", "masks/edges", "images/photo.png" })
+            resources.add(QString::fromLatin1(name));
+    }
+    void TearDown() override
+    {
+        Qvx::PanelFactories::instance().layerResources.reset();
+        LayersStack::TearDown();
+    }
+    static QMimeData* resourceDrag(const char* name)
+    {
+        auto* mime = new QMimeData;
+        mime->setUrls({ QUrl(QStringLiteral("resource://shelf/") + QString::fromLatin1(name)) });
+        return mime;
+    }
+
+    DataUtilsTest::NamedResources resources;
+    std::shared_ptr<FakeLayerResources> fake;
+};
+
+TEST_F(LayersStackResources, ShelfResourcesDropAsLayersMasksOrFilters)
+{
+    const auto zoneOf = [&](const Object& layer) { return frameOf(layer)->selectionZone; };
+    std::unique_ptr<QMimeData> image(resourceDrag("images/photo.png"));
+    EXPECT_FALSE(dropOn(zoneOf(doc.layer(0)), 1, image.get(), Qt::CopyAction)) << "another kind is refused";
+
+    // A preset above the bottom row: "Drop fill layer", the layer selected.
+    std::unique_ptr<QMimeData> preset(resourceDrag("presets/rust"));
+    ASSERT_TRUE(dropOn(zoneOf(doc.layer(0)), 1, preset.get(), Qt::CopyAction));
+    EXPECT_EQ(outline(doc.layers), "Layer 1, rust, Layer 2, Layer 3");
+    ASSERT_EQ(undo()->count(), 1);
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Drop fill layer"));
+    EXPECT_EQ(view->selectedObjects(), std::vector<Object> { doc.layer(1) });
+
+    // A filter: its effect is selected, not the layer.
+    std::unique_ptr<QMimeData> filter(resourceDrag("filters/blur"));
+    ASSERT_TRUE(dropOn(zoneOf(doc.layer(3)), 1, filter.get(), Qt::CopyAction));
+    EXPECT_EQ(undo()->text(1), QStringLiteral("Drop filter"));
+    ASSERT_EQ(view->selectedObjects().size(), 1u);
+    EXPECT_EQ(view->selectedObjects().front().typeName(), "DataActionFilterLevels");
+
+    // A smart mask onto a row only; the row's mask ends selected.
+    std::unique_ptr<QMimeData> mask(resourceDrag("masks/edges"));
+    ASSERT_TRUE(dropOn(zoneOf(doc.layer(0)), zoneOf(doc.layer(0))->height() / 2, mask.get(), Qt::CopyAction));
+    EXPECT_EQ(fake->modes, std::vector<int> { 0 });
+    EXPECT_TRUE(doc.layer(0).getObject("maskActions").isValid());
+    EXPECT_EQ(view->rowOf(doc.layer(0))->selectedZone(), LayerView::MaskZone);
+    EXPECT_EQ(undo()->count(), 3);
+    undo()->undo();
+    undo()->undo();
+    undo()->undo();
+    EXPECT_EQ(outline(doc.layers), "Layer 1, Layer 2, Layer 3");
 }
 
 } // namespace
