@@ -29,6 +29,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -781,6 +782,29 @@ TEST_F(LayersStackResources, ShelfResourcesDropAsLayersMasksOrFilters)
     undo()->undo();
     undo()->undo();
     EXPECT_EQ(outline(doc.layers), "Layer 1, Layer 2, Layer 3");
+}
+
+TEST_F(LayersStack, TheChannelSelectorFollowsTheStacksChannelsAndFeedsThePreviews)
+{
+    std::vector<unsigned> shown;
+    Qvx::PanelFactories::instance().layerPreviewChannelType = [&](unsigned type) { shown.push_back(type); };
+    auto reset = qScopeGuard([] { Qvx::PanelFactories::instance().layerPreviewChannelType = nullptr; });
+    QSignalSpy announced(view, &LayersStackView::currentChannelTypeChanged);
+    auto* selector = view->findChild<QComboBox*>(QStringLiteral("channelSelector"));
+    emit state->stackChannelsListChanged();
+    ASSERT_EQ(selector->count(), 2);
+    selector->setCurrentIndex(1);
+    EXPECT_EQ(view->currentChannelType(), 0x2);
+    EXPECT_EQ(shown.back(), 0x2u);
+
+    // The chosen channel gone: back to the first, announced.
+    Object(doc.stack).removeAt("channels", 1);
+    const int before = announced.count();
+    emit state->stackChannelsListChanged();
+    EXPECT_EQ(selector->count(), 1);
+    EXPECT_EQ(view->currentChannelType(), 0x1);
+    EXPECT_EQ(shown.back(), 0x1u);
+    EXPECT_EQ(announced.count(), before + 1);
 }
 
 } // namespace
