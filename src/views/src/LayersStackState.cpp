@@ -1,8 +1,10 @@
 #include "views/src/LayersStackState.h"
 
 #include "data/src/DataContext.h"
+#include "data/src/DataException.h"
 #include "data/src/Struct.h"
 #include "datautils/src/LayerPresenter.h"
+#include "dataviews/src/DataViewsConstants.h"
 #include "k7widgets/src/ListView.h"
 #include "views/src/LayerView.h"
 #include "views/src/LayersStackView.h"
@@ -33,8 +35,13 @@ void restoreLayersState(LayersStackView* panel, const Object& state)
         return;
     for (std::size_t i = 0; i < state.arraySize("layersState"); ++i) {
         const Struct entry = state.getStructAt("layersState", static_cast<int32_t>(i));
-        const uint64_t uid = entry.getPrimitive("layerUid").uint64Value();
-        const Object layer = context->findObject(uid);
+        Object layer;
+        // Runs from the editor's slots: an entry it cannot read is skipped like a gone layer.
+        try {
+            layer = context->findObject(entry.getPrimitive("layerUid").uint64Value());
+        } catch (const DataException& error) {
+            logCaught(kLayersStackViewLog, __FILE__, __LINE__, error);
+        }
         // A removed layer is still known to its context while the undo history holds it: gone all the same.
         if (!LayerPresenter(layer).isValid() || !stack.isAncestorOf(layer)) {
             logDebugInfo(kLayersStackViewLog).noquote()

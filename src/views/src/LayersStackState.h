@@ -12,8 +12,8 @@ class LayersStackView;
 // whether its mask part is the selected one.
 void saveLayersState(LayersStackView* panel, Object state);
 // Gives each saved row its selected part again; an entry whose layer is gone, or no layer, logs "Layers Stack
-// state cannot be restored completely" and the rest is restored. A "layerUid" that is not a UInt64 raises
-// "DataPrimitive: type mismatch".
+// state cannot be restored completely" and the rest is restored; so does an entry whose "layerUid" is not a
+// UInt64, after logging the data error.
 void restoreLayersState(LayersStackView* panel, const Object& state);
 
 } // namespace Qvx

@@ -26,12 +26,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 
@@ -183,6 +186,20 @@ const Gesture kGestures[] = {
         "Layer 1, Layer 2, Layer 2 copy 1, Layer 3" },
     { "CtrlG", [](LayersStack& f) { press(f, Qt::Key_G, Qt::ControlModifier); }, "Group layer(s)",
         "Layer 1, Folder 1 [Layer 2], Layer 3" },
+    { "CtrlCThenCtrlV",
+        [](LayersStack& f) {
+            QApplication::clipboard()->clear();
+            press(f, Qt::Key_C, Qt::ControlModifier);
+            press(f, Qt::Key_V, Qt::ControlModifier);
+        },
+        "Copy layer(s)", "Layer 1, Layer 2, Layer 2, Layer 3" },
+    { "CtrlCThenCtrlShiftV",
+        [](LayersStack& f) {
+            QApplication::clipboard()->clear();
+            press(f, Qt::Key_C, Qt::ControlModifier);
+            press(f, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        },
+        "Instantiate layer", "Layer 1, Layer 2, Layer 2 instance, Layer 3" },
     { "CtrlShiftN", [](LayersStack& f) { press(f, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier); }, "Add layer",
         "Layer 1, Layer 2, Layer 4, Layer 3" },
 };
@@ -805,6 +822,31 @@ TEST_F(LayersStack, TheChannelSelectorFollowsTheStacksChannelsAndFeedsThePreview
     EXPECT_EQ(view->currentChannelType(), 0x1);
     EXPECT_EQ(shown.back(), 0x1u);
     EXPECT_EQ(announced.count(), before + 1);
+}
+
+TEST_F(LayersStack, TheContextMenuOpensOverTheRowsOnly)
+{
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 2000));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                shown << action->text();
+        menu->close();
+    });
+    click(doc.layer(1));
+    QContextMenuEvent overRow(QContextMenuEvent::Mouse, row(doc.layer(1))->mapTo(view, QPoint(5, 5)),
+        row(doc.layer(1))->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(view, &overRow);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Remove layer(s)")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Duplicate layer(s)")));
+
+    shown.clear();
+    QToolButton* addLayer = button("addLayer");
+    QContextMenuEvent overToolBar(QContextMenuEvent::Mouse, addLayer->mapTo(view, QPoint(2, 2)), QPoint(0, 0));
+    QApplication::sendEvent(view, &overToolBar);
+    EXPECT_TRUE(shown.isEmpty());
 }
 
 } // namespace
