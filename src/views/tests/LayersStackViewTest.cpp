@@ -6,6 +6,7 @@
 #include "AppDocument.h"
 #include "datautils/src/DataModifier.h"
 #include "datautils/src/DocumentBuilders.h"
+#include "datautils/src/LayerInstance.h"
 #include "datautils/tests/NamedResources.h"
 #include "k7widgets/src/DragAndDropWidget.h"
 #include "k7widgets/src/ListView.h"
@@ -847,6 +848,61 @@ TEST_F(LayersStack, TheContextMenuOpensOverTheRowsOnly)
     QContextMenuEvent overToolBar(QContextMenuEvent::Mouse, addLayer->mapTo(view, QPoint(2, 2)), QPoint(0, 0));
     QApplication::sendEvent(view, &overToolBar);
     EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(LayersStack, NewPaintLayersNumberPastEveryPaintLayerOfTheStack)
+{
+    Qvx::DataModifier modifier(undo());
+    Object folder = Qvx::createFolder(doc.context);
+    Object inner = Qvx::createPaintLayer(doc.context);
+    inner.setPrimitive("label", Primitive(std::string("Layer 7")));
+    folder.getObject("subStack").appendObject("items", inner);
+    Object odd = Qvx::createPaintLayer(doc.context);
+    odd.setPrimitive("label", Primitive(std::string("Layerx")));
+    Object fill = Qvx::createFillLayer(doc.context, 0x1, {});
+    fill.setPrimitive("label", Primitive(std::string("Layer 9")));
+    modifier.startMacro(QStringLiteral("setup"));
+    for (const Object& added : { folder, odd, fill })
+        modifier.addObject(doc.layers, QStringLiteral("items"), -1, added);
+    modifier.endMacro();
+    view->clearSelection();
+    QTest::mouseClick(button("addLayer"), Qt::LeftButton);
+    EXPECT_EQ(labelOf(doc.layer(6)), "Layer 8");
+}
+
+TEST_F(LayersStack, AMoveIntoAFolderCopiesTheModelAndRepointsItsInstance)
+{
+    Object folder = Qvx::createFolder(doc.context);
+    Object instance = Qvx::createInstanceLayer(doc.layer(0));
+    Qvx::DataModifier modifier(undo());
+    modifier.startMacro(QStringLiteral("setup"));
+    modifier.addObject(doc.layers, QStringLiteral("items"), -1, folder);
+    modifier.addObject(doc.layers, QStringLiteral("items"), -1, instance);
+    modifier.endMacro();
+    const Object model = doc.layer(0);
+    const QVector<SelectionItem> moved
+        = view->moveItems({ SelectionItem(model, 0) }, { folder.getObject("subStack"), 0 });
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_NE(moved.front().object.uid(), model.uid());
+    EXPECT_EQ(folder.getObject("subStack").getObjectAt("items", 0), moved.front().object);
+    EXPECT_EQ(instance.getPrimitive("model").weakRefValue().uid, moved.front().object.uid());
+    undo()->undo();
+    EXPECT_EQ(instance.getPrimitive("model").weakRefValue().uid, model.uid());
+    EXPECT_EQ(doc.layer(0), model);
+}
+
+TEST_F(LayersStack, AColourTagGoesToEverySelectedLayerInOneStep)
+{
+    view->select({ doc.layer(0), doc.layer(2) }, 0);
+    view->setSelectionColorTag(4);
+    EXPECT_EQ(doc.layer(0).getPrimitive("colorTag").enumValue().value, 4);
+    EXPECT_EQ(doc.layer(2).getPrimitive("colorTag").enumValue().value, 4);
+    EXPECT_EQ(doc.layer(1).getPrimitive("colorTag").enumValue().value, 0);
+    ASSERT_EQ(undo()->count(), 1);
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Add color to selected layer(s)"));
+    EXPECT_EQ(
+        view->listView()->model()->data(view->listView()->model()->index(2, 0), Qvx::ListViewModel::DefaultColorRole),
+        QVariant(4));
 }
 
 } // namespace
