@@ -4,6 +4,8 @@
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
 #include "data/src/IDataVisitor.h"
+#include "data/src/Struct.h"
+#include "datautils/src/ActionBuilders.h"
 #include "datautils/src/ChannelPresenter.h"
 #include "datautils/src/DataModifier.h"
 #include "datautils/src/DocumentBuilders.h"
@@ -13,6 +15,7 @@
 #include "datautils/src/LayerPresenter.h"
 #include "datautils/src/MaterialStackPresenter.h"
 #include "datautils/src/MeshMapReferences.h"
+#include "datautils/src/MeshMapUsage.h"
 #include "datautils/src/ObjectMemberWatcher.h"
 #include "datautils/src/ObjectWatcher.h"
 #include "datautils/src/ToolPresenter.h"
@@ -510,13 +513,14 @@ private:
 };
 
 // Gives a new layer an empty mask that hides nothing yet.
-void requestNewMask(LayersStackView* panel, const Object& layer)
+Object requestNewMask(LayersStackView* panel, const Object& layer)
 {
     Object mask = layer.context()->createObject("DataStackActions");
     emit panel->set_object_requested(layer, QStringLiteral("maskActions"), mask);
     if (layer.getPrimitive("maskInitial").enumValue().value != 0)
         emit panel->set_object_primitive_requested(
             layer, QStringLiteral("maskInitial"), Primitive(PaintData::EnumBase(0)));
+    return mask;
 }
 
 // A shelf resource dropped on the rows becomes a layer at the drop place.
@@ -1286,6 +1290,84 @@ void LayersStackView::dropResource(const AbstractResource* resource)
     } catch (const DataException& error) {
         QVX_LOG_CAUGHT(error);
     }
+}
+
+void LayersStackView::dropResourceWithMask(const AbstractResource* resource, PaintData::Float3 color)
+{
+    try {
+        const Object stack = materialStackAbove(data());
+        Object layer;
+        emit startMacro(Impl_::tr("Drag&Drop resource with mask"));
+        {
+            auto close = qScopeGuard([this] { emit endMacro(); });
+            layer = addLayerAndMaskWithResource(stack, resource, color);
+        }
+        if (layer.isValid())
+            selectItems({ SelectionItem(layer, 0) }, 2);
+    } catch (const DataException& error) {
+        QVX_LOG_CAUGHT(error);
+    }
+}
+
+void LayersStackView::addColorSelection(const Object& action, PaintData::Float3 color)
+{
+    Struct entry;
+    try {
+        entry = data().context()->createStruct("DataColor");
+        entry.setPrimitive("value", Primitive(color));
+    } catch (const DataException& error) {
+        QVX_LOG_CAUGHT(error);
+    }
+    emit add_struct_requested(action, QStringLiteral("selectedColors"), -1, entry);
+}
+
+Object LayersStackView::addMaskWithColor(const Object& layer, PaintData::Float3 matId)
+{
+    const Object mask = isLayer(layer) ? layer.getObject("maskActions") : Object();
+    if (!mask.isValid() || mask.arraySize("items") == 0)
+        return Object();
+    addColorSelection(mask.getObjectAt("items", -1), matId);
+    return layer;
+}
+
+Object LayersStackView::createMaskWithColor(const Object& layer, PaintData::Float3 matId)
+{
+    if (!layer.isValid())
+        return Object();
+    const Object mask = requestNewMask(this, layer);
+    Object action = createColorSelectionFilter(*layer.context(), true);
+    Object bitmap = layer.context()->createObject("DataBitmap");
+    bitmap.setPrimitive("urlToBitmapRes", Primitive(meshMapAliasUrl(MeshMapUsage_ID).toStdString()));
+    action.setObject("sourceBitmap", bitmap);
+    addColorSelection(action, matId);
+    emit add_object_requested(mask, kItems, -1, action);
+    emit add_object_requested(data(), kItems, -1, layer);
+    openDestinationFolder(data());
+    return layer;
+}
+
+Object LayersStackView::addLayerAndMaskWithResource(
+    const Object& stack, const AbstractResource* resource, PaintData::Float3 matId)
+{
+    // Runs from the viewers' drop slots: a data error is logged there, not let out into the event loop.
+    try {
+        const Object layers = stack.isValid() ? stack.getObject("stack") : Object();
+        const Object top
+            = layers.isValid() && layers.arraySize("items") > 0 ? layers.getObjectAt("items", -1) : Object();
+        const Object layer = createLayerWithResource(stack, resource);
+        const Object topMask = isLayer(top) ? top.getObject("maskActions") : Object();
+        const Object lastMaskAction
+            = topMask.isValid() && topMask.arraySize("items") > 0 ? topMask.getObjectAt("items", -1) : Object();
+        const QStringList ignored { QStringLiteral("*/uid"), QStringLiteral("*/maskActions"),
+            QStringLiteral("*/maskInitial") };
+        if (layer.isValid() && ToolPresenter(lastMaskAction).toolType() == ToolPresenter::ColorSelection
+            && layer.hash(ignored, 1) == top.hash(ignored, 1))
+            return addMaskWithColor(top, matId);
+        return createMaskWithColor(layer, matId);
+    } catch (const DataException& error) {
+        QVX_LOG_CAUGHT(error);
+    }
+    return Object();
 }
 
 void LayersStackView::setSelectionColorTag(int tag)

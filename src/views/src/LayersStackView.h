@@ -72,6 +72,17 @@ public:
     Object addLayerWithResource(const Object& stack, const AbstractResource* resource);
     // A resource dropped on the mesh: one "Drag&Drop resource" step, the new layer selected.
     void dropResource(const AbstractResource* resource);
+    // ... on the part of identifier colour `color`: one "Drag&Drop resource with mask" step.
+    void dropResourceWithMask(const AbstractResource* resource, PaintData::Float3 color);
+    // Appends `color` to a colour-selection action's colours.
+    void addColorSelection(const Object& action, PaintData::Float3 color);
+    // Adds `matId` to the last action of the layer's mask; null when the layer has no mask action.
+    Object addMaskWithColor(const Object& layer, PaintData::Float3 matId);
+    // Gives the layer a new mask selecting `matId` of the identifier map and appends it on top.
+    Object createMaskWithColor(const Object& layer, PaintData::Float3 matId);
+    // The resource's layer restricted to one identifier colour; the same resource dropped again on another
+    // colour grows the top layer's selection instead of stacking a copy.
+    Object addLayerAndMaskWithResource(const Object& stack, const AbstractResource* resource, PaintData::Float3 matId);
 
     InsertionPoint insertionPoint() const;
     // Where a drop on the row of `target` at `position` (0 none, 1 onto, 2 above, 4 below) goes; `dropAction`

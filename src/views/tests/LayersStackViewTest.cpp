@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <map>
 
 namespace ViewsTest {
 namespace {
@@ -750,7 +751,7 @@ protected:
         fake = std::make_shared<FakeLayerResources>();
         Qvx::PanelFactories::instance().layerResources = fake;
         for (const char* name : { "presets/rust", "filters/blur", "masks/edges", "images/photo.png" })
-            resources.add(QString::fromLatin1(name));
+            byName[QString::fromLatin1(name)] = resources.add(QString::fromLatin1(name));
     }
     void TearDown() override
     {
@@ -765,6 +766,7 @@ protected:
     }
 
     DataUtilsTest::NamedResources resources;
+    std::map<QString, Qvx::AbstractResource*> byName;
     std::shared_ptr<FakeLayerResources> fake;
 };
 
@@ -903,6 +905,26 @@ TEST_F(LayersStack, AColourTagGoesToEverySelectedLayerInOneStep)
     EXPECT_EQ(
         view->listView()->model()->data(view->listView()->model()->index(2, 0), Qvx::ListViewModel::DefaultColorRole),
         QVariant(4));
+}
+
+TEST_F(LayersStackResources, TheSameResourceOnAnotherIdColourGrowsOneLayersSelection)
+{
+    Qvx::AbstractResource* rust = byName[QStringLiteral("presets/rust")];
+    Qvx::AbstractResource* blur = byName[QStringLiteral("filters/blur")];
+    ASSERT_NE(rust, nullptr);
+    view->dropResourceWithMask(rust, { 1.f, 0.f, 0.f });
+    view->dropResourceWithMask(rust, { 0.f, 1.f, 0.f });
+    ASSERT_EQ(doc.layers.arraySize("items"), 4u);
+    const Object top = doc.layer(3);
+    EXPECT_EQ(labelOf(top), "rust");
+    const Object selection = top.getObject("maskActions").getObjectAt("items", -1);
+    ASSERT_EQ(selection.arraySize("selectedColors"), 2u);
+    EXPECT_EQ(selection.getStructAt("selectedColors", 1).getPrimitive("value").float3Value().y(), 1.f);
+    EXPECT_EQ(undo()->text(1), QStringLiteral("Drag&Drop resource with mask"));
+    EXPECT_EQ(view->selectedObjects(), std::vector<Object> { top });
+
+    view->dropResourceWithMask(blur, { 0.f, 0.f, 1.f });
+    EXPECT_EQ(doc.layers.arraySize("items"), 5u) << "another resource stacks a new layer";
 }
 
 } // namespace
