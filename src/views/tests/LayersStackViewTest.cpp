@@ -21,6 +21,7 @@
 #include "views/src/LayersStackViewUpdater.h"
 #include "views/src/ObjectMimeData.h"
 #include "views/src/PanelFactories.h"
+#include "views/src/ViewRegistrations.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -925,6 +926,30 @@ TEST_F(LayersStackResources, TheSameResourceOnAnotherIdColourGrowsOneLayersSelec
 
     view->dropResourceWithMask(blur, { 0.f, 0.f, 1.f });
     EXPECT_EQ(doc.layers.arraySize("items"), 5u) << "another resource stacks a new layer";
+}
+
+class AppDocumentPanel : public AppDocument
+{
+};
+
+TEST_F(AppDocumentPanel, TheLayersDockPanelFollowsTheEditedStackOnTheProjectsUndoStack)
+{
+    Qvx::installPanelFactories();
+    auto reset = qScopeGuard([] { Qvx::PanelFactories::instance().reset(); });
+    QWidget dock;
+    auto* panel = qobject_cast<LayersStackView*>(Qvx::PanelFactories::instance().makeLayersStackPanel(&dock));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->data(), doc.layers);
+    dock.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock));
+    QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("addLayer")), Qt::LeftButton);
+    ASSERT_EQ(undo()->count(), 1);
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Add layer"));
+    EXPECT_EQ(doc.layers.arraySize("items"), 4u);
+
+    state->setEditedStack(doc.otherStack);
+    EXPECT_EQ(panel->data(), doc.otherStack.getObject("stack"));
+    EXPECT_TRUE(panel->selectedObjects().empty());
 }
 
 } // namespace
