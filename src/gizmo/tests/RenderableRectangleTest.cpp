@@ -1,6 +1,7 @@
 // RenderableRectangle: the one line loop it appends, the retry while its program does not build, and what the
 // pass driver draws from it on an orthographic camera of 16 pixels per world unit: a solid outline of the
-// colour, its 4 x 2 stretch, equal dashes and gaps along an edge, and the highlight colour.
+// colour, its 4 x 2 stretch, equal dashes and gaps along an edge (their runs read by PIL from the written
+// image), the highlight colour, and settings changed between the draw's recording and its run.
 
 #include "gizmo/src/RenderableRectangle.h"
 
@@ -12,6 +13,13 @@
 #include "renderer/src/DrawQueues.h"
 #include "shaders/src/TextureCache.h"
 
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -48,6 +56,16 @@ struct Drawn
                     b = { std::min(b[0], x), std::min(b[1], row), std::max(b[2], x), std::max(b[3], row) };
         return b;
     }
+    // The lit pixels of a row within the box.
+    int count(int row, const std::array<int, 4>& b) const
+    {
+        int n = 0;
+        for (int x = b[0]; x <= b[2]; ++x)
+            n += lit(x, row) ? 1 : 0;
+        return n;
+    }
+    // Top row first, as image files are.
+    QImage image() const { return QImage(rgba.data(), kSize, kSize, QImage::Format_RGBA8888).mirrored(); }
 };
 
 class RenderableRectangleFixture : public GizmoTest::GizmoGlFixture
@@ -70,7 +88,9 @@ protected:
         OGLHelpers::releaseTextureCache();
     }
 
-    Drawn drawn(RenderableRectangle& rectangle, const Eigen::Matrix4f& model)
+    // `beforeRun` runs between the draw's recording and its execution.
+    Drawn drawn(
+        RenderableRectangle& rectangle, const Eigen::Matrix4f& model, const std::function<void()>& beforeRun = {})
     {
         const GizmoTest::ColorDepthTarget target(*context, kSize);
         const K7Renderer::FrameDescription& frame = target.frame;
@@ -80,6 +100,8 @@ protected:
         parameters.frame = &frame;
         DrawList list;
         rectangle.render(list, parameters, *context);
+        if (beforeRun)
+            beforeRun();
         K7Renderer::drawQueues(list, 0, 8, camera, frame, K7Renderer::FrameRenderParameters(), *context);
         parameters.frame = nullptr;
         return Drawn { GizmoTest::readRgba(target.color.id, kSize) };
@@ -176,35 +198,28 @@ TEST_F(RenderableRectangleFixture, DashesAlternateEqualRunsAndTheHighlightColour
     const Drawn dashed = drawn(rectangle, big);
     const std::array<int, 4> box = dashed.box();
     ASSERT_GE(box[2], box[0]);
+    // The runs along an edge as PIL reads them from the written image.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("dashed.png"));
+    ASSERT_TRUE(dashed.image().save(file));
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral(LIMNEX_TEST_DATA_DIR "/dash_runs.py"), file });
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonObject runs = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    const QJsonArray on = runs[QStringLiteral("on")].toArray();
+    const QJsonArray off = runs[QStringLiteral("off")].toArray();
+    ASSERT_GE(on.size(), 4) << "dashed";
+    ASSERT_GE(off.size(), 4);
+    // Four texels on, four off at the level that matches the edge; smoothing moves a border by a pixel.
+    for (const QJsonValue& length : on)
+        EXPECT_NEAR(length.toInt(), 4, 1) << "dash";
+    for (const QJsonValue& length : off)
+        EXPECT_NEAR(length.toInt(), 4, 1) << "gap";
     int row = box[1];
-    auto count = [&](int r) {
-        int n = 0;
-        for (int x = box[0]; x <= box[2]; ++x)
-            n += dashed.lit(x, r) ? 1 : 0;
-        return n;
-    };
-    if (count(row + 1) > count(row))
+    if (dashed.count(row + 1, box) > dashed.count(row, box))
         ++row;
-    // Run lengths along the bottom edge, without the corners.
-    std::vector<int> on, off;
-    bool state = dashed.lit(box[0] + 3, row);
-    int length = 0;
-    for (int x = box[0] + 3; x <= box[2] - 3; ++x) {
-        if (dashed.lit(x, row) == state) {
-            ++length;
-            continue;
-        }
-        (state ? on : off).push_back(length);
-        state = !state;
-        length = 1;
-    }
-    // The first and last runs are cut by the corners' margin.
-    ASSERT_GE(on.size(), 4u) << "dashed";
-    ASSERT_GE(off.size(), 4u);
-    for (size_t i = 1; i < on.size(); ++i)
-        EXPECT_NEAR(on[i], 4, 1) << i;
-    for (size_t i = 1; i < off.size(); ++i)
-        EXPECT_NEAR(off[i], 4, 1) << i;
     for (int x = box[0] + 3; x <= box[2] - 3; ++x) {
         if (dashed.lit(x, row)) {
             EXPECT_EQ(dashed.at(x, row)[0], 0) << "the colour, green";
@@ -222,6 +237,22 @@ TEST_F(RenderableRectangleFixture, DashesAlternateEqualRunsAndTheHighlightColour
     const uint8_t* back = plain.peak(kSize / 2, row);
     EXPECT_EQ(back[0], 0);
     EXPECT_GT(back[1], 120) << "back to the colour";
+
+    // Settings changed after the draw was recorded still show in that frame: the draw reads them when it runs.
+    const Drawn late = drawn(rectangle, big, [&] {
+        rectangle.setHighlighted(true);
+        rectangle.setDashed(true);
+    });
+    int gaps = 0, red = 0;
+    for (int x = box[0] + 3; x <= box[2] - 3; ++x) {
+        if (!late.lit(x, row)) {
+            ++gaps;
+            continue;
+        }
+        red += late.at(x, row)[0] > 120 && late.at(x, row)[1] == 0 ? 1 : 0;
+    }
+    EXPECT_GT(red, 10) << "the highlight colour";
+    EXPECT_GT(gaps, 10) << "dashed";
 }
 
 } // namespace
