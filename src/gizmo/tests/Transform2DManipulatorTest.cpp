@@ -235,6 +235,13 @@ TEST_F(Manipulator2DFixture, GesturesMoveTurnAndScaleTheSquareAsAUserExpects)
                 EXPECT_NEAR(p.translation.y(), 0.f, 1e-6f) << "locked on x although y grew larger";
             },
             -1 },
+        { "letting Shift go unlocks the axis", {}, { 0.3f, 0.7f },
+            { { { 0.33f, 0.72f }, shift }, { { 0.34f, 0.74f }, none }, { { 0.31f, 0.8f }, shift } },
+            [](const Transform2DParameters& p) {
+                EXPECT_NEAR(p.translation.x(), 0.f, 1e-6f) << "Shift again takes the axis nearest the drag, y";
+                EXPECT_NEAR(p.translation.y(), 0.1f, 1e-3f);
+            },
+            -1 },
         { "a small Shift step does not lock", {}, { 0.3f, 0.7f },
             { { { 0.32f, 0.71f }, shift }, { { 0.31f, 0.8f }, shift } },
             [](const Transform2DParameters& p) {
