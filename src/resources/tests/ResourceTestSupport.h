@@ -26,9 +26,11 @@ namespace Qvx::ResourcesTest {
 class LogCapture
 {
 public:
+    // The sink is made in the body: GCC at -O3 took the pointer made in the initialiser list for maybe
+    // uninitialised where a test's captured channel is built from a temporary string.
     explicit LogCapture(const QString& channel)
-        : sink_(QSharedPointer<Sink>::create(channel))
     {
+        sink_ = QSharedPointer<Sink>::create(channel);
         LogManager_::instance()->stopBuffering();
         LogManager_::instance()->addDelegate(sink_);
     }
