@@ -1,5 +1,6 @@
 // The developer's data explorers: the registered classes with their members, the open document's texture
-// sets in the generic editor, the edited action's editor in edition mode only, and the paint entities tree.
+// sets in the generic editor, the edited action's editor in edition mode only, and the paint entities tree
+// (from a fake source, and from the paint editor's records).
 
 #include "k7paint/src/DataExplorer.h"
 
@@ -8,6 +9,8 @@
 #include "datautils/tests/TextureSetDocument.h"
 #include "dataviews/src/AbstractDataView.h"
 #include "k7applicationstate/src/K7AppState.h"
+#include "k7paint/src/PaintEntitiesTreeSource.h"
+#include "painteditor/src/PaintEditorEntities.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -219,6 +222,29 @@ TEST_F(DataExplorerFixture, TheEntitiesTreeIsEmptyUntilRefreshAndEachRefreshRebu
     const QModelIndex scene = explorer->entitiesView()->model()->index(0, 0);
     EXPECT_TRUE(explorer->entitiesView()->isExpanded(scene));
     EXPECT_EQ(scene.model()->index(0, 0, scene).data().toString(), QStringLiteral("mesh 2"));
+}
+
+TEST_F(DataExplorerFixture, TheEntitiesTreeListsThePaintEditorsRecordsOnceThereAreSome)
+{
+    ecs::World world;
+    std::unique_ptr<ApplicationEntity> application;
+    PaintEntitiesTreeSource source([&] { return application.get(); });
+    DataExplorer records(&source);
+    records.refreshEntities();
+    EXPECT_FALSE(records.entitiesView()->model()) << "no records yet";
+
+    application = std::make_unique<ApplicationEntity>(world);
+    application->project = std::make_unique<ProjectEntity>(world, application.get());
+    records.refreshEntities();
+    const QAbstractItemModel* model = records.entitiesView()->model();
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->parent(), records.entitiesView()) << "the view owns the model";
+    const QModelIndex root = model->index(0, 0);
+    EXPECT_EQ(root.data().toString(), QStringLiteral("application"));
+    EXPECT_EQ(model->index(0, 0, root).data().toString(), QStringLiteral("id: %1").arg(application->entity.entity()));
+    const QModelIndex project = model->index(2, 0, root);
+    EXPECT_EQ(project.data().toString(), QStringLiteral("project"));
+    EXPECT_TRUE(records.entitiesView()->isExpanded(project));
 }
 
 } // namespace
