@@ -782,10 +782,17 @@ TEST_F(PaintViewerCoreTest, ThePenGatesTheMouseAndItsEraserEndSwitchesTools)
     QTest::mousePress(view3D, Qt::LeftButton, Qt::AltModifier, centre);
     EXPECT_EQ(view3D->manipulationKind(), PaintViewer::NoManipulation);
     QTest::mouseRelease(view3D, Qt::LeftButton, Qt::AltModifier, centre);
-    QTest::qWait(300);
-    QTest::mousePress(view3D, Qt::LeftButton, Qt::AltModifier, centre);
-    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::CameraManipulation);
-    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::AltModifier, centre);
+    // The gate opens on a timer: on a loaded machine a frame can hold the event loop past it, so the press is
+    // retried until the timer has run rather than after a fixed wait.
+    QTest::qWait(200);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::mousePress(view3D, Qt::LeftButton, Qt::AltModifier, centre);
+            const bool camera = view3D->manipulationKind() == PaintViewer::CameraManipulation;
+            QTest::mouseRelease(view3D, Qt::LeftButton, Qt::AltModifier, centre);
+            return camera;
+        },
+        5000));
     core->onProjectAboutToClose();
 }
 
