@@ -1,0 +1,143 @@
+#include "datapreview/src/DataPreviewUtils.h"
+
+#include "data/src/DataContext.h"
+#include "data/src/DataException.h"
+#include "data/src/Struct.h"
+#include "datautils/src/DataExceptionLog.h"
+#include "datautils/src/DataModifier.h"
+#include "datautils/src/DocumentBuilders.h"
+#include "datautils/src/MaterialPresenter.h"
+#include "datautils/src/MeshMapUsage.h"
+#include "datautils/src/SourceBuilders.h"
+#include "datautils/src/ToolPresenter.h"
+#include "datautils/src/UniformValue.h"
+#include "log/src/LogManager.h"
+#include "paintdata/src/DataBrushActions.h"
+#include "resources/src/AbstractResource.h"
+#include "resources/src/ResourceLockGuard.h"
+#include "resources/src/ResourceScene.h"
+#include "resources/src/ResourceUrl.h"
+
+#include <cmath>
+
+namespace Qvx {
+
+namespace {
+
+const LogChannel& channel()
+{
+    static const LogChannel name = QStringLiteral("DataPreviewUtils");
+    return name;
+}
+
+constexpr int kSamplePoints = 101;
+constexpr float kMinimumBrushSize = 0.02f;
+
+bool isPlainPaintPreview(ToolPresenter::ToolType type)
+{
+    return type == ToolPresenter::Eraser || type == ToolPresenter::Smudge || type == ToolPresenter::Clone;
+}
+
+Object plainPaintAction(DataContext& context, const ToolPresenter& tool)
+{
+    Object action = context.create<PaintData::DataActionPaint>();
+    action.setPrimitive("enabled", Primitive(true));
+    action.setPrimitive("channelTypes", Primitive(uint32_t(0xffffffffu)));
+    action.setObject("brush", tool.brush().clone(&context));
+    if (tool.object().arraySize("sourceTransparent") == 1)
+        action.appendObject("sourceTransparent", tool.object().getObjectAt("sourceTransparent", 0).clone(&context));
+    const float opacity = tool.object().findMember("opacity") ? getFloatPrimitive(tool.object(), "opacity") : 1.f;
+    action.setPrimitive("opacity", Primitive(opacity));
+    return action;
+}
+
+void addSampleStroke(DataContext& context, Object action, const PreviewStrokeFactory& strokeFactory)
+{
+    Object stroke = strokeFactory(context);
+    stroke.setPrimitive("randomSeed", Primitive(uint32_t(123)));
+    // Accumulated in single precision, as the engine's own sample strokes are: the last point is just below 1.
+    float m = 0.f;
+    for (int i = 0; i < kSamplePoints && m <= 1.f; ++i, m += 0.01f) {
+        Struct point = context.createStruct("DataStrokeKey");
+        point.setPrimitive(
+            "position", Primitive(PaintData::Float2(m, std::sin(m * 3.1415927f * 3.6f) * (m * 0.3f + 0.1f) + 0.5f)));
+        point.setPrimitive("time", Primitive(m));
+        stroke.appendStruct("points", point);
+        Struct pressure = context.createStruct("DataTimelineKey");
+        pressure.setPrimitive("x", Primitive(m));
+        pressure.setPrimitive("value", Primitive(m * 0.75f + 0.25f));
+        stroke.appendStruct("pressure", pressure);
+    }
+    action.appendObject("strokes", stroke);
+}
+
+} // namespace
+
+std::shared_ptr<DataContext> createPreviewDocument(ResourceScene* scene, const QSize& resolutionLog2, Object* stack)
+{
+    try {
+        if (!scene)
+            throw DataException("Null object access is invalid.");
+        ResourceLockGuard lock(ResourceLockGuard::Read, scene);
+        const QMap<uint64_t, QString> materials = scene->materialNames();
+        // A scene without materials cannot name the texture set: refuse rather than read past the list.
+        if (materials.isEmpty())
+            throw DataException("Preview scene has no material");
+        auto context = std::make_shared<DataContext>();
+        Object root = context->createObject("DataDocument");
+        context->setRoot(root);
+        const Object material
+            = createMaterial(*context, materials.firstKey(), materials.first().toStdString(), resolutionLog2);
+        Object mainStack = MaterialPresenter(material).defaultStack();
+        mainStack.clearArray("channels");
+        root.appendObject("materials", material);
+        if (stack)
+            *stack = mainStack;
+        return context;
+    } catch (const DataException& exception) {
+        QVX_LOG_DATA_EXCEPTION(channel(), exception);
+        return {};
+    }
+}
+
+Object createStrokePreviewAction(
+    DataContext& context, const Object& tool, uint32_t channelTypes, const PreviewStrokeFactory& strokeFactory)
+{
+    const ToolPresenter presenter(tool);
+    Object action;
+    if (isPlainPaintPreview(presenter.toolType())) {
+        action = plainPaintAction(context, presenter);
+    } else {
+        action = tool.clone(&context);
+        if (presenter.sourceStencilDisabled())
+            action.setObject("sourceStencil", Object());
+    }
+
+    Object brush = action.getObject("brush");
+    float size = getFloatPrimitive(brush, "brushSize");
+    if (presenter.emitterType() != ToolPresenter::PhysicsEmitter)
+        size *= 4.f;
+    if (!(size > kMinimumBrushSize))
+        size = kMinimumBrushSize;
+    brush.setPrimitive("brushSize", Primitive(size));
+
+    addSampleStroke(context, action, strokeFactory);
+
+    action.clearArray("sourceColor");
+    Object white = createUniformSource(context, UniformValue::channelDefault(int(channelTypes)));
+    white.setPrimitive("color", Primitive(PaintData::Float3(1.f, 1.f, 1.f)));
+    action.appendObject("sourceColor", white);
+    return action;
+}
+
+void setPreviewMeshMaps(const Object& material, const std::map<int, AbstractResource*>& maps)
+{
+    DataModifier modifier;
+    MaterialPresenter presenter(material);
+    for (const auto& [usage, resource] : maps) {
+        const QString url = AbstractResource::resourceUrl(resource).absolute().toString();
+        presenter.setMeshMapUrl(url, MeshMapUsage(usage), &modifier);
+    }
+}
+
+} // namespace Qvx

@@ -1,0 +1,44 @@
+#pragma once
+
+// Builders of the small documents that previews are rendered from, never the user's project: a document with
+// one texture set whose main stack receives the previewed content, the brush action with its fixed sample
+// stroke, and the binding of a preview mesh's baked maps to the preview texture set.
+//
+// Each call runs on its caller's thread and touches only the preview document it is given; a preview document is
+// used by one thread at a time. createPreviewDocument holds the scene's read lock while it reads the materials.
+#include "data/src/Object.h"
+
+#include <QSize>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace Qvx {
+
+class AbstractResource;
+class DataContext;
+class ResourceScene;
+
+// A new context whose root document holds one texture set made for the scene's first material (lowest uid) at
+// `resolutionLog2` (base-2 logarithms, width then height); `stack` receives its main stack, whose channels are
+// emptied. A data error (or a scene without materials) is logged on "DataPreviewUtils" and gives null, `stack`
+// untouched.
+std::shared_ptr<DataContext> createPreviewDocument(ResourceScene* scene, const QSize& resolutionLog2, Object* stack);
+
+// Gives the preview context a new stroke object.
+using PreviewStrokeFactory = std::function<Object(DataContext&)>;
+
+// The brush action a tool is previewed with, in `context`: eraser, smudge and clone become a plain paint action
+// with the tool's brush, transparency source and opacity, other tools are copied. The brush is four times the
+// tool's unless its emitter is a physics one, and at least 0.02. It holds one stroke from `strokeFactory` (seed
+// 123, a widening sine across the unit square drawn in one second, pressure from 0.25 to 1) and one white uniform
+// source for `channelTypes`. Data errors reach the caller; an empty factory raises std::bad_function_call.
+Object createStrokePreviewAction(
+    DataContext& context, const Object& tool, uint32_t channelTypes, const PreviewStrokeFactory& strokeFactory);
+
+// Points the texture set's mesh maps of each usage of `maps` at that resource's absolute URL, without undo.
+// Data errors reach the caller.
+void setPreviewMeshMaps(const Object& material, const std::map<int, AbstractResource*>& maps);
+
+} // namespace Qvx
