@@ -75,6 +75,8 @@ void addSampleStroke(DataContext& context, Object action, const PreviewStrokeFac
 
 std::shared_ptr<DataContext> createPreviewDocument(ResourceScene* scene, const QSize& resolutionLog2, Object* stack)
 {
+    uint64_t uid = 0;
+    QString name;
     try {
         if (!scene)
             throw DataException("Null object access is invalid.");
@@ -83,11 +85,23 @@ std::shared_ptr<DataContext> createPreviewDocument(ResourceScene* scene, const Q
         // A scene without materials cannot name the texture set: refuse rather than read past the list.
         if (materials.isEmpty())
             throw DataException("Preview scene has no material");
+        uid = materials.firstKey();
+        name = materials.first();
+    } catch (const DataException& exception) {
+        QVX_LOG_DATA_EXCEPTION(channel(), exception);
+        return {};
+    }
+    return createPreviewDocument(uid, name.toStdString(), resolutionLog2, stack);
+}
+
+std::shared_ptr<DataContext> createPreviewDocument(
+    uint64_t sceneMaterialUid, const std::string& sceneMaterialName, const QSize& resolutionLog2, Object* stack)
+{
+    try {
         auto context = std::make_shared<DataContext>();
         Object root = context->createObject("DataDocument");
         context->setRoot(root);
-        const Object material
-            = createMaterial(*context, materials.firstKey(), materials.first().toStdString(), resolutionLog2);
+        const Object material = createMaterial(*context, sceneMaterialUid, sceneMaterialName, resolutionLog2);
         Object mainStack = MaterialPresenter(material).defaultStack();
         mainStack.clearArray("channels");
         root.appendObject("materials", material);

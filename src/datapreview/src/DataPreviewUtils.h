@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace Qvx {
 
@@ -25,6 +26,9 @@ class ResourceScene;
 // emptied. A data error (or a scene without materials) is logged on "DataPreviewUtils" and gives null, `stack`
 // untouched.
 std::shared_ptr<DataContext> createPreviewDocument(ResourceScene* scene, const QSize& resolutionLog2, Object* stack);
+// The same for a scene material given by uid and name (a preview whose mesh is not there yet).
+std::shared_ptr<DataContext> createPreviewDocument(
+    uint64_t sceneMaterialUid, const std::string& sceneMaterialName, const QSize& resolutionLog2, Object* stack);
 
 // Gives the preview context a new stroke object.
 using PreviewStrokeFactory = std::function<Object(DataContext&)>;

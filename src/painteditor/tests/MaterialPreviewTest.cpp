@@ -1,0 +1,120 @@
+// The material preview on its private document: "No material" on the dark background for tools without a
+// material (read back from the widget), no GL work for a repaint without a change, and a paint tool's sources
+// copied into the private document while the project stays as it was.
+#include "painteditor/src/MaterialPreview.h"
+
+#include "PreviewWidgetFixture.h"
+#include "WaitFor.h"
+#include "data/src/DataContext.h"
+#include "datautils/src/ActionBuilders.h"
+
+#include <QImage>
+#include <QOpenGLWidget>
+
+namespace Qvx::test {
+namespace {
+
+class MaterialPreviewTest : public PreviewWidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        PreviewWidgetFixture::SetUp();
+        if (IsSkipped())
+            return;
+        preview = std::make_unique<MaterialPreview>(nullptr);
+        ASSERT_TRUE(showPreview(*preview, QSize(300, 120)));
+        ASSERT_TRUE(waitFor([&] { return preview->framesRendered() > 0; }));
+    }
+    void TearDown() override
+    {
+        preview.reset();
+        PreviewWidgetFixture::TearDown();
+    }
+
+    QImage frame()
+    {
+        const int before = preview->framesRendered();
+        EXPECT_TRUE(waitFor([&] { return preview->framesRendered() > before; }, 2000));
+        return static_cast<QOpenGLWidget*>(preview->glWidget())->grabFramebuffer();
+    }
+
+    std::unique_ptr<MaterialPreview> preview;
+};
+
+bool isLightGrey(QRgb pixel)
+{
+    return qRed(pixel) > 150 && qAbs(qRed(pixel) - qGreen(pixel)) < 8 && qAbs(qRed(pixel) - qBlue(pixel)) < 8;
+}
+
+TEST_F(MaterialPreviewTest, ToolsWithoutMaterialShowNoMaterialFromThirtyPercentOfTheWidth)
+{
+    Object eraser = project.create<PaintData::DataActionEraser>();
+    initializePaintAction(eraser);
+    const Object fill = createFillAction(project, 1, false, {});
+    for (const Object& tool : { Object(), eraser, fill }) {
+        preview->setData(paintTool());
+        preview->setData(tool);
+        EXPECT_FALSE(preview->hasMaterial());
+        const QImage image = frame();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.pixel(2, 2), qRgb(26, 26, 26));
+        int firstText = image.width();
+        int textRows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            bool row = false;
+            for (int x = 0; x < image.width(); ++x) {
+                if (isLightGrey(image.pixel(x, y))) {
+                    firstText = std::min(firstText, x);
+                    row = true;
+                }
+            }
+            if (row) {
+                ++textRows;
+                // The text stands on the middle line: nothing below it but descenders.
+                EXPECT_LE(y, image.height() / 2 + 4);
+            }
+        }
+        EXPECT_GT(textRows, 4);
+        EXPECT_GE(firstText, int(0.3 * image.width()) - 1);
+        EXPECT_LE(firstText, int(0.3 * image.width()) + 4);
+    }
+}
+
+TEST_F(MaterialPreviewTest, RepaintWithoutAChangeRunsNoGlWork)
+{
+    const int rendered = preview->framesRendered();
+    preview->glWidget()->update();
+    preview->glWidget()->repaint();
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(preview->framesRendered(), rendered);
+    // A resize is a change.
+    preview->resize(320, 120);
+    EXPECT_TRUE(waitFor([&] { return preview->framesRendered() > rendered; }));
+}
+
+TEST_F(MaterialPreviewTest, PaintToolIsCopiedIntoThePrivateDocumentAndTheProjectStaysAsItWas)
+{
+    const Object tool = paintTool();
+    const uint64_t before = projectHash();
+    preview->setData(tool);
+    EXPECT_TRUE(preview->hasMaterial());
+    const Object action = preview->previewAction();
+    ASSERT_TRUE(action.isValid());
+    EXPECT_EQ(action.context(), preview->previewDocument());
+    ASSERT_EQ(action.arraySize("sources"), 1u);
+    EXPECT_EQ(action.getObjectAt("sources", 0).getFloat3Member("color"), PaintData::Float3(0.8f, 0.3f, 0.1f));
+    EXPECT_EQ(projectHash(), before);
+
+    // A change of the project's tool reaches the copy; an eraser afterwards drops the synchronizer.
+    Object source = tool.getObjectAt("sourceColor", 0);
+    source.setPrimitive("color", Primitive(PaintData::Float3(0.1f, 0.2f, 0.3f)));
+    EXPECT_EQ(action.getObjectAt("sources", 0).getFloat3Member("color"), PaintData::Float3(0.1f, 0.2f, 0.3f));
+    Object eraser = project.create<PaintData::DataActionEraser>();
+    preview->setData(eraser);
+    source.setPrimitive("color", Primitive(PaintData::Float3(0.9f, 0.9f, 0.9f)));
+    EXPECT_EQ(action.getObjectAt("sources", 0).getFloat3Member("color"), PaintData::Float3(0.1f, 0.2f, 0.3f));
+}
+
+} // namespace
+} // namespace Qvx::test

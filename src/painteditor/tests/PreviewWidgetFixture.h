@@ -1,0 +1,82 @@
+#pragma once
+
+// The editor previews' tests: the GL layer's manager with a context for the test thread, the paint classes,
+// and a project document in the application state whose hash tells whether a preview touched it.
+#include "WaitFor.h"
+#include "data/src/DataContext.h"
+#include "datautils/src/DocumentBuilders.h"
+#include "datautils/src/MaterialPresenter.h"
+#include "datautils/src/PaintToolDefaults.h"
+#include "datautils/src/SourceBuilders.h"
+#include "k7applicationstate/src/K7AppState.h"
+#include "oglutils/src/OffscreenContext.h"
+#include "oglutils/src/OpenGlManager.h"
+#include "oglutils/src/QGLManager_.h"
+#include "paintdata/src/DataBrushActions.h"
+#include "paintdata/src/PaintDataRegistration.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace Qvx::test {
+
+// The previews' widget contexts share with the GL layer's, as at start-up: before the application exists.
+inline const bool kPreviewFormatSet = (OGLHelpers::setDefaultSurfaceFormat(), true);
+
+class PreviewWidgetFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kPreviewFormatSet);
+        PaintData::registerPaintDataClasses();
+        K7AppState::resetInstance();
+        manager = std::make_unique<QGLManager_>();
+        QString message;
+        if (!manager->isInitialized(&message))
+            GTEST_SKIP() << message.toStdString();
+        manager->createThreadContext(QThread::currentThread(), false);
+        manager->runInContext([] {});
+
+        Object root = project.createObject("DataDocument");
+        project.setRoot(root);
+        Object material = createMaterial(project, 1, "body", QSize(8, 8));
+        root.appendObject("materials", material);
+        K7AppState::instance()->setDocument(root);
+        K7AppState::instance()->setEditedStack(MaterialPresenter(material).defaultStack());
+    }
+
+    void TearDown() override
+    {
+        K7AppState::resetInstance();
+        manager.reset();
+    }
+
+    // A paint tool of the project with one uniform base-colour source.
+    Object paintTool(float brushSize = 0.1f)
+    {
+        Object tool = project.create<PaintData::DataActionPaint>();
+        initializePaintAction(tool);
+        tool.getObject("brush").setPrimitive("brushSize", Primitive(brushSize));
+        Object source = createUniformSource(project, 0.8f, 0.3f, 0.1f);
+        source.setPrimitive("channelTypes", Primitive(uint32_t(1)));
+        tool.appendObject("sourceColor", source);
+        return tool;
+    }
+
+    // Shows `view` once its fixture is up.
+    template <typename View> bool showPreview(View& view, const QSize& size)
+    {
+        view.resize(size);
+        view.show();
+        return waitFor([&] { return view.isVisible() && view.glWidget()->isVisible(); });
+    }
+
+    uint64_t projectHash() const { return project.root().hash({}, 1); }
+
+    std::unique_ptr<QGLManager_> manager;
+    DataContext project;
+};
+
+} // namespace Qvx::test
