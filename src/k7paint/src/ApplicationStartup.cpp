@@ -50,6 +50,7 @@
 #include "paintdata/src/PaintDataRegistration.h"
 #include "paintedition/src/StrokeModifier.h"
 #include "painteditor/src/DefaultToolResources.h"
+#include "painteditor/src/EditorPreviews.h"
 #include "paintengine/src/core/EngineConfiguration.h"
 #include "platform/src/BuildInfo.h"
 #include "previewengines/src/DataSourceUniform.h"
@@ -438,6 +439,8 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         registerDataViews();
         registerToolBarViews();
         installPanelFactories();
+        // The tool headers' material and stroke previews.
+        installEditorPreviewFactories();
         return { [this] {
                     setResourceLookup(nullptr);
                     dataTypeRegistry.reset();
