@@ -7,9 +7,12 @@
 #include "WaitFor.h"
 #include "data/src/DataContext.h"
 #include "datautils/src/ActionBuilders.h"
+#include "engineintegration/src/EngineIntegration.h"
+#include "k7applicationstate/src/K7CoreApplication.h"
 
 #include <QImage>
 #include <QOpenGLWidget>
+#include <QSignalSpy>
 
 namespace Qvx::test {
 namespace {
@@ -114,6 +117,70 @@ TEST_F(MaterialPreviewTest, PaintToolIsCopiedIntoThePrivateDocumentAndTheProject
     preview->setData(eraser);
     source.setPrimitive("color", Primitive(PaintData::Float3(0.9f, 0.9f, 0.9f)));
     EXPECT_EQ(action.getObjectAt("sources", 0).getFloat3Member("color"), PaintData::Float3(0.1f, 0.2f, 0.3f));
+}
+
+} // namespace
+} // namespace Qvx::test
+
+namespace Qvx::test {
+namespace {
+
+// With the application's engine thread the preview renders its private document on an engine of its own.
+class MaterialPreviewEngineTest : public PreviewWidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        PreviewWidgetFixture::SetUp();
+        if (IsSkipped())
+            return;
+        K7CoreApplication_::instance();
+        renderThread.setObjectName(QStringLiteral("GL Render Thread"));
+        manager->createThreadContext(&renderThread, false);
+        renderThread.start();
+        K7CoreApplication_::instance()->setRenderThread(&renderThread);
+    }
+    void TearDown() override
+    {
+        preview.reset();
+        if (renderThread.isRunning()) {
+            renderThread.quit();
+            renderThread.wait();
+        }
+        if (K7CoreApplication_* app = K7CoreApplication_::existingInstance())
+            app->setRenderThread(nullptr);
+        PreviewWidgetFixture::TearDown();
+        K7CoreApplication_::destroyInstance();
+    }
+
+    QThread renderThread;
+    std::unique_ptr<MaterialPreview> preview;
+};
+
+TEST_F(MaterialPreviewEngineTest, PaintToolIsRenderedByThePreviewsOwnEngineWithoutTouchingTheProject)
+{
+    preview = std::make_unique<MaterialPreview>(nullptr);
+    ASSERT_TRUE(showPreview(*preview, QSize(200, 120)));
+    EngineIntegration* engine = preview->engineIntegration();
+    ASSERT_NE(engine, nullptr);
+    QSignalSpy results(engine, &EngineIntegration::resultsUpdated);
+    const uint64_t before = projectHash();
+    const int frames = preview->framesRendered();
+    preview->setData(paintTool());
+    ASSERT_TRUE(waitFor([&] { return results.count() > 0; }, 20000));
+    EXPECT_FALSE(engine->publishedResults().empty());
+    // The results ask for a frame.
+    EXPECT_TRUE(waitFor([&] { return preview->framesRendered() > frames; }));
+    EXPECT_EQ(projectHash(), before);
+
+    // A colour change of the tool reaches the private engine as new results.
+    results.clear();
+    Object tool = paintTool();
+    preview->setData(tool);
+    ASSERT_TRUE(waitFor([&] { return results.count() > 0; }, 20000));
+    results.clear();
+    tool.getObjectAt("sourceColor", 0).setPrimitive("color", Primitive(PaintData::Float3(0.2f, 0.9f, 0.2f)));
+    EXPECT_TRUE(waitFor([&] { return results.count() > 0; }, 20000));
 }
 
 } // namespace
