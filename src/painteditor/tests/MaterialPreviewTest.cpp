@@ -3,16 +3,20 @@
 // copied into the private document while the project stays as it was.
 #include "painteditor/src/MaterialPreview.h"
 
+#include "FakePreviewRenderer.h"
 #include "PreviewWidgetFixture.h"
 #include "WaitFor.h"
 #include "data/src/DataContext.h"
 #include "datautils/src/ActionBuilders.h"
+#include "datautils/src/DataModifier.h"
 #include "engineintegration/src/EngineIntegration.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 
 #include <QImage>
 #include <QOpenGLWidget>
 #include <QSignalSpy>
+#include <QUndoStack>
+#include <cstdlib>
 
 namespace Qvx::test {
 namespace {
@@ -181,6 +185,54 @@ TEST_F(MaterialPreviewEngineTest, PaintToolIsRenderedByThePreviewsOwnEngineWitho
     results.clear();
     tool.getObjectAt("sourceColor", 0).setPrimitive("color", Primitive(PaintData::Float3(0.2f, 0.9f, 0.2f)));
     EXPECT_TRUE(waitFor([&] { return results.count() > 0; }, 20000));
+}
+
+} // namespace
+} // namespace Qvx::test
+
+namespace Qvx::test {
+namespace {
+
+TEST_F(MaterialPreviewEngineTest, UniformBaseColourShowsThroughTheRendererAndThePresentationPass)
+{
+    FakePreviewRenderer* fake = nullptr;
+    setPreviewRendererFactory([&](PreviewRenderer::Kind kind) -> std::unique_ptr<PreviewRenderer> {
+        if (kind != PreviewRenderer::MaterialSphere)
+            return nullptr;
+        auto made = std::make_unique<FakePreviewRenderer>();
+        fake = made.get();
+        return made;
+    });
+    preview = std::make_unique<MaterialPreview>(nullptr);
+    setPreviewRendererFactory({});
+    ASSERT_NE(fake, nullptr);
+    ASSERT_TRUE(showPreview(*preview, QSize(200, 120)));
+    const Object tool = paintTool();
+    preview->setData(tool);
+    ASSERT_TRUE(waitFor([&] { return fake->drawsWithTexture > 0; }, 20000));
+    const auto centreIs = [&](int red, int green, int blue) {
+        return waitFor(
+            [&] {
+                const QImage image = static_cast<QOpenGLWidget*>(preview->glWidget())->grabFramebuffer();
+                const QRgb centre = image.pixel(image.width() / 2, image.height() / 2);
+                return std::abs(qRed(centre) - red) <= 2 && std::abs(qGreen(centre) - green) <= 2
+                    && std::abs(qBlue(centre) - blue) <= 2;
+            },
+            20000);
+    };
+    EXPECT_TRUE(centreIs(204, 77, 26));
+
+    // A colour change of the project's tool is one step of the project's undo stack, and its undo, each reach
+    // the picture; the preview adds no step of its own.
+    QUndoStack undo;
+    DataModifier modifier(&undo);
+    modifier.setPrimitive(tool.getObjectAt("sourceColor", 0), QStringLiteral("color"),
+        Primitive(PaintData::Float3(0.1f, 0.6f, 0.9f)), QStringLiteral("Colour"));
+    EXPECT_EQ(undo.count(), 1);
+    EXPECT_TRUE(centreIs(26, 153, 230));
+    undo.undo();
+    EXPECT_TRUE(centreIs(204, 77, 26));
+    EXPECT_EQ(undo.count(), 1);
 }
 
 } // namespace
