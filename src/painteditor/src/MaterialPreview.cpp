@@ -170,10 +170,7 @@ public:
             const Object edited = K7AppState::instance()->editedMaterial();
             if (settings.isNull() || edited.isNull())
                 return;
-            const uint64_t id = edited.getPrimitive("shaderId").uint64Value();
-            if (id >= settings.arraySize("shaders"))
-                throw DataException("Shader instance index out of range");
-            const Object instance = settings.getObjectAt("shaders", int32_t(id));
+            const Object instance = shaderInstance(settings, edited);
             const QString url = QString::fromLatin1(instance.getByteArray("shaderUrl").c_str());
             renderer->setShader(findResourceByUrl(ResourceUrl::fromString(url, nullptr), 1), instance);
         } catch (const DataException& exception) {
@@ -280,6 +277,15 @@ int MaterialPreview::framesRendered() const
 QWidget* MaterialPreview::glWidget() const
 {
     return impl_;
+}
+
+Object MaterialPreview::shaderInstance(const Object& materialSettings, const Object& editedMaterial)
+{
+    const uint64_t id = editedMaterial.getPrimitive("shaderId").uint64Value();
+    // An index past the instances would read another element (a negative one counts from the end).
+    if (id >= materialSettings.arraySize("shaders"))
+        throw DataException("Shader instance index out of range");
+    return materialSettings.getObjectAt("shaders", int32_t(id));
 }
 
 void MaterialPreview::updateFromData(const Object&) { }

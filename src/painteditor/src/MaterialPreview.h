@@ -35,6 +35,10 @@ public:
     int framesRendered() const;
     QWidget* glWidget() const;
 
+    // The shader instance the edited texture set shades with: its "shaderId" into the material mode's "shaders".
+    // DataException for an index beyond them.
+    static Object shaderInstance(const Object& materialSettings, const Object& editedMaterial);
+
 protected:
     void updateFromData(const Object& object) override;
     void clearData() override;

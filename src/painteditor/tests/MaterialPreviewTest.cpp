@@ -11,6 +11,7 @@
 #include "datautils/src/DataModifier.h"
 #include "engineintegration/src/EngineIntegration.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
+#include "painteditor/src/ViewerSettingsDefaults.h"
 
 #include <QImage>
 #include <QOpenGLWidget>
@@ -233,6 +234,34 @@ TEST_F(MaterialPreviewEngineTest, UniformBaseColourShowsThroughTheRendererAndThe
     undo.undo();
     EXPECT_TRUE(centreIs(204, 77, 26));
     EXPECT_EQ(undo.count(), 1);
+}
+
+} // namespace
+} // namespace Qvx::test
+
+namespace Qvx::test {
+namespace {
+
+TEST(MaterialPreviewShader, InstanceIsTheEditedTextureSetsAndAnIndexBeyondTheInstancesRaises)
+{
+    PaintData::registerPaintDataClasses();
+    const std::unique_ptr<DataContext> settings(createDefaultViewerSettings());
+    Object material = settings->root().getObjectAt("perModeData", 2);
+    for (const char* name : { "pbr", "toon" }) {
+        Object shader = settings->createObject("ShaderData");
+        shader.setPrimitive("name", Primitive(name));
+        material.appendObject("shaders", shader);
+    }
+    const std::size_t count = material.arraySize("shaders");
+    ASSERT_GE(count, 2u);
+    DataContext project;
+    Object edited = createMaterial(project, 1, "body", QSize(8, 8));
+    edited.setPrimitive("shaderId", Primitive(uint64_t(count - 1)));
+    EXPECT_EQ(MaterialPreview::shaderInstance(material, edited), material.getObjectAt("shaders", int32_t(count - 1)));
+    for (const uint64_t beyond : { uint64_t(count), uint64_t(count + 5), uint64_t(~0ull) }) {
+        edited.setPrimitive("shaderId", Primitive(beyond));
+        EXPECT_THROW(MaterialPreview::shaderInstance(material, edited), DataException);
+    }
 }
 
 } // namespace
