@@ -10,7 +10,6 @@
 #include "datautils/src/ActionBuilders.h"
 #include "datautils/src/DataModifier.h"
 #include "engineintegration/src/EngineIntegration.h"
-#include "k7applicationstate/src/K7CoreApplication.h"
 #include "painteditor/src/ViewerSettingsDefaults.h"
 
 #include <QImage>
@@ -130,35 +129,15 @@ TEST_F(MaterialPreviewTest, PaintToolIsCopiedIntoThePrivateDocumentAndTheProject
 namespace Qvx::test {
 namespace {
 
-// With the application's engine thread the preview renders its private document on an engine of its own.
-class MaterialPreviewEngineTest : public PreviewWidgetFixture
+class MaterialPreviewEngineTest : public PreviewEngineFixture
 {
 protected:
-    void SetUp() override
-    {
-        PreviewWidgetFixture::SetUp();
-        if (IsSkipped())
-            return;
-        K7CoreApplication_::instance();
-        renderThread.setObjectName(QStringLiteral("GL Render Thread"));
-        manager->createThreadContext(&renderThread, false);
-        renderThread.start();
-        K7CoreApplication_::instance()->setRenderThread(&renderThread);
-    }
     void TearDown() override
     {
         preview.reset();
-        if (renderThread.isRunning()) {
-            renderThread.quit();
-            renderThread.wait();
-        }
-        if (K7CoreApplication_* app = K7CoreApplication_::existingInstance())
-            app->setRenderThread(nullptr);
-        PreviewWidgetFixture::TearDown();
-        K7CoreApplication_::destroyInstance();
+        PreviewEngineFixture::TearDown();
     }
 
-    QThread renderThread;
     std::unique_ptr<MaterialPreview> preview;
 };
 

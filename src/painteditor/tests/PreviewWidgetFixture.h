@@ -9,6 +9,7 @@
 #include "datautils/src/PaintToolDefaults.h"
 #include "datautils/src/SourceBuilders.h"
 #include "k7applicationstate/src/K7AppState.h"
+#include "k7applicationstate/src/K7CoreApplication.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "oglutils/src/QGLManager_.h"
@@ -77,6 +78,37 @@ protected:
 
     std::unique_ptr<QGLManager_> manager;
     DataContext project;
+};
+
+// With the application's engine thread: a preview renders its private document on an engine of its own.
+class PreviewEngineFixture : public PreviewWidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        PreviewWidgetFixture::SetUp();
+        if (IsSkipped())
+            return;
+        K7CoreApplication_::instance();
+        renderThread.setObjectName(QStringLiteral("GL Render Thread"));
+        manager->createThreadContext(&renderThread, false);
+        renderThread.start();
+        K7CoreApplication_::instance()->setRenderThread(&renderThread);
+    }
+    // Subclasses delete their previews first.
+    void TearDown() override
+    {
+        if (renderThread.isRunning()) {
+            renderThread.quit();
+            renderThread.wait();
+        }
+        if (K7CoreApplication_* app = K7CoreApplication_::existingInstance())
+            app->setRenderThread(nullptr);
+        PreviewWidgetFixture::TearDown();
+        K7CoreApplication_::destroyInstance();
+    }
+
+    QThread renderThread;
 };
 
 } // namespace Qvx::test

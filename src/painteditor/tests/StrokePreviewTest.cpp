@@ -6,8 +6,10 @@
 #include "WaitFor.h"
 #include "data/src/Struct.h"
 #include "datautils/src/ActionBuilders.h"
+#include "engineintegration/src/EngineIntegration.h"
 
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace Qvx::test {
@@ -112,6 +114,42 @@ TEST_F(StrokePreviewTest, LeftPressStartsATestStrokeAtFullPressureAndOtherInputI
     QTest::mousePress(preview->glWidget(), Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_EQ(copy().arraySize("strokes"), 1u);
     EXPECT_EQ(copy().getObjectAt("strokes", 0).arraySize("points"), 0u);
+}
+
+} // namespace
+} // namespace Qvx::test
+
+namespace Qvx::test {
+namespace {
+
+class StrokePreviewEngineTest : public PreviewEngineFixture
+{
+protected:
+    void TearDown() override
+    {
+        preview.reset();
+        PreviewEngineFixture::TearDown();
+    }
+
+    std::unique_ptr<StrokePreview> preview;
+};
+
+TEST_F(StrokePreviewEngineTest, BrushToolIsRenderedByThePreviewsOwnEngineWithoutTouchingTheProject)
+{
+    preview = std::make_unique<StrokePreview>();
+    ASSERT_TRUE(showPreview(*preview, QSize(200, 120)));
+    EngineIntegration* engine = preview->engineIntegration();
+    ASSERT_NE(engine, nullptr);
+    QSignalSpy results(engine, &EngineIntegration::resultsUpdated);
+    const uint64_t before = projectHash();
+    preview->setData(paintTool(0.1f));
+    ASSERT_TRUE(waitFor([&] { return results.count() > 0; }, 20000));
+    EXPECT_EQ(engine->publishedResults().size(), 1u);
+    // A test stroke is pushed to the engine too.
+    results.clear();
+    QTest::mousePress(preview->glWidget(), Qt::LeftButton, {}, QPoint(50, 60));
+    EXPECT_TRUE(waitFor([&] { return results.count() > 0; }, 20000));
+    EXPECT_EQ(projectHash(), before);
 }
 
 } // namespace
