@@ -51,6 +51,7 @@
 #include "paintedition/src/StrokeModifier.h"
 #include "painteditor/src/DefaultToolResources.h"
 #include "painteditor/src/EditorPreviews.h"
+#include "painteditor/src/PaintEditor.h"
 #include "paintengine/src/core/EngineConfiguration.h"
 #include "platform/src/BuildInfo.h"
 #include "previewengines/src/DataSourceUniform.h"
@@ -212,6 +213,7 @@ struct ApplicationStartup::Impl_
     std::unique_ptr<DataExplorer> dataExplorer;
     std::unique_ptr<ResourcesWatcher> resourcesWatcher;
     std::unique_ptr<MeshImport> meshImport;
+    std::unique_ptr<PaintEditor> paintEditor;
     std::unique_ptr<ProjectEventFilter> projectEventFilter;
     std::unique_ptr<MeshExportPlugin> meshExport;
     // The plug-in host; the main window's closing releases it.
@@ -577,6 +579,10 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
     case I::ResourcesWatcher:
         resourcesWatcher = std::make_unique<ResourcesWatcher>();
         return { resetting(resourcesWatcher), {} };
+    case I::PaintEditor:
+        // The central widget of the main window; its panels and viewers are made when the application starts.
+        paintEditor = std::make_unique<PaintEditor>();
+        return { resetting(paintEditor), {} };
     case I::MeshImport:
         meshImport = std::make_unique<MeshImport>();
         return { resetting(meshImport), {} };

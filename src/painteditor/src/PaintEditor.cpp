@@ -1,0 +1,578 @@
+#include "painteditor/src/PaintEditor.h"
+
+#include "archive/src/AbstractArchive.h"
+#include "data/src/DataContext.h"
+#include "data/src/DataException.h"
+#include "dataviews/src/AbstractDataView.h"
+#include "datautils/src/DocumentPresenter.h"
+#include "datautils/src/MaterialPresenter.h"
+#include "datautils/src/MaterialStackPresenter.h"
+#include "engineintegration/src/EngineIntegration.h"
+#include "k7applicationstate/src/K7AppState.h"
+#include "k7applicationstate/src/K7Event.h"
+#include "k7applicationstate/src/K7GuiApplication.h"
+#include "k7applicationstate/src/K7PaintProject.h"
+#include "log/src/LogManager.h"
+#include "painteditor/src/ActionEditor.h"
+#include "painteditor/src/DocumentEditor.h"
+#include "painteditor/src/DocumentTexturesCache.h"
+#include "painteditor/src/EditionTargetProperties.h"
+#include "painteditor/src/GraphicsSceneSynchronizer.h"
+#include "painteditor/src/PaintViewerCoreServices.h"
+#include "painteditor/src/ViewerSettingsDefaults.h"
+#include "data/src/Primitive.h"
+#include "painteditor/src/GraphicsScene.h"
+#include "painteditor/src/LayersStackStateDocument.h"
+#include "painteditor/src/PaintDocument.h"
+#include "painteditor/src/PaintEditorSettings.h"
+#include "painteditor/src/PaintEditorToolBar.h"
+#include "painteditor/src/PaintViewer.h"
+#include "painteditor/src/PaintViewerCore.h"
+#include "painteditor/src/ToolEditor.h"
+#include "painteditor/src/ViewersLayoutManager.h"
+#include "renderer/src/World.h"
+#include "resources/src/ResourceScene.h"
+#include "resources/src/ResourceUrl.h"
+#include "resources/src/ResourcesManager.h"
+#include "shaders/src/ResourceShader.h"
+#include "utils/src/SignalConnections.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <cmath>
+#include <typeinfo>
+
+namespace Qvx {
+
+namespace {
+
+const LogChannel& editorChannel()
+{
+    static const LogChannel channel = QStringLiteral("Paint editor");
+    return channel;
+}
+
+const char* const kSourcePath = "..\\src\\painteditor\\src\\painteditor";
+
+// The stacks the shader's default program declares, read under its read lock.
+QList<const ShaderStackDeclaration*> shaderStacks(ResourceShader& shader, std::vector<ShaderStackDeclaration>& kept)
+{
+    kept.clear();
+    if (shader.tryLockForRead()) {
+        for (const OGLHelpers::ShaderDescription& stage : shader.program(0, 0))
+            for (const ShaderStackDeclaration& stack : stage.stacks.items)
+                kept.push_back(stack);
+        shader.unlock();
+    }
+    QList<const ShaderStackDeclaration*> declarations;
+    for (const ShaderStackDeclaration& stack : kept)
+        declarations.append(&stack);
+    return declarations;
+}
+
+// The display settings a project without stored ones starts with, read as the viewers read them. The display
+// settings panel installs its own; this stands while none is installed.
+class DefaultDisplaySettings : public ISceneViewerSettings
+{
+public:
+    DefaultDisplaySettings()
+        : context_(createDefaultViewerSettings())
+    {
+        Object root = context_->root();
+        root.setPrimitive("currentMode", Primitive(uint32_t(0)));
+        root.getObjectAt("perModeData", 0).setPrimitive("channelType", Primitive(uint32_t(1)));
+    }
+    int currentMode() const override { return int(context_->root().getPrimitive("currentMode").uint32Value()); }
+    Object settingsData(int mode) const override
+    {
+        const Object root = context_->root();
+        return mode >= 0 && mode < int(root.arraySize("perModeData")) ? root.getObjectAt("perModeData", mode) : Object();
+    }
+    uint32_t soloChannelType() const override { return settingsData(0).getPrimitive("channelType").uint32Value(); }
+
+private:
+    std::unique_ptr<DataContext> context_;
+};
+
+} // namespace
+
+PaintEditorPanels& PaintEditorPanels::installed()
+{
+    static PaintEditorPanels panels;
+    return panels;
+}
+
+// A QObject as the receiver of its connections, released with the editor.
+class PaintEditor::Impl_ : public QObject
+{
+public:
+    PaintEditor* editor = nullptr;
+    ecs::World world;
+    std::vector<std::unique_ptr<PaintEditorPlugin>> plugins;
+    std::unique_ptr<PaintViewerCore> viewerCore;
+    std::unique_ptr<DocumentEditor> documentEditor;
+    QPointer<ActionEditor> actionEditor;
+    QPointer<LayerPropertiesEditor> layerProperties;
+    std::unique_ptr<EditionTargetProperties> editionTargetProperties;
+    std::unique_ptr<ToolEditor> toolEditor;
+    std::unique_ptr<PaintEditorSettings> viewerState;
+    std::unique_ptr<PaintDocument> paintDocument;
+    WeakResourcePtr scene;
+    std::unique_ptr<ViewersLayoutManager> layoutManager;
+    QPointer<QWidget> mainWidget;
+    QProgressBar* progressBar = nullptr;
+    PaintEditorToolBar* toolBar = nullptr;
+    QSplitter* splitter = nullptr;
+    QPointer<QWidget> textureSetList;
+    std::unique_ptr<QObject> textureSetController;
+    bool needsSetUp = true;
+
+    ~Impl_() override
+    {
+        textureSetController.reset();
+        delete textureSetList.data();
+        layoutManager.reset();
+        if (LockedRef<AbstractResource> held = scene.lock())
+            held->unpin();
+        scene.reset();
+        paintDocument.reset();
+        viewerState.reset();
+        toolEditor.reset();
+        editionTargetProperties.reset();
+        delete layerProperties.data();
+        delete actionEditor.data();
+        documentEditor.reset();
+        viewerCore.reset();
+        plugins.clear();
+    }
+
+    ResourceScene* heldScene() const
+    {
+        if (scene.isReleased())
+            return nullptr;
+        return dynamic_cast<ResourceScene*>(scene.rawPointer());
+    }
+
+    void setPaintDocument(std::unique_ptr<PaintDocument> document)
+    {
+        paintDocument = std::move(document);
+        K7AppState* state = K7AppState::instance();
+        if (paintDocument) {
+            PaintViewerCore* core = viewerCore.get();
+            // The engine's results are the project's texture cache: written with every save of the document.
+            paintDocument->setSaveCallback([core](AbstractArchive* target, const Object& root) {
+                if (!target || !core || !core->graphicsScene() || !core->graphicsScene()->textureSetMaterials())
+                    return;
+                DocumentTexturesCache::save(*target, *core->graphicsScene()->textureSetMaterials(), root);
+            });
+            state->setDocument(paintDocument->dataContext()->root());
+        } else {
+            state->setDocument(Object());
+        }
+        if (auto* view = qobject_cast<AbstractDataView*>(textureSetList.data()))
+            view->setData(state->document());
+    }
+
+    // Brings the viewers in step with the paint document and the held scene: they show the scene once both
+    // exist and it is loaded, with one texture set per scene material; they let it go when either goes.
+    void updateScene()
+    {
+        PaintViewerCore* core = viewerCore.get();
+        if (!core)
+            return;
+        ResourceScene* meshScene = heldScene();
+        const bool ready = paintDocument && meshScene && meshScene->isLoaded();
+        if (!ready) {
+            if (core->isInEdition() && (!paintDocument || !meshScene)) {
+                core->onProjectAboutToClose();
+                needsSetUp = true;
+            }
+            return;
+        }
+        if (!needsSetUp)
+            return;
+        Object root = paintDocument->dataContext()->root();
+        if (root.isNull())
+            return;
+        if (root.arraySize("materials") == 0) {
+            const QMap<uint64_t, QString> names = meshScene->materialNames();
+            for (auto it = names.begin(); it != names.end(); ++it)
+                root.appendObject("materials", paintDocument->createMaterialFromDefault(it.key(), it.value().toUtf8()));
+        }
+        K7PaintProject* project = K7CoreApplication_::instance()->project();
+        core->onProjectOpened(project ? project->archive() : nullptr, meshScene, root);
+        needsSetUp = false;
+        if (layoutManager)
+            layoutManager->setActionsEnabled(true);
+    }
+
+    void applyShader(const Object& material, ResourceShader& shader)
+    {
+        std::vector<ShaderStackDeclaration> kept;
+        MaterialPresenter(material).applyShaderStacks(shaderStacks(shader, kept));
+        if (viewerCore)
+            viewerCore->onStacksChanged(MaterialPresenter(material).stacks());
+    }
+
+    void ensureUsedEditedStack(const Object& material)
+    {
+        if (viewerCore && viewerCore->engineIntegration() && viewerCore->graphicsScene())
+            viewerCore->engineIntegration()->invalidateOutputs();
+        K7AppState* state = K7AppState::instance();
+        const Object stack = state->editedStack();
+        const bool usable = stack.typeName() == "DataMaterialStack" && MaterialStackPresenter(stack).isUsed();
+        if (!usable && MaterialPresenter(material).isValid())
+            state->setEditedStack(MaterialPresenter(material).usedStack());
+    }
+
+    void onEventPosted(const K7Event* event)
+    {
+        // Only the exact type: a derived event carries another meaning.
+        if (!event || typeid(*event) != typeid(InvalidateStacksRenderCache) || !viewerCore)
+            return;
+        EngineIntegration* engine = viewerCore->engineIntegration();
+        if (!engine)
+            return;
+        for (const Object& stack : static_cast<const InvalidateStacksRenderCache*>(event)->stacks)
+            engine->removeBackgroundStack(stack);
+        if (viewerCore->graphicsScene())
+            engine->invalidateOutputs();
+    }
+
+    void onComputationProgress(float progress)
+    {
+        if (progress < 0) {
+            progressBar->setMaximum(0);
+            return;
+        }
+        progressBar->setMaximum(100);
+        progressBar->setValue(int(std::floor(progress * 100.f + 0.5f)));
+    }
+};
+
+PaintEditor::PaintEditor()
+    : impl_(std::make_unique<Impl_>())
+{
+    Impl_& d = *impl_;
+    d.editor = this;
+    d.mainWidget = new QWidget;
+    d.mainWidget->setObjectName(QStringLiteral("MainWidget"));
+    auto* layout = new QVBoxLayout(d.mainWidget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    d.toolBar = new PaintEditorToolBar;
+    layout->addWidget(d.toolBar, 0);
+    d.splitter = new QSplitter;
+    layout->addWidget(d.splitter, 1);
+    d.progressBar = new QProgressBar;
+    d.progressBar->setMaximumHeight(8);
+    d.progressBar->setTextVisible(false);
+    layout->addWidget(d.progressBar, 0);
+    if (K7GuiApplication_* gui = K7GuiApplication_::instance())
+        gui->setCentralWidget(d.mainWidget);
+
+    K7CoreApplication_* core = K7CoreApplication_::instance();
+    connect(core, &K7CoreApplication_::loadProjectSettings, this, &PaintEditor::onLoadProjectSettings);
+    connect(core, &K7CoreApplication_::applicationStarted, this, &PaintEditor::onApplicationStarted);
+}
+
+PaintEditor::~PaintEditor()
+{
+    impl_.reset();
+}
+
+PaintEditorPlugin* PaintEditor::addPlugin(const PluginFactory& factory)
+{
+    Impl_& d = *impl_;
+    std::unique_ptr<PaintEditorPlugin> plugin = factory(d.world);
+    PaintEditorPlugin* made = plugin.get();
+    d.plugins.push_back(std::move(plugin));
+    if (made && d.toolBar) {
+        if (QWidget* widget = made->toolBarWidget())
+            d.toolBar->addWidget(PaintEditorToolBar::PluginsSection, widget);
+    }
+    return made;
+}
+
+ecs::World& PaintEditor::world()
+{
+    return impl_->world;
+}
+
+QWidget* PaintEditor::mainWidget() const
+{
+    return impl_->mainWidget;
+}
+
+PaintEditorToolBar* PaintEditor::toolBar() const
+{
+    return impl_->toolBar;
+}
+
+QSplitter* PaintEditor::splitter() const
+{
+    return impl_->splitter;
+}
+
+QProgressBar* PaintEditor::progressBar() const
+{
+    return impl_->progressBar;
+}
+
+PaintViewerCore* PaintEditor::viewerCore() const
+{
+    return impl_->viewerCore.get();
+}
+
+ViewersLayoutManager* PaintEditor::layoutManager() const
+{
+    return impl_->layoutManager.get();
+}
+
+DocumentEditor* PaintEditor::documentEditor() const
+{
+    return impl_->documentEditor.get();
+}
+
+ToolEditor* PaintEditor::toolEditor() const
+{
+    return impl_->toolEditor.get();
+}
+
+EditionTargetProperties* PaintEditor::editionTargetProperties() const
+{
+    return impl_->editionTargetProperties.get();
+}
+
+PaintEditorSettings* PaintEditor::viewerState() const
+{
+    return impl_->viewerState.get();
+}
+
+PaintDocument* PaintEditor::paintDocument() const
+{
+    return impl_->paintDocument.get();
+}
+
+void PaintEditor::onLoadProjectSettings(const AbstractArchive& archive, ProjectSettings* settings)
+{
+    PaintDocument::loadProjectSettings(archive, settings);
+}
+
+void PaintEditor::onApplicationStarted()
+{
+    Impl_& d = *impl_;
+    if (d.viewerCore)
+        return;
+    K7AppState* state = K7AppState::instance();
+    PaintEditorPanels& panels = PaintEditorPanels::installed();
+
+    d.actionEditor = new ActionEditor(1);
+    d.layerProperties = new LayerPropertiesEditor;
+    d.editionTargetProperties = std::make_unique<EditionTargetProperties>();
+    d.editionTargetProperties->setTargetWidget(d.actionEditor, 1);
+    d.editionTargetProperties->setTargetWidget(d.layerProperties, 2);
+
+    d.toolEditor = std::make_unique<ToolEditor>();
+    d.documentEditor = std::make_unique<DocumentEditor>();
+
+    PaintViewerCoreServices& services = PaintViewerCoreServices::installed();
+    if (!services.createViewerSettings) {
+        services.createViewerSettings = [] {
+            registerViewerSettingsClasses();
+            return ViewerSettingsHandle { std::make_shared<DefaultDisplaySettings>(), nullptr };
+        };
+    }
+    d.viewerCore = std::make_unique<PaintViewerCore>(d.world);
+    connect(d.viewerCore.get(), &PaintViewerCore::computationProgress, &d,
+        [&d](float progress) { d.onComputationProgress(progress); });
+
+    d.layoutManager = std::make_unique<ViewersLayoutManager>(d.splitter, d.viewerCore.get());
+
+    auto* options = new QFrame;
+    auto* optionsLayout = new QHBoxLayout(options);
+    optionsLayout->setContentsMargins(0, 0, 0, 0);
+    optionsLayout->setSpacing(0);
+    optionsLayout->addWidget(d.layoutManager->selectorFrame());
+    d.toolBar->addWidget(PaintEditorToolBar::ViewportOptionsSection, options);
+
+    for (const std::unique_ptr<PaintEditorPlugin>& plugin : d.plugins) {
+        QWidget* widget = plugin ? plugin->viewerWidget() : nullptr;
+        if (!widget)
+            continue;
+        PaintViewer* textureViewer = d.layoutManager->textureViewer();
+        if (!textureViewer->layout())
+            new QVBoxLayout(textureViewer);
+        textureViewer->layout()->addWidget(widget);
+    }
+
+    d.viewerState = std::make_unique<PaintEditorSettings>(d.viewerCore.get());
+
+    for (const auto& create : { panels.createStrokePreview, panels.createMaterialPreview }) {
+        if (QWidget* preview = create ? create() : nullptr)
+            ActionEditor::addPreview(d.actionEditor, preview);
+    }
+
+    if (panels.createTextureSetList)
+        d.textureSetList = panels.createTextureSetList(d.viewerCore.get());
+    if (d.textureSetList) {
+        d.textureSetList->setEnabled(false);
+        if (panels.createTextureSetController)
+            d.textureSetController.reset(panels.createTextureSetController(d.textureSetList));
+        if (d.textureSetController)
+            connectSlotsByName(d.textureSetList, d.textureSetController.get());
+    }
+
+    PaintViewerCore* core = d.viewerCore.get();
+    ToolEditor* tools = d.toolEditor.get();
+    DocumentEditor* documents = d.documentEditor.get();
+    connect(core, &PaintViewerCore::requestTool, tools,
+        [tools](int type) { tools->selectTool(ToolPresenter::ToolType(type)); });
+    connect(core, &PaintViewerCore::requestNewLayer, documents, [documents] {
+        if (ILayersStackPanel* panel = documents->layersPanel())
+            panel->createNewLayer();
+    });
+    connect(core, &PaintViewerCore::requestNewPaintEffect, documents, [documents] {
+        if (ILayersStackPanel* panel = documents->layersPanel())
+            panel->createNewPaintEffect();
+    });
+    K7CoreApplication_* app = K7CoreApplication_::instance();
+    connect(app, &K7CoreApplication_::projectOpened, this, &PaintEditor::onProjectOpened);
+    connect(app, &K7CoreApplication_::projectAboutToClose, this, &PaintEditor::onProjectAboutToClose);
+    connect(state, &K7AppState::documentChanged, this, &PaintEditor::onDocumentChanged);
+    connect(state, &K7AppState::sceneUrlChanged, this, &PaintEditor::onSceneUrlChanged);
+    connect(state, &K7AppState::editedStackChanged, this, &PaintEditor::onEditedStackChanged);
+    connect(state, &K7AppState::materialShaderChanged, this, &PaintEditor::onMaterialShaderChanged);
+    connect(state, &K7AppState::eventPosted, &d, [&d](const K7Event* event) { d.onEventPosted(event); });
+    if (K7GuiApplication_* gui = K7GuiApplication_::instance()) {
+        PaintEditorToolBar* bar = d.toolBar;
+        connect(gui, &K7GuiApplication_::uiModeChanged, bar, [bar, gui] { bar->setUiMode(int(gui->uiMode())); });
+    }
+
+    // A scene named before the start (a project of the command line) is taken up now.
+    if (!state->sceneUrl().isEmpty())
+        onSceneUrlChanged(state->sceneUrl());
+    if (app->project())
+        onProjectOpened(ProjectOpenedFlags());
+}
+
+void PaintEditor::onProjectOpened(const ProjectOpenedFlags&)
+{
+    Impl_& d = *impl_;
+    K7PaintProject* project = K7CoreApplication_::instance()->project();
+    if (!project || !d.viewerCore)
+        return;
+    d.viewerState->load(project);
+    d.setPaintDocument(std::make_unique<PaintDocument>(project));
+
+    auto stateDocument = std::make_unique<LayersStackStateDocument>(project);
+    connect(stateDocument.get(), &LayersStackStateDocument::requestedStateUptoDate, d.documentEditor.get(),
+        &DocumentEditor::saveState);
+    d.documentEditor->setStateDocument(std::move(stateDocument));
+    if (d.documentEditor->isRestorePending())
+        d.documentEditor->restoreState(K7AppState::instance()->editedStack());
+    if (d.textureSetList)
+        d.textureSetList->setEnabled(true);
+    d.updateScene();
+}
+
+void PaintEditor::onProjectAboutToClose()
+{
+    Impl_& d = *impl_;
+    d.setPaintDocument(nullptr);
+    if (d.documentEditor)
+        d.documentEditor->setStateDocument(nullptr);
+    if (d.viewerCore)
+        d.viewerCore->onProjectAboutToClose();
+    d.needsSetUp = true;
+    if (d.textureSetList)
+        d.textureSetList->setEnabled(false);
+    d.updateScene();
+}
+
+void PaintEditor::onDocumentChanged()
+{
+    impl_->updateScene();
+}
+
+void PaintEditor::onSceneLoaded()
+{
+    impl_->updateScene();
+}
+
+void PaintEditor::onSceneUrlChanged(QString url)
+{
+    Impl_& d = *impl_;
+    if (LockedRef<AbstractResource> held = d.scene.lock()) {
+        held->unpin();
+        d.scene.reset();
+        d.updateScene();
+    }
+    d.scene.reset();
+    if (url.isEmpty())
+        return;
+    auto* found = dynamic_cast<ResourceScene*>(findResourceByUrl(ResourceUrl::fromString(url, nullptr)));
+    if (!found || !found->hasSelfReference())
+        return;
+    found->pin();
+    d.scene = found->selfReference();
+    if (found->isLoaded())
+        onSceneLoaded();
+    else {
+        // Loaded on the loading thread; the editor hears it on its own.
+        connect(found, &AbstractResource::loaded, &d, [this](const WeakResourcePtr&) { onSceneLoaded(); },
+            Qt::QueuedConnection);
+        found->loadAsync(nullptr, nullptr);
+    }
+}
+
+void PaintEditor::onEditedStackChanged(Object stack)
+{
+    K7AppState* state = K7AppState::instance();
+    if (stack.isValid()) {
+        if (K7GuiApplication_* gui = K7GuiApplication_::instance())
+            gui->addUndoStack(state->undoStackFor(stack), true);
+    }
+}
+
+void PaintEditor::onMaterialShaderChanged(Object material)
+{
+    Impl_& d = *impl_;
+    K7AppState* state = K7AppState::instance();
+    const PaintEditorPanels& panels = PaintEditorPanels::installed();
+    try {
+        const quint64 shaderId = MaterialPresenter(material).shaderId();
+        const bool edited = material == state->editedMaterial();
+        if (ResourceShader* shader = panels.findShader ? panels.findShader(shaderId) : nullptr)
+            d.applyShader(material, *shader);
+        if (edited)
+            d.ensureUsedEditedStack(material);
+    } catch (const DataException& error) {
+        logDebugError(editorChannel()) << kSourcePath << 1494 << error.what();
+    }
+}
+
+void PaintEditor::onShaderChanged(quint64 shaderId, const ResourceShader* shader)
+{
+    Impl_& d = *impl_;
+    K7AppState* state = K7AppState::instance();
+    try {
+        if (shader) {
+            const Object document = state->document();
+            for (int i = 0; document.isValid() && i < int(document.arraySize("materials")); ++i) {
+                const Object material = document.getObjectAt("materials", i);
+                if (MaterialPresenter(material).shaderId() == shaderId)
+                    d.applyShader(material, const_cast<ResourceShader&>(*shader));
+            }
+        }
+        d.ensureUsedEditedStack(state->editedMaterial());
+    } catch (const DataException& error) {
+        logDebugError(editorChannel()) << kSourcePath << 1516 << error.what();
+    }
+}
+
+} // namespace Qvx

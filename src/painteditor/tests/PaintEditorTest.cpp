@@ -1,0 +1,355 @@
+// The paint editor on the real main window: its central widget and progress bar, its plug-ins, the viewers'
+// layouts (the F1 to F4 commands, the stored layout and order read back by crudini, the visualisation mode, the
+// keys held back during a drag), the texture-set docks' titles and the per-stack edition target kept in the
+// project's layers-stack state, and the viewers' state entry of the project.
+#include "PanelsFixture.h"
+#include "archive/src/AbstractArchive.h"
+#include "archive/src/ArchiveDevice.h"
+#include "k7widgets/src/ToolButtonMenu.h"
+#include "data/src/Primitive.h"
+#include "k7applicationstate/src/K7AppState.h"
+#include "k7applicationstate/src/K7PaintProject.h"
+#include "k7applicationstate/src/ProjectSettings.h"
+#include "oglutils/src/OffscreenContext.h"
+#include "oglutils/src/QGLManager_.h"
+#include "paintdata/src/PaintDataClasses.h"
+#include "painteditor/src/DocumentEditor.h"
+#include "painteditor/src/LayersStackStateDocument.h"
+#include "painteditor/src/PaintEditor.h"
+#include "painteditor/src/PaintEditorSettings.h"
+#include "painteditor/src/PaintEditorToolBar.h"
+#include "painteditor/src/PaintViewer.h"
+#include "painteditor/src/PaintViewerCore.h"
+#include "painteditor/src/ViewersLayoutManager.h"
+#include "PaintEditorTestSupport.h"
+#include "renderer/src/World.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QSettings>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTest>
+#include <QThread>
+#include <functional>
+
+namespace Qvx::test {
+namespace {
+
+const bool kDefaultFormatSet = (OGLHelpers::setDefaultSurfaceFormat(), true);
+
+// The stored value of a top-level key of the application's settings, read by crudini.
+QString storedSetting(const QString& key)
+{
+    QSettings().sync();
+    QProcess crudini;
+    crudini.start(QStringLiteral("crudini"), { QStringLiteral("--get"), QSettings().fileName(), QStringLiteral("General"), key });
+    crudini.waitForFinished(10000);
+    return crudini.exitCode() == 0 ? QString::fromUtf8(crudini.readAllStandardOutput()).trimmed() : QString();
+}
+
+class PaintEditorTest : public PanelsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kDefaultFormatSet);
+        PanelsFixture::SetUp();
+        manager = std::make_unique<QGLManager_>();
+        QString message;
+        if (!manager->isInitialized(&message))
+            GTEST_SKIP() << message.toStdString();
+        manager->createThreadContext(QThread::currentThread(), false);
+        QSettings settings;
+        settings.remove(QLatin1String(ViewersLayoutManager::kSwappedKey));
+        settings.remove(QLatin1String(ViewersLayoutManager::kLastLayoutKey));
+        makeShortcuts();
+    }
+    void TearDown() override
+    {
+        layouts.reset();
+        splitter.reset();
+        core.reset();
+        manager.reset();
+        QSettings settings;
+        settings.remove(QLatin1String(ViewersLayoutManager::kSwappedKey));
+        settings.remove(QLatin1String(ViewersLayoutManager::kLastLayoutKey));
+        PanelsFixture::TearDown();
+    }
+
+    void makeLayouts()
+    {
+        if (!core)
+            core = std::make_unique<PaintViewerCore>(world);
+        splitter = std::make_unique<QSplitter>();
+        layouts = std::make_unique<ViewersLayoutManager>(splitter.get(), core.get());
+    }
+    QAction* action(const char* name) const
+    {
+        for (QAction* each : layouts->actions())
+            if (each->objectName() == QLatin1String(name))
+                return each;
+        return nullptr;
+    }
+    // Which views show ("3D", "2D", "3D 2D", "2D 3D"), in the splitter's order.
+    QString shown() const
+    {
+        QStringList names;
+        for (int i = 0; i < splitter->count(); ++i) {
+            QWidget* widget = splitter->widget(i);
+            if (!widget->isHidden())
+                names << (widget == layouts->viewer3D() ? QStringLiteral("3D") : QStringLiteral("2D"));
+        }
+        return names.join(QLatin1Char(' '));
+    }
+
+    std::unique_ptr<QGLManager_> manager;
+    ecs::World world;
+    std::unique_ptr<PaintViewerCore> core;
+    std::unique_ptr<QSplitter> splitter;
+    std::unique_ptr<ViewersLayoutManager> layouts;
+};
+
+TEST_F(PaintEditorTest, TheStoredLayoutComesBackAsThreeDOnlyOrAsBothViewsInTheStoredOrder)
+{
+    struct Case
+    {
+        QVariant last;
+        bool swapped;
+        QString shown;
+        int layout;
+        QString splitText;
+    };
+    for (const Case& c : { Case { QVariant(), false, "3D 2D", 2, "3D/2D" }, Case { 0, false, "3D", 0, "3D/2D" },
+             Case { 1, false, "3D 2D", 2, "3D/2D" }, Case { 2, true, "2D 3D", 2, "2D/3D" },
+             Case { 7, true, "2D 3D", 2, "2D/3D" } }) {
+        QSettings settings;
+        settings.setValue(QLatin1String(ViewersLayoutManager::kSwappedKey), c.swapped);
+        if (c.last.isValid())
+            settings.setValue(QLatin1String(ViewersLayoutManager::kLastLayoutKey), c.last);
+        else
+            settings.remove(QLatin1String(ViewersLayoutManager::kLastLayoutKey));
+        makeLayouts();
+        EXPECT_EQ(shown(), c.shown) << c.last.toInt();
+        EXPECT_EQ(layouts->currentLayout(), c.layout);
+        EXPECT_EQ(action("LayoutSplit")->text(), c.splitText);
+        EXPECT_EQ(layouts->viewer3D()->objectName(), QStringLiteral("Viewer3D"));
+        EXPECT_EQ(layouts->textureViewer()->objectName(), QStringLiteral("TextureViewer"));
+        layouts.reset();
+        EXPECT_EQ(storedSetting(QLatin1String(ViewersLayoutManager::kLastLayoutKey)), QString::number(c.layout));
+    }
+}
+
+// One table of commands from the split layout: what shows afterwards, the layout remembered and the stored order.
+TEST_F(PaintEditorTest, TheLayoutCommandsFollowOneStateMachine)
+{
+    makeLayouts();
+    struct Step
+    {
+        const char* command;
+        QString shown;
+        int layout;
+        QString swapped;
+    };
+    const Step steps[] = {
+        { "Layout3DOnly", "3D", 0, "" },
+        { "LayoutSwap", "2D", 1, "" },
+        { "LayoutSwap", "3D", 0, "" },
+        { "Layout2DOnly", "2D", 1, "" },
+        { "LayoutSplit", "3D 2D", 2, "" },
+        { "LayoutSwap", "2D 3D", 2, "true" },
+        { "LayoutSwap", "3D 2D", 2, "false" },
+    };
+    for (const Step& step : steps) {
+        action(step.command)->trigger();
+        EXPECT_EQ(shown(), step.shown) << step.command;
+        EXPECT_EQ(layouts->currentLayout(), step.layout) << step.command;
+        EXPECT_EQ(storedSetting(QLatin1String(ViewersLayoutManager::kSwappedKey)), step.swapped) << step.command;
+    }
+    EXPECT_EQ(action("LayoutSwap")->text(), QStringLiteral("Swap 3D/2D"));
+    EXPECT_EQ(action("LayoutSplit")->shortcut(), QKeySequence(QStringLiteral("F1")));
+    EXPECT_EQ(action("LayoutSwap")->shortcut(), QKeySequence(QStringLiteral("F4")));
+}
+
+TEST_F(PaintEditorTest, FunctionKeysChangeTheLayoutButNotDuringADrag)
+{
+    makeLayouts();
+    // Deleted by the fixture first, it leaves the window.
+    window()->setCentralWidget(splitter.get());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    QTest::keyClick(window(), Qt::Key_F2);
+    EXPECT_EQ(shown(), QStringLiteral("3D"));
+    emit core->userManipulationChanged(true);
+    QTest::keyClick(window(), Qt::Key_F1);
+    EXPECT_EQ(shown(), QStringLiteral("3D"));
+    emit core->userManipulationChanged(false);
+    QTest::keyClick(window(), Qt::Key_F1);
+    EXPECT_EQ(shown(), QStringLiteral("3D 2D"));
+}
+
+TEST_F(PaintEditorTest, VisualisationShowsTheThreeDViewAloneRenderedOnceAndEditionRestoresTheLayout)
+{
+    makeLayouts();
+    action("Layout2DOnly")->trigger();
+    gui()->switchToUIMode(K7MainWindow::VISUALISATION_MODE);
+    EXPECT_EQ(shown(), QStringLiteral("3D"));
+    EXPECT_FALSE(action("LayoutSplit")->isEnabled());
+    EXPECT_EQ(layouts->viewer3D()->displayMode(), 1) << "no computation runs: rendered once";
+    EXPECT_EQ(layouts->currentLayout(), 1);
+    gui()->switchToUIMode(K7MainWindow::EDITION_MODE);
+    EXPECT_EQ(shown(), QStringLiteral("2D"));
+    EXPECT_TRUE(action("LayoutSplit")->isEnabled());
+    EXPECT_EQ(layouts->viewer3D()->displayMode(), 0);
+}
+
+TEST_F(PaintEditorTest, TheCentralWidgetHoldsTheToolBarTheViewersAndABusyOrRoundedProgress)
+{
+    PaintEditor editor;
+    EXPECT_EQ(window()->centralWidget(), editor.mainWidget());
+    EXPECT_EQ(editor.mainWidget()->objectName(), QStringLiteral("MainWidget"));
+    EXPECT_EQ(editor.toolBar()->parentWidget(), editor.mainWidget());
+    EXPECT_EQ(editor.progressBar()->maximumHeight(), 8);
+    EXPECT_FALSE(editor.progressBar()->isTextVisible());
+
+    struct Plugin : PaintEditorPlugin
+    {
+        QLabel label { QStringLiteral("plug-in") };
+        QWidget* toolBarWidget() override { return &label; }
+    };
+    EXPECT_THROW(editor.addPlugin(PaintEditor::PluginFactory()), std::bad_function_call);
+    QLabel* label = nullptr;
+    editor.addPlugin([&label](ecs::World&) {
+        auto plugin = std::make_unique<Plugin>();
+        label = &plugin->label;
+        return plugin;
+    });
+    EXPECT_TRUE(editor.toolBar()->sectionWidgets(PaintEditorToolBar::PluginsSection).contains(label));
+
+    editor.onApplicationStarted();
+    ASSERT_NE(editor.viewerCore(), nullptr);
+    EXPECT_EQ(editor.splitter()->count(), 2);
+    EXPECT_EQ(editor.layoutManager()->selector()->objectName(), QStringLiteral("layout-selector"));
+    struct Case
+    {
+        float progress;
+        int maximum;
+        int value;
+    };
+    for (const Case& c : { Case { 0.996f, 100, 100 }, Case { 0.504f, 100, 50 }, Case { 0.f, 100, 0 } }) {
+        emit editor.viewerCore()->computationProgress(c.progress);
+        EXPECT_EQ(editor.progressBar()->maximum(), c.maximum);
+        EXPECT_EQ(editor.progressBar()->value(), c.value) << c.progress;
+    }
+    emit editor.viewerCore()->computationProgress(-1.f);
+    EXPECT_EQ(editor.progressBar()->maximum(), 0) << "busy";
+}
+
+TEST_F(PaintEditorTest, TheTextureSetDockIsTitledByTheSelectionCount)
+{
+    DocumentEditor editor;
+    EXPECT_EQ(editor.textureSetSettings()->objectName(), QStringLiteral("textureSetSettings"));
+    EXPECT_EQ(editor.layersDockContent()->windowTitle(), QStringLiteral("Layers"));
+    struct Case
+    {
+        int count;
+        int page;
+        QString title;
+    };
+    for (const Case& c : { Case { 0, 0, "Texture Set Settings" }, Case { 1, 0, "Texture Set Settings" },
+             Case { 3, 1, "Texture Set Settings (3)" } }) {
+        K7AppState::MaterialHandles selection;
+        for (int i = 0; i < c.count; ++i)
+            selection.append(K7AppState::materialHandle(material));
+        editor.onSelectedMaterialsChanged(selection);
+        EXPECT_EQ(editor.textureSetSettings()->currentIndex(), c.page);
+        EXPECT_EQ(editor.textureSetSettings()->windowTitle(), c.title);
+    }
+}
+
+TEST_F(PaintEditorTest, EachStackGetsBackItsEditionTargetOrTheTopLayersFirstAction)
+{
+    DocumentEditor editor;
+    K7AppState* state = K7AppState::instance();
+    // Edited before any project: the restore waits for the state document.
+    openDocument();
+    EXPECT_TRUE(editor.isRestorePending());
+    EXPECT_EQ(DocumentEditor::defaultEditionTarget(stack), otherGroup) << "the top-most layer's first action";
+
+    ProjectSettings settings;
+    auto project = std::make_unique<K7PaintProject>(makeMemoryArchive({}), &settings);
+    editor.setStateDocument(std::make_unique<LayersStackStateDocument>(project.get()));
+    editor.restoreState(stack);
+    EXPECT_FALSE(editor.isRestorePending());
+    EXPECT_EQ(state->editionTarget(), otherGroup);
+
+    // A stored target comes back; one that is gone falls back to the default.
+    state->setEditionTarget(maskGroup);
+    editor.saveState();
+    state->setEditionTarget(group);
+    editor.restoreState(stack);
+    EXPECT_EQ(state->editionTarget(), maskGroup);
+    editor.stateDocument()->stackState(stack).setPrimitive("editionTargetUid", Primitive(uint64_t(987654)));
+    editor.restoreState(stack);
+    EXPECT_EQ(state->editionTarget(), otherGroup);
+
+    // A layer as stored target changes nothing.
+    editor.stateDocument()->stackState(stack).setPrimitive("editionTargetUid", Primitive(uint64_t(layer.uid())));
+    state->setEditionTarget(group);
+    editor.restoreState(stack);
+    EXPECT_EQ(state->editionTarget(), group);
+    editor.setStateDocument(nullptr);
+}
+
+TEST_F(PaintEditorTest, TheViewersStateIsWrittenBySavesWithoutCountingAsAChange)
+{
+    core = std::make_unique<PaintViewerCore>(world);
+    PaintEditorSettings viewers(core.get());
+    EXPECT_EQ(viewers.documentName(), QStringLiteral("Viewers state"));
+    EXPECT_EQ(viewers.isModified(), 2);
+    viewers.setHooks([](MemorySettings& state) { state.setValue(QStringLiteral("camera/fov"), 0.75); },
+        [](const MemorySettings&) {});
+
+    std::unique_ptr<AbstractArchive> archive = makeMemoryArchive({});
+    viewers.save(nullptr, archive.get());
+    ASSERT_TRUE(archive->exists(QUrl(PaintEditorSettings::Entry)));
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("state.ini"));
+    {
+        ArchiveDevice device(archive.get(), QUrl(PaintEditorSettings::Entry), QIODevice::ReadOnly);
+        ASSERT_TRUE(device.isOpen());
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(device.device()->readAll());
+    }
+    // PyQt5's data stream reads the map back.
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral(LIMNEX_TEST_DATA_DIR "/read_viewer_state.py"), copy });
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    EXPECT_EQ(reader.readAllStandardOutput().trimmed(), QByteArray(R"({"camera/fov": 0.75})"));
+
+    // Reopened from it, the viewers get the stored map; a project without the entry clears it.
+    MemorySettings restored;
+    viewers.setHooks({}, [&restored](const MemorySettings& state) { restored = state; });
+    ProjectSettings settings;
+    K7PaintProject withEntry(std::move(archive), &settings);
+    viewers.load(&withEntry);
+    EXPECT_EQ(restored.value(QStringLiteral("camera/fov")).toDouble(), 0.75);
+    EXPECT_TRUE(withEntry.documents().contains(&viewers));
+    QStringList modified;
+    withEntry.modifiedDocuments(&modified);
+    EXPECT_FALSE(modified.contains(QStringLiteral("Viewers state")));
+    K7PaintProject withoutEntry(makeMemoryArchive({}), &settings);
+    viewers.load(&withoutEntry);
+    EXPECT_TRUE(restored.allKeys().isEmpty());
+    withEntry.removeDocument(&viewers);
+    withoutEntry.removeDocument(&viewers);
+}
+
+} // namespace
+} // namespace Qvx::test
