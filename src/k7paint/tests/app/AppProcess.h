@@ -158,11 +158,15 @@ inline QString runTool(const QString& program, const QStringList& arguments)
 class DrivenApplication
 {
 public:
-    DrivenApplication(
-        const QString& program, const QStringList& arguments, const QProcessEnvironment& environment, int seconds)
+    // With `outputFile`, what the application prints goes there: a run that prints much (painting does) would
+    // otherwise block once the unread pipe is full.
+    DrivenApplication(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+        int seconds, const QString& outputFile = QString())
     {
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
+        if (!outputFile.isEmpty())
+            process.setStandardOutputFile(outputFile);
         process.start(QStringLiteral("timeout"), QStringList { QString::number(seconds), program } + arguments);
         process.waitForStarted();
     }

@@ -550,12 +550,10 @@ TEST(TavrelLimnex, RemoteScriptingAndAFolderPlugin)
 }
 
 // A project made on the command line from a mesh is the one scripts see over the loopback server: its document
-// structure, asked as JSON text, is the tree a new project of the cube's two materials holds (python3 compares).
-// Disabled until the paint editor is part of the application: when a project opens it makes the project's paint
-// document, installs its root as the application state's document and makes a texture set per mesh material.
-// Until then the application state holds no document and the answer is "{}" (undefined). The same tree of a
-// project held as the paint editor will hold it is checked in the paint editor's project tests.
-TEST(TavrelLimnex, DISABLED_RemoteScriptingGivesTheDocumentStructureOfTheCommandLineProject)
+// structure, asked as JSON text, is the tree a new project of the cube's two materials holds (python3 compares):
+// the paint editor made the project's paint document, installed its root as the application state's document
+// and made a texture set per mesh material.
+TEST(TavrelLimnex, RemoteScriptingGivesTheDocumentStructureOfTheCommandLineProject)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X display (xvfb-run)";
