@@ -380,7 +380,9 @@ void PaintEditor::onApplicationStarted()
     d.toolEditor = std::make_unique<ToolEditor>();
     d.documentEditor = std::make_unique<DocumentEditor>();
 
+    // The core keeps its own copy of the services: the stand-in display settings go to this core only.
     PaintViewerCoreServices& services = PaintViewerCoreServices::installed();
+    const PaintViewerCoreServices installedServices = services;
     if (!services.createViewerSettings) {
         services.createViewerSettings = [] {
             registerViewerSettingsClasses();
@@ -388,6 +390,7 @@ void PaintEditor::onApplicationStarted()
         };
     }
     d.viewerCore = std::make_unique<PaintViewerCore>(d.world);
+    services = installedServices;
     connect(d.viewerCore.get(), &PaintViewerCore::computationProgress, &d,
         [&d](float progress) { d.onComputationProgress(progress); });
 
