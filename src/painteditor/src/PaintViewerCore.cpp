@@ -85,6 +85,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QGLViewer/manipulatedCameraFrame.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -1095,6 +1096,8 @@ public:
     int tabletActive = 0;
     QTimer tabletTimer;
     bool inEdition = false;
+    // Flag words of the materials mask set by callers; a uid absent here is shown.
+    QHash<quint64, int> materialsMask;
     std::shared_ptr<ViewportMeshSet> sceneData;
     std::unique_ptr<ShaderParameterInvalidation> shaderInvalidation;
     ManipulationState manipulation;
@@ -1330,6 +1333,31 @@ void PaintViewerCore::onProjectAboutToClose()
     const ecs::EditionStateChanged closed { nullptr };
     d.world.dispatcher.publish(closed);
     d.shaderInvalidation.reset();
+    d.materialsMask.clear();
+}
+
+int PaintViewerCore::materialMaskFlags(quint64 materialUid) const
+{
+    int flags = impl_->materialsMask.value(materialUid, kMaskShown) & ~kMaskEdited;
+    const Object edited = K7AppState::instance()->editedMaterial();
+    if (edited.isValid() && MaterialPresenter(edited).sceneMaterialUid() == materialUid)
+        flags |= kMaskEdited;
+    return flags;
+}
+
+void PaintViewerCore::setMaterialMaskFlag(quint64 materialUid, int flag, bool on)
+{
+    setMaterialsMaskFlag({ materialUid }, flag, on);
+}
+
+void PaintViewerCore::setMaterialsMaskFlag(const QList<quint64>& materialUids, int flag, bool on)
+{
+    for (quint64 uid : materialUids) {
+        int& flags = impl_->materialsMask.insert(uid, impl_->materialsMask.value(uid, kMaskShown)).value();
+        flags = (on ? flags | flag : flags & ~flag) & ~kMaskEdited;
+    }
+    emit materialsMaskUpdated();
+    updateViewers();
 }
 
 void PaintViewerCore::onStacksChanged(const QList<Object>& stacks)

@@ -193,6 +193,18 @@ public:
     bool isSvtResetPending() const;
     bool isSvtCommitPending() const;
 
+    // The viewport's materials mask: a flags word per texture set, keyed by its scene material uid. 0x80 shows
+    // the texture set in the viewport (every texture set starts shown), 0x40 marks the edited one and follows
+    // the application state's edited stack. Not document data: no undo, not saved, forgotten when the project
+    // closes.
+    static constexpr int kMaskShown = 0x80;
+    static constexpr int kMaskEdited = 0x40;
+    int materialMaskFlags(quint64 materialUid) const;
+    // Set (`on`) or clear the bits, then one materialsMaskUpdated() and a redraw. The edited bit is the core's
+    // own: it is not taken from callers.
+    void setMaterialMaskFlag(quint64 materialUid, int flag, bool on);
+    void setMaterialsMaskFlag(const QList<quint64>& materialUids, int flag, bool on);
+
 public slots:
     void displayNextChannel();
     void displayPreviousChannel();

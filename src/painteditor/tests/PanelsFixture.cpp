@@ -4,10 +4,14 @@
 #include "data/src/Primitive.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
+#include "k7applicationstate/src/K7GuiApplication.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/DefaultToolResources.h"
 
+#include <QAction>
 #include <QDir>
+#include <QDockWidget>
+#include <QMenu>
 #include <QSettings>
 #include <QTest>
 
@@ -99,6 +103,30 @@ void PanelsFixture::showWindow()
     main->activateWindow();
     QApplication::setActiveWindow(main);
     ASSERT_TRUE(QTest::qWaitForWindowActive(main, 5000));
+}
+
+QAction* PanelsFixture::undoAction() const
+{
+    for (QAction* action : gui()->menu(K7GuiApplication_::EDIT_MENU)->actions())
+        if (action->objectName() == QLatin1String("UNDO"))
+            return action;
+    return nullptr;
+}
+
+::testing::AssertionResult PanelsFixture::isDocked(
+    QWidget* content, const QString& name, const QString& title, Qt::DockWidgetArea area, int mode) const
+{
+    auto* frame = content ? qobject_cast<QDockWidget*>(content->parentWidget()) : nullptr;
+    if (!frame)
+        return ::testing::AssertionFailure() << "not in a dock";
+    const QString got = QStringLiteral("%1 \"%2\" area %3 mode %4")
+                            .arg(frame->objectName(), frame->windowTitle().trimmed())
+                            .arg(int(window()->dockWidgetArea(frame)))
+                            .arg(frame->property("mode").toInt());
+    const QString wanted = QStringLiteral("%1 \"%2\" area %3 mode %4").arg(name, title).arg(int(area)).arg(mode);
+    if (got != wanted)
+        return ::testing::AssertionFailure() << got.toStdString() << " instead of " << wanted.toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace Qvx::test

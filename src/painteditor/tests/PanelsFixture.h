@@ -10,6 +10,8 @@
 #include "k7settings/src/ShortcutSettings.h"
 
 #include <QTemporaryDir>
+
+class QAction;
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -27,6 +29,11 @@ protected:
     void openDocument();
     // Shows the main window and waits until it is active, so that its shortcuts answer keys.
     void showWindow();
+    // The Edit menu's "UNDO" action; null when the menu has none.
+    QAction* undoAction() const;
+    // The content sits in a dock of the main window with that name, title, area and "mode" mask.
+    ::testing::AssertionResult isDocked(
+        QWidget* content, const QString& name, const QString& title, Qt::DockWidgetArea area, int mode) const;
 
     std::unique_ptr<ShortcutSettings_> shortcuts;
     std::unique_ptr<DataContext> context;

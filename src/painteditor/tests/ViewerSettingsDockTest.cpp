@@ -122,17 +122,10 @@ protected:
 
 TEST_F(ViewerSettingsDock, DocksAtTheBottomWithTheShaderPanelAtTheRight)
 {
-    auto* frame = qobject_cast<QDockWidget*>(dock->parentWidget());
-    ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->objectName(), QStringLiteral("displaySettings"));
-    EXPECT_EQ(frame->windowTitle().trimmed(), QStringLiteral("Display Settings"));
-    EXPECT_EQ(window()->dockWidgetArea(frame), Qt::BottomDockWidgetArea);
-    EXPECT_EQ(frame->property("mode").toInt(), 3);
-    auto* shaderFrame = qobject_cast<QDockWidget*>(shaderView->parentWidget());
-    ASSERT_NE(shaderFrame, nullptr);
-    EXPECT_EQ(shaderFrame->objectName(), QStringLiteral("ShaderSettings"));
-    EXPECT_EQ(shaderFrame->windowTitle().trimmed(), QStringLiteral("Shader settings"));
-    EXPECT_EQ(window()->dockWidgetArea(shaderFrame), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(isDocked(dock, QStringLiteral("displaySettings"), QStringLiteral("Display Settings"),
+        Qt::BottomDockWidgetArea, 3));
+    EXPECT_TRUE(isDocked(shaderView, QStringLiteral("ShaderSettings"), QStringLiteral("Shader settings"),
+        Qt::RightDockWidgetArea, 3));
     EXPECT_EQ(shaderView->shaderController, dock->shaderController());
 
     EXPECT_EQ(child<ComboBox>("shadowmode")->count(), 3);
@@ -250,10 +243,7 @@ TEST_F(ViewerSettingsDock, EditUndoPutsARemovedInstanceBack)
     EXPECT_EQ(MaterialPresenter(material).shaderId(), 0u);
     EXPECT_EQ(dock->shaderController()->undoStack(), dock->shaderUndoStack(0));
 
-    QAction* undo = nullptr;
-    for (QAction* action : gui()->menu(K7GuiApplication_::EDIT_MENU)->actions())
-        if (action->objectName() == QLatin1String("UNDO"))
-            undo = action;
+    QAction* undo = undoAction();
     ASSERT_NE(undo, nullptr);
     EXPECT_EQ(undo->text(), QStringLiteral("Undo Remove shader instance"));
     undo->trigger();
