@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Maps, SceneMaterialImportTable,
         return std::string(info.param.maps.name) + info.param.factors.name;
     });
 
-TEST_F(SceneMaterialImportTest, OnlyGltfOriginsOfAnyCaseAreRead)
+TEST_F(SceneMaterialImportTest, OnlyGltfOriginsOfAnyCaseAndTheTextureSetsOwnMaterialAreRead)
 {
     writeGltf("mesh.gltf", { "base", QImage::Format_RGB888, -1, false, "base.png" }, true);
     loadScene("mesh.gltf", "mesh.glb");
@@ -324,6 +324,11 @@ TEST_F(SceneMaterialImportTest, OnlyGltfOriginsOfAnyCaseAreRead)
 
     ASSERT_TRUE(QFile::copy(dir.filePath("mesh.gltf"), dir.filePath("MESH.GLTF")));
     loadScene("MESH.GLTF");
+    // A texture set of another scene material gets nothing.
+    textureSet.setPrimitive("sceneMaterialUID", Primitive(uint64_t(kUid + 1)));
+    importSceneMaterialLayers(textureSet, scene.get(), project.get());
+    EXPECT_EQ(labels(), QStringList { "Layer 1" });
+    textureSet.setPrimitive("sceneMaterialUID", Primitive(uint64_t(kUid)));
     importSceneMaterialLayers(textureSet, scene.get(), project.get());
     EXPECT_EQ(labels(), (QStringList { "Imported textures", "Multiply factors", "Layer 1" }));
 }
