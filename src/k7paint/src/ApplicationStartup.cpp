@@ -52,6 +52,7 @@
 #include "painteditor/src/DefaultToolResources.h"
 #include "painteditor/src/EditorPreviews.h"
 #include "painteditor/src/PaintEditor.h"
+#include "painteditor/src/TextureSetsView.h"
 #include "paintengine/src/core/EngineConfiguration.h"
 #include "platform/src/BuildInfo.h"
 #include "previewengines/src/DataSourceUniform.h"
@@ -581,6 +582,7 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         return { resetting(resourcesWatcher), {} };
     case I::PaintEditor:
         // The central widget of the main window; its panels and viewers are made when the application starts.
+        installTextureSetListPanel();
         paintEditor = std::make_unique<PaintEditor>();
         return { resetting(paintEditor), {} };
     case I::MeshImport:

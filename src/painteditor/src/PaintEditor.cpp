@@ -23,6 +23,7 @@
 #include "data/src/Primitive.h"
 #include "painteditor/src/GraphicsScene.h"
 #include "painteditor/src/LayersStackStateDocument.h"
+#include "painteditor/src/SceneMaterialImport.h"
 #include "painteditor/src/PaintDocument.h"
 #include "painteditor/src/PaintEditorSettings.h"
 #include "painteditor/src/PaintEditorToolBar.h"
@@ -198,12 +199,16 @@ public:
         Object root = paintDocument->dataContext()->root();
         if (root.isNull())
             return;
+        K7PaintProject* project = K7CoreApplication_::instance()->project();
         if (root.arraySize("materials") == 0) {
             const QMap<uint64_t, QString> names = meshScene->materialNames();
-            for (auto it = names.begin(); it != names.end(); ++it)
-                root.appendObject("materials", paintDocument->createMaterialFromDefault(it.key(), it.value().toUtf8()));
+            for (auto it = names.begin(); it != names.end(); ++it) {
+                const Object textureSet = paintDocument->createMaterialFromDefault(it.key(), it.value().toUtf8());
+                root.appendObject("materials", textureSet);
+                // A glTF material's own maps and factors become the new texture set's first layers.
+                importSceneMaterialLayers(textureSet, meshScene, project);
+            }
         }
-        K7PaintProject* project = K7CoreApplication_::instance()->project();
         core->onProjectOpened(project ? project->archive() : nullptr, meshScene, root);
         needsSetUp = false;
         if (layoutManager)

@@ -10,8 +10,10 @@
 #include "k7widgets/src/ListView.h"
 #include "k7widgets/src/Style.h"
 #include "log/src/LogManager.h"
+#include "painteditor/src/PaintEditor.h"
 #include "painteditor/src/PaintEditorConstants.h"
 #include "painteditor/src/PaintViewerCore.h"
+#include "painteditor/src/TextureSetsController.h"
 #include "painteditor/src/TextureSetsViewImpl.h"
 #include "resources/src/ResourceLockGuard.h"
 #include "resources/src/ResourceScene.h"
@@ -597,6 +599,14 @@ TextureSetsView* createTextureSetsView(PaintViewerCore* core)
     auto* view = new TextureSetsView(core);
     view->setEnabled(false);
     return view;
+}
+
+void installTextureSetListPanel()
+{
+    PaintEditorPanels& panels = PaintEditorPanels::installed();
+    panels.createTextureSetList = [](PaintViewerCore* core) -> QWidget* { return createTextureSetsView(core); };
+    panels.createTextureSetController
+        = [](QWidget*) -> QObject* { return new TextureSetsController(K7AppState::instance()->undoStack()); };
 }
 
 } // namespace Qvx

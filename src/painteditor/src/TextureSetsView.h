@@ -65,5 +65,8 @@ private:
 // The dock the paint editor makes at start-up with its viewer core; it connects the dock to its texture-set
 // controller by slot names and hands it the document on project open.
 TextureSetsView* createTextureSetsView(PaintViewerCore* core);
+// Installs that dock and its TextureSetsController (on the application state's undo stack) as the paint
+// editor's texture-set list; start-up calls it before it makes the paint editor.
+void installTextureSetListPanel();
 
 } // namespace Qvx
