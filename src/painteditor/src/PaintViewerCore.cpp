@@ -35,8 +35,10 @@
 #include "paintedition/src/StrokeEditionDelegate.h"
 #include "paintedition/src/StrokeModifier.h"
 #include "painteditor/src/CameraDataSynchronizer.h"
+#include "painteditor/src/CameraOptions.h"
 #include "painteditor/src/CameraShortcutsManager.h"
 #include "painteditor/src/CloneSourcePicker.h"
+#include "painteditor/src/CloneToolPreview.h"
 #include "painteditor/src/CursorManager.h"
 #include "painteditor/src/EngineComputingLocker.h"
 #include "painteditor/src/EngineStatusMonitor.h"
@@ -57,12 +59,14 @@
 #include "painteditor/src/ResourceShaderFetcherImpl.h"
 #include "painteditor/src/SelectionEditor.h"
 #include "painteditor/src/ShaderParameterInvalidation.h"
+#include "painteditor/src/SkyBoxManipulator.h"
 #include "painteditor/src/SnapCamera.h"
 #include "painteditor/src/StandardDropFilters.h"
 #include "painteditor/src/ToolModifier.h"
 #include "painteditor/src/ViewerActions.h"
 #include "painteditor/src/ViewerCameras.h"
 #include "painteditor/src/ViewerFrameRenderer.h"
+#include "painteditor/src/ViewerPickers.h"
 #include "painteditor/src/ViewerSettings.h"
 #include "painteditor/src/ViewerSettingsFactory.h"
 #include "painteditor/src/ViewerSvtVisibility.h"
@@ -194,6 +198,9 @@ PaintViewerCoreServices& PaintViewerCoreServices::installed()
                 return nullptr;
             return std::make_unique<CameraDataSynchronizer>(viewer->camera(), viewer->core()->world(), document);
         };
+        made.createPickers = [](ecs::World& world) -> std::unique_ptr<IViewerPickers> {
+            return std::make_unique<ViewerPickers>(world);
+        };
         return made;
     }();
     return services;
@@ -218,7 +225,23 @@ public:
     {
         registerViewerBindings();
         if (services.createPickers)
-            pickers = services.createPickers();
+            pickers = services.createPickers(world);
+        if (pickers) {
+            pickers->setPickingChangedHandler([this] {
+                core->updateCursors();
+                core->updateViewers();
+            });
+            pickers->setToolType(kToolTypeNone);
+            pickers->setDocumentAvailable(false);
+        }
+        // The camera module's document, when it is installed before the core: the projection follows its
+        // selected camera.
+        cameraOptions
+            = std::make_unique<CameraOptions>(CameraOptions::ConstrainedRotation, ICameraDocument::installed());
+        connect(cameraOptions.get(), &CameraOptions::modeChanged, owner,
+            [owner](CameraOptions::Mode mode) { owner->onCameraModeChanged(int(mode)); });
+        clonePreview = std::make_unique<CloneToolPreview>(world);
+        clonePreview->setVisible(false);
         connect(&manipulation, &ManipulationState::manipulationChanged, this, &Impl_::onManipulationChanged);
         connect(strokeModifier.get(), &StrokeModifier::updatePaintable, owner, &PaintViewerCore::updatePaintableState);
         connect(strokeModifier.get(), &StrokeModifier::updateViewers, owner, &PaintViewerCore::updateViewers);
@@ -283,6 +306,12 @@ public:
         if (scene) {
             connect(scene.get(), &GraphicsScene::customTexturesChanged, owner, &PaintViewerCore::updateViewers);
             svt.setPool(scene->svtPool());
+            skyBoxManipulator
+                = std::make_unique<SkyBoxManipulator>(viewerSettings, viewerSettingsNotifier.data(), scene->skyBox());
+            connect(skyBoxManipulator.get(), &SkyBoxManipulator::skyboxLightingDataChanged, this, [this] {
+                for (PaintViewer* viewer : liveViewers())
+                    viewer->invalidateShadows();
+            });
         }
         setUpActions();
         connect(&animationTimer, &QTimer::timeout, this, &Impl_::animationTick);
@@ -299,6 +328,11 @@ public:
         if (shaderFetcher && K7AppState::instance()->resourceShaderFetcher() == shaderFetcher.get())
             K7AppState::instance()->setResourceShaderFetcher(nullptr);
         releaseEngineIntegration();
+        // Before the scene whose sky box it drives; the pickers and the marker leave the world with their GL state.
+        skyBoxManipulator.reset();
+        pickers.reset();
+        clonePreview.reset();
+        cameraOptions.reset();
         shaderInvalidation.reset();
         // The synchroniser detaches the scene from the mesh set as it goes: before the set.
         synchronizer.reset();
@@ -661,6 +695,10 @@ public:
             return;
         }
         event->accept();
+        if (skyBoxManipulator && skyBoxManipulator->onMousePress(event, heldKey, core->currentDisplayMode())) {
+            manipulation.setState(viewer, PaintViewer::EnvironmentRotation);
+            return;
+        }
         const MeshHit hit = core->pickAt(viewer, event->pos(), false);
         if (matches("MATERIAL_SELECTION", event) && !viewer->isTextureView()) {
             if (hit.valid) {
@@ -697,6 +735,11 @@ public:
         case PaintViewer::ToolAdjustment:
             toolModifier.mouseMove(event);
             viewer->requestInterfaceUpdate();
+            break;
+        case PaintViewer::EnvironmentRotation:
+            if (skyBoxManipulator)
+                skyBoxManipulator->onMouseMove(event->localPos());
+            viewer->updateWholeView();
             break;
         case PaintViewer::GizmoManipulation:
             interactive->mouseMoveEvent(viewer->viewerKind(), event);
@@ -875,6 +918,35 @@ public:
                 || kind == PaintViewer::NoManipulation);
     }
 
+    // The pickers and the clone marker in a viewer's frame.
+
+    void framePickers(PaintViewer* viewer, const QPoint& cursor, bool inside)
+    {
+        if (!pickers)
+            return;
+        // The mesh is only picked while a picker reads it.
+        const bool picking = pickers->isMaterialPickArmed() || pickers->isColorPickerActive();
+        const MeshHit hit = inside && picking ? core->pickMesh(viewer, cursor, false) : MeshHit();
+        OpenGlManager::runWithContextData(
+            [&](OglUtils::OglContextData& context) { pickers->onFrame(context, hit, cursor, inside, scene.get()); });
+    }
+
+    // The marker shows the source that matches the cursor while the clone tool's footprint shows.
+    void frameCloneMarker(PaintViewer* viewer, const QPoint& cursor, bool footprintShown)
+    {
+        if (!clonePreview)
+            return;
+        const auto* clone = dynamic_cast<const CloneSourcePicker*>(
+            footprintShown && toolType == ToolPresenter::Clone ? clickState(viewer) : nullptr);
+        const bool visible = clone && clone->hasSource();
+        clonePreview->setVisible(visible);
+        if (!visible || !scene)
+            return;
+        const ViewPoint source = clone->sourceAt(QPointF(cursor), isAligned());
+        clonePreview->update(viewer->frameRenderer().sceneEntity().ref(), viewer->isTextureView(), editedTool,
+            { source.x(), source.y() });
+    }
+
     // The edit context.
 
     void onManipulationChanged()
@@ -897,6 +969,8 @@ public:
         toolType = ToolPresenter(tool).toolType();
         if (lazyModifier)
             lazyModifier->setToolType(toolType);
+        if (pickers)
+            pickers->setToolType(toolType);
         if (tool.isValid()) {
             toolWatcher = std::make_unique<ObjectWatcher>(tool, true);
             connect(toolWatcher.get(), &ObjectWatcher::dataChanged, this, [this] { onToolChanged(); });
@@ -1106,6 +1180,9 @@ public:
     std::shared_ptr<StrokeBindings> strokeBindings;
     std::unique_ptr<StrokeModifier> strokeModifier;
     std::unique_ptr<IViewerPickers> pickers;
+    std::unique_ptr<CameraOptions> cameraOptions;
+    std::unique_ptr<CloneToolPreview> clonePreview;
+    std::unique_ptr<SkyBoxManipulator> skyBoxManipulator;
     std::map<PaintViewer*, std::unique_ptr<IViewerClickState>> clickStates;
     std::weak_ptr<GeometryDecalEditionDelegate> decalDelegate;
     QPointer<PaintViewer> decalViewer;
@@ -1165,7 +1242,9 @@ PaintViewer* PaintViewerCore::createViewer(bool textureView)
     impl_->cameraShortcuts.applyMouseBindings(viewer, QStringLiteral("ALL_MOUSE_BINDINGS"));
 
     qglviewer::ManipulatedCameraFrame* frame = viewer->camera()->frame();
-    ViewerCameras::applyCameraMode(*viewer, textureView, impl_->services.cameraMode ? impl_->services.cameraMode() : 1);
+    // The camera options' mode unless another source of it is installed.
+    ViewerCameras::applyCameraMode(*viewer, textureView,
+        impl_->services.cameraMode ? impl_->services.cameraMode() : int(impl_->cameraOptions->mode()));
     applyCameraSettings(viewer);
     viewer->addActions(impl_->actions->viewerActions());
     viewer->clearShortcuts();
@@ -1289,6 +1368,8 @@ void PaintViewerCore::onProjectOpened(AbstractArchive* archive, ResourceScene* m
     d.inEdition = true;
     d.actions->setDisplayActionsEnabled(true);
     d.actions->action(ViewerActions::ExportAllChannels)->setEnabled(state->hasDocument());
+    if (d.pickers)
+        d.pickers->setDocumentAvailable(state->hasDocument());
     for (PaintViewer* viewer : d.liveViewers())
         viewer->attachProjectCamera();
     emit editionStateChanged(true);
@@ -1315,6 +1396,8 @@ void PaintViewerCore::onProjectAboutToClose()
     d.inEdition = false;
     d.actions->setDisplayActionsEnabled(false);
     d.actions->action(ViewerActions::ExportAllChannels)->setEnabled(K7AppState::instance()->hasDocument());
+    if (d.pickers)
+        d.pickers->setDocumentAvailable(false);
     emit editionStateChanged(false);
     d.manipulation.reset();
     d.layerStateWatcher.reset();
@@ -1474,6 +1557,9 @@ void PaintViewerCore::prepareViewerFrame(PaintViewer* viewer)
     event.camera = viewer->frameRenderer().interfaceEntity().ref();
     d.world.dispatcher.publish(event);
 
+    d.framePickers(viewer, cursor, inside);
+    d.frameCloneMarker(viewer, cursor, show);
+
     const int layerBits = show ? (viewer->isTextureView() ? 8 : 4) : 0;
     if (d.lazyModifier) {
         d.lazyModifier->setCursorPosition(cursor);
@@ -1600,6 +1686,26 @@ void PaintViewerCore::updateCursors()
         d.cursorManager.restoreOverrideCursor();
     for (PaintViewer* viewer : d.liveViewers())
         d.cursorManager.setWidgetCursor(viewer, d.viewerCursor(viewer));
+}
+
+CameraOptions& PaintViewerCore::cameraOptions() const
+{
+    return *impl_->cameraOptions;
+}
+
+CloneToolPreview& PaintViewerCore::cloneToolPreview() const
+{
+    return *impl_->clonePreview;
+}
+
+SkyBoxManipulator* PaintViewerCore::skyBoxManipulator() const
+{
+    return impl_->skyBoxManipulator.get();
+}
+
+IViewerPickers* PaintViewerCore::pickers() const
+{
+    return impl_->pickers.get();
 }
 
 std::unique_ptr<ICameraDataSynchronizer> PaintViewerCore::createCameraSynchronizer(PaintViewer* viewer)

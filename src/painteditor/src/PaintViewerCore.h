@@ -41,6 +41,9 @@ namespace Qvx {
 
 class AbstractArchive;
 class AbstractResource;
+class CameraOptions;
+class CloneToolPreview;
+class SkyBoxManipulator;
 class EngineIntegration;
 class MemorySettings;
 class ViewerActions;
@@ -113,6 +116,14 @@ public:
     static void paintQuickMaskLabel(QImage& image, const QString& label, int pixelRatio);
     void updateCursors();
     std::unique_ptr<ICameraDataSynchronizer> createCameraSynchronizer(PaintViewer* viewer);
+
+    // The 3D view's camera options (made with constrained rotation; their widget goes into the tool bar), the
+    // clone source marker, the environment drag (null without a graphics scene) and the pickers (null until
+    // their factory is installed).
+    CameraOptions& cameraOptions() const;
+    CloneToolPreview& cloneToolPreview() const;
+    SkyBoxManipulator* skyBoxManipulator() const;
+    IViewerPickers* pickers() const;
     // The box the 3D views fit: the cube of half-size 10 about the origin grown by the world box of every
     // enabled renderable that answers one.
     static Eigen::AlignedBox3f sceneBounds(ecs::World& world);

@@ -14,14 +14,23 @@
 #include <memory>
 
 class QKeyEvent;
+class QPoint;
 
 namespace Qvx {
 
+class GraphicsScene;
 class ICameraDataSynchronizer;
 class ISceneViewerSettings;
 class IViewerDropFilters;
 class PaintViewer;
 class ResourceShaderFetcher;
+struct MeshHit;
+namespace OglUtils {
+class OglContextData;
+}
+namespace ecs {
+struct World;
+}
 
 // The viewer settings the core owns: the display mode, the records of the three modes, and a signal
 // settingsChanged() on the object (the core listens when the object has one).
@@ -58,6 +67,16 @@ public:
     virtual void markColorPickPending() = 0;
     // Escape cancels an active pick.
     virtual void colorPickerKey(const QKeyEvent* event) = 0;
+    // Once per drawn frame of a viewer, its GL context current: the mesh under the cursor (widget pixels), or
+    // `inside` false when the cursor is outside the viewer.
+    virtual void onFrame(
+        OglUtils::OglContextData& context, const MeshHit& hit, const QPoint& cursor, bool inside, GraphicsScene* scene)
+        = 0;
+    // The material picker is offered for a paint tool (type 1) with a document.
+    virtual void setToolType(int toolType) = 0;
+    virtual void setDocumentAvailable(bool available) = 0;
+    // Called whenever either picker starts or ends picking: the viewers' cursors follow.
+    virtual void setPickingChangedHandler(std::function<void()> handler) = 0;
 };
 
 struct PaintViewerCoreServices
@@ -68,7 +87,8 @@ struct PaintViewerCoreServices
     // The general setting "Only display the selected material when painting".
     std::function<bool()> onlySelectedMaterialWhenPainting;
     std::function<std::unique_ptr<IViewerClickState>(PaintViewer*)> createClickState;
-    std::function<std::unique_ptr<IViewerPickers>()> createPickers;
+    // Made on the core's world, which the material picker's preview sphere is drawn in.
+    std::function<std::unique_ptr<IViewerPickers>(ecs::World&)> createPickers;
     // The general settings' camera sensitivities, signed as the frames take them: rotation, zoom, wheel.
     std::function<std::array<double, 3>()> cameraSensitivities;
     // The camera rotation mode (0 free, 1 constrained).

@@ -69,6 +69,8 @@ public:
     }
 
     bool isValid() const { return valid_; }
+    // Makes the frame's context current again (after work in another context).
+    bool makeCurrent() { return gl_.makeCurrent(); }
     QString error() const { return gl_.error(); }
     ecs::EntityRef camera() const { return camera_->ref(); }
     ecs::Camera& cameraComponent() { return world.registry.get<ecs::Camera>(camera_->entity()); }

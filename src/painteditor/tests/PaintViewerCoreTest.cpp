@@ -12,30 +12,40 @@
 #include "data/src/DataContext.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/src/PaintToolDefaults.h"
+#include "datautils/src/ToolPresenter.h"
 #include "engineintegration/src/EngineIntegration.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
+#include "k7applicationstate/src/K7Event.h"
 #include "k7paint/src/MeshImport.h"
 #include "k7paint/src/SceneDoc.h"
 #include "k7paint/tests/CubeObjFixture.h"
 #include "k7settings/src/DefaultShortcuts.h"
 #include "k7settings/src/ShortcutSettings.h"
+#include "k7widgets/src/ToolButtonMenu.h"
 #include "log/tests/RecordingDelegate.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "oglutils/src/QGLManager_.h"
 #include "oglutils/src/ScreenQuad.h"
 #include "paintdata/src/PaintDataRegistration.h"
+#include "painteditor/src/CameraOptions.h"
+#include "painteditor/src/CloneToolPreview.h"
+#include "painteditor/src/GraphicsScene.h"
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/ICameraDataSynchronizer.h"
 #include "painteditor/src/ManipulationState.h"
+#include "painteditor/src/MaterialPicker.h"
 #include "painteditor/src/PaintDocument.h"
 #include "painteditor/src/PaintViewer.h"
+#include "painteditor/src/SkyBoxManipulator.h"
 #include "painteditor/src/ViewerFrameRenderer.h"
+#include "painteditor/src/ViewerPickers.h"
 #include "painteditor/src/ViewerSettingsDefaults.h"
 #include "renderer/src/Handle.h"
 #include "renderer/src/Mask.h"
 #include "renderer/src/Renderable.h"
+#include "renderer/src/SkyBox.h"
 #include "renderer/src/Transform.h"
 #include "renderer/src/World.h"
 #include "resources/src/ResourceScene.h"
@@ -43,6 +53,7 @@
 #include "resources/src/ResourcesManager.h"
 #include "shaders/src/ShaderResources.h"
 
+#include <QAction>
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
@@ -837,5 +848,160 @@ TEST(PaintViewerSceneBounds, TheStartCubeGrowsByTheEnabledRenderablesWorldBoxes)
     EXPECT_NEAR(box.max().x(), 101.f, 1e-4f);
 }
 
+// A panel's colour request over an opened project: the next press in the 3D view is the picker's (no camera
+// move, no stroke), and the frame after it answers with the texture set under the cursor and its coordinates.
+TEST_F(PaintViewerCoreTest, AColourRequestTakesTheNextPressAndItsFrameAnswersWithTheTextureSetThere)
+{
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    core->onProjectOpened(nullptr, scene, document);
+    frameOf(view3D);
+
+    struct Answer
+    {
+        bool valid;
+        float u;
+        float v;
+        Object picked;
+    };
+    std::vector<Answer> answers;
+    QObject::connect(K7AppState::instance(), &K7AppState::eventPosted, [&answers](const K7Event* event) {
+        if (typeid(*event) != typeid(ColorPickedEvent))
+            return;
+        const auto* e = static_cast<const ColorPickedEvent*>(event);
+        answers.push_back({ e->valid, e->u, e->v, e->picked });
+    });
+    const PickColorEvent request;
+    K7AppState::instance()->postEvent(&request);
+    ASSERT_TRUE(core->pickers()->isColorPickerActive());
+
+    const QPoint centre = view3D->rect().center();
+    QCursor::setPos(view3D->mapToGlobal(centre));
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::NoManipulation) << "the press is the picker's";
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.empty(); }, 5000));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].valid) << "the cube lies under the centre";
+    EXPECT_GE(answers[0].u, 0.f);
+    EXPECT_LT(answers[0].u, 1.f);
+    EXPECT_GE(answers[0].v, 0.f);
+    EXPECT_LT(answers[0].v, 1.f);
+    EXPECT_TRUE(answers[0].picked.isValid()) << "the texture set of the picked face";
+    EXPECT_FALSE(core->pickers()->isColorPickerActive());
+}
+
+// The clone tool over an opened project: the first press sets the source, and from then on each frame with the
+// footprint shows the marker where the source lies; another tool hides it.
+TEST_F(PaintViewerCoreTest, TheCloneMarkerShowsTheSourceOnceOneIsSet)
+{
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    core->onProjectOpened(nullptr, scene, document);
+    frameOf(view3D);
+    K7AppState* state = K7AppState::instance();
+    Object clone = paint->dataContext()->createObject("DataActionClone");
+    initializePaintAction(clone);
+    state->setEditionTarget(firstActionGroup(document));
+    state->setEditedAction(clone);
+    ASSERT_EQ(core->editedToolType(), int(ToolPresenter::Clone));
+    ASSERT_TRUE(core->isPaintable(2));
+
+    const QPoint centre = view3D->rect().center();
+    QCursor::setPos(view3D->mapToGlobal(centre));
+    frameOf(view3D);
+    EXPECT_FALSE(core->cloneToolPreview().isVisible()) << "no source yet";
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::NoManipulation) << "the press set the source";
+    frameOf(view3D);
+    EXPECT_TRUE(core->cloneToolPreview().isVisible());
+
+    // Another tool hides it.
+    Object paintTool = paint->dataContext()->createObject("DataActionPaint");
+    initializePaintAction(paintTool);
+    state->setEditedAction(paintTool);
+    frameOf(view3D);
+    EXPECT_FALSE(core->cloneToolPreview().isVisible());
+}
+
+// The settings object of the display-settings panel as far as its notification goes.
+class SettingsNotifier : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void settingsChanged();
+};
+
+TEST_F(PaintViewerCoreTest, TheCoreOwnsTheViewportToolsAndConnectsThem)
+{
+    registerViewerSettingsClasses();
+    DataContext context;
+    auto settings = std::make_shared<FakeViewerSettings>();
+    settings->data = context.createObject("SettingsMaterial");
+    SettingsNotifier notifier;
+    PaintViewerCoreServices& services = PaintViewerCoreServices::installed();
+    const PaintViewerCoreServices saved = services;
+    services.createViewerSettings = [&] { return ViewerSettingsHandle { settings, &notifier }; };
+    core.reset();
+    core = std::make_unique<PaintViewerCore>(world);
+    services = saved;
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+
+    // Camera options: constrained rotation at first, for the 3D view only; picking "Free rotation" frees it.
+    EXPECT_EQ(core->cameraOptions().mode(), 1u);
+    EXPECT_TRUE(view3D->camera()->frame()->rotatesAroundUpVector());
+    EXPECT_FALSE(view2D->camera()->frame()->rotatesAroundUpVector());
+    auto* modes = core->cameraOptions().widget()->findChild<ToolButtonMenu*>(QStringLiteral("camera-mode-selector"));
+    ASSERT_NE(modes, nullptr);
+    ASSERT_TRUE(modes->selectActionByData(0u));
+    EXPECT_FALSE(view3D->camera()->frame()->rotatesAroundUpVector());
+    EXPECT_FALSE(view2D->camera()->frame()->rotatesAroundUpVector());
+    PaintViewer* later = core->createViewer(false);
+    EXPECT_FALSE(later->camera()->frame()->rotatesAroundUpVector()) << "a new viewer takes the current mode";
+    delete later;
+
+    // The pickers, made by the core's own services: offered only for a paint tool with a document.
+    auto* pickers = dynamic_cast<ViewerPickers*>(core->pickers());
+    ASSERT_NE(pickers, nullptr);
+    EXPECT_FALSE(pickers->materialPicker().action()->isEnabled());
+
+    // The environment follows the material display's settings through the core's scene.
+    ASSERT_NE(core->skyBoxManipulator(), nullptr);
+    ASSERT_NE(core->graphicsScene(), nullptr);
+    QSignalSpy lighting(core->skyBoxManipulator(), &SkyBoxManipulator::skyboxLightingDataChanged);
+    settings->data.setPrimitive("cubemapRotation", Primitive(0.5f));
+    emit notifier.settingsChanged();
+    EXPECT_FLOAT_EQ(core->graphicsScene()->skyBox().rotation(), 0.5f);
+    EXPECT_EQ(lighting.count(), 1);
+
+    // Shift + right button in the material display turns it: 40 pixels to the right are a fifth of a turn, in
+    // the settings, and the sky box follows their notification.
+    settings->mode = 2;
+    QTest::mousePress(view3D, Qt::RightButton, Qt::ShiftModifier, QPoint(50, 50));
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::EnvironmentRotation);
+    QMouseEvent move(QEvent::MouseMove, QPointF(90, 50), view3D->mapToGlobal(QPoint(90, 50)), Qt::NoButton,
+        Qt::RightButton, Qt::ShiftModifier);
+    QApplication::sendEvent(view3D, &move);
+    QTest::mouseRelease(view3D, Qt::RightButton, Qt::ShiftModifier, QPoint(90, 50));
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::NoManipulation);
+    EXPECT_NEAR(getFloatPrimitive(settings->data, "cubemapRotation"), 0.7f, 1e-5f);
+    emit notifier.settingsChanged();
+    EXPECT_NEAR(core->graphicsScene()->skyBox().rotation(), 0.7f, 1e-5f);
+    // In the mesh-map display the same press is no environment drag.
+    settings->mode = 1;
+    QTest::mousePress(view3D, Qt::RightButton, Qt::ShiftModifier, QPoint(50, 50));
+    EXPECT_NE(view3D->manipulationKind(), PaintViewer::EnvironmentRotation);
+    QTest::mouseRelease(view3D, Qt::RightButton, Qt::ShiftModifier, QPoint(50, 50));
+
+    // Without a clone source no marker shows.
+    core->updateViewers();
+    QTest::qWait(50);
+    EXPECT_FALSE(core->cloneToolPreview().isVisible());
+}
+
 } // namespace
 } // namespace Qvx::test
+
+#include "PaintViewerCoreTest.moc"

@@ -311,8 +311,8 @@ TEST_F(SceneFixture, AnImportIsNormalisedPreparedAndCachedAsAssbin)
     EXPECT_TRUE(scene->validateMeshes(&error)) << error.toStdString();
     EXPECT_NEAR(scene->boundingRadius(), 1.0f, 1e-5f);
     EXPECT_NEAR(scene->boundingBoxCenter().length(), 0.0f, 1e-5f);
-    EXPECT_NEAR(scene->preNormalizationRadius(), 1.0f, 1e-5f); // a unit half sphere: longest side 2
-    EXPECT_NEAR(scene->metaData(SceneKeys::preNormalizationCenter()).value<QVector3D>().y(), 0.5f, 1e-5f);
+    EXPECT_NEAR(scene->preNormalizationRadius(), 1.0f, 1e-5f); // a unit sphere: longest side 2
+    EXPECT_NEAR(scene->metaData(SceneKeys::preNormalizationCenter()).value<QVector3D>().length(), 0.f, 1e-5f);
     const QMap<uint64_t, QString> names = scene->materialNames();
     ASSERT_EQ(names.size(), 1);
     EXPECT_EQ(names.first(), QStringLiteral("Sphere"));
@@ -323,7 +323,7 @@ TEST_F(SceneFixture, AnImportIsNormalisedPreparedAndCachedAsAssbin)
         vertices += scene->scene()->mMeshes[m]->mNumVertices;
     }
     const unsigned meshes = scene->scene()->mNumMeshes;
-    EXPECT_EQ(faces, 7u * 24u * 2u + 24u); // quads in two triangles, the pole ring as triangles
+    EXPECT_EQ(faces, 18u * 32u * 2u + 2u * 32u); // quads in two triangles, the pole bands as triangles
     guard.unlock();
 
     const ResourceUrl cache(QStringLiteral("/scene.assbin"), scope.registry->createContext("p", folder.get()));
