@@ -68,7 +68,7 @@ struct LayerActions::Impl_
     }
     static bool hasPart(const SelectionItem& item)
     {
-        const char* member = item.stackPart == 1 ? "maskActions" : "actions";
+        const char* member = item.zone == 1 ? "maskActions" : "actions";
         return item.isValid() && item.object.findMember(member) && item.object.getObject(member).isValid();
     }
     bool canPasteInto(const SelectionItem& target, const ObjectMimeData* content) const
@@ -77,9 +77,9 @@ struct LayerActions::Impl_
             || content->items().size() != 1)
             return false;
         const SelectionItem& source = content->items().front();
-        if (!source.isValid() || source.stackPart != target.stackPart)
+        if (!source.isValid() || source.zone != target.zone)
             return false;
-        if (target.stackPart == 0
+        if (target.zone == 0
             && LayerPresenter(source.object).layerType() != LayerPresenter(target.object).layerType())
             return false;
         return hasPart(target);
@@ -125,7 +125,7 @@ LayerActions::LayerActions(LayersStackView* panel)
         if (!content || (content->flags() & ObjectMimeData::LayerPart) || !content->isUsable())
             return;
         const QVector<SelectionItem> made = impl_->panel->pasteItems(content->items());
-        impl_->panel->selectItems(made, 2);
+        impl_->panel->select(made, 2);
     });
     impl_->pasteInstance
         = make("Paste layer as instance", { QKeySequence(QStringLiteral("Ctrl+Shift+V")) }, onLayers, false, [this] {
@@ -134,11 +134,11 @@ LayerActions::LayerActions(LayersStackView* panel)
                   return;
               const SelectionItem made = impl_->panel->instantiateLayer(content->items().front());
               if (made.isValid())
-                  impl_->panel->selectItems({ made }, 2);
+                  impl_->panel->select({ made }, 2);
           });
     impl_->duplicate = make("Duplicate layer(s)", { QKeySequence(QStringLiteral("Ctrl+D")) }, onLayers, false, [this] {
         const QVector<SelectionItem> made = impl_->panel->duplicateSelection();
-        impl_->panel->selectItems(made, 2);
+        impl_->panel->select(made, 2);
     });
     impl_->remove = make("Remove layer(s)", { QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace) }, onLayers,
         false, [this] { impl_->panel->removeLayers(); });
@@ -157,7 +157,7 @@ LayerActions::LayerActions(LayersStackView* panel)
               if (!impl_->canPasteInto(only, content))
                   return;
               const SelectionItem made = impl_->panel->pasteLayerPart(only, content->items().front());
-              impl_->panel->selectItems({ made }, 2);
+              impl_->panel->select({ made }, 2);
           });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &LayerActions::onClipboardDataChanged);
     for (const auto& entry : impl_->kinds)
@@ -176,7 +176,7 @@ QList<QAction*> LayerActions::actions(int kind) const
 void LayerActions::refresh()
 {
     const std::vector<Object>& selection = impl_->panel->selectedObjects();
-    const bool onLayer = firstIsLayer(selection);
+    const bool onLayer = selectionFirstIsLayer(selection);
     for (QAction* action : { impl_->cut, impl_->copy, impl_->duplicate, impl_->remove, impl_->group })
         action->setEnabled(onLayer);
     impl_->addPresetLayer->setEnabled(false);
@@ -199,8 +199,8 @@ void LayerActions::refresh()
     impl_->pasteInstance->setEnabled(
         pasteHere && content && content->flags() == ObjectMimeData::Copied && content->items().size() == 1);
     const SelectionItem only = impl_->onlyLayer();
-    impl_->copyPart->setText(tr("Copy %1").arg(partWord(only.stackPart)));
-    impl_->pastePart->setText(tr("Paste into %1").arg(partWord(only.stackPart)));
+    impl_->copyPart->setText(tr("Copy %1").arg(partWord(only.zone)));
+    impl_->pastePart->setText(tr("Paste into %1").arg(partWord(only.zone)));
     impl_->copyPart->setEnabled(Impl_::hasPart(only));
     impl_->pastePart->setEnabled(impl_->canPasteInto(only, content));
 }

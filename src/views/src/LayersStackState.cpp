@@ -48,7 +48,7 @@ void restoreLayersState(LayersStackView* panel, const Object& state)
                 << QStringLiteral("Layers Stack state cannot be restored completely");
             continue;
         }
-        if (LayerView* row = panel->rowOf(layer))
+        if (LayerView* row = panel->layerWidget(layer))
             row->setSelectedPart(
                 entry.getPrimitive("maskSelected").boolValue() ? LayerView::MaskZone : LayerView::ContentZone);
     }

@@ -14,6 +14,7 @@
 #include "datautils/src/LayerLabels.h"
 #include "datautils/src/LayerPresenter.h"
 #include "datautils/src/MaterialStackPresenter.h"
+#include "datautils/src/StackActionsPresenter.h"
 #include "datautils/src/MeshMapReferences.h"
 #include "datautils/src/MeshMapUsage.h"
 #include "datautils/src/ObjectMemberWatcher.h"
@@ -618,7 +619,11 @@ public:
             for (QWidget* widget : widgets)
                 if (auto* row = qobject_cast<LayerView*>(widget))
                     objects.push_back(row->data());
-            setSelectedObjects(objects, 1);
+            try {
+                applySelection(objects, true);
+            } catch (const DataException& error) {
+                logCaught(kLayersStackSelectionLog, __FILE__, __LINE__, error);
+            }
             emit this->view->selectionChanged();
         });
         connect(addLayerButton, &QToolButton::clicked, layerActions->addLayerAction(), &QAction::trigger);
@@ -722,8 +727,13 @@ public:
 
     void onRowClicked() override
     {
-        if (selection.size() == 1)
-            setSelectedObjects(selection, 1);
+        if (selection.size() != 1)
+            return;
+        try {
+            applySelection(selection, true);
+        } catch (const DataException& error) {
+            logCaught(kLayersStackSelectionLog, __FILE__, __LINE__, error);
+        }
     }
 
     void setCollapsed(const QModelIndex& index, bool collapsed) override
@@ -786,7 +796,7 @@ public:
         try {
             const QVector<SelectionItem> result = dropHandler->drop(event, row, view, position, noTarget);
             if (!result.isEmpty())
-                selectItems(result, 2);
+                selectSafely(result, 2);
         } catch (const DataException& error) {
             QVX_LOG_CAUGHT(error);
         }
@@ -819,7 +829,7 @@ public:
         const auto visibleRowsAt = [this](const QPoint& at, std::vector<LayerView*>& out) {
             bool hit = false;
             for (const Object& object : selection) {
-                LayerView* row = isLayer(object) ? rowOf(object) : nullptr;
+                LayerView* row = isLayer(object) ? layerWidget(object) : nullptr;
                 if (!row || !row->isVisible())
                     continue;
                 out.push_back(row);
@@ -827,7 +837,7 @@ public:
             }
             return hit;
         };
-        if (!firstIsLayer(selection) || !visibleRowsAt(pressPosition, rows)) {
+        if (!selectionFirstIsLayer(selection) || !visibleRowsAt(pressPosition, rows)) {
             rows.clear();
             list->forEachWidget([&](QWidget* widget) {
                 auto* row = qobject_cast<LayerView*>(widget);
@@ -836,7 +846,7 @@ public:
             });
             if (rows.empty())
                 return;
-            selectItems({ SelectionItem(rows.front()->data(), rows.front()->selectedZone()) }, 2);
+            selectSafely({ SelectionItem(rows.front()->data(), rows.front()->selectedZone()) }, 2);
         }
         QRect bounds;
         for (LayerView* row : rows)
@@ -880,10 +890,10 @@ public:
             const QSignalBlocker blocker(list);
             list->setSelection(std::vector<QWidget*>());
         }
-        setSelectedObjects({}, 0);
+        applySelection({}, false);
     }
 
-    LayerView* rowOf(const Object& object) const
+    LayerView* layerWidget(const Object& object) const
     {
         const QModelIndex at = indexOfObject(object);
         return at.isValid() ? qobject_cast<LayerView*>(list->widget(at)) : nullptr;
@@ -891,86 +901,131 @@ public:
 
     int partOf(const Object& object) const
     {
-        LayerView* row = isLayer(object) ? rowOf(object) : nullptr;
+        LayerView* row = isLayer(object) ? layerWidget(object) : nullptr;
         return row ? row->selectedZone() : 0;
     }
 
-    void setSelectedObjects(const std::vector<Object>& objects, int mode)
+    void unmarkSelection()
     {
         for (Object old : selection) {
-            if (old.isNull())
+            if (!old.isValid())
                 continue;
             old.setProperty(QStringLiteral("selected"), false, false);
             if (isLayer(old))
                 old.setProperty(QStringLiteral("maskSelected"), false, false);
         }
-        selection = objects;
+    }
+
+    void markSelection()
+    {
         for (Object object : selection) {
             object.setProperty(QStringLiteral("selected"), true, false);
             if (isLayer(object))
                 object.setProperty(QStringLiteral("maskSelected"), partOf(object) == LayerView::MaskZone, false);
         }
+    }
+
+    // What a single selected layer hands to the next stroke: the first separator-derived effect of its selected
+    // zone's stack; a mask zone without a mask stack falls back to the content's.
+    Object derivedTarget(const Object& layer) const
+    {
+        const auto firstSeparatorOf = [](const Object& stack) {
+            return stack.isValid() ? StackActionsPresenter(stack).firstSeparator() : Object();
+        };
+        const auto content = [&] {
+            return layer.findMember("actions") ? firstSeparatorOf(layer.getObject("actions")) : Object();
+        };
+        switch (partOf(layer)) {
+        case LayerView::ContentZone:
+            return content();
+        case LayerView::MaskZone:
+            if (!layer.findMember("maskActions"))
+                return Object();
+            if (const Object mask = layer.getObject("maskActions"); mask.isValid())
+                return firstSeparatorOf(mask);
+            return content();
+        default:
+            return Object();
+        }
+    }
+
+    void applySelection(const std::vector<Object>& objects, bool deriveTarget)
+    {
+        unmarkSelection();
+        selection = objects;
+        markSelection();
         layerActions->refresh();
         const bool was = selectingFlag;
         selectingFlag = true;
         auto restore = qScopeGuard([this, was] { selectingFlag = was; });
         K7AppState* state = K7AppState::instance();
-        try {
-            if (selection.size() != 1) {
-                state->setEditedActionAndTarget(Object());
-                return;
-            }
-            const Object only = selection.front();
-            if (!isLayer(only)) {
-                state->setEditedActionAndTarget(only);
-                return;
-            }
-            if (mode == 1 && !isFolder(only)) {
-                const Object part = only.getObject(partOf(only) == LayerView::MaskZone ? "maskActions" : "actions");
-                if (part.isValid() && part.arraySize("items") > 0) {
-                    state->setEditedActionAndTarget(part.getObjectAt("items", 0));
-                    return;
-                }
-            }
-            state->setEditedAction(Object());
-            state->setEditionTarget(only);
-        } catch (const DataException& error) {
-            QVX_LOG_CAUGHT(error);
+        if (selection.size() != 1) {
+            state->setEditedActionAndTarget(Object());
+            return;
         }
+        const Object only = selection.front();
+        const Object candidate = isLayer(only) && deriveTarget ? derivedTarget(only) : only;
+        const EditionTargetPresenter judged(candidate);
+        if (judged.isValid() && judged.isLeafAction())
+            state->setEditedActionAndTarget(candidate);
+        else if (judged.isValid() && (judged.isActionGroup() || judged.targetKind() == EditionTargetPresenter::LayerTarget))
+            state->setEditionTarget(candidate);
+        else
+            state->setEditedActionAndTarget(Object());
     }
 
-    void applySelection(const std::vector<Object>& objects, int mode)
+    void setSelection(const std::vector<Object>& objects, bool deriveTarget)
     {
-        std::vector<QWidget*> widgets;
-        for (const Object& object : objects)
-            if (LayerView* row = rowOf(object))
-                widgets.push_back(row);
-        bool changed = false;
-        {
-            const QSignalBlocker blocker(list);
-            changed = list->setSelection(widgets);
-        }
-        setSelectedObjects(objects, mode);
-        if (changed)
+        const bool differs = objects != selection;
+        if (!objects.empty() && isLayer(objects.front())) {
+            std::vector<QWidget*> widgets;
+            for (const Object& object : objects)
+                if (LayerView* row = layerWidget(object))
+                    widgets.push_back(row);
+            bool changed = false;
+            {
+                const QSignalBlocker blocker(list);
+                changed = list->setSelection(widgets);
+            }
+            applySelection(objects, deriveTarget);
+            if (changed)
+                emit view->selectionChanged();
+        } else if (differs) {
+            {
+                const QSignalBlocker blocker(list);
+                list->setSelection(std::vector<QWidget*>());
+            }
+            applySelection(objects, deriveTarget);
             emit view->selectionChanged();
+        }
     }
 
-    void selectItems(const QVector<SelectionItem>& items, int flags)
+    void select(const QVector<SelectionItem>& items, int options)
     {
         std::vector<Object> objects;
-        if (flags & 1)
+        if (options & 1)
             objects = selection;
         for (const SelectionItem& item : items) {
+            // An invalid entry would stay selected with nothing to mark or show.
             if (!item.isValid())
                 continue;
-            if (flags & 2)
+            objects.push_back(item.object);
+            if (LayerView* row = isLayer(item.object) ? layerWidget(item.object) : nullptr)
+                row->setSelectedPart(itemZone(item));
+            if (options & 2)
                 openEnclosingFolders(item.object);
-            if (LayerView* row = isLayer(item.object) ? rowOf(item.object) : nullptr)
-                row->setSelectedPart(item.stackPart);
-            if (std::find(objects.begin(), objects.end(), item.object) == objects.end())
-                objects.push_back(item.object);
         }
-        applySelection(objects, (flags & 4) ? 0 : 1);
+        setSelection(objects, !(options & 4));
+    }
+
+    // The selection entry points reached from the event loop: a data error is logged, never thrown into Qt.
+    void selectSafely(const QVector<SelectionItem>& items, int options)
+    {
+        try {
+            select(items, options);
+        } catch (const DataException& error) {
+            logCaught(kLayersStackSelectionLog, __FILE__, __LINE__, error);
+        }
     }
 
     // Opening a folder to show a selected item is not an edit of the document's content: no undo step.
@@ -1039,17 +1094,17 @@ public:
             };
             if (target.is<PaintData::DataActionFill>()) {
                 if (LayerPresenter(layer).layerType() == LayerPresenter::Fill && firstOf(actions) == target)
-                    selectItems({ SelectionItem(layer, 0) }, 2);
+                    select({ SelectionItem(layer, 0) }, 2);
                 else
-                    selectItems({ SelectionItem(target, 0) }, 2);
+                    select({ SelectionItem(target, 0) }, 2);
             } else if (target == firstOf(actions) && target.isValid()) {
-                selectItems({ SelectionItem(layer, 0) }, 2);
+                select({ SelectionItem(layer, 0) }, 2);
             } else if (target == firstOf(mask) && target.isValid()) {
-                selectItems({ SelectionItem(layer, 1) }, 2);
+                select({ SelectionItem(layer, 1) }, 2);
             } else if (isLayer(target)) {
-                selectItems({ SelectionItem(target, 0) }, 6);
+                select({ SelectionItem(target, 0) }, 6);
             } else {
-                selectItems({ SelectionItem(target, 0) }, 2);
+                select({ SelectionItem(target, 0) }, 2);
             }
         } catch (const DataException& error) {
             QVX_LOG_CAUGHT(error);
@@ -1088,9 +1143,9 @@ LayersStackView::~LayersStackView()
     impl_->updater.reset();
 }
 
-LayerView* LayersStackView::rowOf(const Object& layer) const
+LayerView* LayersStackView::layerWidget(const Object& layer) const
 {
-    return impl_->rowOf(layer);
+    return impl_->layerWidget(layer);
 }
 
 LayersStackViewUpdater* LayersStackView::updater() const
@@ -1122,36 +1177,58 @@ const std::vector<Object>& LayersStackView::selectedObjects() const
 
 QVector<SelectionItem> LayersStackView::selectedItems() const
 {
-    QVector<SelectionItem> items;
-    for (const Object& object : impl_->selection)
-        items.push_back(SelectionItem(object, impl_->partOf(object)));
-    return items;
+    return selectionItemsOf(impl_->selection, this);
 }
 
-void LayersStackView::selectItems(const QVector<SelectionItem>& items, int flags)
+QVector<Object> LayersStackView::selectionObjects(const QVector<SelectionItem>& items)
 {
-    impl_->selectItems(items, flags);
+    QVector<Object> objects;
+    for (const SelectionItem& item : items)
+        objects.push_back(item.object);
+    return objects;
 }
 
-void LayersStackView::select(const std::vector<Object>& objects, int flags)
+void LayersStackView::select(const QVector<SelectionItem>& items, int options)
+{
+    impl_->select(items, options);
+}
+
+void LayersStackView::selectItem(const SelectionItem& item, int options)
+{
+    impl_->select({ item }, options);
+}
+
+bool LayersStackView::selectForContextMenu(const SelectionItem& item)
+{
+    if (item.object.isValid())
+        impl_->selectSafely({ item }, 2);
+    return true;
+}
+
+void LayersStackView::select(const std::vector<Object>& objects, int options)
 {
     QVector<SelectionItem> items;
     for (const Object& object : objects)
         items.push_back(SelectionItem(object, impl_->partOf(object)));
-    impl_->selectItems(items, flags);
-}
-
-void LayersStackView::applySelection(const std::vector<Object>& objects, int mode)
-{
-    impl_->applySelection(objects, mode);
+    impl_->select(items, options);
 }
 
 void LayersStackView::clearSelection()
 {
-    if (impl_->selection.empty())
-        return;
-    impl_->applySelection({}, 0);
-    emit selectionChanged();
+    impl_->setSelection({}, false);
+}
+
+int LayersStackView::selectedZone(const Object& layer) const
+{
+    return impl_->partOf(layer);
+}
+
+QVector<SelectionItem> selectionItemsOf(const std::vector<Object>& objects, const LayersStackView* panel)
+{
+    QVector<SelectionItem> items;
+    for (const Object& object : objects)
+        items.push_back(SelectionItem(object, panel->selectedZone(object)));
+    return items;
 }
 
 namespace {
@@ -1213,7 +1290,7 @@ Object LayersStackView::addLayer()
         return Object();
     const Object layer = createPaintLayer(*stack.context());
     insertNewItem(layer, Impl_::tr("Add layer"));
-    selectItems({ SelectionItem(layer, 0) }, 2);
+    select({ SelectionItem(layer, 0) }, 2);
     return layer;
 }
 
@@ -1225,7 +1302,7 @@ Object LayersStackView::addFolder(bool select)
     const Object folder = createFolder(*stack.context());
     insertNewItem(folder, Impl_::tr("Add folder"));
     if (select)
-        selectItems({ SelectionItem(folder, 0) }, 2);
+        this->select({ SelectionItem(folder, 0) }, 2);
     return folder;
 }
 
@@ -1243,7 +1320,7 @@ Object LayersStackView::addFillLayer()
     const Object layer = createFillLayer(*stack.context(), types, {});
     applyDefaultUvScale(layer);
     insertNewItem(layer, Impl_::tr("Add fill layer"));
-    selectItems({ SelectionItem(layer, 0) }, 2);
+    select({ SelectionItem(layer, 0) }, 2);
     return layer;
 }
 
@@ -1286,7 +1363,7 @@ void LayersStackView::dropResource(const AbstractResource* resource)
         const Object layer = addLayerWithResource(stack, resource);
         emit endMacro();
         if (layer.isValid())
-            selectItems({ SelectionItem(layer, 0) }, 2);
+            select({ SelectionItem(layer, 0) }, 2);
     } catch (const DataException& error) {
         QVX_LOG_CAUGHT(error);
     }
@@ -1303,7 +1380,7 @@ void LayersStackView::dropResourceWithMask(const AbstractResource* resource, Pai
             layer = addLayerAndMaskWithResource(stack, resource, color);
         }
         if (layer.isValid())
-            selectItems({ SelectionItem(layer, 0) }, 2);
+            select({ SelectionItem(layer, 0) }, 2);
     } catch (const DataException& error) {
         QVX_LOG_CAUGHT(error);
     }
@@ -1372,7 +1449,7 @@ Object LayersStackView::addLayerAndMaskWithResource(
 
 void LayersStackView::setSelectionColorTag(int tag)
 {
-    if (!firstIsLayer(impl_->selection))
+    if (!selectionFirstIsLayer(impl_->selection))
         return;
     emit startMacro(Impl_::tr("Add color to selected layer(s)"));
     setLayersColorTag(this, tag, QVector<Object>(impl_->selection.begin(), impl_->selection.end()));
@@ -1387,8 +1464,8 @@ LayersStackView::InsertionPoint LayersStackView::insertionPoint() const
         return top;
     Object reference = impl_->selection.front();
     if (ToolPresenter(reference).isValid())
-        reference = effectOwnerLayer(reference);
-    const Object stack = holdingStack(reference);
+        reference = layerOfEffect(reference);
+    const Object stack = layerListOf(reference);
     const int32_t index = indexInStack(stack, reference);
     if (index < 0)
         return top;
@@ -1398,7 +1475,7 @@ LayersStackView::InsertionPoint LayersStackView::insertionPoint() const
 LayersStackView::InsertionPoint LayersStackView::dropInsertionPoint(
     const Object& target, int position, int dropAction, const QVector<SelectionItem>& items, bool leaveFolder) const
 {
-    InsertionPoint point { holdingStack(target), 0 };
+    InsertionPoint point { layerListOf(target), 0 };
     const Object sub = isFolder(target) ? folderSubStack(target) : Object();
     const int32_t at = indexInStack(point.stack, target);
     switch (position) {
@@ -1420,10 +1497,10 @@ LayersStackView::InsertionPoint LayersStackView::dropInsertionPoint(
         }
         point.index = at;
         while (point.index == 0) {
-            const Object folder = stackOwnerLayer(point.stack);
+            const Object folder = layerOfStack(point.stack);
             if (!folder.isValid())
                 break;
-            point.stack = holdingStack(folder);
+            point.stack = layerListOf(folder);
             point.index = indexInStack(point.stack, folder);
         }
         break;
@@ -1433,7 +1510,7 @@ LayersStackView::InsertionPoint LayersStackView::dropInsertionPoint(
     if (dropAction == Qt::MoveAction && point.stack.isValid()) {
         const int32_t original = point.index;
         for (const SelectionItem& item : items)
-            if (holdingStack(item.object) == point.stack && indexInStack(point.stack, item.object) < original)
+            if (layerListOf(item.object) == point.stack && indexInStack(point.stack, item.object) < original)
                 --point.index;
     }
     return point;
@@ -1448,7 +1525,7 @@ bool LayersStackView::moveChangesOrder(const QVector<SelectionItem>& items, cons
             return false;
     int32_t i = point.index;
     for (int k = items.size() - 1; k >= 0; --k, ++i)
-        if (holdingStack(items[k].object) != point.stack || indexInStack(point.stack, items[k].object) != i)
+        if (layerListOf(items[k].object) != point.stack || indexInStack(point.stack, items[k].object) != i)
             return true;
     return false;
 }
@@ -1478,14 +1555,14 @@ QString LayersStackView::nextCopyLabel(const Object& stack, const QString& label
 
 void LayersStackView::openDestinationFolder(const Object& stack)
 {
-    const Object folder = stackOwnerLayer(stack);
+    const Object folder = layerOfStack(stack);
     if (folder.isValid())
         emit set_object_primitive_requested(folder, QStringLiteral("GUIcollapsedState"), Primitive(false));
 }
 
 void LayersStackView::groupLayers()
 {
-    if (!firstIsLayer(impl_->selection) || !data().isValid())
+    if (!selectionFirstIsLayer(impl_->selection) || !data().isValid())
         return;
     const QVector<SelectionItem> items = removeNestedItems(selectedItems());
     emit startImmediateMacro(Impl_::tr("Group layer(s)"), data().context());
@@ -1493,9 +1570,9 @@ void LayersStackView::groupLayers()
     const QVector<SelectionItem> moved = moveItems(items, { folder.getObject("subStack"), 0 });
     emit endMacro();
     for (const SelectionItem& item : moved)
-        if (LayerView* row = impl_->rowOf(item.object))
-            row->setSelectedPart(item.stackPart);
-    if (LayerView* row = impl_->rowOf(folder))
+        if (LayerView* row = impl_->layerWidget(item.object))
+            row->setSelectedPart(item.zone);
+    if (LayerView* row = impl_->layerWidget(folder))
         impl_->list->setSelection(std::vector<QWidget*> { row });
 }
 
@@ -1549,7 +1626,7 @@ QVector<SelectionItem> LayersStackView::moveItems(const QVector<SelectionItem>& 
         std::vector<std::pair<Object, int32_t>> removals;
         std::vector<std::pair<Object, uint64_t>> repointed;
         for (const SelectionItem& item : items) {
-            const Object stack = holdingStack(item.object);
+            const Object stack = layerListOf(item.object);
             const int32_t index = indexInStack(stack, item.object);
             if (index < 0)
                 continue;
@@ -1574,7 +1651,7 @@ QVector<SelectionItem> LayersStackView::moveItems(const QVector<SelectionItem>& 
                     walkLayers(item.object, walker);
                 }
             }
-            result.push_back(SelectionItem(moved, item.stackPart, 0));
+            result.push_back(SelectionItem(moved, item.zone, 0));
         }
         // A removal applies after the ones requested before it: the highest index of a stack goes first, so
         // that no request stales another.
@@ -1625,8 +1702,8 @@ QVector<SelectionItem> LayersStackView::pasteItemsAt(const QVector<SelectionItem
                 std::map<uint64_t, uint64_t> table;
                 Object copy = item.object.clone(&table, context);
                 copy.accept(cleaner);
-                result.push_back(SelectionItem(copy, item.stackPart, 0));
-                if (holdingStack(item.object) == point.stack) {
+                result.push_back(SelectionItem(copy, item.zone, 0));
+                if (layerListOf(item.object) == point.stack) {
                     try {
                         copy.setPrimitive("label",
                             Primitive(nextCopyLabel(point.stack, LayerPresenter(item.object).label()).toStdString()));
@@ -1672,7 +1749,7 @@ void LayersStackView::removeItems(const std::vector<Object>& objects, const QStr
         // A uid can be gone with a folder removed before it: it is skipped, never removed at a guessed index.
         for (uint64_t uid : removed) {
             const Object object = context->findObject(uid);
-            const Object stack = holdingStack(object);
+            const Object stack = layerListOf(object);
             if (!documentAbove(stack).isValid() && stack != root && !root.isAncestorOf(stack))
                 continue;
             const int32_t index = indexInStack(stack, object);
@@ -1687,7 +1764,7 @@ void LayersStackView::removeItems(const std::vector<Object>& objects, const QStr
 
 void LayersStackView::removeLayers()
 {
-    if (!firstIsLayer(impl_->selection))
+    if (!selectionFirstIsLayer(impl_->selection))
         return;
     removeItems(impl_->selection, Impl_::tr("Remove layer(s)"));
 }
@@ -1703,12 +1780,12 @@ SelectionItem detachedCopy(const SelectionItem& item, const Object& material, qu
     } catch (const DataException& error) {
         QVX_LOG_CAUGHT(error);
     }
-    return SelectionItem(copy, item.stackPart, originUid);
+    return SelectionItem(copy, item.zone, originUid);
 }
 
-const char* partMember(int stackPart)
+const char* partMember(int zone)
 {
-    return stackPart == 1 ? "maskActions" : "actions";
+    return zone == 1 ? "maskActions" : "actions";
 }
 
 } // namespace
@@ -1716,7 +1793,7 @@ const char* partMember(int stackPart)
 QVector<SelectionItem> LayersStackView::copySelection() const
 {
     QVector<SelectionItem> items = selectedItems();
-    if (firstIsLayer(items))
+    if (selectionFirstIsLayer(items))
         items = removeNestedItems(items);
     const Object material = materialAbove(data());
     QVector<SelectionItem> copies;
@@ -1770,7 +1847,7 @@ SelectionItem LayersStackView::pasteLayerPart(const SelectionItem& target, const
     emit startImmediateMacro(Impl_::tr("Paste layer content"), context);
     auto close = qScopeGuard([this] { emit endMacro(); });
     try {
-        const Object part = source.object.getObject(partMember(source.stackPart));
+        const Object part = source.object.getObject(partMember(source.zone));
         const Object copy = part.isValid() ? part.clone(context) : Object();
         emit startMacro(QString());
         auto closeBatch = qScopeGuard([this] { emit endMacro(); });
@@ -1778,7 +1855,7 @@ SelectionItem LayersStackView::pasteLayerPart(const SelectionItem& target, const
             CleanSelectionWeakRefVisitor cleaner(K7AppState::instance()->editedStack());
             copy.accept(cleaner);
         }
-        emit set_object_requested(target.object, QString::fromLatin1(partMember(target.stackPart)), copy);
+        emit set_object_requested(target.object, QString::fromLatin1(partMember(target.zone)), copy);
         if (copy.isValid())
             emit update_mesh_maps_requested(materialAbove(root), copy);
     } catch (const DataException& error) {
@@ -1821,9 +1898,9 @@ SelectionItem LayersStackView::instantiateLayer(const SelectionItem& source)
     return result;
 }
 
-void LayersStackView::onContextMenuRequested(QPoint pos, int wantedRole)
+void LayersStackView::onContextMenuRequested(QPoint pos, MenuRole wantedRole)
 {
-    const int role = impl_->selection.size() == 1 ? wantedRole : LayerActions::MultipleSelection;
+    const int role = impl_->selection.size() == 1 ? int(wantedRole) : int(LayerActions::MultipleSelection);
     QMenu menu(this);
     menu.addActions(impl_->layerActions->actions(role));
     menu.exec(pos);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataviews/src/AbstractDataView.h"
+#include "views/src/LayerActions.h"
 #include "views/src/SelectionItem.h"
 
 #include <QPoint>
@@ -11,7 +12,6 @@
 namespace Qvx {
 
 class AbstractResource;
-class LayerActions;
 class ObjectMimeData;
 class LayerView;
 class LayersStackViewUpdater;
@@ -34,13 +34,15 @@ public:
         int32_t index = -1;
     };
 
+    using MenuRole = LayerActions::MenuRole;
+
     explicit LayersStackView(QWidget* parent = nullptr);
     ~LayersStackView() override;
 
     ListView* listView() const;
     LayerActions* layerActions() const;
     // The row widget of a layer; null when the layer has no row.
-    LayerView* rowOf(const Object& layer) const;
+    LayerView* layerWidget(const Object& layer) const;
     // The markers' updater of the shown stack; null while none is shown.
     LayersStackViewUpdater* updater() const;
 
@@ -51,14 +53,19 @@ public:
     // selected part.
     const std::vector<Object>& selectedObjects() const;
     QVector<SelectionItem> selectedItems() const;
-    // Flags: 1 adds to the selection, 2 opens the collapsed folders around each item (directly, no undo step),
-    // 4 makes a selected layer itself the edition target.
-    void selectItems(const QVector<SelectionItem>& items, int flags);
-    void select(const std::vector<Object>& objects, int flags);
-    // Sets the list's selection and then the panel's (mode 1: one layer puts its selected part's action into
-    // edition); announces selectionChanged when the list's selection changed.
-    void applySelection(const std::vector<Object>& objects, int mode);
+    static QVector<Object> selectionObjects(const QVector<SelectionItem>& items);
+    // Options: 1 adds to the selection, 2 opens the collapsed folders around each item (directly, no undo step),
+    // 4 makes a single selected layer itself the edition target instead of the first effect of its selected
+    // zone. A data error reaches the caller.
+    void select(const QVector<SelectionItem>& items, int options);
+    void selectItem(const SelectionItem& item, int options);
+    // The objects with the zone their rows show now.
+    void select(const std::vector<Object>& objects, int options);
+    // Selects a valid item's object, revealing it; always true. A data error is logged.
+    bool selectForContextMenu(const SelectionItem& item);
     void clearSelection();
+    // The zone the layer's row shows selected; 0 for anything without a row.
+    int selectedZone(const Object& layer) const;
 
     Object addLayer();
     Object addFolder(bool select = true);
@@ -126,7 +133,7 @@ signals:
 public slots:
     // A popup of the layer actions of `wantedRole` at global position `pos`, or of the several-items kind
     // (128) unless exactly one object is selected.
-    void onContextMenuRequested(QPoint pos, int wantedRole);
+    void onContextMenuRequested(QPoint pos, MenuRole wantedRole);
 
 protected:
     void updateFromData(const Object& object) override;
@@ -144,5 +151,8 @@ private:
     class Impl_;
     std::unique_ptr<Impl_> impl_;
 };
+
+// One item per object, in order: a layer with the zone its row shows, anything else zone 0.
+QVector<SelectionItem> selectionItemsOf(const std::vector<Object>& objects, const LayersStackView* panel);
 
 } // namespace Qvx

@@ -4,7 +4,10 @@
 #include "views/src/LayerStackHelpers.h"
 
 #include "AppDocument.h"
+#include "datautils/src/DocumentBuilders.h"
 #include "views/src/LayerListItem.h"
+#include "views/src/LayersStackView.h"
+#include "views/src/SelectionItem.h"
 
 #include <QSignalSpy>
 #include <stdexcept>
@@ -111,6 +114,95 @@ TEST_F(LayerStackHelpers, TheRemovalWalkRecordsInstanceModelsAndTheMoveWalkHooks
     move.hook = [&](const Object& layer) { hooked.push_back(layer); };
     Qvx::walkLayers(sub, move);
     EXPECT_EQ(hooked, std::vector<Object>({ instance, unbound, paint }));
+}
+
+TEST_F(LayerStackHelpers, TheWalkGoesDownNestedFoldersOuterFirstAndRepointsInstancesOfInstances)
+{
+    Object outer = Qvx::createFolder(doc.context);
+    Object inner = Qvx::createFolder(doc.context);
+    Object bare = doc.context.createObject("DataLayerGroup");
+    Object instance = doc.context.createObject("DataLayerInstance");
+    const uint64_t model = doc.layers.getObjectAt("items", 1).uid();
+    instance.setPrimitive("model", Primitive(Qvx::PaintData::DataWeakRefBase(model)));
+    inner.getObject("subStack").appendObject("items", instance);
+    outer.getObject("subStack").appendObject("items", inner);
+    outer.getObject("subStack").appendObject("items", bare);
+
+    std::vector<Object> hooked;
+    Qvx::RemoveLayersWalker removal;
+    removal.hook = [&](const Object& layer) { hooked.push_back(layer); };
+    Qvx::walkLayers(outer, removal);
+    EXPECT_EQ(hooked, std::vector<Object>({ outer, inner, bare })) << "a folder without sub-stack is a plain layer";
+    EXPECT_EQ(removal.models, std::set<uint64_t>({ model }));
+
+    hooked.clear();
+    Qvx::MoveLayersWalker move;
+    move.hook = [&](const Object& layer) { hooked.push_back(layer); };
+    Qvx::walkLayers(outer, move);
+    EXPECT_EQ(hooked, std::vector<Object>({ outer, inner, instance, bare }));
+}
+
+TEST_F(LayerStackHelpers, QueriesMoveBetweenEffectsStacksAndLayersAndAnswerNullOtherwise)
+{
+    Object layer = doc.layers.getObjectAt("items", 0);
+    Object mask = doc.context.createObject("DataStackActions");
+    Object maskEffect = doc.context.createObject("DataActionFilterLevels");
+    mask.appendObject("items", maskEffect);
+    layer.setObject("maskActions", mask);
+    Object node = doc.context.createObject("DataStackActions");
+    Object loose = doc.context.createObject("DataActionFilterLevels");
+    node.appendObject("items", loose);
+
+    EXPECT_EQ(Qvx::layerOfEffect(fill), layer);
+    EXPECT_EQ(Qvx::layerOfEffect(maskEffect), layer);
+    EXPECT_EQ(Qvx::layerOfEffect(loose), Object()) << "its stack belongs to no layer";
+    EXPECT_EQ(Qvx::layerOfEffect(Object()), Object());
+    EXPECT_EQ(Qvx::layerOfStack(mask), layer);
+    EXPECT_EQ(Qvx::layerOfStack(node), Object());
+    EXPECT_EQ(Qvx::layerListOf(layer), doc.layers);
+    EXPECT_EQ(Qvx::layerListOf(fill), Object());
+
+    Object fillLayer = Qvx::createFillLayer(doc.context, 0x1, {});
+    const Qvx::ObjectSlot maskSlot = Qvx::stackSlot(fillLayer, 1);
+    EXPECT_TRUE(maskSlot.isValid());
+    EXPECT_EQ(maskSlot.memberName(), QStringLiteral("maskActions"));
+    EXPECT_EQ(Qvx::stackSlot(fillLayer, 0).memberName(), QStringLiteral("actions"));
+    EXPECT_FALSE(Qvx::stackSlot(fill, 0).isValid()) << "not a layer";
+    EXPECT_EQ(Qvx::folderSubStack(Qvx::createFolder(doc.context)).typeName(), "DataStackLayers");
+    EXPECT_EQ(Qvx::folderSubStack(layer), Object());
+}
+
+TEST_F(LayerStackHelpers, ItemsCompareZonesForLayersOnlyAndDuplicatesGoOnlyBetweenNeighbours)
+{
+    using Qvx::SelectionItem;
+    const Object l1 = doc.layers.getObjectAt("items", 0);
+    const Object l2 = doc.layers.getObjectAt("items", 1);
+    EXPECT_NE(SelectionItem(l1, 0), SelectionItem(l1, 1));
+    EXPECT_EQ(SelectionItem(fill, 0), SelectionItem(fill, 1));
+    EXPECT_NE(SelectionItem(l1, 0), SelectionItem(l2, 0));
+
+    QVector<SelectionItem> items { SelectionItem(l1, 0), SelectionItem(l1, 1), SelectionItem(l2, 0),
+        SelectionItem(l2, 0), SelectionItem(l1, 0) };
+    EXPECT_TRUE(Qvx::selectionContains(items, SelectionItem(l1, 1)));
+    EXPECT_FALSE(Qvx::selectionContains(items, SelectionItem(fill)));
+    EXPECT_EQ(Qvx::selectionFind(items, l2).object, l2);
+    EXPECT_EQ(Qvx::selectionFind(items, fill), SelectionItem());
+    Qvx::removeAdjacentDuplicates(items);
+    EXPECT_EQ(Qvx::LayersStackView::selectionObjects(items), QVector<Object>({ l1, l2, l1 }));
+    std::vector<Object> objects { l1, l1, l2, l2, l1 };
+    Qvx::removeAdjacentDuplicateObjects(objects);
+    EXPECT_EQ(objects, std::vector<Object>({ l1, l2, l1 }));
+
+    EXPECT_TRUE(Qvx::selectionFirstIsLayer(items));
+    EXPECT_FALSE(Qvx::selectionFirstIsAction(items));
+    EXPECT_TRUE(Qvx::selectionFirstIsAction({ SelectionItem(fill) }));
+    EXPECT_FALSE(Qvx::selectionFirstIsLayer(QVector<SelectionItem>()));
+    EXPECT_TRUE(Qvx::itemIsLayer(SelectionItem(l1, 1)));
+    EXPECT_TRUE(Qvx::itemIsAction(SelectionItem(fill)));
+    EXPECT_EQ(Qvx::itemZone(SelectionItem(l1, 1)), 1);
+    EXPECT_TRUE(logLines().isEmpty());
+    EXPECT_EQ(Qvx::itemZone(SelectionItem(fill, 1)), 1) << "still the stored zone";
+    EXPECT_EQ(logLines(), QStringList { "Layers stack selection Test stack type on an invalid or action item" });
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "datautils/src/DataModifier.h"
 #include "datautils/src/DocumentBuilders.h"
 #include "datautils/src/LayerInstance.h"
+#include "datautils/src/LayerPresenter.h"
 #include "datautils/tests/NamedResources.h"
 #include "k7widgets/src/DragAndDropWidget.h"
 #include "k7widgets/src/ListView.h"
@@ -605,23 +606,23 @@ TEST_F(LayersStack, TheMaskPartOfARowSurvivesASwitchAndAGoneLayerIsLogged)
     Object masked = doc.layer(1);
     Qvx::DataModifier modifier(undo());
     modifier.setObject(masked, QStringLiteral("maskActions"), doc.context.createObject("DataStackActions"));
-    ASSERT_NE(view->rowOf(masked), nullptr);
-    view->rowOf(masked)->setSelectedPart(LayerView::MaskZone);
-    ASSERT_EQ(view->rowOf(masked)->selectedZone(), LayerView::MaskZone);
+    ASSERT_NE(view->layerWidget(masked), nullptr);
+    view->layerWidget(masked)->setSelectedPart(LayerView::MaskZone);
+    ASSERT_EQ(view->layerWidget(masked)->selectedZone(), LayerView::MaskZone);
     Qvx::saveLayersState(view, state);
     ASSERT_EQ(state.arraySize("layersState"), 3u);
 
     view->setData(doc.otherStack.getObject("stack"));
     view->setData(doc.layers);
-    ASSERT_EQ(view->rowOf(masked)->selectedZone(), LayerView::ContentZone) << "a new row";
+    ASSERT_EQ(view->layerWidget(masked)->selectedZone(), LayerView::ContentZone) << "a new row";
     Qvx::restoreLayersState(view, state);
-    EXPECT_EQ(view->rowOf(masked)->selectedZone(), LayerView::MaskZone);
+    EXPECT_EQ(view->layerWidget(masked)->selectedZone(), LayerView::MaskZone);
     EXPECT_FALSE(logLines().join('\n').contains(QStringLiteral("cannot be restored")));
 
     modifier.removeObject(doc.layers, QStringLiteral("items"), 0);
     Qvx::restoreLayersState(view, state);
     EXPECT_EQ(logLines().filter(QStringLiteral("Layers Stack state cannot be restored completely")).size(), 1);
-    EXPECT_EQ(view->rowOf(masked)->selectedZone(), LayerView::MaskZone);
+    EXPECT_EQ(view->layerWidget(masked)->selectedZone(), LayerView::MaskZone);
 }
 
 // The drop widget of a layer's row receives the drag as the display would send it; the drop names no source,
@@ -797,7 +798,7 @@ TEST_F(LayersStackResources, ShelfResourcesDropAsLayersMasksOrFilters)
     ASSERT_TRUE(dropOn(zoneOf(doc.layer(0)), zoneOf(doc.layer(0))->height() / 2, mask.get(), Qt::CopyAction));
     EXPECT_EQ(fake->modes, std::vector<int> { 0 });
     EXPECT_TRUE(doc.layer(0).getObject("maskActions").isValid());
-    EXPECT_EQ(view->rowOf(doc.layer(0))->selectedZone(), LayerView::MaskZone);
+    EXPECT_EQ(view->layerWidget(doc.layer(0))->selectedZone(), LayerView::MaskZone);
     EXPECT_EQ(undo()->count(), 3);
     undo()->undo();
     undo()->undo();
@@ -950,6 +951,123 @@ TEST_F(AppDocumentPanel, TheLayersDockPanelFollowsTheEditedStackOnTheProjectsUnd
     state->setEditedStack(doc.otherStack);
     EXPECT_EQ(panel->data(), doc.otherStack.getObject("stack"));
     EXPECT_TRUE(panel->selectedObjects().empty());
+}
+
+// What one selection hands to the next stroke, each row from a cleared selection.
+TEST_F(LayersStack, TheSelectionDerivesTheEditedActionAndTheEditionTarget)
+{
+    Object maskedFill = Qvx::createFillLayer(doc.context, 0x1, {});
+    Object mask = doc.context.createObject("DataStackActions");
+    Object maskFilter = doc.context.createObject("DataActionFilterLevels");
+    mask.appendObject("items", maskFilter);
+    maskedFill.setObject("maskActions", mask);
+    Object folder = Qvx::createFolder(doc.context);
+    Object effectFolder = doc.context.createObject("DataActionGroup");
+    Qvx::DataModifier modifier(undo());
+    modifier.startMacro(QStringLiteral("setup"));
+    modifier.addObject(doc.layers, QStringLiteral("items"), -1, maskedFill);
+    modifier.addObject(doc.layers, QStringLiteral("items"), -1, folder);
+    modifier.addObject(doc.layer(0).getObject("actions"), QStringLiteral("items"), -1, effectFolder);
+    modifier.endMacro();
+    const Object fillAction = maskedFill.getObject("actions").getObjectAt("items", 0);
+    const Object paintGroup = doc.layer(0).getObject("actions").getObjectAt("items", 0);
+
+    struct Row
+    {
+        const char* what;
+        QVector<SelectionItem> items;
+        Object editedAction;
+        Object target;
+    };
+    const Row rows[] = {
+        { "a fill's content", { SelectionItem(maskedFill, 0) }, fillAction, fillAction },
+        { "a mask holding a filter", { SelectionItem(maskedFill, 1) }, maskFilter, maskFilter },
+        { "a paint layer's content", { SelectionItem(doc.layer(0), 0) }, Object(), paintGroup },
+        { "a folder's content", { SelectionItem(folder, 0) }, Object(), Object() },
+        { "one effect", { SelectionItem(maskFilter) }, maskFilter, maskFilter },
+        { "one effect folder", { SelectionItem(effectFolder) }, Object(), effectFolder },
+        { "two layers", { SelectionItem(doc.layer(0), 0), SelectionItem(doc.layer(1), 0) }, Object(), Object() },
+    };
+    const int steps = undo()->count();
+    for (const Row& row : rows) {
+        view->clearSelection();
+        view->select(row.items, 2);
+        EXPECT_EQ(state->editedAction(), row.editedAction) << row.what;
+        EXPECT_EQ(state->editionTarget(), row.target) << row.what;
+        EXPECT_EQ(view->selectedItems(), row.items) << row.what;
+    }
+    EXPECT_EQ(undo()->count(), steps) << "selecting is no edit";
+}
+
+TEST_F(LayersStack, ARevealOpensEveryCollapsedFolderAroundTheLayerWithoutAnUndoStep)
+{
+    Object outer = Qvx::createFolder(doc.context);
+    Object inner = Qvx::createFolder(doc.context);
+    Object nested = Qvx::createPaintLayer(doc.context);
+    inner.getObject("subStack").appendObject("items", nested);
+    outer.getObject("subStack").appendObject("items", inner);
+    Qvx::DataModifier modifier(undo());
+    modifier.addObject(doc.layers, QStringLiteral("items"), -1, outer);
+    ASSERT_TRUE(Qvx::LayerPresenter(outer).collapsedState());
+    const int steps = undo()->count();
+    QSignalSpy changed(view, &LayersStackView::selectionChanged);
+    view->selectItem(SelectionItem(nested, 0), 2);
+    EXPECT_FALSE(Qvx::LayerPresenter(outer).collapsedState());
+    EXPECT_FALSE(Qvx::LayerPresenter(inner).collapsedState());
+    EXPECT_EQ(undo()->count(), steps);
+    EXPECT_EQ(view->selectedObjects(), std::vector<Object> { nested });
+    EXPECT_NE(view->layerWidget(nested), nullptr) << "the row shows";
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(LayersStack, MarkersLeaveTheOldSelectionBeforeReachingTheNew)
+{
+    Object a = Qvx::createPaintLayer(doc.context);
+    a.setObject("maskActions", doc.context.createObject("DataStackActions"));
+    Qvx::DataModifier(undo()).addObject(doc.layers, QStringLiteral("items"), -1, a);
+    const Object b = doc.layer(1);
+    view->selectItem(SelectionItem(a, 1), 0);
+    EXPECT_TRUE(a.property(QStringLiteral("selected")).toBool());
+    EXPECT_TRUE(a.property(QStringLiteral("maskSelected")).toBool());
+    // Re-selecting the same layer keeps it marked: the old markers went off first.
+    view->selectItem(SelectionItem(a, 0), 0);
+    EXPECT_TRUE(a.property(QStringLiteral("selected")).toBool());
+    EXPECT_FALSE(a.property(QStringLiteral("maskSelected")).toBool());
+    view->selectItem(SelectionItem(b, 0), 0);
+    EXPECT_FALSE(a.property(QStringLiteral("selected")).toBool());
+    EXPECT_TRUE(b.property(QStringLiteral("selected")).toBool());
+
+    QSignalSpy changed(view, &LayersStackView::selectionChanged);
+    EXPECT_TRUE(view->selectForContextMenu(SelectionItem(Object(), 0)));
+    EXPECT_EQ(view->selectedObjects(), std::vector<Object> { b }) << "an invalid item changes nothing";
+    view->selectItem(SelectionItem(b, 0), 0);
+    EXPECT_EQ(changed.count(), 0) << "the list's selection did not change";
+    EXPECT_TRUE(view->selectForContextMenu(SelectionItem(a, 0)));
+    EXPECT_EQ(view->selectedObjects(), std::vector<Object> { a });
+    EXPECT_EQ(LayersStackView::selectionObjects(view->selectedItems()), QVector<Object> { a });
+    view->clearSelection();
+    view->clearSelection();
+    EXPECT_EQ(changed.count(), 2) << "an empty selection after an empty one says nothing";
+}
+
+TEST_F(LayersStack, ThePanelsSignalsAndSlotComeInTheirMetaObjectOrder)
+{
+    const QMetaObject* meta = &LayersStackView::staticMetaObject;
+    EXPECT_STREQ(meta->className(), "Qvx::LayersStackView");
+    EXPECT_STREQ(meta->superClass()->className(), "Qvx::AbstractDataView");
+    const std::pair<QMetaMethod::MethodType, const char*> expected[] = {
+        { QMetaMethod::Signal, "currentChannelTypeChanged()" },
+        { QMetaMethod::Signal, "selectionChanged()" },
+        { QMetaMethod::Signal, "update_mesh_maps_requested(Object,Object)" },
+        { QMetaMethod::Signal, "invert_mask_requested(Object)" },
+        { QMetaMethod::Slot, "onContextMenuRequested(QPoint,MenuRole)" },
+    };
+    ASSERT_EQ(meta->methodCount() - meta->methodOffset(), int(std::size(expected)));
+    for (int i = 0; i < int(std::size(expected)); ++i) {
+        const QMetaMethod method = meta->method(meta->methodOffset() + i);
+        EXPECT_EQ(method.methodType(), expected[i].first) << i;
+        EXPECT_EQ(method.methodSignature().toStdString(), expected[i].second) << i;
+    }
 }
 
 } // namespace
