@@ -1,7 +1,13 @@
 #include "views/src/LayerStackHelpers.h"
 
+#include "data/src/DataException.h"
+#include "dataviews/src/DataViewsConstants.h"
 #include "datautils/src/LayerPresenter.h"
+#include "datautils/src/ToolPresenter.h"
 #include "dataviews/src/AbstractDataView.h"
+#include "views/src/ViewsLogChannels.h"
+
+#include <QStringList>
 
 namespace Qvx {
 
@@ -11,6 +17,30 @@ void setLayersColorTag(AbstractDataView* view, int32_t tag, const QVector<Object
         if (LayerPresenter(layer).isValid())
             emit view->set_object_primitive_requested(
                 layer, QStringLiteral("colorTag"), Primitive(PaintData::EnumBase(tag)));
+}
+
+Object lastStackItem(const Object& owner, const char* member)
+{
+    try {
+        const Object stack = owner.isValid() ? owner.getObject(member) : Object();
+        if (stack.isValid() && stack.arraySize("items") > 0)
+            return stack.getObjectAt("items", -1);
+    } catch (const DataException& error) {
+        logCaught(kLayersStackViewLog, __FILE__, __LINE__, error);
+    }
+    return Object();
+}
+
+bool sameLayerWithColorSelection(const Object& candidate, const Object& existing)
+{
+    if (!candidate.isValid() || !existing.isValid())
+        return false;
+    const Object last = lastStackItem(existing, "maskActions");
+    if (ToolPresenter(last).toolType() != ToolPresenter::ColorSelection)
+        return false;
+    static const QStringList ignored { QStringLiteral("*/uid"), QStringLiteral("*/maskActions"),
+        QStringLiteral("*/maskInitial") };
+    return candidate.hash(ignored, 1) == existing.hash(ignored, 1);
 }
 
 void RemoveLayersWalker::onInstance(const Object& layer)

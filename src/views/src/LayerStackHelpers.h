@@ -16,6 +16,13 @@ class AbstractDataView;
 // The caller wraps it in a macro so that one undo step covers every layer.
 void setLayersColorTag(AbstractDataView* view, int32_t tag, const QVector<Object>& layers);
 
+// The last element of the "items" of the stack held by `owner`'s `member`; null when that member holds no stack
+// or an empty one. A data error is logged on "Layers stack view".
+Object lastStackItem(const Object& owner, const char* member);
+// The existing layer can take the candidate's identifier colours: its mask ends with a colour selection and the
+// two are the same layer apart from uids and masks. A data error reaches the caller.
+bool sameLayerWithColorSelection(const Object& candidate, const Object& existing);
+
 // A walk over a layer and the layers below it by exact class: a folder gets the hook and then its sub-stack's
 // layers in item order, depth first; an instance layer is not descended and goes to onInstance; any other layer
 // gets the hook. The hooks belong to the gestures that start the walk.

@@ -1400,10 +1400,10 @@ void LayersStackView::addColorSelection(const Object& action, PaintData::Float3 
 
 Object LayersStackView::addMaskWithColor(const Object& layer, PaintData::Float3 matId)
 {
-    const Object mask = isLayer(layer) ? layer.getObject("maskActions") : Object();
-    if (!mask.isValid() || mask.arraySize("items") == 0)
+    const Object last = isLayer(layer) ? lastStackItem(layer, "maskActions") : Object();
+    if (!last.isValid())
         return Object();
-    addColorSelection(mask.getObjectAt("items", -1), matId);
+    addColorSelection(last, matId);
     return layer;
 }
 
@@ -1428,17 +1428,9 @@ Object LayersStackView::addLayerAndMaskWithResource(
 {
     // Runs from the viewers' drop slots: a data error is logged there, not let out into the event loop.
     try {
-        const Object layers = stack.isValid() ? stack.getObject("stack") : Object();
-        const Object top
-            = layers.isValid() && layers.arraySize("items") > 0 ? layers.getObjectAt("items", -1) : Object();
+        const Object top = lastStackItem(stack, "stack");
         const Object layer = createLayerWithResource(stack, resource);
-        const Object topMask = isLayer(top) ? top.getObject("maskActions") : Object();
-        const Object lastMaskAction
-            = topMask.isValid() && topMask.arraySize("items") > 0 ? topMask.getObjectAt("items", -1) : Object();
-        const QStringList ignored { QStringLiteral("*/uid"), QStringLiteral("*/maskActions"),
-            QStringLiteral("*/maskInitial") };
-        if (layer.isValid() && ToolPresenter(lastMaskAction).toolType() == ToolPresenter::ColorSelection
-            && layer.hash(ignored, 1) == top.hash(ignored, 1))
+        if (isLayer(top) && sameLayerWithColorSelection(layer, top))
             return addMaskWithColor(top, matId);
         return createMaskWithColor(layer, matId);
     } catch (const DataException& error) {

@@ -4,6 +4,7 @@
 #include "views/src/LayerStackHelpers.h"
 
 #include "AppDocument.h"
+#include "datautils/src/ActionBuilders.h"
 #include "datautils/src/DocumentBuilders.h"
 #include "views/src/LayerListItem.h"
 #include "views/src/LayersStackView.h"
@@ -203,6 +204,46 @@ TEST_F(LayerStackHelpers, ItemsCompareZonesForLayersOnlyAndDuplicatesGoOnlyBetwe
     EXPECT_TRUE(logLines().isEmpty());
     EXPECT_EQ(Qvx::itemZone(SelectionItem(fill, 1)), 1) << "still the stored zone";
     EXPECT_EQ(logLines(), QStringList { "Layers stack selection Test stack type on an invalid or action item" });
+}
+
+// The top layer takes a dropped resource's colours only when it is that layer, masked by a colour selection.
+TEST_F(LayerStackHelpers, ATopLayerIsReusedOnlyWhenItIsTheSameLayerEndingWithAColourSelection)
+{
+    const auto masked = [&](const char* lastMaskEffect) {
+        Object layer = Qvx::createFillLayer(doc.context, 0x1, {});
+        Object mask = doc.context.createObject("DataStackActions");
+        if (lastMaskEffect)
+            mask.appendObject("items",
+                std::string(lastMaskEffect) == "colour" ? Qvx::createColorSelectionFilter(doc.context, true)
+                                                        : doc.context.createObject(lastMaskEffect));
+        layer.setObject("maskActions", mask);
+        return layer;
+    };
+    const Object candidate = Qvx::createFillLayer(doc.context, 0x1, {});
+    Object labelled = masked("colour");
+    labelled.setPrimitive("label", Primitive(std::string("Other")));
+    Object tagged = masked("colour");
+    tagged.setPrimitive("colorTag", Primitive(Qvx::PaintData::EnumBase(2)));
+    const struct
+    {
+        const char* what;
+        Object existing;
+        bool reused;
+    } rows[] = {
+        { "uids and masks differ", masked("colour"), true },
+        { "the mask ends with a filter", masked("DataActionFilterLevels"), false },
+        { "the mask is empty", masked(nullptr), false },
+        { "the label differs", labelled, false },
+        { "the colour tag differs", tagged, false },
+        { "no layer", Object(), false },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Qvx::sameLayerWithColorSelection(candidate, row.existing), row.reused) << row.what;
+
+    EXPECT_EQ(Qvx::lastStackItem(masked(nullptr), "maskActions"), Object());
+    EXPECT_EQ(Qvx::lastStackItem(candidate, "maskActions"), Object()) << "no mask stack";
+    EXPECT_EQ(Qvx::lastStackItem(doc.stack, "stack"), doc.layers.getObjectAt("items", -1));
+    EXPECT_TRUE(logLines().isEmpty());
 }
 
 } // namespace
