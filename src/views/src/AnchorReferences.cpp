@@ -95,23 +95,68 @@ ReferencesBackup backupActionsReferences(const Object& actions, ReferenceEditSin
     return backupOutgoing<PaintData::DataStackActions>(actions, sink);
 }
 
-ReferencesBackup backupReferences(const Object& layer, ReferenceEditSink& sink, StackReferencesCache& cache)
+namespace {
+
+// The links of `object` within its material stack: inward, then outward, then the broken ones.
+template <typename Typed>
+ReferencesBackup backupWithinStack(const Object& object, ReferenceEditSink& sink, StackReferencesCache& cache)
 {
     ReferencesBackup backup;
-    if (!layer.isValid())
+    if (!object.isValid())
         return backup;
-    const auto* typed = layer.as<PaintData::DataLayerBase>();
-    backup.stack = enclosingOfClass(layer, "DataMaterialStack");
+    const auto* typed = object.as<Typed>();
+    backup.stack = enclosingOfClass(object, "DataMaterialStack");
     if (!backup.stack.isValid())
         return backup;
     const auto* stack = backup.stack.as<PaintData::DataMaterialStack>();
     const PaintData::ReferencesInfo info = PaintData::referencesInfo(*typed, *stack, cache);
-    breakReferences(info.incoming, layer, sink, backup.inward);
-    breakReferences(info.outgoing, layer, sink, backup.outward);
+    breakReferences(info.incoming, object, sink, backup.inward);
+    breakReferences(info.outgoing, object, sink, backup.outward);
     backup.broken.reserve(info.unbound.size());
     for (const PaintData::DataReference* reference : info.unbound)
         backup.broken.push_back(reference->uid);
     return backup;
+}
+
+} // namespace
+
+ReferencesBackup backupReferences(const Object& layer, ReferenceEditSink& sink, StackReferencesCache& cache)
+{
+    return backupWithinStack<PaintData::DataLayerBase>(layer, sink, cache);
+}
+
+DetachedLinks detachEffectLinks(const Object& effect, AbstractDataView* view)
+{
+    ViewReferenceSink sink(view);
+    StackReferencesCache cache;
+    return backupWithinStack<PaintData::DataActionBase>(effect, sink, cache);
+}
+
+DetachedLinks detachStackLinks(const Object& stack, AbstractDataView* view)
+{
+    ViewReferenceSink sink(view);
+    StackReferencesCache cache;
+    return backupWithinStack<PaintData::DataStackActions>(stack, sink, cache);
+}
+
+DetachedLinks detachLayerLinks(const Object& layer, DataModifier* modifier)
+{
+    ModifierReferenceSink sink(modifier);
+    return backupLayerReferences(layer, sink);
+}
+
+void restoreLinks(const DetachedLinks& links, AbstractDataView* view, DataGraphHolder& holder,
+    const PaintData::InstancesInfo& instances)
+{
+    ViewReferenceSink sink(view);
+    restoreReferences(links, sink, holder, instances);
+}
+
+void restoreLinks(const DetachedLinks& links, DataModifier* modifier, DataGraphHolder& holder,
+    const PaintData::InstancesInfo& instances)
+{
+    ModifierReferenceSink sink(modifier);
+    restoreReferences(links, sink, holder, instances);
 }
 
 void remapReferencesBackup(ReferencesBackup& backup, const std::map<uint64_t, uint64_t>& uidMap)

@@ -119,4 +119,33 @@ void repairLayerReferences(
 void repairStackReferences(
     const Object& layers, ReferenceEditSink& sink, DataGraphHolder& holder, const PaintData::InstancesInfo& instances);
 
+// The names the layer operations use for the same mechanism.
+using DetachedLinks = ReferencesBackup;
+using LinkEntry = ReferenceLink;
+inline void unlinkReferences(ReferenceEditSink& sink, const Object& source,
+    const std::vector<const PaintData::DataReference*>& entries, std::vector<LinkEntry>& target)
+{
+    breakReferences(entries, source, sink, target);
+}
+inline void relinkEntries(const std::vector<LinkEntry>& links, DataGraphHolder& holder, ReferenceEditSink& sink)
+{
+    relinkReferences(links, holder, sink);
+}
+inline void relinkByLabel(
+    DataContext* context, const std::vector<uint64_t>& broken, DataGraphHolder& holder, ReferenceEditSink& sink)
+{
+    relinkReferencesByLabel(context, broken, holder, sink);
+}
+
+// Before an effect or an effect stack (a mask) is moved, removed or replaced, through the view's requests; each
+// reads the stack's references once.
+DetachedLinks detachEffectLinks(const Object& effect, AbstractDataView* view);
+DetachedLinks detachStackLinks(const Object& stack, AbstractDataView* view);
+// The links leaving a layer, broken through the modifier, before it is instantiated in other texture sets.
+DetachedLinks detachLayerLinks(const Object& layer, DataModifier* modifier);
+void restoreLinks(const DetachedLinks& links, AbstractDataView* view, DataGraphHolder& holder,
+    const PaintData::InstancesInfo& instances);
+void restoreLinks(const DetachedLinks& links, DataModifier* modifier, DataGraphHolder& holder,
+    const PaintData::InstancesInfo& instances);
+
 } // namespace Qvx

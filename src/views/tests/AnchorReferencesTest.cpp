@@ -5,6 +5,7 @@
 #include "views/src/AnchorReferences.h"
 
 #include "AppDocument.h"
+#include "datautils/src/DataModifier.h"
 #include "paintdata/src/DataDocument.h"
 #include "paintdata/src/InstancesInfo.h"
 
@@ -190,6 +191,47 @@ TEST_F(AnchorReferences, AClonedReferenceKeepsTheLabelItsBreakRequested)
     EXPECT_EQ(labelOf(cloned), "detail");
     EXPECT_NE(std::find(backup.broken.begin(), backup.broken.end(), uidMap.at(brokenBase.uid())), backup.broken.end())
         << "broken uids follow the clones";
+}
+
+TEST_F(AnchorReferences, ARemovedAnchorLeavesItsLabelAndOneUndoBringsBothBack)
+{
+    RequestingView view;
+    pair(&view);
+    const Object actions = layer0.getObject("actions");
+    emit view.startImmediateMacro(QStringLiteral("Remove effect"), &doc.context);
+    const Qvx::DetachedLinks detached = Qvx::detachEffectLinks(detail, &view);
+    emit view.remove_object_requested(actions, QStringLiteral("items"), actions.indexOfObject("items", detail));
+    emit view.endMacro();
+    ASSERT_EQ(detached.inward.size(), 1u);
+    EXPECT_EQ(detached.inward[0].reference, toDetail);
+    EXPECT_EQ(sourceOf(toDetail), 0u);
+    EXPECT_EQ(labelOf(toDetail), "detail");
+    ASSERT_EQ(undo()->count(), 1);
+    undoByAction();
+    EXPECT_EQ(sourceOf(toDetail), detail.uid());
+    EXPECT_EQ(labelOf(toDetail), "");
+
+    // A layer leaving for other texture sets keeps its outward links through the modifier, and gets them back.
+    Qvx::DataModifier modifier(undo());
+    modifier.startImmediateMacro(QStringLiteral("Instantiate layer"), &doc.context);
+    const Qvx::DetachedLinks leaving = Qvx::detachLayerLinks(layer2, &modifier);
+    EXPECT_TRUE(leaving.inward.empty());
+    ASSERT_EQ(leaving.outward.size(), 1u);
+    EXPECT_EQ(sourceOf(toDetail), 0u);
+    Qvx::restoreLinks(leaving, &modifier, holder, instances());
+    modifier.endMacro();
+    EXPECT_EQ(sourceOf(toDetail), detail.uid());
+    EXPECT_EQ(labelOf(toDetail), "");
+
+    // A mask stack without anchors records only its own broken references and requests nothing.
+    Object mask = doc.context.createObject("DataStackActions");
+    layer1.setObject("maskActions", mask);
+    const Qvx::DetachedLinks none = Qvx::detachStackLinks(mask, &view);
+    EXPECT_EQ(none.stack, doc.stack);
+    EXPECT_TRUE(none.inward.empty() && none.outward.empty() && none.broken.empty());
+    Qvx::DataGraphHolder untouched;
+    Qvx::restoreLinks(none, &view, untouched, instances());
+    EXPECT_FALSE(untouched) << "an empty record builds no graph";
 }
 
 } // namespace
