@@ -1,10 +1,10 @@
 #include "views/src/LayerStackHelpers.h"
 
 #include "data/src/DataException.h"
-#include "dataviews/src/DataViewsConstants.h"
 #include "datautils/src/LayerPresenter.h"
 #include "datautils/src/ToolPresenter.h"
 #include "dataviews/src/AbstractDataView.h"
+#include "dataviews/src/DataViewsConstants.h"
 #include "views/src/ViewsLogChannels.h"
 
 #include <QStringList>

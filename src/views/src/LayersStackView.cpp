@@ -14,11 +14,11 @@
 #include "datautils/src/LayerLabels.h"
 #include "datautils/src/LayerPresenter.h"
 #include "datautils/src/MaterialStackPresenter.h"
-#include "datautils/src/StackActionsPresenter.h"
 #include "datautils/src/MeshMapReferences.h"
 #include "datautils/src/MeshMapUsage.h"
 #include "datautils/src/ObjectMemberWatcher.h"
 #include "datautils/src/ObjectWatcher.h"
+#include "datautils/src/StackActionsPresenter.h"
 #include "datautils/src/ToolPresenter.h"
 #include "datautils/src/ToolSourceEdits.h"
 #include "dataviews/src/DataViewsConstants.h"
@@ -932,9 +932,8 @@ public:
         const auto firstSeparatorOf = [](const Object& stack) {
             return stack.isValid() ? StackActionsPresenter(stack).firstSeparator() : Object();
         };
-        const auto content = [&] {
-            return layer.findMember("actions") ? firstSeparatorOf(layer.getObject("actions")) : Object();
-        };
+        const auto content
+            = [&] { return layer.findMember("actions") ? firstSeparatorOf(layer.getObject("actions")) : Object(); };
         switch (partOf(layer)) {
         case LayerView::ContentZone:
             return content();
@@ -968,7 +967,8 @@ public:
         const EditionTargetPresenter judged(candidate);
         if (judged.isValid() && judged.isLeafAction())
             state->setEditedActionAndTarget(candidate);
-        else if (judged.isValid() && (judged.isActionGroup() || judged.targetKind() == EditionTargetPresenter::LayerTarget))
+        else if (judged.isValid()
+            && (judged.isActionGroup() || judged.targetKind() == EditionTargetPresenter::LayerTarget))
             state->setEditionTarget(candidate);
         else
             state->setEditedActionAndTarget(Object());

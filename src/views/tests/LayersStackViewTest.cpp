@@ -4,11 +4,13 @@
 #include "views/src/LayersStackView.h"
 
 #include "AppDocument.h"
+#include "datautils/src/ActionBuilders.h"
 #include "datautils/src/DataModifier.h"
 #include "datautils/src/DocumentBuilders.h"
 #include "datautils/src/LayerInstance.h"
 #include "datautils/src/LayerPresenter.h"
 #include "datautils/tests/NamedResources.h"
+#include "dataviews/src/DataLayersStackController.h"
 #include "k7widgets/src/DragAndDropWidget.h"
 #include "k7widgets/src/ListView.h"
 #include "k7widgets/src/ListViewModel.h"
@@ -20,6 +22,7 @@
 #include "views/src/LayerView.h"
 #include "views/src/LayersStackState.h"
 #include "views/src/LayersStackViewUpdater.h"
+#include "views/src/MaskOperations.h"
 #include "views/src/ObjectMimeData.h"
 #include "views/src/PanelFactories.h"
 #include "views/src/ViewRegistrations.h"
@@ -1068,6 +1071,87 @@ TEST_F(LayersStack, ThePanelsSignalsAndSlotComeInTheirMetaObjectOrder)
         EXPECT_EQ(method.methodType(), expected[i].first) << i;
         EXPECT_EQ(method.methodSignature().toStdString(), expected[i].second) << i;
     }
+}
+
+// Each mask operation on a layer whose black mask holds one levels effect: the document after, the one step it
+// makes and what "Edit > Undo" brings back; the no-ops make no step.
+TEST_F(LayersStack, EachMaskOperationIsOneNamedStepThatUndoReverses)
+{
+    // As in the "Layers" dock: the stack controller, which also inverts masks.
+    QObject::disconnect(view, nullptr, &controller, nullptr);
+    Qvx::DataLayersStackController stackController(undo());
+    Qvx::connectSlotsByName(view, &stackController);
+    Object layer = doc.layer(0);
+    const auto maskOf = [&] { return layer.getObject("maskActions"); };
+    const auto initialOf = [&] { return layer.getPrimitive("maskInitial").enumValue().value; };
+    const auto topOfMask = [&] {
+        const Object mask = maskOf();
+        return mask.isValid() && mask.arraySize("items") > 0 ? mask.getObjectAt("items", -1).typeName() : "none";
+    };
+    struct Row
+    {
+        const char* text;
+        std::function<void()> run;
+        std::function<void()> check;
+    };
+    const std::vector<Row> rows = {
+        { "Add mask", [&] { Qvx::addMask(layer, view, 1); },
+            [&] {
+                EXPECT_EQ(topOfMask(), "DataActionGroup");
+                EXPECT_EQ(maskOf().arraySize("items"), 1u);
+                EXPECT_EQ(initialOf(), 1);
+                EXPECT_EQ(view->selectedItems(), QVector<SelectionItem> { SelectionItem(layer, 1) });
+            } },
+        { "Add mask", [&] { Qvx::addMask(layer, view, 0); }, [&] { EXPECT_EQ(initialOf(), 0); } },
+        { "Clear mask", [&] { Qvx::clearMask(layer, view); },
+            [&] {
+                EXPECT_EQ(topOfMask(), "DataActionGroup");
+                EXPECT_EQ(initialOf(), 0) << "kept";
+            } },
+        { "Remove mask", [&] { Qvx::removeMask(layer, view); },
+            [&] {
+                EXPECT_FALSE(maskOf().isValid());
+                EXPECT_EQ(initialOf(), 1);
+            } },
+        { "Disable mask", [&] { Qvx::setMaskEnabled(layer, view, false); },
+            [&] { EXPECT_FALSE(layer.getPrimitive("maskEnabled").boolValue()); } },
+        { "Invert mask", [&] { Qvx::invertMask(maskOf(), view); },
+            [&] { EXPECT_EQ(maskOf().arraySize("items"), 1u) << "the top levels effect is inverted in place"; } },
+        { nullptr, [&] { Qvx::invertMaskBackground(layer, view); }, [&] { EXPECT_EQ(initialOf(), 1); } },
+    };
+    for (const Row& row : rows) {
+        const std::string what = row.text ? row.text : "Invert mask background";
+        view->clearSelection();
+        {
+            Qvx::DataModifier modifier(undo());
+            Object mask = doc.context.createObject("DataStackActions");
+            mask.appendObject("items", Qvx::createLevelsFilter(doc.context, 0));
+            modifier.startMacro(QStringLiteral("setup"));
+            modifier.setObject(layer, QStringLiteral("maskActions"), mask);
+            modifier.setPrimitive(layer, QStringLiteral("maskInitial"), Primitive(Qvx::PaintData::EnumBase(0)));
+            modifier.setPrimitive(layer, QStringLiteral("maskEnabled"), Primitive(true));
+            modifier.endMacro();
+        }
+        const uint64_t before = contentHash(doc.document);
+        const int steps = undo()->count();
+        row.run();
+        row.check();
+        ASSERT_EQ(undo()->count(), steps + 1) << what;
+        if (row.text) {
+            EXPECT_EQ(undo()->text(steps), QString::fromLatin1(row.text)) << what;
+        }
+        undoByAction();
+        EXPECT_EQ(contentHash(doc.document), before) << what;
+    }
+
+    const int steps = undo()->count();
+    const uint64_t before = contentHash(doc.document);
+    Qvx::setMaskEnabled(layer, view, true);
+    Qvx::invertMask(layer.getObject("actions"), view);
+    Qvx::removeMask(doc.layer(1), view);
+    Qvx::clearMask(fill, view);
+    EXPECT_EQ(undo()->count(), steps) << "toggling to the current state, a content stack, no mask, no layer";
+    EXPECT_EQ(contentHash(doc.document), before);
 }
 
 } // namespace
