@@ -2,8 +2,11 @@
 
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
+#include "data/src/Struct.h"
 #include "datautils/src/ActionBuilders.h"
 #include "datautils/src/LayerPresenter.h"
+#include "datautils/src/MaterialPresenter.h"
+#include "datautils/src/MeshMapUsage.h"
 #include "datautils/src/ToolPresenter.h"
 #include "dataviews/src/DataViewsConstants.h"
 #include "k7applicationstate/src/K7AppState.h"
@@ -85,6 +88,71 @@ void setToolColorForMask(int initial)
     } else if (presenter.toolType() == ToolPresenter::Decal && tool.arraySize("hits") > 0) {
         tool.getStructAt("hits", 0).setPrimitive("color", colour);
     }
+}
+
+Object createColorSelection(const Object& holder, const Object& textureSet, bool mask)
+{
+    Object effect = createColorSelectionFilter(*holder.context(), mask);
+    Object bitmap = effect.getObject("sourceBitmap");
+    if (bitmap.isValid()) {
+        const QString url
+            = textureSet.isValid() ? MaterialPresenter(textureSet).meshMapUrl(MeshMapUsage_ID) : QString();
+        bitmap.setPrimitive("urlToBitmapRes", Primitive(url.toStdString()));
+    }
+    return effect;
+}
+
+namespace {
+
+// A black mask whose effect on top, made by `make` in the mask's context, ends selected; `andThen` adds the
+// operation's other requests to the same macro.
+template <typename Make, typename AndThen>
+void addSourceMask(const Object& layer, LayersStackView* panel, const QString& macro, Make make, AndThen andThen)
+{
+    if (!hasMaskSlot(layer))
+        return;
+    emit panel->startMacro(macro);
+    Object effect;
+    try {
+        Object mask = replaceMask(layer, panel, PaintData::DataMaskInitial_None);
+        if (mask.isValid()) {
+            effect = make();
+            mask.appendObject("items", effect);
+        }
+        andThen();
+    } catch (const DataException& error) {
+        logCaught(kLayerActionsLog, __FILE__, __LINE__, error);
+    }
+    emit panel->endMacro();
+    if (effect.isValid())
+        panel->selectItem(SelectionItem(effect, 0), 2);
+}
+
+} // namespace
+
+void addIdMask(const Object& layer, LayersStackView* panel)
+{
+    const Object textureSet = K7AppState::instance()->editedMaterial();
+    addSourceMask(
+        layer, panel, QStringLiteral("Add ID mask"), [&] { return createColorSelection(layer, textureSet, true); },
+        [] {});
+}
+
+void addHeightCompareMask(const Object& layer, LayersStackView* panel)
+{
+    constexpr uint32_t kHeight = 0x2;
+    constexpr uint32_t kNormal = 0x400000;
+    constexpr int32_t kNormalBlending = 2;
+    addSourceMask(
+        layer, panel, QStringLiteral("Add compare mask"), [&] { return createCompareFilter(*layer.context(), true); },
+        [&] {
+            for (std::size_t i = 0; i < layer.arraySize("perChannelBlending"); ++i) {
+                const Struct blending = layer.getStructAt("perChannelBlending", static_cast<int32_t>(i));
+                if (blending.getPrimitive("channelTypes").uint32Value() & (kHeight | kNormal))
+                    emit panel->set_struct_primitive_requested(
+                        blending, QStringLiteral("blendingMode"), Primitive(PaintData::EnumBase(kNormalBlending)));
+            }
+        });
 }
 
 void clearMask(const Object& layer, LayersStackView* panel)

@@ -21,6 +21,13 @@ Object replaceMask(const Object& layer, LayersStackView* panel, int initial);
 Object addMask(const Object& layer, LayersStackView* panel, int initial);
 // Black (0) into a white mask, else white; written directly, outside the undo history.
 void setToolColorForMask(int initial);
+// A colour selection reading the texture set's identifier mesh map; for a mask it selects no channel, otherwise
+// every channel. Built detached in `holder`'s context.
+Object createColorSelection(const Object& holder, const Object& textureSet, bool mask);
+// "Add ID mask": a black mask whose colour selection of the identifiers ends selected.
+void addIdMask(const Object& layer, LayersStackView* panel);
+// "Add compare mask": a black mask comparing the height; the layer's height and normal blendings become Normal.
+void addHeightCompareMask(const Object& layer, LayersStackView* panel);
 // "Clear mask": a new empty mask, the links crossing the old one detached; "maskInitial" kept.
 void clearMask(const Object& layer, LayersStackView* panel);
 // "Remove mask": no mask, everything passes; nothing without a mask. The selection stays.

@@ -9,6 +9,7 @@
 #include "datautils/src/DocumentBuilders.h"
 #include "datautils/src/LayerInstance.h"
 #include "datautils/src/LayerPresenter.h"
+#include "datautils/src/ToolPresenter.h"
 #include "datautils/tests/NamedResources.h"
 #include "dataviews/src/DataLayersStackController.h"
 #include "k7widgets/src/DragAndDropWidget.h"
@@ -1118,6 +1119,19 @@ TEST_F(LayersStack, EachMaskOperationIsOneNamedStepThatUndoReverses)
         { "Invert mask", [&] { Qvx::invertMask(maskOf(), view); },
             [&] { EXPECT_EQ(maskOf().arraySize("items"), 1u) << "the top levels effect is inverted in place"; } },
         { nullptr, [&] { Qvx::invertMaskBackground(layer, view); }, [&] { EXPECT_EQ(initialOf(), 1); } },
+        { "Add ID mask", [&] { Qvx::addIdMask(layer, view); },
+            [&] {
+                ASSERT_EQ(maskOf().arraySize("items"), 2u);
+                const Object selection = maskOf().getObjectAt("items", 1);
+                EXPECT_EQ(Qvx::ToolPresenter(selection).toolType(), Qvx::ToolPresenter::ColorSelection);
+                EXPECT_EQ(initialOf(), 0);
+                EXPECT_EQ(state->editedAction(), selection);
+            } },
+        { "Add compare mask", [&] { Qvx::addHeightCompareMask(layer, view); },
+            [&] {
+                ASSERT_EQ(maskOf().arraySize("items"), 2u);
+                EXPECT_EQ(view->selectedObjects(), std::vector<Object> { maskOf().getObjectAt("items", 1) });
+            } },
     };
     for (const Row& row : rows) {
         const std::string what = row.text ? row.text : "Invert mask background";
