@@ -12,6 +12,7 @@
 #include "k7applicationstate/src/ProjectSettings.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/QGLManager_.h"
+#include "oglutils/src/ScreenQuad.h"
 #include "paintdata/src/PaintDataClasses.h"
 #include "painteditor/src/DocumentEditor.h"
 #include "painteditor/src/LayersStackStateDocument.h"
@@ -75,6 +76,10 @@ protected:
         layouts.reset();
         splitter.reset();
         core.reset();
+        // The shared screen quad made in this manager's context must not outlive it: the next test's
+        // context would draw with names it does not own.
+        if (manager)
+            manager->runInContext([] { OGLHelpers::releaseScreenQuad(); });
         manager.reset();
         QSettings settings;
         settings.remove(QLatin1String(ViewersLayoutManager::kSwappedKey));
