@@ -2,6 +2,7 @@
 
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/PaintViewerCoreServices.h"
+#include "painteditor/src/ShaderPanelFactories.h"
 #include "painteditor/src/ViewerSettings.h"
 
 #include <QPointer>
@@ -51,6 +52,7 @@ QPointer<ViewerSettings>& lastDock()
 
 void installViewerSettingsFactory()
 {
+    installShaderPanelFactories();
     PaintViewerCoreServices::installed().createViewerSettings = [] {
         auto* dock = new ViewerSettings();
         lastDock() = dock;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The paint viewer core reaches the display settings through PaintViewerCoreServices::createViewerSettings;
-// this installs the factory that makes the one "Display Settings" dock (Qvx::ViewerSettings) for it. The
-// paint editor's start-up calls installViewerSettingsFactory once, before it makes the core.
+// this installs the factory that makes the one "Display Settings" dock (Qvx::ViewerSettings) for it, and the
+// dock's shader panel and controller. The paint editor's start-up calls installViewerSettingsFactory once,
+// before it makes the core.
 //
 // GUI thread only.
 
