@@ -2,7 +2,7 @@
 
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/PaintViewerCoreServices.h"
-#include "painteditor/src/ShaderPanelFactories.h"
+#include "painteditor/src/DisplaySettingsPanels.h"
 #include "painteditor/src/ViewerSettings.h"
 
 #include <QPointer>
@@ -52,7 +52,7 @@ QPointer<ViewerSettings>& lastDock()
 
 void installViewerSettingsFactory()
 {
-    installShaderPanelFactories();
+    installDisplaySettingsPanels();
     PaintViewerCoreServices::installed().createViewerSettings = [] {
         auto* dock = new ViewerSettings();
         lastDock() = dock;

@@ -2,8 +2,8 @@
 
 // The paint viewer core reaches the display settings through PaintViewerCoreServices::createViewerSettings;
 // this installs the factory that makes the one "Display Settings" dock (Qvx::ViewerSettings) for it, and the
-// dock's shader panel and controller. The paint editor's start-up calls installViewerSettingsFactory once,
-// before it makes the core.
+// dock's shader panel, its controller and the view-mode selector. The paint editor's start-up calls
+// installViewerSettingsFactory once, before it makes the core.
 //
 // GUI thread only.
 

@@ -14,8 +14,8 @@
 #include "k7applicationstate/src/K7AppState.h"
 #include "oglutils/src/QGLManager_.h"
 #include "painteditor/src/DataShaderController.h"
+#include "painteditor/src/DisplaySettingsPanels.h"
 #include "painteditor/src/DisplaySettingsServices.h"
-#include "painteditor/src/ShaderPanelFactories.h"
 #include "painteditor/src/ViewerSettings.h"
 #include "painteditor/src/ViewerSettingsData.h"
 #include "resources/src/ResourceContext.h"
@@ -76,7 +76,7 @@ protected:
             zone = new FakeShaderZone(parent);
             return zone;
         });
-        installShaderPanelFactories();
+        installDisplaySettingsPanels();
         paint = std::make_unique<DataContext>();
         document = paint->createObject("DataDocument");
         paint->setRoot(document);
@@ -114,6 +114,7 @@ protected:
         folder.reset();
         DisplaySettingsServices::installed().createShaderView = {};
         DisplaySettingsServices::installed().createShaderController = {};
+        DisplaySettingsServices::installed().createViewModeSelector = {};
         ResourceDropZone::setFactory({});
         K7AppState::instance()->setDocument(Object());
         document = Object();

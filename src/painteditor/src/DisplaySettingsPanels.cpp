@@ -1,9 +1,10 @@
-#include "painteditor/src/ShaderPanelFactories.h"
+#include "painteditor/src/DisplaySettingsPanels.h"
 
 #include "dataviews/src/DataController.h"
 #include "painteditor/src/DataShaderController.h"
 #include "painteditor/src/DisplaySettingsServices.h"
 #include "painteditor/src/ShaderView.h"
+#include "painteditor/src/ViewModeSelector.h"
 
 #include <QPointer>
 
@@ -53,7 +54,7 @@ private:
 
 } // namespace
 
-void installShaderPanelFactories()
+void installDisplaySettingsPanels()
 {
     DisplaySettingsServices& services = DisplaySettingsServices::installed();
     if (!services.createShaderView)
@@ -61,6 +62,10 @@ void installShaderPanelFactories()
     if (!services.createShaderController)
         services.createShaderController
             = [](QObject* parent) -> DataController* { return new DataShaderController(nullptr, parent); };
+    if (!services.createViewModeSelector)
+        services.createViewModeSelector = [](QComboBox* comboBox, QObject* parent) -> IViewModeSelector* {
+            return new ViewModeSelector(comboBox, parent);
+        };
 }
 
 } // namespace Qvx
