@@ -8,6 +8,7 @@
 #include "k7widgets/src/BookmarkTabs.h"
 #include "k7widgets/src/GroupWidget.h"
 #include "log/src/LogManager.h"
+#include "painteditor/src/DisplacementTessellationView.h"
 #include "resources/src/ResourceLockGuard.h"
 #include "resources/src/ResourceUrl.h"
 #include "resources/src/ResourcesManager.h"
@@ -40,6 +41,19 @@ const LogChannel& shaderViewChannel()
 void logDataError(const char* file, int line, const DataException& error)
 {
     logDebugError(shaderViewChannel()) << file << line << error.what();
+}
+
+// "dispTess" of the object; null for a null object or one without it (logged).
+Object displacementOf(const Object& object)
+{
+    if (!object.isValid())
+        return Object();
+    try {
+        return object.getObject("dispTess");
+    } catch (const DataException& error) {
+        logDataError(__FILE__, __LINE__, error);
+        return Object();
+    }
 }
 
 // A tweaks view inside a header-less group, showing the "tweaks" array of its Object.
@@ -161,7 +175,9 @@ public:
     GroupWidget* shaderGroup = nullptr;
     QWidget* customPage = nullptr;
     QVBoxLayout* customLayout = nullptr;
+    DisplacementTessellationView* shaderDisplacement = nullptr;
     GroupWidget* mdlGroup = nullptr;
+    DisplacementTessellationView* mdlDisplacement = nullptr;
     std::unique_ptr<MdlTweaksView> mdlTweaks;
     std::unique_ptr<ShaderTweaksView> shaderTweaks;
     QPointer<QObject> controller;
@@ -253,15 +269,26 @@ ShaderView::ShaderView(QWidget* parent)
     connect(reset, &QToolButton::released, this, &ShaderView::on_resetShader_clicked);
     d.tabs->addPage(d.customPage, QStringLiteral("custom"), tr("SHADER PARAMETERS"), shaderIcon);
 
+    const QIcon displacementIcon(QStringLiteral("style:painteditor/icons/shader_displacement.svg"));
+    d.shaderDisplacement = new DisplacementTessellationView(this);
+    d.tabs->addPage(
+        d.shaderDisplacement, QStringLiteral("displacement"), tr("DISPLACEMENT & TESSELLATION"), displacementIcon);
+
     d.mdlGroup = tweaksGroup(this);
     d.tabs->addPage(d.mdlGroup, QStringLiteral("mdl"), tr("MDL PARAMETERS"),
         QIcon(QStringLiteral("style:ImagesGUI/dock_iray_settings.svg")));
+    d.mdlDisplacement = new DisplacementTessellationView(this);
+    d.tabs->addPage(
+        d.mdlDisplacement, QStringLiteral("displacement"), tr("DISPLACEMENT & TESSELLATION"), displacementIcon);
 
     d.mdlTweaks = std::make_unique<MdlTweaksView>(d.mdlGroup);
     d.shaderTweaks = std::make_unique<ShaderTweaksView>(d.shaderGroup);
     // The parameter edits leave as the panel's own requests, so they reach the shader controller the host
     // connected the panel to and join the instance's history.
     connectSignalsByName(d.shaderTweaks->tweaksView, this);
+    // Both displacements are edited on the instance's history, through the shader controller.
+    connectSignalsByName(d.shaderDisplacement, this);
+    connectSignalsByName(d.mdlDisplacement, this);
 
     d.shader->setResourcesFilterName(QStringLiteral("Shaders picker"));
     d.name->setValidator(&d.validator);
@@ -300,20 +327,34 @@ void ShaderView::setCustomWidget(QWidget* widget)
         delete item;
     if (widget)
         d.customLayout->addWidget(widget, 0, Qt::AlignTop);
-    reloadData();
+    updateTabs();
 }
 
 void ShaderView::setDisplacementData(const Object& shaderData)
 {
-    Q_UNUSED(shaderData);
+    impl_->shaderDisplacement->setData(displacementOf(shaderData));
 }
 
 void ShaderView::setMdlData(const Object& mdlData)
 {
     Impl_& d = *impl_;
     d.mdlTweaks->setData(mdlData);
+    d.mdlDisplacement->setData(displacementOf(mdlData));
+    updateTabs();
+}
+
+void ShaderView::updateTabs()
+{
+    Impl_& d = *impl_;
     const int mode = K7GuiApplication_::instance() ? int(K7GuiApplication_::instance()->uiMode()) : 1;
-    d.tabs->setPageVisible(d.mdlGroup, mode == 2 && d.mdlTweaks->hasTweaks());
+    const bool tweaks = d.shaderTweaks->hasTweaks();
+    const bool custom = d.customLayout->count() > 0;
+    const bool mdlTweaks = d.mdlTweaks->hasTweaks();
+    d.tabs->setPageVisible(d.shaderPage, mode == 1 && tweaks && !custom);
+    d.tabs->setPageVisible(d.customPage, mode == 1 && tweaks && custom);
+    d.tabs->setPageVisible(d.shaderDisplacement, mode == 1 && tweaks);
+    d.tabs->setPageVisible(d.mdlGroup, mode == 2 && mdlTweaks);
+    d.tabs->setPageVisible(d.mdlDisplacement, mode == 2 && mdlTweaks);
 }
 
 Object ShaderView::mdlData() const
@@ -350,12 +391,7 @@ void ShaderView::updateFromData(const Object& shaderData)
     } catch (const DataException& error) {
         logDataError(__FILE__, __LINE__, error);
     }
-    const int mode = K7GuiApplication_::instance() ? int(K7GuiApplication_::instance()->uiMode()) : 1;
-    const bool tweaks = d.shaderTweaks->hasTweaks();
-    const bool custom = d.customLayout->count() > 0;
-    d.tabs->setPageVisible(d.shaderPage, mode == 1 && tweaks && !custom);
-    d.tabs->setPageVisible(d.customPage, mode == 1 && tweaks && custom);
-    d.tabs->setPageVisible(d.mdlGroup, mode == 2 && d.mdlTweaks->hasTweaks());
+    updateTabs();
 }
 
 void ShaderView::clearData()

@@ -77,6 +77,9 @@ private slots:
     void on_can_redo_changed(bool canRedo);
 
 private:
+    // Each page by the interface mode, the tweaks and the custom widget.
+    void updateTabs();
+
     class Impl_;
     std::unique_ptr<Impl_> impl_;
 };

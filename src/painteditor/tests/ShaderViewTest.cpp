@@ -12,8 +12,10 @@
 #include "archive/src/FileSystemArchive.h"
 #include "data/src/DataContext.h"
 #include "k7applicationstate/src/K7AppState.h"
+#include "k7widgets/src/Slider.h"
 #include "oglutils/src/QGLManager_.h"
 #include "painteditor/src/DataShaderController.h"
+#include "painteditor/src/DisplacementTessellationView.h"
 #include "painteditor/src/DisplaySettingsPanels.h"
 #include "painteditor/src/DisplaySettingsServices.h"
 #include "painteditor/src/ViewerSettings.h"
@@ -242,6 +244,25 @@ TEST_F(ShaderViewTest, ATypedNameIsStoredTrimmedAndAnEmptiedOneComesBack)
     }
     history->undo();
     EXPECT_EQ(instance().getByteArray("name"), "Main shader");
+}
+
+TEST_F(ShaderViewTest, TheDisplacementPageEditsTheShownInstanceOnItsHistory)
+{
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dock.get()));
+    auto* page = view->findChild<DisplacementTessellationView*>();
+    ASSERT_NE(page, nullptr);
+    const Object dispTess = instance().getObject("dispTess");
+    ASSERT_EQ(page->data(), dispTess);
+    QUndoStack* history = dock->shaderUndoStack(0);
+    const int steps = history->count();
+
+    page->findChild<Slider*>(QStringLiteral("scale"))->setValue(-0.25);
+    EXPECT_EQ(dispTess.getPrimitive("scale"), Primitive(-0.25f));
+    ASSERT_EQ(history->count(), steps + 1);
+    EXPECT_EQ(history->undoText(), QStringLiteral("Change displacement scale"));
+    QTest::mouseClick(button("undoShader"), Qt::LeftButton);
+    EXPECT_EQ(dispTess.getPrimitive("scale"), Primitive(0.f));
 }
 
 } // namespace
