@@ -14,6 +14,7 @@
 #include "k7applicationstate/src/K7PaintProject.h"
 #include "log/src/LogManager.h"
 #include "painteditor/src/ActionEditor.h"
+#include "painteditor/src/DisplaySettingsPanels.h"
 #include "painteditor/src/DocumentEditor.h"
 #include "painteditor/src/DocumentTexturesCache.h"
 #include "painteditor/src/EditionTargetProperties.h"
@@ -385,6 +386,8 @@ void PaintEditor::onApplicationStarted()
     d.toolEditor = std::make_unique<ToolEditor>();
     d.documentEditor = std::make_unique<DocumentEditor>();
 
+    // Whichever display settings dock the core makes shows the real shader panel and view-mode list.
+    installDisplaySettingsPanels();
     // The core keeps its own copy of the services: the stand-in display settings go to this core only.
     PaintViewerCoreServices& services = PaintViewerCoreServices::installed();
     const PaintViewerCoreServices installedServices = services;
