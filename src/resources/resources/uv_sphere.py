@@ -44,7 +44,7 @@ def main(path):
     used = sorted({k for face in faces for k in face})
     renumber = {old: new + 1 for new, old in enumerate(used)}
     lines = ["# unit UV sphere about the origin, %d segments x %d bands; written by uv_sphere.py" % (SEGMENTS, BANDS),
-             "o half-sphere", "usemtl Sphere"]
+             "o half-sphere"]
     lines += ["v %.6f %.6f %.6f" % vertices[k - 1][0] for k in used]
     lines += ["vt %.6f %.6f" % vertices[k - 1][1] for k in used]
     lines += ["vn %.6f %.6f %.6f" % vertices[k - 1][0] for k in used]

@@ -315,7 +315,7 @@ TEST_F(SceneFixture, AnImportIsNormalisedPreparedAndCachedAsAssbin)
     EXPECT_NEAR(scene->metaData(SceneKeys::preNormalizationCenter()).value<QVector3D>().length(), 0.f, 1e-5f);
     const QMap<uint64_t, QString> names = scene->materialNames();
     ASSERT_EQ(names.size(), 1);
-    EXPECT_EQ(names.first(), QStringLiteral("Sphere"));
+    EXPECT_EQ(names.first(), QStringLiteral("DefaultMaterial")); // the mesh names no material
     EXPECT_TRUE(scene->materialUidsAdded());
     unsigned faces = 0, vertices = 0;
     for (unsigned m = 0; m < scene->scene()->mNumMeshes; ++m) {
