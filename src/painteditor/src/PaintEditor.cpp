@@ -20,7 +20,8 @@
 #include "painteditor/src/EditionTargetProperties.h"
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/PaintViewerCoreServices.h"
-#include "painteditor/src/ViewerSettingsDefaults.h"
+#include "painteditor/src/ViewerSettings.h"
+#include "painteditor/src/ViewerSettingsFactory.h"
 #include "data/src/Primitive.h"
 #include "painteditor/src/GraphicsScene.h"
 #include "painteditor/src/LayersStackStateDocument.h"
@@ -76,30 +77,6 @@ QList<const ShaderStackDeclaration*> shaderStacks(ResourceShader& shader, std::v
     return declarations;
 }
 
-// The display settings a project without stored ones starts with, read as the viewers read them. The display
-// settings panel installs its own; this stands while none is installed.
-class DefaultDisplaySettings : public ISceneViewerSettings
-{
-public:
-    DefaultDisplaySettings()
-        : context_(createDefaultViewerSettings())
-    {
-        Object root = context_->root();
-        root.setPrimitive("currentMode", Primitive(uint32_t(0)));
-        root.getObjectAt("perModeData", 0).setPrimitive("channelType", Primitive(uint32_t(1)));
-    }
-    int currentMode() const override { return int(context_->root().getPrimitive("currentMode").uint32Value()); }
-    Object settingsData(int mode) const override
-    {
-        const Object root = context_->root();
-        return mode >= 0 && mode < int(root.arraySize("perModeData")) ? root.getObjectAt("perModeData", mode) : Object();
-    }
-    uint32_t soloChannelType() const override { return settingsData(0).getPrimitive("channelType").uint32Value(); }
-
-private:
-    std::unique_ptr<DataContext> context_;
-};
-
 } // namespace
 
 PaintEditorPanels& PaintEditorPanels::installed()
@@ -130,6 +107,8 @@ public:
     PaintEditorToolBar* toolBar = nullptr;
     QSplitter* splitter = nullptr;
     QPointer<QWidget> textureSetList;
+    // The "Display Settings" dock the core reads; the main window owns it.
+    QPointer<ViewerSettings> viewerSettings;
     std::unique_ptr<QObject> textureSetController;
     bool needsSetUp = true;
 
@@ -388,17 +367,17 @@ void PaintEditor::onApplicationStarted()
 
     // Whichever display settings dock the core makes shows the real shader panel and view-mode list.
     installDisplaySettingsPanels();
-    // The core keeps its own copy of the services: the stand-in display settings go to this core only.
+    // The core keeps its own copy of the services: the "Display Settings" dock goes to this core only, and
+    // settings installed before (the viewer tests') stay for the other cores.
     PaintViewerCoreServices& services = PaintViewerCoreServices::installed();
     const PaintViewerCoreServices installedServices = services;
-    if (!services.createViewerSettings) {
-        services.createViewerSettings = [] {
-            registerViewerSettingsClasses();
-            return ViewerSettingsHandle { std::make_shared<DefaultDisplaySettings>(), nullptr };
-        };
-    }
+    const bool ownSettings = !services.createViewerSettings;
+    if (ownSettings)
+        installViewerSettingsFactory();
     d.viewerCore = std::make_unique<PaintViewerCore>(d.world);
     services = installedServices;
+    if (ownSettings)
+        d.viewerSettings = viewerSettingsDock();
     connect(d.viewerCore.get(), &PaintViewerCore::computationProgress, &d,
         [&d](float progress) { d.onComputationProgress(progress); });
 
@@ -478,6 +457,8 @@ void PaintEditor::onProjectOpened(const ProjectOpenedFlags&)
     if (!project || !d.viewerCore)
         return;
     d.viewerState->load(project);
+    if (d.viewerSettings)
+        d.viewerSettings->onProjectOpened(project, &d.viewerState->state());
     d.setPaintDocument(std::make_unique<PaintDocument>(project));
 
     auto stateDocument = std::make_unique<LayersStackStateDocument>(project);
@@ -495,6 +476,8 @@ void PaintEditor::onProjectAboutToClose()
 {
     Impl_& d = *impl_;
     d.setPaintDocument(nullptr);
+    if (d.viewerSettings)
+        d.viewerSettings->onProjectAboutToClose();
     if (d.documentEditor)
         d.documentEditor->setStateDocument(nullptr);
     if (d.viewerCore)

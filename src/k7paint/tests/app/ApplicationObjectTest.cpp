@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -352,6 +353,17 @@ TEST(TavrelLimnex, ATestRunShowsTheWindowAndStopsByItself)
     EXPECT_TRUE(
         settingOf(config, QStringLiteral("Main%20window%202018"), QStringLiteral("state")).startsWith("@ByteArray("));
     EXPECT_TRUE(settingOf(config, QStringLiteral("Main%20window%202018"), QStringLiteral("stateIRay")).isEmpty());
+
+    // The main window's state names its docks (in UTF-16, as QMainWindow stores object names): the paint
+    // editor's display settings are among them.
+    const QByteArray state = QSettings(settingsFile(config), QSettings::IniFormat)
+                                 .value(QStringLiteral("Main window 2018/state"))
+                                 .toByteArray();
+    const QString dockName = QStringLiteral("displaySettings");
+    QByteArray utf16;
+    for (const QChar c : dockName)
+        utf16.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+    EXPECT_TRUE(state.contains(utf16));
 }
 
 TEST(TavrelLimnex, TheCommandLineBoxesEndTheRunWithTheirExitCodes)
