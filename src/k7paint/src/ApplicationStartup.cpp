@@ -1,4 +1,5 @@
 #include "k7paint/src/ApplicationStartup.h"
+#include "k7paint/src/LayersStackPanelAdapter.h"
 
 #include "archive/src/FileSystemArchive.h"
 #include "archive/src/QtResourceArchive.h"
@@ -442,6 +443,7 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         registerDataViews();
         registerToolBarViews();
         installPanelFactories();
+        installLayersStackPanel();
         // The tool headers' material and stroke previews.
         installEditorPreviewFactories();
         return { [this] {

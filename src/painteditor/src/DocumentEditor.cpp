@@ -233,7 +233,7 @@ void DocumentEditor::onEditedStackChanged(Object stack)
             d.layersController.reset(DataControllerFactory::instance().createForClass(type, undo));
         if (d.textureSetView && d.textureSetController)
             connectSlotsByName(d.textureSetView, d.textureSetController.get());
-        if (d.panel && d.layersController)
+        if (d.panel && !d.panel->hasOwnController() && d.layersController)
             connectSlotsByName(d.panel->widget(), d.layersController.get());
     } else {
         d.textureSetController.reset();

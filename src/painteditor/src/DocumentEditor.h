@@ -37,6 +37,9 @@ public:
     virtual void restoreState(const Object& stackState) = 0;
     virtual void createNewLayer() = 0;
     virtual void createNewPaintEffect() = 0;
+    // True when the panel's edits reach the stack through a controller of its own: the editor then connects
+    // none of its own to it.
+    virtual bool hasOwnController() const { return false; }
 };
 
 using LayersStackPanelFactory = std::function<std::unique_ptr<ILayersStackPanel>()>;

@@ -4,8 +4,9 @@ expected of a project made from the cube fixture.
 
 The answer is the JSON text of a string that holds the tree's JSON. The texture sets are compared by name, in
 the order the editor made them in (the mesh's material uids decide it). Layer uids are checked to be distinct
-unsigned 32-bit integers, and the selection of texture sets and stacks to name at most one of each, the stack
-inside the texture set; their values are the editor's to choose. Prints the difference and exits with 1.
+unsigned 32-bit integers, and the selection of texture sets, stacks and layers to name at most one of each, the
+stack and the layer inside the selected texture set (the Layers panel shows the edited layer selected); their
+values are the editor's to choose. Prints the difference and exits with 1.
 """
 import json
 import sys
@@ -30,14 +31,20 @@ def fail(message):
     sys.exit(1)
 
 
-def strip_layers(layers, uids):
+def strip_layers(layers, uids, selected_layers):
     for item in layers:
+        if not isinstance(item.get("selected"), bool):
+            fail("layer %r has the selection %r" % (item.get("name"), item.get("selected")))
+        selected_layers.append(item.get("name"))
+        if not item["selected"]:
+            selected_layers.pop()
+        item["selected"] = False
         uid = item.get("uid")
         if not isinstance(uid, int) or isinstance(uid, bool) or not 0 <= uid < 2 ** 32 or uid in uids:
             fail("layer %r has the uid %r" % (item.get("name"), uid))
         uids.add(uid)
         item["uid"] = None
-        strip_layers(item.get("layers", []), uids)
+        strip_layers(item.get("layers", []), uids, selected_layers)
 
 
 def normalised(tree):
@@ -53,9 +60,12 @@ def normalised(tree):
         if len(selected_stacks) > (1 if selected else 0):
             fail("texture set %r has %d selected stacks" % (material.get("name"), len(selected_stacks)))
         material["selected"] = None
+        selected_layers = []
         for stack in stacks:
             stack["selected"] = None
-            strip_layers(stack.get("layers", []), uids)
+            strip_layers(stack.get("layers", []), uids, selected_layers)
+        if len(selected_layers) > (1 if selected else 0):
+            fail("texture set %r has the selected layers %r" % (material.get("name"), selected_layers))
     if selected_sets > 1:
         fail("%d texture sets are selected" % selected_sets)
     tree.get("materials", []).sort(key=lambda material: str(material.get("name")))
