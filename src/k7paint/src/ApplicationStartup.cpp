@@ -1,5 +1,6 @@
 #include "k7paint/src/ApplicationStartup.h"
 #include "k7paint/src/LayersStackPanelAdapter.h"
+#include "k7paint/src/PaintEntitiesTreeSource.h"
 
 #include "archive/src/FileSystemArchive.h"
 #include "archive/src/QtResourceArchive.h"
@@ -212,6 +213,7 @@ struct ApplicationStartup::Impl_
     std::unique_ptr<HelpMenu> helpMenu;
     std::unique_ptr<TavrelEcosystem> ecosystem;
     std::unique_ptr<DebugMenu> debugMenu;
+    std::unique_ptr<PaintEntitiesTreeSource> paintEntities;
     std::unique_ptr<DataExplorer> dataExplorer;
     std::unique_ptr<ResourcesWatcher> resourcesWatcher;
     std::unique_ptr<MeshImport> meshImport;
@@ -576,9 +578,16 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         ShelfSettings_::registerWithPreferences();
         return {};
     case I::DataExplorer:
-        // No entity inspector yet: the entities tree stays empty.
-        dataExplorer = std::make_unique<DataExplorer>();
-        return { resetting(dataExplorer), {} };
+        // The entities tree lists the paint editor's entities, once the editor exists.
+        paintEntities = std::make_unique<PaintEntitiesTreeSource>([this]() -> const ApplicationEntity* {
+            return paintEditor ? paintEditor->applicationEntity() : nullptr;
+        });
+        dataExplorer = std::make_unique<DataExplorer>(paintEntities.get());
+        return { [this] {
+                    dataExplorer.reset();
+                    paintEntities.reset();
+                },
+            {} };
     case I::ResourcesWatcher:
         resourcesWatcher = std::make_unique<ResourcesWatcher>();
         return { resetting(resourcesWatcher), {} };

@@ -27,6 +27,7 @@
 #include "painteditor/src/LayersStackStateDocument.h"
 #include "painteditor/src/SceneMaterialImport.h"
 #include "painteditor/src/PaintDocument.h"
+#include "painteditor/src/PaintEditorEntities.h"
 #include "painteditor/src/PaintEditorSettings.h"
 #include "painteditor/src/PaintEditorToolBar.h"
 #include "painteditor/src/PaintViewer.h"
@@ -91,6 +92,8 @@ class PaintEditor::Impl_ : public QObject
 public:
     PaintEditor* editor = nullptr;
     ecs::World world;
+    // The open project in the entity world, for the viewport editors and the entities inspector.
+    std::unique_ptr<ApplicationEntity> application = std::make_unique<ApplicationEntity>(world);
     std::vector<std::unique_ptr<PaintEditorPlugin>> plugins;
     std::unique_ptr<PaintViewerCore> viewerCore;
     std::unique_ptr<DocumentEditor> documentEditor;
@@ -129,6 +132,7 @@ public:
         documentEditor.reset();
         viewerCore.reset();
         plugins.clear();
+        application.reset();
     }
 
     ResourceScene* heldScene() const
@@ -172,6 +176,8 @@ public:
                 core->onProjectAboutToClose();
                 needsSetUp = true;
             }
+            if (!paintDocument)
+                application->project.reset();
             return;
         }
         if (!needsSetUp)
@@ -190,6 +196,11 @@ public:
             }
         }
         core->onProjectOpened(project ? project->archive() : nullptr, meshScene, root);
+        try {
+            rebuildDocumentEntities(*application, root, meshScene);
+        } catch (const DataException& error) {
+            logDebugError(editorChannel()) << kSourcePath << 1085 << error.what();
+        }
         needsSetUp = false;
         if (layoutManager)
             layoutManager->setActionsEnabled(true);
@@ -286,6 +297,11 @@ PaintEditorPlugin* PaintEditor::addPlugin(const PluginFactory& factory)
 ecs::World& PaintEditor::world()
 {
     return impl_->world;
+}
+
+const ApplicationEntity* PaintEditor::applicationEntity() const
+{
+    return impl_->application.get();
 }
 
 QWidget* PaintEditor::mainWidget() const

@@ -25,6 +25,7 @@ class QWidget;
 namespace Qvx {
 
 class AbstractArchive;
+struct ApplicationEntity;
 class DocumentEditor;
 class EditionTargetProperties;
 class PaintDocument;
@@ -76,6 +77,8 @@ public:
     PaintEditorPlugin* addPlugin(const PluginFactory& factory);
     PaintEditorPlugin* registerPlugin(const PluginFactory& factory) { return addPlugin(factory); }
     ecs::World& world();
+    // The application's entity and, while a project's scene is shown, its document entities; never null.
+    const ApplicationEntity* applicationEntity() const;
 
     QWidget* mainWidget() const;
     PaintEditorToolBar* toolBar() const;

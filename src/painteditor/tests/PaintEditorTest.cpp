@@ -17,6 +17,7 @@
 #include "painteditor/src/DocumentEditor.h"
 #include "painteditor/src/LayersStackStateDocument.h"
 #include "painteditor/src/PaintEditor.h"
+#include "painteditor/src/PaintEditorEntities.h"
 #include "painteditor/src/PaintEditorSettings.h"
 #include "painteditor/src/PaintEditorToolBar.h"
 #include "painteditor/src/PaintViewer.h"
@@ -234,6 +235,11 @@ TEST_F(PaintEditorTest, TheCentralWidgetHoldsTheToolBarTheViewersAndABusyOrRound
         return plugin;
     });
     EXPECT_TRUE(editor.toolBar()->sectionWidgets(PaintEditorToolBar::PluginsSection).contains(label));
+
+    // The application's entity is there from the start, with no project entities before a scene is shown.
+    ASSERT_NE(editor.applicationEntity(), nullptr);
+    EXPECT_EQ(editor.applicationEntity()->world, &editor.world());
+    EXPECT_EQ(editor.applicationEntity()->project, nullptr);
 
     editor.onApplicationStarted();
     ASSERT_NE(editor.viewerCore(), nullptr);
