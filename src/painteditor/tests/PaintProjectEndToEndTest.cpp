@@ -5,7 +5,9 @@
 #include "archive/src/Hdf5Archive.h"
 #include "data/src/DataContext.h"
 #include "data/src/HashVisitor.h"
+#include "datautils/src/DataHelpers.h"
 #include "datautils/src/DataModifier.h"
+#include "datautils/src/UniformValue.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
@@ -20,6 +22,14 @@
 #include "resources/src/ResourceScene.h"
 #include "resources/src/ResourceUrl.h"
 #include "resources/src/ResourcesManager.h"
+#include "data/src/Struct.h"
+#include "dataviews/src/DataController.h"
+#include "k7widgets/src/ComboBox.h"
+#include "utils/src/SignalConnections.h"
+#include "views/src/MaterialModeParametersView.h"
+#include "views/src/MaterialParametersView.h"
+#include "views/src/SourceSelector.h"
+#include "views/src/ViewRegistrations.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -209,6 +219,94 @@ TEST_F(PaintProjectEndToEnd, APaintedProjectIsSavedReopenedAndMadeATemplate)
     ProjectSettings read;
     PaintDocument::loadProjectSettings(archive, &read);
     EXPECT_EQ(read.defaultTextureResolution, 11);
+}
+
+// A fill's material edited through its panels is what the saved project holds: an output moved to another
+// channel by the mapping panel, then "Clear material" giving a uniform source per channel of the stack.
+TEST_F(PaintProjectEndToEnd, AFillsMaterialEditedThroughItsPanelsIsSaved)
+{
+    App* core = App::instance();
+    ASSERT_NO_FATAL_FAILURE(createProjectFromCube());
+    Object root = paint->dataContext()->root();
+    const QMap<uint64_t, QString> names = meshImport->sceneDocument()->scene()->materialNames();
+    root.appendObject("materials", paint->createMaterialFromDefault(names.firstKey(), names.first().toUtf8()));
+    const Object material = root.getObjectAt("materials", 0);
+    // Its stack keeps base colour, roughness and normal.
+    Object stack = MaterialPresenter(material).defaultStack();
+    const auto channelType = [&stack](std::size_t i) {
+        return stack.getObjectAt("channels", int32_t(i)).getPrimitive("type").enumValue().value;
+    };
+    for (std::size_t i = stack.arraySize("channels"); i-- > 0;)
+        if (channelType(i) != 0x1 && channelType(i) != 0x80 && channelType(i) != 0x400000)
+            stack.removeAt("channels", int32_t(i));
+    K7AppState::instance()->setEditedStack(stack);
+    QJsonArray channels;
+    for (std::size_t i = 0; i < stack.arraySize("channels"); ++i)
+        channels.append(channelType(i));
+    ASSERT_EQ(channels, (QJsonArray { 0x1, 0x80, 0x400000 }));
+
+    // A fill whose material is a procedural of three outputs.
+    DataContext* context = paint->dataContext();
+    Object fill = context->createObject("DataActionFill");
+    firstLayer(material).getObject("actions").appendObject("items", fill);
+    Object source = context->createObject("DataSourceProcedural");
+    Object procedural = context->createObject("DataProcedural");
+    source.setObject("procedural", procedural);
+    for (const auto& [identifier, types] : { std::pair<const char*, uint32_t> { "basecolor", 0x1 },
+             { "roughness", 0x80 | 0x400000 }, { "detail", 0 } }) {
+        Struct output = context->createStruct("DataProceduralOutput");
+        output.setPrimitive("identifier", Primitive(std::string(identifier)));
+        output.setPrimitive("channelTypes", Primitive(types));
+        procedural.appendStruct("outputs", output);
+    }
+    fill.appendObject("sources", source);
+
+    installPanelFactories();
+    DataController controller(nullptr);
+    controller.setUndoStack(K7AppState::instance()->undoStack());
+    MaterialModeParametersView mapping;
+    MaterialParametersView panel;
+    connectSlotsByName(&mapping, &controller);
+    connectSlotsByName(&panel, &controller);
+    mapping.setData(fill);
+    panel.setData(fill);
+    const int before = K7AppState::instance()->undoStack()->count();
+    ComboBox* normal = nullptr;
+    for (auto* combo : mapping.findChildren<ComboBox*>())
+        if (combo->property("type").toInt() == 0 && combo->property("channel").toUInt() == 0x400000)
+            normal = combo;
+    ASSERT_NE(normal, nullptr);
+    normal->setCurrentIndex(normal->findText(QStringLiteral("detail")));
+    ASSERT_EQ(K7AppState::instance()->undoStack()->count(), before + 1);
+    EXPECT_EQ(K7AppState::instance()->undoStack()->text(before), QStringLiteral("Change output"));
+
+    const QString file = dir.filePath("material.tlp");
+    ASSERT_TRUE(core->doAction(App::LOCK_PROJECT));
+    ASSERT_TRUE(core->saveProject(file));
+    const QJsonArray mapped = paintEntries(file).value("paint/document.bin").toObject().value("fills").toArray();
+    ASSERT_EQ(mapped.size(), 1) << QJsonDocument(mapped).toJson().toStdString();
+    const QJsonArray sources = mapped.at(0).toArray();
+    ASSERT_EQ(sources.size(), 1);
+    EXPECT_EQ(sources.at(0).toObject().value("class").toString(), "DataSourceProcedural");
+    EXPECT_EQ(sources.at(0).toObject().value("outputs").toArray(), (QJsonArray { 0x1, 0x80, 0x400000 }));
+
+    emit panel.findChild<SourceSelector*>(QStringLiteral("sourceSelector"))->clearRequested();
+    ASSERT_EQ(K7AppState::instance()->undoStack()->count(), before + 2);
+    EXPECT_EQ(K7AppState::instance()->undoStack()->text(before + 1), QStringLiteral("Clear material"));
+    ASSERT_TRUE(core->saveProject(file));
+    const QJsonArray cleared = paintEntries(file).value("paint/document.bin").toObject().value("fills").toArray();
+    ASSERT_EQ(cleared.size(), 1);
+    const QJsonArray uniforms = cleared.at(0).toArray();
+    ASSERT_EQ(uniforms.size(), 3) << QJsonDocument(cleared).toJson().toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject uniform = uniforms.at(i).toObject();
+        EXPECT_EQ(uniform.value("class").toString(), "DataSourceUniform");
+        EXPECT_EQ(uniform.value("channelTypes"), channels.at(i));
+        const PaintData::Float3 expected
+            = defaultUniformColor(UniformValue::channelDefault(channels.at(i).toInt()));
+        EXPECT_EQ(uniform.value("color").toArray(), (QJsonArray { double(expected.x()), double(expected.y()), double(expected.z()) }))
+            << "the channel's default";
+    }
 }
 
 // The document structure scripts receive of a new project made from the cube, held as the paint editor will

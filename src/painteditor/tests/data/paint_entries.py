@@ -2,7 +2,9 @@
 """Reads the paint editor's entries of a project container with h5py and the format's own reader.
 
   paint_entries.py FILE -> {entry: {"magic", "format", "version", "resolutionLog2", "materials", "channels",
-                            "states"}} for each of the three entries present (only the fields that apply)"""
+                            "states", "fills"}} for each of the three entries present (only the fields that apply);
+  "fills" lists, per fill of the texture sets' main stacks in layer order, its sources as {"class",
+  "channelTypes", "color" (uniform ones), "outputs" (procedural ones: each output's channelTypes)}"""
 import json
 import os
 import struct
@@ -22,6 +24,29 @@ def members(record):
     return record["members"] if record else {}
 
 
+def source_entry(record):
+    source = members(record)
+    entry = {"class": record["class"], "channelTypes": source.get("channelTypes")}
+    if "color" in source:
+        entry["color"] = source["color"]
+    procedural = members(source.get("procedural"))
+    if "outputs" in procedural:
+        entry["outputs"] = [members(o).get("channelTypes") for o in procedural["outputs"]]
+    return entry
+
+
+def fills(materials):
+    out = []
+    for material in materials:
+        stacks = members(material).get("stacks") or []
+        layers = members(members(stacks[0]).get("stack")).get("items", []) if stacks else []
+        for layer in layers:
+            for action in members(members(layer).get("actions")).get("items", []):
+                if action and action["class"] == "DataActionFill":
+                    out.append([source_entry(s) for s in members(action).get("sources", [])])
+    return out
+
+
 def main():
     out = {}
     with h5py.File(sys.argv[1], "r") as f:
@@ -38,6 +63,7 @@ def main():
                 entry["channels"] = [members(c)["type"] for c in members(stacks[0]).get("channels", [])] if stacks else []
             if "materials" in root:
                 entry["materials"] = len(root["materials"])
+                entry["fills"] = fills(root["materials"])
             if "states" in root:
                 entry["states"] = [members(s)["stackUid"] for s in root["states"]]
             out[name] = entry
