@@ -1,6 +1,6 @@
 // A user's round with projects on the real window, from the keyboard only: a new project from a mesh, the
-// question before closing it unsaved, a save, a close and a reopening; then what outside readers find in the
-// file and the settings.
+// question before closing it unsaved, a save, a close and a reopening; a test run opening the saved project from
+// the command line; then what outside readers find in the file and the settings.
 #include "k7paint/tests/CubeObjFixture.h"
 #include "k7paint/tests/app/AppProcess.h"
 
@@ -113,8 +113,21 @@ TEST(TavrelLimnex, AProjectIsMadeSavedClosedAndReopenedFromTheKeyboard)
     EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.process.exitCode(), 0) << output(); // 124 would be timeout's
 
+    // A test run given the saved project opens it, shows it in the title and ends by itself; no panel of a
+    // tool's sources has logged an error.
+    {
+        DrivenApplication run(QStringLiteral(LIMNEX_APP_PATH), { QStringLiteral("--test"), saved },
+            home.environment(), 90);
+        EXPECT_FALSE(run.waitForWindow(mainTitle + QStringLiteral(" - made$")).isEmpty());
+        EXPECT_TRUE(run.process.waitForFinished(60000));
+        EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.process.exitCode(), 0) << QString::fromLocal8Bit(run.process.readAll()).toStdString();
+    }
     const QString log = home.log();
     EXPECT_FALSE(log.contains(QStringLiteral("[ ERR] <Project management>"))) << log.toStdString();
+    for (const char* panel :
+        { "Source params view", "Material parameters view", "Material mode parameters view", "Effect Tavrel View" })
+        EXPECT_FALSE(log.contains(QStringLiteral("[DBG ERROR][%1]").arg(QLatin1String(panel)))) << log.toStdString();
     EXPECT_EQ(
         settingOf(home.config(), QStringLiteral("project_management"), QStringLiteral("recent_files_list")), saved);
 
