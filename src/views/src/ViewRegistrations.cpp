@@ -7,6 +7,7 @@
 #include "paintdata/src/DataLayers.h"
 #include "views/src/ActionFillView.h"
 #include "views/src/DynamicStrokeView.h"
+#include "views/src/GeneratorView.h"
 #include "views/src/GeometryDecalView.h"
 #include "views/src/InputSliders.h"
 #include "views/src/LayerInstanceView.h"
@@ -38,6 +39,8 @@ void registerDataViews()
     DataViewFactory& factory = DataViewFactory::instance();
     factory.registerView<ActionFillView, PaintData::DataActionFill>(
         [](const Object& object) { return hasToolType(object, ToolPresenter::Fill); });
+    factory.registerView<GeneratorView, PaintData::DataActionFill>(
+        [](const Object& object) { return hasToolType(object, ToolPresenter::Generator); });
     factory.registerView<LayersStackView, PaintData::DataStackLayers>();
     factory.registerView<GeometryDecalView, PaintData::DataActionDecal>();
     // The registry matches exact classes: every kind of layer gets the instance family.

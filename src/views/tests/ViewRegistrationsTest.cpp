@@ -9,6 +9,7 @@
 #include "dataviews/src/DefaultDataView.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "views/src/ActionFillView.h"
+#include "views/src/GeneratorView.h"
 #include "views/src/GeometryDecalView.h"
 #include "views/src/LayerInstanceView.h"
 #include "views/src/MaterialParametersView.h"
@@ -70,8 +71,8 @@ TEST_F(ViewRegistrations, LookupsGiveTheRegisteredViewOrTheTreeEditor)
     const std::type_index fillPanel = typeid(ActionFillView);
     const Case cases[] = {
         { false, "DataActionFill", 0, false, false, fillPanel },
-        { false, "DataActionFill", 4, false, false, tree },
-        { false, "DataActionFill", 5, false, false, tree },
+        { false, "DataActionFill", 4, false, false, typeid(GeneratorView) },
+        { false, "DataActionFill", 5, false, false, typeid(GeneratorView) },
         { false, "DataActionFill", 2, false, false, fillPanel },
         { false, "DataActionFill", 0, true, false, tree },
         { false, "DataActionFill", 0, false, true, tree },
