@@ -101,17 +101,22 @@ TEST_F(ToolPopup, TheAnchorLiesInTheTabsOfTheCurrentPageWhenThereAreSome)
     popup.resize(350, 480);
     popup.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
-    EXPECT_EQ(popup.anchorPoint(), QPoint(10, 10));
 
     QWidget* page = popup.editor()->currentView();
     ASSERT_NE(page, nullptr);
-    auto* holder = new QWidget(page);
-    holder->move(5, 30);
-    auto* tabs = new BookmarkTabs(holder);
-    tabs->setObjectName(QStringLiteral("tabs"));
-    tabs->move(7, 4);
-    holder->show();
-    tabs->show();
+    // Once the views are registered the brush's page is the tool panel, whose bookmarks are its "tabs"; before,
+    // the tree editor, which has none.
+    auto* tabs = page->findChild<BookmarkTabs*>(QStringLiteral("tabs"));
+    if (!tabs) {
+        EXPECT_EQ(popup.anchorPoint(), QPoint(10, 10));
+        auto* holder = new QWidget(page);
+        holder->move(5, 30);
+        tabs = new BookmarkTabs(holder);
+        tabs->setObjectName(QStringLiteral("tabs"));
+        tabs->move(7, 4);
+        holder->show();
+        tabs->show();
+    }
     EXPECT_EQ(popup.anchorPoint(), tabs->mapTo(&popup, QPoint(10, 10)));
     EXPECT_EQ(popup.mapFromGlobal(tabs->mapToGlobal(QPoint(10, 10))), popup.anchorPoint());
 }

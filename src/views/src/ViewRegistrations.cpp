@@ -22,6 +22,7 @@
 #include "views/src/TavrelTweaksDelegate.h"
 #include "views/src/ToolBarBrushParametersView.h"
 #include "views/src/ToolBarDecalParametersView.h"
+#include "views/src/ToolView.h"
 #include "views/src/TweaksView.h"
 
 namespace Qvx {
@@ -37,6 +38,11 @@ namespace Qvx {
 void registerDataViews()
 {
     DataViewFactory& factory = DataViewFactory::instance();
+    factory.registerView<ToolView, PaintData::DataActionPaint>();
+    factory.registerView<ToolView, PaintData::DataActionEraser>();
+    factory.registerView<ToolView, PaintData::DataActionPaintProj>();
+    factory.registerView<ToolView, PaintData::DataActionSmudge>();
+    factory.registerView<ToolView, PaintData::DataActionClone>();
     factory.registerView<ActionFillView, PaintData::DataActionFill>(
         [](const Object& object) { return hasToolType(object, ToolPresenter::Fill); });
     factory.registerView<GeneratorView, PaintData::DataActionFill>(

@@ -17,6 +17,7 @@
 #include "views/src/PanelFactories.h"
 #include "views/src/ToolBarBrushParametersView.h"
 #include "views/src/ToolBarDecalParametersView.h"
+#include "views/src/ToolView.h"
 #include "views/src/TweaksView.h"
 #include "views/src/ViewsResources.h"
 
@@ -92,7 +93,9 @@ TEST_F(ViewRegistrations, LookupsGiveTheRegisteredViewOrTheTreeEditor)
         { true, "DataActionSmudge", 0, false, false, brushStrip },
         { true, "DataActionDecal", 0, false, false, typeid(ToolBarDecalParametersView) },
         { true, "DataActionDecal", 0, true, true, tree },
-        { false, "DataActionPaint", 0, false, false, tree },
+        { false, "DataActionPaint", 0, false, false, typeid(ToolView) },
+        { false, "DataActionClone", 0, true, false, typeid(ToolView) },
+        { false, "DataActionPaintProj", 0, false, false, typeid(ToolView) },
     };
     for (const Case& c : cases) {
         const DataViewFactory& factory = c.toolBar ? DataViewFactory::toolBarInstance() : DataViewFactory::instance();
