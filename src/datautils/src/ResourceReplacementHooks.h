@@ -19,12 +19,21 @@ namespace Qvx {
 class AbstractResource;
 class DataContext;
 
-// One attribute of a particle effect: its name, its type (0 Float … 3 Float4, 4 Int … 7 Int4) and default.
+// One attribute of a particle effect: its name, its type (0 Float … 3 Float4, 4 Int … 7 Int4, 8 any other
+// kind), its default, and its range: bit 0 of `rangeFlags` when it has a minimum, bit 1 a maximum.
 struct ParticleAttribute
 {
+    enum RangeFlag : int
+    {
+        HasMinimum = 1,
+        HasMaximum = 2,
+    };
     QString name;
     int type = 0;
     Primitive defaultValue;
+    int rangeFlags = 0;
+    Primitive minimum {};
+    Primitive maximum {};
 };
 
 struct ResourceReplacementHooks

@@ -5,6 +5,8 @@
 #include "datautils/src/DataExceptionLog.h"
 #include "datautils/src/ResourceLookup.h"
 #include "datautils/src/ResourceReplacementHooks.h"
+#include "datautils/src/TweakDesc.h"
+#include "dataviews/src/PrimitiveVariant.h"
 #include "k7widgets/src/Slider.h"
 #include "log/src/LogManager.h"
 #include "resources/src/AbstractResource.h"
@@ -65,13 +67,15 @@ std::vector<ParticleAttribute> attributesOf(AbstractResource* script)
 struct PhysicsParametersView::Impl_
 {
     Slider* dtSlider = nullptr;
+    std::unique_ptr<PhysicsTweaksDelegate> emitterDelegate;
+    std::unique_ptr<PhysicsTweaksDelegate> receiverDelegate;
     Script emitter { "urlEmitter", "tweaksEmitter", PhysicsParametersView::tr("No emitter set"),
         PhysicsParametersView::tr("Emitter changed") };
     Script receiver { "urlReceiver", "tweaksReceiver", PhysicsParametersView::tr("No receiver set"),
         PhysicsParametersView::tr("Receiver changed") };
     PhysicsParametersView* view = nullptr;
 
-    void show(Script& script, const Object& object)
+    void show(Script& script, std::unique_ptr<PhysicsTweaksDelegate>& delegate, const Object& object)
     {
         AbstractResource* resource = nullptr;
         QVX_RUN_LOGGED(kParticleParametersViewLog, resource = scriptOf(object, script.urlMember));
@@ -82,6 +86,10 @@ struct PhysicsParametersView::Impl_
         }
         script.zone->setText(text);
         script.zone->setToolTip(text);
+        // The panel drops its pointer to the old delegate before that one goes.
+        std::unique_ptr<PhysicsTweaksDelegate> previous = std::move(delegate);
+        delegate = std::make_unique<PhysicsTweaksDelegate>(resource);
+        script.params->setDelegate(delegate.get());
         script.params->setData(object);
     }
 
@@ -208,7 +216,11 @@ PhysicsParametersView::PhysicsParametersView(QWidget* parent)
         &PhysicsParametersView::on_dt_slider_valueChanged);
 }
 
-PhysicsParametersView::~PhysicsParametersView() = default;
+PhysicsParametersView::~PhysicsParametersView()
+{
+    impl_->receiverDelegate.reset();
+    impl_->emitterDelegate.reset();
+}
 
 void PhysicsParametersView::on_dt_slider_valueChanged(double value)
 {
@@ -220,8 +232,8 @@ void PhysicsParametersView::updateFromData(const Object& object)
 {
     QVX_RUN_LOGGED(kParticleParametersViewLog, {
         setEnabled(true);
-        impl_->show(impl_->emitter, object);
-        impl_->show(impl_->receiver, object);
+        impl_->show(impl_->emitter, impl_->emitterDelegate, object);
+        impl_->show(impl_->receiver, impl_->receiverDelegate, object);
         const SignalsBlocker blocker(impl_->dtSlider);
         impl_->dtSlider->setValue(object.getPrimitive("deltaTime").floatValue());
     });
@@ -230,6 +242,38 @@ void PhysicsParametersView::updateFromData(const Object& object)
 void PhysicsParametersView::clearData()
 {
     setEnabled(false);
+}
+
+PhysicsTweaksDelegate::PhysicsTweaksDelegate(AbstractResource* script)
+    : attributes_(attributesOf(script))
+{
+    for (const ParticleAttribute& attribute : attributes_) {
+        auto desc = std::make_shared<TweakDesc>();
+        QVariantMap& options = desc->options();
+        options["label"] = attribute.name;
+        options["description"] = QString();
+        options["statustip"] = QString();
+        const int both = ParticleAttribute::HasMinimum | ParticleAttribute::HasMaximum;
+        desc->widget = (attribute.rangeFlags & both) == both ? TweakDesc::Slider : TweakDesc::NoWidget;
+        const bool typed = attribute.type >= 0 && attribute.type <= 7;
+        options["defaultValue"] = typed ? primitiveToVariant(attribute.defaultValue) : QVariant();
+        options["min"] = typed ? primitiveToVariant(attribute.minimum) : QVariant();
+        options["max"] = typed ? primitiveToVariant(attribute.maximum) : QVariant();
+        descriptions_[attribute.name.toStdString()] = desc;
+    }
+}
+
+PhysicsTweaksDelegate::~PhysicsTweaksDelegate() = default;
+
+TweakDescPtr PhysicsTweaksDelegate::findTweakValue(const Object& tweak) const
+{
+    TweakDescPtr found;
+    QVX_RUN_LOGGED(kParticleParametersViewLog, {
+        const auto it = descriptions_.find(tweak.getByteArray("identifier"));
+        if (it != descriptions_.end())
+            found = it->second;
+    });
+    return found;
 }
 
 } // namespace Qvx

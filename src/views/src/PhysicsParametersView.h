@@ -1,8 +1,13 @@
 #pragma once
 
+#include "datautils/src/ITweaksDelegate.h"
+#include "datautils/src/ResourceReplacementHooks.h"
 #include "dataviews/src/AbstractDataView.h"
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Qvx {
 
@@ -34,6 +39,24 @@ protected:
 
 private:
     std::unique_ptr<Impl_> impl_;
+};
+
+// The descriptions of a particle script's attributes for a tweaks panel, read once under the script's read lock:
+// the name as label, a slider only for an attribute with both a minimum and a maximum, and the default, minimum
+// and maximum as values of the attribute's type. Without a script there are none. GUI thread only.
+class PhysicsTweaksDelegate : public ITweaksDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit PhysicsTweaksDelegate(AbstractResource* script);
+    ~PhysicsTweaksDelegate() override;
+
+    TweakDescPtr findTweakValue(const Object& tweak) const override;
+
+private:
+    std::vector<ParticleAttribute> attributes_;
+    std::map<std::string, TweakDescPtr> descriptions_;
 };
 
 } // namespace Qvx
