@@ -11,7 +11,6 @@
 #include "datautils/src/ToolPresenter.h"
 #include "datautils/src/ToolSourceEdits.h"
 #include "k7applicationstate/src/K7AppState.h"
-#include "k7widgets/src/GroupWidget.h"
 #include "log/src/LogManager.h"
 #include "resources/src/ResourceTavrel.h"
 #include "utils/src/SignalConnections.h"
@@ -21,10 +20,10 @@
 #include "views/src/ProceduralGraph.h"
 #include "views/src/ProceduralView.h"
 #include "views/src/ResourceDropZone.h"
+#include "views/src/LayerPropertiesForm.h"
 #include "views/src/ViewsLogChannels.h"
 
 #include <QFrame>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace Qvx {
@@ -57,34 +56,8 @@ public:
     explicit Impl_(GeneratorView* view)
         : view_(view)
     {
-        view->setObjectName(QStringLiteral("GeneratorView"));
-        view->resize(648, 459);
-        view->setWindowTitle(GeneratorView::tr("Layer properties"));
-        auto* widgetLayout = new QVBoxLayout(view);
-        widgetLayout->setObjectName(QStringLiteral("widget_layout"));
-        widgetLayout->setSpacing(0);
-        widgetLayout->setContentsMargins(0, 0, 0, 0);
-        auto* scrollArea = new QScrollArea(view);
-        scrollArea->setObjectName(QStringLiteral("scrollArea"));
-        scrollArea->setWidgetResizable(true);
-        widgetLayout->addWidget(scrollArea);
-        auto* content = new QFrame();
-        content->setObjectName(QStringLiteral("scrollAreaContent"));
-        scrollArea->setWidget(content);
-        auto* contentLayout = new QVBoxLayout(content);
-        contentLayout->setObjectName(QStringLiteral("verticalLayout_2"));
-        contentLayout->setSpacing(4);
-        contentLayout->setContentsMargins(0, 0, 0, 0);
-        auto* title = new GroupTitle(content);
-        title->setObjectName(QStringLiteral("generator_label"));
-        title->setTitle(GeneratorView::tr("Generator"));
-        contentLayout->addWidget(title, 0, Qt::AlignTop);
-        auto* properties = new QWidget(content);
-        properties->setObjectName(QStringLiteral("properties"));
-        contentLayout->addWidget(properties);
-        auto* stretch = new QWidget(content);
-        stretch->setObjectName(QStringLiteral("widget"));
-        contentLayout->addWidget(stretch, 1);
+        QWidget* properties = buildLayerPropertiesForm(view, QStringLiteral("GeneratorView"), QSize(648, 459),
+            GeneratorView::tr("Layer properties"), "generator_label", GeneratorView::tr("Generator"));
 
         auto* propertiesLayout = new QVBoxLayout(properties);
         propertiesLayout->setObjectName(QStringLiteral("verticalLayout_4"));

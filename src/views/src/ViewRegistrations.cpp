@@ -7,6 +7,7 @@
 #include "paintdata/src/DataLayers.h"
 #include "views/src/ActionFillView.h"
 #include "views/src/DynamicStrokeView.h"
+#include "views/src/EffectColorSelectionView.h"
 #include "views/src/GeneratorView.h"
 #include "views/src/GeometryDecalView.h"
 #include "views/src/InputSliders.h"
@@ -49,6 +50,7 @@ void registerDataViews()
         [](const Object& object) { return hasToolType(object, ToolPresenter::Generator); });
     factory.registerView<LayersStackView, PaintData::DataStackLayers>();
     factory.registerView<GeometryDecalView, PaintData::DataActionDecal>();
+    factory.registerView<EffectColorSelectionView, PaintData::DataActionFilterColorSelection>();
     // The registry matches exact classes: every kind of layer gets the instance family.
     factory.registerView<LayerInstanceView, PaintData::DataLayerBase>();
     factory.registerView<LayerInstanceView, PaintData::DataLayerPaintBase>();

@@ -9,6 +9,7 @@
 #include "dataviews/src/DefaultDataView.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "views/src/ActionFillView.h"
+#include "views/src/EffectColorSelectionView.h"
 #include "views/src/GeneratorView.h"
 #include "views/src/GeometryDecalView.h"
 #include "views/src/LayerInstanceView.h"
@@ -83,6 +84,7 @@ TEST_F(ViewRegistrations, LookupsGiveTheRegisteredViewOrTheTreeEditor)
         { false, "DataLayerBase", 0, true, false, instances },
         { false, "DataLayerBase", 0, true, true, tree },
         { false, "DataActionDecal", 0, false, false, typeid(GeometryDecalView) },
+        { false, "DataActionFilterColorSelection", 0, false, false, typeid(EffectColorSelectionView) },
         { false, "DataMaterial", 0, false, true, tree },
         { false, "DataActionSeparator", 0, false, false, tree },
         { true, "DataActionFill", 0, false, false, tree },
