@@ -8,12 +8,8 @@
 
 namespace Qvx {
 
-QWidget* buildLayerPropertiesForm(QWidget* view, const QString& rootName, const QSize& size,
-    const QString& windowTitle, const char* titleName, const QString& title)
+QVBoxLayout* buildScrolledColumn(QWidget* view)
 {
-    view->setObjectName(rootName);
-    view->resize(size);
-    view->setWindowTitle(windowTitle);
     auto* widgetLayout = new QVBoxLayout(view);
     widgetLayout->setObjectName(QStringLiteral("widget_layout"));
     widgetLayout->setSpacing(0);
@@ -29,6 +25,17 @@ QWidget* buildLayerPropertiesForm(QWidget* view, const QString& rootName, const 
     contentLayout->setObjectName(QStringLiteral("verticalLayout_2"));
     contentLayout->setSpacing(4);
     contentLayout->setContentsMargins(0, 0, 0, 0);
+    return contentLayout;
+}
+
+QWidget* buildLayerPropertiesForm(QWidget* view, const QString& rootName, const QSize& size,
+    const QString& windowTitle, const char* titleName, const QString& title)
+{
+    view->setObjectName(rootName);
+    view->resize(size);
+    view->setWindowTitle(windowTitle);
+    QVBoxLayout* contentLayout = buildScrolledColumn(view);
+    QWidget* content = contentLayout->parentWidget();
     auto* group = new GroupTitle(content);
     group->setObjectName(QLatin1String(titleName));
     group->setTitle(title);

@@ -8,6 +8,7 @@
 #include "views/src/ActionFillView.h"
 #include "views/src/DynamicStrokeView.h"
 #include "views/src/EffectColorSelectionView.h"
+#include "views/src/EffectCompareOpView.h"
 #include "views/src/GeneratorView.h"
 #include "views/src/GeometryDecalView.h"
 #include "views/src/InputSliders.h"
@@ -51,6 +52,7 @@ void registerDataViews()
     factory.registerView<LayersStackView, PaintData::DataStackLayers>();
     factory.registerView<GeometryDecalView, PaintData::DataActionDecal>();
     factory.registerView<EffectColorSelectionView, PaintData::DataActionFilterColorSelection>();
+    factory.registerView<EffectCompareOpView, PaintData::DataActionFilterCompareOp>();
     // The registry matches exact classes: every kind of layer gets the instance family.
     factory.registerView<LayerInstanceView, PaintData::DataLayerBase>();
     factory.registerView<LayerInstanceView, PaintData::DataLayerPaintBase>();

@@ -10,6 +10,7 @@
 #include "paintdata/src/PaintDataRegistration.h"
 #include "views/src/ActionFillView.h"
 #include "views/src/EffectColorSelectionView.h"
+#include "views/src/EffectCompareOpView.h"
 #include "views/src/GeneratorView.h"
 #include "views/src/GeometryDecalView.h"
 #include "views/src/LayerInstanceView.h"
@@ -85,6 +86,7 @@ TEST_F(ViewRegistrations, LookupsGiveTheRegisteredViewOrTheTreeEditor)
         { false, "DataLayerBase", 0, true, true, tree },
         { false, "DataActionDecal", 0, false, false, typeid(GeometryDecalView) },
         { false, "DataActionFilterColorSelection", 0, false, false, typeid(EffectColorSelectionView) },
+        { false, "DataActionFilterCompareOp", 0, false, false, typeid(EffectCompareOpView) },
         { false, "DataMaterial", 0, false, true, tree },
         { false, "DataActionSeparator", 0, false, false, tree },
         { true, "DataActionFill", 0, false, false, tree },
