@@ -114,7 +114,7 @@ TEST(TavrelLimnex, AProjectIsMadeSavedClosedAndReopenedFromTheKeyboard)
     EXPECT_EQ(app.process.exitCode(), 0) << output(); // 124 would be timeout's
 
     // A test run given the saved project opens it, shows it in the title and ends by itself; no panel of a
-    // tool's sources has logged an error.
+    // tool's sources, of the tool or of the mask effects has logged an error.
     {
         DrivenApplication run(QStringLiteral(LIMNEX_APP_PATH), { QStringLiteral("--test"), saved },
             home.environment(), 90);
@@ -125,8 +125,9 @@ TEST(TavrelLimnex, AProjectIsMadeSavedClosedAndReopenedFromTheKeyboard)
     }
     const QString log = home.log();
     EXPECT_FALSE(log.contains(QStringLiteral("[ ERR] <Project management>"))) << log.toStdString();
-    for (const char* panel :
-        { "Source params view", "Material parameters view", "Material mode parameters view", "Effect Tavrel View" })
+    for (const char* panel : { "Source params view", "Material parameters view", "Material mode parameters view",
+             "Effect Tavrel View", "Tool view", "Particle Parameters View", "Generator view", "Effect Select Color View",
+             "Compare Mask View" })
         EXPECT_FALSE(log.contains(QStringLiteral("[DBG ERROR][%1]").arg(QLatin1String(panel)))) << log.toStdString();
     EXPECT_EQ(
         settingOf(home.config(), QStringLiteral("project_management"), QStringLiteral("recent_files_list")), saved);
