@@ -4,10 +4,10 @@
 //                      request through the panel's DataController, over the same 100 "brushSize" requests applied
 //                      by a bare DataController with no panel watching, timed in the same iteration
 //                      aim: (drag - bare) / 100 <= 1 ms per step; one undo entry per drag
+#include "data/src/DataContext.h"
 #include "datautils/src/ActionBuilders.h"
 #include "datautils/src/PaintToolDefaults.h"
 #include "datautils/src/SourceBuilders.h"
-#include "data/src/DataContext.h"
 #include "dataviews/src/DataController.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7widgets/src/Slider.h"
@@ -65,9 +65,8 @@ void drag(Qvx::Slider* slider)
     option.orientation = Qt::Horizontal;
     option.maximum = 100;
     const QRect groove = track->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, nullptr);
-    const auto at = [&](double t) {
-        return QPoint(groove.left() + static_cast<int>(t * groove.width()), track->height() / 2);
-    };
+    const auto at
+        = [&](double t) { return QPoint(groove.left() + static_cast<int>(t * groove.width()), track->height() / 2); };
     QTest::mousePress(track, Qt::LeftButton, Qt::NoModifier, at(0.1));
     for (int i = 1; i <= kSteps; ++i) {
         const QPoint p = at(0.1 + 0.8 * i / kSteps);

@@ -5,10 +5,12 @@
 #include "archive/src/Hdf5Archive.h"
 #include "data/src/DataContext.h"
 #include "data/src/HashVisitor.h"
+#include "data/src/Struct.h"
 #include "datautils/src/DataHelpers.h"
 #include "datautils/src/DataModifier.h"
-#include "datautils/src/UniformValue.h"
 #include "datautils/src/MaterialPresenter.h"
+#include "datautils/src/UniformValue.h"
+#include "dataviews/src/DataController.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/K7PaintProject.h"
@@ -16,15 +18,13 @@
 #include "k7paint/src/SceneDoc.h"
 #include "k7paint/tests/CubeObjFixture.h"
 #include "k7script/src/DocumentTrees.h"
+#include "k7widgets/src/ComboBox.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/LayersStackStateDocument.h"
 #include "painteditor/src/PaintDocument.h"
 #include "resources/src/ResourceScene.h"
 #include "resources/src/ResourceUrl.h"
 #include "resources/src/ResourcesManager.h"
-#include "data/src/Struct.h"
-#include "dataviews/src/DataController.h"
-#include "k7widgets/src/ComboBox.h"
 #include "utils/src/SignalConnections.h"
 #include "views/src/MaterialModeParametersView.h"
 #include "views/src/MaterialParametersView.h"
@@ -252,8 +252,8 @@ TEST_F(PaintProjectEndToEnd, AFillsMaterialEditedThroughItsPanelsIsSaved)
     Object source = context->createObject("DataSourceProcedural");
     Object procedural = context->createObject("DataProcedural");
     source.setObject("procedural", procedural);
-    for (const auto& [identifier, types] : { std::pair<const char*, uint32_t> { "basecolor", 0x1 },
-             { "roughness", 0x80 | 0x400000 }, { "detail", 0 } }) {
+    for (const auto& [identifier, types] :
+        { std::pair<const char*, uint32_t> { "basecolor", 0x1 }, { "roughness", 0x80 | 0x400000 }, { "detail", 0 } }) {
         Struct output = context->createStruct("DataProceduralOutput");
         output.setPrimitive("identifier", Primitive(std::string(identifier)));
         output.setPrimitive("channelTypes", Primitive(types));
@@ -302,9 +302,9 @@ TEST_F(PaintProjectEndToEnd, AFillsMaterialEditedThroughItsPanelsIsSaved)
         const QJsonObject uniform = uniforms.at(i).toObject();
         EXPECT_EQ(uniform.value("class").toString(), "DataSourceUniform");
         EXPECT_EQ(uniform.value("channelTypes"), channels.at(i));
-        const PaintData::Float3 expected
-            = defaultUniformColor(UniformValue::channelDefault(channels.at(i).toInt()));
-        EXPECT_EQ(uniform.value("color").toArray(), (QJsonArray { double(expected.x()), double(expected.y()), double(expected.z()) }))
+        const PaintData::Float3 expected = defaultUniformColor(UniformValue::channelDefault(channels.at(i).toInt()));
+        EXPECT_EQ(uniform.value("color").toArray(),
+            (QJsonArray { double(expected.x()), double(expected.y()), double(expected.z()) }))
             << "the channel's default";
     }
 }

@@ -21,8 +21,8 @@
 #include "resources/src/ResourceUrl.h"
 #include "utils/src/SignalsBlocker.h"
 #include "views/src/ColorView.h"
-#include "views/src/ResourceDropZone.h"
 #include "views/src/LayerPropertiesForm.h"
+#include "views/src/ResourceDropZone.h"
 #include "views/src/ViewsLogChannels.h"
 #include "widgets/src/GrayScaleSlider.h"
 
@@ -58,16 +58,30 @@ AbstractResource* lookUp(const std::string& url, const Object& inContextOf)
 }
 
 // The sample as a colour by the surface's pixel format and alpha convention; none when they give none.
-std::optional<PaintData::Float3> colourOf(const Surfaces::Color4f& texel, Image::PixelFormat format,
-    Image::AlphaFormat alpha)
+std::optional<PaintData::Float3> colourOf(
+    const Surfaces::Color4f& texel, Image::PixelFormat format, Image::AlphaFormat alpha)
 {
     using namespace Image;
     switch (format) {
-    case LUM8: case LUMA8: case LUM16: case LUMA16: case LUM16F: case LUMA16F: case LUM32F: case LUMA32F:
-    case RGBA8: case BGRA8: case RGBA16: case RGBA32F:
+    case LUM8:
+    case LUMA8:
+    case LUM16:
+    case LUMA16:
+    case LUM16F:
+    case LUMA16F:
+    case LUM32F:
+    case LUMA32F:
+    case RGBA8:
+    case BGRA8:
+    case RGBA16:
+    case RGBA32F:
         break;
     // Three channels carry no alpha; a half-float RGBA surface is read as the other RGBA ones.
-    case RGB8: case BGR8: case RGB16: case RGB16F: case RGB32F:
+    case RGB8:
+    case BGR8:
+    case RGB16:
+    case RGB16F:
+    case RGB32F:
         alpha = None;
         break;
     case RGBA16F:
@@ -96,8 +110,8 @@ std::optional<PaintData::Float3> colourOf(const Surfaces::Color4f& texel, Image:
     for (float c : { r, g, b })
         if (!(c >= 0.f && c <= 1.f))
             return std::nullopt;
-    const QColor colour = QColor::fromRgba64(QRgba64::fromRgba64(quint16(qRound(r * 65535.f)),
-        quint16(qRound(g * 65535.f)), quint16(qRound(b * 65535.f)), 65535));
+    const QColor colour = QColor::fromRgba64(QRgba64::fromRgba64(
+        quint16(qRound(r * 65535.f)), quint16(qRound(g * 65535.f)), quint16(qRound(b * 65535.f)), 65535));
     return PaintData::Float3(float(colour.redF()), float(colour.greenF()), float(colour.blueF()));
 }
 
@@ -134,8 +148,9 @@ public:
     explicit Impl_(EffectColorSelectionView* owner)
         : view(owner)
     {
-        QWidget* properties = buildLayerPropertiesForm(view, QStringLiteral("EffectColorSelectionView"), QSize(599, 353),
-            EffectColorSelectionView::tr("Layer properties"), "color_selection_label", EffectColorSelectionView::tr("Color selection"));
+        QWidget* properties = buildLayerPropertiesForm(view, QStringLiteral("EffectColorSelectionView"),
+            QSize(599, 353), EffectColorSelectionView::tr("Layer properties"), "color_selection_label",
+            EffectColorSelectionView::tr("Color selection"));
 
         auto* column = new QVBoxLayout(properties);
         column->setObjectName(QStringLiteral("verticalLayout"));
@@ -244,17 +259,14 @@ public:
         }
     }
 
-    AbstractResource* sourceResource(const Object& effect) const
-    {
-        return lookUp(storedUrl(effect), effect);
-    }
+    AbstractResource* sourceResource(const Object& effect) const { return lookUp(storedUrl(effect), effect); }
 
     void refreshZone(const Object& effect)
     {
         const std::string url = storedUrl(effect);
         DataContext* context = effect.context();
-        const ResourceUrl parsed = ResourceUrl::fromString(QString::fromStdString(url),
-            context ? static_cast<ResourceContext*>(context->userData()) : nullptr);
+        const ResourceUrl parsed = ResourceUrl::fromString(
+            QString::fromStdString(url), context ? static_cast<ResourceContext*>(context->userData()) : nullptr);
         QString caption;
         AbstractResource* resource = nullptr;
         if (!url.empty() && parsed.isValid()) {
@@ -272,7 +284,8 @@ public:
     {
         const Object effect = view->data();
         if (effect.isValid())
-            QVX_RUN_LOGGED(kEffectSelectColorViewLog, modifier.setPrimitive(effect, QLatin1String(member), value, text));
+            QVX_RUN_LOGGED(
+                kEffectSelectColorViewLog, modifier.setPrimitive(effect, QLatin1String(member), value, text));
     }
 
     void onSourceBitmapSelected(AbstractResource* resource)
@@ -365,8 +378,8 @@ public:
             resource = sourceResource(effect);
         } else {
             AbstractResource* source = sourceResource(effect);
-            const QString url = source ? source->resourceUrl().absolute().toString()
-                                       : QString::fromStdString(storedUrl(effect));
+            const QString url
+                = source ? source->resourceUrl().absolute().toString() : QString::fromStdString(storedUrl(effect));
             if (url.isEmpty() || !own.isValid())
                 return std::nullopt;
             const MaterialPresenter ownMaps(own);
@@ -374,8 +387,8 @@ public:
                 const MeshMapUsage key = static_cast<MeshMapUsage>(usage);
                 const QString mapUrl = ownMaps.meshMapUrl(key);
                 AbstractResource* map = ownMaps.meshMapResource(key);
-                const bool same = (!mapUrl.isEmpty() && mapUrl == url)
-                    || (map && map->resourceUrl().absolute().toString() == url);
+                const bool same
+                    = (!mapUrl.isEmpty() && mapUrl == url) || (map && map->resourceUrl().absolute().toString() == url);
                 if (!same)
                     continue;
                 if (!picked.isValid())

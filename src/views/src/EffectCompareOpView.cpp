@@ -328,8 +328,8 @@ public:
         labelTolerance->setVisible(withinTolerance);
         tolerance->setVisible(withinTolerance);
         labelSameOperand->setVisible(l == r);
-        operandLabel->setText(l == r ? tr("Compare <font color='%1'>*</font>").arg(Style::roleColor(0).name())
-                                     : tr("Compare"));
+        operandLabel->setText(
+            l == r ? tr("Compare <font color='%1'>*</font>").arg(Style::roleColor(0).name()) : tr("Compare"));
     }
 
     HistogramComponent sideComponent(const Side& side, int operand) const

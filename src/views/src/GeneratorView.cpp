@@ -16,11 +16,11 @@
 #include "utils/src/SignalConnections.h"
 #include "views/src/AdvancedMenu.h"
 #include "views/src/ChannelsEditor.h"
+#include "views/src/LayerPropertiesForm.h"
 #include "views/src/PrimitiveView.h"
 #include "views/src/ProceduralGraph.h"
 #include "views/src/ProceduralView.h"
 #include "views/src/ResourceDropZone.h"
-#include "views/src/LayerPropertiesForm.h"
 #include "views/src/ViewsLogChannels.h"
 
 #include <QFrame>

@@ -28,8 +28,8 @@ QVBoxLayout* buildScrolledColumn(QWidget* view)
     return contentLayout;
 }
 
-QWidget* buildLayerPropertiesForm(QWidget* view, const QString& rootName, const QSize& size,
-    const QString& windowTitle, const char* titleName, const QString& title)
+QWidget* buildLayerPropertiesForm(QWidget* view, const QString& rootName, const QSize& size, const QString& windowTitle,
+    const char* titleName, const QString& title)
 {
     view->setObjectName(rootName);
     view->resize(size);

@@ -100,8 +100,8 @@ struct PhysicsParametersView::Impl_
         if (!chosen || !emitter.isValid())
             return;
         AbstractResource* current = nullptr;
-        if (!runLoggingFailure(kParticleParametersViewLog, __FILE__, __LINE__,
-                [&] { current = scriptOf(emitter, script.urlMember); }))
+        if (!runLoggingFailure(
+                kParticleParametersViewLog, __FILE__, __LINE__, [&] { current = scriptOf(emitter, script.urlMember); }))
             return;
         // The same script: no step at all, not even an empty one.
         if (current == chosen)
@@ -206,8 +206,8 @@ PhysicsParametersView::PhysicsParametersView(QWidget* parent)
         connectSignalsByName(script.params, this);
     };
     scriptRows(impl_->emitter, "emitter", tr("Emitter"), "Emitters picker", "horizontalLayout", "emitter_params");
-    scriptRows(impl_->receiver, "receiver", tr("Receiver"), "Receivers picker", "horizontalLayout_3",
-        "receiver_params");
+    scriptRows(
+        impl_->receiver, "receiver", tr("Receiver"), "Receivers picker", "horizontalLayout_3", "receiver_params");
     connect(impl_->emitter.zone, &ResourceDropZone::resourceSelected, this,
         [this](AbstractResource* resource) { impl_->choose(impl_->emitter, resource); });
     connect(impl_->receiver.zone, &ResourceDropZone::resourceSelected, this,

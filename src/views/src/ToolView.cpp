@@ -154,12 +154,14 @@ ToolView::ToolView(QWidget* parent)
     impl_->sources = new SourcesView();
 
     BookmarkTabs* tabs = impl_->tabs;
-    tabs->addPage(impl_->brush, QStringLiteral("brush"), tr("Brush"), QIcon(QStringLiteral("style:views/icons/stroke.svg")));
-    tabs->addPage(impl_->alpha, QStringLiteral("alpha"), tr("Alpha"), QIcon(QStringLiteral("style:views/icons/alpha.svg")));
     tabs->addPage(
-        impl_->physics, QStringLiteral("physics"), tr("Physics"), QIcon(QStringLiteral("style:views/icons/physics.svg")));
+        impl_->brush, QStringLiteral("brush"), tr("Brush"), QIcon(QStringLiteral("style:views/icons/stroke.svg")));
     tabs->addPage(
-        impl_->stencil, QStringLiteral("stencil"), tr("Stencil"), QIcon(QStringLiteral("style:views/icons/stencil.svg")));
+        impl_->alpha, QStringLiteral("alpha"), tr("Alpha"), QIcon(QStringLiteral("style:views/icons/alpha.svg")));
+    tabs->addPage(impl_->physics, QStringLiteral("physics"), tr("Physics"),
+        QIcon(QStringLiteral("style:views/icons/physics.svg")));
+    tabs->addPage(impl_->stencil, QStringLiteral("stencil"), tr("Stencil"),
+        QIcon(QStringLiteral("style:views/icons/stencil.svg")));
     tabs->addPage(impl_->projection, QStringLiteral("projection"), tr("Projection"),
         QIcon(QStringLiteral("style:views/icons/projection.svg")));
     tabs->addPage(impl_->sources, QStringLiteral("material"), QString(), QIcon());

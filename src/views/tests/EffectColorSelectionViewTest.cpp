@@ -34,13 +34,14 @@ protected:
         AppDocument::SetUp();
         ASSERT_TRUE(folder.mount());
         QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral(LIMNEX_TEST_DATA_DIR "/id_maps.py"), dir.path() });
+        python.start(
+            QStringLiteral("/usr/bin/python3"), { QStringLiteral(LIMNEX_TEST_DATA_DIR "/id_maps.py"), dir.path() });
         ASSERT_TRUE(python.waitForFinished(60000));
         ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
         maps = registry.createContext(QStringLiteral("maps"), &folder);
         for (const char* name : { "rgba8", "lum16", "rgb8" }) {
-            images[name] = Qvx::ResourceImage::create(QLatin1String(name),
-                QUrl(QStringLiteral("/%1.png").arg(QLatin1String(name))), maps, "v1");
+            images[name] = Qvx::ResourceImage::create(
+                QLatin1String(name), QUrl(QStringLiteral("/%1.png").arg(QLatin1String(name))), maps, "v1");
             ASSERT_TRUE(images[name]) << name;
             lookup.resources[images[name]->resourceUrl().absolute().toString()] = images[name].get();
         }
@@ -71,8 +72,8 @@ protected:
     void useSource(const char* name)
     {
         effect.getObject("sourceBitmap")
-            .setPrimitive("urlToBitmapRes",
-                Primitive(images[name]->resourceUrl().absolute().toString().toUtf8().toStdString()));
+            .setPrimitive(
+                "urlToBitmapRes", Primitive(images[name]->resourceUrl().absolute().toString().toUtf8().toStdString()));
     }
     // "Pick color", then the picker's answer; the colours chosen afterwards.
     std::vector<Qvx::PaintData::Float3> pick(float u, float v, bool valid = true)

@@ -65,10 +65,7 @@ protected:
         AppDocument::TearDown();
     }
 
-    Qvx::ResourceDropZone* zone() const
-    {
-        return view->findChild<Qvx::ResourceDropZone*>(QStringLiteral("generator"));
-    }
+    Qvx::ResourceDropZone* zone() const { return view->findChild<Qvx::ResourceDropZone*>(QStringLiteral("generator")); }
     // What the user sees of the zone.
     Qvx::DropZoneWidget* shown() const { return zone()->findChild<Qvx::DropZoneWidget*>(); }
     QWidget* channels() const { return view->findChild<QWidget*>(QStringLiteral("channels")); }

@@ -116,8 +116,8 @@ TEST(TavrelLimnex, AProjectIsMadeSavedClosedAndReopenedFromTheKeyboard)
     // A test run given the saved project opens it, shows it in the title and ends by itself; no panel of a
     // tool's sources, of the tool or of the mask effects has logged an error.
     {
-        DrivenApplication run(QStringLiteral(LIMNEX_APP_PATH), { QStringLiteral("--test"), saved },
-            home.environment(), 90);
+        DrivenApplication run(
+            QStringLiteral(LIMNEX_APP_PATH), { QStringLiteral("--test"), saved }, home.environment(), 90);
         EXPECT_FALSE(run.waitForWindow(mainTitle + QStringLiteral(" - made$")).isEmpty());
         EXPECT_TRUE(run.process.waitForFinished(60000));
         EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
@@ -126,8 +126,8 @@ TEST(TavrelLimnex, AProjectIsMadeSavedClosedAndReopenedFromTheKeyboard)
     const QString log = home.log();
     EXPECT_FALSE(log.contains(QStringLiteral("[ ERR] <Project management>"))) << log.toStdString();
     for (const char* panel : { "Source params view", "Material parameters view", "Material mode parameters view",
-             "Effect Tavrel View", "Tool view", "Particle Parameters View", "Generator view", "Effect Select Color View",
-             "Compare Mask View" })
+             "Effect Tavrel View", "Tool view", "Particle Parameters View", "Generator view",
+             "Effect Select Color View", "Compare Mask View" })
         EXPECT_FALSE(log.contains(QStringLiteral("[DBG ERROR][%1]").arg(QLatin1String(panel)))) << log.toStdString();
     EXPECT_EQ(
         settingOf(home.config(), QStringLiteral("project_management"), QStringLiteral("recent_files_list")), saved);
