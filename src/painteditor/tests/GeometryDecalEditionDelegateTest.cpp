@@ -14,7 +14,7 @@
 #include "paintedition/src/Stroke3DCamera.h"
 #include "painteditor/src/DefaultToolActions.h"
 #include "painteditor/src/SelectionEditor.h"
-#include "testsupport/src/GlTestContext.h"
+#include "PrivateGlContext.h"
 
 #include <QUndoStack>
 
@@ -191,7 +191,7 @@ namespace {
 
 TEST_F(DecalGestures, TheDragRectangleIsATranslucentRedFillInAnOpaqueRedFrame)
 {
-    GlTestContext gl;
+    test::PrivateGlContext gl;
     if (!gl.isValid() || !OglUtils::initializeGl())
         GTEST_SKIP() << gl.error().toStdString();
     constexpr int kWidth = 200;

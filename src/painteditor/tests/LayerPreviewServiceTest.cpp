@@ -13,7 +13,7 @@
 #include "renderservice/src/IRenderServiceDelegate.h"
 #include "renderservice/src/RenderResultWrapper.h"
 #include "renderservice/src/RenderService.h"
-#include "testsupport/src/GlTestContext.h"
+#include "PrivateGlContext.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -274,7 +274,7 @@ TEST_F(LayerPreviewServiceTest, EveryVisiblePieceIsRequestedOnceUntilItChanges)
 
 TEST_F(LayerPreviewServiceTest, FinishedTexturesBecomeThumbnailsOfTheirObjects)
 {
-    GlTestContext gl;
+    test::PrivateGlContext gl;
     if (!gl.isValid() || !OglUtils::initializeGl())
         GTEST_SKIP() << gl.error().toStdString();
     // Three pixels a side: the engine renders at 4 x 4, which the image takes scaled down.

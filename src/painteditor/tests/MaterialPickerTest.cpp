@@ -18,7 +18,7 @@
 #include "renderer/src/TexturesGroup.h"
 #include "renderer/src/World.h"
 #include "shaders/src/TextureCache.h"
-#include "testsupport/src/GlTestContext.h"
+#include "PrivateGlContext.h"
 
 #include <QAction>
 #include <QJsonArray>
@@ -248,7 +248,7 @@ protected:
         picker->hoverGroup(*glContext, at, QPoint(100, 50), &group, nullptr);
     }
 
-    GlTestContext gl;
+    test::PrivateGlContext gl;
     std::unique_ptr<OglUtils::OglContextData> glContext;
     TexturesGroup parent;
     TexturesGroup group;

@@ -18,7 +18,7 @@
 #include "renderer/src/Transform.h"
 #include "renderer/src/Transform2D.h"
 #include "renderer/src/World.h"
-#include "testsupport/src/GlTestContext.h"
+#include "PrivateGlContext.h"
 
 #include <array>
 #include <cstdint>
@@ -118,7 +118,7 @@ public:
     ecs::World world;
 
 private:
-    GlTestContext gl_;
+    test::PrivateGlContext gl_;
     int width_;
     int height_;
     bool valid_ = false;

@@ -10,7 +10,7 @@
 #include "oglutils/src/OglStates.h"
 #include "oglutils/src/OglTexture.h"
 #include "painteditor/tests/DataScript.h"
-#include "testsupport/src/GlTestContext.h"
+#include "PrivateGlContext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -131,7 +131,7 @@ protected:
         pass->present(target, OglTexture {}, source, PresentationViewSettings {}, rect, *context);
     }
 
-    GlTestContext gl;
+    test::PrivateGlContext gl;
     std::unique_ptr<OglUtils::OglContextData> context;
     std::unique_ptr<ResultPresentationPass> pass;
     std::vector<OglTexture> textures;

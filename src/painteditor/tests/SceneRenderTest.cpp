@@ -19,7 +19,7 @@
 #include "renderer/src/RenderableEntity.h"
 #include "renderer/src/ScopedEntity.h"
 #include "renderer/src/World.h"
-#include "testsupport/src/GlTestContext.h"
+#include "PrivateGlContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,7 +189,7 @@ protected:
         return red;
     }
 
-    GlTestContext gl;
+    test::PrivateGlContext gl;
     std::unique_ptr<OglUtils::OglContextData> context;
     ecs::World world;
     FlatScene scene;

@@ -8,7 +8,7 @@
 #include "datautils/src/ToolPresenter.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "painteditor/src/IToolTextureSampler.h"
-#include "testsupport/src/GlTestContext.h"
+#include "PrivateGlContext.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -140,7 +140,7 @@ TEST_F(ToolTexturesTest, AResultFromAnotherThreadReachesTheGettersThroughTheEven
 
 TEST_F(ToolTexturesTest, ANonBrushToolShowsTheFallbacks)
 {
-    GlTestContext gl;
+    test::PrivateGlContext gl;
     ASSERT_TRUE(gl.isValid()) << gl.error().toStdString();
     ToolTextures textures(Object(), &sampler);
     textures.resetTextures();
