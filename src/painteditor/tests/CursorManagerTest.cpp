@@ -43,7 +43,8 @@ TEST_F(CursorManagers, AMenuAndItsSubmenuShowTheArrowOnceOverABlankOverride)
     QMenu* submenu = menu.addMenu(QStringLiteral("more"));
     submenu->addAction(QStringLiteral("second"));
     menu.popup(QPoint(100, 100));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    // The manager follows show and hide; the exposure can wait on a display other tests share.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 5000));
     EXPECT_EQ(overrideShape(), int(Qt::ArrowCursor));
     EXPECT_FALSE(manager.isBlankCursor(&viewer)); // no footprint over an open menu
     // Opened directly, not by a key: on a display shared with other tests the menu may not have the keyboard.
