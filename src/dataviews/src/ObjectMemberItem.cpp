@@ -71,6 +71,9 @@ QString ObjectMemberItem::name() const
 
 QVariant ObjectMemberItem::value() const
 {
+    // The document of a kept tree can go (a closed project): its rows read empty, which is no error.
+    if (owner().isNull())
+        return QString();
     try {
         if (isArray())
             return owner().arraySize(member_->name) == 0 ? QStringLiteral("Empty") : QString();
@@ -104,6 +107,8 @@ bool ObjectMemberItem::isEditable() const
 
 Item* ObjectMemberItem::createChild(int row)
 {
+    if (owner().isNull())
+        return new Item(this, model());
     try {
         if (member_->kind == MemberKind_ObjectArray)
             return new ObjectItem(owner().getObjectAt(member_->name, row), model(), member_, this);

@@ -500,3 +500,38 @@ TEST_F(TreeEditor, AShownTreeEditsThroughGesturesAndUndo)
     QTest::qWait(10);
     EXPECT_EQ(tree->viewport()->grab(cell).toImage(), before);
 }
+
+// A closed project's document goes while its tree stays shown, disabled: its rows read empty and log nothing,
+// as a repaint of the kept tree would otherwise fill the log with errors.
+TEST(TreeOfAClosedDocument, KeepsItsRowsEmptyAndLogsNothing)
+{
+    DefaultDataView view;
+    auto doc = std::make_unique<ViewDocument>();
+    view.setData(doc->root);
+    ExplorerModel& model = *view.model();
+    const auto rowNamed = [&model](const QString& name, const QModelIndex& parent) {
+        for (int r = 0; r < model.rowCount(parent); ++r)
+            if (model.index(r, 0, parent).data().toString() == name)
+                return model.index(r, 0, parent);
+        return QModelIndex();
+    };
+    const QModelIndex b = rowNamed("b", QModelIndex());
+    const QModelIndex children = rowNamed("children", QModelIndex());
+    ASSERT_TRUE(b.isValid() && children.isValid());
+    const QModelIndex firstChild = model.index(0, 0, children);
+    ASSERT_TRUE(firstChild.isValid());
+    const QModelIndex childName = rowNamed("name", firstChild);
+    ASSERT_TRUE(childName.isValid());
+    EXPECT_FALSE(childName.sibling(childName.row(), 1).data().toString().isEmpty());
+
+    CapturedLog log;
+    doc.reset();
+    for (const QModelIndex& index : { b, children, childName }) {
+        EXPECT_TRUE(index.sibling(index.row(), 1).data().toString().isEmpty()) << index.data().toString().toStdString();
+    }
+    // A row never made before (the last child) is made empty too.
+    const QModelIndex lastChild = model.index(model.rowCount(children) - 1, 1, children);
+    ASSERT_TRUE(lastChild.isValid());
+    EXPECT_TRUE(lastChild.data().toString().isEmpty());
+    EXPECT_EQ(log.lines(), QStringList());
+}

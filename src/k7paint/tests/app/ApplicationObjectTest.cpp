@@ -5,6 +5,7 @@
 #include "k7paint/src/QvxApplication.h"
 #include "k7paint/tests/CubeObjFixture.h"
 #include "k7paint/tests/app/AppProcess.h"
+#include "k7paint/tests/app/RemoteScripting.h"
 
 #include <QAction>
 #include <QDir>
@@ -259,29 +260,6 @@ QStringList threadNames(const QString& pid)
 const QStringList kWorkerThreads
     = { "Loading Thread", "GL Render Threa", "Preview Thread", "Material Sampli", "Resources crawl" };
 
-// The remote-scripting server's port, fixed in the application.
-const int kRemoteScriptingPort = 60041;
-
-// Whether a program on this machine listens on the remote-scripting port: other test runs of the application
-// (other builds share the machine) may hold it for their ten seconds.
-bool remoteScriptingPortTaken()
-{
-    QProcess curl;
-    curl.start(QStringLiteral("curl"),
-        { QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("--max-time"),
-            QStringLiteral("2"), QStringLiteral("http://127.0.0.1:%1/").arg(kRemoteScriptingPort) });
-    curl.waitForFinished(5000);
-    return curl.exitCode() != 7; // curl's "failed to connect"
-}
-
-// Waits until no other run holds the port, so that the application about to start gets it.
-bool waitForRemoteScriptingPort()
-{
-    for (int i = 0; i < 120 && remoteScriptingPortTaken(); ++i)
-        QThread::msleep(500);
-    return !remoteScriptingPortTaken();
-}
-
 // Starts a test run of the application with remote scripting, once no other run holds the port.
 void startWithRemoteScripting(QProcess& app, const PrivateHome& home, const QStringList& arguments = {})
 {
@@ -293,18 +271,6 @@ void startWithRemoteScripting(QProcess& app, const PrivateHome& home, const QStr
             QStringLiteral("--enable-remote-scripting") }
             + arguments);
     ASSERT_TRUE(app.waitForStarted());
-}
-
-// What the running application answers on "/run.json" for `script`.
-QString postScript(const QByteArray& script)
-{
-    QProcess curl;
-    curl.start(QStringLiteral("curl"),
-        { QStringLiteral("-s"), QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-d"),
-            QStringLiteral("{\"js\":\"%1\"}").arg(QString::fromLatin1(script.toBase64())),
-            QStringLiteral("http://127.0.0.1:%1/run.json").arg(kRemoteScriptingPort) });
-    curl.waitForFinished(10000);
-    return QString::fromUtf8(curl.readAllStandardOutput()).trimmed();
 }
 
 } // namespace

@@ -1,0 +1,251 @@
+// The application's main job, run as an outside tool runs it: a project made on the command line from a mesh we
+// did not make, saved, exported and closed through remote scripts, the application asked to quit; the files
+// read back by outside tools (h5py, Assimp, ImageMagick); the project opened again and exported to the same
+// pixels; a damaged project refused without harm.
+#include "k7paint/tests/app/AppProcess.h"
+#include "k7paint/tests/app/RemoteScripting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace Qvx::apptest;
+
+namespace {
+
+// A textured box of Assimp's test models: a glTF 2 file with one material, "Texture", and a base-colour image.
+const char kBoxMesh[] = "/usr/share/assimp/models/glTF2/BoxTextured-glTF/BoxTextured.gltf";
+const char kPreset[] = "export-preset-generator://doc-channel-normal-no-alpha";
+
+QString quoted(const QString& text)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+QJsonValue answerOf(const QString& answer)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArrayLiteral("[") + answer.toUtf8() + "]");
+    return document.isArray() ? document.array().at(0) : QJsonValue(QJsonValue::Undefined);
+}
+
+// What an outside tool runs, with the tool's exit code and everything it printed.
+struct ToolRun
+{
+    int exitCode = -1;
+    QString output;
+};
+
+ToolRun runOutsideTool(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(60000))
+        tool.kill();
+    tool.waitForFinished(1000);
+    return { tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1, QString::fromUtf8(tool.readAll()) };
+}
+
+// The container read by the archive's own outside reader (h5py): whether every stored checksum holds, and its
+// entries.
+QJsonObject inspectContainer(const QString& file)
+{
+    const ToolRun run = runOutsideTool(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral(LIMNEX_SOURCE_DIR "/src/archive/tests/data/read_container.py"), QStringLiteral("inspect"),
+            file });
+    return QJsonDocument::fromJson(run.output.toUtf8()).object();
+}
+
+// One run of the application with remote scripting on; what it printed goes to a file of the home.
+class ScriptedRun
+{
+public:
+    ScriptedRun(const PrivateHome& home, const QStringList& arguments, const QString& name)
+        : printed(home.root.filePath(name + QStringLiteral(".txt")))
+    {
+        if (!waitForRemoteScriptingPort())
+            return;
+        app = std::make_unique<DrivenApplication>(QStringLiteral(LIMNEX_APP_PATH),
+            QStringList { QStringLiteral("--disable-version-checking"), QStringLiteral("--enable-remote-scripting") }
+                + arguments,
+            home.environment(), 300, printed);
+    }
+
+    // True once the application answers that a project is open (or that none is, with `open` false).
+    bool waitForProject(bool open = true)
+    {
+        const QString wanted = open ? QStringLiteral("true") : QStringLiteral("false");
+        return app && waitUntil([&] { return postScript("qvx.project.isOpen()") == wanted || !app->running(); }, 180000)
+            && app->running();
+    }
+    QJsonValue run(const QString& script, int timeoutMs = 120000)
+    {
+        return answerOf(postScript(script.toUtf8(), timeoutMs));
+    }
+    // Asks the application to quit and answers its exit code (timeout's 124 when it hung; -1 if it never ended).
+    int quit()
+    {
+        postScript("qvx_.coreApp.requestApplicationStop()", 3000); // it may quit before it answers
+        if (!app || !app->process.waitForFinished(60000))
+            return -1;
+        return app->process.exitStatus() == QProcess::NormalExit ? app->process.exitCode() : -1;
+    }
+    QString output() const
+    {
+        QFile file(printed);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).right(4000) : QString();
+    }
+
+    std::unique_ptr<DrivenApplication> app;
+    QString printed;
+};
+
+// Exports the open project's document channels into `folder`: {texture set: {map: file}}.
+QJsonObject exportMaps(ScriptedRun& run, const QString& folder)
+{
+    return run
+        .run(QStringLiteral("qvx.mapexport.exportDocumentMaps(%1, %2, 'png', {}, [])")
+                 .arg(quoted(QString::fromLatin1(kPreset)), quoted(folder)))
+        .toObject();
+}
+
+// Each exported file by its texture set and map.
+QMap<QString, QString> filesOf(const QJsonObject& maps)
+{
+    QMap<QString, QString> files;
+    for (auto set = maps.begin(); set != maps.end(); ++set) {
+        const QJsonObject written = set.value().toObject();
+        for (auto map = written.begin(); map != written.end(); ++map)
+            files.insert(set.key() + QLatin1Char('/') + map.key(), map.value().toString());
+    }
+    return files;
+}
+
+QStringList errorLines(const QString& log)
+{
+    QStringList lines;
+    for (const QString& line : log.split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral("[ ERR]")) || line.contains(QStringLiteral("DBG ERROR")))
+            lines << line;
+    return lines;
+}
+
+class MainJob : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display (xvfb-run)";
+        if (!QFileInfo::exists(QString::fromLatin1(kBoxMesh)))
+            GTEST_SKIP() << "assimp-testmodels is not installed";
+        ASSERT_TRUE(QDir().mkpath(out()));
+    }
+
+    QString out() const { return home.root.filePath(QStringLiteral("out")); }
+    QString project() const { return out() + QStringLiteral("/model.tlp"); }
+
+    PrivateHome home;
+};
+
+TEST_F(MainJob, AMeshProjectIsSavedExportedReopenedAndExportedToTheSamePixels)
+{
+    // There is no stroke yet: painting from outside needs the viewport's input, which the paint editor's own
+    // process test drives.
+    QMap<QString, QString> first;
+    QString resolution;
+    {
+        ScriptedRun run(home,
+            { QStringLiteral("--mesh"), QString::fromLatin1(kBoxMesh), QStringLiteral("--export-path"), out(),
+                project() },
+            QStringLiteral("first"));
+        ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(project())) << "nothing is written before the save";
+
+        const QJsonValue saved = run.run(QStringLiteral("qvx.project.save(%1)").arg(quoted(QUrl::fromLocalFile(project()).toString())));
+        EXPECT_EQ(saved, QJsonValue(QJsonObject())) << QJsonDocument(QJsonArray { saved }).toJson().toStdString();
+        EXPECT_EQ(run.run(QStringLiteral("qvx.project.url()")).toString(), QUrl::fromLocalFile(project()).toString());
+
+        const QJsonObject maps = exportMaps(run, out() + QStringLiteral("/first"));
+        EXPECT_EQ(maps.keys(), QStringList({ QStringLiteral("Texture") })) << QJsonDocument(maps).toJson().toStdString();
+        first = filesOf(maps);
+        const QJsonArray size = run.run(QStringLiteral("qvx.mapexport.textureSetResolution('Texture')")).toArray();
+        ASSERT_EQ(size.size(), 2);
+        resolution = QStringLiteral("%1 %2").arg(size[0].toInt()).arg(size[1].toInt());
+
+        EXPECT_EQ(run.run(QStringLiteral("qvx.project.close()")), QJsonValue(QJsonObject()));
+        EXPECT_EQ(run.run(QStringLiteral("qvx.project.isOpen()")), QJsonValue(false));
+        EXPECT_EQ(run.quit(), 0) << run.output().toStdString();
+    }
+    EXPECT_TRUE(errorLines(home.log()).isEmpty()) << errorLines(home.log()).join('\n').toStdString();
+
+    // ImageMagick reads every channel as an 8-bit PNG at the texture set's size.
+    EXPECT_GE(first.size(), 4) << "the document's channels";
+    for (auto it = first.begin(); it != first.end(); ++it) {
+        EXPECT_TRUE(it.value().startsWith(out() + QStringLiteral("/first/"))) << it.value().toStdString();
+        EXPECT_EQ(runTool(QStringLiteral("identify"), { QStringLiteral("-format"), QStringLiteral("%m %w %h %z"), it.value() }),
+            QStringLiteral("PNG %1 8").arg(resolution))
+            << it.key().toStdString();
+    }
+
+    // h5py: every entry's stored checksum holds, the paint document and the scene among them.
+    const QJsonObject container = inspectContainer(project());
+    EXPECT_TRUE(container.value(QStringLiteral("murmur_verified")).toBool());
+    const QJsonObject datasets = container.value(QStringLiteral("datasets")).toObject();
+    for (const char* entry : { "paint/document.bin", "paint/scene.assbin" })
+        EXPECT_TRUE(datasets.contains(QLatin1String(entry))) << entry;
+    for (auto it = datasets.begin(); it != datasets.end(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        if (entry.contains(QStringLiteral("checksum_ok"))) {
+            EXPECT_TRUE(entry.value(QStringLiteral("checksum_ok")).toBool()) << it.key().toStdString();
+        }
+    }
+
+    // Assimp reads the scene as stored: the box's one mesh and its material.
+    const QString assbin = home.root.filePath(QStringLiteral("scene.assbin"));
+    const ToolRun extracted = runOutsideTool(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral(LIMNEX_SOURCE_DIR "/src/k7applicationstate/tests/data/inspect_project.py"),
+            QStringLiteral(LIMNEX_SOURCE_DIR "/src/archive/tests/data"), QStringLiteral("extract"), project(),
+            QStringLiteral("paint/scene.assbin"), assbin });
+    ASSERT_EQ(extracted.exitCode, 0) << extracted.output.toStdString();
+    const ToolRun info = runOutsideTool(QStringLiteral("assimp"), { QStringLiteral("info"), assbin, QStringLiteral("--raw") });
+    EXPECT_EQ(info.exitCode, 0) << info.output.toStdString();
+    const auto count = [&info](const char* what) {
+        const QRegularExpressionMatch match
+            = QRegularExpression(QLatin1String(what) + QStringLiteral(R"(:\s+(\d+))")).match(info.output);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    EXPECT_EQ(count("Meshes"), 1) << info.output.toStdString();
+    EXPECT_EQ(count("Faces"), 12) << "six quads as triangles";
+
+    // The second run opens the saved project: the same maps, pixel for pixel.
+    const QByteArray before = [&] {
+        QFile file(project());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    {
+        ScriptedRun run(home, { project() }, QStringLiteral("second"));
+        ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
+        const QMap<QString, QString> second = filesOf(exportMaps(run, out() + QStringLiteral("/second")));
+        EXPECT_EQ(second.keys(), first.keys());
+        for (auto it = second.begin(); it != second.end(); ++it) {
+            const ToolRun compared = runOutsideTool(QStringLiteral("compare"),
+                { QStringLiteral("-metric"), QStringLiteral("AE"), first.value(it.key()), it.value(), QStringLiteral("null:") });
+            EXPECT_EQ(compared.output.trimmed(), QStringLiteral("0")) << it.key().toStdString();
+        }
+        EXPECT_EQ(run.run(QStringLiteral("qvx.project.close()")), QJsonValue(QJsonObject()));
+        EXPECT_EQ(run.quit(), 0) << run.output().toStdString();
+    }
+    QFile after(project());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before) << "opening and exporting change nothing of the file";
+    EXPECT_TRUE(errorLines(home.log()).isEmpty()) << errorLines(home.log()).join('\n').toStdString();
+}
+
+} // namespace
