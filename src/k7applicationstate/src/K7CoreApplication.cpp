@@ -238,6 +238,16 @@ bool K7CoreApplication_::openProject(std::unique_ptr<K7PaintProject> project, Pr
     connect(impl_->project.get(), &K7PaintProject::projectAboutToSave, this, &K7CoreApplication_::projectAboutToSave);
     connect(impl_->project.get(), &K7PaintProject::projectSaved, this, &K7CoreApplication_::projectSaved);
     emit projectOpened(flags);
+    const QStringList damaged = impl_->project->damagedEntries();
+    if (!damaged.isEmpty()) {
+        // The documents were made from what could be read; the file itself is left as it is.
+        logError(ProjectLog::projectChannel(),
+            ProjectLog::tr("The project '%1' is damaged and was not opened: '%2' cannot be read.")
+                .arg(impl_->project->filePath(), damaged.join(QStringLiteral("', '"))));
+        doAction(LOCK_PROJECT);
+        doAction(CLOSE_PROJECT);
+        return false;
+    }
     return true;
 }
 

@@ -61,6 +61,7 @@ struct K7PaintProject::Impl_
     std::unique_ptr<ResourcesDoc> resourcesDoc;
     QList<IProjectDocument*> documents;
     QList<DataContext*> dataContexts;
+    QStringList damagedEntries;
     ProjectSettings* settings = nullptr;
     bool forceFullSave = false;
 };
@@ -160,6 +161,17 @@ bool K7PaintProject::load()
         return false;
     impl_->resourcesDoc->load(impl_->archive.get());
     return true;
+}
+
+void K7PaintProject::markDamagedEntry(const QString& entry)
+{
+    if (!impl_->damagedEntries.contains(entry))
+        impl_->damagedEntries << entry;
+}
+
+QStringList K7PaintProject::damagedEntries() const
+{
+    return impl_->damagedEntries;
 }
 
 AbstractArchive* K7PaintProject::archive() const

@@ -77,6 +77,10 @@ public:
 
     void addDocument(IProjectDocument* document);
     void removeDocument(IProjectDocument* document);
+    // Entries a document found damaged while it loaded (a checksum that does not hold); the application
+    // refuses a project with any rather than open what it would then save over the file.
+    void markDamagedEntry(const QString& entry);
+    QStringList damagedEntries() const;
     void registerDataContext(DataContext* context);
     // A document forgets its context before deleting it, so that no later clean walks a deleted tree.
     void unregisterDataContext(DataContext* context);

@@ -160,9 +160,15 @@ const Object& PaintDocument::defaultMaterial() const
 void PaintDocument::load()
 {
     const AbstractArchive* archive = impl_->project->archive();
+    const bool corruptedBefore = archive->isCorrupted();
     ArchiveDevice device(archive, QUrl(DocumentEntry), QIODevice::ReadOnly);
     if (!device.isOpen()) {
         logError(paintDocumentChannel(), K7PaintProject::tr("Could not load the document"));
+        return;
+    }
+    if (!corruptedBefore && archive->isCorrupted()) {
+        // Damaged bytes are not decoded: they give objects no class describes.
+        impl_->project->markDamagedEntry(DocumentEntry);
         return;
     }
     try {

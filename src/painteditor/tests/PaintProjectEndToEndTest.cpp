@@ -19,6 +19,7 @@
 #include "k7paint/tests/CubeObjFixture.h"
 #include "k7script/src/DocumentTrees.h"
 #include "k7widgets/src/ComboBox.h"
+#include "log/tests/RecordingDelegate.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/LayersStackStateDocument.h"
 #include "painteditor/src/PaintDocument.h"
@@ -223,6 +224,60 @@ TEST_F(PaintProjectEndToEnd, APaintedProjectIsSavedReopenedAndMadeATemplate)
 
 // A fill's material edited through its panels is what the saved project holds: an output moved to another
 // channel by the mapping panel, then "Clear material" giving a uniform source per channel of the stack.
+// A byte flipped inside the stored paint document: the open is refused with an error naming the entry, the
+// file is left as it was, and the application opens the intact copy next.
+TEST_F(PaintProjectEndToEnd, ADamagedPaintDocumentIsRefusedAndTheFileKept)
+{
+    App* core = App::instance();
+    ASSERT_NO_FATAL_FAILURE(createProjectFromCube());
+    const QString intact = dir.filePath("intact.tlp");
+    ASSERT_TRUE(core->doAction(App::LOCK_PROJECT));
+    ASSERT_TRUE(core->saveProject(intact));
+    ASSERT_TRUE(core->doAction(App::CLOSE_PROJECT));
+
+    const QString damaged = dir.filePath("damaged.tlp");
+    ASSERT_TRUE(QFile::copy(intact, damaged));
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral(LIMNEX_SOURCE_DIR "/src/archive/tests/data/read_container.py"), QStringLiteral("offset"),
+            damaged, PaintDocument::DocumentEntry });
+    ASSERT_TRUE(reader.waitForFinished(20000));
+    const qint64 offset
+        = QJsonDocument::fromJson(reader.readAllStandardOutput()).object().value("offset").toVariant().toLongLong();
+    ASSERT_GT(offset, 0);
+    QByteArray bytes;
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        bytes = file.readAll();
+        bytes[int(offset) + 40] = char(bytes[int(offset) + 40] ^ 0x20);
+        ASSERT_TRUE(file.seek(0));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    GlobalRecorder global;
+    core->setProjectSettings(ProjectSettings());
+    EXPECT_FALSE(core->loadProject(damaged));
+    EXPECT_EQ(core->state(), App::PROJECT_CLOSED);
+    EXPECT_EQ(core->project(), nullptr);
+    EXPECT_FALSE(paint) << "the documents went with the refused project";
+    QStringList errors;
+    for (const Recorded& line : global.recorder->taken())
+        if (line.severity == LogSeverity::Error)
+            errors << line.message;
+    EXPECT_TRUE(errors.filter(QStringLiteral("damaged and was not opened: 'paint/document.bin'")).size() == 1)
+        << errors.join('\n').toStdString();
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), bytes) << "the damaged file is not written";
+    }
+
+    ASSERT_TRUE(core->loadProject(intact));
+    ASSERT_TRUE(paint);
+    EXPECT_TRUE(paint->dataContext()->root().isValid());
+}
+
 TEST_F(PaintProjectEndToEnd, AFillsMaterialEditedThroughItsPanelsIsSaved)
 {
     App* core = App::instance();

@@ -350,6 +350,7 @@ TEST(TavrelLimnex, TheCommandLineBoxesEndTheRunWithTheirExitCodes)
         { { QStringLiteral("--help") }, 0, true },
         { { QStringLiteral("--version") }, 0, true },
         { { QStringLiteral("--frobnicate") }, 1, true },
+        { { QStringLiteral("--mesh"), QStringLiteral("/nonexistent/box.obj") }, 1, true },
         { { QStringLiteral("--test-dependencies") }, 0, false },
     };
     for (const auto& c : cases) {

@@ -246,6 +246,41 @@ TEST_F(MainJob, AMeshProjectIsSavedExportedReopenedAndExportedToTheSamePixels)
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before) << "opening and exporting change nothing of the file";
     EXPECT_TRUE(errorLines(home.log()).isEmpty()) << errorLines(home.log()).join('\n').toStdString();
+
+    // A byte flipped inside the stored paint document: the project is refused with the entry named, the
+    // application stays up, and the file is not touched.
+    const QString damaged = out() + QStringLiteral("/damaged.tlp");
+    const qint64 offset = QJsonDocument::fromJson(runOutsideTool(QStringLiteral("/usr/bin/python3"),
+                                                      { QStringLiteral(LIMNEX_SOURCE_DIR "/src/archive/tests/data/read_container.py"),
+                                                          QStringLiteral("offset"), project(),
+                                                          QStringLiteral("paint/document.bin") })
+                                                      .output.toUtf8())
+                              .object()
+                              .value(QStringLiteral("offset"))
+                              .toVariant()
+                              .toLongLong();
+    ASSERT_GT(offset, 0);
+    QByteArray flipped = before;
+    flipped[int(offset) + 100] = char(flipped[int(offset) + 100] ^ 0xFF);
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(flipped), flipped.size());
+    }
+    {
+        ScriptedRun run(home, { damaged }, QStringLiteral("damaged"));
+        ASSERT_TRUE(run.app);
+        ASSERT_TRUE(waitUntil([&] { return postScript("1+1") == QStringLiteral("2") || !run.app->running(); }, 120000));
+        EXPECT_TRUE(waitUntil(
+            [&] { return home.log().contains(QStringLiteral("damaged and was not opened: 'paint/document.bin'")); },
+            60000))
+            << errorLines(home.log()).join('\n').toStdString();
+        EXPECT_EQ(run.run(QStringLiteral("qvx.project.isOpen()")), QJsonValue(false));
+        EXPECT_EQ(run.quit(), 0) << run.output().toStdString();
+    }
+    QFile kept(damaged);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), flipped);
 }
 
 } // namespace
