@@ -12,8 +12,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUrl>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Qvx::apptest;
 
@@ -154,6 +157,30 @@ protected:
     PrivateHome home;
 };
 
+// The stored paint document of a project file, as h5py reads it; empty when it cannot be read.
+QByteArray storedDocument(const PrivateHome& home, const QString& file)
+{
+    const QString extracted = home.root.filePath(QStringLiteral("document.bin"));
+    QFile::remove(extracted);
+    const ToolRun run = runOutsideTool(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral(LIMNEX_SOURCE_DIR "/src/k7applicationstate/tests/data/inspect_project.py"),
+            QStringLiteral(LIMNEX_SOURCE_DIR "/src/archive/tests/data"), QStringLiteral("extract"), file,
+            QStringLiteral("paint/document.bin"), extracted });
+    QFile bytes(extracted);
+    return run.exitCode == 0 && bytes.open(QIODevice::ReadOnly) ? bytes.readAll() : QByteArray();
+}
+
+// A project of the box saved at `file` by a run of the application.
+void saveBoxProject(const PrivateHome& home, const QString& file)
+{
+    ScriptedRun run(home, { QStringLiteral("--mesh"), QString::fromLatin1(kBoxMesh), file }, QStringLiteral("made"));
+    ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
+    const QJsonValue saved = run.run(QStringLiteral("qvx.project.save(%1)").arg(quoted(QUrl::fromLocalFile(file).toString())));
+    ASSERT_EQ(saved, QJsonValue(QJsonObject())) << QJsonDocument(QJsonArray { saved }).toJson().toStdString();
+    ASSERT_EQ(run.quit(), 0) << run.output().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(file));
+}
+
 TEST_F(MainJob, AMeshProjectIsSavedExportedReopenedAndExportedToTheSamePixels)
 {
     // There is no stroke yet: painting from outside needs the viewport's input, which the paint editor's own
@@ -281,6 +308,93 @@ TEST_F(MainJob, AMeshProjectIsSavedExportedReopenedAndExportedToTheSamePixels)
     QFile kept(damaged);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), flipped);
+}
+
+// A save killed at a few moments of its run leaves a file whose checksums hold and whose paint document is the
+// one saved before.
+TEST_F(MainJob, ASaveKilledAtAnyMomentLeavesThePreviousProject)
+{
+    ASSERT_NO_FATAL_FAILURE(saveBoxProject(home, project()));
+    const QByteArray document = storedDocument(home, project());
+    ASSERT_FALSE(document.isEmpty());
+    for (const int delayMs : { 0, 40, 150, 600 }) {
+        SCOPED_TRACE(delayMs);
+        {
+            ScriptedRun run(home, { project() }, QStringLiteral("killed"));
+            ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
+            // A full save rewrites everything, the longest a save takes.
+            QProcess save;
+            save.start(QStringLiteral("curl"),
+                { QStringLiteral("-s"), QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-d"),
+                    QStringLiteral("{\"js\":\"%1\"}")
+                        .arg(QString::fromLatin1(QStringLiteral("qvx.project.save(%1, 1)")
+                                                 .arg(quoted(QUrl::fromLocalFile(project()).toString()))
+                                                 .toUtf8()
+                                                 .toBase64())),
+                    QStringLiteral("http://127.0.0.1:%1/run.json").arg(kRemoteScriptingPort) });
+            ASSERT_TRUE(save.waitForStarted());
+            QThread::msleep(delayMs);
+            const QString pid = applicationPid(run.app->process.processId());
+            ASSERT_FALSE(pid.isEmpty());
+            ::kill(pid.toInt(), SIGKILL);
+            EXPECT_TRUE(run.app->process.waitForFinished(20000));
+            save.waitForFinished(5000);
+        }
+        const QJsonObject container = inspectContainer(project());
+        EXPECT_TRUE(container.value(QStringLiteral("murmur_verified")).toBool());
+        const QJsonObject datasets = container.value(QStringLiteral("datasets")).toObject();
+        for (auto it = datasets.begin(); it != datasets.end(); ++it) {
+            const QJsonObject entry = it.value().toObject();
+            if (entry.contains(QStringLiteral("checksum_ok"))) {
+                EXPECT_TRUE(entry.value(QStringLiteral("checksum_ok")).toBool()) << it.key().toStdString();
+            }
+        }
+        EXPECT_EQ(storedDocument(home, project()), document);
+    }
+}
+
+// A save onto a full disk (a small tmpfs) fails where the user sees it, in the script's answer and in
+// log.txt, and keeps the old file as it was.
+TEST_F(MainJob, ASaveOnAFullDiskReportsTheFailureAndKeepsTheOldFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting the small file system needs root";
+    ASSERT_NO_FATAL_FAILURE(saveBoxProject(home, project()));
+    QByteArray before;
+    {
+        QFile file(project());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+    }
+    // Room for the file and a third of it: not for the copy a save writes first.
+    const QString small = home.root.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(small));
+    const ToolRun mounted = runOutsideTool(QStringLiteral("mount"),
+        { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+            QStringLiteral("size=%1").arg(before.size() * 4 / 3 + 4096), QStringLiteral("tmpfs"), small });
+    if (mounted.exitCode != 0)
+        GTEST_SKIP() << "tmpfs cannot be mounted here: " << mounted.output.toStdString();
+    const auto unmount = qScopeGuard([&] { runOutsideTool(QStringLiteral("umount"), { small }); });
+    const QString onSmall = small + QStringLiteral("/model.tlp");
+    ASSERT_TRUE(QFile::copy(project(), onSmall));
+    {
+        ScriptedRun run(home, { onSmall }, QStringLiteral("full"));
+        ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
+        const QJsonValue answer
+            = run.run(QStringLiteral("qvx.project.save(%1)").arg(quoted(QUrl::fromLocalFile(onSmall).toString())));
+        EXPECT_TRUE(answer.toObject().value(QStringLiteral("error")).toObject().value(QStringLiteral("description"))
+                        .toString()
+                        .contains(QStringLiteral("Failed to save")))
+            << QJsonDocument(QJsonArray { answer }).toJson().toStdString();
+        EXPECT_EQ(run.run(QStringLiteral("qvx.project.isOpen()")), QJsonValue(true)) << "the project stays open";
+        EXPECT_EQ(run.quit(), 0) << run.output().toStdString();
+    }
+    EXPECT_TRUE(home.log().contains(QStringLiteral("Failed to save project to '%1'").arg(onSmall)))
+        << errorLines(home.log()).join('\n').toStdString();
+    QFile kept(onSmall);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+    EXPECT_EQ(QDir(small).entryList(QDir::Files), QStringList({ QStringLiteral("model.tlp") })) << "no copy left over";
 }
 
 } // namespace
