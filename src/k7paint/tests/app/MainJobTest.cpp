@@ -186,6 +186,7 @@ TEST_F(MainJob, AMeshProjectIsSavedExportedReopenedAndExportedToTheSamePixels)
     // There is no stroke yet: painting from outside needs the viewport's input, which the paint editor's own
     // process test drives.
     QMap<QString, QString> first;
+    QJsonObject firstStructure;
     QString resolution;
     {
         ScriptedRun run(home,
@@ -202,6 +203,8 @@ TEST_F(MainJob, AMeshProjectIsSavedExportedReopenedAndExportedToTheSamePixels)
         const QJsonObject maps = exportMaps(run, out() + QStringLiteral("/first"));
         EXPECT_EQ(maps.keys(), QStringList({ QStringLiteral("Texture") })) << QJsonDocument(maps).toJson().toStdString();
         first = filesOf(maps);
+        firstStructure = run.run(QStringLiteral("qvx.mapexport.documentStructure()")).toObject();
+        EXPECT_FALSE(firstStructure.isEmpty());
         const QJsonArray size = run.run(QStringLiteral("qvx.mapexport.textureSetResolution('Texture')")).toArray();
         ASSERT_EQ(size.size(), 2);
         resolution = QStringLiteral("%1 %2").arg(size[0].toInt()).arg(size[1].toInt());
@@ -261,6 +264,8 @@ TEST_F(MainJob, AMeshProjectIsSavedExportedReopenedAndExportedToTheSamePixels)
         ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
         const QMap<QString, QString> second = filesOf(exportMaps(run, out() + QStringLiteral("/second")));
         EXPECT_EQ(second.keys(), first.keys());
+        EXPECT_EQ(run.run(QStringLiteral("qvx.mapexport.documentStructure()")).toObject(), firstStructure)
+            << "the same texture sets, stacks and layers";
         for (auto it = second.begin(); it != second.end(); ++it) {
             const ToolRun compared = runOutsideTool(QStringLiteral("compare"),
                 { QStringLiteral("-metric"), QStringLiteral("AE"), first.value(it.key()), it.value(), QStringLiteral("null:") });
