@@ -1,15 +1,23 @@
 #include "views/src/LayerActions.h"
 
+#include "data/src/DataException.h"
 #include "datautils/src/LayerPresenter.h"
+#include "dataviews/src/DataViewsConstants.h"
 #include "k7applicationstate/src/K7AppState.h"
+#include "paintdata/src/DataEnums.h"
+#include "views/src/LayerOperations.h"
 #include "views/src/LayersStackView.h"
+#include "views/src/MaskOperations.h"
 #include "views/src/ObjectMimeData.h"
+#include "views/src/PanelFactories.h"
+#include "views/src/ViewsLogChannels.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QKeySequence>
+#include <QSignalBlocker>
 #include <map>
 
 namespace Qvx {
@@ -19,18 +27,6 @@ namespace {
 QString tr(const char* text)
 {
     return QCoreApplication::translate("Qvx::LayerActions", text);
-}
-
-// The panel's clipboard content, null for anything else.
-const ObjectMimeData* clipboardContent()
-{
-    return qobject_cast<const ObjectMimeData*>(QApplication::clipboard()->mimeData(QClipboard::Clipboard));
-}
-
-void putOnClipboard(const QVector<SelectionItem>& items, int flags)
-{
-    if (!items.isEmpty())
-        QApplication::clipboard()->setMimeData(new ObjectMimeData(items, flags), QClipboard::Clipboard);
 }
 
 QString partWord(int part)
@@ -57,6 +53,12 @@ struct LayerActions::Impl_
     QAction* pasteInstance = nullptr;
     QAction* copyPart = nullptr;
     QAction* pastePart = nullptr;
+    // On exactly one selected layer.
+    QList<QAction*> onOneLayer;
+    QAction* toggleMask = nullptr;
+    QAction* createSmartMaterial = nullptr;
+    QAction* createSmartMask = nullptr;
+    QAction* invertMask = nullptr;
 
     // The one selected layer and its selected part; an invalid item otherwise.
     SelectionItem onlyLayer() const
@@ -66,23 +68,16 @@ struct LayerActions::Impl_
             return SelectionItem();
         return items.front();
     }
-    static bool hasPart(const SelectionItem& item)
+    // The effect stack a single selected layer's zone shows, or that holds a single selected effect.
+    Object targetStack() const
     {
-        const char* member = item.zone == 1 ? "maskActions" : "actions";
-        return item.isValid() && item.object.findMember(member) && item.object.getObject(member).isValid();
-    }
-    bool canPasteInto(const SelectionItem& target, const ObjectMimeData* content) const
-    {
-        if (!target.isValid() || !content || !(content->flags() & ObjectMimeData::LayerPart)
-            || content->items().size() != 1)
-            return false;
-        const SelectionItem& source = content->items().front();
-        if (!source.isValid() || source.zone != target.zone)
-            return false;
-        if (target.zone == 0
-            && LayerPresenter(source.object).layerType() != LayerPresenter(target.object).layerType())
-            return false;
-        return hasPart(target);
+        const QVector<SelectionItem> items = panel->selectedItems();
+        if (items.size() != 1)
+            return Object();
+        const SelectionItem& item = items.front();
+        if (LayerPresenter(item.object).isValid())
+            return stackSlot(item.object, item.zone).object();
+        return item.object.isValid() ? item.object.parent() : Object();
     }
 };
 
@@ -97,7 +92,13 @@ LayerActions::LayerActions(LayersStackView* panel)
         auto* action = new QAction(tr(text), this);
         action->setShortcuts(keys);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, this, run);
+        connect(action, &QAction::triggered, this, [run] {
+            try {
+                run();
+            } catch (const DataException& error) {
+                logCaught(kLayerActionsLog, __FILE__, __LINE__, error);
+            }
+        });
         for (int kind : kinds)
             impl_->kinds[kind].push_back(action);
         if (separatorAfter) {
@@ -114,51 +115,74 @@ LayerActions::LayerActions(LayersStackView* panel)
         [this] { impl_->panel->addFolder(true); });
     impl_->addFillLayer = make("Add fill layer", { QKeySequence(QStringLiteral("Ctrl+Shift+F")) }, { ShortcutsOnly },
         false, [this] { impl_->panel->addFillLayer(); });
-    // The preset picker is not offered yet: the action stays disabled.
-    impl_->addPresetLayer = make("Add preset layer", {}, { ShortcutsOnly }, false, [] {});
+    impl_->addPresetLayer
+        = make("Add preset layer", {}, { ShortcutsOnly }, false, [this] { addPresetLayer(impl_->panel); });
     impl_->cut = make("Cut layer(s)", { QKeySequence(QStringLiteral("Ctrl+X")) }, onLayers, false,
-        [this] { putOnClipboard(impl_->panel->cutSelection(), ObjectMimeData::Cut); });
+        [this] { cutLayers(impl_->panel); });
     impl_->copy = make("Copy layer(s)", { QKeySequence(QStringLiteral("Ctrl+C")) }, onLayers, false,
-        [this] { putOnClipboard(impl_->panel->copySelection(), ObjectMimeData::Copied); });
-    impl_->paste = make("Paste layer(s)", { QKeySequence(QStringLiteral("Ctrl+V")) }, onLayers, false, [this] {
-        const ObjectMimeData* content = clipboardContent();
-        if (!content || (content->flags() & ObjectMimeData::LayerPart) || !content->isUsable())
-            return;
-        const QVector<SelectionItem> made = impl_->panel->pasteItems(content->items());
-        impl_->panel->select(made, 2);
-    });
-    impl_->pasteInstance
-        = make("Paste layer as instance", { QKeySequence(QStringLiteral("Ctrl+Shift+V")) }, onLayers, false, [this] {
-              const ObjectMimeData* content = clipboardContent();
-              if (!content || content->flags() != ObjectMimeData::Copied || content->items().size() != 1)
-                  return;
-              const SelectionItem made = impl_->panel->instantiateLayer(content->items().front());
-              if (made.isValid())
-                  impl_->panel->select({ made }, 2);
-          });
-    impl_->duplicate = make("Duplicate layer(s)", { QKeySequence(QStringLiteral("Ctrl+D")) }, onLayers, false, [this] {
-        const QVector<SelectionItem> made = impl_->panel->duplicateSelection();
-        impl_->panel->select(made, 2);
-    });
+        [this] { copyLayers(impl_->panel); });
+    impl_->paste = make("Paste layer(s)", { QKeySequence(QStringLiteral("Ctrl+V")) }, onLayers, false,
+        [this] { pasteLayers(impl_->panel); });
+    impl_->pasteInstance = make("Paste layer as instance", { QKeySequence(QStringLiteral("Ctrl+Shift+V")) }, onLayers,
+        false, [this] { pasteLayerAsInstance(impl_->panel); });
+    impl_->duplicate = make("Duplicate layer(s)", { QKeySequence(QStringLiteral("Ctrl+D")) }, onLayers, false,
+        [this] { duplicateLayers(impl_->panel); });
     impl_->remove = make("Remove layer(s)", { QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace) }, onLayers,
-        false, [this] { impl_->panel->removeLayers(); });
+        false, [this] { removeSelectedLayers(impl_->panel); });
     impl_->group = make("Group layer(s)", { QKeySequence(QStringLiteral("Ctrl+G")) }, onLayers, true,
-        [this] { impl_->panel->groupLayers(); });
-    impl_->copyPart
-        = make("", { QKeySequence(QStringLiteral("Ctrl+Alt+C")) }, { LayerContent, LayerMask, Generic }, false, [this] {
-              const SelectionItem only = impl_->onlyLayer();
-              if (Impl_::hasPart(only))
-                  putOnClipboard({ impl_->panel->copyLayerPart(only) }, ObjectMimeData::LayerPart);
-          });
-    impl_->pastePart
-        = make("", { QKeySequence(QStringLiteral("Ctrl+Alt+V")) }, { LayerContent, LayerMask, Generic }, true, [this] {
-              const SelectionItem only = impl_->onlyLayer();
-              const ObjectMimeData* content = clipboardContent();
-              if (!impl_->canPasteInto(only, content))
-                  return;
-              const SelectionItem made = impl_->panel->pasteLayerPart(only, content->items().front());
-              impl_->panel->select({ made }, 2);
-          });
+        [this] { groupLayers(impl_->panel); });
+    impl_->copyPart = make("", { QKeySequence(QStringLiteral("Ctrl+Alt+C")) }, { LayerContent, LayerMask, Generic },
+        false, [this] { copyStackContent(impl_->onlyLayer(), impl_->panel); });
+    impl_->pastePart = make("", { QKeySequence(QStringLiteral("Ctrl+Alt+V")) }, { LayerContent, LayerMask, Generic },
+        true, [this] { pasteStackContent(impl_->onlyLayer(), impl_->panel); });
+
+    // The mask of the one selected layer.
+    const QList<int> onMask { MaskToolButton, LayerContent, LayerMask, Generic };
+    const auto onLayer = [this](auto&& operation) {
+        return [this, operation] {
+            const Object layer = impl_->onlyLayer().object;
+            if (layer.isValid())
+                operation(layer);
+        };
+    };
+    const auto maskAction = [&](const char* text, bool separatorAfter, auto&& operation) {
+        QAction* action = make(text, {}, onMask, separatorAfter, onLayer(operation));
+        impl_->onOneLayer.push_back(action);
+        return action;
+    };
+    maskAction("Add white mask", false,
+        [this](const Object& layer) { addMask(layer, impl_->panel, PaintData::DataMaskInitial_All); });
+    maskAction("Add black mask", false,
+        [this](const Object& layer) { addMask(layer, impl_->panel, PaintData::DataMaskInitial_None); });
+    maskAction("Add bitmap mask", false, [this](const Object& layer) { addBitmapMask(layer, impl_->panel); });
+    maskAction("Add mask with color selection", false, [this](const Object& layer) { addIdMask(layer, impl_->panel); });
+    maskAction("Add mask with height combination", true,
+        [this](const Object& layer) { addHeightCompareMask(layer, impl_->panel); });
+    impl_->toggleMask = new QAction(tr("Toggle mask"), this);
+    impl_->toggleMask->setCheckable(true);
+    connect(impl_->toggleMask, &QAction::toggled, this, [this](bool on) {
+        const Object layer = impl_->onlyLayer().object;
+        if (layer.isValid())
+            setMaskEnabled(layer, impl_->panel, on);
+    });
+    for (int kind : onMask)
+        impl_->kinds[kind].push_back(impl_->toggleMask);
+    impl_->onOneLayer.push_back(impl_->toggleMask);
+    impl_->invertMask = make("Invert mask", {}, onMask, false, [this] {
+        const Object stack = impl_->targetStack();
+        if (stack.isValid())
+            Qvx::invertMask(stack, impl_->panel);
+    });
+    maskAction("Invert mask background", false,
+        [this](const Object& layer) { invertMaskBackground(layer, impl_->panel); });
+    maskAction("Clear mask", false, [this](const Object& layer) { clearMask(layer, impl_->panel); });
+    maskAction("Remove mask", true, [this](const Object& layer) { removeMask(layer, impl_->panel); });
+    maskAction("Export mask to file", false, [](const Object& layer) { exportMaskToFile(layer); });
+    maskAction("Export mask to clipboard", true, [](const Object& layer) { exportMaskToClipboard(layer); });
+    impl_->createSmartMaterial = make("Create smart material", {}, { Folder, Generic }, false,
+        [this] { Qvx::createSmartMaterial(impl_->panel); });
+    impl_->createSmartMask = make("Create smart mask", {}, { LayerMask, Generic }, false,
+        [this] { Qvx::createSmartMask(impl_->panel); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &LayerActions::onClipboardDataChanged);
     for (const auto& entry : impl_->kinds)
         panel->addActions(entry.second);
@@ -179,7 +203,7 @@ void LayerActions::refresh()
     const bool onLayer = selectionFirstIsLayer(selection);
     for (QAction* action : { impl_->cut, impl_->copy, impl_->duplicate, impl_->remove, impl_->group })
         action->setEnabled(onLayer);
-    impl_->addPresetLayer->setEnabled(false);
+    impl_->addPresetLayer->setEnabled(impl_->panel->data().isValid() && PanelFactories::instance().layerResources);
 
     // A content whose copies are gone, or that another project made, cannot be pasted here any more.
     const ObjectMimeData* content = clipboardContent();
@@ -194,15 +218,34 @@ void LayerActions::refresh()
         }
     }
     const bool pasteHere = selection.empty() || onLayer;
-    const bool layers = content && !(content->flags() & ObjectMimeData::LayerPart);
-    impl_->paste->setEnabled(pasteHere && layers);
+    impl_->paste->setEnabled(pasteHere && clipboardHoldsLayers());
     impl_->pasteInstance->setEnabled(
         pasteHere && content && content->flags() == ObjectMimeData::Copied && content->items().size() == 1);
     const SelectionItem only = impl_->onlyLayer();
     impl_->copyPart->setText(tr("Copy %1").arg(partWord(only.zone)));
     impl_->pastePart->setText(tr("Paste into %1").arg(partWord(only.zone)));
-    impl_->copyPart->setEnabled(Impl_::hasPart(only));
-    impl_->pastePart->setEnabled(impl_->canPasteInto(only, content));
+    impl_->copyPart->setEnabled(canCopyStackContent(only));
+    impl_->pastePart->setEnabled(canPasteStackContent(only));
+
+    for (QAction* action : impl_->onOneLayer)
+        action->setEnabled(only.isValid());
+    impl_->invertMask->setEnabled(impl_->targetStack().isValid());
+    bool maskEnabled = false;
+    bool folder = false;
+    bool hasMask = false;
+    try {
+        const LayerPresenter presenter(only.object);
+        maskEnabled = only.isValid() && presenter.maskEnabled();
+        folder = only.isValid() && presenter.layerType() == LayerPresenter::Folder;
+        hasMask = only.isValid() && presenter.hasMask();
+    } catch (const DataException& error) {
+        logCaught(kLayerActionsLog, __FILE__, __LINE__, error);
+    }
+    // Showing the state runs no operation.
+    const QSignalBlocker blocker(impl_->toggleMask);
+    impl_->toggleMask->setChecked(maskEnabled);
+    impl_->createSmartMaterial->setEnabled(folder && PanelFactories::instance().presetShelf != nullptr);
+    impl_->createSmartMask->setEnabled(hasMask && PanelFactories::instance().presetShelf != nullptr);
 }
 
 void LayerActions::onClipboardDataChanged()

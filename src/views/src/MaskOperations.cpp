@@ -7,15 +7,28 @@
 #include "datautils/src/LayerPresenter.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/src/MeshMapUsage.h"
+#include "datautils/src/SourceBuilders.h"
 #include "datautils/src/ToolPresenter.h"
 #include "dataviews/src/DataViewsConstants.h"
+#include "export/src/MapExporter.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "paintdata/src/DataActions.h"
 #include "paintdata/src/DataEnums.h"
 #include "paintdata/src/DataSources.h"
+#include "renderservice/src/RenderDesc.h"
+#include "resources/src/SurfaceExporter.h"
+#include "resourcesview/src/StandardFilters.h"
 #include "views/src/AnchorReferences.h"
 #include "views/src/LayersStackView.h"
+#include "views/src/ModalRunner.h"
 #include "views/src/ViewsLogChannels.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 
 namespace Qvx {
 
@@ -107,7 +120,8 @@ namespace {
 // A black mask whose effect on top, made by `make` in the mask's context, ends selected; `andThen` adds the
 // operation's other requests to the same macro.
 template <typename Make, typename AndThen>
-void addSourceMask(const Object& layer, LayersStackView* panel, const QString& macro, Make make, AndThen andThen)
+void addSourceMask(const Object& layer, LayersStackView* panel, const QString& macro, Make make, AndThen andThen,
+    bool selectLayer = false)
 {
     if (!hasMaskSlot(layer))
         return;
@@ -125,10 +139,41 @@ void addSourceMask(const Object& layer, LayersStackView* panel, const QString& m
     }
     emit panel->endMacro();
     if (effect.isValid())
-        panel->selectItem(SelectionItem(effect, 0), 2);
+        panel->selectItem(selectLayer ? SelectionItem(layer, 1) : SelectionItem(effect, 0), 2);
 }
 
 } // namespace
+
+void addBitmapMask(const Object& layer, LayersStackView* panel)
+{
+    if (!hasMaskSlot(layer))
+        return;
+    ResourcesFilter* filter = StandardFilters::find(QStringLiteral("Bitmap masks picker"));
+    AbstractResource* picked = filter ? ModalRunner::instance().pickResource(*filter, QCursor::pos()) : nullptr;
+    if (!picked)
+        return;
+    // The fill and its source exist before the old mask goes, so that a resource without a source cannot
+    // leave the layer an empty black mask.
+    Object fill;
+    try {
+        DataContext& context = *layer.context();
+        Object source = createSourceForResource(context, picked);
+        if (!source.isValid()) {
+            logError(kLayerActionsLog, QCoreApplication::translate("Qvx::LayerActions", "No bitmap source for %1")
+                                           .arg(picked->label()));
+            return;
+        }
+        source.setPrimitive("channelTypes", Primitive(uint32_t(1)));
+        fill = createFillAction(context, 0, false, {});
+        fill.clearArray("sources");
+        fill.appendObject("sources", source);
+    } catch (const DataException& error) {
+        logCaught(kLayerActionsLog, __FILE__, __LINE__, error);
+        return;
+    }
+    addSourceMask(layer, panel, QCoreApplication::translate("Qvx::LayerActions", "Add bitmap mask"),
+        [&] { return fill; }, [] {}, true);
+}
 
 void addIdMask(const Object& layer, LayersStackView* panel)
 {
@@ -212,6 +257,56 @@ void invertMask(const Object& stack, LayersStackView* panel)
     emit panel->startMacro(QStringLiteral("Invert mask"));
     emit panel->invert_mask_requested(stack);
     emit panel->endMacro();
+}
+
+namespace {
+
+const QString kExportFolderKey = QStringLiteral("resource_export/files_location");
+
+// The render of the layer's mask at its texture set's resolution; false without a mask or a texture set.
+bool maskExportRequest(const Object& layer, RenderDesc& desc)
+{
+    try {
+        const LayerPresenter presenter(layer);
+        if (!presenter.isValid() || !layer.findMember("maskActions"))
+            return false;
+        const Object mask = layer.getObject("maskActions");
+        const Object textureSet = presenter.material();
+        if (!mask.isValid() || !textureSet.isValid())
+            return false;
+        const std::pair<int32_t, int32_t> resolution = MaterialPresenter(textureSet).resolutionLog2();
+        desc.uid = mask.uid();
+        desc.resolutionLog2 = { { resolution.first, resolution.second } };
+        return true;
+    } catch (const DataException& error) {
+        logCaught(kLayerActionsLog, __FILE__, __LINE__, error);
+    }
+    return false;
+}
+
+} // namespace
+
+void exportMaskToFile(const Object& layer)
+{
+    RenderDesc desc;
+    if (!maskExportRequest(layer, desc))
+        return;
+    QSettings settings;
+    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    const QString start = settings.value(kExportFolderKey, documents.value(0)).toString();
+    const QString path = ModalRunner::instance().saveFileName(QApplication::activeWindow(),
+        QCoreApplication::translate("Qvx::LayerActions", "Export mask"), start, SurfaceExporter::writableFilters());
+    if (path.isEmpty())
+        return;
+    MapExporter::instance()->save(desc, path);
+    settings.setValue(kExportFolderKey, QFileInfo(path).absolutePath());
+}
+
+void exportMaskToClipboard(const Object& layer)
+{
+    RenderDesc desc;
+    if (maskExportRequest(layer, desc))
+        MapExporter::instance()->copyToClipboard(desc);
 }
 
 } // namespace Qvx

@@ -24,6 +24,10 @@ void setToolColorForMask(int initial);
 // A colour selection reading the texture set's identifier mesh map; for a mask it selects no channel, otherwise
 // every channel. Built detached in `holder`'s context.
 Object createColorSelection(const Object& holder, const Object& textureSet, bool mask);
+// "Add bitmap mask": a black mask whose fill reads the image picked in the "Bitmap masks picker". The fill and
+// its source are built first: a picked resource that gives no source is logged on "Layer actions" and changes
+// nothing.
+void addBitmapMask(const Object& layer, LayersStackView* panel);
 // "Add ID mask": a black mask whose colour selection of the identifiers ends selected.
 void addIdMask(const Object& layer, LayersStackView* panel);
 // "Add compare mask": a black mask comparing the height; the layer's height and normal blendings become Normal.
@@ -38,5 +42,9 @@ void invertMaskBackground(const Object& layer, LayersStackView* panel);
 void setMaskEnabled(const Object& layer, LayersStackView* panel, bool enabled);
 // "Invert mask": the controller inverts a mask stack; any other stack leaves an empty macro, no undo step.
 void invertMask(const Object& stack, LayersStackView* panel);
+// The layer's mask rendered at its texture set's resolution, written to a file the user names (the folder kept
+// under "resource_export/files_location") or put on the clipboard; nothing without a mask or a texture set.
+void exportMaskToFile(const Object& layer);
+void exportMaskToClipboard(const Object& layer);
 
 } // namespace Qvx

@@ -15,6 +15,7 @@ class ILevelSliders;
 class IProceduralInputView;
 class ITavrelTweaksDelegate;
 class ILayerResources;
+class IPresetShelf;
 class ITweaksView;
 class ResourceTavrel;
 
@@ -45,6 +46,8 @@ public:
     std::function<QWidget*(QWidget* parent)> layersStackPanel;
     // The shelf resources the layer stack panel turns into layers (null: resource drops are refused).
     std::shared_ptr<ILayerResources> layerResources;
+    // Where the panel saves smart materials and smart masks (null: nothing is saved).
+    std::shared_ptr<IPresetShelf> presetShelf;
     // Receives the channel the layer thumbnails show (the layer preview engine installs it).
     std::function<void(unsigned channelType)> layerPreviewChannelType;
 
