@@ -38,6 +38,7 @@
 #include "views/src/LayerStackHelpers.h"
 #include "views/src/LayerView.h"
 #include "views/src/LayersStackViewUpdater.h"
+#include "views/src/ModalRunner.h"
 #include "views/src/ObjectMimeData.h"
 #include "views/src/PanelFactories.h"
 #include "views/src/ViewsLogChannels.h"
@@ -696,6 +697,7 @@ public:
         made->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(made);
         menu->addActions(layerActions->actions(role));
+        connect(menu, &QMenu::aboutToShow, layerActions, &LayerActions::refresh);
         made->setMenu(menu);
         plugins->addWidget(made);
     }
@@ -1893,9 +1895,11 @@ SelectionItem LayersStackView::instantiateLayer(const SelectionItem& source)
 void LayersStackView::onContextMenuRequested(QPoint pos, MenuRole wantedRole)
 {
     const int role = impl_->selection.size() == 1 ? int(wantedRole) : int(LayerActions::MultipleSelection);
+    // The document may have changed since the selection did: the entries show its state now.
+    impl_->layerActions->refresh();
     QMenu menu(this);
     menu.addActions(impl_->layerActions->actions(role));
-    menu.exec(pos);
+    ModalRunner::instance().execMenu(menu, pos);
 }
 
 void LayersStackView::updateFromData(const Object&)

@@ -18,12 +18,19 @@
 #include "k7widgets/src/ListViewParts.h"
 #include "paintdata/src/DataLayers.h"
 #include "painteditor/src/LayersStackStateData.h"
+#include "k7applicationstate/src/K7Event.h"
+#include "resources/src/ResourceImage.h"
+#include "resources/src/SurfaceExporter.h"
+#include "resourcesview/src/ResourcesFilter.h"
 #include "views/src/ILayerResources.h"
+#include "views/src/IPresetShelf.h"
 #include "views/src/LayerActions.h"
+#include "views/src/LayerOperations.h"
 #include "views/src/LayerView.h"
 #include "views/src/LayersStackState.h"
 #include "views/src/LayersStackViewUpdater.h"
 #include "views/src/MaskOperations.h"
+#include "views/src/ModalRunner.h"
 #include "views/src/ObjectMimeData.h"
 #include "views/src/PanelFactories.h"
 #include "views/src/ViewRegistrations.h"
@@ -39,7 +46,9 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -727,6 +736,7 @@ public:
         return name.startsWith(QLatin1String("presets/")) ? MaterialPreset
             : name.startsWith(QLatin1String("filters/"))  ? Filter
             : name.startsWith(QLatin1String("masks/"))    ? SmartMask
+            : name.startsWith(QLatin1String("smart/"))    ? LayersPreset
                                                           : None;
     }
     Object createLayer(const Qvx::AbstractResource* resource, Qvx::DataContext& context, const Object&) override
@@ -756,7 +766,7 @@ protected:
         LayersStack::SetUp();
         fake = std::make_shared<FakeLayerResources>();
         Qvx::PanelFactories::instance().layerResources = fake;
-        for (const char* name : { "presets/rust", "filters/blur", "masks/edges", "images/photo.png" })
+        for (const char* name : { "presets/rust", "filters/blur", "masks/edges", "images/photo.png", "smart/rusty" })
             byName[QString::fromLatin1(name)] = resources.add(QString::fromLatin1(name));
     }
     void TearDown() override
@@ -1166,6 +1176,345 @@ TEST_F(LayersStack, EachMaskOperationIsOneNamedStepThatUndoReverses)
     Qvx::clearMask(fill, view);
     EXPECT_EQ(undo()->count(), steps) << "toggling to the current state, a content stack, no mask, no layer";
     EXPECT_EQ(contentHash(doc.document), before);
+}
+
+// What the user answers in the pickers, menus and file dialogs the operations open, scripted.
+class ScriptedRunner : public Qvx::ModalRunner
+{
+public:
+    Qvx::AbstractResource* pickResource(Qvx::ResourcesFilter& filter, const QPoint&) override
+    {
+        asked << filter.name();
+        return picked;
+    }
+    QAction* execMenu(QMenu& menu, const QPoint&) override
+    {
+        for (QAction* action : menu.actions())
+            if (action->text() == choice) {
+                shownEnabled = action->isEnabled();
+                if (!action->isEnabled())
+                    return nullptr;
+                action->trigger();
+                return action;
+            }
+        shownEnabled = false;
+        return nullptr;
+    }
+    QString saveFileName(QWidget*, const QString& caption, const QString& start, const QString& filters) override
+    {
+        asked << caption << start << filters;
+        return fileName;
+    }
+
+    Qvx::AbstractResource* picked = nullptr;
+    QString choice;
+    bool shownEnabled = false;
+    QString fileName;
+    QStringList asked;
+};
+
+// The shelf's side of smart presets: what it was asked to save.
+class FakeShelf : public Qvx::IPresetShelf
+{
+public:
+    Qvx::AbstractResource* savePreset(const Object& data, Qvx::AbstractResource::Usage usage, const QString& name) override
+    {
+        saved.push_back({ data, usage, name });
+        return answer;
+    }
+    struct Saved
+    {
+        Object data;
+        Qvx::AbstractResource::Usage usage;
+        QString name;
+    };
+    std::vector<Saved> saved;
+    Qvx::AbstractResource* answer = nullptr;
+};
+
+class LayerOperations : public LayersStackResources
+{
+protected:
+    void SetUp() override
+    {
+        LayersStackResources::SetUp();
+        auto made = std::make_unique<ScriptedRunner>();
+        runner = made.get();
+        Qvx::ModalRunner::install(std::move(made));
+        // As in the "Layers" dock: the stack controller, which also inverts masks.
+        QObject::disconnect(view, nullptr, &controller, nullptr);
+        stackController = std::make_unique<Qvx::DataLayersStackController>(undo());
+        Qvx::connectSlotsByName(view, stackController.get());
+        image = new Qvx::ResourceImage(QStringLiteral("images/mask.png"), QUrl(), resources.shelf, "v1");
+        resources.owners.emplace_back(Qvx::ownResource<Qvx::AbstractResource>(image));
+    }
+    void TearDown() override
+    {
+        Qvx::ModalRunner::install(nullptr);
+        Qvx::PanelFactories::instance().presetShelf.reset();
+        stackController.reset();
+        LayersStackResources::TearDown();
+    }
+    // The context menu of the row of `layer`, opened by the pointer, and the entry `entry` chosen in it.
+    void chooseInRowMenu(const Object& layer, const QString& entry)
+    {
+        LayerView* target = row(layer);
+        ASSERT_NE(target, nullptr);
+        runner->choice = entry;
+        const QPoint at(target->width() - 10, target->height() / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+    }
+    // A black, enabled mask holding one levels effect, set up in one step of its own.
+    void giveMask(const Object& layer)
+    {
+        Qvx::DataModifier modifier(undo());
+        Object mask = doc.context.createObject("DataStackActions");
+        mask.appendObject("items", Qvx::createLevelsFilter(doc.context, 0));
+        modifier.startMacro(QStringLiteral("setup"));
+        modifier.setObject(layer, QStringLiteral("maskActions"), mask);
+        modifier.setPrimitive(layer, QStringLiteral("maskInitial"), Primitive(Qvx::PaintData::EnumBase(0)));
+        modifier.setPrimitive(layer, QStringLiteral("maskEnabled"), Primitive(true));
+        modifier.endMacro();
+    }
+
+    ScriptedRunner* runner = nullptr;
+    std::unique_ptr<Qvx::DataLayersStackController> stackController;
+    Qvx::ResourceImage* image = nullptr;
+};
+
+// Each mask entry of a row's context menu, chosen with the pointer on a layer whose black mask holds one levels
+// effect: the document after, the one step named after the operation, the selection, and "Edit > Undo" bringing
+// back the document.
+TEST_F(LayerOperations, EachMaskEntryOfTheRowMenuIsOneNamedStepThatUndoReverses)
+{
+    Object layer = doc.layer(1);
+    const auto maskOf = [&] { return layer.getObject("maskActions"); };
+    const auto initialOf = [&] { return layer.getPrimitive("maskInitial").enumValue().value; };
+    const auto maskTypes = [&] {
+        std::string out;
+        const Object mask = maskOf();
+        for (std::size_t i = 0; mask.isValid() && i < mask.arraySize("items"); ++i)
+            out += (out.empty() ? "" : " ") + mask.getObjectAt("items", int32_t(i)).typeName();
+        return mask.isValid() ? out : std::string("no mask");
+    };
+    struct Row
+    {
+        const char* entry;
+        int zone; // the part of the row selected first
+        const char* step; // null: the modifier's own text
+        std::string mask; // the mask's effects after, bottom first
+        int initial;
+        bool selectsMask; // the layer ends selected on its mask
+    };
+    const Row rows[] = {
+        { "Add white mask", 0, "Add mask", "DataActionGroup", 1, true },
+        { "Add black mask", 0, "Add mask", "DataActionGroup", 0, true },
+        { "Add bitmap mask", 0, "Add bitmap mask", "DataActionGroup DataActionFill", 0, true },
+        { "Add mask with color selection", 0, "Add ID mask", "DataActionGroup DataActionFilterColorSelection", 0,
+            false },
+        { "Add mask with height combination", 0, "Add compare mask", "DataActionGroup DataActionFilterCompareOp", 0,
+            false },
+        { "Clear mask", 0, "Clear mask", "DataActionGroup", 0, true },
+        { "Remove mask", 0, "Remove mask", "no mask", 1, false },
+        { "Toggle mask", 0, "Disable mask", "DataActionFilterLevels", 0, false },
+        { "Invert mask background", 0, nullptr, "DataActionFilterLevels", 1, false },
+        { "Invert mask", 1, "Invert mask", "DataActionFilterLevels", 0, true },
+    };
+    runner->picked = image;
+    for (const Row& r : rows) {
+        giveMask(layer);
+        click(layer);
+        view->selectItem(SelectionItem(layer, r.zone), 0);
+        const uint64_t before = contentHash(doc.document);
+        const int steps = undo()->count();
+        chooseInRowMenu(layer, QString::fromLatin1(r.entry));
+        EXPECT_TRUE(runner->shownEnabled) << r.entry;
+        ASSERT_EQ(undo()->count(), steps + 1) << r.entry;
+        if (r.step) {
+            EXPECT_EQ(undo()->text(steps), QString::fromLatin1(r.step)) << r.entry;
+        }
+        EXPECT_EQ(maskTypes(), r.mask) << r.entry;
+        EXPECT_EQ(initialOf(), r.initial) << r.entry;
+        if (r.selectsMask) {
+            EXPECT_EQ(view->selectedItems(), QVector<SelectionItem> { SelectionItem(layer, 1) }) << r.entry;
+        }
+        if (std::string(r.entry) == "Add bitmap mask") {
+            const Object source = maskOf().getObjectAt("items", 1).getObjectAt("sources", 0);
+            EXPECT_EQ(source.typeName(), "DataSourceBitmap");
+            EXPECT_EQ(source.getPrimitive("channelTypes").uint32Value(), 1u);
+            EXPECT_EQ(runner->asked.takeLast(), QStringLiteral("Bitmap masks picker"));
+        }
+        if (std::string(r.entry) == "Toggle mask") {
+            EXPECT_FALSE(layer.getPrimitive("maskEnabled").boolValue());
+        }
+        if (std::string(r.entry).rfind("Add mask with", 0) == 0) {
+            EXPECT_EQ(view->selectedObjects(), std::vector<Object> { maskOf().getObjectAt("items", 1) }) << r.entry;
+        }
+        undoByAction();
+        EXPECT_EQ(contentHash(doc.document), before) << r.entry;
+    }
+}
+
+// The mask gestures that change nothing leave no step: a picker closed without a choice, a picked resource
+// that gives no bitmap (logged, the old mask kept), "Invert mask" on the content.
+TEST_F(LayerOperations, MaskGesturesThatChangeNothingLeaveNoStep)
+{
+    Object layer = doc.layer(1);
+    giveMask(layer);
+    click(layer);
+    const uint64_t before = contentHash(doc.document);
+    const int steps = undo()->count();
+    runner->picked = nullptr;
+    chooseInRowMenu(layer, QStringLiteral("Add bitmap mask"));
+    runner->picked = byName[QStringLiteral("presets/rust")];
+    chooseInRowMenu(layer, QStringLiteral("Add bitmap mask"));
+    EXPECT_EQ(runner->asked, QStringList({ QStringLiteral("Bitmap masks picker"), QStringLiteral("Bitmap masks picker") }));
+    view->selectItem(SelectionItem(layer, 0), 0);
+    chooseInRowMenu(layer, QStringLiteral("Invert mask"));
+    EXPECT_EQ(undo()->count(), steps);
+    EXPECT_EQ(contentHash(doc.document), before);
+    EXPECT_EQ(layer.getObject("maskActions").getObjectAt("items", 0).typeName(), "DataActionFilterLevels");
+    EXPECT_TRUE(logLines().filter(QStringLiteral("Layer actions No bitmap source for")).size() == 1) << logLines().join('\n').toStdString();
+
+    // With several layers selected the menu offers no mask entry.
+    click(doc.layer(0), Qt::ControlModifier);
+    chooseInRowMenu(layer, QStringLiteral("Add white mask"));
+    EXPECT_FALSE(runner->shownEnabled);
+    EXPECT_EQ(undo()->count(), steps);
+}
+
+// The tool button adds the smart material picked in its picker as one "Add preset layer" step above the
+// selection, selected; a closed picker or a resource of another kind adds nothing.
+TEST_F(LayerOperations, ThePresetButtonAddsThePickedSmartMaterialAsOneStep)
+{
+    click(doc.layer(0));
+    for (const char* name : { "", "presets/rust" }) {
+        runner->picked = *name ? byName[QString::fromLatin1(name)] : nullptr;
+        clickButton(*this, "addPresetLayer");
+    }
+    EXPECT_EQ(undo()->count(), 0);
+    EXPECT_EQ(outline(doc.layers), "Layer 1, Layer 2, Layer 3");
+    runner->picked = byName[QStringLiteral("smart/rusty")];
+    const uint64_t before = contentHash(doc.document);
+    clickButton(*this, "addPresetLayer");
+    EXPECT_EQ(runner->asked, QStringList({ QStringLiteral("Layers presets picker"), QStringLiteral("Layers presets picker"), QStringLiteral("Layers presets picker") }));
+    EXPECT_EQ(outline(doc.layers), "Layer 1, rusty, Layer 2, Layer 3");
+    ASSERT_EQ(undo()->count(), 1);
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Add preset layer"));
+    EXPECT_EQ(view->selectedObjects(), std::vector<Object> { doc.layer(1) });
+    undoByAction();
+    EXPECT_EQ(contentHash(doc.document), before);
+}
+
+// Whether "Paste into ..." takes the clipboard: target kind x zone x payload.
+TEST_F(LayerOperations, PastingAStackContentNeedsTheSameZoneAndForTheContentTheSameKind)
+{
+    const Object paint = doc.layer(0);
+    const Object otherPaint = doc.layer(2);
+    const Object fillLayer = Qvx::createFillLayer(doc.context, 1, {});
+    const Object folder = Qvx::createFolder(doc.context);
+    doc.layers.appendObject("items", fillLayer);
+    doc.layers.appendObject("items", folder);
+    const auto put = [](const QVector<SelectionItem>& items, int flags) {
+        QApplication::clipboard()->setMimeData(new Qvx::ObjectMimeData(items, flags), QClipboard::Clipboard);
+    };
+    const int part = Qvx::ObjectMimeData::LayerPart;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> payload;
+        SelectionItem target;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "nothing on the clipboard", [] { QApplication::clipboard()->clear(); }, SelectionItem(otherPaint, 0), false },
+        { "layers, not a content", [&] { put({ SelectionItem(paint, 0) }, 0); }, SelectionItem(otherPaint, 0), false },
+        { "content into a content", [&] { put({ SelectionItem(paint, 0) }, part); }, SelectionItem(otherPaint, 0), true },
+        { "content into a mask", [&] { put({ SelectionItem(paint, 0) }, part); }, SelectionItem(otherPaint, 1), false },
+        { "mask into a content", [&] { put({ SelectionItem(paint, 1) }, part); }, SelectionItem(otherPaint, 0), false },
+        { "mask into a fill's mask", [&] { put({ SelectionItem(paint, 1) }, part); }, SelectionItem(fillLayer, 1), true },
+        { "mask into a folder's mask", [&] { put({ SelectionItem(paint, 1) }, part); }, SelectionItem(folder, 1), true },
+        { "a fill's content into a paint layer's", [&] { put({ SelectionItem(fillLayer, 0) }, part); },
+            SelectionItem(paint, 0), false },
+        { "two layers", [&] { put({ SelectionItem(paint, 0), SelectionItem(fillLayer, 0) }, part); },
+            SelectionItem(otherPaint, 0), false },
+        { "a layer gone since: the panel drops the payload", [&] { put({ SelectionItem(Object(), 1) }, part); },
+            SelectionItem(otherPaint, 1), false },
+        { "onto an effect", [&] { put({ SelectionItem(paint, 0) }, part); }, SelectionItem(fill, 0), false },
+    };
+    for (const Case& c : cases) {
+        c.payload();
+        EXPECT_EQ(Qvx::canPasteStackContent(c.target), c.accepted) << c.what;
+    }
+    QApplication::clipboard()->clear();
+}
+
+// Smart materials and masks go to the shelf as copies, the new preset shown selected, with no undo step; a shelf
+// that saves nothing is followed by no selection.
+TEST_F(LayerOperations, SmartPresetsAreSavedCopiesShownSelectedWithoutAStep)
+{
+    auto shelf = std::make_shared<FakeShelf>();
+    Qvx::PanelFactories::instance().presetShelf = shelf;
+    shelf->answer = byName[QStringLiteral("smart/rusty")];
+    QList<Qvx::AbstractResource*> shown;
+    const QMetaObject::Connection heard = QObject::connect(state, &Qvx::K7AppState::eventPosted, [&](const Qvx::K7Event* event) {
+        if (auto* select = dynamic_cast<const Qvx::SelectResourcesEvent*>(event))
+            shown << select->resources;
+    });
+    auto disconnect = qScopeGuard([&] { QObject::disconnect(heard); });
+    view->setFocus();
+    click(doc.layer(0));
+    Object folder = view->addFolder();
+    folder.setPrimitive("label", Primitive(std::string("Rust")));
+    const int steps = undo()->count();
+    click(folder);
+    chooseInRowMenu(folder, QStringLiteral("Create smart material"));
+    ASSERT_EQ(shelf->saved.size(), 1u);
+    EXPECT_EQ(shelf->saved[0].usage, Qvx::AbstractResource::PRESET_LAYERS);
+    EXPECT_EQ(shelf->saved[0].name, QStringLiteral("Rust"));
+    EXPECT_TRUE(shelf->saved[0].data.is<Qvx::PaintData::DataLayerGroup>());
+    EXPECT_NE(shelf->saved[0].data.uid(), folder.uid());
+    EXPECT_EQ(shown, QList<Qvx::AbstractResource*> { shelf->answer });
+
+    Object layer = doc.layer(0);
+    giveMask(layer);
+    const int masked = undo()->count();
+    click(layer);
+    shelf->answer = nullptr;
+    chooseInRowMenu(layer, QStringLiteral("Create smart mask"));
+    ASSERT_EQ(shelf->saved.size(), 2u);
+    EXPECT_EQ(shelf->saved[1].usage, Qvx::AbstractResource::PRESET_MASK);
+    EXPECT_EQ(shelf->saved[1].name, QString());
+    EXPECT_EQ(shelf->saved[1].data.typeName(), "DataStackActions");
+    EXPECT_NE(shelf->saved[1].data.uid(), layer.getObject("maskActions").uid());
+    EXPECT_EQ(shown.size(), 1) << "nothing saved, nothing shown";
+    EXPECT_EQ(undo()->count(), masked);
+    EXPECT_EQ(masked, steps + 1);
+}
+
+// "Export mask to file" asks for a name under "Export mask" from the Documents folder with the writable image
+// formats, and keeps the chosen folder for the next export; a cancelled dialog keeps the old folder.
+TEST_F(LayerOperations, TheMaskExportRemembersTheChosenFolder)
+{
+    QSettings().remove(QStringLiteral("resource_export/files_location"));
+    Object layer = doc.layer(0);
+    giveMask(layer);
+    click(layer);
+    runner->fileName = QDir::temp().filePath(QStringLiteral("exports/mask.png"));
+    chooseInRowMenu(layer, QStringLiteral("Export mask to file"));
+    ASSERT_EQ(runner->asked.size(), 3);
+    EXPECT_EQ(runner->asked[0], QStringLiteral("Export mask"));
+    EXPECT_EQ(runner->asked[1], QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0));
+    EXPECT_EQ(runner->asked[2], Qvx::SurfaceExporter::writableFilters());
+    EXPECT_EQ(QSettings().value(QStringLiteral("resource_export/files_location")).toString(),
+        QDir::temp().filePath(QStringLiteral("exports")));
+    runner->fileName.clear();
+    runner->asked.clear();
+    chooseInRowMenu(layer, QStringLiteral("Export mask to file"));
+    EXPECT_EQ(runner->asked.value(1), QDir::temp().filePath(QStringLiteral("exports")));
+    EXPECT_EQ(QSettings().value(QStringLiteral("resource_export/files_location")).toString(),
+        QDir::temp().filePath(QStringLiteral("exports")));
 }
 
 } // namespace
