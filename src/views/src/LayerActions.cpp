@@ -203,7 +203,6 @@ void LayerActions::refresh()
     const bool onLayer = selectionFirstIsLayer(selection);
     for (QAction* action : { impl_->cut, impl_->copy, impl_->duplicate, impl_->remove, impl_->group })
         action->setEnabled(onLayer);
-    impl_->addPresetLayer->setEnabled(impl_->panel->data().isValid() && PanelFactories::instance().layerResources);
 
     // A content whose copies are gone, or that another project made, cannot be pasted here any more.
     const ObjectMimeData* content = clipboardContent();

@@ -6,9 +6,9 @@
 #include "dataviews/src/DataViewsConstants.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7Event.h"
-#include "paintdata/src/DataDocument.h"
+#include "resourcelayerspreset/src/ResourceLayersPreset.h"
+#include "resources/src/ResourceLockGuard.h"
 #include "resourcesview/src/StandardFilters.h"
-#include "views/src/ILayerResources.h"
 #include "views/src/IPresetShelf.h"
 #include "views/src/LayersStackView.h"
 #include "views/src/ModalRunner.h"
@@ -37,11 +37,6 @@ void putOnClipboard(const QVector<SelectionItem>& items, int flags)
         QApplication::clipboard()->setMimeData(new ObjectMimeData(items, flags), QClipboard::Clipboard);
 }
 
-Object materialStackAbove(const Object& object)
-{
-    return findAncestor(object, [](const Object& o) { return o.is<PaintData::DataMaterialStack>(); });
-}
-
 // The resource picked in the named standard filter; null when none was, or the filter is unknown.
 AbstractResource* pickIn(const QString& filterName)
 {
@@ -66,19 +61,25 @@ void saveInShelf(const Object& data, AbstractResource::Usage usage, const QStrin
 void addPresetLayer(LayersStackView* panel)
 {
     const Object root = panel->data();
-    const std::shared_ptr<ILayerResources> resources = PanelFactories::instance().layerResources;
-    if (!root.isValid() || !resources)
+    if (!root.isValid())
         return;
-    AbstractResource* preset = pickIn(QStringLiteral("Layers presets picker"));
-    if (!preset || resources->kindOf(preset) != ILayerResources::LayersPreset)
+    auto* preset = qobject_cast<ResourceLayersPreset*>(pickIn(QStringLiteral("Layers presets picker")));
+    if (!preset)
         return;
+    const ResourceLockGuard lock(ResourceLockGuard::Read, preset);
     QVector<SelectionItem> made;
     emit panel->startImmediateMacro(tr("Add preset layer"), root.context());
     {
         auto close = qScopeGuard([panel] { emit panel->endMacro(); });
-        const Object layer = panel->createLayerWithResource(materialStackAbove(root), preset);
-        if (layer.isValid())
-            made = panel->pasteItems({ SelectionItem(layer, 0) });
+        try {
+            Object copy = preset->instantiate(root.context());
+            if (copy.isValid()) {
+                copy.setPrimitive("label", Primitive(preset->label().toUtf8().toStdString()));
+                made = panel->pasteItems({ SelectionItem(copy, 0) });
+            }
+        } catch (const DataException& error) {
+            logCaught(kLayerActionsLog, __FILE__, __LINE__, error);
+        }
     }
     if (!made.isEmpty())
         panel->select(made, 2);

@@ -19,6 +19,7 @@
 #include "paintdata/src/DataLayers.h"
 #include "painteditor/src/LayersStackStateData.h"
 #include "k7applicationstate/src/K7Event.h"
+#include "resourcelayerspreset/src/ResourceLayersPreset.h"
 #include "resources/src/ResourceImage.h"
 #include "resources/src/SurfaceExporter.h"
 #include "resourcesview/src/ResourcesFilter.h"
@@ -736,7 +737,6 @@ public:
         return name.startsWith(QLatin1String("presets/")) ? MaterialPreset
             : name.startsWith(QLatin1String("filters/"))  ? Filter
             : name.startsWith(QLatin1String("masks/"))    ? SmartMask
-            : name.startsWith(QLatin1String("smart/"))    ? LayersPreset
                                                           : None;
     }
     Object createLayer(const Qvx::AbstractResource* resource, Qvx::DataContext& context, const Object&) override
@@ -1388,18 +1388,29 @@ TEST_F(LayerOperations, MaskGesturesThatChangeNothingLeaveNoStep)
 // selection, selected; a closed picker or a resource of another kind adds nothing.
 TEST_F(LayerOperations, ThePresetButtonAddsThePickedSmartMaterialAsOneStep)
 {
+    Qvx::registerLayersPresetClasses();
+    Object folder = Qvx::createFolder(doc.context);
+    Object inner = Qvx::createPaintLayer(doc.context);
+    inner.setPrimitive("label", Primitive(std::string("Rust")));
+    folder.getObject("subStack").appendObject("items", inner);
+    const Qvx::Owner<Qvx::ResourceLayersPreset> preset
+        = Qvx::ResourceLayersPreset::create(QStringLiteral("smart/Rusty metal"), folder, resources.shelf);
+    ASSERT_TRUE(preset);
     click(doc.layer(0));
     for (const char* name : { "", "presets/rust" }) {
         runner->picked = *name ? byName[QString::fromLatin1(name)] : nullptr;
         clickButton(*this, "addPresetLayer");
     }
-    EXPECT_EQ(undo()->count(), 0);
+    EXPECT_EQ(undo()->count(), 0) << "a closed picker or another kind of resource";
     EXPECT_EQ(outline(doc.layers), "Layer 1, Layer 2, Layer 3");
-    runner->picked = byName[QStringLiteral("smart/rusty")];
+    runner->picked = preset.get();
     const uint64_t before = contentHash(doc.document);
     clickButton(*this, "addPresetLayer");
-    EXPECT_EQ(runner->asked, QStringList({ QStringLiteral("Layers presets picker"), QStringLiteral("Layers presets picker"), QStringLiteral("Layers presets picker") }));
-    EXPECT_EQ(outline(doc.layers), "Layer 1, rusty, Layer 2, Layer 3");
+    EXPECT_EQ(runner->asked, QStringList({ QStringLiteral("Layers presets picker"), QStringLiteral("Layers presets picker"),
+                                 QStringLiteral("Layers presets picker") }));
+    EXPECT_EQ(outline(doc.layers), "Layer 1, Rusty metal [Rust], Layer 2, Layer 3");
+    EXPECT_NE(doc.layer(1).getObject("subStack").getObjectAt("items", 0).uid(),
+        folder.getObject("subStack").getObjectAt("items", 0).uid());
     ASSERT_EQ(undo()->count(), 1);
     EXPECT_EQ(undo()->text(0), QStringLiteral("Add preset layer"));
     EXPECT_EQ(view->selectedObjects(), std::vector<Object> { doc.layer(1) });
