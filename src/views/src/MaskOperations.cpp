@@ -35,6 +35,12 @@ namespace Qvx {
 namespace {
 
 const QString kMaskActions = QStringLiteral("maskActions");
+
+// The operations' names are those of the panel's actions.
+QString actionText(const char* text)
+{
+    return QCoreApplication::translate("Qvx::LayerActions", text);
+}
 const QString kMaskInitial = QStringLiteral("maskInitial");
 
 bool hasMaskSlot(const Object& layer)
@@ -74,7 +80,7 @@ Object replaceMask(const Object& layer, LayersStackView* panel, int initial)
 
 Object addMask(const Object& layer, LayersStackView* panel, int initial)
 {
-    emit panel->startMacro(QStringLiteral("Add mask"));
+    emit panel->startMacro(actionText("Add mask"));
     const Object mask = replaceMask(layer, panel, initial);
     emit panel->endMacro();
     if (mask.isValid()) {
@@ -159,7 +165,7 @@ void addBitmapMask(const Object& layer, LayersStackView* panel)
         DataContext& context = *layer.context();
         Object source = createSourceForResource(context, picked);
         if (!source.isValid()) {
-            logError(kLayerActionsLog, QCoreApplication::translate("Qvx::LayerActions", "No bitmap source for %1")
+            logError(kLayerActionsLog, actionText("No bitmap source for %1")
                                            .arg(picked->label()));
             return;
         }
@@ -171,7 +177,7 @@ void addBitmapMask(const Object& layer, LayersStackView* panel)
         logCaught(kLayerActionsLog, __FILE__, __LINE__, error);
         return;
     }
-    addSourceMask(layer, panel, QCoreApplication::translate("Qvx::LayerActions", "Add bitmap mask"),
+    addSourceMask(layer, panel, actionText("Add bitmap mask"),
         [&] { return fill; }, [] {}, true);
 }
 
@@ -179,7 +185,7 @@ void addIdMask(const Object& layer, LayersStackView* panel)
 {
     const Object textureSet = K7AppState::instance()->editedMaterial();
     addSourceMask(
-        layer, panel, QStringLiteral("Add ID mask"), [&] { return createColorSelection(layer, textureSet, true); },
+        layer, panel, actionText("Add ID mask"), [&] { return createColorSelection(layer, textureSet, true); },
         [] {});
 }
 
@@ -189,7 +195,7 @@ void addHeightCompareMask(const Object& layer, LayersStackView* panel)
     constexpr uint32_t kNormal = 0x400000;
     constexpr int32_t kNormalBlending = 2;
     addSourceMask(
-        layer, panel, QStringLiteral("Add compare mask"), [&] { return createCompareFilter(*layer.context(), true); },
+        layer, panel, actionText("Add compare mask"), [&] { return createCompareFilter(*layer.context(), true); },
         [&] {
             for (std::size_t i = 0; i < layer.arraySize("perChannelBlending"); ++i) {
                 const Struct blending = layer.getStructAt("perChannelBlending", static_cast<int32_t>(i));
@@ -204,7 +210,7 @@ void clearMask(const Object& layer, LayersStackView* panel)
 {
     if (!hasMaskSlot(layer))
         return;
-    emit panel->startMacro(QStringLiteral("Clear mask"));
+    emit panel->startMacro(actionText("Clear mask"));
     Object mask;
     try {
         mask = newMaskStack(*layer.context());
@@ -222,7 +228,7 @@ void removeMask(const Object& layer, LayersStackView* panel)
 {
     if (!hasMaskSlot(layer) || !layer.getObject("maskActions").isValid())
         return;
-    emit panel->startMacro(QStringLiteral("Remove mask"));
+    emit panel->startMacro(actionText("Remove mask"));
     try {
         detachStackLinks(layer.getObject("maskActions"), panel);
         emit panel->set_object_requested(layer, kMaskActions, Object());
@@ -247,14 +253,14 @@ void setMaskEnabled(const Object& layer, LayersStackView* panel, bool enabled)
 {
     if (!LayerPresenter(layer).isValid() || layer.getPrimitive("maskEnabled").boolValue() == enabled)
         return;
-    emit panel->startMacro(enabled ? QStringLiteral("Enable mask") : QStringLiteral("Disable mask"));
+    emit panel->startMacro(enabled ? actionText("Enable mask") : actionText("Disable mask"));
     emit panel->set_object_primitive_requested(layer, QStringLiteral("maskEnabled"), Primitive(enabled));
     emit panel->endMacro();
 }
 
 void invertMask(const Object& stack, LayersStackView* panel)
 {
-    emit panel->startMacro(QStringLiteral("Invert mask"));
+    emit panel->startMacro(actionText("Invert mask"));
     emit panel->invert_mask_requested(stack);
     emit panel->endMacro();
 }
@@ -295,7 +301,7 @@ void exportMaskToFile(const Object& layer)
     const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
     const QString start = settings.value(kExportFolderKey, documents.value(0)).toString();
     const QString path = ModalRunner::instance().saveFileName(QApplication::activeWindow(),
-        QCoreApplication::translate("Qvx::LayerActions", "Export mask"), start, SurfaceExporter::writableFilters());
+        actionText("Export mask"), start, SurfaceExporter::writableFilters());
     if (path.isEmpty())
         return;
     MapExporter::instance()->save(desc, path);

@@ -1356,6 +1356,46 @@ TEST_F(LayerOperations, EachMaskEntryOfTheRowMenuIsOneNamedStepThatUndoReverses)
     }
 }
 
+// The tool bar's mask button pops up the same entries; one chosen there works on the selected layer.
+TEST_F(LayerOperations, TheMaskButtonsMenuAddsAMaskToTheSelectedLayer)
+{
+    Object layer = doc.layer(2);
+    click(layer);
+    const uint64_t before = contentHash(doc.document);
+    QStringList offered;
+    bool chosen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || chosen)
+            return;
+        chosen = true;
+        QAction* white = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                offered << action->text();
+            if (action->text() == QStringLiteral("Add white mask"))
+                white = action;
+        }
+        menu->close();
+        if (white)
+            white->trigger();
+    });
+    poll.start();
+    clickButton(*this, "addMask");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 5000));
+    poll.stop();
+    EXPECT_TRUE(offered.contains(QStringLiteral("Add bitmap mask")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("Export mask to clipboard")));
+    ASSERT_EQ(undo()->count(), 1);
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Add mask"));
+    EXPECT_EQ(layer.getPrimitive("maskInitial").enumValue().value, 1);
+    EXPECT_EQ(view->selectedItems(), QVector<SelectionItem> { SelectionItem(layer, 1) });
+    undoByAction();
+    EXPECT_EQ(contentHash(doc.document), before);
+}
+
 // The mask gestures that change nothing leave no step: a picker closed without a choice, a picked resource
 // that gives no bitmap (logged, the old mask kept), "Invert mask" on the content.
 TEST_F(LayerOperations, MaskGesturesThatChangeNothingLeaveNoStep)
