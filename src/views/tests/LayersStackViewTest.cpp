@@ -18,7 +18,11 @@
 #include "k7widgets/src/ListViewParts.h"
 #include "paintdata/src/DataLayers.h"
 #include "painteditor/src/LayersStackStateData.h"
+#include "archive/src/ArchiveSchemes.h"
+#include "image/src/QImageConversion.h"
 #include "k7applicationstate/src/K7Event.h"
+#include "renderservice/src/IRenderServiceDelegate.h"
+#include "renderservice/src/RenderService.h"
 #include "resourcelayerspreset/src/ResourceLayersPreset.h"
 #include "resources/src/ResourceImage.h"
 #include "resources/src/SurfaceExporter.h"
@@ -35,6 +39,7 @@
 #include "views/src/ObjectMimeData.h"
 #include "views/src/PanelFactories.h"
 #include "views/src/ViewRegistrations.h"
+#include "testsupport/src/SharedClipboard.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -50,6 +55,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <boost/make_shared.hpp>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -1566,6 +1573,75 @@ TEST_F(LayerOperations, TheMaskExportRemembersTheChosenFolder)
     EXPECT_EQ(runner->asked.value(1), QDir::temp().filePath(QStringLiteral("exports")));
     EXPECT_EQ(QSettings().value(QStringLiteral("resource_export/files_location")).toString(),
         QDir::temp().filePath(QStringLiteral("exports")));
+}
+
+// Renders at once what it is asked for as a white picture of the requested resolution, and keeps the requests.
+// The render service owns it.
+class WhiteRenders : public Qvx::IRenderServiceDelegate
+{
+public:
+    void render(const Qvx::RenderDescList&, Qvx::TextureRenderCallback) override { }
+    void render(const Qvx::RenderDescList& descs, Qvx::SurfaceRenderCallback callback) override
+    {
+        asked.insert(asked.end(), descs.begin(), descs.end());
+        Qvx::RenderSurfaceList surfaces;
+        for (const Qvx::RenderDesc& desc : descs) {
+            QImage image(1 << desc.resolutionLog2[0], 1 << desc.resolutionLog2[1], QImage::Format_Grayscale8);
+            image.fill(Qt::white);
+            surfaces.push_back(boost::make_shared<Qvx::Surfaces::Surface>(Qvx::Image::surfaceFromQImage(image)));
+        }
+        callback(descs, surfaces);
+    }
+    Qvx::OglUtils::OglAutoTexture fillWithPadding(
+        const Qvx::PaintEngine::EnginePaddingOperation&, const Qvx::PaintEngine::EngineRenderOptions&) override
+    {
+        return {};
+    }
+    void setRealtimeCallback(Qvx::TextureRenderCallback) override { }
+    void requestRealtimeRender(const Qvx::RenderDescList&) override { }
+
+    Qvx::RenderDescList asked;
+};
+
+// The export entries ask the render service for the layer's mask at its texture set's resolution and write the
+// picture to the chosen file or to the clipboard; a layer without mask asks nothing.
+TEST_F(LayerOperations, TheMaskExportsRenderTheMaskAtTheTextureSetsResolution)
+{
+    auto* white = new WhiteRenders;
+    Qvx::RenderService::instance().setDelegate(white);
+    auto uninstall = qScopeGuard([] { Qvx::RenderService::instance().setDelegate(nullptr); });
+    WhiteRenders& renders = *white;
+    // Where local files are written, as start-up mounts it.
+    const std::unique_ptr<Qvx::AbstractArchive> files = Qvx::createFileScheme();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Object layer = doc.layer(0);
+    Object textureSet = Qvx::LayerPresenter(layer).material();
+    ASSERT_TRUE(textureSet.isValid());
+    textureSet.setPrimitive("resolutionLog2", Primitive(Qvx::PaintData::Int2(5, 4)));
+    click(layer);
+    chooseInRowMenu(layer, QStringLiteral("Export mask to clipboard"));
+    EXPECT_TRUE(renders.asked.empty()) << "no mask";
+
+    giveMask(layer);
+    runner->fileName = dir.filePath(QStringLiteral("mask.png"));
+    chooseInRowMenu(layer, QStringLiteral("Export mask to file"));
+    ASSERT_EQ(renders.asked.size(), 1u);
+    EXPECT_EQ(renders.asked[0].uid, layer.getObject("maskActions").uid());
+    EXPECT_EQ(renders.asked[0].resolutionLog2, (std::array<int32_t, 2> { { 5, 4 } }));
+    QProcess identify;
+    identify.start(QStringLiteral("identify"), { QStringLiteral("-format"), QStringLiteral("%w %h"), runner->fileName });
+    ASSERT_TRUE(identify.waitForFinished(30000));
+    EXPECT_EQ(identify.readAllStandardOutput().trimmed(), QByteArray("32 16"));
+    EXPECT_EQ(QImage(runner->fileName).pixelColor(31, 15), QColor(255, 255, 255));
+
+    const QColor copied = Qvx::readOwnCopy([&] { chooseInRowMenu(layer, QStringLiteral("Export mask to clipboard")); },
+        [] { return QGuiApplication::clipboard()->image().pixelColor(0, 0); });
+    EXPECT_EQ(copied, QColor(255, 255, 255));
+    EXPECT_EQ(renders.asked.back().uid, layer.getObject("maskActions").uid());
+    const QStringList lines = logLines();
+    EXPECT_TRUE(lines.filter(QStringLiteral("Map export successful")).size() == 1) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.filter(QStringLiteral("Map successfully exported to clipboard")).isEmpty());
 }
 
 } // namespace
