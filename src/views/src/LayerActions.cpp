@@ -243,8 +243,8 @@ void LayerActions::refresh()
     // Showing the state runs no operation.
     const QSignalBlocker blocker(impl_->toggleMask);
     impl_->toggleMask->setChecked(maskEnabled);
-    impl_->createSmartMaterial->setEnabled(folder && PanelFactories::instance().presetShelf != nullptr);
-    impl_->createSmartMask->setEnabled(hasMask && PanelFactories::instance().presetShelf != nullptr);
+    impl_->createSmartMaterial->setEnabled(folder && PanelFactories::instance().layerPresetShelf != nullptr);
+    impl_->createSmartMask->setEnabled(hasMask && PanelFactories::instance().layerPresetShelf != nullptr);
 }
 
 void LayerActions::onClipboardDataChanged()

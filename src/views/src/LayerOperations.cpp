@@ -9,7 +9,7 @@
 #include "resourcelayerspreset/src/ResourceLayersPreset.h"
 #include "resources/src/ResourceLockGuard.h"
 #include "resourcesview/src/StandardFilters.h"
-#include "views/src/IPresetShelf.h"
+#include "views/src/ILayerPresetShelf.h"
 #include "views/src/LayersStackView.h"
 #include "views/src/ModalRunner.h"
 #include "views/src/ObjectMimeData.h"
@@ -47,7 +47,7 @@ AbstractResource* pickIn(const QString& filterName)
 // Saves `data` in the shelf and shows the new preset selected; nothing without a shelf.
 void saveInShelf(const Object& data, AbstractResource::Usage usage, const QString& name)
 {
-    const std::shared_ptr<IPresetShelf> shelf = PanelFactories::instance().presetShelf;
+    const std::shared_ptr<ILayerPresetShelf> shelf = PanelFactories::instance().layerPresetShelf;
     if (!shelf || !data.isValid())
         return;
     if (AbstractResource* preset = shelf->savePreset(data, usage, name)) {

@@ -31,7 +31,7 @@ bool canPasteStackContent(const SelectionItem& item);
 const ObjectMimeData* clipboardContent();
 // The clipboard holds the panel's layers (not one stack content).
 bool clipboardHoldsLayers();
-// The selected folder, or the selected layer's mask, saved in the shelf (PanelFactories::presetShelf); the new
+// The selected folder, or the selected layer's mask, saved in the shelf (PanelFactories::layerPresetShelf); the new
 // preset is shown selected. No undo step: the document does not change.
 void createSmartMaterial(LayersStackView* panel);
 void createSmartMask(LayersStackView* panel);

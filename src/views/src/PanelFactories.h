@@ -15,7 +15,7 @@ class ILevelSliders;
 class IProceduralInputView;
 class ITavrelTweaksDelegate;
 class ILayerResources;
-class IPresetShelf;
+class ILayerPresetShelf;
 class ITweaksView;
 class ResourceTavrel;
 
@@ -47,7 +47,7 @@ public:
     // The shelf resources the layer stack panel turns into layers (null: resource drops are refused).
     std::shared_ptr<ILayerResources> layerResources;
     // Where the panel saves smart materials and smart masks (null: nothing is saved).
-    std::shared_ptr<IPresetShelf> presetShelf;
+    std::shared_ptr<ILayerPresetShelf> layerPresetShelf;
     // Receives the channel the layer thumbnails show (the layer preview engine installs it).
     std::function<void(unsigned channelType)> layerPreviewChannelType;
 

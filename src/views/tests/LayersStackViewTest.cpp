@@ -28,7 +28,7 @@
 #include "resources/src/SurfaceExporter.h"
 #include "resourcesview/src/ResourcesFilter.h"
 #include "views/src/ILayerResources.h"
-#include "views/src/IPresetShelf.h"
+#include "views/src/ILayerPresetShelf.h"
 #include "views/src/LayerActions.h"
 #include "views/src/LayerOperations.h"
 #include "views/src/LayerView.h"
@@ -1221,7 +1221,7 @@ public:
 };
 
 // The shelf's side of smart presets: what it was asked to save.
-class FakeShelf : public Qvx::IPresetShelf
+class FakeShelf : public Qvx::ILayerPresetShelf
 {
 public:
     Qvx::AbstractResource* savePreset(const Object& data, Qvx::AbstractResource::Usage usage, const QString& name) override
@@ -1258,7 +1258,7 @@ protected:
     void TearDown() override
     {
         Qvx::ModalRunner::install(nullptr);
-        Qvx::PanelFactories::instance().presetShelf.reset();
+        Qvx::PanelFactories::instance().layerPresetShelf.reset();
         stackController.reset();
         LayersStackResources::TearDown();
     }
@@ -1513,7 +1513,7 @@ TEST_F(LayerOperations, PastingAStackContentNeedsTheSameZoneAndForTheContentTheS
 TEST_F(LayerOperations, SmartPresetsAreSavedCopiesShownSelectedWithoutAStep)
 {
     auto shelf = std::make_shared<FakeShelf>();
-    Qvx::PanelFactories::instance().presetShelf = shelf;
+    Qvx::PanelFactories::instance().layerPresetShelf = shelf;
     shelf->answer = byName[QStringLiteral("smart/rusty")];
     QList<Qvx::AbstractResource*> shown;
     const QMetaObject::Connection heard = QObject::connect(state, &Qvx::K7AppState::eventPosted, [&](const Qvx::K7Event* event) {

@@ -8,11 +8,11 @@
 namespace Qvx {
 
 // Where the layer stack panel saves smart materials and smart masks: the shelf lives above this module, which
-// installs an implementation in PanelFactories::presetShelf. GUI thread only.
-class IPresetShelf
+// installs an implementation in PanelFactories::layerPresetShelf. GUI thread only.
+class ILayerPresetShelf
 {
 public:
-    virtual ~IPresetShelf() = default;
+    virtual ~ILayerPresetShelf() = default;
     // A new preset of `usage` holding a copy of `data` (a detached tree whose mesh maps are generic), named
     // `name` or, when it is empty, by the shelf's default name for the usage. Null when saving failed; the shelf
     // reports why.
