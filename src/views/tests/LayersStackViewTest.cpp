@@ -1508,6 +1508,40 @@ TEST_F(LayerOperations, PastingAStackContentNeedsTheSameZoneAndForTheContentTheS
     QApplication::clipboard()->clear();
 }
 
+// "Copy mask" on one row and "Paste into mask" on another, through the rows' menus: one "Paste layer content" step
+// replacing the second layer's mask by a copy of the first one's, selected on its mask; "Paste into content" of a mask
+// is not offered.
+TEST_F(LayerOperations, AMaskCopiedFromOneRowPastesIntoAnothersMask)
+{
+    QApplication::clipboard()->clear();
+    Object from = doc.layer(0);
+    Object to = doc.layer(2);
+    giveMask(from);
+    Qvx::addMask(to, view, 1);
+    click(from);
+    view->selectItem(SelectionItem(from, 1), 0);
+    chooseInRowMenu(from, QStringLiteral("Copy mask"));
+    ASSERT_TRUE(runner->shownEnabled);
+    click(to);
+    chooseInRowMenu(to, QStringLiteral("Paste into content"));
+    EXPECT_FALSE(runner->shownEnabled) << "a mask goes into a mask only";
+    view->selectItem(SelectionItem(to, 1), 0);
+    const uint64_t before = contentHash(doc.document);
+    const int steps = undo()->count();
+    chooseInRowMenu(to, QStringLiteral("Paste into mask"));
+    ASSERT_TRUE(runner->shownEnabled);
+    ASSERT_EQ(undo()->count(), steps + 1);
+    EXPECT_EQ(undo()->text(steps), QStringLiteral("Paste layer content"));
+    const Object pasted = to.getObject("maskActions");
+    ASSERT_TRUE(pasted.isValid());
+    EXPECT_NE(pasted.uid(), from.getObject("maskActions").uid());
+    EXPECT_EQ(pasted.getObjectAt("items", 0).typeName(), "DataActionFilterLevels");
+    EXPECT_EQ(view->selectedItems(), QVector<SelectionItem> { SelectionItem(to, 1) });
+    undoByAction();
+    EXPECT_EQ(contentHash(doc.document), before);
+    QApplication::clipboard()->clear();
+}
+
 // Smart materials and masks go to the shelf as copies, the new preset shown selected, with no undo step; a shelf
 // that saves nothing is followed by no selection.
 TEST_F(LayerOperations, SmartPresetsAreSavedCopiesShownSelectedWithoutAStep)
