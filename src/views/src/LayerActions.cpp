@@ -161,9 +161,13 @@ LayerActions::LayerActions(LayersStackView* panel)
     impl_->toggleMask = new QAction(tr("Toggle mask"), this);
     impl_->toggleMask->setCheckable(true);
     connect(impl_->toggleMask, &QAction::toggled, this, [this](bool on) {
-        const Object layer = impl_->onlyLayer().object;
-        if (layer.isValid())
-            setMaskEnabled(layer, impl_->panel, on);
+        try {
+            const Object layer = impl_->onlyLayer().object;
+            if (layer.isValid())
+                setMaskEnabled(layer, impl_->panel, on);
+        } catch (const DataException& error) {
+            logCaught(kLayerActionsLog, __FILE__, __LINE__, error);
+        }
     });
     for (int kind : onMask)
         impl_->kinds[kind].push_back(impl_->toggleMask);

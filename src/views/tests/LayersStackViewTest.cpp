@@ -1199,6 +1199,7 @@ public:
         for (QAction* action : menu.actions())
             if (action->text() == choice) {
                 shownEnabled = action->isEnabled();
+                shownChecked = action->isChecked();
                 if (!action->isEnabled())
                     return nullptr;
                 action->trigger();
@@ -1216,6 +1217,7 @@ public:
     Qvx::AbstractResource* picked = nullptr;
     QString choice;
     bool shownEnabled = false;
+    bool shownChecked = false;
     QString fileName;
     QStringList asked;
 };
@@ -1353,6 +1355,7 @@ TEST_F(LayerOperations, EachMaskEntryOfTheRowMenuIsOneNamedStepThatUndoReverses)
             EXPECT_EQ(runner->asked.takeLast(), QStringLiteral("Bitmap masks picker"));
         }
         if (std::string(r.entry) == "Toggle mask") {
+            EXPECT_TRUE(runner->shownChecked) << "the entry showed the enabled mask";
             EXPECT_FALSE(layer.getPrimitive("maskEnabled").boolValue());
         }
         if (std::string(r.entry).rfind("Add mask with", 0) == 0) {
