@@ -14,7 +14,9 @@
 #include "painteditor/src/PaintEditorConstants.h"
 #include "painteditor/src/PaintViewerCore.h"
 #include "painteditor/src/TextureSetsController.h"
+#include "painteditor/src/TextureSetView.h"
 #include "painteditor/src/TextureSetsViewImpl.h"
+#include "painteditor/src/ViewerSettingsFactory.h"
 #include "resources/src/ResourceLockGuard.h"
 #include "resources/src/ResourceScene.h"
 #include "utils/src/SignalConnections.h"
@@ -24,7 +26,6 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSpacerItem>
@@ -199,38 +200,6 @@ void SoloBehaviour::onMaterialsMaskUpdated()
     enabled_ = true;
 }
 
-// ---- plain row ----
-
-TextureSetRow::TextureSetRow(QWidget* parent)
-    : AbstractDataView(parent)
-    , name_(new QLabel(this))
-{
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
-    name_->setObjectName(QStringLiteral("name"));
-    layout->addWidget(name_);
-}
-
-void TextureSetRow::updateFromData(const Object& object)
-{
-    name_->setText(MaterialPresenter(object).sceneMaterialName());
-}
-
-void TextureSetRow::clearData()
-{
-    name_->clear();
-}
-
-void TextureSetRow::handleClick(const QMouseEvent* event)
-{
-    MaterialPresenter presenter(data());
-    if (!presenter.isValid())
-        return;
-    const Object stack = presenter.usedStack();
-    if (stack.isValid())
-        emit materialStackSelected(stack, event);
-}
-
 // ---- private part ----
 
 TextureSetsView::Impl_::Impl_(TextureSetsView* owner, PaintViewerCore* viewerCore)
@@ -338,7 +307,10 @@ QWidget* TextureSetsView::Impl_::createWidget(const QModelIndex& index)
     if (const RowFactory& factory = rowFactory())
         if (AbstractDataView* row = factory(view, core, sceneMaterialNames))
             return row;
-    return new TextureSetRow(view);
+    QMap<quint64, QString> originNames;
+    for (auto name = sceneMaterialNames.cbegin(); name != sceneMaterialNames.cend(); ++name)
+        originNames.insert(quint64(name.key()), name.value());
+    return new TextureSetView(view, viewerSettingsDock(), originNames);
 }
 
 void TextureSetsView::Impl_::setupItemWidget(QWidget* widget, const QModelIndex& index)

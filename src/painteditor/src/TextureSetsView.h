@@ -31,7 +31,8 @@ public:
     // handleClick(const QMouseEvent*); every signal it shares with the view is forwarded by the view.
     using RowFactory = std::function<AbstractDataView*(
         QWidget* parent, PaintViewerCore* core, const QMap<uint64_t, QString>& sceneMaterialNames)>;
-    // The factory of the rows; an empty one restores the plain row (the texture set's name).
+    // The factory of the rows; an empty one restores the texture-set row (TextureSetView) on the display
+    // settings dock, whose names can be reset to the scene's material names.
     static void setRowFactory(RowFactory factory);
 
     // Docks itself at the left of the main window (both UI modes) when there is one.

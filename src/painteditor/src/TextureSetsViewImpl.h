@@ -1,7 +1,6 @@
 #pragma once
 
-// The insides of the texture-set list: its model (which is also the list's row maker), the solo behaviour and
-// the plain row used until a richer one is installed. Only TextureSetsView.cpp and its tests include this.
+// The insides of the texture-set list: its model (which is also the list's row maker) and the solo behaviour. Only TextureSetsView.cpp and its tests include this.
 #include "data/src/Object.h"
 #include "k7widgets/src/ListViewModel.h"
 #include "painteditor/src/TextureSetsView.h"
@@ -12,7 +11,6 @@
 
 class QAction;
 class QActionGroup;
-class QLabel;
 class QMenu;
 class QToolButton;
 
@@ -117,37 +115,6 @@ public slots:
     void onUIModeChanged();
     void onChangeVisibilityMode(int mode);
     void onListSelectionChanged(const std::vector<QWidget*>& selection);
-};
-
-// The row shown until a richer one is installed: the texture set's name, greyed when unused. The whole row
-// stands for the texture set's first used stack: a click on it chooses that stack.
-class TextureSetRow : public AbstractDataView
-{
-    Q_OBJECT
-
-public:
-    explicit TextureSetRow(QWidget* parent = nullptr);
-
-    int visibilityMode() const { return visibilityMode_; }
-
-public slots:
-    void setVisibilityMode(int mode) { visibilityMode_ = mode; }
-    void handleClick(const QMouseEvent* event);
-
-signals:
-    void materialStackSelected(Qvx::Object materialStack, const QMouseEvent* evt);
-    void copy_shader_requested(Qvx::ViewerSettings* viewerSettings, Qvx::IRayService_* irayService, QVXUInt64 shaderId);
-    void remove_shader_requested(
-        Qvx::ViewerSettings* viewerSettings, Qvx::IRayService_* irayService, QVXUInt64 shaderId);
-
-protected:
-    void updateFromData(const Object& object) override;
-    void clearData() override;
-    int watchMode() const override { return 1; }
-
-private:
-    QLabel* name_ = nullptr;
-    int visibilityMode_ = 0;
 };
 
 } // namespace Qvx

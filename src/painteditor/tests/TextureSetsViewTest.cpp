@@ -16,6 +16,7 @@
 #include "k7widgets/src/ListView.h"
 #include "k7widgets/src/ListViewParts.h"
 #include "painteditor/src/PaintViewerCore.h"
+#include "painteditor/src/TextureSetView.h"
 #include "painteditor/src/TextureSetsController.h"
 #include "painteditor/src/TextureSetsViewImpl.h"
 #include "painteditor/src/ViewerSettings.h"
@@ -312,10 +313,10 @@ TEST_F(TextureSetsViewTest, DescriptionModesReachLaterRowsToo)
 {
     open();
     menuAction("settings", QStringLiteral("Hide All Descriptions"))->trigger();
-    EXPECT_EQ(qobject_cast<TextureSetRow*>(row("B")->wrappedWidget)->visibilityMode(), 1);
+    EXPECT_EQ(qobject_cast<TextureSetView*>(row("B")->wrappedWidget)->visibilityMode(), 1);
     addTextureSet("F", true);
     for (const char* name : { "A", "F" })
-        EXPECT_EQ(qobject_cast<TextureSetRow*>(row(name)->wrappedWidget)->visibilityMode(), 1) << name;
+        EXPECT_EQ(qobject_cast<TextureSetView*>(row(name)->wrappedWidget)->visibilityMode(), 1) << name;
 }
 
 TEST_F(TextureSetsViewTest, AShaderRemovalFromARowIsOneStepThatUndoReverts)
@@ -333,7 +334,7 @@ TEST_F(TextureSetsViewTest, AShaderRemovalFromARowIsOneStepThatUndoReverts)
     sets["B"].setPrimitive("shaderId", Primitive(uint64_t(1)));
     ASSERT_EQ(settings->shaderInstanceNames(), (QStringList { "Main shader", "Main shader (Copy)" }));
 
-    auto* rowB = qobject_cast<TextureSetRow*>(row("B")->wrappedWidget);
+    auto* rowB = qobject_cast<TextureSetView*>(row("B")->wrappedWidget);
     QSignalSpy forwarded(view.data(), &TextureSetsView::remove_shader_requested);
     emit rowB->remove_shader_requested(settings, nullptr, 0);
     EXPECT_EQ(forwarded.count(), 1);

@@ -19,6 +19,28 @@
 namespace Qvx::test {
 namespace {
 
+// A 200 x 20 row in DejaVu Sans 10, black on white unless a test says otherwise.
+QStyleOptionViewItem rowOption()
+{
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 200, 20);
+    option.font = QFont(QStringLiteral("DejaVu Sans"), 10);
+    option.fontMetrics = QFontMetrics(option.font);
+    option.state = QStyle::State_Enabled;
+    option.palette.setColor(QPalette::Text, Qt::black);
+    return option;
+}
+
+QImage paintRow(const ComboBoxDelegate& delegate, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    QImage image(option.rect.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    delegate.paint(&painter, option, index);
+    painter.end();
+    return image;
+}
+
 class ViewModeSelectorTest : public GuiFixture
 {
 protected:
@@ -135,22 +157,10 @@ TEST_F(ViewModeSelectorTest, TheDelegatePaintsASeparatorAsAGrayLineAndIndentsEnt
     model.appendRow({ separator });
     model.appendRow({ child });
     model.appendRow({ plain });
-    QStyleOptionViewItem option;
-    option.rect = QRect(0, 0, 200, 20);
-    option.font = QFont(QStringLiteral("DejaVu Sans"), 10);
-    option.fontMetrics = QFontMetrics(option.font);
-    option.state = QStyle::State_Enabled;
-    option.palette.setColor(QPalette::Text, Qt::black);
+    const QStyleOptionViewItem option = rowOption();
     EXPECT_EQ(delegate.sizeHint(option, model.index(0, 0)), QSize(0, 10));
 
-    const auto paint = [&](int row) {
-        QImage image(200, 20, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        delegate.paint(&painter, option, model.index(row, 0));
-        painter.end();
-        return image;
-    };
+    const auto paint = [&](int row) { return paintRow(delegate, option, model.index(row, 0)); };
     const QImage line = paint(0);
     EXPECT_EQ(QColor(line.pixel(100, option.rect.center().y())), QColor(Qt::gray));
     EXPECT_EQ(QColor(line.pixel(100, 2)), QColor(Qt::white));
@@ -165,6 +175,52 @@ TEST_F(ViewModeSelectorTest, TheDelegatePaintsASeparatorAsAGrayLineAndIndentsEnt
     const int indent = option.fontMetrics.horizontalAdvance(QStringLiteral("    "));
     ASSERT_GT(firstInk(paint(2)), -1);
     EXPECT_EQ(firstInk(paint(1)) - firstInk(paint(2)), indent);
+}
+
+TEST_F(ViewModeSelectorTest, AHeaderIsPaintedInTheNormalTextColourThoughItCannotBeChosen)
+{
+    ComboBoxDelegate delegate;
+    QStandardItemModel model;
+    for (const char* kind : { "parent", "" }) {
+        auto* item = new QStandardItem(QStringLiteral("WWWW"));
+        if (*kind)
+            item->setData(QString::fromLatin1(kind), Qt::AccessibleDescriptionRole);
+        item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
+        model.appendRow(item);
+    }
+    // A combo box's popup paints an item without ItemIsEnabled with a disabled state: red text here, black when
+    // enabled.
+    QStyleOptionViewItem option = rowOption();
+    option.state = QStyle::State_None;
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+        option.palette.setColor(group, QPalette::Text, Qt::black);
+    option.palette.setColor(QPalette::Disabled, QPalette::Text, Qt::red);
+
+    // Whether the row's text is inked in red (the disabled colour) or in black: antialiased pixels keep the hue.
+    struct Ink {
+        bool red = false;
+        bool black = false;
+    };
+    const auto ink = [&](int row) {
+        const QImage image = paintRow(delegate, option, model.index(row, 0));
+        Ink found;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c(image.pixel(x, y));
+                found.red |= c.red() - c.green() > 100;
+                found.black |= c.red() < 128 && qAbs(c.red() - c.green()) < 16 && qAbs(c.red() - c.blue()) < 16;
+            }
+        return found;
+    };
+    const Ink header = ink(0);
+    EXPECT_TRUE(header.black);
+    EXPECT_FALSE(header.red);
+    const Ink plain = ink(1);
+    EXPECT_TRUE(plain.red);
+    EXPECT_FALSE(plain.black);
+
+    // The list's own headers are those disabled items, in italics.
+    EXPECT_TRUE(selector->model()->index(0, 0).data(Qt::FontRole).value<QFont>().italic());
 }
 
 } // namespace
