@@ -280,6 +280,9 @@ public:
                 case NewShaderInstance: {
                     const int count = shaderGroup ? shaderGroup->actions().size() : 0;
                     emit view->copy_shader_requested(viewerSettings, IRayService_::instance(), shaderId);
+                    // Without the dock no copy was made: the texture set keeps its instance.
+                    if (!viewerSettings)
+                        break;
                     emit view->startMacro(tr("Add new shader instance"));
                     emit view->set_object_primitive_requested(
                         material, QStringLiteral("shaderId"), Primitive(uint64_t(count)));

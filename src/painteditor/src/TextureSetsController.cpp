@@ -108,6 +108,9 @@ void TextureSetsController::on_create_shader_requested(
 void TextureSetsController::on_copy_shader_requested(
     ViewerSettings* viewerSettings, IRayService_* irayService, QVXUInt64 shaderId)
 {
+    // A row outliving the display settings asks with no dock: there is no instance list to copy into.
+    if (!viewerSettings)
+        return;
     if (irayService)
         irayService->copyMdlMaterial(int(shaderId));
     viewerSettings->copyShaderInstance(int(shaderId));
@@ -116,6 +119,8 @@ void TextureSetsController::on_copy_shader_requested(
 void TextureSetsController::on_remove_shader_requested(
     ViewerSettings* viewerSettings, IRayService_* irayService, QVXUInt64 shaderId)
 {
+    if (!viewerSettings)
+        return;
     const Object shaders = viewerSettings->settingsData(Material);
     // A bad index is refused before anything changes.
     if (shaderId >= shaders.arraySize("shaders"))

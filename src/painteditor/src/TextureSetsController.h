@@ -44,7 +44,8 @@ public slots:
     // definition's values merged into it. Nothing when no resource is named. Not undoable.
     void on_create_shader_requested(
         Qvx::ViewerSettings* viewerSettings, Qvx::IRayService_* irayService, QVariantMap shaderDefinition);
-    // A copy of the instance and of its path-tracer material, appended. Not undoable.
+    // A copy of the instance and of its path-tracer material, appended. Not undoable. This and the removal do
+    // nothing without a dock.
     void on_copy_shader_requested(
         Qvx::ViewerSettings* viewerSettings, Qvx::IRayService_* irayService, QVXUInt64 shaderId);
     // Removes the instance and its path-tracer material: texture sets of that instance move to the one before

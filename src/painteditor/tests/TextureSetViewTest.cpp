@@ -309,6 +309,26 @@ TEST_F(TextureSetViewTest, TheShaderMenuPicksCopiesAndRemovesInstancesAsNamedSte
     ASSERT_TRUE(QTest::qWaitFor([&] { return menuTexts().size() == 3; }, 2000));
 }
 
+TEST_F(TextureSetViewTest, OnceTheDockIsGoneNewAndRemoveChangeNothing)
+{
+    openSettings();
+    settings->copyShaderInstance(0);
+    makeRow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuTexts().size() == 6; }, 2000));
+    settings->onProjectAboutToClose();
+    delete settings;
+    settings = nullptr;
+    const uint64_t before = documentHash();
+    const int steps = history->count();
+    QSignalSpy copies(row.data(), &TextureSetView::copy_shader_requested);
+    menuEntry(QStringLiteral("New shader instance"))->trigger();
+    menuEntry(QStringLiteral("Remove Main shader"))->trigger();
+    ASSERT_EQ(copies.count(), 1);
+    EXPECT_EQ(copies.at(0).at(0).value<ViewerSettings*>(), nullptr);
+    EXPECT_EQ(documentHash(), before);
+    EXPECT_EQ(history->count(), steps);
+}
+
 TEST_F(TextureSetViewTest, ALongInstanceNameIsElidedInTheMiddleOnTheButtonOnly)
 {
     openSettings();

@@ -13,24 +13,31 @@
 #include "k7applicationstate/src/K7GuiApplication.h"
 #include "k7applicationstate/src/K7PaintProject.h"
 #include "k7applicationstate/src/ProjectSettings.h"
+#include "k7widgets/src/EditLabel.h"
+#include "k7widgets/src/ElidedLabel.h"
 #include "k7widgets/src/ListView.h"
 #include "k7widgets/src/ListViewParts.h"
+#include "painteditor/src/PaintEditor.h"
 #include "painteditor/src/PaintViewerCore.h"
+#include "painteditor/src/PaintViewerCoreServices.h"
 #include "painteditor/src/TextureSetView.h"
 #include "painteditor/src/TextureSetsController.h"
 #include "painteditor/src/TextureSetsViewImpl.h"
 #include "painteditor/src/ViewerSettings.h"
+#include "painteditor/src/ViewerSettingsFactory.h"
 #include "renderer/src/World.h"
 #include "utils/src/SignalConnections.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -349,6 +356,87 @@ TEST_F(TextureSetsViewTest, AShaderRemovalFromARowIsOneStepThatUndoReverts)
     EXPECT_EQ(MaterialPresenter(sets["B"]).shaderId(), 1u);
     settings->onProjectAboutToClose();
     delete settings;
+}
+
+// The list as start-up installs it, on a core that made the "Display Settings" dock: each texture set is a
+// row named after it whose "Shader" button offers the dock's main instance, and a double click renames it
+// through the list's controller as one step of the project that Edit > Undo takes back.
+TEST_F(TextureSetsViewTest, TheInstalledListShowsTextureSetRowsOnTheDisplaySettingsDock)
+{
+    PaintViewerCoreServices& services = PaintViewerCoreServices::installed();
+    const PaintViewerCoreServices before = services;
+    const PaintEditorPanels panelsBefore = PaintEditorPanels::installed();
+    installViewerSettingsFactory();
+    installTextureSetListPanel();
+    // The fixture's list and core give way: the render service takes one core at a time.
+    delete view;
+    core.reset();
+    core = std::make_unique<PaintViewerCore>(world);
+    services = before;
+    QPointer<ViewerSettings> dock = viewerSettingsDock();
+    ASSERT_NE(dock, nullptr);
+    ProjectSettings projectSettings;
+    K7PaintProject project(QStringLiteral("list"), &projectSettings, K7PaintProject::NewProject {});
+    dock->onProjectOpened(&project, nullptr);
+    QPointer<QWidget> list;
+    std::unique_ptr<QObject> controller;
+    // Whatever the test's end, the list goes before its controller, the dock's project and the core.
+    struct Cleanup {
+        std::function<void()> run;
+        ~Cleanup() { run(); }
+    } cleanup { [&] {
+        delete list;
+        controller.reset();
+        if (dock)
+            dock->onProjectAboutToClose();
+        core.reset();
+        delete dock;
+    } };
+
+    list = PaintEditorPanels::installed().createTextureSetList(core.get());
+    controller.reset(PaintEditorPanels::installed().createTextureSetController(list));
+    PaintEditorPanels::installed() = panelsBefore;
+    auto* installed = qobject_cast<TextureSetsView*>(list.data());
+    ASSERT_NE(installed, nullptr);
+    connectSlotsByName(installed, controller.get());
+    QUndoStack* history = K7AppState::instance()->undoStack();
+    gui()->addUndoStack(history, true);
+    openDocument();
+    installed->setData(document);
+    installed->setEnabled(true);
+    // Shown on its own: the fixture's list holds the dock the main window shows.
+    installed->setParent(nullptr);
+    installed->resize(400, 400);
+    installed->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(installed));
+
+    auto* rows = installed->findChild<ListView*>(QStringLiteral("listView"));
+    ASSERT_EQ(rows->model()->rowCount(), 5);
+    auto* rowB = qobject_cast<TextureSetView*>(rows->widget(rows->model()->index(1, 0)));
+    ASSERT_NE(rowB, nullptr);
+    auto* nameB = rowB->findChild<EditLabel*>(QStringLiteral("Name"));
+    EXPECT_EQ(nameB->text(), QStringLiteral("B"));
+    auto* shader = rowB->findChild<QToolButton*>(QStringLiteral("toolShader"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shader->isEnabled(); }, 2000));
+    QStringList entries;
+    for (QAction* action : shader->menu()->actions())
+        if (!action->isSeparator())
+            entries << action->text();
+    EXPECT_EQ(entries, (QStringList { "Main shader", "New shader instance" }));
+    EXPECT_EQ(shader->text(), QStringLiteral("Main shader"));
+
+    const uint64_t hash = document.hash({}, 0);
+    QTest::mouseDClick(nameB->label(), Qt::LeftButton, Qt::NoModifier, nameB->label()->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nameB->lineEdit()->isVisible(); }, 2000));
+    nameB->lineEdit()->selectAll();
+    QTest::keyClicks(nameB->lineEdit(), QStringLiteral("C"));
+    QTest::keyClick(nameB->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(MaterialPresenter(sets["B"]).sceneMaterialName(), QStringLiteral("C_2"));
+    ASSERT_NE(undoAction(), nullptr);
+    EXPECT_EQ(undoAction()->text(), QStringLiteral("Undo Rename texture set"));
+    undoAction()->trigger();
+    EXPECT_EQ(document.hash({}, 0), hash);
+    EXPECT_EQ(MaterialPresenter(sets["B"]).sceneMaterialName(), QStringLiteral("B"));
 }
 
 TEST_F(TextureSetsViewTest, ReassignmentWithoutASceneSaysSoAndOpensNothing)
