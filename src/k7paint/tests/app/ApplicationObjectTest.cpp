@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -614,6 +615,83 @@ void clickAt(const QPoint& point)
 }
 
 } // namespace
+
+// Names of the texture sets in the running application's document, as the scripts see them.
+QStringList textureSetNames()
+{
+    const QString answer = postScript("JSON.stringify(qvx.mapexport.documentStructure().materials.map(function (m) "
+                                      "{ return m.name; }))");
+    // The answer is the JSON text of a string holding the JSON list.
+    QStringList names;
+    const QRegularExpression name(QStringLiteral(R"re(\\"([^\\"]*)\\")re"));
+    for (auto match = name.globalMatch(answer); match.hasNext();)
+        names << match.next().captured(1);
+    return names;
+}
+
+// The texture-set list of a project made from the cube ("Front" and "Side"): a double click on the first row,
+// the other texture set's name typed and Return give that name with "_2" in the document; Ctrl+Z, the Edit
+// menu's Undo, gives back the old name. The pointer goes where a fresh main window on this display draws the
+// first row's name.
+TEST(TavrelLimnex, ATextureSetRowRenamesOnDoubleClickAndUndoTakesItBack)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
+    PrivateHome home;
+    const QString mesh = home.root.filePath(QStringLiteral("cube.obj"));
+    for (const auto& [path, text] : { std::pair<QString, const char*> { mesh, Qvx::test::kCubeObj },
+             { home.root.filePath(QStringLiteral("cube.mtl")), Qvx::test::kCubeMtl } }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    ASSERT_TRUE(waitForRemoteScriptingPort()) << "another program keeps the remote-scripting port";
+    ApplicationProcess app;
+    app.setProcessEnvironment(home.environment());
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral("timeout"),
+        { QStringLiteral("90"), QStringLiteral(LIMNEX_APP_PATH), QStringLiteral("--enable-remote-scripting"),
+            QStringLiteral("--mesh"), mesh });
+    ASSERT_TRUE(app.waitForStarted());
+    QStringList names;
+    // In the document's order (the mesh's material uids decide it), which the list shows too.
+    for (int i = 0; i < 300 && names.size() != 2 && app.state() == QProcess::Running; ++i) {
+        QThread::msleep(100);
+        names = textureSetNames();
+    }
+    QStringList sorted = names;
+    sorted.sort();
+    ASSERT_EQ(sorted, (QStringList { "Front", "Side" })) << QString::fromLocal8Bit(app.readAll()).toStdString();
+    // The first row is renamed to the other texture set's name.
+    const QStringList renamed { names[1] + QStringLiteral("_2"), names[1] };
+
+    const QString pid = QString::number(app.processId());
+    QString main;
+    for (int i = 0; i < 100 && main.isEmpty(); ++i) {
+        QThread::msleep(100);
+        main = xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                           QStringLiteral("Tavrel Limnex") })
+                   .section(QLatin1Char('\n'), 0, 0);
+    }
+    ASSERT_FALSE(main.isEmpty());
+    QThread::sleep(2); // the docks settle
+    const QPoint name = windowPosition(main) + QPoint(95, 127);
+    xdotool({ QStringLiteral("mousemove"), QString::number(name.x()), QString::number(name.y()),
+        QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+        QStringLiteral("80"), QStringLiteral("1") });
+    QThread::msleep(500);
+    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a") });
+    xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), names[1] });
+    xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
+    ASSERT_TRUE(waitUntil([&] { return textureSetNames() == renamed; }, 10000))
+        << textureSetNames().join(QLatin1Char(',')).toStdString();
+
+    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+z") });
+    EXPECT_TRUE(waitUntil([&] { return textureSetNames() == names; }, 10000))
+        << textureSetNames().join(QLatin1Char(',')).toStdString();
+    app.stop();
+    EXPECT_FALSE(home.log().contains(QStringLiteral("TextureSetView"))) << home.log().toStdString();
+}
 
 // Edit > Settings... holds the "Shelf" page with the user's shelf (the default) and the read-only built-in
 // shelf; accepting the dialog writes them, and nothing on the way logs an error. The pointer goes where the
