@@ -8,6 +8,7 @@
 #include "painteditor/src/ViewerSettingsData.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <memory>
+#include <utility>
 
 namespace Qvx::test {
 namespace {
@@ -221,6 +223,45 @@ TEST_F(ViewModeSelectorTest, AHeaderIsPaintedInTheNormalTextColourThoughItCannot
 
     // The list's own headers are those disabled items, in italics.
     EXPECT_TRUE(selector->model()->index(0, 0).data(Qt::FontRole).value<QFont>().italic());
+}
+
+TEST_F(ViewModeSelectorTest, TheOpenListShowsItsHeadersInTheNormalTextColour)
+{
+    // Black text, red where disabled: the grab of the open list tells which colour each row used.
+    QPalette palette = dockBox->palette();
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+        palette.setColor(group, QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Disabled, QPalette::Text, Qt::red);
+    palette.setColor(QPalette::Base, Qt::white);
+    dockBox->setPalette(palette);
+    dockBox->view()->setPalette(palette);
+    dockBox->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    dockBox->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dockBox.get()));
+    dockBox->showPopup();
+    QAbstractItemView* list = dockBox->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
+    const QImage grab = list->viewport()->grab().toImage();
+    dockBox->hidePopup();
+
+    const auto inkOf = [&](int row) {
+        const QRect rect = list->visualRect(selector->model()->index(row, 0));
+        bool red = false, dark = false;
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                const QColor c(grab.pixel(x, y));
+                red |= c.red() - c.green() > 100;
+                dark |= c.red() < 128 && qAbs(c.red() - c.green()) < 16 && qAbs(c.red() - c.blue()) < 16;
+            }
+        return std::make_pair(dark, red);
+    };
+    for (int header : { 0, 2, 4 }) {
+        ASSERT_EQ(selector->model()->index(header, 0).data(Qt::AccessibleDescriptionRole).toString(),
+            QStringLiteral("parent"));
+        EXPECT_EQ(inkOf(header), std::make_pair(true, false)) << header;
+    }
+    // The popup highlights the first entry; the next one is drawn as any chosen row.
+    EXPECT_EQ(inkOf(3), std::make_pair(true, false)) << "an entry";
 }
 
 } // namespace
