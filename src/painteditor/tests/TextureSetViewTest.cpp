@@ -309,6 +309,25 @@ TEST_F(TextureSetViewTest, TheShaderMenuPicksCopiesAndRemovesInstancesAsNamedSte
     ASSERT_TRUE(QTest::qWaitFor([&] { return menuTexts().size() == 3; }, 2000));
 }
 
+TEST_F(TextureSetViewTest, ARefreshInsideADisabledListHidesTheShaderButton)
+{
+    openSettings();
+    QWidget list;
+    row = new TextureSetView(&list, settings, {});
+    row->setData(material);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    EXPECT_TRUE(toolShader()->isVisible());
+    list.setEnabled(false);
+    material.setPrimitive("description", Primitive("later"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return description()->text() == QStringLiteral("later"); }, 2000));
+    EXPECT_FALSE(toolShader()->isVisible());
+    list.setEnabled(true);
+    material.setPrimitive("description", Primitive("again"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toolShader()->isVisible(); }, 2000));
+    delete row;
+}
+
 TEST_F(TextureSetViewTest, OnceTheDockIsGoneNewAndRemoveChangeNothing)
 {
     openSettings();
