@@ -8,6 +8,10 @@
 #include "k7paint/src/StartupRegistrations.h"
 #include "k7widgets/src/MultiSliders.h"
 #include "k7widgets/src/Slider.h"
+#include "k7widgets/src/StyleProperties.h"
+#include "painteditor/src/DefaultToolResources.h"
+#include "painteditor/src/MaterialStackView.h"
+#include "painteditor/src/TextureSetView.h"
 #include "views/src/GeometryDecalView.h"
 #include "views/src/LayerInstanceView.h"
 #include "views/src/ViewsResources.h"
@@ -16,6 +20,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSettings>
@@ -24,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <utility>
 
 using Qvx::StyleManagement;
 
@@ -98,6 +104,39 @@ TEST_F(StyleFixture, TheSheetGivesThePanelsTheirErrorColourAndIcons)
         EXPECT_FALSE(button->icon().pixmap(16).isNull()) << name;
         EXPECT_EQ(button->maximumWidth(), 32) << name << ": 16 pixels and the inner margin";
     }
+}
+
+TEST_F(StyleFixture, TheSheetSizesTheTextureSetRowsShaderButtonAndDrawsTheStackKinds)
+{
+    Qvx::initPaintEditorResources();
+    Qvx::registerStyleSearchPaths();
+    StyleManagement style;
+    Qvx::TextureSetView row(nullptr, nullptr, {});
+    row.ensurePolished();
+    EXPECT_EQ(row.toolShaderMaxWidth(), 120);
+    EXPECT_EQ(row.toolShaderPadding(), 25);
+
+    // The icon of a stack row shows the image of its kind: grey ink of the mask and the paint icons, each its
+    // own.
+    Qvx::MaterialStackView stack;
+    stack.resize(168, 31);
+    auto* icon = stack.findChild<QLabel*>(QStringLiteral("icon"));
+    ASSERT_NE(icon, nullptr);
+    const auto inkOf = [&](const char* type) {
+        Qvx::setStyleProperty(icon, "type", QString::fromLatin1(type));
+        stack.ensurePolished();
+        const QImage image = icon->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += QColor(image.pixel(x, y)).lightness() > 150;
+        return std::make_pair(ink, image);
+    };
+    const auto mask = inkOf("mask");
+    const auto paint = inkOf("paint");
+    EXPECT_GT(mask.first, 10);
+    EXPECT_GT(paint.first, 10);
+    EXPECT_NE(mask.second, paint.second);
 }
 
 TEST_F(StyleFixture, TheMenuGoesBeforeHelpAndTracksACustomSheet)
