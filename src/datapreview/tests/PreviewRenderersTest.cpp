@@ -1,0 +1,228 @@
+// The preview renderers on llvmpipe: the brush plane shows the user0 channel unlit over the whole target, the
+// material sphere fills the middle of the target and leaves the corners clear, and both keep the camera and the
+// mesh-map slots their previews are computed with. The renderer version follows the shader version bytes.
+#include "datapreview/src/BrushRenderer.h"
+#include "datapreview/src/MaterialRenderer.h"
+#include "datapreview/src/PreviewResources.h"
+
+#include "archive/src/QtResourceArchive.h"
+#include "oglutils/src/QGLManager_.h"
+#include "oglutils/src/ScreenQuad.h"
+#include "renderer/src/TexturesGroup.h"
+#include "renderer/tests/OffscreenTarget.h"
+#include "resources/src/ResourceContext.h"
+#include "resources/src/ResourceScene.h"
+#include "resources/src/ResourcesManager.h"
+#include "shaders/src/ShaderResources.h"
+#include "shaders/src/TextureCache.h"
+
+#include <QCoreApplication>
+#include <array>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace Qvx {
+namespace {
+
+using Rgba = std::array<int, 4>;
+
+TEST(PreviewRendererVersionTest, FollowsTheShaderVersionBytes)
+{
+    const struct
+    {
+        QByteArray shaderVersion;
+        int32_t expected;
+    } cases[] = {
+        { QByteArray(), 9 },
+        { QByteArray("406d1c65b9f27ccc97ff702865880e2cf4f43f2c.shader"), 9 },
+        { QByteArray("abc.shader"), -678511853 },
+        { QByteArray("0123456789abcdef.shader"), -1448279813 },
+        // Bytes above 127 count as negative values.
+        { QByteArray("\xc3\xa9"), -79408484 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shaderVersion.toStdString());
+        EXPECT_EQ(previewRendererVersion(c.shaderVersion), c.expected);
+    }
+}
+
+TEST(PreviewRendererVersionTest, MeshMapsGoToTheirMaterialSlots)
+{
+    const std::pair<int, int> cases[] = { { 0, 2 }, { 1, 0 }, { 2, 1 }, { 3, 4 }, { 4, 5 }, { 5, 6 },
+        // The tangent-space normal map is "texture_normal", not the world-space one.
+        { 6, 3 }, { 7, 11 }, { -1, 11 }, { 42, 11 } };
+    for (const auto& [usage, slot] : cases)
+        EXPECT_EQ(MaterialRenderer::meshMapSlot(usage), slot) << "usage " << usage;
+}
+
+class PreviewRenderersTest : public ::testing::Test
+{
+protected:
+    static constexpr int kSize = 64;
+
+    void SetUp() override
+    {
+        initShaderResources();
+        initPreviewResources();
+        qt = std::make_unique<QtResourceArchive>(QUrl(QStringLiteral("qt:///")));
+        ASSERT_TRUE(qt->mount());
+        manager = std::make_unique<QGLManager_>();
+        if (!manager->isInitialized() || !manager->currentThreadContext().data)
+            GTEST_SKIP() << "no usable OpenGL";
+        gl = manager->currentThreadContext().data;
+        OGLHelpers::forgetScreenQuad();
+        target = std::make_unique<OffscreenTarget>(kSize);
+        viewport = K7Renderer::Region(Eigen::Vector2i(0, 0), Eigen::Vector2i(kSize, kSize));
+    }
+
+    void TearDown() override
+    {
+        if (!manager || !manager->isInitialized())
+            return;
+        target.reset();
+        OGLHelpers::releaseTextureCache();
+        OGLHelpers::releaseScreenQuad();
+        manager.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    std::vector<uint8_t> draw(IPreviewRenderer& renderer)
+    {
+        K7Renderer::DrawList list(K7Renderer::Shading);
+        renderer.render(list, viewport, *gl);
+        return target->draw(list, renderer.renderParameters().camera, passParameters, *gl);
+    }
+
+    static Rgba at(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const size_t i = size_t((y * kSize + x) * 4);
+        return { { pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3] } };
+    }
+
+    // A kSize x kSize RGBA8 texture, white where `white` says so, black elsewhere.
+    static OGLHelpers::SharedTexture mask(const std::function<bool(int, int)>& white)
+    {
+        std::vector<uint8_t> texels;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const uint8_t v = white(x, y) ? 255 : 0;
+                texels.insert(texels.end(), { v, v, v, 255 });
+            }
+        auto texture = OGLHelpers::SharedTexture::create(OGLHelpers::SharedTextureHandle::create(
+            OglUtils::OglTextureDesc { uint32_t(kSize), uint32_t(kSize), 0, GL_RGBA8 }));
+        glBindTexture(GL_TEXTURE_2D, texture->id());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return texture;
+    }
+
+    ResourcesManager_ registry;
+    std::unique_ptr<QtResourceArchive> qt;
+    std::unique_ptr<QGLManager_> manager;
+    OglUtils::OglContextData* gl = nullptr;
+    std::unique_ptr<OffscreenTarget> target;
+    K7Renderer::Camera::Viewport viewport;
+    K7Renderer::FrameRenderParameters passParameters;
+};
+
+TEST_F(PreviewRenderersTest, TheBrushPlaneShowsTheUserChannelUnlitOverTheWholeTarget)
+{
+    BrushRenderer renderer;
+    ASSERT_NE(renderer.mesh(), nullptr);
+    EXPECT_EQ(renderer.channelType(), 0x4000u);
+    ASSERT_EQ(renderer.meshMaps().size(), 1u);
+    EXPECT_EQ(renderer.meshMaps().begin()->first, 6);
+    EXPECT_EQ(renderer.shaderVersion(), QByteArray());
+    renderer.initializeGL();
+
+    // White on the left half of the channel: the plane maps u across the target.
+    renderer.texturesGroup().insert(
+        TexturesGroup::DocumentChannelKey { QString(), 0x4000 }, mask([](int x, int) { return x < kSize / 2; }));
+    const std::vector<uint8_t> pixels = draw(renderer);
+    for (const int y : { 4, kSize / 2, kSize - 5 }) {
+        SCOPED_TRACE(y);
+        EXPECT_GE(at(pixels, 4, y)[0], 250);
+        EXPECT_LE(at(pixels, kSize - 5, y)[0], 5);
+    }
+    EXPECT_NEAR(renderer.renderParameters().camera.fovY, 0.1745f, 1e-6f);
+    EXPECT_FLOAT_EQ(renderer.renderParameters().camera.zNear, 1.f);
+    EXPECT_FLOAT_EQ(renderer.renderParameters().camera.zFar, 10.f);
+    EXPECT_EQ(renderer.renderParameters().camera.visibilityMask, 132);
+
+    // Emptied, the channel falls back to the group's default: the plane no longer shows the stroke.
+    renderer.clearTextures();
+    const std::vector<uint8_t> cleared = draw(renderer);
+    EXPECT_NE(at(cleared, 4, kSize / 2)[0], 255);
+}
+
+TEST_F(PreviewRenderersTest, EachBrushRendererKeepsItsNormalMapInAContextOfItsOwn)
+{
+    QString first;
+    {
+        BrushRenderer a;
+        BrushRenderer b;
+        first = a.contextName();
+        ASSERT_TRUE(first.startsWith(QStringLiteral("brushrenderer-")));
+        const int n = first.mid(14).toInt();
+        EXPECT_EQ(b.contextName(), QStringLiteral("brushrenderer-%1").arg(n + 1));
+        EXPECT_NE(registry.findContext(first), nullptr);
+        EXPECT_EQ(a.meshMaps().at(6)->context(), registry.findContext(first));
+    }
+    // Destroying the renderer removes its context.
+    EXPECT_EQ(registry.findContext(first), nullptr);
+}
+
+TEST_F(PreviewRenderersTest, TheMaterialSphereFillsTheMiddleAndLeavesTheCornersClear)
+{
+    Owner<ResourceScene> sphere
+        = ownScene(QStringLiteral("preview-sphere"), QUrl(QStringLiteral("qt:///preview_sphere.fbx")));
+    ASSERT_TRUE(sphere);
+    sphere->setLoadOptions(ResourceScene::LOAD_AS_STORED, 0, {});
+    MaterialRenderer renderer;
+    EXPECT_EQ(renderer.mesh(), nullptr);
+    EXPECT_FLOAT_EQ(renderer.environmentExposure(), 1.f);
+    renderer.setMesh(PreviewMesh { WeakRef<ResourceScene>(sphere->selfReference().block(), sphere.get()), {} });
+    EXPECT_EQ(renderer.mesh(), sphere.get());
+
+    const std::vector<uint8_t> pixels = draw(renderer);
+    draw(renderer);
+    EXPECT_EQ(renderer.meshBuilds(), 1);
+    // No shader: the fallback colour, opaque, over the clear black.
+    EXPECT_NE(at(pixels, kSize / 2, kSize / 2), (Rgba { { 0, 0, 0, 255 } }));
+    for (const auto& [x, y] : { std::pair { 0, 0 }, { kSize - 1, 0 }, { 0, kSize - 1 }, { kSize - 1, kSize - 1 } })
+        EXPECT_EQ(at(pixels, x, y), (Rgba { { 0, 0, 0, 255 } })) << x << ", " << y;
+
+    const auto& camera = renderer.renderParameters().camera;
+    EXPECT_FLOAT_EQ(camera.fovY, 0.38f);
+    EXPECT_FLOAT_EQ(camera.zNear, 4.f);
+    EXPECT_FLOAT_EQ(camera.zFar, 8.f);
+    EXPECT_FLOAT_EQ(camera.view(2, 3), -5.5f);
+    viewport = K7Renderer::Region(Eigen::Vector2i(0, 0), Eigen::Vector2i(300, 100));
+    K7Renderer::DrawList list(K7Renderer::Shading);
+    renderer.render(list, viewport, *gl);
+    EXPECT_FLOAT_EQ(renderer.renderParameters().camera.aspect, 3.f);
+
+    // A scene gone draws nothing of the mesh.
+    renderer.setMesh(PreviewMesh { WeakRef<ResourceScene>(sphere->selfReference().block(), sphere.get()), {} });
+    sphere = Owner<ResourceScene>();
+    EXPECT_EQ(renderer.mesh(), nullptr);
+    viewport = K7Renderer::Region(Eigen::Vector2i(0, 0), Eigen::Vector2i(kSize, kSize));
+    EXPECT_EQ(at(draw(renderer), kSize / 2, kSize / 2), (Rgba { { 0, 0, 0, 255 } }));
+}
+
+TEST_F(PreviewRenderersTest, TheEnvironmentSettersOnlyStoreValues)
+{
+    MaterialRenderer renderer;
+    renderer.setEnvironmentUrl(QStringLiteral("qt:///nowhere.exr"));
+    renderer.setEnvironmentExposure(2.5f);
+    renderer.addEnvironmentRotation(0.25f);
+    renderer.addEnvironmentRotation(0.005f);
+    EXPECT_EQ(renderer.environmentUrl(), QStringLiteral("qt:///nowhere.exr"));
+    EXPECT_FLOAT_EQ(renderer.environmentExposure(), 2.5f);
+    EXPECT_FLOAT_EQ(renderer.environmentRotation(), 0.255f);
+    // A URL that does not load leaves no environment and no error for the draw.
+    draw(renderer);
+}
+
+} // namespace
+} // namespace Qvx
