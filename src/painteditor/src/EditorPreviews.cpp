@@ -1,6 +1,7 @@
 #include "painteditor/src/EditorPreviews.h"
 
 #include "painteditor/src/ActionEditor.h"
+#include "painteditor/src/EditorPreviewRenderers.h"
 #include "painteditor/src/MaterialPreview.h"
 #include "painteditor/src/StrokePreview.h"
 #include "painteditor/src/ToolPropertiesPopup.h"
@@ -28,6 +29,7 @@ void installEditorPreviewFactories()
 {
     setStrokePreviewFactory(&createStrokePreview);
     setMaterialPreviewFactory(&createMaterialPreview);
+    setPreviewRendererFactory(&createEditorPreviewRenderer);
 }
 
 } // namespace Qvx

@@ -16,7 +16,8 @@ QWidget* createStrokePreview(QObject* viewerSettings);
 // Puts both previews into the editor's preview zone, the stroke one first.
 void addEditorPreviews(ActionEditor* editor, QObject* viewerSettings);
 
-// Makes the tool pop-up build both previews; called once at start-up.
+// Makes the tool pop-up build both previews, drawn by the preview module's sphere and plane; called once at
+// start-up.
 void installEditorPreviewFactories();
 
 } // namespace Qvx

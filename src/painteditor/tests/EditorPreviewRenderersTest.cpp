@@ -1,0 +1,103 @@
+// The editor previews drawn by the preview module's scenes, as the application installs them: the stroke
+// preview's plane shows the engine's user0 result, and the material preview's sphere fills the middle of its
+// picture while the corners keep the background.
+#include "painteditor/src/EditorPreviewRenderers.h"
+#include "painteditor/src/MaterialPreview.h"
+
+#include "PreviewWidgetFixture.h"
+#include "WaitFor.h"
+#include "archive/src/QtResourceArchive.h"
+#include "engineintegration/src/EngineIntegration.h"
+#include "oglutils/src/OglContextData.h"
+#include "renderer/tests/OffscreenTarget.h"
+#include "renderservice/tests/FakeEngineResult.h"
+#include "resources/src/ResourcesManager.h"
+
+#include <QOpenGLWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace Qvx::test {
+namespace {
+
+class EditorPreviewRenderersTest : public PreviewEngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        PreviewEngineFixture::SetUp();
+        if (IsSkipped())
+            return;
+        qt = std::make_unique<QtResourceArchive>(QUrl(QStringLiteral("qt:///")));
+        ASSERT_TRUE(qt->mount());
+        setPreviewRendererFactory(&createEditorPreviewRenderer);
+    }
+    void TearDown() override
+    {
+        setPreviewRendererFactory({});
+        material.reset();
+        PreviewEngineFixture::TearDown();
+    }
+
+    static QImage grab(QWidget* glWidget) { return static_cast<QOpenGLWidget*>(glWidget)->grabFramebuffer(); }
+
+    ResourcesManager_ registry;
+    std::unique_ptr<QtResourceArchive> qt;
+    std::unique_ptr<MaterialPreview> material;
+};
+
+TEST_F(EditorPreviewRenderersTest, ThePlaneShowsTheEnginesUserChannel)
+{
+    std::unique_ptr<PreviewRenderer> plane = createEditorPreviewRenderer(PreviewRenderer::BrushPlane);
+    ASSERT_NE(plane, nullptr);
+    ASSERT_NE(plane->meshScene(), nullptr);
+    EXPECT_EQ(plane->channelType(), 0x4000u);
+    EXPECT_EQ(plane->meshMaps().count(6), 1u);
+    EXPECT_FLOAT_EQ(plane->view()(2, 3), -5.5f);
+    manager->runWithContextData([&](OglUtils::OglContextData& data) {
+        plane->initializeResources(data);
+        // A white user0 result, as the preview engine delivers it.
+        RenderResults results;
+        results[StackKey {}][0x4000] = RenderResultPtr::create(std::make_unique<RenderServiceTest::FakeEngineResult>(
+            IEngineResult::TextureDelivered, RenderServiceTest::makeTexture(0xffffffffu)));
+        plane->setResults(results);
+        OffscreenTarget target(64);
+        std::vector<uint8_t> pixels(64 * 64 * 4);
+        data.framebufferBinder.attachTextures(target.color, 0, target.depth);
+        const float black[4] = { 0.f, 0.f, 0.f, 1.f };
+        target.frame.clear(data, black, 1.f, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        plane->draw(data, target.color, target.depth, 1.f);
+        glBindTexture(GL_TEXTURE_2D, target.color.id);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        data.framebufferBinder.attachTextures(OglUtils::OglTexture {}, 0, OglUtils::OglTexture {});
+        // At aspect 1 the unit plane overfills the view: white everywhere.
+        for (const auto& [x, y] : { std::pair { 0, 0 }, { 32, 32 }, { 63, 63 } })
+            EXPECT_GE(pixels[size_t((y * 64 + x) * 4)], 250) << x << ", " << y;
+        plane.reset();
+    });
+}
+
+TEST_F(EditorPreviewRenderersTest, TheMaterialSphereFillsTheMiddle)
+{
+    material = std::make_unique<MaterialPreview>(nullptr);
+    ASSERT_TRUE(showPreview(*material, QSize(160, 160)));
+    material->setData(paintTool());
+    const auto differs = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 30;
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QImage image = grab(material->glWidget());
+            return differs(image.pixel(image.width() / 2, image.height() / 2), image.pixel(1, 1));
+        },
+        20000));
+    const QImage image = grab(material->glWidget());
+    const QRgb corner = image.pixel(1, 1);
+    for (const QPoint& p : { QPoint(image.width() - 2, 1), QPoint(1, image.height() - 2),
+             QPoint(image.width() - 2, image.height() - 2) })
+        EXPECT_FALSE(differs(image.pixel(p), corner)) << p.x() << ", " << p.y();
+}
+
+} // namespace
+} // namespace Qvx::test
