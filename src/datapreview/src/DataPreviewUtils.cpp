@@ -11,8 +11,10 @@
 #include "datautils/src/SourceBuilders.h"
 #include "datautils/src/ToolPresenter.h"
 #include "datautils/src/UniformValue.h"
+#include "engineintegration/src/IEngineFrontEnd.h"
 #include "log/src/LogManager.h"
 #include "paintdata/src/DataBrushActions.h"
+#include "paintdata/src/DataDocument.h"
 #include "resources/src/AbstractResource.h"
 #include "resources/src/ResourceLockGuard.h"
 #include "resources/src/ResourceScene.h"
@@ -152,6 +154,37 @@ void setPreviewMeshMaps(const Object& material, const std::map<int, AbstractReso
         const QString url = AbstractResource::resourceUrl(resource).absolute().toString();
         presenter.setMeshMapUrl(url, MeshMapUsage(usage), &modifier);
     }
+}
+
+std::vector<PreviewChannelOutput> renderStackChannels(const Object& document, const Object& stack,
+    uint32_t channelTypes, IEngineFrontEnd& engine, const QSize& resolutionLog2)
+{
+    document.as<PaintData::DataDocument>();
+    engine.setDocument(document);
+    OutputRequest request;
+    request.uid = stack.getObject("stack").uid();
+    request.resolutionLog2 = { { resolutionLog2.width(), resolutionLog2.height() } };
+    OutputOptions options;
+    options.kind = 1;
+    options.option0 = 1;
+    options.option1 = 0;
+    options.option2 = -1;
+    std::vector<uint32_t> types;
+    for (uint32_t bit = 1; bit != 0; bit <<= 1)
+        if (channelTypes & bit)
+            types.push_back(bit);
+    // An empty mask still renders the stack once, as its default output.
+    if (types.empty())
+        types.push_back(0);
+    std::vector<PreviewChannelOutput> outputs;
+    for (const uint32_t type : types) {
+        request.channel = int32_t(type);
+        if (std::unique_ptr<IEngineResult> result = engine.registerOutput(request, options))
+            outputs.push_back({ type, RenderResultPtr::create(std::move(result), QSize(-1, -1)) });
+    }
+    engine.requestRender(RenderOptions {});
+    engine.waitIdle();
+    return outputs;
 }
 
 } // namespace Qvx

@@ -7,6 +7,7 @@
 // Each call runs on its caller's thread and touches only the preview document it is given; a preview document is
 // used by one thread at a time. createPreviewDocument holds the scene's read lock while it reads the materials.
 #include "data/src/Object.h"
+#include "renderservice/src/RenderResultWrapper.h"
 
 #include <QSize>
 #include <cstdint>
@@ -14,11 +15,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Qvx {
 
 class AbstractResource;
 class DataContext;
+class IEngineFrontEnd;
 class ResourceScene;
 
 // A new context whose root document holds one texture set made for the scene's first material (lowest uid) at
@@ -44,5 +47,20 @@ Object createStrokePreviewAction(
 // Points the texture set's mesh maps of each usage of `maps` at that resource's absolute URL, without undo.
 // Data errors reach the caller.
 void setPreviewMeshMaps(const Object& material, const std::map<int, AbstractResource*>& maps);
+
+// One rendered channel of a preview stack: its channel type (0 for the single output of an empty mask) and the
+// engine's output, owned by the result wrapper.
+struct PreviewChannelOutput
+{
+    uint32_t channelType = 0;
+    RenderResultPtr result;
+};
+
+// Hands `document` (a DataDocument) to `engine`, registers one output of the preview stack's layer stack per
+// channel type of `channelTypes` at `resolutionLog2`, renders and blocks until the engine is idle. Channels the
+// engine refuses are left out; entries come in ascending channel-type order. A null or non-document `document`
+// raises its data error. Not on the engine's own thread; the results are released with a GL context current.
+std::vector<PreviewChannelOutput> renderStackChannels(const Object& document, const Object& stack,
+    uint32_t channelTypes, IEngineFrontEnd& engine, const QSize& resolutionLog2);
 
 } // namespace Qvx
