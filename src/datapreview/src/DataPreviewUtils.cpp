@@ -156,6 +156,21 @@ void setPreviewMeshMaps(const Object& material, const std::map<int, AbstractReso
     }
 }
 
+bool restrictSourceChannelTypes(const Object& source, uint32_t channelTypes)
+{
+    const uint32_t named = source.getIntegerMember("channelTypes");
+    if (named != 0 && named != 0xffffffffu)
+        return false;
+    Object writable = source;
+    writable.setPrimitive("channelTypes", Primitive(channelTypes));
+    if (source.typeName() == "DataSourceProcedural") {
+        const Object procedural = source.getObject("procedural");
+        if (!procedural.isNull() && procedural.arraySize("outputs") > 0)
+            procedural.getStructAt("outputs", 0).setPrimitive("channelTypes", Primitive(channelTypes));
+    }
+    return true;
+}
+
 std::vector<PreviewChannelOutput> renderStackChannels(const Object& document, const Object& stack,
     uint32_t channelTypes, IEngineFrontEnd& engine, const QSize& resolutionLog2)
 {

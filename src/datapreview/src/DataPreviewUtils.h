@@ -48,6 +48,11 @@ Object createStrokePreviewAction(
 // Data errors reach the caller.
 void setPreviewMeshMaps(const Object& material, const std::map<int, AbstractResource*>& maps);
 
+// Gives a source that names no channels (0 or every bit) the channels of `channelTypes`, and a procedural source
+// the same on its first output too; false, with nothing changed, when the source already names its channels.
+// Data errors reach the caller.
+bool restrictSourceChannelTypes(const Object& source, uint32_t channelTypes);
+
 // One rendered channel of a preview stack: its channel type (0 for the single output of an empty mask) and the
 // engine's output, owned by the result wrapper.
 struct PreviewChannelOutput

@@ -224,3 +224,45 @@ TEST_F(DataPreviewUtilsTest, MeshMapsPointAtTheResourcesAbsoluteUrls)
 
 } // namespace
 } // namespace Qvx
+
+namespace Qvx {
+namespace {
+
+TEST(RestrictSourceChannelTypesTest, OnlySourcesThatNameNoChannelsTakeTheMask)
+{
+    PaintData::registerPaintDataClasses();
+    DataContext context;
+    const struct
+    {
+        const char* className;
+        uint32_t named;
+        bool applied;
+        uint32_t after;
+    } cases[] = {
+        { "DataSourceUniform", 0x81, false, 0x81 },
+        { "DataSourceUniform", 0xffffffffu, true, 0x1 },
+        { "DataSourceUniform", 0, true, 0x1 },
+        { "DataSourceProcedural", 0xffffffffu, true, 0x1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.className) + " " + std::to_string(c.named));
+        Object source = context.createObject(c.className);
+        source.setPrimitive("channelTypes", Primitive(c.named));
+        Object procedural;
+        if (std::string(c.className) == "DataSourceProcedural") {
+            procedural = context.createObject("DataProcedural");
+            Struct output = context.createStruct("DataProceduralOutput");
+            output.setPrimitive("channelTypes", Primitive(uint32_t(0xffffffffu)));
+            procedural.appendStruct("outputs", output);
+            source.setObject("procedural", procedural);
+        }
+        EXPECT_EQ(restrictSourceChannelTypes(source, 0x1), c.applied);
+        EXPECT_EQ(source.getIntegerMember("channelTypes"), c.after);
+        if (procedural.isValid()) {
+            EXPECT_EQ(procedural.getStructAt("outputs", 0).getPrimitive("channelTypes").uint32Value(), 0x1u);
+        }
+    }
+}
+
+} // namespace
+} // namespace Qvx
