@@ -14,6 +14,7 @@
 #include "k7applicationstate/src/K7PaintProject.h"
 #include "log/src/LogManager.h"
 #include "painteditor/src/ActionEditor.h"
+#include "painteditor/src/CameraOptions.h"
 #include "painteditor/src/DisplaySettingsPanels.h"
 #include "painteditor/src/DocumentEditor.h"
 #include "painteditor/src/DocumentTexturesCache.h"
@@ -404,6 +405,7 @@ void PaintEditor::onApplicationStarted()
     optionsLayout->setContentsMargins(0, 0, 0, 0);
     optionsLayout->setSpacing(0);
     optionsLayout->addWidget(d.layoutManager->selectorFrame());
+    optionsLayout->addWidget(d.viewerCore->cameraOptions().widget());
     d.toolBar->addWidget(PaintEditorToolBar::ViewportOptionsSection, options);
 
     for (const std::unique_ptr<PaintEditorPlugin>& plugin : d.plugins) {

@@ -14,6 +14,7 @@
 #include "oglutils/src/QGLManager_.h"
 #include "oglutils/src/ScreenQuad.h"
 #include "paintdata/src/PaintDataClasses.h"
+#include "painteditor/src/CameraOptions.h"
 #include "painteditor/src/DocumentEditor.h"
 #include "painteditor/src/LayersStackStateDocument.h"
 #include "painteditor/src/PaintEditor.h"
@@ -29,6 +30,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QProcess>
@@ -245,6 +247,14 @@ TEST_F(PaintEditorTest, TheCentralWidgetHoldsTheToolBarTheViewersAndABusyOrRound
     ASSERT_NE(editor.viewerCore(), nullptr);
     EXPECT_EQ(editor.splitter()->count(), 2);
     EXPECT_EQ(editor.layoutManager()->selector()->objectName(), QStringLiteral("layout-selector"));
+    // The viewport options: the layout selector, then the camera options, in one frame.
+    const QList<QWidget*> options = editor.toolBar()->sectionWidgets(PaintEditorToolBar::ViewportOptionsSection);
+    ASSERT_EQ(options.size(), 1);
+    auto* optionsLayout = qobject_cast<QHBoxLayout*>(options.first()->layout());
+    ASSERT_NE(optionsLayout, nullptr);
+    ASSERT_EQ(optionsLayout->count(), 2);
+    EXPECT_EQ(optionsLayout->itemAt(0)->widget(), editor.layoutManager()->selectorFrame());
+    EXPECT_EQ(optionsLayout->itemAt(1)->widget(), editor.viewerCore()->cameraOptions().widget());
     struct Case
     {
         float progress;
