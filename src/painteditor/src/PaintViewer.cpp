@@ -25,6 +25,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QPointer>
 #include <QSurfaceFormat>
@@ -620,14 +622,15 @@ void PaintViewer::paintEvent(QPaintEvent*)
 {
     if (!impl_->core || !impl_->renderer)
         return;
-    if (impl_->target == 0) {
-        makeCurrent();
-        impl_->target = OGLHelpers::widgetGl::boundColorAttachment();
-        impl_->targetWidth = int(width() * devicePixelRatioF());
-        impl_->targetHeight = int(height() * devicePixelRatioF());
-        impl_->fence.set();
-        doneCurrent();
-    }
+    // The widget's own context is made current for every frame, not only the first after a resize: drawn into
+    // from the manager's context alone, the widget's framebuffer went on showing the first frame after the
+    // resize (a view mode, a stroke, the brush outline never reached the screen).
+    makeCurrent();
+    impl_->target = OGLHelpers::widgetGl::boundColorAttachment();
+    impl_->targetWidth = int(width() * devicePixelRatioF());
+    impl_->targetHeight = int(height() * devicePixelRatioF());
+    impl_->fence.set();
+    doneCurrent();
     OpenGlManager::runInContext([this] {
         if (impl_->fence.isHeld()) {
             ViewerFrameRenderer::flush();
@@ -635,6 +638,9 @@ void PaintViewer::paintEvent(QPaintEvent*)
             impl_->fence.release();
         }
         renderFrame();
+        // The frame is drawn in the manager's context and composed into the window from another: it is finished
+        // before the composition reads it.
+        QOpenGLContext::currentContext()->functions()->glFinish();
     });
     // A fence still held goes on every way out; with the manager's context current it belongs to the share group.
     if (impl_->fence.isHeld())
