@@ -196,11 +196,10 @@ private:
 
 } // namespace
 
-// Disabled: driven from this program the drag never becomes a stroke (no computation starts, the view stays as
-// it was), while the same xdotool commands from a shell paint a band of 6464 pixels on the same build, and undo
-// brings the view back exactly. Two leads: a drag whose moves come 0.3 s apart paints nothing, and window grabs
-// taken while the engine computes keep its result from ever showing. The rest of the round passes: the mesh is
-// seen after F2, undo and quit (answering "Discard") end with exit code 0 and no error line in the log.
+// Disabled: the drag becomes a stroke (Edit shows "Undo Add stroke") and the engine computes it, but the view
+// shows no change: the texture set's base colour stays empty (the "Base Color" view mode shows the transparency
+// checker under the stroke). The rest of the round passes: the mesh is seen after F2, undo and quit (answering
+// "Discard") end with exit code 0 and no error line in the log.
 TEST(TavrelLimnex, DISABLED_AMeshProjectIsSeenPaintedWithTheMouseAndUndone)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
