@@ -25,7 +25,7 @@ PACKAGES=(
   # xsetroot paints the root window a known colour for the colour editor's screen picker test
   x11-xserver-utils
   # readers we did not write, used by tests to check our files
-  python3 python3-h5py python3-numpy python3-pil python3-networkx python3-lz4 python3-pyqt5 python3-jsonschema
+  python3 python3-h5py python3-numpy python3-scipy python3-pil python3-networkx python3-lz4 python3-pyqt5 python3-jsonschema
   imagemagick openexr libxml2-utils unzip glslang-tools p7zip-full
   # WebP for the stored previews (Qt's image-format plug-in) and its reader we did not write
   qt5-image-formats-plugins webp

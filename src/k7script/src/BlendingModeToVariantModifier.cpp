@@ -19,7 +19,7 @@ const QString kBlendingList = QStringLiteral("perChannelBlending");
 // A blending entry of a layer itself (not of an action, which has blending lists too).
 bool isLayerBlending(const Struct& entry, const Object& owner)
 {
-    return isLayerObject(owner) && entry.typeName() == PaintData::DataBlending::staticDescriptor()->name;
+    return isPresentedLayer(owner) && entry.typeName() == PaintData::DataBlending::staticDescriptor()->name;
 }
 
 // The entry's channels all belong to the stack its layer lies in.
@@ -78,7 +78,7 @@ void BlendingModeToVariantModifier::modifyStruct(QVariant& value, const Struct& 
 void BlendingModeToVariantModifier::modifyArrayMember(
     QVariant& value, const std::string& memberName, const Object& owner)
 {
-    if (memberName != "perChannelBlending" || !isLayerObject(owner))
+    if (memberName != "perChannelBlending" || !isPresentedLayer(owner))
         return;
     QVariantMap byChannel;
     for (const QVariant& element : value.toList()) {
@@ -91,7 +91,7 @@ void BlendingModeToVariantModifier::modifyArrayMember(
 
 void BlendingModeToVariantModifier::modifyObject(QVariant& value, const Object& object)
 {
-    if (isLayerObject(object))
+    if (isPresentedLayer(object))
         value = value.toMap().value(kBlendingList);
 }
 

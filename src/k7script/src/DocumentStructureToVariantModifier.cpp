@@ -67,7 +67,7 @@ void DocumentStructureToVariantModifier::modifyObject(QVariant& value, const Obj
         renameKey(map, QStringLiteral("label"), QStringLiteral("name"));
         map.insert(QStringLiteral("selected"), K7AppState::instance()->editedStack() == object);
         map.insert(QStringLiteral("channels"), channelIdentifiers(stack));
-    } else if (isLayerObject(object)) {
+    } else if (isPresentedLayer(object)) {
         const LayerPresenter layer(object);
         hoistValue(map, { QStringLiteral("subStack"), QStringLiteral("items") }, QStringLiteral("layers"));
         renameKey(map, QStringLiteral("label"), QStringLiteral("name"));

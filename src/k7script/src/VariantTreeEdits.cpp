@@ -17,7 +17,7 @@ void buildVariantTree(
     result = visitor.result();
 }
 
-bool isLayerObject(const Object& object)
+bool isPresentedLayer(const Object& object)
 {
     return object.is<PaintData::DataLayerColor>() || object.is<PaintData::DataLayerGroup>()
         || object.is<PaintData::DataLayerInstance>();

@@ -22,7 +22,7 @@ void buildVariantTree(
 
 // A paint or fill layer, a folder or an instance layer, by exact class: what the layer presenter counts as a
 // layer, told without reading the layer's content.
-bool isLayerObject(const Object& object);
+bool isPresentedLayer(const Object& object);
 
 // Moves the value under `from` to `to` (replacing what `to` held), through `transform` when one is given.
 // Without `from` nothing changes and `to` is not created; `from` equal to `to` only transforms.

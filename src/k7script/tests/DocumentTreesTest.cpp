@@ -325,9 +325,9 @@ TEST_F(DocumentTrees, TheTreesCountAsLayersWhatTheLayerPresenterDoes)
               context().createObject("DataLayerInstance"), context().createObject("DataLayerPaintBase"),
               context().createObject("DataLayerBase"), context().createObject("DataStackLayers"), Object() };
     for (const Object& object : objects)
-        EXPECT_EQ(isLayerObject(object), LayerPresenter(object).isValid())
+        EXPECT_EQ(isPresentedLayer(object), LayerPresenter(object).isValid())
             << (object.isNull() ? "null" : object.typeName());
-    EXPECT_TRUE(isLayerObject(objects[1]));
+    EXPECT_TRUE(isPresentedLayer(objects[1]));
 }
 
 TEST(VariantTreeEdits, RenameKeyAndHoistValueChangeNothingWhenAKeyIsMissing)
