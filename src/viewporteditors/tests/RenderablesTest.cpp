@@ -1,11 +1,14 @@
 // The viewport editors' guides drawn by the renderer's pass driver into a 256-pixel target on an orthographic
 // camera of 16 pixels per world unit, read back and measured by PIL: the plane's faint fill under its outline,
 // the dot's 8-pixel ring and 6-pixel disc (the same at any zoom, over any depth), dashes near 8 pixels, the
-// axis line; the items and states they queue, and the line-set builders.
+// axis line, the band where a plane or the axis cuts a sphere; the items and states they queue, and the
+// line-set builders.
 
 #include "viewporteditors/src/RenderableAxis.h"
+#include "viewporteditors/src/RenderableAxisIntersection.h"
 #include "viewporteditors/src/RenderableDotPreview.h"
 #include "viewporteditors/src/RenderablePlane.h"
+#include "viewporteditors/src/RenderablePlaneIntersection.h"
 #include "viewporteditors/src/RenderablePreviewLines.h"
 #include "viewporteditors/src/ViewportEditorResources.h"
 
@@ -16,6 +19,12 @@
 #include "renderer/src/DrawList.h"
 #include "renderer/src/DrawParameters.h"
 #include "renderer/src/DrawQueues.h"
+#include "renderer/src/Handle.h"
+#include "renderer/src/RenderableMeshes.h"
+#include "renderer/src/SceneMeshes.h"
+#include "renderer/src/TexturesGroup.h"
+#include "renderer/tests/MeshFixtures.h"
+#include "oglutils/src/MeshWithLayout.h"
 #include "shaders/src/TextureCache.h"
 
 #include <QImage>
@@ -88,6 +97,7 @@ protected:
     {
         K7Renderer::DrawParameters parameters;
         parameters.camera = camera;
+        parameters.camera.visibilityMask = int32_t(cameraBits);
         parameters.transform = model;
         DrawList list;
         renderable.render(list, parameters, *context);
@@ -103,6 +113,7 @@ protected:
         target.frame.clear(*context, background, depth, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         K7Renderer::DrawParameters parameters;
         parameters.camera = camera;
+        parameters.camera.visibilityMask = int32_t(cameraBits);
         parameters.transform = model;
         parameters.frame = &target.frame;
         DrawList list;
@@ -136,6 +147,50 @@ protected:
 
     std::unique_ptr<OglUtils::OglContextData> context;
     K7Renderer::Camera camera;
+    uint32_t cameraBits = ecs::Viewer3D | ecs::Scene3D;
+};
+
+// A unit UV sphere placed in the world as the scene's painted meshes are: mask, texture set, meshes.
+struct PaintedSphere
+{
+    explicit PaintedSphere(ecs::World& world, uint32_t maskBits = SceneMeshes::kEntityMaskBits)
+        : entity(world)
+    {
+        MeshSpec spec;
+        const int rings = 24, sectors = 48;
+        for (int r = 0; r <= rings; ++r) {
+            const float phi = float(M_PI) * float(r) / float(rings);
+            for (int s = 0; s <= sectors; ++s) {
+                const float theta = 2.f * float(M_PI) * float(s) / float(sectors);
+                const Eigen::Vector3f p(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
+                spec.positions.push_back(p);
+                spec.normals.push_back(p);
+                spec.uvs.emplace_back(float(s) / sectors, float(r) / rings);
+            }
+        }
+        for (int r = 0; r < rings; ++r)
+            for (int s = 0; s < sectors; ++s) {
+                const unsigned a = unsigned(r * (sectors + 1) + s), b = a + unsigned(sectors + 1);
+                // Counter-clockwise seen from outside.
+                spec.faces.push_back({ a, a + 1, b });
+                spec.faces.push_back({ a + 1, b + 1, b });
+            }
+        const std::unique_ptr<aiMesh> mesh = makeMesh(spec);
+        std::vector<RenderableMeshes::MeshEntry> entries(1);
+        entries[0].gpuMesh = OGLHelpers::createImportedMesh(mesh.get(), entries[0].bounds);
+        entries[0].bounds = { { -1.f, -1.f, -1.f, 1.f, 1.f, 1.f } };
+        meshes = std::make_unique<RenderableMeshes>(std::move(entries), &textureSet);
+        ecs::Registry& registry = world.registry;
+        registry.emplace<ecs::Mask>(entity.entity()).bits = maskBits;
+        registry.emplace<ecs::Handle<UvTileComponent>>(entity.entity(), ecs::Handle<UvTileComponent>::borrowed(&textureSet));
+        registry.emplace<ecs::Handle<K7Renderer::Renderable>>(
+            entity.entity(), ecs::Handle<K7Renderer::Renderable>::borrowed(meshes.get()));
+    }
+
+    TexturesGroup textures;
+    UvTileComponent textureSet { 0x51ull, &textures };
+    std::unique_ptr<RenderableMeshes> meshes;
+    ecs::ScopedEntity entity;
 };
 
 TEST_F(Renderables, PlaneDrawsAFaintFillUnderItsOutline)
@@ -280,6 +335,55 @@ TEST_F(Renderables, AMissingProgramQueuesNothingUntilItIsBack)
             EXPECT_TRUE(bucket.empty());
     registerViewportEditorResources();
     EXPECT_EQ(record(axis, Eigen::Matrix4f::Identity()).buckets[RenderableAxis::kBucket].size(), 1u);
+}
+
+TEST_F(Renderables, IntersectionsDrawABandWhereTheGuideCutsThePaintedSphere)
+{
+    ecs::World world;
+    setHalfExtent(2.f); // 64 pixels a unit: the sphere spans the middle half of the target
+    RenderablePlaneIntersection plane(world);
+    EXPECT_EQ(plane.planeEquation(), PaintData::Float4(1.f, 0.f, 0.f, 0.f));
+    EXPECT_EQ(plane.width(), 8.f);
+    EXPECT_TRUE(record(plane, Eigen::Matrix4f::Identity()).buckets[6].empty()) << "no painted mesh yet";
+    {
+        PaintedSphere sphere(world);
+        // The band's half width in world units is the length of half the width's offset in normalised device
+        // coordinates: width / 4 pixels, so a 16-pixel width gives a band 8 pixels across, whose outer 3 pixels
+        // each side fade out.
+        plane.setWidth(16.f);
+        const Measured band = drawn(plane, Eigen::Matrix4f::Identity(), 60);
+        // The plane x = 0 seen from +z: a vertical band over the sphere's middle, from its top to its bottom.
+        EXPECT_NEAR((band.box()[0] + band.box()[2]) / 2.0, kSize / 2.0, 1.5);
+        EXPECT_GE(band.height(), 110) << "the sphere is 128 pixels high";
+        EXPECT_NEAR(band.width(), 5, 2);
+        const uint8_t* middle = band.at(kSize / 2, kSize / 2);
+        EXPECT_GT(middle[0], 180) << "the inner colour, red";
+        EXPECT_LT(middle[1], 40);
+        EXPECT_EQ(band.at(kSize / 2 + 20, kSize / 2)[0], 0) << "nothing away from the plane";
+
+        // Twice the width, twice the band.
+        plane.setWidth(32.f);
+        const Measured wide = drawn(plane, Eigen::Matrix4f::Identity(), 60);
+        EXPECT_NEAR(wide.width(), 2 * band.width(), 3);
+
+        // The 2D view's camera shows no scene layer: nothing queued.
+        cameraBits = ecs::Viewer2D | ecs::Scene2D;
+        const Measured none = drawn(plane, Eigen::Matrix4f::Identity(), 60);
+        EXPECT_TRUE(none.box()[0] < 0) << "nothing drawn";
+        cameraBits = ecs::Viewer3D | ecs::Scene3D;
+
+        // The axis along z through the centre pierces the sphere's front: a disc round that point.
+        RenderableAxisIntersection axis(world);
+        axis.setLine(PaintData::Float3(0, 0, 0), PaintData::Float3(0, 0, 1));
+        axis.setWidth(32.f);
+        const Measured pole = drawn(axis, Eigen::Matrix4f::Identity(), 60);
+        EXPECT_NEAR((pole.box()[0] + pole.box()[2]) / 2.0, kSize / 2.0, 1.5);
+        EXPECT_NEAR((pole.box()[1] + pole.box()[3]) / 2.0, kSize / 2.0, 1.5);
+        EXPECT_NEAR(pole.width(), 2 * band.width(), 3) << "a disc where the axis pierces the front of the sphere";
+        EXPECT_NEAR(pole.height(), pole.width(), 2);
+    }
+    PaintedSphere unpainted(world, ecs::Scene3D);
+    EXPECT_TRUE(record(plane, Eigen::Matrix4f::Identity()).buckets[6].empty()) << "meshes without the painted bit";
 }
 
 TEST(PreviewLineBuilders, CirclesBoxesAndBounds)
