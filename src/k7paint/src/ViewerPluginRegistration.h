@@ -14,15 +14,24 @@
 namespace Qvx {
 
 // "SHOW_HIDE_MANIPULATOR" (Q), "INCREASE_SIZE_MANIPULATOR" (+) and "DECREASE_SIZE_MANIPULATOR" (-), without
-// parent: start-up owns them and deletes them just before the paint editor.
+// parent or text of their own: start-up owns them and deletes them just before the paint editor. They are
+// registered with the shortcut settings for the main window, so a stored binding replaces the default key and
+// the settings page lists them with their labels.
 struct ViewerShortcutActions
 {
     ViewerShortcutActions();
+    ~ViewerShortcutActions();
 
     std::unique_ptr<QAction> showHideManipulator;
     std::unique_ptr<QAction> increaseManipulatorSize;
     std::unique_ptr<QAction> decreaseManipulatorSize;
 };
+
+using ManipulatorActions = ViewerShortcutActions;
+
+// Connects the three actions to the editor's slots toggleManipulatorVisibility(), increaseManipulatorSize() and
+// decreaseManipulatorSize().
+void connectManipulatorActions(const ManipulatorActions& actions, QObject* editor);
 
 // Registers the plug-in made by `factory` (world -> unique_ptr<Plugin>) with `host` and returns it; with
 // `actions`, connects them to its slots toggleManipulatorVisibility(), increaseManipulatorSize() and
@@ -37,14 +46,8 @@ Plugin* registerViewerPlugin(Host& host, Factory factory, const ViewerShortcutAc
         return std::unique_ptr<Base>(std::move(plugin));
     };
     auto* plugin = static_cast<Plugin*>(host.registerPlugin(std::move(generic)));
-    if (plugin && actions) {
-        QObject::connect(
-            actions->showHideManipulator.get(), SIGNAL(triggered()), plugin, SLOT(toggleManipulatorVisibility()));
-        QObject::connect(
-            actions->increaseManipulatorSize.get(), SIGNAL(triggered()), plugin, SLOT(increaseManipulatorSize()));
-        QObject::connect(
-            actions->decreaseManipulatorSize.get(), SIGNAL(triggered()), plugin, SLOT(decreaseManipulatorSize()));
-    }
+    if (plugin && actions)
+        connectManipulatorActions(*actions, plugin);
     return plugin;
 }
 

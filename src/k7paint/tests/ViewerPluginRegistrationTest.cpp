@@ -1,4 +1,5 @@
 #include "k7paint/src/ViewerPluginRegistration.h"
+#include "k7settings/src/ShortcutSettings.h"
 
 #include <QApplication>
 #include <QTest>
@@ -50,9 +51,14 @@ class FakeOverlay : public QObject
 TEST(ViewerPluginRegistration, OneKeyReachesTheThreeManipulatorEditors)
 {
     FakeEditor editor;
-    Qvx::ViewerShortcutActions actions;
+    // As start-up does: the shortcut settings know the main window before the actions are registered.
+    Qvx::ShortcutSettings_ shortcuts;
+    QWidget window;
+    shortcuts.setHostWidget(&window);
+    Qvx::ManipulatorActions actions;
     EXPECT_EQ(actions.showHideManipulator->objectName(), QStringLiteral("SHOW_HIDE_MANIPULATOR"));
-    EXPECT_EQ(actions.showHideManipulator->text(), QStringLiteral("Show/Hide manipulator"));
+    EXPECT_TRUE(actions.showHideManipulator->text().isEmpty()) << "the label is the settings page's";
+    EXPECT_EQ(actions.showHideManipulator->shortcut(), QKeySequence(Qt::Key_Q));
     EXPECT_EQ(actions.increaseManipulatorSize->objectName(), QStringLiteral("INCREASE_SIZE_MANIPULATOR"));
     EXPECT_EQ(actions.decreaseManipulatorSize->objectName(), QStringLiteral("DECREASE_SIZE_MANIPULATOR"));
     EXPECT_EQ(actions.showHideManipulator->parent(), nullptr);
@@ -67,11 +73,10 @@ TEST(ViewerPluginRegistration, OneKeyReachesTheThreeManipulatorEditors)
     EXPECT_EQ(editor.plugins.back().get(), overlay);
     EXPECT_EQ(editors[0]->world, 7);
 
-    // The default keys, pressed in a window holding the actions.
-    QWidget window;
-    window.addAction(actions.showHideManipulator.get());
-    window.addAction(actions.increaseManipulatorSize.get());
-    window.addAction(actions.decreaseManipulatorSize.get());
+    // The default keys, pressed in the window the settings attached the actions to.
+    EXPECT_EQ(window.actions(),
+        QList<QAction*>({ actions.showHideManipulator.get(), actions.increaseManipulatorSize.get(),
+            actions.decreaseManipulatorSize.get() }));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     // No window manager under the test display: make the window the active one by hand.

@@ -289,8 +289,8 @@ PaintEditorPlugin* PaintEditor::addPlugin(const PluginFactory& factory)
     PaintEditorPlugin* made = plugin.get();
     d.plugins.push_back(std::move(plugin));
     if (made && d.toolBar) {
-        if (QWidget* widget = made->toolBarWidget())
-            d.toolBar->addWidget(PaintEditorToolBar::PluginsSection, widget);
+        if (std::unique_ptr<QWidget> widget = made->createToolBarWidget())
+            d.toolBar->addWidget(PaintEditorToolBar::PluginsSection, widget.release());
     }
     return made;
 }
@@ -409,13 +409,13 @@ void PaintEditor::onApplicationStarted()
     d.toolBar->addWidget(PaintEditorToolBar::ViewportOptionsSection, options);
 
     for (const std::unique_ptr<PaintEditorPlugin>& plugin : d.plugins) {
-        QWidget* widget = plugin ? plugin->viewerWidget() : nullptr;
+        std::unique_ptr<QWidget> widget = plugin ? plugin->createViewportWidget() : nullptr;
         if (!widget)
             continue;
         PaintViewer* textureViewer = d.layoutManager->textureViewer();
         if (!textureViewer->layout())
             new QVBoxLayout(textureViewer);
-        textureViewer->layout()->addWidget(widget);
+        textureViewer->layout()->addWidget(widget.release());
     }
 
     d.viewerState = std::make_unique<PaintEditorSettings>(d.viewerCore.get());

@@ -67,7 +67,7 @@ public:
     // The types the viewer plug-ins' registration reads.
     using World = ecs::World;
     using PluginBase = PaintEditorPlugin;
-    using PluginFactory = std::function<std::unique_ptr<PaintEditorPlugin>(ecs::World&)>;
+    using PluginFactory = PaintEditorPluginFactory;
 
     PaintEditor();
     ~PaintEditor() override;

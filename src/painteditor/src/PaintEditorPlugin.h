@@ -1,12 +1,19 @@
 #pragma once
 
-// A viewport editor plug-in of the paint editor: it works on the paint editor's entity world and may show a
-// widget in the paint editor's tool bar and one over the texture view. GUI thread only.
+// A viewport editor plug-in of the paint editor: made once at start-up from a factory given the paint editor's
+// entity world, kept until the paint editor goes (before the world), and free to hand out one widget for the
+// plug-in section of the tool bar and one for the viewers area. The widgets belong to where they are put, which
+// may delete them first: a plug-in keeps only guarded pointers to them. GUI thread only.
 #include <QObject>
-
-class QWidget;
+#include <QWidget>
+#include <functional>
+#include <memory>
 
 namespace Qvx {
+
+namespace ecs {
+struct World;
+}
 
 class PaintEditorPlugin : public QObject
 {
@@ -15,10 +22,12 @@ class PaintEditorPlugin : public QObject
 public:
     ~PaintEditorPlugin() override = default;
 
-    // Placed in the tool bar's plug-in section; null for none.
-    virtual QWidget* toolBarWidget() { return nullptr; }
-    // Placed over the texture view; null for none.
-    virtual QWidget* viewerWidget() { return nullptr; }
+    // Placed in the tool bar's plug-in section; empty for none.
+    virtual std::unique_ptr<QWidget> createToolBarWidget() { return nullptr; }
+    // Placed in the viewers area once the application has started; empty for none.
+    virtual std::unique_ptr<QWidget> createViewportWidget() { return nullptr; }
 };
+
+using PaintEditorPluginFactory = std::function<std::unique_ptr<PaintEditorPlugin>(ecs::World&)>;
 
 } // namespace Qvx

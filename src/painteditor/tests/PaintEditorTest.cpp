@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QSettings>
@@ -224,19 +225,30 @@ TEST_F(PaintEditorTest, TheCentralWidgetHoldsTheToolBarTheViewersAndABusyOrRound
     EXPECT_EQ(editor.progressBar()->maximumHeight(), 8);
     EXPECT_FALSE(editor.progressBar()->isTextVisible());
 
+    // The tool bar owns the widget a plug-in hands out; the plug-in keeps a guarded pointer.
     struct Plugin : PaintEditorPlugin
     {
-        QLabel label { QStringLiteral("plug-in") };
-        QWidget* toolBarWidget() override { return &label; }
+        QPointer<QLabel> label;
+        std::unique_ptr<QWidget> createToolBarWidget() override
+        {
+            auto made = std::make_unique<QLabel>(QStringLiteral("plug-in"));
+            label = made.get();
+            return made;
+        }
     };
     EXPECT_THROW(editor.addPlugin(PaintEditor::PluginFactory()), std::bad_function_call);
-    QLabel* label = nullptr;
-    editor.addPlugin([&label](ecs::World&) {
-        auto plugin = std::make_unique<Plugin>();
-        label = &plugin->label;
-        return plugin;
+    Plugin* plugin = nullptr;
+    PaintEditorPlugin* added = editor.addPlugin([&plugin](ecs::World&) {
+        auto made = std::make_unique<Plugin>();
+        plugin = made.get();
+        return made;
     });
-    EXPECT_TRUE(editor.toolBar()->sectionWidgets(PaintEditorToolBar::PluginsSection).contains(label));
+    EXPECT_EQ(added, plugin);
+    ASSERT_TRUE(plugin->label);
+    EXPECT_TRUE(editor.toolBar()->sectionWidgets(PaintEditorToolBar::PluginsSection).contains(plugin->label));
+    EXPECT_EQ(plugin->label->objectName(), QStringLiteral("paint_editor_toolbar_plugins"));
+    EXPECT_EQ(editor.addPlugin([](ecs::World&) { return std::unique_ptr<PaintEditorPlugin>(); }), nullptr)
+        << "an empty plug-in is kept and gets no place";
 
     // The application's entity is there from the start, with no project entities before a scene is shown.
     ASSERT_NE(editor.applicationEntity(), nullptr);
