@@ -23,7 +23,7 @@
 #include "renderer/src/RenderableMeshes.h"
 #include "renderer/src/SceneMeshes.h"
 #include "renderer/src/TexturesGroup.h"
-#include "renderer/tests/MeshFixtures.h"
+#include "SphereSpec.h"
 #include "oglutils/src/MeshWithLayout.h"
 #include "shaders/src/TextureCache.h"
 
@@ -156,26 +156,7 @@ struct PaintedSphere
     explicit PaintedSphere(ecs::World& world, uint32_t maskBits = SceneMeshes::kEntityMaskBits)
         : entity(world)
     {
-        MeshSpec spec;
-        const int rings = 24, sectors = 48;
-        for (int r = 0; r <= rings; ++r) {
-            const float phi = float(M_PI) * float(r) / float(rings);
-            for (int s = 0; s <= sectors; ++s) {
-                const float theta = 2.f * float(M_PI) * float(s) / float(sectors);
-                const Eigen::Vector3f p(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
-                spec.positions.push_back(p);
-                spec.normals.push_back(p);
-                spec.uvs.emplace_back(float(s) / sectors, float(r) / rings);
-            }
-        }
-        for (int r = 0; r < rings; ++r)
-            for (int s = 0; s < sectors; ++s) {
-                const unsigned a = unsigned(r * (sectors + 1) + s), b = a + unsigned(sectors + 1);
-                // Counter-clockwise seen from outside.
-                spec.faces.push_back({ a, a + 1, b });
-                spec.faces.push_back({ a + 1, b + 1, b });
-            }
-        const std::unique_ptr<aiMesh> mesh = makeMesh(spec);
+        const std::unique_ptr<aiMesh> mesh = makeMesh(ViewportEditorsTest::sphereSpec(24, 48));
         std::vector<RenderableMeshes::MeshEntry> entries(1);
         entries[0].gpuMesh = OGLHelpers::createImportedMesh(mesh.get(), entries[0].bounds);
         entries[0].bounds = { { -1.f, -1.f, -1.f, 1.f, 1.f, 1.f } };
