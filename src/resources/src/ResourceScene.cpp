@@ -67,6 +67,7 @@ struct ResourceScene::Impl_
     float boundingRadius = 1.0f;
     QVector3D boundingBoxCenter;
     QVector3D boundingBoxSize;
+    float halfLargestExtent = 1.0f;
     bool materialUidsAdded = false;
     QVector<QVector<uint8_t>> polygonStarts;
     QtPostProcessThreading threading;
@@ -114,6 +115,11 @@ QVector3D ResourceScene::boundingBoxCenter() const
 QVector3D ResourceScene::boundingBoxSize() const
 {
     return impl_->boundingBoxSize;
+}
+
+float ResourceScene::halfLargestExtent() const
+{
+    return impl_->halfLargestExtent;
 }
 
 float ResourceScene::boundingRadius() const
@@ -226,6 +232,7 @@ void ResourceScene::doLoad()
     impl_->boundingRadius = box.radius;
     impl_->boundingBoxCenter = box.center;
     impl_->boundingBoxSize = box.size;
+    impl_->halfLargestExtent = 0.5f * std::max({ box.size.x(), box.size.y(), box.size.z() });
     if (impl_->loadMode == IMPORT_NORMALIZED) {
         aiVector3D center(0, 0, 0);
         float radius = 1.0f;

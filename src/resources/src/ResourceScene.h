@@ -61,6 +61,8 @@ public:
     const aiScene* scene() const;
     QVector3D boundingBoxCenter() const;
     QVector3D boundingBoxSize() const;
+    // Half the largest side of the bounding box, computed at load; 1 before. The symmetry guides' scale.
+    float halfLargestExtent() const;
     float boundingRadius() const;
     bool materialUidsAdded() const;
     float preNormalizationRadius();

@@ -311,6 +311,7 @@ TEST_F(SceneFixture, AnImportIsNormalisedPreparedAndCachedAsAssbin)
     EXPECT_TRUE(scene->validateMeshes(&error)) << error.toStdString();
     EXPECT_NEAR(scene->boundingRadius(), 1.0f, 1e-5f);
     EXPECT_NEAR(scene->boundingBoxCenter().length(), 0.0f, 1e-5f);
+    EXPECT_NEAR(scene->halfLargestExtent(), 1.0f, 1e-5f) << "a unit half sphere: its widest side is 2";
     EXPECT_NEAR(scene->preNormalizationRadius(), 1.0f, 1e-5f); // a unit sphere: longest side 2
     EXPECT_NEAR(scene->metaData(SceneKeys::preNormalizationCenter()).value<QVector3D>().length(), 0.f, 1e-5f);
     const QMap<uint64_t, QString> names = scene->materialNames();
