@@ -13,6 +13,7 @@
 #include "painteditor/src/PaintEditor.h"
 #include "painteditor/src/PaintEditorConstants.h"
 #include "painteditor/src/PaintViewerCore.h"
+#include "painteditor/src/RemappingDialog.h"
 #include "painteditor/src/TextureSetsController.h"
 #include "painteditor/src/TextureSetView.h"
 #include "painteditor/src/TextureSetsViewImpl.h"
@@ -407,7 +408,8 @@ void TextureSetsView::Impl_::reassignTextureSets()
     }
     if (const ReassignDialog& dialog = reassignDialog()) {
         K7GuiApplication_* gui = K7GuiApplication_::instance();
-        dialog(gui ? gui->mainWidget() : nullptr);
+        dialog(scene, DocumentPresenter(K7AppState::instance()->document()).materials(), core,
+            gui ? gui->mainWidget() : nullptr);
     }
 }
 
@@ -575,6 +577,7 @@ TextureSetsView* createTextureSetsView(PaintViewerCore* core)
 
 void installTextureSetListPanel()
 {
+    installRemappingDialog();
     PaintEditorPanels& panels = PaintEditorPanels::installed();
     panels.createTextureSetList = [](PaintViewerCore* core) -> QWidget* { return createTextureSetsView(core); };
     panels.createTextureSetController

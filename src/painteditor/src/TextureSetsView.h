@@ -19,6 +19,7 @@ namespace Qvx {
 
 class IRayService_;
 class PaintViewerCore;
+class ResourceScene;
 class ViewerSettings;
 
 class TextureSetsView : public AbstractDataView
@@ -39,8 +40,10 @@ public:
     explicit TextureSetsView(PaintViewerCore* core, QWidget* parent = nullptr);
     ~TextureSetsView() override;
 
-    // The scene reassignment dialog; without one, reassignment only checks the scene.
-    using ReassignDialog = std::function<void(QWidget* parent)>;
+    // The scene reassignment dialog, given the mesh scene, every texture set of the document, the viewer core
+    // and the main window; without one, reassignment only checks the scene.
+    using ReassignDialog = std::function<void(
+        ResourceScene* scene, const QList<Object>& materials, PaintViewerCore* core, QWidget* parent)>;
     static void setReassignDialog(ReassignDialog dialog);
 
     // Only the edited texture set is isolated in the viewport.

@@ -443,7 +443,8 @@ TEST_F(TextureSetsViewTest, ReassignmentWithoutASceneSaysSoAndOpensNothing)
 {
     open();
     int opened = 0;
-    TextureSetsView::setReassignDialog([&opened](QWidget*) { ++opened; });
+    TextureSetsView::setReassignDialog(
+        [&opened](ResourceScene*, const QList<Object>&, PaintViewerCore*, QWidget*) { ++opened; });
     debug_->taken();
     menuAction("settings", QStringLiteral("Reassign Texture Sets..."))->trigger();
     TextureSetsView::setReassignDialog({});
