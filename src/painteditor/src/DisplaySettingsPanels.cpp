@@ -1,6 +1,7 @@
 #include "painteditor/src/DisplaySettingsPanels.h"
 
 #include "dataviews/src/DataController.h"
+#include "painteditor/src/CameraParametersView.h"
 #include "painteditor/src/DataShaderController.h"
 #include "painteditor/src/DisplaySettingsServices.h"
 #include "painteditor/src/ShaderView.h"
@@ -66,6 +67,7 @@ void installDisplaySettingsPanels()
         services.createViewModeSelector = [](QComboBox* comboBox, QObject* parent) -> IViewModeSelector* {
             return new ViewModeSelector(comboBox, parent);
         };
+    installCameraParametersPage();
 }
 
 } // namespace Qvx

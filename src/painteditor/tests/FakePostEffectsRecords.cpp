@@ -9,7 +9,9 @@ QVX_DATA_DESCRIPTOR(
 QVX_DATA_DESCRIPTOR(
     DataSubsurfaceScatteringParameters, PaintData::DataObjectBase, QVX_DATA_FIELD(enable) QVX_DATA_FIELD(nbSamples))
 QVX_DATA_DESCRIPTOR(DataPostEffectsParameters, PaintData::DataObjectBase,
-    QVX_DATA_FIELD(temporalAntialiasParameters) QVX_DATA_FIELD(subsurfaceScatteringParameters))
+    QVX_DATA_FIELD(enable) QVX_DATA_FIELD(colorCorrection) QVX_DATA_FIELD(dofParameters)
+        QVX_DATA_FIELD(toneMapParameters) QVX_DATA_FIELD(glareParameters) QVX_DATA_FIELD(vignette)
+            QVX_DATA_FIELD(lensDistortion) QVX_DATA_FIELD(temporalAntialiasParameters) QVX_DATA_FIELD(subsurfaceScatteringParameters))
 
 void registerFakePostEffectsRecords()
 {

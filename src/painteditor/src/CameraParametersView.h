@@ -1,0 +1,81 @@
+#pragma once
+
+// The "Camera settings" page of the display settings dock: the camera preset row, the post-effects switch with
+// its six effect groups, temporal anti-aliasing and subsurface scattering with their counts, each with a restore
+// button. The page views the root of the project's post-effects document; its host pairs it with a controller
+// without undo stack, so no edit of the page is undoable.
+//
+// The camera, post-effects and colour-profile modules plug in through CameraPageBackend; without one the groups
+// stay empty, the camera row is disabled and the page shows the post-effects data alone.
+//
+// Threads: the GUI thread only.
+#include "dataviews/src/AbstractDataView.h"
+
+#include <memory>
+
+namespace Qvx {
+
+class CameraPageBackend : public QObject
+{
+    Q_OBJECT
+
+public:
+    ~CameraPageBackend() override;
+
+    // The panel of one effect member ("colorCorrection", "dofParameters", ...), parented to `parent`; its
+    // requests leave through the page. Null leaves the effect's group empty.
+    virtual AbstractDataView* createEffectPanel(const QString& member, QWidget* parent);
+    // Resets the panel's object to its class defaults, the on/off switch included, through the panel's requests.
+    virtual void resetEffectPanel(AbstractDataView* panel);
+    virtual void setPostEffectsEnabled(bool enabled);
+    virtual void setCamera(const Object& camera);
+    virtual Object selectedCamera() const;
+    virtual Object defaultCamera() const;
+    // The rows of the camera list, the default camera included.
+    virtual int cameraCount() const;
+    // Placement and lens settings from the scene camera of the same "label"; false when there is none.
+    virtual bool restoreCameraFromScene(const Object& camera);
+
+signals:
+    void selectedCameraChanged();
+    void camerasListChanged();
+    void selectedCameraPropertiesChanged();
+};
+
+class CameraParametersView : public AbstractDataView
+{
+    Q_OBJECT
+
+public:
+    // The page keeps `backend` (null: the plain one).
+    explicit CameraParametersView(std::unique_ptr<CameraPageBackend> backend = nullptr, QWidget* parent = nullptr);
+    ~CameraParametersView() override;
+
+    void setDisplayScale(float scale);
+    void restoreCamera();
+
+public slots:
+    void onColorProfileChanged(Object colorProfile);
+    void on_parametersBoxYebis_toggled(bool checked);
+    void on_parametersBoxTAA_toggled(bool checked);
+    void on_parametersBoxSSS_toggled(bool checked);
+    void on_taaNbFrames_valueChanged(int value);
+    void on_sssNbSamples_valueChanged(int value);
+    void on_resetValues_clicked();
+    void on_resetTAAButton_clicked();
+    void on_resetSSSButton_clicked();
+
+protected:
+    void updateFromData(const Object& object) override;
+    void clearData() override;
+    int watchMode() const override;
+
+private:
+    class Impl_;
+    std::unique_ptr<Impl_> impl_;
+};
+
+// Gives the display settings dock this page (disabled until the project has a post-effects root).
+void installCameraParametersPage();
+
+} // namespace Qvx
