@@ -5,6 +5,7 @@
 #include "datautils/src/DataModifier.h"
 #include "dataviews/src/DataController.h"
 #include "k7applicationstate/src/K7GuiApplication.h"
+#include "k7applicationstate/src/K7MainWindow.h"
 #include "k7widgets/src/GroupWidget.h"
 #include "k7widgets/src/Slider.h"
 #include "log/src/LogManager.h"
@@ -34,6 +35,13 @@ AbstractDataView* CameraPageBackend::createEffectPanel(const QString&, QWidget*)
 void CameraPageBackend::resetEffectPanel(AbstractDataView*) {}
 
 void CameraPageBackend::setPostEffectsEnabled(bool) {}
+
+bool CameraPageBackend::isDepthOfFieldActive() const
+{
+    return false;
+}
+
+void CameraPageBackend::setDepthOfFieldActive(bool) {}
 
 void CameraPageBackend::setCamera(const Object&) {}
 
@@ -236,11 +244,20 @@ public:
         cameraRestore->setEnabled(selected.property(QStringLiteral("CameraModifiedState"), false).toBool());
     }
 
+    // The visualisation mode always shows depth of field.
+    void updateDepthOfFieldState()
+    {
+        K7GuiApplication_* gui = K7GuiApplication_::instance();
+        const bool visualisation = gui && gui->uiMode() == K7MainWindow::VISUALISATION_MODE;
+        backend->setDepthOfFieldActive(backend->isDepthOfFieldActive() || visualisation);
+    }
+
     void onCameraChanged()
     {
         const Object camera = backend->selectedCamera();
         shownCamera = camera;
         backend->setCamera(camera);
+        updateDepthOfFieldState();
         updateRestoreButton();
     }
 
@@ -322,6 +339,10 @@ CameraParametersView::CameraParametersView(std::unique_ptr<CameraPageBackend> ba
     QMetaObject::connectSlotsByName(this);
     d.buildEffects();
     CameraPageBackend* backend_ = d.backend.get();
+    connect(d.yebisBox, &QGroupBox::toggled, &d, [&d] { d.updateDepthOfFieldState(); });
+    if (K7GuiApplication_* gui = K7GuiApplication_::instance())
+        connect(gui, &K7GuiApplication_::uiModeChanged, &d, [&d] { d.updateDepthOfFieldState(); });
+    connect(backend_, &CameraPageBackend::depthOfFieldEnabledChanged, &d, [&d] { d.updateDepthOfFieldState(); });
     connect(d.cameraRestore, &QToolButton::clicked, this, &CameraParametersView::restoreCamera);
     connect(backend_, &CameraPageBackend::selectedCameraChanged, &d, [&d] { d.onCameraChanged(); });
     connect(backend_, &CameraPageBackend::camerasListChanged, &d, [&d] { d.updateCameraList(); });

@@ -28,6 +28,10 @@ public:
     // Resets the panel's object to its class defaults, the on/off switch included, through the panel's requests.
     virtual void resetEffectPanel(AbstractDataView* panel);
     virtual void setPostEffectsEnabled(bool enabled);
+    // Post effects on and the depth-of-field effect switched on.
+    virtual bool isDepthOfFieldActive() const;
+    // Tells the camera controls whether depth of field takes effect in the view.
+    virtual void setDepthOfFieldActive(bool active);
     virtual void setCamera(const Object& camera);
     virtual Object selectedCamera() const;
     virtual Object defaultCamera() const;
@@ -40,6 +44,8 @@ signals:
     void selectedCameraChanged();
     void camerasListChanged();
     void selectedCameraPropertiesChanged();
+    // The depth-of-field effect was switched on or off.
+    void depthOfFieldEnabledChanged(bool enabled);
 };
 
 class CameraParametersView : public AbstractDataView

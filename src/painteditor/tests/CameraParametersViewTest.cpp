@@ -49,6 +49,8 @@ public:
     }
     void resetEffectPanel(AbstractDataView* panel) override { *calls_ << "reset " + panel->objectName(); }
     void setPostEffectsEnabled(bool enabled) override { *calls_ << QStringLiteral("enabled %1").arg(enabled); }
+    bool isDepthOfFieldActive() const override { return dofOn; }
+    void setDepthOfFieldActive(bool active) override { *calls_ << QStringLiteral("dof %1").arg(active); }
     Object selectedCamera() const override { return selected; }
     Object defaultCamera() const override { return defaultOne; }
     int cameraCount() const override { return count; }
@@ -60,6 +62,7 @@ public:
 
     Object selected, defaultOne;
     int count = 1;
+    bool dofOn = false;
 
 private:
     QStringList* calls_;
@@ -177,9 +180,15 @@ TEST_F(CameraParametersViewTest, SwitchesCountsAndRestoresEditAtOnceAndLeaveNoUn
 
     clickCheck(part<QGroupBox>("parametersBoxTAA"));
     EXPECT_TRUE(taa.getBool("enable"));
+    calls.clear();
+    backend->dofOn = true;
     clickCheck(part<QGroupBox>("parametersBoxYebis"));
     EXPECT_FALSE(root.getBool("enable"));
     EXPECT_TRUE(calls.contains(QStringLiteral("enabled 0")));
+    EXPECT_TRUE(calls.contains(QStringLiteral("dof 1"))) << "the switch re-evaluates depth of field";
+    backend->dofOn = false;
+    emit backend->depthOfFieldEnabledChanged(false);
+    EXPECT_EQ(calls.last(), QStringLiteral("dof 0"));
     clickCheck(part<QGroupBox>("parametersBoxSSS"));
     EXPECT_FALSE(sss.getBool("enable"));
 
