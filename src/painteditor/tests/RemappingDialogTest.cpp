@@ -111,6 +111,17 @@ protected:
             std::make_unique<RecordingEdition>(mesh.scene.get(), &calls, sets["Old"]), window());
     }
 
+    // Opened and shown with the application's style sheet.
+    void openStyled()
+    {
+        QFile sheet(QStringLiteral(LIMNEX_TEST_DATA_DIR "/../../../k7paint/resources/style.qss"));
+        ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+        open();
+        dialog->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    }
+
     template <class T = QWidget>
     T* part(const char* objectName) const
     {
@@ -305,12 +316,7 @@ TEST_F(RemappingDialogTest, EachDropIsOneUndoStepOrRefused)
 
 TEST_F(RemappingDialogTest, ARemovalMarkIsAStepShowsTheWarningInRedAndAMoveClearsIt)
 {
-    QFile sheet(QStringLiteral(LIMNEX_TEST_DATA_DIR "/../../../k7paint/resources/style.qss"));
-    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-    open();
-    dialog->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-    dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_NO_FATAL_FAILURE(openStyled());
     QWidget* old = entry("Old");
     auto* remove = old->findChild<QToolButton*>(QStringLiteral("removeButton"));
     auto* flag = old->findChild<QLabel*>(QStringLiteral("deleteFlag"));
@@ -346,6 +352,34 @@ TEST_F(RemappingDialogTest, ARemovalMarkIsAStepShowsTheWarningInRedAndAMoveClear
     EXPECT_EQ(layout().toStdString(), kInitial.toStdString());
     EXPECT_TRUE(old->property("removed").toBool()) << "back in the list with its mark";
     EXPECT_FALSE(flag->isHidden());
+}
+
+TEST_F(RemappingDialogTest, AnAcceptedDragOverASlotDrawsTheDashedBlueBorderUntilItLeaves)
+{
+    ASSERT_NO_FATAL_FAILURE(openStyled());
+    QWidget* bare = slot("Bare");
+    auto blue = [&] {
+        const QImage image = bare->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == QColor(0x1a, 0x8d, 0xff);
+        return count;
+    };
+    const QColor edge = bare->grab().toImage().pixelColor(2, bare->height() / 2);
+    EXPECT_EQ(edge, QColor(0x4d, 0x4d, 0x4d)) << "the slot's border, not hidden by its placeholder";
+    EXPECT_EQ(blue(), 0);
+    RemappingDialog::setSourceOfSourcelessDrags(entry("Old"));
+    QMimeData mime;
+    QDragEnterEvent enter(bare->rect().center(), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bare, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    EXPECT_EQ(status(), kHoverSlot);
+    EXPECT_GT(blue(), 2 * bare->width()) << "a dashed border all round";
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(bare, &leave);
+    EXPECT_EQ(blue(), 0);
+    EXPECT_EQ(status(), kIdleMissing);
 }
 
 TEST_F(RemappingDialogTest, ApplyEditsTheDocumentOnceBetweenCloseAndOpenAndPostsTheAssignedStacks)
