@@ -17,6 +17,7 @@
 #include "painteditor/src/ResultPresentationPass.h"
 #include "painteditor/src/ToolSynchronizer.h"
 #include "painteditor/src/ViewerSettings.h"
+#include "resources/src/ResourceScene.h"
 #include "resources/src/ResourceUrl.h"
 #include "resources/src/ResourcesManager.h"
 
@@ -88,10 +89,10 @@ public:
         : viewerSettings(settings)
     {
         renderer = createPreviewRenderer(PreviewRenderer::MaterialSphere);
-        buildDocument();
+        ResourceScene* scene = previewMeshScene(renderer.get(), placeholderScene);
+        buildDocument(scene);
         if (document) {
-            engineIntegration
-                = createPreviewEngine(renderer ? renderer->meshScene() : nullptr, document.get(), "MaterialPreview", 0);
+            engineIntegration = createPreviewEngine(scene, document.get(), "MaterialPreview", 0);
             if (engineIntegration)
                 connect(engineIntegration.get(), &EngineIntegration::resultsUpdated, this, &Impl_::onResultsUpdated);
         }
@@ -108,13 +109,14 @@ public:
         action = Object();
         material = Object();
         document.reset();
+        placeholderScene = {};
     }
 
-    void buildDocument()
+    void buildDocument(ResourceScene* scene)
     {
         try {
             Object stack;
-            document = createPreviewDocumentFor(renderer.get(), &stack);
+            document = createPreviewDocumentFor(scene, &stack);
             if (!document)
                 return;
             material = MaterialPresenter::findMaterial(stack);
@@ -179,6 +181,7 @@ public:
     }
 
     ViewerSettings* viewerSettings = nullptr;
+    Owner<ResourceScene> placeholderScene;
     std::unique_ptr<PreviewRenderer> renderer;
     std::shared_ptr<DataContext> document;
     Object material;

@@ -5,6 +5,7 @@
 #include "engineintegration/src/EngineIntegration.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "oglutils/src/OpenGlManager.h"
+#include "painteditor/src/DefaultToolResources.h"
 #include "painteditor/src/PreviewRenderer.h"
 #include "painteditor/src/PreviewTargetGl.h"
 #include "resources/src/ResourceScene.h"
@@ -25,12 +26,20 @@ std::unique_ptr<EngineIntegration> createPreviewEngine(
     return std::make_unique<EngineIntegration>(1, engineThread, resources, document, name, flags, services);
 }
 
-std::shared_ptr<DataContext> createPreviewDocumentFor(PreviewRenderer* renderer, Object* stack)
+ResourceScene* previewMeshScene(PreviewRenderer* renderer, Owner<ResourceScene>& placeholder)
 {
-    const QSize resolutionLog2(8, 8);
-    ResourceScene* scene = renderer ? renderer->meshScene() : nullptr;
-    return scene ? createPreviewDocument(scene, resolutionLog2, stack)
-                 : createPreviewDocument(0, "preview", resolutionLog2, stack);
+    if (ResourceScene* scene = renderer ? renderer->meshScene() : nullptr)
+        return scene;
+    if (!placeholder) {
+        initPaintEditorResources();
+        placeholder = ownScene(QStringLiteral("PreviewPlane"), QUrl(QStringLiteral("qt:///previewPlane.obj")));
+    }
+    return placeholder.get();
+}
+
+std::shared_ptr<DataContext> createPreviewDocumentFor(ResourceScene* scene, Object* stack)
+{
+    return createPreviewDocument(scene, QSize(8, 8), stack);
 }
 
 void releasePreviewGl(

@@ -3,6 +3,7 @@
 // The private paint engine of an editor preview: a low-profile integration (small fixed budgets) over the paint
 // engine's own front end, on the engine thread the core application gives every engine. GUI thread only.
 #include "data/src/Object.h"
+#include "resources/src/Owner.h"
 
 #include <memory>
 
@@ -18,9 +19,14 @@ class ResourceScene;
 std::unique_ptr<EngineIntegration> createPreviewEngine(
     ResourceScene* meshScene, DataContext* document, const char* name, unsigned flags);
 
-// The private document of a preview, 256 x 256 texels: made for the renderer's mesh, or for a placeholder
-// material while there is no renderer. `stack` receives the texture set's main stack. Null on a data error.
-std::shared_ptr<DataContext> createPreviewDocumentFor(PreviewRenderer* renderer, Object* stack);
+// The mesh a preview's document and engine are made for: the renderer's, else a plane the preview keeps in
+// `placeholder`, so that the engine finds the document's texture set among the scene's materials. Null only when
+// the plane cannot be read.
+ResourceScene* previewMeshScene(PreviewRenderer* renderer, Owner<ResourceScene>& placeholder);
+
+// The private document of a preview, 256 x 256 texels, for the scene's first material. `stack` receives the
+// texture set's main stack. Null (logged) without a scene or on a data error.
+std::shared_ptr<DataContext> createPreviewDocumentFor(ResourceScene* scene, Object* stack);
 
 // Releases a preview's GL side with the GL layer's context current: the renderer, the target's textures, then
 // the engine (whose results live in that context).

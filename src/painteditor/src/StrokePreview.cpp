@@ -17,6 +17,7 @@
 #include "painteditor/src/PreviewEngine.h"
 #include "painteditor/src/PreviewRenderer.h"
 #include "painteditor/src/PreviewTargetGl.h"
+#include "resources/src/ResourceScene.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -48,12 +49,12 @@ public:
         const PaintData::Matrix4 view
             = renderer ? renderer->view() : PaintData::Matrix4(PaintData::Matrix4::Identity());
         channelType = renderer ? renderer->channelType() : 0x4000u;
-        buildDocument();
+        ResourceScene* scene = previewMeshScene(renderer.get(), placeholderScene);
+        buildDocument(scene);
         camera = std::make_unique<Stroke3DCamera>(kCameraSize, projection, view);
         connect(K7AppState::instance(), &K7AppState::documentChanged, this, &Impl_::onDocumentChanged);
         if (document) {
-            engine
-                = createPreviewEngine(renderer ? renderer->meshScene() : nullptr, document.get(), "StrokePreview", 1);
+            engine = createPreviewEngine(scene, document.get(), "StrokePreview", 1);
             if (engine) {
                 connect(engine.get(), &EngineIntegration::engineStatusChanged, this, &Impl_::onEngineStatusChanged);
                 connect(engine.get(), &EngineIntegration::resultsUpdated, this, [this] { update(); });
@@ -69,13 +70,14 @@ public:
         paintLayer = Object();
         material = Object();
         document.reset();
+        placeholderScene = {};
     }
 
-    void buildDocument()
+    void buildDocument(ResourceScene* scene)
     {
         try {
             Object stack;
-            document = createPreviewDocumentFor(renderer.get(), &stack);
+            document = createPreviewDocumentFor(scene, &stack);
             if (!document)
                 return;
             material = MaterialPresenter::findMaterial(stack);
@@ -149,6 +151,7 @@ public:
     }
 
     bool testStroke = false;
+    Owner<ResourceScene> placeholderScene;
     std::unique_ptr<PreviewRenderer> renderer;
     std::unique_ptr<EngineIntegration> engine;
     std::shared_ptr<DataContext> document;

@@ -165,6 +165,8 @@ TEST_F(MaterialPreviewEngineTest, PaintToolIsRenderedByThePreviewsOwnEngineWitho
     results.clear();
     tool.getObjectAt("sourceColor", 0).setPrimitive("color", Primitive(PaintData::Float3(0.2f, 0.9f, 0.2f)));
     EXPECT_TRUE(waitFor([&] { return results.count() > 0; }, 20000));
+    // The private document's texture set is the one its engine finds in the preview scene.
+    EXPECT_EQ(loggedErrors(), "");
 }
 
 } // namespace
@@ -213,6 +215,7 @@ TEST_F(MaterialPreviewEngineTest, UniformBaseColourShowsThroughTheRendererAndThe
     undo.undo();
     EXPECT_TRUE(centreIs(204, 77, 26));
     EXPECT_EQ(undo.count(), 1);
+    EXPECT_EQ(loggedErrors(), "");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // The editor previews' tests: the GL layer's manager with a context for the test thread, the paint classes,
 // and a project document in the application state whose hash tells whether a preview touched it.
 #include "WaitFor.h"
+#include "archive/src/ArchiveSchemes.h"
 #include "data/src/DataContext.h"
 #include "datautils/src/DocumentBuilders.h"
 #include "datautils/src/MaterialPresenter.h"
@@ -10,6 +11,7 @@
 #include "datautils/src/SourceBuilders.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
+#include "log/tests/RecordingDelegate.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "oglutils/src/QGLManager_.h"
@@ -19,6 +21,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace Qvx::test {
 
@@ -39,6 +42,8 @@ protected:
             GTEST_SKIP() << message.toStdString();
         manager->createThreadContext(QThread::currentThread(), false);
         manager->runInContext([] {});
+        // Start-up mounts the Qt resources, where the previews' own plane lies.
+        qt = createQtScheme();
 
         Object root = project.createObject("DataDocument");
         project.setRoot(root);
@@ -52,6 +57,7 @@ protected:
     {
         K7AppState::resetInstance();
         manager.reset();
+        qt.reset();
     }
 
     // A paint tool of the project with one uniform base-colour source.
@@ -76,6 +82,18 @@ protected:
 
     uint64_t projectHash() const { return project.root().hash({}, 1); }
 
+    // The errors logged since the last call (or the fixture's start), a "channel: message" line each.
+    std::string loggedErrors()
+    {
+        std::string out;
+        for (const Recorded& entry : log.recorder->taken())
+            if (entry.severity == LogSeverity::Error)
+                out += (entry.channel + QStringLiteral(": ") + entry.message).toStdString() + "\n";
+        return out;
+    }
+
+    GlobalRecorder log;
+    std::unique_ptr<AbstractArchive> qt;
     std::unique_ptr<QGLManager_> manager;
     DataContext project;
 };

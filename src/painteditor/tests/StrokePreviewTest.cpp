@@ -150,6 +150,7 @@ TEST_F(StrokePreviewEngineTest, BrushToolIsRenderedByThePreviewsOwnEngineWithout
     QTest::mousePress(preview->glWidget(), Qt::LeftButton, {}, QPoint(50, 60));
     EXPECT_TRUE(waitFor([&] { return results.count() > 0; }, 20000));
     EXPECT_EQ(projectHash(), before);
+    EXPECT_EQ(loggedErrors(), "");
 }
 
 } // namespace
