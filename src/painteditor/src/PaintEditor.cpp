@@ -19,6 +19,7 @@
 #include "painteditor/src/DocumentEditor.h"
 #include "painteditor/src/DocumentTexturesCache.h"
 #include "painteditor/src/EditionTargetProperties.h"
+#include "painteditor/src/EditorPreviews.h"
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/PaintViewerCoreServices.h"
 #include "painteditor/src/ViewerSettings.h"
@@ -420,10 +421,8 @@ void PaintEditor::onApplicationStarted()
 
     d.viewerState = std::make_unique<PaintEditorSettings>(d.viewerCore.get());
 
-    for (const auto& create : { panels.createStrokePreview, panels.createMaterialPreview }) {
-        if (QWidget* preview = create ? create() : nullptr)
-            ActionEditor::addPreview(d.actionEditor, preview);
-    }
+    // The Properties header shows the edited tool's stroke and its material, lit by the display settings.
+    addEditorPreviews(d.actionEditor, d.viewerSettings);
 
     if (panels.createTextureSetList)
         d.textureSetList = panels.createTextureSetList(d.viewerCore.get());

@@ -50,9 +50,6 @@ struct PaintEditorPanels
     // The controller of the list's edits, on the application state's undo stack; its slots are connected to
     // the list's signals by name.
     std::function<QObject*(QWidget* list)> createTextureSetController;
-    // The brush previews of the tool panel, in this order.
-    std::function<QWidget*()> createStrokePreview;
-    std::function<QWidget*()> createMaterialPreview;
     // The display settings' shader of an id ("shaderUrl" of that entry of their "shaders" list); null when none.
     std::function<ResourceShader*(quint64 shaderId)> findShader;
 

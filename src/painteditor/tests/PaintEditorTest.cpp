@@ -2,36 +2,50 @@
 // layouts (the F1 to F4 commands, the stored layout and order read back by crudini, the visualisation mode, the
 // keys held back during a drag), the texture-set docks' titles and the per-stack edition target kept in the
 // project's layers-stack state, and the viewers' state entry of the project.
+#include "painteditor/src/PaintEditor.h"
+
+#include "PaintEditorTestSupport.h"
+#include "TestEngineThread.h"
 #include "PanelsFixture.h"
+#include "WaitFor.h"
 #include "archive/src/AbstractArchive.h"
 #include "archive/src/ArchiveDevice.h"
-#include "k7widgets/src/ToolButtonMenu.h"
 #include "data/src/Primitive.h"
+#include "datautils/src/PaintToolDefaults.h"
+#include "datautils/src/SourceBuilders.h"
+#include "engineintegration/src/EngineIntegration.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7PaintProject.h"
 #include "k7applicationstate/src/ProjectSettings.h"
+#include "k7widgets/src/ToolButtonMenu.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/QGLManager_.h"
 #include "oglutils/src/ScreenQuad.h"
+#include "paintdata/src/DataBrushActions.h"
 #include "paintdata/src/PaintDataClasses.h"
+#include "painteditor/src/ActionEditor.h"
 #include "painteditor/src/CameraOptions.h"
 #include "painteditor/src/DocumentEditor.h"
+#include "painteditor/src/EditionTargetProperties.h"
 #include "painteditor/src/LayersStackStateDocument.h"
-#include "painteditor/src/PaintEditor.h"
+#include "painteditor/src/MaterialPreview.h"
+#include "painteditor/src/PaintEditorConstants.h"
 #include "painteditor/src/PaintEditorEntities.h"
 #include "painteditor/src/PaintEditorSettings.h"
 #include "painteditor/src/PaintEditorToolBar.h"
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/PaintViewerCore.h"
+#include "painteditor/src/StrokePreview.h"
 #include "painteditor/src/ViewersLayoutManager.h"
-#include "PaintEditorTestSupport.h"
 #include "renderer/src/World.h"
+#include "views/src/ViewRegistrations.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QBuffer>
+#include <QDockWidget>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
@@ -39,6 +53,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <functional>
@@ -53,7 +68,8 @@ QString storedSetting(const QString& key)
 {
     QSettings().sync();
     QProcess crudini;
-    crudini.start(QStringLiteral("crudini"), { QStringLiteral("--get"), QSettings().fileName(), QStringLiteral("General"), key });
+    crudini.start(
+        QStringLiteral("crudini"), { QStringLiteral("--get"), QSettings().fileName(), QStringLiteral("General"), key });
     crudini.waitForFinished(10000);
     return crudini.exitCode() == 0 ? QString::fromUtf8(crudini.readAllStandardOutput()).trimmed() : QString();
 }
@@ -282,6 +298,85 @@ TEST_F(PaintEditorTest, TheCentralWidgetHoldsTheToolBarTheViewersAndABusyOrRound
     EXPECT_EQ(editor.progressBar()->maximum(), 0) << "busy";
 }
 
+// With the application's engine thread, as at start-up: the previews render on engines of their own.
+class PaintEditorPreviewsTest : public PaintEditorTest
+{
+protected:
+    // Start-up fills the view registry once per process: the paint tool's panel with its preview zone.
+    static void SetUpTestSuite() { registerDataViews(); }
+    void SetUp() override
+    {
+        PaintEditorTest::SetUp();
+        if (!IsSkipped())
+            engineThread.start(*manager);
+    }
+    void TearDown() override
+    {
+        engineThread.stop();
+        PaintEditorTest::TearDown();
+    }
+
+    TestEngineThread engineThread;
+};
+
+TEST_F(PaintEditorPreviewsTest, ThePropertiesHeaderShowsTheEditedPaintToolsStrokeAndMaterialOnTheirOwnEngines)
+{
+    GlobalRecorder log;
+    auto editor = std::make_unique<PaintEditor>();
+    editor->onApplicationStarted();
+    openDocument();
+    showWindow();
+    // A paint tool with a uniform base colour.
+    Object tool = context->create<PaintData::DataActionPaint>();
+    initializePaintAction(tool);
+    Object colour = createUniformSource(*context, 0.8f, 0.3f, 0.1f);
+    colour.setPrimitive("channelTypes", Primitive(uint32_t(1)));
+    tool.appendObject("sourceColor", colour);
+    // The layer's action group is edited with the tool, as in a project.
+    K7AppState::instance()->setEditionTarget(group);
+    K7AppState::instance()->setEditedAction(tool);
+
+    // The stroke preview first, then the material one, both in the tool panel's preview zone of the dock.
+    QDockWidget* dock = editor->editionTargetProperties()->dock();
+    ASSERT_NE(dock, nullptr);
+    dock->raise();
+    auto* actions = dock->findChild<ActionEditor*>();
+    ASSERT_NE(actions, nullptr);
+    auto* zone
+        = qobject_cast<QBoxLayout*>(actions->currentView()->findChild<QBoxLayout*>(QStringLiteral("previewZone")));
+    ASSERT_NE(zone, nullptr);
+    ASSERT_EQ(zone->count(), 2);
+    auto* stroke = qobject_cast<StrokePreview*>(zone->itemAt(0)->widget());
+    auto* material = qobject_cast<MaterialPreview*>(zone->itemAt(1)->widget());
+    ASSERT_NE(stroke, nullptr);
+    ASSERT_NE(material, nullptr);
+    for (QWidget* preview : { static_cast<QWidget*>(stroke), static_cast<QWidget*>(material) }) {
+        EXPECT_TRUE(waitFor([&] { return preview->isVisible(); })) << preview->metaObject()->className();
+        EXPECT_EQ(preview->height(), 120);
+    }
+
+    // Both follow the edited tool, each computed by its own engine into its own picture.
+    EXPECT_TRUE(material->hasMaterial());
+    EXPECT_EQ(stroke->previewGroup().getObject("subStack").arraySize("items"), 1u);
+    ASSERT_NE(stroke->engineIntegration(), nullptr);
+    ASSERT_NE(material->engineIntegration(), nullptr);
+    EXPECT_TRUE(waitFor([&] { return !stroke->engineIntegration()->publishedResults().empty(); }, 20000));
+    EXPECT_TRUE(waitFor([&] { return !material->engineIntegration()->publishedResults().empty(); }, 20000));
+    EXPECT_TRUE(waitFor([&] { return material->framesRendered() > 0; }));
+
+    K7AppState::instance()->setEditedActionAndTarget(Object());
+    editor.reset();
+    // Neither the previews nor their engines' scene lookups logged an error. (The default brush shape of the
+    // editor's own tools fails to decode here: the procedural engine's library is the application's.)
+    const QStringList watched { PaintEditorChannel::MaterialPreview, PaintEditorChannel::StrokePreview,
+        QStringLiteral("DataPreviewUtils"), QStringLiteral("EngineRenderMaterialArgs"), QStringLiteral("Scene 3D") };
+    QStringList errors;
+    for (const Recorded& entry : log.recorder->taken())
+        if (entry.severity == LogSeverity::Error && watched.contains(entry.channel))
+            errors << entry.channel + QStringLiteral(": ") + entry.message;
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(PaintEditorTest, TheTextureSetDockIsTitledByTheSelectionCount)
 {
     DocumentEditor editor;
@@ -361,7 +456,8 @@ TEST_F(PaintEditorTest, TheViewersStateIsWrittenBySavesWithoutCountingAsAChange)
     }
     // PyQt5's data stream reads the map back.
     QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral(LIMNEX_TEST_DATA_DIR "/read_viewer_state.py"), copy });
+    reader.start(
+        QStringLiteral("/usr/bin/python3"), { QStringLiteral(LIMNEX_TEST_DATA_DIR "/read_viewer_state.py"), copy });
     ASSERT_TRUE(reader.waitForFinished(30000));
     EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     EXPECT_EQ(reader.readAllStandardOutput().trimmed(), QByteArray(R"({"camera/fov": 0.75})"));

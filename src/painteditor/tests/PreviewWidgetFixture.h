@@ -2,6 +2,7 @@
 
 // The editor previews' tests: the GL layer's manager with a context for the test thread, the paint classes,
 // and a project document in the application state whose hash tells whether a preview touched it.
+#include "TestEngineThread.h"
 #include "WaitFor.h"
 #include "archive/src/ArchiveSchemes.h"
 #include "data/src/DataContext.h"
@@ -43,7 +44,8 @@ protected:
         manager->createThreadContext(QThread::currentThread(), false);
         manager->runInContext([] {});
         // Start-up mounts the Qt resources, where the previews' own plane lies.
-        qt = createQtScheme();
+        if (!AbstractArchive::mountedArchiveAt(QUrl(QStringLiteral("qt:///"))))
+            qt = createQtScheme();
 
         Object root = project.createObject("DataDocument");
         project.setRoot(root);
@@ -107,26 +109,17 @@ protected:
         PreviewWidgetFixture::SetUp();
         if (IsSkipped())
             return;
-        K7CoreApplication_::instance();
-        renderThread.setObjectName(QStringLiteral("GL Render Thread"));
-        manager->createThreadContext(&renderThread, false);
-        renderThread.start();
-        K7CoreApplication_::instance()->setRenderThread(&renderThread);
+        engineThread.start(*manager);
     }
     // Subclasses delete their previews first.
     void TearDown() override
     {
-        if (renderThread.isRunning()) {
-            renderThread.quit();
-            renderThread.wait();
-        }
-        if (K7CoreApplication_* app = K7CoreApplication_::existingInstance())
-            app->setRenderThread(nullptr);
+        engineThread.stop();
         PreviewWidgetFixture::TearDown();
         K7CoreApplication_::destroyInstance();
     }
 
-    QThread renderThread;
+    TestEngineThread engineThread;
 };
 
 } // namespace Qvx::test
