@@ -40,6 +40,7 @@
 #include "painteditor/src/CloneSourcePicker.h"
 #include "painteditor/src/CloneToolPreview.h"
 #include "painteditor/src/CursorManager.h"
+#include "painteditor/src/DOFModifier.h"
 #include "painteditor/src/EngineComputingLocker.h"
 #include "painteditor/src/EngineStatusMonitor.h"
 #include "painteditor/src/FrameRenderContext.h"
@@ -63,6 +64,7 @@
 #include "painteditor/src/SnapCamera.h"
 #include "painteditor/src/StandardDropFilters.h"
 #include "painteditor/src/ToolModifier.h"
+#include "painteditor/src/ToolPropertiesPopup.h"
 #include "painteditor/src/ViewerActions.h"
 #include "painteditor/src/ViewerCameras.h"
 #include "painteditor/src/ViewerFrameRenderer.h"
@@ -70,6 +72,7 @@
 #include "painteditor/src/ViewerSettings.h"
 #include "painteditor/src/ViewerSettingsFactory.h"
 #include "painteditor/src/ViewerSvtVisibility.h"
+#include "painteditor/src/ViewportMeshSet.h"
 #include "renderer/src/CollisionSystem.h"
 #include "renderer/src/Events.h"
 #include "renderer/src/Handle.h"
@@ -86,6 +89,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
+#include <QLayout>
+#include <QPointer>
+#include <QTimer>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QElapsedTimer>
@@ -274,6 +281,7 @@ public:
         connect(&status, &EngineStatusMonitor::computationProgress, owner, &PaintViewerCore::computationProgress);
         connect(&status, &EngineStatusMonitor::computationEnd, owner, &PaintViewerCore::computationEnd);
         connect(&selectionEditor, &SelectionEditor::selectionStateChanged, owner, &PaintViewerCore::updateViewers);
+        connect(&dofModifier, &DOFModifier::dofChanged, owner, &PaintViewerCore::updateViewers);
         if (viewerSettingsNotifier)
             connect(viewerSettingsNotifier, SIGNAL(settingsChanged()), owner, SLOT(onViewerSettingsChanged()));
 
@@ -284,6 +292,7 @@ public:
             if (integration)
                 integration->setEditionTarget(K7AppState::instance()->editionTarget(), this);
             Q_UNUSED(stack);
+            markEditedMaterial();
             emit core->materialsMaskUpdated();
         });
 
@@ -321,10 +330,21 @@ public:
 
         redrawConnection
             = ecs::ScopedEventConnection::connect<ecs::RedrawEvent, &Impl_::onRedraw>(world.dispatcher, this);
+        createToolPopup();
     }
 
     ~Impl_() override
     {
+        // The dock is this object's alone, whatever its parent; the pop-up goes with it. The core is already
+        // half gone: nothing the dock says on its way out may reach it.
+        if (toolPopupDock)
+            toolPopupDock->disconnect();
+        if (toolPopup)
+            toolPopup->disconnect();
+        if (isToolPopupShown())
+            toolPopupDock->hide();
+        toolPopup.clear();
+        delete toolPopupDock.data();
         if (shaderFetcher && K7AppState::instance()->resourceShaderFetcher() == shaderFetcher.get())
             K7AppState::instance()->setResourceShaderFetcher(nullptr);
         releaseEngineIntegration();
@@ -612,6 +632,14 @@ public:
 
     void press(PaintViewer* viewer, QMouseEvent* event, float pressure)
     {
+        if (isToolPopupShown()) {
+            toolPopupDock->hide();
+            // A left click only closes the pop-up; another button goes on (a right click opens it again here).
+            if (event->button() == Qt::LeftButton) {
+                event->accept();
+                return;
+            }
+        }
         lastGlobalMousePos = event->globalPos();
         if (!isIdle() || viewer->manipulationKind() != PaintViewer::NoManipulation)
             return;
@@ -634,10 +662,11 @@ public:
             clone->setSource(event->localPos());
             viewer->requestInterfaceUpdate();
         } else if (matches("CONTEXT_MENU", event) && isIdle()) {
-            // The tool pop-up opens here once the paint editor gives the core its dock; without an edited
-            // action the press goes straight to the gizmos.
-            event->ignore();
-            skipToGizmos = true;
+            // Without an edited action there is nothing to show: the press goes straight to the gizmos.
+            if (!showToolPopup(event->globalPos())) {
+                event->ignore();
+                skipToGizmos = true;
+            }
         } else if (ToolPresenter(editedTool).isValid() && ToolPresenter(editedTool).brush().isValid()
             && ToolPresenter(editedTool).stampsEmitter().isValid() && toolModifier.mousePress(event, heldKey)) {
             manipulation.setState(viewer, PaintViewer::ToolAdjustment);
@@ -710,6 +739,12 @@ public:
                         K7AppState::instance()->setEditedStack(stacks.first());
                 }
             }
+            return;
+        }
+        if (DOFModifier::isFocusPickEvent(*event, heldKey, viewer->isTextureView()) && core->isCameraUnlocked(viewer)) {
+            manipulation.setState(viewer, PaintViewer::AutoFocus);
+            const ICameraDocument* document = camerasDocument();
+            dofModifier.pickFocusDistance(hit, *viewer->camera(), document ? document->selectedCamera() : Object());
             return;
         }
         event->ignore();
@@ -806,13 +841,71 @@ public:
 
     void keyboardUpdate(QKeyEvent* event)
     {
-        Q_UNUSED(event);
+        if (event && event->matches(QKeySequence::Cancel) && isToolPopupShown())
+            toolPopupDock->hide();
         const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
         if (isIdle())
             keyboardHelper.onKeyState(modifiers, heldKey);
         for (PaintViewer* viewer : liveViewers())
             if (auto* snap = dynamic_cast<SnapCamera*>(viewer->camera()))
                 snap->onModifiersChanged(modifiers, heldKey, viewer);
+    }
+
+    // The tool pop-up.
+
+    void createToolPopup()
+    {
+        const K7GuiApplication_* gui = K7GuiApplication_::instance();
+        toolPopupDock = new QDockWidget(gui ? gui->mainWindow() : nullptr, Qt::FramelessWindowHint);
+        toolPopupDock->setObjectName(QStringLiteral("ToolPropertiesDock"));
+        toolPopupDock->hide();
+        toolPopupDock->installEventFilter(this);
+        toolPopupDock->setAllowedAreas(Qt::NoDockWidgetArea);
+        toolPopupDock->setFloating(true);
+        toolPopupDock->setAttribute(Qt::WA_QuitOnClose, false);
+        toolPopup = new ToolPropertiesPopup(viewerSettingsOf(viewerSettings.get()), toolPopupDock);
+        toolPopupDock->setWidget(toolPopup);
+        connect(toolPopup, &ToolPropertiesPopup::closeRequest, this, [this] {
+            if (isToolPopupShown())
+                toolPopupDock->hide();
+        });
+        toolPopupDock->setTitleBarWidget(new QWidget(toolPopupDock));
+        connect(toolPopupDock, &QDockWidget::visibilityChanged, core, &PaintViewerCore::updateCursors);
+    }
+
+    bool isToolPopupShown() const { return toolPopupDock && toolPopupDock->isVisible(); }
+
+    // Opens the pop-up with its anchor under the global point; false when no action is edited.
+    bool showToolPopup(const QPoint& globalPos)
+    {
+        if (!toolPopupDock || !toolPopup || !K7AppState::instance()->editedAction().isValid())
+            return false;
+        toolPopupDock->adjustSize();
+        if (QLayout* layout = toolPopupDock->layout())
+            layout->activate();
+        toolPopupDock->move(globalPos - toolPopup->mapTo(toolPopupDock, toolPopup->anchorPoint()));
+        toolPopupDock->show();
+        // The size is kept once the dock has laid itself out, and the focus goes in a turn later.
+        QPointer<QDockWidget> dock = toolPopupDock;
+        QTimer::singleShot(0, this, [this, dock] {
+            if (!dock)
+                return;
+            dock->setFixedSize(dock->size());
+            QTimer::singleShot(0, this, [this] {
+                if (toolPopup)
+                    toolPopup->setFocus(Qt::OtherFocusReason);
+            });
+        });
+        return true;
+    }
+
+    // The dock keeps the arrow whatever a child of the pop-up sets.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == toolPopupDock && event->type() == QEvent::CursorChange
+            && toolPopupDock->cursor().shape() != Qt::ArrowCursor)
+            toolPopupDock->setCursor(Qt::ArrowCursor);
+        return false;
     }
 
     // Edition start.
@@ -886,7 +979,7 @@ public:
 
     QCursor viewerCursor(PaintViewer* viewer)
     {
-        if (!K7AppState::instance()->hasDocument())
+        if (!K7AppState::instance()->hasDocument() || isToolPopupShown())
             return QCursor(Qt::ArrowCursor);
         if (std::optional<QCursor> gizmo = interactive->cursor())
             return *gizmo;
@@ -912,6 +1005,8 @@ public:
         if (!ToolPresenter::isBrushTool(ToolPresenter::ToolType(toolType)))
             return false;
         if (pickers && pickers->isMaterialPickArmed())
+            return false;
+        if (isToolPopupShown())
             return false;
         return inside
             && (kind == PaintViewer::Painting || kind == PaintViewer::ToolAdjustment
@@ -989,6 +1084,25 @@ public:
     {
         K7AppState* state = K7AppState::instance();
         setEditedTool(action.isValid() && !(action == state->editionTarget()) ? action : Object());
+    }
+
+    // The mesh entities of the edited material carry bit 64, the bit the texture view's picks and the clone
+    // marker ask for; every other material's entities lose it.
+    void markEditedMaterial()
+    {
+        SceneMeshEntities* meshes = sceneData ? sceneData->renderableMeshes() : nullptr;
+        if (!meshes)
+            return;
+        std::optional<quint64> editedUid;
+        try {
+            const Object edited = K7AppState::instance()->editedMaterial();
+            if (edited.isValid())
+                editedUid = MaterialPresenter(edited).sceneMaterialUid();
+        } catch (const DataException& error) {
+            logDebugError(viewerChannel()) << __FILE__ << __LINE__ << error.what();
+        }
+        for (uint64_t name : meshes->names())
+            meshes->setMaskBits(name, kMaskEdited, editedUid && *editedUid == name);
     }
 
     void onEditionTargetChanged(const Object& target)
@@ -1176,6 +1290,7 @@ public:
     std::unique_ptr<ShaderParameterInvalidation> shaderInvalidation;
     ManipulationState manipulation;
     ToolModifier toolModifier;
+    DOFModifier dofModifier;
     std::unique_ptr<LazyModifier> lazyModifier;
     std::shared_ptr<StrokeBindings> strokeBindings;
     std::unique_ptr<StrokeModifier> strokeModifier;
@@ -1200,6 +1315,8 @@ public:
     OGLHelpers::OverlayTexture animationOverlay;
     QString lastProfileLine;
     std::map<QString, OGLHelpers::OverlayTexture> quickMaskOverlays;
+    QPointer<QDockWidget> toolPopupDock;
+    QPointer<ToolPropertiesPopup> toolPopup;
 };
 
 int PaintViewerCore::Impl_::savedToolTypeForEraser = PaintViewerCore::kToolTypeNone;
@@ -1223,6 +1340,11 @@ PaintViewerCore::~PaintViewerCore()
 ecs::World& PaintViewerCore::world() const
 {
     return impl_->world;
+}
+
+QDockWidget* PaintViewerCore::toolPropertiesDock() const
+{
+    return impl_->toolPopupDock;
 }
 
 PaintViewer* PaintViewerCore::createViewer(bool textureView)
@@ -1364,6 +1486,7 @@ void PaintViewerCore::onProjectOpened(AbstractArchive* archive, ResourceScene* m
     d.onEditionTargetChanged(state->editionTarget());
     d.onEditedActionChanged(state->editedAction());
     updateCursors();
+    d.markEditedMaterial();
     emit materialsMaskUpdated();
     d.inEdition = true;
     d.actions->setDisplayActionsEnabled(true);

@@ -30,6 +30,7 @@
 #include <utility>
 
 class QAction;
+class QDockWidget;
 class QFocusEvent;
 class QImage;
 class QKeyEvent;
@@ -78,6 +79,9 @@ public:
     ~PaintViewerCore() override;
 
     ecs::World& world() const;
+    // The frameless floating dock of the tool pop-up: hidden until the context-menu binding opens it over a
+    // viewer; the next press, the cancel key or the pop-up itself closes it.
+    QDockWidget* toolPropertiesDock() const;
     // false: the 3D viewer; true: the texture viewer. The caller places it in its widget tree.
     PaintViewer* createViewer(bool textureView);
     QList<PaintViewer*> viewers() const;

@@ -17,6 +17,7 @@
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/K7Event.h"
+#include "datautils/src/DocumentPresenter.h"
 #include "k7paint/src/MeshImport.h"
 #include "k7paint/src/SceneDoc.h"
 #include "k7paint/tests/CubeObjFixture.h"
@@ -39,9 +40,11 @@
 #include "painteditor/src/PaintDocument.h"
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/SkyBoxManipulator.h"
+#include "painteditor/src/ToolPropertiesPopup.h"
 #include "painteditor/src/ViewerFrameRenderer.h"
 #include "painteditor/src/ViewerPickers.h"
 #include "painteditor/src/ViewerSettingsDefaults.h"
+#include "painteditor/src/ViewportMeshSet.h"
 #include "renderer/src/Handle.h"
 #include "renderer/src/Mask.h"
 #include "renderer/src/Renderable.h"
@@ -57,6 +60,7 @@
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDockWidget>
 #include <QFontMetrics>
 #include <QGLViewer/manipulatedCameraFrame.h>
 #include <QHBoxLayout>
@@ -552,11 +556,15 @@ TEST_F(PaintViewerCoreTest, ReopeningMakesANewMainAndDestroyingTheCoreReleasesIt
 }
 
 // The viewer settings' 3D record with no symmetry settings reads as no symmetry.
-Object firstActionGroup(const Object& document)
+Object firstActionGroupOf(const Object& material)
 {
-    const Object material = document.getObjectAt("materials", 0);
     const Object layers = material.getObjectAt("stacks", 0).getObject("stack");
     return layers.getObjectAt("items", 0).getObject("actions").getObjectAt("items", 0);
+}
+
+Object firstActionGroup(const Object& document)
+{
+    return firstActionGroupOf(document.getObjectAt("materials", 0));
 }
 
 // A left drag over the 3D view of an opened project reaches the stroke delegate through the engine
@@ -607,6 +615,75 @@ TEST_F(PaintViewerCoreTest, ALeftDragOverTheThreeDViewAddsOneUndoableStroke)
     QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_EQ(undo->count(), before + 1);
     core->onProjectAboutToClose();
+}
+
+// The context-menu binding opens the tool pop-up with its anchor under the pointer; the next left press only
+// closes it, a right press opens it again, and the cancel key closes it.
+TEST_F(PaintViewerCoreTest, ARightClickOpensTheToolPopUpUnderThePointerAndEscapeOrAClickClosesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    core->onProjectOpened(nullptr, scene, document);
+    frameOf(view3D);
+    QDockWidget* dock = core->toolPropertiesDock();
+    ASSERT_NE(dock, nullptr);
+    EXPECT_FALSE(dock->isVisible());
+    EXPECT_TRUE(dock->isFloating());
+    EXPECT_EQ(dock->allowedAreas(), Qt::NoDockWidgetArea);
+    auto* popup = qobject_cast<ToolPropertiesPopup*>(dock->widget());
+    ASSERT_NE(popup, nullptr);
+
+    // Without an edited action there is nothing to show.
+    K7AppState* state = K7AppState::instance();
+    state->setEditedAction(Object());
+    const QPoint centre = view3D->rect().center();
+    QTest::mouseClick(view3D, Qt::RightButton, Qt::NoModifier, centre);
+    EXPECT_FALSE(dock->isVisible());
+
+    Object tool = paint->dataContext()->createObject("DataActionPaint");
+    initializePaintAction(tool);
+    state->setEditionTarget(firstActionGroup(document));
+    state->setEditedAction(tool);
+    ASSERT_TRUE(core->isPaintable(2));
+    QTest::mouseClick(view3D, Qt::RightButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(dock->isVisible());
+    const QPoint anchor = popup->mapToGlobal(popup->anchorPoint());
+    const QPoint pointer = view3D->mapToGlobal(centre);
+    EXPECT_LE((anchor - pointer).manhattanLength(), 2) << anchor.x() << "," << anchor.y();
+    EXPECT_EQ(view3D->cursor().shape(), Qt::ArrowCursor) << "the viewers show the arrow while it is open";
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* focus = dock->focusWidget();
+        return focus && (focus == popup || popup->isAncestorOf(focus));
+    }, 2000));
+    EXPECT_EQ(dock->minimumSize(), dock->maximumSize()) << "its size is fixed once shown";
+
+    // A left press only closes it: no stroke.
+    QUndoStack* undo = state->undoStack();
+    const int before = undo->count();
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_FALSE(dock->isVisible());
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::NoManipulation);
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(undo->count(), before);
+    EXPECT_EQ(view3D->cursor().shape(), Qt::BlankCursor);
+
+    // A right press elsewhere closes and opens it there; the cancel key closes it.
+    QTest::mouseClick(view3D, Qt::RightButton, Qt::NoModifier, centre);
+    const QPoint elsewhere = centre + QPoint(40, 30);
+    QTest::mouseClick(view3D, Qt::RightButton, Qt::NoModifier, elsewhere);
+    ASSERT_TRUE(dock->isVisible());
+    EXPECT_LE((popup->mapToGlobal(popup->anchorPoint()) - view3D->mapToGlobal(elsewhere)).manhattanLength(), 2);
+    QTest::keyClick(view3D, Qt::Key_Escape);
+    EXPECT_FALSE(dock->isVisible());
+
+    // The core takes its dock along, even while it is open.
+    QTest::mouseClick(view3D, Qt::RightButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(dock->isVisible());
+    QPointer<QDockWidget> guarded = dock;
+    core->onProjectAboutToClose();
+    window.reset();
+    core.reset();
+    EXPECT_TRUE(guarded.isNull());
 }
 
 // Why painting is refused, in the order of the rules, and what a press over the refused view shows.
@@ -909,6 +986,15 @@ TEST_F(PaintViewerCoreTest, TheCloneMarkerShowsTheSourceOnceOneIsSet)
 
     const QPoint centre = view3D->rect().center();
     QCursor::setPos(view3D->mapToGlobal(centre));
+    // The material under the source is the edited one, so the marker finds the paintable mesh there.
+    const MeshHit under = core->pickMesh(view3D, centre, false);
+    ASSERT_TRUE(under.valid);
+    const Object underMaterial = DocumentPresenter(document).materialByUid(under.sceneMaterialUid);
+    ASSERT_TRUE(underMaterial.isValid());
+    state->setEditedStack(underMaterial.getObjectAt("stacks", 0));
+    state->setEditionTarget(firstActionGroupOf(underMaterial));
+    state->setEditedAction(clone);
+    ASSERT_TRUE(core->isPaintable(2));
     frameOf(view3D);
     EXPECT_FALSE(core->cloneToolPreview().isVisible()) << "no source yet";
     QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, centre);
@@ -916,6 +1002,7 @@ TEST_F(PaintViewerCoreTest, TheCloneMarkerShowsTheSourceOnceOneIsSet)
     EXPECT_EQ(view3D->manipulationKind(), PaintViewer::NoManipulation) << "the press set the source";
     frameOf(view3D);
     EXPECT_TRUE(core->cloneToolPreview().isVisible());
+    EXPECT_TRUE(core->cloneToolPreview().isSourceOnMesh()) << "the edited material's mesh is under the source";
 
     // Another tool hides it.
     Object paintTool = paint->dataContext()->createObject("DataActionPaint");
@@ -923,6 +1010,45 @@ TEST_F(PaintViewerCoreTest, TheCloneMarkerShowsTheSourceOnceOneIsSet)
     state->setEditedAction(paintTool);
     frameOf(view3D);
     EXPECT_FALSE(core->cloneToolPreview().isVisible());
+}
+
+// The mesh entities of the set that carry the edited bit.
+std::vector<ecs::Entity> editedMeshEntities(ecs::World& world)
+{
+    std::vector<ecs::Entity> found;
+    world.registry.view<ecs::Mask>().each([&found](ecs::Entity entity, const ecs::Mask& mask) {
+        if ((mask.bits & ViewportMeshSet::kMeshEntityBit) && (mask.bits & PaintViewerCore::kMaskEdited))
+            found.push_back(entity);
+    });
+    return found;
+}
+
+TEST_F(PaintViewerCoreTest, OnlyTheEditedMaterialsMeshCarriesTheEditedBit)
+{
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    ASSERT_EQ(document.arraySize("materials"), 2u);
+    QSignalSpy updated(core.get(), &PaintViewerCore::materialsMaskUpdated);
+    core->onProjectOpened(nullptr, scene, document);
+    const std::vector<ecs::Entity> first = editedMeshEntities(world);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_GE(updated.count(), 1);
+
+    // Editing the other material moves the bit to its mesh.
+    K7AppState* state = K7AppState::instance();
+    const Object other = state->editedMaterial() == document.getObjectAt("materials", 0)
+        ? document.getObjectAt("materials", 1)
+        : document.getObjectAt("materials", 0);
+    updated.clear();
+    state->setEditedStack(other.getObjectAt("stacks", 0));
+    const std::vector<ecs::Entity> second = editedMeshEntities(world);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(second.front(), first.front());
+    EXPECT_EQ(updated.count(), 1);
+
+    // No edited stack: no mesh is edited.
+    state->setEditedStack(Object());
+    EXPECT_TRUE(editedMeshEntities(world).empty());
 }
 
 // The settings object of the display-settings panel as far as its notification goes.
