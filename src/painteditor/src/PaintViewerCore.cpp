@@ -1608,9 +1608,53 @@ void PaintViewerCore::onViewerSettingsChanged()
     updateViewers();
 }
 
+namespace {
+
+// The top three rows of a world matrix: all a box needs. Row i of parent x local is row i of the parent times
+// the local matrix, so the chain is composed on three rows only.
+using WorldRows = Eigen::Matrix<float, 3, 4>;
+
+// The world rows of the parents met during one refit, direct-mapped by entity index: the children of one
+// parent share its product, so each chain is walked about once per refit instead of once per child. It lives
+// on the stack for one call (the world does not change meanwhile); a clash only costs a recomputation.
+class ParentRows
+{
+public:
+    // The world rows of `transform`; its parents resolve as `Transform::world` resolves them.
+    WorldRows of(const ecs::Transform3D& transform)
+    {
+        const std::optional<ecs::EntityRef>& parent = transform.parent;
+        if (!parent || !parent->world)
+            return transform.local.topRows<3>();
+        Slot& slot = slots_[ecs::entityIndex(parent->entity) % kSlots];
+        if (slot.world != parent->world || slot.entity != parent->entity) {
+            const auto* up = parent->world->registry.try_get<ecs::Transform3D>(parent->entity);
+            // Filled after the recursion, which may take this slot for a grandparent.
+            const bool present = up != nullptr;
+            const WorldRows rows = present ? of(*up) : WorldRows();
+            slot = Slot { parent->world, parent->entity, present, rows };
+        }
+        return slot.present ? WorldRows(slot.rows * transform.local) : WorldRows(transform.local.topRows<3>());
+    }
+
+private:
+    static constexpr size_t kSlots = 256;
+    struct Slot
+    {
+        const ecs::World* world = nullptr;
+        ecs::Entity entity = ecs::nullEntity;
+        bool present = false;
+        WorldRows rows;
+    };
+    std::array<Slot, kSlots> slots_ {};
+};
+
+} // namespace
+
 Eigen::AlignedBox3f PaintViewerCore::sceneBounds(ecs::World& world)
 {
     Eigen::AlignedBox3f box(Eigen::Vector3f::Constant(-10.f), Eigen::Vector3f::Constant(10.f));
+    ParentRows parents;
     world.registry.view<ecs::Mask, ecs::Handle<K7Renderer::Renderable>>().each(
         [&](ecs::Entity entity, ecs::Mask& mask, ecs::Handle<K7Renderer::Renderable>& handle) {
             const K7Renderer::Renderable* renderable = handle.get();
@@ -1626,9 +1670,9 @@ Eigen::AlignedBox3f PaintViewerCore::sceneBounds(ecs::World& world)
             }
             // The box of the eight transformed corners, from the centre and the half extents: the corners'
             // minimum and maximum without transforming each of them.
-            const Eigen::Matrix4f matrix = transform->world();
-            const Eigen::Vector3f centre = matrix.topLeftCorner<3, 3>() * own->center() + matrix.topRightCorner<3, 1>();
-            const Eigen::Vector3f half = matrix.topLeftCorner<3, 3>().cwiseAbs() * (own->sizes() * 0.5f);
+            const WorldRows rows = parents.of(*transform);
+            const Eigen::Vector3f centre = rows.leftCols<3>() * own->center() + rows.col(3);
+            const Eigen::Vector3f half = rows.leftCols<3>().cwiseAbs() * (own->sizes() * 0.5f);
             box.extend(Eigen::AlignedBox3f(centre - half, centre + half));
         });
     return box;

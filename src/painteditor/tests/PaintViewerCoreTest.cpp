@@ -925,6 +925,53 @@ TEST(PaintViewerSceneBounds, TheStartCubeGrowsByTheEnabledRenderablesWorldBoxes)
     EXPECT_NEAR(box.max().x(), 101.f, 1e-4f);
 }
 
+// Siblings share a parent chain, parents clash on their index, one parent lost its transform and another is
+// gone: the box is still that of every entity's transformed corners through `Transform::world`.
+TEST(PaintViewerSceneBounds, SharedAndClashingParentsGiveTheCornersBoxOfEveryWorldTransform)
+{
+    ecs::World world;
+    const auto placement = [](int i) {
+        Eigen::Affine3f m = Eigen::Translation3f(float(i % 7) * 3.f, -float(i % 5), float(i % 3) * 40.f)
+            * Eigen::AngleAxisf(0.3f * float(i), Eigen::Vector3f(1, 2, 3).normalized())
+            * Eigen::Scaling(1.f + 0.01f * float(i));
+        return Eigen::Matrix4f(m.matrix());
+    };
+    std::vector<ecs::Entity> parents;
+    for (int p = 0; p < 600; ++p) {
+        parents.push_back(world.registry.create());
+        ecs::Transform3D t;
+        t.local = placement(p + 100);
+        if (p >= 3)
+            t.parent = ecs::EntityRef { &world, parents[size_t(p % 3)] };
+        world.registry.emplace<ecs::Transform3D>(parents.back(), t);
+    }
+    world.registry.remove<ecs::Transform3D>(parents[7]);
+    world.registry.destroy(parents[8]);
+
+    std::vector<std::unique_ptr<BoxRenderable>> renderables;
+    Eigen::AlignedBox3f expected(Eigen::Vector3f::Constant(-10.f), Eigen::Vector3f::Constant(10.f));
+    for (int i = 0; i < 2000; ++i) {
+        const Eigen::AlignedBox3f own(Eigen::Vector3f(float(i % 4), 0, -1), Eigen::Vector3f(float(i % 4) + 1, 2, 1));
+        renderables.push_back(std::make_unique<BoxRenderable>(own));
+        const ecs::Entity entity = world.registry.create();
+        world.registry.emplace<ecs::Mask>(entity);
+        world.registry.emplace<ecs::Handle<K7Renderer::Renderable>>(
+            entity, ecs::Handle<K7Renderer::Renderable>::borrowed(renderables.back().get()));
+        ecs::Transform3D t;
+        t.local = placement(i);
+        t.parent = ecs::EntityRef { &world, parents[size_t((i * 37) % parents.size())] };
+        const ecs::Transform3D& placed = world.registry.emplace<ecs::Transform3D>(entity, t);
+        const Eigen::Matrix4f matrix = placed.world();
+        for (int corner = 0; corner < 8; ++corner)
+            expected.extend((matrix
+                * own.corner(Eigen::AlignedBox3f::CornerType(corner)).homogeneous())
+                    .head<3>());
+    }
+    const Eigen::AlignedBox3f box = PaintViewerCore::sceneBounds(world);
+    EXPECT_TRUE(box.min().isApprox(expected.min(), 1e-4f)) << box.min().transpose() << " / " << expected.min().transpose();
+    EXPECT_TRUE(box.max().isApprox(expected.max(), 1e-4f)) << box.max().transpose() << " / " << expected.max().transpose();
+}
+
 // A panel's colour request over an opened project: the next press in the 3D view is the picker's (no camera
 // move, no stroke), and the frame after it answers with the texture set under the cursor and its coordinates.
 TEST_F(PaintViewerCoreTest, AColourRequestTakesTheNextPressAndItsFrameAnswersWithTheTextureSetThere)
