@@ -1,8 +1,9 @@
 // The 3D paint viewer orbiting its camera at 1280 x 720: one step turns the camera frame by 1 degree about the
 // pivot, repaints the widget (the whole frame through the viewer's chain, in the OpenGL manager's context, into
 // the widget's framebuffer texture) and waits for GL with glFinish. Against it, the floor: the same entities and
-// chain rendered by the renderer's camera pass into a texture of the same size, with glFinish. The aim: a step
-// within 1.15 times the floor. Needs a display (xvfb-run).
+// chain rendered by the renderer's camera pass into a texture of the same size, with glFinish, and Qt's cost of
+// composing a GL widget of that size into its window. The aim: a step within 1.15 times the floor. Needs a
+// display (xvfb-run).
 
 #include "ViewerOrbitScene.h"
 #include "oglutils/src/OffscreenContext.h"
@@ -16,6 +17,9 @@
 
 #include <QApplication>
 #include <QGLViewer/manipulatedCameraFrame.h>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
 #include <QTest>
 #include <QThread>
 #include <benchmark/benchmark.h>
@@ -99,10 +103,47 @@ void BM_BareCameraPass(benchmark::State& state)
     }
 }
 
+// Qt's own cost of showing a GL widget of that size: a top-level QOpenGLWidget that only clears, asked to paint
+// and composed into its window until the swap returns. The orbit step pays this on top of the camera pass, the
+// bare pass does not; the two floors together are what a step cannot go below.
+class ClearWidget : public QOpenGLWidget
+{
+protected:
+    void paintGL() override
+    {
+        QOpenGLFunctions* gl = context()->functions();
+        gl->glClearColor(0.2f, 0.2f, 0.2f, 1.f);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+    }
+};
+
+void BM_WidgetComposeFloor(benchmark::State& state)
+{
+    ClearWidget widget;
+    widget.resize(kWidth, kHeight);
+    widget.show();
+    if (!QTest::qWaitForWindowExposed(&widget)) {
+        state.SkipWithError("the widget was not exposed");
+        return;
+    }
+    int swapped = 0;
+    QObject::connect(&widget, &QOpenGLWidget::frameSwapped, [&swapped] { ++swapped; });
+    for (auto _ : state) {
+        const int before = swapped;
+        widget.update();
+        while (swapped == before)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        widget.makeCurrent();
+        widget.context()->functions()->glFinish();
+        widget.doneCurrent();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_ViewerOrbitStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareCameraPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WidgetComposeFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
