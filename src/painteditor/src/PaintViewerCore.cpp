@@ -62,6 +62,7 @@
 #include "painteditor/src/ShaderParameterInvalidation.h"
 #include "painteditor/src/SkyBoxManipulator.h"
 #include "painteditor/src/SnapCamera.h"
+#include "painteditor/src/StencilPreview.h"
 #include "painteditor/src/StandardDropFilters.h"
 #include "painteditor/src/ToolModifier.h"
 #include "painteditor/src/ToolPropertiesPopup.h"
@@ -222,7 +223,11 @@ public:
         , interactive(std::make_unique<InteractiveViewportSystem>(world))
         , services(PaintViewerCoreServices::installed())
         , selectionState(selectionEditor)
-        , manipulation(interactive.get(), &toolType)
+        , manipulation(interactive.get(), &toolType,
+              [this](PaintViewer* viewer) {
+                  const StencilPreview* stencil = stencilOf(viewer);
+                  return stencil ? stencil->mode() : int(StencilPreview::NoMode);
+              })
         , strokeBindings(std::make_shared<RegistryStrokeBindings>())
         , strokeModifier(std::make_unique<StrokeModifier>(strokeBindings, &world, 12))
         , svt(ViewerSvtVisibility::Hooks { [this] { return scene ? scene->svtPool() : nullptr; },
@@ -661,6 +666,9 @@ public:
                        || (!clone->hasSource() && startsStroke(event) != StrokeModifier::Idle))) {
             clone->setSource(event->localPos());
             viewer->requestInterfaceUpdate();
+        } else if (StencilPreview* stencil = usesStencil() ? stencilOf(viewer) : nullptr;
+                   stencil && stencil->onMousePress(*event, heldKey, editedTool)) {
+            manipulation.setState(viewer, PaintViewer::StencilManipulation);
         } else if (matches("CONTEXT_MENU", event) && isIdle()) {
             // Without an edited action there is nothing to show: the press goes straight to the gizmos.
             if (!showToolPopup(event->globalPos())) {
@@ -771,6 +779,11 @@ public:
             toolModifier.mouseMove(event);
             viewer->requestInterfaceUpdate();
             break;
+        case PaintViewer::StencilManipulation:
+            if (StencilPreview* stencil = stencilOf(viewer))
+                stencil->onMouseMove(event->localPos());
+            core->updateGizmosViewers();
+            break;
         case PaintViewer::EnvironmentRotation:
             if (skyBoxManipulator)
                 skyBoxManipulator->onMouseMove(event->localPos());
@@ -819,6 +832,11 @@ public:
             toolModifier.mouseRelease();
             strokeEndTimer.restart();
             break;
+        case PaintViewer::StencilManipulation:
+            if (StencilPreview* stencil = stencilOf(viewer))
+                stencil->onMouseRelease(*event);
+            strokeEndTimer.restart();
+            break;
         case PaintViewer::GizmoManipulation:
             interactive->mouseReleaseEvent(viewer->viewerKind(), event);
             break;
@@ -849,6 +867,8 @@ public:
         for (PaintViewer* viewer : liveViewers())
             if (auto* snap = dynamic_cast<SnapCamera*>(viewer->camera()))
                 snap->onModifiersChanged(modifiers, heldKey, viewer);
+        for (auto& [viewer, stencil] : stencils)
+            stencil->onModifiersChanged(modifiers, heldKey);
     }
 
     // The tool pop-up.
@@ -931,6 +951,9 @@ public:
             decalViewer = viewer;
             delegate = decal;
         }
+        if (StencilPreview* stencil = usesStencil() ? stencilOf(viewer) : nullptr)
+            stencil->writeProjection(editedTool,
+                viewer->isTextureView() ? viewer->frameRenderer().sceneEntity().ref() : ecs::EntityRef());
         std::shared_ptr<StrokeCamera> camera;
         if (viewer->isTextureView())
             camera = std::make_shared<Stroke2DCamera>(*viewer->camera());
@@ -1077,7 +1100,42 @@ public:
     void onToolChanged()
     {
         toolModifier.setTool(editedTool);
+        for (auto& [viewer, stencil] : stencils)
+            stencil->onToolChanged(editedTool);
         core->updateGizmosViewers();
+    }
+
+    // The stencil: the projection tool's, or a brush tool's stencil source.
+
+    bool usesStencil() const
+    {
+        const ToolPresenter::ToolType type = ToolPresenter::ToolType(toolType);
+        return ToolPresenter::isBrushTool(type)
+            && (type == ToolPresenter::Projection || ToolPresenter(editedTool).hasSourceStencil());
+    }
+
+    StencilPreview* stencilOf(PaintViewer* viewer) const
+    {
+        const auto found = stencils.find(viewer);
+        return found == stencils.end() ? nullptr : found->second.get();
+    }
+
+    // Shown unless the tool turned it off for the stroke or the settings hide it while painting.
+    void frameStencil(PaintViewer* viewer, int kind)
+    {
+        StencilPreview* stencil = stencilOf(viewer);
+        if (!stencil)
+            return;
+        bool visible = usesStencil();
+        try {
+            visible = visible && !ToolPresenter(editedTool).sourceStencilDisabled();
+        } catch (const DataException& error) {
+            logDebugError(viewerChannel()) << __FILE__ << __LINE__ << error.what();
+            visible = false;
+        }
+        const ViewerSettings* settings = viewerSettingsOf(viewerSettings.get());
+        const bool hideWhenPainting = settings ? settings->hideStencilWhenPainting() : true;
+        stencil->setVisible(visible && !(hideWhenPainting && kind == PaintViewer::Painting));
     }
 
     void onEditedActionChanged(const Object& action)
@@ -1299,6 +1357,8 @@ public:
     std::unique_ptr<CloneToolPreview> clonePreview;
     std::unique_ptr<SkyBoxManipulator> skyBoxManipulator;
     std::map<PaintViewer*, std::unique_ptr<IViewerClickState>> clickStates;
+    // One stencil per viewer, drawn by that viewer's interface pass.
+    std::map<PaintViewer*, std::unique_ptr<StencilPreview>> stencils;
     std::weak_ptr<GeometryDecalEditionDelegate> decalDelegate;
     QPointer<PaintViewer> decalViewer;
     bool paintable[2] = { false, false };
@@ -1347,6 +1407,11 @@ QDockWidget* PaintViewerCore::toolPropertiesDock() const
     return impl_->toolPopupDock;
 }
 
+StencilPreview* PaintViewerCore::stencilPreview(PaintViewer* viewer) const
+{
+    return impl_->stencilOf(viewer);
+}
+
 PaintViewer* PaintViewerCore::createViewer(bool textureView)
 {
     auto* viewer = new PaintViewer(this, textureView, nullptr);
@@ -1377,7 +1442,17 @@ PaintViewer* PaintViewerCore::createViewer(bool textureView)
     viewer->resetCamera();
 
     impl_->viewers.append(QPointer<PaintViewer>(viewer));
+    OpenGlManager::runInContext([&] {
+        auto stencil = std::make_unique<StencilPreview>(viewer, impl_->world, textureView);
+        stencil->onToolChanged(impl_->editedTool);
+        impl_->stencils[viewer] = std::move(stencil);
+    });
     connect(viewer, &PaintViewer::destroyed, this, [this](PaintViewer* gone) {
+        if (auto found = impl_->stencils.find(gone); found != impl_->stencils.end()) {
+            std::unique_ptr<StencilPreview> stencil = std::move(found->second);
+            impl_->stencils.erase(found);
+            OpenGlManager::runInContext([&stencil] { stencil.reset(); });
+        }
         impl_->viewers.removeAll(QPointer<PaintViewer>(gone));
         for (int i = impl_->viewers.size() - 1; i >= 0; --i)
             if (impl_->viewers.at(i).data() == gone || !impl_->viewers.at(i))
@@ -1726,6 +1801,7 @@ void PaintViewerCore::prepareViewerFrame(PaintViewer* viewer)
 
     d.framePickers(viewer, cursor, inside);
     d.frameCloneMarker(viewer, cursor, show);
+    d.frameStencil(viewer, kind);
 
     const int layerBits = show ? (viewer->isTextureView() ? 8 : 4) : 0;
     if (d.lazyModifier) {

@@ -43,6 +43,7 @@ namespace Qvx {
 class AbstractArchive;
 class AbstractResource;
 class CameraOptions;
+class StencilPreview;
 class CloneToolPreview;
 class SkyBoxManipulator;
 class EngineIntegration;
@@ -82,6 +83,8 @@ public:
     // The frameless floating dock of the tool pop-up: hidden until the context-menu binding opens it over a
     // viewer; the next press, the cancel key or the pop-up itself closes it.
     QDockWidget* toolPropertiesDock() const;
+    // The stencil the viewer shows and places, null for a viewer the core did not make.
+    StencilPreview* stencilPreview(PaintViewer* viewer) const;
     // false: the 3D viewer; true: the texture viewer. The caller places it in its widget tree.
     PaintViewer* createViewer(bool textureView);
     QList<PaintViewer*> viewers() const;

@@ -40,6 +40,7 @@
 #include "painteditor/src/PaintDocument.h"
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/SkyBoxManipulator.h"
+#include "painteditor/src/StencilPreview.h"
 #include "painteditor/src/ToolPropertiesPopup.h"
 #include "painteditor/src/ViewerFrameRenderer.h"
 #include "painteditor/src/ViewerPickers.h"
@@ -684,6 +685,67 @@ TEST_F(PaintViewerCoreTest, ARightClickOpensTheToolPopUpUnderThePointerAndEscape
     window.reset();
     core.reset();
     EXPECT_TRUE(guarded.isNull());
+}
+
+// With the stencil key held, a left drag over the 3D view turns the projection tool's stencil instead of
+// painting, under the stencil rotation cursor; the stroke that follows writes the stencil's placement into the
+// tool before it starts.
+TEST_F(PaintViewerCoreTest, HoldingTheStencilKeyADragTurnsTheStencilAndTheNextStrokeCarriesIt)
+{
+    core.reset();
+    auto registry = std::make_unique<ShortcutSettings_>();
+    core = std::make_unique<PaintViewerCore>(world);
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    core->onProjectOpened(nullptr, scene, document);
+    frameOf(view3D);
+    StencilPreview* stencil = core->stencilPreview(view3D);
+    ASSERT_NE(stencil, nullptr);
+    ASSERT_NE(core->stencilPreview(view2D), nullptr);
+    EXPECT_NE(core->stencilPreview(view2D), stencil);
+
+    K7AppState* state = K7AppState::instance();
+    Object projection = paint->dataContext()->createObject("DataActionPaintProj");
+    initializePaintAction(projection);
+    state->setEditionTarget(firstActionGroup(document));
+    state->setEditedAction(projection);
+    ASSERT_EQ(core->editedToolType(), int(ToolPresenter::Projection));
+    ASSERT_TRUE(core->isPaintable(2));
+
+    QUndoStack* undo = state->undoStack();
+    const int before = undo->count();
+    const std::array<float, 9> placed = stencil->stencilMatrix();
+    const QPoint centre = view3D->rect().center();
+    QTest::keyPress(view3D, Qt::Key_S);
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, centre + QPoint(60, 0));
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::StencilManipulation);
+    EXPECT_EQ(stencil->mode(), int(StencilPreview::Rotate));
+    for (int i = 1; i <= 10; ++i) {
+        const QPoint at = centre + QPoint(60, 6 * i);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), view3D->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(view3D, &move);
+    }
+    const QCursor* overridden = QGuiApplication::overrideCursor();
+    ASSERT_NE(overridden, nullptr);
+    EXPECT_EQ(overridden->pixmap().toImage(),
+        ManipulationState::namedCursor(QStringLiteral("rotate2d")).pixmap().toImage());
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, centre + QPoint(60, 60));
+    QTest::keyRelease(view3D, Qt::Key_S);
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::NoManipulation);
+    EXPECT_EQ(undo->count(), before) << "turning the stencil paints nothing";
+    const std::array<float, 9> turned = stencil->stencilMatrix();
+    EXPECT_NE(turned, placed);
+
+    // The stroke writes the turned placement into the tool first.
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(view3D->manipulationKind(), PaintViewer::Painting);
+    const PaintData::Matrix3 written = projection.getPrimitive("projMatrix").matrix3Value();
+    for (size_t i = 0; i < turned.size(); ++i)
+        EXPECT_FLOAT_EQ(written.data()[i], turned[i]) << i;
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, centre + QPoint(10, 0));
+    EXPECT_EQ(undo->count(), before + 1);
+    core->onProjectAboutToClose();
 }
 
 // Why painting is refused, in the order of the rules, and what a press over the refused view shows.
