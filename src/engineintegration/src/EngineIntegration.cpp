@@ -802,6 +802,11 @@ void EngineIntegration::releaseEngineIfUnderBudget()
         impl_->engine->releaseOutputs();
 }
 
+void EngineIntegration::onSvtWriteFootprintDropped()
+{
+    releaseEngineIfUnderBudget();
+}
+
 void EngineIntegration::renderSynchronously()
 {
     IEngineFrontEnd* engine = impl_->engine.get();

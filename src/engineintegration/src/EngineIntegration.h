@@ -101,6 +101,9 @@ public:
     void setBudgetProbe(BudgetProbe probe);
     void setResultsEstimateCap(quint64 bytes);
     void releaseEngineIfUnderBudget();
+    // The sparse-texture pool wrote pending tiles to disk and gave their memory back: an engine held for the
+    // budget goes on when the budget now allows it.
+    void onSvtWriteFootprintDropped();
     void renderSynchronously();
     uint64_t ramLimit() const;
     uint64_t outsideConsumption() const;

@@ -80,6 +80,24 @@ TEST_F(IntegrationTest, FinishedOutputsPastTheRamLimitHoldTheEngineUntilConsumed
     EXPECT_FALSE(integration->isOverBudget());
 }
 
+// An engine held while the texture pool is past its limit goes on once the pool's disk writes give memory
+// back, and not before.
+TEST_F(IntegrationTest, TheSparsePoolDrainingToDiskReleasesAHeldEngine)
+{
+    build(0, EngineIntegration::TiledOutputs | EngineIntegration::TrackFinishedOutputs);
+    uint64_t poolBytes = 64 * GiB;
+    integration->setBudgetProbe([&poolBytes] { return std::make_pair(uint64_t(0), poolBytes); });
+    integration->processChanges();
+    ASSERT_TRUE(engine->waitUntilHeld(10000));
+    integration->onSvtWriteFootprintDropped();
+    EXPECT_TRUE(engine->isHoldingOutputs()) << "still past the limit";
+    poolBytes = 0;
+    integration->onSvtWriteFootprintDropped();
+    EXPECT_FALSE(engine->isHoldingOutputs());
+    ASSERT_TRUE(frameEnds());
+    integration.reset();
+}
+
 TEST_F(IntegrationTest, AMissingProbeReadsZeroAndWarnsOnce)
 {
     build(1, EngineIntegration::TiledOutputs | EngineIntegration::TrackFinishedOutputs);

@@ -232,8 +232,10 @@ public:
         , strokeModifier(std::make_unique<StrokeModifier>(strokeBindings, &world, 12))
         , svt(ViewerSvtVisibility::Hooks { [this] { return scene ? scene->svtPool() : nullptr; },
               [this] { return liveViewers(); }, [this] { core->updateViewers(); },
-              // The engine integration has no reaction to the disk cache draining yet.
-              {} })
+              [this] {
+                  if (integration)
+                      integration->onSvtWriteFootprintDropped();
+              } })
     {
         registerViewerBindings();
         if (services.createPickers)
@@ -883,14 +885,23 @@ public:
         toolPopupDock->setAllowedAreas(Qt::NoDockWidgetArea);
         toolPopupDock->setFloating(true);
         toolPopupDock->setAttribute(Qt::WA_QuitOnClose, false);
+        toolPopupDock->setTitleBarWidget(new QWidget(toolPopupDock));
+        connect(toolPopupDock, &QDockWidget::visibilityChanged, core, &PaintViewerCore::updateCursors);
+    }
+
+    // The pop-up and its previews are made when it first opens: its material preview starts rendering as soon as
+    // it exists, which a start-up has no use for.
+    ToolPropertiesPopup* ensureToolPopup()
+    {
+        if (toolPopup || !toolPopupDock)
+            return toolPopup;
         toolPopup = new ToolPropertiesPopup(viewerSettingsOf(viewerSettings.get()), toolPopupDock);
         toolPopupDock->setWidget(toolPopup);
         connect(toolPopup, &ToolPropertiesPopup::closeRequest, this, [this] {
             if (isToolPopupShown())
                 toolPopupDock->hide();
         });
-        toolPopupDock->setTitleBarWidget(new QWidget(toolPopupDock));
-        connect(toolPopupDock, &QDockWidget::visibilityChanged, core, &PaintViewerCore::updateCursors);
+        return toolPopup;
     }
 
     bool isToolPopupShown() const { return toolPopupDock && toolPopupDock->isVisible(); }
@@ -898,7 +909,7 @@ public:
     // Opens the pop-up with its anchor under the global point; false when no action is edited.
     bool showToolPopup(const QPoint& globalPos)
     {
-        if (!toolPopupDock || !toolPopup || !K7AppState::instance()->editedAction().isValid())
+        if (!toolPopupDock || !K7AppState::instance()->editedAction().isValid() || !ensureToolPopup())
             return false;
         toolPopupDock->adjustSize();
         if (QLayout* layout = toolPopupDock->layout())

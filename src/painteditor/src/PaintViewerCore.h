@@ -81,7 +81,7 @@ public:
 
     ecs::World& world() const;
     // The frameless floating dock of the tool pop-up: hidden until the context-menu binding opens it over a
-    // viewer; the next press, the cancel key or the pop-up itself closes it.
+    // viewer (the pop-up is made then); the next press, the cancel key or the pop-up itself closes it.
     QDockWidget* toolPropertiesDock() const;
     // The stencil the viewer shows and places, null for a viewer the core did not make.
     StencilPreview* stencilPreview(PaintViewer* viewer) const;

@@ -631,8 +631,7 @@ TEST_F(PaintViewerCoreTest, ARightClickOpensTheToolPopUpUnderThePointerAndEscape
     EXPECT_FALSE(dock->isVisible());
     EXPECT_TRUE(dock->isFloating());
     EXPECT_EQ(dock->allowedAreas(), Qt::NoDockWidgetArea);
-    auto* popup = qobject_cast<ToolPropertiesPopup*>(dock->widget());
-    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(qobject_cast<ToolPropertiesPopup*>(dock->widget()), nullptr) << "made when it first opens";
 
     // Without an edited action there is nothing to show.
     K7AppState* state = K7AppState::instance();
@@ -648,6 +647,8 @@ TEST_F(PaintViewerCoreTest, ARightClickOpensTheToolPopUpUnderThePointerAndEscape
     ASSERT_TRUE(core->isPaintable(2));
     QTest::mouseClick(view3D, Qt::RightButton, Qt::NoModifier, centre);
     ASSERT_TRUE(dock->isVisible());
+    auto* popup = qobject_cast<ToolPropertiesPopup*>(dock->widget());
+    ASSERT_NE(popup, nullptr);
     const QPoint anchor = popup->mapToGlobal(popup->anchorPoint());
     const QPoint pointer = view3D->mapToGlobal(centre);
     EXPECT_LE((anchor - pointer).manhattanLength(), 2) << anchor.x() << "," << anchor.y();
