@@ -372,6 +372,8 @@ public:
         animationOverlay.reset();
         for (auto& [label, overlay] : quickMaskOverlays)
             overlay.reset();
+        for (auto& [viewer, overlay] : stencilResetOverlays)
+            overlay.texture.reset();
     }
 
     void setUpActions()
@@ -1370,6 +1372,12 @@ public:
     std::map<PaintViewer*, std::unique_ptr<IViewerClickState>> clickStates;
     // One stencil per viewer, drawn by that viewer's interface pass.
     std::map<PaintViewer*, std::unique_ptr<StencilPreview>> stencils;
+    struct LabelOverlay
+    {
+        OGLHelpers::OverlayTexture texture;
+        qint64 shown = 0;
+    };
+    std::map<PaintViewer*, LabelOverlay> stencilResetOverlays;
     std::weak_ptr<GeometryDecalEditionDelegate> decalDelegate;
     QPointer<PaintViewer> decalViewer;
     bool paintable[2] = { false, false };
@@ -1462,7 +1470,13 @@ PaintViewer* PaintViewerCore::createViewer(bool textureView)
         if (auto found = impl_->stencils.find(gone); found != impl_->stencils.end()) {
             std::unique_ptr<StencilPreview> stencil = std::move(found->second);
             impl_->stencils.erase(found);
-            OpenGlManager::runInContext([&stencil] { stencil.reset(); });
+            OpenGlManager::runInContext([&stencil, this, gone] {
+                stencil.reset();
+                if (auto label = impl_->stencilResetOverlays.find(gone); label != impl_->stencilResetOverlays.end()) {
+                    label->second.texture.reset();
+                    impl_->stencilResetOverlays.erase(label);
+                }
+            });
         }
         impl_->viewers.removeAll(QPointer<PaintViewer>(gone));
         for (int i = impl_->viewers.size() - 1; i >= 0; --i)
@@ -1875,6 +1889,33 @@ void PaintViewerCore::drawOverlays(PaintViewer* viewer, OglUtils::OglContextData
                         painter.drawText(QPoint(0, line), profileLine);
                     if (!animationLine.isEmpty())
                         painter.drawText(QPoint(0, profileLine.isEmpty() ? line : 2 * line + 5), animationLine);
+                },
+                area, context, repaint);
+        }
+    }
+
+    // While a stencil binding's keys are held, the stencil's "Reset" label in the top-right corner.
+    if (StencilPreview* stencil = d.stencilOf(viewer); stencil && stencil->parameters().isActive) {
+        stencil->drawResetButton(context);
+        const QImage label = stencil->resetLabel();
+        const QRect box = stencil->resetRectangle();
+        if (!label.isNull() && !box.isEmpty()) {
+            OGLHelpers::OverlayArea area;
+            area.width = box.width();
+            area.height = box.height();
+            area.pixelRatio = ratio;
+            area.x = box.x();
+            // The overlay's place counts from the bottom, as GL's viewport does.
+            area.y = viewer->height() - box.y() - box.height();
+            Impl_::LabelOverlay& overlay = d.stencilResetOverlays[viewer];
+            const bool repaint = overlay.shown != label.cacheKey();
+            overlay.shown = label.cacheKey();
+            OGLHelpers::drawOverlay(
+                overlay.texture,
+                [label](QImage& image) {
+                    image.fill(Qt::transparent);
+                    QPainter painter(&image);
+                    painter.drawImage(image.rect(), label);
                 },
                 area, context, repaint);
         }

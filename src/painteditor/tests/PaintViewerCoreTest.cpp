@@ -717,7 +717,25 @@ TEST_F(PaintViewerCoreTest, HoldingTheStencilKeyADragTurnsTheStencilAndTheNextSt
     const int before = undo->count();
     const std::array<float, 9> placed = stencil->stencilMatrix();
     const QPoint centre = view3D->rect().center();
+    const QImage plain = frameOf(view3D);
     QTest::keyPress(view3D, Qt::Key_S);
+
+    // Holding the key shows the "Reset" label in the top-right corner: most of its box changes.
+    const QImage held = frameOf(view3D);
+    const QRect reset = stencil->resetRectangle();
+    ASSERT_FALSE(reset.isEmpty());
+    EXPECT_GT(reset.center().x(), view3D->width() / 2);
+    EXPECT_LT(reset.center().y(), view3D->height() / 4);
+    const auto changedIn = [&](const QRect& box) {
+        int changed = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                changed += plain.pixel(x, y) != held.pixel(x, y) ? 1 : 0;
+        return changed;
+    };
+    EXPECT_GT(changedIn(reset), reset.width() * reset.height() / 2);
+    // The same box at the bottom stays as it was.
+    EXPECT_EQ(changedIn(reset.translated(0, view3D->height() - reset.height() - 2 * reset.y())), 0);
     QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, centre + QPoint(60, 0));
     EXPECT_EQ(view3D->manipulationKind(), PaintViewer::StencilManipulation);
     EXPECT_EQ(stencil->mode(), int(StencilPreview::Rotate));
