@@ -21,6 +21,8 @@ using namespace Qvx::apptest;
 constexpr double kPi = 3.14159265358979323846;
 // Long enough for the engine on llvmpipe to compute a stroke (or its undo) and the view to show it.
 constexpr unsigned long kComputeSeconds = 10;
+// How long a stroke, or its undo, may take to show.
+constexpr int kStrokeTimeoutMs = 150000;
 
 // A UV sphere of radius 1 about the origin, `rings` by `segments` quads (triangles at the poles), with texture
 // coordinates and normals, in the one material "Sphere".
@@ -196,10 +198,11 @@ private:
 
 } // namespace
 
-// Disabled: the drag becomes a stroke (Edit shows "Undo Add stroke") and the engine computes it, but the view
-// shows no change: the texture set's base colour stays empty (the "Base Color" view mode shows the transparency
-// checker under the stroke). The rest of the round passes: the mesh is seen after F2, undo and quit (answering
-// "Discard") end with exit code 0 and no error line in the log.
+// On llvmpipe the engine takes tens of seconds for a stroke on a 2K texture set: the grabs wait for the change
+// they look for, then for the window to settle.
+// Disabled: the stroke reaches the document (an export of the base colour shows it) but not the view, for this
+// mesh whose OBJ names a material ("Sphere"); a mesh without a material library shows its strokes. The view of
+// a named material does not draw the texture set's stack yet.
 TEST(TavrelLimnex, DISABLED_AMeshProjectIsSeenPaintedWithTheMouseAndUndone)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -278,15 +281,27 @@ TEST(TavrelLimnex, DISABLED_AMeshProjectIsSeenPaintedWithTheMouseAndUndone)
     const QRect band(centre.x() - span - reach, centre.y() - reach, 2 * (span + reach), 2 * reach);
     // The engine computes the stroke on its own thread; grabs taken meanwhile can keep its results from ever
     // showing (the window is left alone while it computes).
-    QThread::sleep(kComputeSeconds);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QThread::sleep(5);
+            return grab(window, shot("painted.png"))
+                && differingPixels(shot("before.png"), shot("painted.png"), band) > 0;
+        },
+        kStrokeTimeoutMs))
+        << "the stroke's band changed";
     ASSERT_TRUE(settledGrab(window, shot("painted.png")));
-    EXPECT_GT(differingPixels(shot("before.png"), shot("painted.png"), band), 0) << "the stroke's band changed";
     const QRect above(views.left(), views.top(), views.width(), band.top() - views.top() - reach);
     EXPECT_EQ(differingPixels(shot("before.png"), shot("painted.png"), above), 0) << "nothing beyond the brush";
 
     // Edit > Undo: the view as before the stroke.
     DrivenApplication::press(window, QStringLiteral("ctrl+z"));
-    QThread::sleep(kComputeSeconds);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QThread::sleep(5);
+            return grab(window, shot("undone.png")) && rmse(shot("before.png"), shot("undone.png")) < 0.005;
+        },
+        kStrokeTimeoutMs))
+        << "the view as before the stroke";
     ASSERT_TRUE(settledGrab(window, shot("undone.png")));
     EXPECT_LT(rmse(shot("before.png"), shot("undone.png")), 0.005);
 
