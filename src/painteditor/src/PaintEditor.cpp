@@ -28,6 +28,8 @@
 #include "painteditor/src/GraphicsScene.h"
 #include "painteditor/src/LayersStackStateDocument.h"
 #include "painteditor/src/SceneMaterialImport.h"
+#include "painteditor/src/SceneSynchronizer.h"
+#include "painteditor/src/ViewerSettingsData.h"
 #include "painteditor/src/PaintDocument.h"
 #include "painteditor/src/PaintEditorEntities.h"
 #include "painteditor/src/PaintEditorSettings.h"
@@ -115,12 +117,13 @@ public:
     // The "Display Settings" dock the core reads; the main window owns it.
     QPointer<ViewerSettings> viewerSettings;
     std::unique_ptr<QObject> textureSetController;
-    bool needsSetUp = true;
+    std::unique_ptr<SceneSynchronizer> sceneSync;
 
     ~Impl_() override
     {
         textureSetController.reset();
         delete textureSetList.data();
+        sceneSync.reset();
         layoutManager.reset();
         if (LockedRef<AbstractResource> held = scene.lock())
             held->unpin();
@@ -165,47 +168,44 @@ public:
     }
 
     // Brings the viewers in step with the paint document and the held scene: they show the scene once both
-    // exist and it is loaded, with one texture set per scene material; they let it go when either goes.
+    // exist and it is loaded, with its materials matched to texture sets, their usage marked and their shaders
+    // applied; they let it go when either goes.
     void updateScene()
     {
-        PaintViewerCore* core = viewerCore.get();
-        if (!core)
+        if (!sceneSync)
             return;
-        ResourceScene* meshScene = heldScene();
-        const bool ready = paintDocument && meshScene && meshScene->isLoaded();
-        if (!ready) {
-            if (core->isInEdition() && (!paintDocument || !meshScene)) {
-                core->onProjectAboutToClose();
-                needsSetUp = true;
-            }
-            if (!paintDocument)
-                application->project.reset();
-            return;
-        }
-        if (!needsSetUp)
-            return;
-        Object root = paintDocument->dataContext()->root();
-        if (root.isNull())
-            return;
-        K7PaintProject* project = K7CoreApplication_::instance()->project();
-        if (root.arraySize("materials") == 0) {
-            const QMap<uint64_t, QString> names = meshScene->materialNames();
-            for (auto it = names.begin(); it != names.end(); ++it) {
-                const Object textureSet = paintDocument->createMaterialFromDefault(it.key(), it.value().toUtf8());
-                root.appendObject("materials", textureSet);
-                // A glTF material's own maps and factors become the new texture set's first layers.
-                importSceneMaterialLayers(textureSet, meshScene, project);
-            }
-        }
-        core->onProjectOpened(project ? project->archive() : nullptr, meshScene, root);
-        try {
-            rebuildDocumentEntities(*application, root, meshScene);
-        } catch (const DataException& error) {
-            logDebugError(editorChannel()) << kSourcePath << 1085 << error.what();
-        }
-        needsSetUp = false;
-        if (layoutManager)
+        sceneSync->setScene(heldScene());
+        sceneSync->updateScene();
+        if (layoutManager && !sceneSync->needsSetUp())
             layoutManager->setActionsEnabled(true);
+    }
+
+    void makeSceneSynchronizer()
+    {
+        SceneSynchronizer::Context context;
+        context.documentRoot = [this] { return paintDocument ? paintDocument->dataContext()->root() : Object(); };
+        context.createTextureSet = [this](uint64_t uid, const QByteArray& name) {
+            return paintDocument ? paintDocument->createMaterialFromDefault(uid, name) : Object();
+        };
+        K7PaintProject* project = K7CoreApplication_::instance()->project();
+        context.resources = project ? project->resourceContext() : nullptr;
+        context.archive = [] {
+            K7PaintProject* current = K7CoreApplication_::instance()->project();
+            return current ? current->archive() : nullptr;
+        };
+        context.viewerCore = viewerCore.get();
+        context.application = application.get();
+        context.resetViewersLayout = [this] {
+            if (layoutManager)
+                layoutManager->setActionsEnabled(true);
+        };
+        // A glTF material's own maps and factors become a new texture set's first layers.
+        context.importMaterialLayers = sceneMaterialLayersHook(
+            [this] { return heldScene(); }, [] { return K7CoreApplication_::instance()->project(); });
+        context.materialSettings = [this] {
+            return viewerSettings ? viewerSettings->settingsData(ViewerMode::Material) : Object();
+        };
+        sceneSync = std::make_unique<SceneSynchronizer>(std::move(context));
     }
 
     void applyShader(const Object& material, ResourceShader& shader)
@@ -400,6 +400,7 @@ void PaintEditor::onApplicationStarted()
         [&d](float progress) { d.onComputationProgress(progress); });
 
     d.layoutManager = std::make_unique<ViewersLayoutManager>(d.splitter, d.viewerCore.get());
+    d.makeSceneSynchronizer();
 
     auto* options = new QFrame;
     auto* optionsLayout = new QHBoxLayout(options);
@@ -474,6 +475,8 @@ void PaintEditor::onProjectOpened(const ProjectOpenedFlags&)
     if (!project || !d.viewerCore)
         return;
     d.viewerState->load(project);
+    // New texture sets find their mesh maps among this project's resources.
+    d.makeSceneSynchronizer();
     if (d.viewerSettings)
         d.viewerSettings->onProjectOpened(project, &d.viewerState->state());
     d.setPaintDocument(std::make_unique<PaintDocument>(project));
@@ -499,7 +502,6 @@ void PaintEditor::onProjectAboutToClose()
         d.documentEditor->setStateDocument(nullptr);
     if (d.viewerCore)
         d.viewerCore->onProjectAboutToClose();
-    d.needsSetUp = true;
     if (d.textureSetList)
         d.textureSetList->setEnabled(false);
     d.updateScene();

@@ -10,6 +10,11 @@
 #include "WaitFor.h"
 #include "archive/src/AbstractArchive.h"
 #include "archive/src/ArchiveDevice.h"
+#include "archive/src/FileSystemArchive.h"
+#include "datautils/src/MaterialPresenter.h"
+#include "k7applicationstate/src/K7CoreApplication.h"
+#include "k7paint/src/MeshImport.h"
+#include "k7paint/tests/CubeObjFixture.h"
 #include "data/src/Primitive.h"
 #include "datautils/src/PaintToolDefaults.h"
 #include "datautils/src/SourceBuilders.h"
@@ -32,12 +37,14 @@
 #include "painteditor/src/PaintEditorConstants.h"
 #include "painteditor/src/PaintEditorEntities.h"
 #include "painteditor/src/PaintEditorSettings.h"
+#include "painteditor/src/PaintDocument.h"
 #include "painteditor/src/PaintEditorToolBar.h"
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/PaintViewerCore.h"
 #include "painteditor/src/StrokePreview.h"
 #include "painteditor/src/ViewersLayoutManager.h"
 #include "renderer/src/World.h"
+#include "shaders/src/ShaderResources.h"
 #include "views/src/ViewRegistrations.h"
 
 #include <QAction>
@@ -298,12 +305,10 @@ TEST_F(PaintEditorTest, TheCentralWidgetHoldsTheToolBarTheViewersAndABusyOrRound
     EXPECT_EQ(editor.progressBar()->maximum(), 0) << "busy";
 }
 
-// With the application's engine thread, as at start-up: the previews render on engines of their own.
-class PaintEditorPreviewsTest : public PaintEditorTest
+// With the application's engine thread, as at start-up.
+class PaintEditorEngineTest : public PaintEditorTest
 {
 protected:
-    // Start-up fills the view registry once per process: the paint tool's panel with its preview zone.
-    static void SetUpTestSuite() { registerDataViews(); }
     void SetUp() override
     {
         PaintEditorTest::SetUp();
@@ -317,6 +322,14 @@ protected:
     }
 
     TestEngineThread engineThread;
+};
+
+// The previews render on engines of their own.
+class PaintEditorPreviewsTest : public PaintEditorEngineTest
+{
+protected:
+    // Start-up fills the view registry once per process: the paint tool's panel with its preview zone.
+    static void SetUpTestSuite() { registerDataViews(); }
 };
 
 TEST_F(PaintEditorPreviewsTest, ThePropertiesHeaderShowsTheEditedPaintToolsStrokeAndMaterialOnTheirOwnEngines)
@@ -478,6 +491,72 @@ TEST_F(PaintEditorTest, TheViewersStateIsWrittenBySavesWithoutCountingAsAChange)
     EXPECT_TRUE(restored.allKeys().isEmpty());
     withEntry.removeDocument(&viewers);
     withoutEntry.removeDocument(&viewers);
+}
+
+TEST_F(PaintEditorEngineTest, AReloadedSceneMatchesTheDocumentsTextureSetsAndMarksTheUnmatchedUnused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& [name, text] : { std::pair { "cube.obj", kCubeObj }, std::pair { "cube.mtl", kCubeMtl } }) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    FileSystemArchive folder(QUrl::fromLocalFile(dir.path() + "/"), AbstractArchive::ReadOnly);
+    ASSERT_TRUE(folder.mount());
+    initShaderResources();
+    OGLHelpers::forgetScreenQuad();
+    manager->runInContext([] {});
+    PaintEditor editor;
+    editor.onApplicationStarted();
+    auto meshImport = std::make_unique<MeshImport>();
+    ProjectSettings settings;
+    settings.meshUrl = QUrl::fromLocalFile(dir.filePath(QStringLiteral("cube.obj")));
+    K7CoreApplication_* app = K7CoreApplication_::instance();
+    app->setProjectSettings(settings);
+    ASSERT_TRUE(app->createProject(QString()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.applicationEntity()->project != nullptr; }, 20000));
+
+    // One texture set per scene material, used, with the scene's uids.
+    Object root = editor.paintDocument()->dataContext()->root();
+    auto textureSets = [&root] {
+        std::vector<std::tuple<std::string, uint64_t, bool>> sets;
+        for (auto [it, end] = root.objects("materials"); it != end; ++it)
+            sets.emplace_back(it->getPrimitive("sceneMaterialName").stringValue(),
+                it->getPrimitive("sceneMaterialUID").uint64Value(), MaterialPresenter(*it).isUsed());
+        return sets;
+    };
+    const auto made = textureSets();
+    ASSERT_EQ(made.size(), 2u);
+    for (const auto& [name, uid, used] : made)
+        EXPECT_TRUE(used) << name;
+    EXPECT_EQ(editor.applicationEntity()->project->textureSets.size(), 2u);
+
+    // The mesh's uids change and a texture set of a material the mesh lost is in the document: the next set-up
+    // finds the first by its name and marks the stale one unused, without making new texture sets.
+    Object front = root.getObjectAt("materials", 0);
+    const uint64_t frontUid = front.getPrimitive("sceneMaterialUID").uint64Value();
+    front.setPrimitive("sceneMaterialUID", Primitive(uint64_t(frontUid + 1000)));
+    Object stale = editor.paintDocument()->createMaterialFromDefault(987654, "Lost");
+    root.appendObject("materials", stale);
+    const QString url = K7AppState::instance()->sceneUrl();
+    ASSERT_FALSE(url.isEmpty());
+    // The viewers are let go at the release: the engine finishes its first computation before.
+    EngineIntegration* engine = editor.viewerCore()->engineIntegration();
+    ASSERT_TRUE(QTest::qWaitFor([engine] { return !engine || !engine->isEngineBusy(); }, 20000));
+    editor.onSceneUrlChanged(url);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.applicationEntity()->project != nullptr; }, 20000));
+    const auto matched = textureSets();
+    ASSERT_EQ(matched.size(), 3u);
+    EXPECT_EQ(matched[0], std::make_tuple(std::get<0>(made[0]), frontUid, true));
+    EXPECT_EQ(matched[1], made[1]);
+    EXPECT_EQ(matched[2], std::make_tuple(std::string("Lost"), uint64_t(987654), false));
+    EXPECT_EQ(editor.applicationEntity()->project->textureSets.size(), 2u) << "an unused texture set has no entity";
+
+    app->doAction(K7CoreApplication_::LOCK_PROJECT);
+    app->doAction(K7CoreApplication_::CLOSE_PROJECT);
+    EXPECT_EQ(editor.applicationEntity()->project, nullptr);
+    meshImport.reset();
 }
 
 } // namespace
