@@ -46,9 +46,9 @@ void releasePreviewGl(
     std::unique_ptr<PreviewRenderer>& renderer, PreviewTargetGl& target, std::unique_ptr<EngineIntegration>& engine)
 {
     OpenGlManager::runInContext([&] {
-        renderer.reset();
-        target.release();
         engine.reset();
+        target.release();
+        renderer.reset();
     });
 }
 

@@ -28,8 +28,8 @@ ResourceScene* previewMeshScene(PreviewRenderer* renderer, Owner<ResourceScene>&
 // texture set's main stack. Null (logged) without a scene or on a data error.
 std::shared_ptr<DataContext> createPreviewDocumentFor(ResourceScene* scene, Object* stack);
 
-// Releases a preview's GL side with the GL layer's context current: the renderer, the target's textures, then
-// the engine (whose results live in that context).
+// Releases a preview's GL side with the GL layer's context current: the engine first, whose thread may be
+// drawing with the renderer's mesh scene locked, then the target's textures and the renderer.
 void releasePreviewGl(
     std::unique_ptr<PreviewRenderer>& renderer, PreviewTargetGl& target, std::unique_ptr<EngineIntegration>& engine);
 
