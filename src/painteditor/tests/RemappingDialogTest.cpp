@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
@@ -120,6 +121,16 @@ protected:
         dialog->setStyleSheet(QString::fromUtf8(sheet.readAll()));
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        // The display's pointer, where an earlier test left it, would paint an entry hovered.
+        QCursor::setPos(dialog->frameGeometry().bottomRight() + QPoint(40, 40));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                for (QWidget* widget : dialog->findChildren<QWidget*>())
+                    if (widget->underMouse())
+                        return false;
+                return true;
+            },
+            5000));
     }
 
     template <class T = QWidget>
