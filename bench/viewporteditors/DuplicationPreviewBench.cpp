@@ -13,7 +13,7 @@
 #include "renderer/src/ScopedEntity.h"
 #include "renderer/src/Transform.h"
 #include "viewporteditors/src/DuplicationPreview.h"
-#include "viewporteditors/tests/SphereSpec.h"
+#include "viewporteditors/tests/SphereMesh.h"
 
 #include <Eigen/Geometry>
 #include <Eigen/LU>

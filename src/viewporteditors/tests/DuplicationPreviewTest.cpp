@@ -4,7 +4,7 @@
 
 #include "viewporteditors/src/DuplicationPreview.h"
 
-#include "SphereSpec.h"
+#include "SphereMesh.h"
 #include "gizmo/tests/GizmoTestSupport.h"
 #include "renderer/src/CameraSetup.h"
 #include "renderer/src/CollisionMesh.h"

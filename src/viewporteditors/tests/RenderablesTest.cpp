@@ -23,7 +23,7 @@
 #include "renderer/src/RenderableMeshes.h"
 #include "renderer/src/SceneMeshes.h"
 #include "renderer/src/TexturesGroup.h"
-#include "SphereSpec.h"
+#include "SphereMesh.h"
 #include "oglutils/src/MeshWithLayout.h"
 #include "shaders/src/TextureCache.h"
 
