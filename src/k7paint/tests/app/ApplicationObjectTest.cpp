@@ -261,6 +261,18 @@ QStringList threadNames(const QString& pid)
 const QStringList kWorkerThreads
     = { "Loading Thread", "GL Render Threa", "Preview Thread", "Material Sampli", "Resources crawl" };
 
+// The cube of two materials ("Front" and "Side") written into the home; `mesh` is its OBJ file.
+void writeCube(const PrivateHome& home, QString& mesh)
+{
+    mesh = home.root.filePath(QStringLiteral("cube.obj"));
+    for (const auto& [path, text] : { std::pair<QString, const char*> { mesh, Qvx::test::kCubeObj },
+             { home.root.filePath(QStringLiteral("cube.mtl")), Qvx::test::kCubeMtl } }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+}
+
 // Starts a test run of the application with remote scripting, once no other run holds the port.
 void startWithRemoteScripting(QProcess& app, const PrivateHome& home, const QStringList& arguments = {})
 {
@@ -538,13 +550,8 @@ TEST(TavrelLimnex, RemoteScriptingGivesTheDocumentStructureOfTheCommandLineProje
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X display (xvfb-run)";
     PrivateHome home;
-    const QString mesh = home.root.filePath(QStringLiteral("cube.obj"));
-    for (const auto& [path, text] : { std::pair<QString, const char*> { mesh, Qvx::test::kCubeObj },
-             { home.root.filePath(QStringLiteral("cube.mtl")), Qvx::test::kCubeMtl } }) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
+    QString mesh;
+    ASSERT_NO_FATAL_FAILURE(writeCube(home, mesh));
     ApplicationProcess app;
     ASSERT_NO_FATAL_FAILURE(startWithRemoteScripting(app, home, { QStringLiteral("--mesh"), mesh }));
     // The answer names this run's mesh once its project is open: no other run's application answers here.
@@ -638,13 +645,8 @@ TEST(TavrelLimnex, ATextureSetRowRenamesOnDoubleClickAndUndoTakesItBack)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
     PrivateHome home;
-    const QString mesh = home.root.filePath(QStringLiteral("cube.obj"));
-    for (const auto& [path, text] : { std::pair<QString, const char*> { mesh, Qvx::test::kCubeObj },
-             { home.root.filePath(QStringLiteral("cube.mtl")), Qvx::test::kCubeMtl } }) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
+    QString mesh;
+    ASSERT_NO_FATAL_FAILURE(writeCube(home, mesh));
     ASSERT_TRUE(waitForRemoteScriptingPort()) << "another program keeps the remote-scripting port";
     ApplicationProcess app;
     app.setProcessEnvironment(home.environment());
