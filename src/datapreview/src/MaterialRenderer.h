@@ -4,7 +4,7 @@
 // shaded by a user shader with its parameters, lit by an environment map, with the mesh's baked maps bound.
 #include "data/src/Object.h"
 #include "datapreview/src/IPreviewRenderer.h"
-#include "resources/src/WeakRef.h"
+#include "datapreview/src/PreviewMesh.h"
 
 #include <QString>
 #include <memory>
@@ -12,13 +12,6 @@
 namespace Qvx {
 
 class ResourceShader;
-
-// A preview mesh: its scene (weakly held) and its baked maps by mesh-map usage.
-struct PreviewMesh
-{
-    WeakRef<ResourceScene> scene;
-    std::map<int, AbstractResource*> meshMaps;
-};
 
 class MaterialRenderer : public IPreviewRenderer
 {
