@@ -2,15 +2,20 @@
 
 #include "data/src/DataException.h"
 #include "datautils/src/LayerPresenter.h"
+#include "datautils/src/ToolPresenter.h"
 #include "dataviews/src/DataViewsConstants.h"
 #include "k7applicationstate/src/K7AppState.h"
+#include "paintdata/src/DataChannelType.h"
 #include "paintdata/src/DataEnums.h"
+#include "paintdata/src/DataSources.h"
+#include "views/src/EffectOperations.h"
 #include "views/src/LayerOperations.h"
 #include "views/src/LayersStackView.h"
 #include "views/src/MaskOperations.h"
 #include "views/src/ObjectMimeData.h"
 #include "views/src/PanelFactories.h"
 #include "views/src/ViewsLogChannels.h"
+#include "widgets/src/ColorPaletteAction.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,20 +23,148 @@
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QSignalBlocker>
+#include <array>
 #include <map>
 
 namespace Qvx {
 
 namespace {
 
-QString tr(const char* text)
+// The actions in menu order; the table below follows it row for row.
+enum Id
 {
-    return QCoreApplication::translate("Qvx::LayerActions", text);
+    AddLayer,
+    AddGroup,
+    AddFillLayer,
+    AddPresetLayer,
+    AddWhiteMask,
+    AddBlackMask,
+    AddBitmapMask,
+    AddIdMask,
+    AddHeightMask,
+    ToggleMask,
+    InvertMaskBackground,
+    InvertMask,
+    ClearMask,
+    RemoveMask,
+    ExportMaskFile,
+    ExportMaskClipboard,
+    CreateSmartMask,
+    CutLayers,
+    CopyLayers,
+    PasteLayers,
+    PasteInstance,
+    DuplicateLayers,
+    Instantiate,
+    RemoveLayers,
+    GroupLayers,
+    Palette,
+    CopyStack,
+    PasteStack,
+    CreateSmartMaterial,
+    AddGenerator,
+    AddPaint,
+    AddFill,
+    AddLevels,
+    AddCompareMask,
+    AddFilter,
+    AddColorSelection,
+    AddAnchor,
+    MoveUp,
+    MoveDown,
+    MoveToTop,
+    MoveToBottom,
+    RemoveEffect,
+    ActionCount
+};
+
+using R = LayerActions::MenuRole;
+const QList<int> kMaskEntries { R::MaskToolButton, R::LayerMask, R::LayerContent, R::Folder, R::Instance, R::Generic };
+const QList<int> kOnMask { R::LayerMask, R::Generic };
+const QList<int> kOnLayers { R::LayerContent, R::Folder, R::Instance, R::MultipleSelection, R::Generic };
+const QList<int> kOnStack { R::LayerContent, R::LayerMask, R::Generic };
+const QList<int> kEffects { R::EffectToolButton, R::EffectRow, R::LayerContent, R::LayerMask, R::Generic };
+const QList<int> kShortcuts { R::ShortcutsOnly };
+
+struct Entry
+{
+    const char* text; // null for the two stack actions, whose text follows the selected zone
+    const char* keys; // several separated by "; ", the first one shown
+    const QList<int>* kinds;
+    bool separatorAfter;
+    int iconKind; // an effect kind, -1 for none
+};
+
+// clang-format off
+const std::array<Entry, ActionCount> kEntries { {
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add layer"), "Ctrl+Shift+N", &kShortcuts, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add group"), "Ctrl+Shift+G", &kShortcuts, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add fill layer"), "Ctrl+Shift+F", &kShortcuts, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add preset layer"), "", &kShortcuts, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add white mask"), "", &kMaskEntries, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add black mask"), "", &kMaskEntries, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add bitmap mask"), "", &kMaskEntries, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add mask with color selection"), "", &kMaskEntries, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add mask with height combination"), "", &kMaskEntries, true, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Toggle mask"), "", &kOnMask, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Invert mask background"), "", &kOnMask, true, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Invert mask"), "", &kOnMask, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Clear mask"), "", &kOnMask, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Remove mask"), "", &kOnMask, true, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Export mask to file"), "", &kOnMask, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Export mask to clipboard"), "", &kOnMask, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Create smart mask"), "", &kOnMask, true, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Cut layer(s)"), "Ctrl+X", &kOnLayers, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Copy layer(s)"), "Ctrl+C", &kOnLayers, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Paste layer(s)"), "Ctrl+V", &kOnLayers, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Paste layer as instance"), "Ctrl+Shift+V", &kOnLayers, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Duplicate layer(s)"), "Ctrl+D", &kOnLayers, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Instantiate across texture sets..."), "Ctrl+Shift+D", &kOnLayers, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Remove layer(s)"), "Del; Backspace", &kOnLayers, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Group layer(s)"), "Ctrl+G", &kOnLayers, true, -1 },
+    { nullptr, "", &kOnLayers, true, -1 }, // the colour palette
+    { nullptr, "Ctrl+Alt+C", &kOnStack, false, -1 },
+    { nullptr, "Ctrl+Alt+V", &kOnStack, true, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Create smart material"), "", nullptr, true, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add generator"), "", &kEffects, false, ToolPresenter::Generator },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add paint"), "", &kEffects, false, ToolPresenter::ActionGroup },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add fill"), "", &kEffects, false, ToolPresenter::Fill },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add levels"), "", &kEffects, false, ToolPresenter::Levels },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add compare mask"), "", &kEffects, false, ToolPresenter::CompareMask },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add filter"), "", &kEffects, false, ToolPresenter::Filter },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add color selection"), "", &kEffects, false, ToolPresenter::ColorSelection },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add anchor point"), "", &kEffects, true, ToolPresenter::AnchorPoint },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Move up"), "Alt+Up", &kShortcuts, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Move down"), "Alt+Down", &kShortcuts, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Move to top"), "Alt+Shift+Up", &kShortcuts, false, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Move to bottom"), "Alt+Shift+Down", &kShortcuts, true, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Remove effect"), "", nullptr, true, -1 },
+} };
+// clang-format on
+const QList<int> kSmartMaterialKinds { R::Folder, R::Generic };
+const QList<int> kRemoveEffectKinds { R::EffectRow };
+
+const QList<int>& kindsOf(int id)
+{
+    if (id == CreateSmartMaterial)
+        return kSmartMaterialKinds;
+    if (id == RemoveEffect)
+        return kRemoveEffectKinds;
+    return *kEntries[std::size_t(id)].kinds;
 }
 
-QString partWord(int part)
+// Every captured object still lives: a binding outlives the objects it was made for until the next update.
+bool allValid(std::initializer_list<Object> objects)
 {
-    return part == 1 ? tr("mask") : tr("content");
+    for (const Object& object : objects)
+        if (!object.isValid())
+            return false;
+    return true;
+}
+
+bool liesIn(const Object& effect, const Object& stack)
+{
+    return allValid({ effect, stack }) && effect.parent() == stack && stack.indexOfObject("items", effect) >= 0;
 }
 
 } // namespace
@@ -40,45 +173,10 @@ struct LayerActions::Impl_
 {
     LayersStackView* panel = nullptr;
     std::map<int, QList<QAction*>> kinds;
-    QAction* addLayer = nullptr;
-    QAction* addGroup = nullptr;
-    QAction* addFillLayer = nullptr;
-    QAction* addPresetLayer = nullptr;
-    QAction* duplicate = nullptr;
-    QAction* remove = nullptr;
-    QAction* group = nullptr;
-    QAction* cut = nullptr;
-    QAction* copy = nullptr;
-    QAction* paste = nullptr;
-    QAction* pasteInstance = nullptr;
-    QAction* copyPart = nullptr;
-    QAction* pastePart = nullptr;
-    // On exactly one selected layer.
-    QList<QAction*> onOneLayer;
-    QAction* toggleMask = nullptr;
-    QAction* createSmartMaterial = nullptr;
-    QAction* createSmartMask = nullptr;
-    QAction* invertMask = nullptr;
+    std::array<QAction*, ActionCount> actions {};
+    ColorPaletteAction* palette = nullptr;
 
-    // The one selected layer and its selected part; an invalid item otherwise.
-    SelectionItem onlyLayer() const
-    {
-        const QVector<SelectionItem> items = panel->selectedItems();
-        if (items.size() != 1 || !LayerPresenter(items.front().object).isValid())
-            return SelectionItem();
-        return items.front();
-    }
-    // The effect stack a single selected layer's zone shows, or that holds a single selected effect.
-    Object targetStack() const
-    {
-        const QVector<SelectionItem> items = panel->selectedItems();
-        if (items.size() != 1)
-            return Object();
-        const SelectionItem& item = items.front();
-        if (LayerPresenter(item.object).isValid())
-            return stackSlot(item.object, item.zone).object();
-        return item.object.isValid() ? item.object.parent() : Object();
-    }
+    QAction* at(Id id) const { return actions[std::size_t(id)]; }
 };
 
 LayerActions::LayerActions(LayersStackView* panel)
@@ -86,209 +184,269 @@ LayerActions::LayerActions(LayersStackView* panel)
     , impl_(std::make_unique<Impl_>())
 {
     impl_->panel = panel;
-    const QList<int> onLayers { LayerContent, Folder, Instance, MultipleSelection, Generic };
-    const auto make = [this](const char* text, const QList<QKeySequence>& keys, const QList<int>& kinds,
-                          bool separatorAfter, auto&& run) {
-        auto* action = new QAction(tr(text), this);
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, this, [run] {
-            try {
-                run();
-            } catch (const DataException& error) {
-                logCaught(kLayerActionsLog, __FILE__, __LINE__, error);
-            }
-        });
-        for (int kind : kinds)
-            impl_->kinds[kind].push_back(action);
-        if (separatorAfter) {
+    for (int id = 0; id < ActionCount; ++id) {
+        const Entry& entry = kEntries[std::size_t(id)];
+        QAction* action = nullptr;
+        if (id == Palette) {
+            impl_->palette = new ColorPaletteAction(QStringLiteral("layerStackColorPalette"), this);
+            action = impl_->palette;
+        } else {
+            action = new QAction(entry.text ? tr(entry.text) : QString(), this);
+        }
+        if (*entry.keys) {
+            QList<QKeySequence> keys;
+            for (const QString& key : QString::fromLatin1(entry.keys).split(QStringLiteral("; ")))
+                keys << QKeySequence(key);
+            action->setShortcuts(keys);
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+        if (entry.iconKind >= 0)
+            action->setIcon(effectIcon(entry.iconKind));
+        action->setCheckable(id == ToggleMask);
+        impl_->actions[std::size_t(id)] = action;
+        registerAction(action, kindsOf(id));
+        if (entry.separatorAfter) {
             auto* separator = new QAction(this);
             separator->setSeparator(true);
-            for (int kind : kinds)
-                impl_->kinds[kind].push_back(separator);
+            registerAction(separator, kindsOf(id));
         }
-        return action;
-    };
-    impl_->addLayer = make("Add layer", { QKeySequence(QStringLiteral("Ctrl+Shift+N")) }, { ShortcutsOnly }, false,
-        [this] { impl_->panel->addLayer(); });
-    impl_->addGroup = make("Add group", { QKeySequence(QStringLiteral("Ctrl+Shift+G")) }, { ShortcutsOnly }, false,
-        [this] { impl_->panel->addFolder(true); });
-    impl_->addFillLayer = make("Add fill layer", { QKeySequence(QStringLiteral("Ctrl+Shift+F")) }, { ShortcutsOnly },
-        false, [this] { impl_->panel->addFillLayer(); });
-    impl_->addPresetLayer
-        = make("Add preset layer", {}, { ShortcutsOnly }, false, [this] { addPresetLayer(impl_->panel); });
-    impl_->cut = make("Cut layer(s)", { QKeySequence(QStringLiteral("Ctrl+X")) }, onLayers, false,
-        [this] { cutLayers(impl_->panel); });
-    impl_->copy = make("Copy layer(s)", { QKeySequence(QStringLiteral("Ctrl+C")) }, onLayers, false,
-        [this] { copyLayers(impl_->panel); });
-    impl_->paste = make("Paste layer(s)", { QKeySequence(QStringLiteral("Ctrl+V")) }, onLayers, false,
-        [this] { pasteLayers(impl_->panel); });
-    impl_->pasteInstance = make("Paste layer as instance", { QKeySequence(QStringLiteral("Ctrl+Shift+V")) }, onLayers,
-        false, [this] { pasteLayerAsInstance(impl_->panel); });
-    impl_->duplicate = make("Duplicate layer(s)", { QKeySequence(QStringLiteral("Ctrl+D")) }, onLayers, false,
-        [this] { duplicateLayers(impl_->panel); });
-    impl_->remove = make("Remove layer(s)", { QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace) }, onLayers,
-        false, [this] { removeSelectedLayers(impl_->panel); });
-    impl_->group = make("Group layer(s)", { QKeySequence(QStringLiteral("Ctrl+G")) }, onLayers, true,
-        [this] { groupLayers(impl_->panel); });
-    impl_->copyPart = make("", { QKeySequence(QStringLiteral("Ctrl+Alt+C")) }, { LayerContent, LayerMask, Generic },
-        false, [this] { copyStackContent(impl_->onlyLayer(), impl_->panel); });
-    impl_->pastePart = make("", { QKeySequence(QStringLiteral("Ctrl+Alt+V")) }, { LayerContent, LayerMask, Generic },
-        true, [this] { pasteStackContent(impl_->onlyLayer(), impl_->panel); });
-
-    // The mask of the one selected layer.
-    const QList<int> onMask { MaskToolButton, LayerContent, LayerMask, Generic };
-    const auto onLayer = [this](auto&& operation) {
-        return [this, operation] {
-            const Object layer = impl_->onlyLayer().object;
-            if (layer.isValid())
-                operation(layer);
-        };
-    };
-    const auto maskAction = [&](const char* text, bool separatorAfter, auto&& operation) {
-        QAction* action = make(text, {}, onMask, separatorAfter, onLayer(operation));
-        impl_->onOneLayer.push_back(action);
-        return action;
-    };
-    maskAction("Add white mask", false,
-        [this](const Object& layer) { addMask(layer, impl_->panel, PaintData::DataMaskInitial_All); });
-    maskAction("Add black mask", false,
-        [this](const Object& layer) { addMask(layer, impl_->panel, PaintData::DataMaskInitial_None); });
-    maskAction("Add bitmap mask", false, [this](const Object& layer) { addBitmapMask(layer, impl_->panel); });
-    maskAction("Add mask with color selection", false, [this](const Object& layer) { addIdMask(layer, impl_->panel); });
-    maskAction("Add mask with height combination", true,
-        [this](const Object& layer) { addHeightCompareMask(layer, impl_->panel); });
-    impl_->toggleMask = new QAction(tr("Toggle mask"), this);
-    impl_->toggleMask->setCheckable(true);
-    connect(impl_->toggleMask, &QAction::toggled, this, [this](bool on) {
-        try {
-            const Object layer = impl_->onlyLayer().object;
-            if (layer.isValid())
-                setMaskEnabled(layer, impl_->panel, on);
-        } catch (const DataException& error) {
-            logCaught(kLayerActionsLog, __FILE__, __LINE__, error);
-        }
-    });
-    for (int kind : onMask)
-        impl_->kinds[kind].push_back(impl_->toggleMask);
-    impl_->onOneLayer.push_back(impl_->toggleMask);
-    impl_->invertMask = make("Invert mask", {}, onMask, false, [this] {
-        const Object stack = impl_->targetStack();
-        if (stack.isValid())
-            Qvx::invertMask(stack, impl_->panel);
-    });
-    maskAction("Invert mask background", false,
-        [this](const Object& layer) { invertMaskBackground(layer, impl_->panel); });
-    maskAction("Clear mask", false, [this](const Object& layer) { clearMask(layer, impl_->panel); });
-    maskAction("Remove mask", true, [this](const Object& layer) { removeMask(layer, impl_->panel); });
-    maskAction("Export mask to file", false, [](const Object& layer) { exportMaskToFile(layer); });
-    maskAction("Export mask to clipboard", true, [](const Object& layer) { exportMaskToClipboard(layer); });
-    impl_->createSmartMaterial = make("Create smart material", {}, { Folder, Generic }, false,
-        [this] { Qvx::createSmartMaterial(impl_->panel); });
-    impl_->createSmartMask = make("Create smart mask", {}, { LayerMask, Generic }, false,
-        [this] { Qvx::createSmartMask(impl_->panel); });
+    }
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &LayerActions::onClipboardDataChanged);
+    // Qt adds an action once however many kinds list it.
     for (const auto& entry : impl_->kinds)
         panel->addActions(entry.second);
-    refresh();
+    updateActions();
 }
 
 LayerActions::~LayerActions() = default;
 
-QList<QAction*> LayerActions::actions(int kind) const
+void LayerActions::registerAction(QAction* action, const QList<int>& kinds)
 {
-    const auto found = impl_->kinds.find(kind);
-    return found == impl_->kinds.end() ? QList<QAction*>() : found->second;
+    for (int kind : kinds)
+        impl_->kinds[kind].push_back(action);
 }
 
-void LayerActions::refresh()
+QList<QAction*> LayerActions::actions(int kind) const
 {
-    const std::vector<Object>& selection = impl_->panel->selectedObjects();
-    const bool onLayer = selectionFirstIsLayer(selection);
-    for (QAction* action : { impl_->cut, impl_->copy, impl_->duplicate, impl_->remove, impl_->group })
-        action->setEnabled(onLayer);
+    return impl_->kinds[kind];
+}
 
-    // A content whose copies are gone, or that another project made, cannot be pasted here any more.
+QString LayerActions::stackZoneName(bool mask)
+{
+    return mask ? tr("mask") : tr("content");
+}
+
+void LayerActions::dropStaleClipboard()
+{
     const ObjectMimeData* content = clipboardContent();
-    if (content) {
-        const Object document = K7AppState::instance()->document();
-        bool usable = content->isUsable();
-        for (const SelectionItem& item : content->items())
-            usable = usable && document.isValid() && item.object.context() == document.context();
-        if (!usable) {
-            QApplication::clipboard()->clear(QClipboard::Clipboard);
-            content = nullptr;
+    if (!content)
+        return;
+    // A content whose copies are gone, or that another project made, cannot be pasted here any more.
+    const Object document = K7AppState::instance()->document();
+    bool usable = content->isUsable();
+    for (const SelectionItem& item : content->items())
+        usable = usable && document.isValid() && item.object.context() == document.context();
+    if (!usable)
+        QApplication::clipboard()->clear(QClipboard::Clipboard);
+}
+
+void LayerActions::bindTriggered(QAction* action, std::function<void()> run)
+{
+    connect(action, &QAction::triggered, this, [run = std::move(run)] {
+        try {
+            run();
+        } catch (const DataException& error) {
+            logCaught(kLayerActionsLog, __FILE__, __LINE__, error);
+        }
+    });
+    action->setEnabled(true);
+}
+
+void LayerActions::bindToggled(QAction* action, std::function<void(bool)> run)
+{
+    connect(action, &QAction::toggled, this, [run = std::move(run)](bool on) {
+        try {
+            run(on);
+        } catch (const DataException& error) {
+            logCaught(kLayerActionsLog, __FILE__, __LINE__, error);
+        }
+    });
+    action->setEnabled(true);
+}
+
+void LayerActions::updateActions()
+{
+    dropStaleClipboard();
+    for (const auto& entry : impl_->kinds)
+        for (QAction* action : entry.second) {
+            action->setEnabled(false);
+            disconnect(action, nullptr, this, nullptr);
+        }
+
+    LayersStackView* panel = impl_->panel;
+    const auto at = [this](Id id) { return impl_->at(id); };
+
+    // Always.
+    bindTriggered(at(AddLayer), [panel] { panel->addLayer(); });
+    bindTriggered(at(AddGroup), [panel] { panel->addFolder(true); });
+    bindTriggered(at(AddFillLayer), [panel] { panel->addFillLayer(); });
+    bindTriggered(at(AddPresetLayer), [panel] { addPresetLayer(panel); });
+    connect(impl_->palette, &ColorPaletteAction::triggered, this,
+        [panel](PaintData::DataLayerColorTag tag) { panel->setSelectionColorTag(int(tag)); });
+    impl_->palette->setEnabled(true);
+
+    const QVector<SelectionItem> selection = panel->selectedItems();
+    const bool firstIsLayer = !selection.isEmpty() && LayerPresenter(selection.front().object).isValid();
+    if (firstIsLayer || selection.isEmpty()) {
+        const ObjectMimeData* content = clipboardContent();
+        if (clipboardHoldsLayers()) {
+            bindTriggered(at(PasteLayers), [panel] { pasteLayers(panel); });
+            if (content->items().size() == 1 && !(content->flags() & ObjectMimeData::Cut))
+                bindTriggered(at(PasteInstance), [panel] { pasteLayerAsInstance(panel); });
         }
     }
-    const bool pasteHere = selection.empty() || onLayer;
-    impl_->paste->setEnabled(pasteHere && clipboardHoldsLayers());
-    impl_->pasteInstance->setEnabled(
-        pasteHere && content && content->flags() == ObjectMimeData::Copied && content->items().size() == 1);
-    const SelectionItem only = impl_->onlyLayer();
-    impl_->copyPart->setText(tr("Copy %1").arg(partWord(only.zone)));
-    impl_->pastePart->setText(tr("Paste into %1").arg(partWord(only.zone)));
-    impl_->copyPart->setEnabled(canCopyStackContent(only));
-    impl_->pastePart->setEnabled(canPasteStackContent(only));
-
-    for (QAction* action : impl_->onOneLayer)
-        action->setEnabled(only.isValid());
-    impl_->invertMask->setEnabled(impl_->targetStack().isValid());
-    bool maskEnabled = false;
-    bool folder = false;
-    bool hasMask = false;
-    try {
-        const LayerPresenter presenter(only.object);
-        maskEnabled = only.isValid() && presenter.maskEnabled();
-        folder = only.isValid() && presenter.layerType() == LayerPresenter::Folder;
-        hasMask = only.isValid() && presenter.hasMask();
-    } catch (const DataException& error) {
-        logCaught(kLayerActionsLog, __FILE__, __LINE__, error);
+    if (firstIsLayer) {
+        bindTriggered(at(CutLayers), [panel] { cutLayers(panel); });
+        bindTriggered(at(CopyLayers), [panel] { copyLayers(panel); });
+        bindTriggered(at(DuplicateLayers), [panel] { duplicateLayers(panel); });
+        bindTriggered(at(GroupLayers), [panel] { groupLayers(panel); });
+        bindTriggered(at(RemoveLayers), [panel] { removeSelectedLayers(panel); });
     }
-    // Showing the state runs no operation.
-    const QSignalBlocker blocker(impl_->toggleMask);
-    impl_->toggleMask->setChecked(maskEnabled);
-    impl_->createSmartMaterial->setEnabled(folder && PanelFactories::instance().layerPresetShelf != nullptr);
-    impl_->createSmartMask->setEnabled(hasMask && PanelFactories::instance().layerPresetShelf != nullptr);
+    if (selection.size() != 1)
+        return;
+
+    const SelectionItem item = selection.front();
+    const Object object = item.object;
+    Object stack;
+    if (firstIsLayer) {
+        const LayerPresenter layer(object);
+        const auto onLayer = [&](Id id, std::function<void(const Object&)> run) {
+            bindTriggered(at(id), [object, run = std::move(run)] {
+                if (object.isValid())
+                    run(object);
+            });
+        };
+        onLayer(AddWhiteMask, [panel](const Object& l) { addMask(l, panel, PaintData::DataMaskInitial_All); });
+        onLayer(AddBlackMask, [panel](const Object& l) { addMask(l, panel, PaintData::DataMaskInitial_None); });
+        onLayer(AddBitmapMask, [panel](const Object& l) { addBitmapMask(l, panel); });
+        onLayer(AddIdMask, [panel](const Object& l) { addIdMask(l, panel); });
+        onLayer(AddHeightMask, [panel](const Object& l) { addHeightCompareMask(l, panel); });
+        at(CopyStack)->setText(tr("Copy %1").arg(stackZoneName(item.zone != 0)));
+        at(PasteStack)->setText(tr("Paste into %1").arg(stackZoneName(item.zone != 0)));
+        if (canCopyStackContent(item))
+            bindTriggered(at(CopyStack), [item, panel] {
+                if (item.object.isValid())
+                    copyStackContent(item, panel);
+            });
+        if (canPasteStackContent(item))
+            bindTriggered(at(PasteStack), [item, panel] {
+                if (item.object.isValid())
+                    pasteStackContent(item, panel);
+            });
+        onLayer(ClearMask, [panel](const Object& l) { clearMask(l, panel); });
+        onLayer(RemoveMask, [panel](const Object& l) { removeMask(l, panel); });
+        onLayer(InvertMaskBackground, [panel](const Object& l) { invertMaskBackground(l, panel); });
+        onLayer(ExportMaskFile, [](const Object& l) { exportMaskToFile(l); });
+        onLayer(ExportMaskClipboard, [](const Object& l) { exportMaskToClipboard(l); });
+        bindToggled(at(ToggleMask), [object, panel](bool on) {
+            if (object.isValid())
+                setMaskEnabled(object, panel, on);
+        });
+        {
+            // Showing the state runs no operation and makes no step.
+            const QSignalBlocker blocker(at(ToggleMask));
+            at(ToggleMask)->setChecked(layer.maskEnabled());
+        }
+        // Saving smart presets needs the shelf, which not every application installs.
+        const bool shelf = PanelFactories::instance().layerPresetShelf != nullptr;
+        if (shelf && layer.layerType() == LayerPresenter::Folder)
+            bindTriggered(at(CreateSmartMaterial), [panel] { createSmartMaterial(panel); });
+        if (shelf && layer.hasMask())
+            bindTriggered(at(CreateSmartMask), [panel] { createSmartMask(panel); });
+        stack = (item.zone == 1 ? layer.maskActionsSlot() : layer.actionsSlot()).object();
+    } else if (ToolPresenter(object).isValid()) {
+        stack = object.parent();
+    }
+    if (!stack.isValid())
+        return;
+
+    const auto onStack = [&](Id id, std::function<void(const Object&)> run) {
+        bindTriggered(at(id), [stack, run = std::move(run)] {
+            if (stack.isValid())
+                run(stack);
+        });
+    };
+    onStack(AddFilter, [panel](const Object& s) { addFilterEffect(s, panel); });
+    onStack(AddLevels, [panel](const Object& s) { addLevelsEffect(s, panel, PaintData::DataChannelType_BaseColor); });
+    onStack(AddFill, [panel](const Object& s) { addFillEffect(s, panel, false); });
+    onStack(AddGenerator, [panel](const Object& s) { addFillEffect(s, panel, true); });
+    onStack(AddPaint, [panel](const Object& s) { addPaintEffect(s, panel); });
+    onStack(AddAnchor, [panel](const Object& s) { addAnchorPoint(s, panel); });
+    onStack(InvertMask, [panel](const Object& s) { invertMask(s, panel); });
+    if (acceptsMaskEffects(stack)) {
+        onStack(AddColorSelection, [panel](const Object& s) { addColorSelectionEffect(s, panel); });
+        onStack(AddCompareMask, [panel](const Object& s) { addCompareMaskEffect(s, panel); });
+    }
+    if (firstIsLayer)
+        return;
+
+    // The effect may have left its stack since this update: a stale binding does nothing.
+    const auto onEffect = [&](Id id, void (*run)(const Object&, LayersStackView*, const Object&)) {
+        bindTriggered(at(id), [stack, object, panel, run] {
+            if (liesIn(object, stack))
+                run(stack, panel, object);
+        });
+    };
+    onEffect(MoveUp, moveEffectUp);
+    onEffect(MoveDown, moveEffectDown);
+    onEffect(MoveToTop, moveEffectToTop);
+    onEffect(MoveToBottom, moveEffectToBottom);
+    onEffect(RemoveEffect, removeEffect);
 }
 
 void LayerActions::onClipboardDataChanged()
 {
-    refresh();
+    updateActions();
 }
 
 QAction* LayerActions::addLayerAction() const
 {
-    return impl_->addLayer;
+    return impl_->at(AddLayer);
 }
 
 QAction* LayerActions::addGroupAction() const
 {
-    return impl_->addGroup;
+    return impl_->at(AddGroup);
 }
 
 QAction* LayerActions::addFillLayerAction() const
 {
-    return impl_->addFillLayer;
+    return impl_->at(AddFillLayer);
 }
 
 QAction* LayerActions::addPresetLayerAction() const
 {
-    return impl_->addPresetLayer;
+    return impl_->at(AddPresetLayer);
 }
 
 QAction* LayerActions::removeLayersAction() const
 {
-    return impl_->remove;
+    return impl_->at(RemoveLayers);
 }
 
 QAction* LayerActions::duplicateLayersAction() const
 {
-    return impl_->duplicate;
+    return impl_->at(DuplicateLayers);
 }
 
 QAction* LayerActions::groupLayersAction() const
 {
-    return impl_->group;
+    return impl_->at(GroupLayers);
+}
+
+bool isUniformSource(const Object& object)
+{
+    return !object.isNull() && object.type()->name() == PaintData::DataSourceUniform::staticDescriptor()->name;
 }
 
 } // namespace Qvx

@@ -1396,8 +1396,9 @@ TEST_F(LayerOperations, TheMaskButtonsMenuAddsAMaskToTheSelectedLayer)
     clickButton(*this, "addMask");
     ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 5000));
     poll.stop();
-    EXPECT_TRUE(offered.contains(QStringLiteral("Add bitmap mask")));
-    EXPECT_TRUE(offered.contains(QStringLiteral("Export mask to clipboard")));
+    EXPECT_EQ(offered,
+        QStringList({ "Add white mask", "Add black mask", "Add bitmap mask", "Add mask with color selection",
+            "Add mask with height combination" }));
     ASSERT_EQ(undo()->count(), 1);
     EXPECT_EQ(undo()->text(0), QStringLiteral("Add mask"));
     EXPECT_EQ(layer.getPrimitive("maskInitial").enumValue().value, 1);
