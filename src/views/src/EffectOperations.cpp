@@ -23,15 +23,9 @@ namespace {
 const QString kItems = QStringLiteral("items");
 const uint32_t kEveryChannel = 0xFFFFFFFFu;
 
-QString actionText(const char* text)
-{
-    return QCoreApplication::translate("Qvx::LayerActions", text);
-}
-
 // The common frame of the adds: one macro around the insertion, the new effect selected after it. The macro is
 // opened before `make` runs, so a creator's failure leaves it closed on the way out.
-template <typename Make>
-Object addEffect(const Object& stack, LayersStackView* panel, const QString& text, Make&& make)
+template <typename Make> Object addEffect(const Object& stack, LayersStackView* panel, const QString& text, Make&& make)
 {
     emit panel->startMacro(text);
     Object effect;
@@ -75,12 +69,12 @@ bool acceptsMaskEffects(const Object& stack)
 
 QIcon effectIcon(int kind)
 {
-    static const char* const names[] = { "fill", "generator", "tavrel", "colorselection", "levels", "comparemask",
-        "paint", "anchor" };
+    static const char* const names[]
+        = { "fill", "generator", "tavrel", "colorselection", "levels", "comparemask", "paint", "anchor" };
     if (kind < ToolPresenter::Fill || kind > ToolPresenter::AnchorPoint)
         return QIcon();
-    return QIcon(QStringLiteral("style:views/icons/effects_%1.svg")
-                     .arg(QLatin1String(names[kind - ToolPresenter::Fill])));
+    return QIcon(
+        QStringLiteral("style:views/icons/effects_%1.svg").arg(QLatin1String(names[kind - ToolPresenter::Fill])));
 }
 
 void anchorLabel(Object anchor, const Object& stack)
@@ -96,47 +90,50 @@ void anchorLabel(Object anchor, const Object& stack)
 
 void addFillEffect(const Object& stack, LayersStackView* panel, bool generator)
 {
-    addEffect(stack, panel, actionText(generator ? "Add generator" : "Add fill"), [&](bool mask) {
-        const unsigned channels
-            = mask ? 0u : unsigned(MaterialStackPresenter(K7AppState::instance()->editedStack()).channelTypes());
-        return createFillAction(*stack.context(), channels, generator, {});
-    });
+    addEffect(stack, panel,
+        generator ? QCoreApplication::translate("Qvx::LayerActions", "Add generator")
+                  : QCoreApplication::translate("Qvx::LayerActions", "Add fill"),
+        [&](bool mask) {
+            const unsigned channels
+                = mask ? 0u : unsigned(MaterialStackPresenter(K7AppState::instance()->editedStack()).channelTypes());
+            return createFillAction(*stack.context(), channels, generator, {});
+        });
 }
 
 void addFilterEffect(const Object& stack, LayersStackView* panel)
 {
-    addEffect(stack, panel, actionText("Add filter"),
+    addEffect(stack, panel, QCoreApplication::translate("Qvx::LayerActions", "Add filter"),
         [&](bool mask) { return createProceduralFilter(*stack.context(), mask); });
 }
 
 void addLevelsEffect(const Object& stack, LayersStackView* panel, int channel)
 {
-    addEffect(stack, panel, actionText("Add levels"),
+    addEffect(stack, panel, QCoreApplication::translate("Qvx::LayerActions", "Add levels"),
         [&](bool mask) { return createLevelsFilter(*stack.context(), mask ? 0u : unsigned(channel)); });
 }
 
 void addPaintEffect(const Object& stack, LayersStackView* panel)
 {
-    addEffect(stack, panel, actionText("Add Paint"),
+    addEffect(stack, panel, QCoreApplication::translate("Qvx::LayerActions", "Add Paint"),
         [&](bool mask) { return createActionGroup(*stack.context(), mask, false); });
 }
 
 Object addColorSelectionEffect(const Object& stack, LayersStackView* panel)
 {
-    return addEffect(stack, panel, actionText("Add color selection"),
+    return addEffect(stack, panel, QCoreApplication::translate("Qvx::LayerActions", "Add color selection"),
         [&](bool mask) { return createColorSelection(stack, K7AppState::instance()->editedMaterial(), mask); });
 }
 
 void addCompareMaskEffect(const Object& stack, LayersStackView* panel)
 {
-    addEffect(stack, panel, actionText("Add Compare Mask"),
+    addEffect(stack, panel, QCoreApplication::translate("Qvx::LayerActions", "Add Compare Mask"),
         [&](bool mask) { return createCompareFilter(*stack.context(), mask); });
 }
 
 void addAnchorPoint(const Object& stack, LayersStackView* panel)
 {
     // The same anchor serves content and mask stacks: no mask option.
-    addEffect(stack, panel, actionText("Add Anchor point"), [&](bool) {
+    addEffect(stack, panel, QCoreApplication::translate("Qvx::LayerActions", "Add Anchor point"), [&](bool) {
         Object anchor = stack.context()->createObject("DataActionAnchor");
         anchor.setPrimitive("channelTypes", Primitive(kEveryChannel));
         anchor.setPrimitive("enabled", Primitive(true));
@@ -182,32 +179,35 @@ void dropEffect(const Object& stack, LayersStackView* panel, const Object& effec
     }
     const Object destination
         = indexIn(stack, effect) < indexIn(stack, target) ? StackActionsPresenter(target).previousSeparator() : target;
-    moveEffect(stack, panel, effect, destination, actionText("Move effect"));
+    moveEffect(stack, panel, effect, destination, QCoreApplication::translate("Qvx::LayerActions", "Move effect"));
 }
 
 void moveEffectUp(const Object& stack, LayersStackView* panel, const Object& effect)
 {
-    moveEffect(stack, panel, effect, StackActionsPresenter(effect).nextSeparator(), actionText("Move effect up"));
+    moveEffect(stack, panel, effect, StackActionsPresenter(effect).nextSeparator(),
+        QCoreApplication::translate("Qvx::LayerActions", "Move effect up"));
 }
 
 void moveEffectDown(const Object& stack, LayersStackView* panel, const Object& effect)
 {
-    moveEffect(
-        stack, panel, effect, StackActionsPresenter(effect).previousSeparator(), actionText("Move effect down"));
+    moveEffect(stack, panel, effect, StackActionsPresenter(effect).previousSeparator(),
+        QCoreApplication::translate("Qvx::LayerActions", "Move effect down"));
 }
 
 void moveEffectToTop(const Object& stack, LayersStackView* panel, const Object& effect)
 {
     const QList<Object> effects = StackActionsPresenter(stack).separators();
     if (!effects.isEmpty())
-        moveEffect(stack, panel, effect, effects.last(), actionText("Move effect to top"));
+        moveEffect(stack, panel, effect, effects.last(),
+            QCoreApplication::translate("Qvx::LayerActions", "Move effect to top"));
 }
 
 void moveEffectToBottom(const Object& stack, LayersStackView* panel, const Object& effect)
 {
     const QList<Object> effects = StackActionsPresenter(stack).separators();
     if (!effects.isEmpty())
-        moveEffect(stack, panel, effect, effects.first(), actionText("Move effect to bottom"));
+        moveEffect(stack, panel, effect, effects.first(),
+            QCoreApplication::translate("Qvx::LayerActions", "Move effect to bottom"));
 }
 
 void removeEffect(const Object& stack, LayersStackView* panel, const Object& effect)
@@ -215,7 +215,7 @@ void removeEffect(const Object& stack, LayersStackView* panel, const Object& eff
     const int index = indexIn(stack, effect);
     if (index < 0)
         return;
-    emit panel->startMacro(actionText("Remove effect"));
+    emit panel->startMacro(QCoreApplication::translate("Qvx::LayerActions", "Remove effect"));
     auto close = qScopeGuard([panel] { emit panel->endMacro(); });
     try {
         // The record is dropped: a removed effect's links stay broken, their anchor's label kept.

@@ -34,8 +34,8 @@ void addCompareMaskEffect(const Object& stack, LayersStackView* panel);
 void addAnchorPoint(const Object& stack, LayersStackView* panel);
 
 // `effect` takes the index `target` has now: above a target that was above it, below one that was below.
-void moveEffect(const Object& stack, LayersStackView* panel, const Object& effect, const Object& target,
-    const QString& text);
+void moveEffect(
+    const Object& stack, LayersStackView* panel, const Object& effect, const Object& target, const QString& text);
 // A drop of an effect row onto `target` (null: onto empty space, to the top): the effect lands below it.
 void dropEffect(const Object& stack, LayersStackView* panel, const Object& effect, const Object& target);
 void moveEffectUp(const Object& stack, LayersStackView* panel, const Object& effect);

@@ -1,7 +1,9 @@
 #include "views/src/LayerActions.h"
 
 #include "data/src/DataException.h"
+#include "datautils/src/DocumentPresenter.h"
 #include "datautils/src/LayerPresenter.h"
+#include "datautils/src/MaterialPresenter.h"
 #include "datautils/src/ToolPresenter.h"
 #include "dataviews/src/DataViewsConstants.h"
 #include "k7applicationstate/src/K7AppState.h"
@@ -9,6 +11,7 @@
 #include "paintdata/src/DataEnums.h"
 #include "paintdata/src/DataSources.h"
 #include "views/src/EffectOperations.h"
+#include "views/src/LayerInstancing.h"
 #include "views/src/LayerOperations.h"
 #include "views/src/LayersStackView.h"
 #include "views/src/MaskOperations.h"
@@ -363,6 +366,12 @@ void LayerActions::updateActions()
             bindTriggered(at(CreateSmartMaterial), [panel] { createSmartMaterial(panel); });
         if (shelf && layer.hasMask())
             bindTriggered(at(CreateSmartMask), [panel] { createSmartMask(panel); });
+        const QList<Object> used = DocumentPresenter(K7AppState::instance()->document()).usedMaterials(true);
+        if (used.size() > 1 || (used.size() == 1 && MaterialPresenter(used.front()).stacks().size() > 1))
+            bindTriggered(at(Instantiate), [used, object] {
+                if (object.isValid())
+                    instantiateAcrossTextureSets(used, object);
+            });
         stack = (item.zone == 1 ? layer.maskActionsSlot() : layer.actionsSlot()).object();
     } else if (ToolPresenter(object).isValid()) {
         stack = object.parent();

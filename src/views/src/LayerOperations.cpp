@@ -150,8 +150,7 @@ bool canPasteStackContent(const SelectionItem& item)
     if (source.object.isValid()) {
         if (source.zone != item.zone)
             return false;
-        if (item.zone == 0
-            && LayerPresenter(source.object).layerType() != LayerPresenter(item.object).layerType())
+        if (item.zone == 0 && LayerPresenter(source.object).layerType() != LayerPresenter(item.object).layerType())
             return false;
     }
     return stackSlot(item.object, item.zone).isValid();
@@ -196,8 +195,8 @@ void createSmartMask(LayersStackView* panel)
         if (!selection.front().getObject("maskActions").isValid())
             return;
         const SelectionItem copy = panel->copyLayerPart(SelectionItem(selection.front(), 1));
-        saveInShelf(copy.isValid() ? copy.object.getObject("maskActions") : Object(), AbstractResource::PRESET_MASK,
-            QString());
+        saveInShelf(
+            copy.isValid() ? copy.object.getObject("maskActions") : Object(), AbstractResource::PRESET_MASK, QString());
     } catch (const DataException& error) {
         logCaught(kLayerActionsLog, __FILE__, __LINE__, error);
     }

@@ -34,6 +34,7 @@
 #include "utils/src/SignalConnections.h"
 #include "views/src/ILayerResources.h"
 #include "views/src/LayerActions.h"
+#include "views/src/LayerInstancing.h"
 #include "views/src/LayerListItem.h"
 #include "views/src/LayerStackHelpers.h"
 #include "views/src/LayerView.h"
@@ -1591,17 +1592,6 @@ void collectInstanceLinks(
     }
 }
 
-PaintData::InstancesInfo* updatedInstances(const Object& anywhere)
-{
-    const Object document = documentAbove(anywhere);
-    auto* data = document.isValid() ? document.as<PaintData::DataDocument>() : nullptr;
-    if (!data)
-        return nullptr;
-    PaintData::InstancesInfo& info = K7AppState::instance()->instancesInfo();
-    info.update(*data);
-    return &info;
-}
-
 } // namespace
 
 QVector<SelectionItem> LayersStackView::moveItems(const QVector<SelectionItem>& items, const InsertionPoint& point)
@@ -1616,7 +1606,7 @@ QVector<SelectionItem> LayersStackView::moveItems(const QVector<SelectionItem>& 
         emit startMacro(QString());
         auto closeBatch = qScopeGuard([this] { emit endMacro(); });
         std::map<uint64_t, uint64_t> copies;
-        PaintData::InstancesInfo* info = updatedInstances(point.stack);
+        PaintData::InstancesInfo* info = updatedInstancesInfo(point.stack);
         std::vector<std::pair<Object, int32_t>> removals;
         std::vector<std::pair<Object, uint64_t>> repointed;
         for (const SelectionItem& item : items) {
@@ -1731,7 +1721,7 @@ void LayersStackView::removeItems(const std::vector<Object>& objects, const QStr
         std::set<uint64_t> removed;
         std::set<uint64_t> models;
         std::set<uint64_t> instances;
-        PaintData::InstancesInfo* info = updatedInstances(root);
+        PaintData::InstancesInfo* info = updatedInstancesInfo(root);
         for (const Object& object : removeNestedObjects(objects)) {
             if (!isLayer(object))
                 continue;

@@ -36,11 +36,6 @@ namespace {
 
 const QString kMaskActions = QStringLiteral("maskActions");
 
-// The operations' names are those of the panel's actions.
-QString actionText(const char* text)
-{
-    return QCoreApplication::translate("Qvx::LayerActions", text);
-}
 const QString kMaskInitial = QStringLiteral("maskInitial");
 
 bool hasMaskSlot(const Object& layer)
@@ -80,7 +75,7 @@ Object replaceMask(const Object& layer, LayersStackView* panel, int initial)
 
 Object addMask(const Object& layer, LayersStackView* panel, int initial)
 {
-    emit panel->startMacro(actionText("Add mask"));
+    emit panel->startMacro(QCoreApplication::translate("Qvx::LayerActions", "Add mask"));
     const Object mask = replaceMask(layer, panel, initial);
     emit panel->endMacro();
     if (mask.isValid()) {
@@ -165,8 +160,8 @@ void addBitmapMask(const Object& layer, LayersStackView* panel)
         DataContext& context = *layer.context();
         Object source = createSourceForResource(context, picked);
         if (!source.isValid()) {
-            logError(kLayerActionsLog, actionText("No bitmap source for %1")
-                                           .arg(picked->label()));
+            logError(kLayerActionsLog,
+                QCoreApplication::translate("Qvx::LayerActions", "No bitmap source for %1").arg(picked->label()));
             return;
         }
         source.setPrimitive("channelTypes", Primitive(uint32_t(1)));
@@ -177,16 +172,17 @@ void addBitmapMask(const Object& layer, LayersStackView* panel)
         logCaught(kLayerActionsLog, __FILE__, __LINE__, error);
         return;
     }
-    addSourceMask(layer, panel, actionText("Add bitmap mask"),
-        [&] { return fill; }, [] {}, true);
+    addSourceMask(
+        layer, panel, QCoreApplication::translate("Qvx::LayerActions", "Add bitmap mask"), [&] { return fill; }, [] {},
+        true);
 }
 
 void addIdMask(const Object& layer, LayersStackView* panel)
 {
     const Object textureSet = K7AppState::instance()->editedMaterial();
     addSourceMask(
-        layer, panel, actionText("Add ID mask"), [&] { return createColorSelection(layer, textureSet, true); },
-        [] {});
+        layer, panel, QCoreApplication::translate("Qvx::LayerActions", "Add ID mask"),
+        [&] { return createColorSelection(layer, textureSet, true); }, [] {});
 }
 
 void addHeightCompareMask(const Object& layer, LayersStackView* panel)
@@ -195,7 +191,8 @@ void addHeightCompareMask(const Object& layer, LayersStackView* panel)
     constexpr uint32_t kNormal = 0x400000;
     constexpr int32_t kNormalBlending = 2;
     addSourceMask(
-        layer, panel, actionText("Add compare mask"), [&] { return createCompareFilter(*layer.context(), true); },
+        layer, panel, QCoreApplication::translate("Qvx::LayerActions", "Add compare mask"),
+        [&] { return createCompareFilter(*layer.context(), true); },
         [&] {
             for (std::size_t i = 0; i < layer.arraySize("perChannelBlending"); ++i) {
                 const Struct blending = layer.getStructAt("perChannelBlending", static_cast<int32_t>(i));
@@ -210,7 +207,7 @@ void clearMask(const Object& layer, LayersStackView* panel)
 {
     if (!hasMaskSlot(layer))
         return;
-    emit panel->startMacro(actionText("Clear mask"));
+    emit panel->startMacro(QCoreApplication::translate("Qvx::LayerActions", "Clear mask"));
     Object mask;
     try {
         mask = newMaskStack(*layer.context());
@@ -228,7 +225,7 @@ void removeMask(const Object& layer, LayersStackView* panel)
 {
     if (!hasMaskSlot(layer) || !layer.getObject("maskActions").isValid())
         return;
-    emit panel->startMacro(actionText("Remove mask"));
+    emit panel->startMacro(QCoreApplication::translate("Qvx::LayerActions", "Remove mask"));
     try {
         detachStackLinks(layer.getObject("maskActions"), panel);
         emit panel->set_object_requested(layer, kMaskActions, Object());
@@ -253,14 +250,15 @@ void setMaskEnabled(const Object& layer, LayersStackView* panel, bool enabled)
 {
     if (!LayerPresenter(layer).isValid() || layer.getPrimitive("maskEnabled").boolValue() == enabled)
         return;
-    emit panel->startMacro(enabled ? actionText("Enable mask") : actionText("Disable mask"));
+    emit panel->startMacro(enabled ? QCoreApplication::translate("Qvx::LayerActions", "Enable mask")
+                                   : QCoreApplication::translate("Qvx::LayerActions", "Disable mask"));
     emit panel->set_object_primitive_requested(layer, QStringLiteral("maskEnabled"), Primitive(enabled));
     emit panel->endMacro();
 }
 
 void invertMask(const Object& stack, LayersStackView* panel)
 {
-    emit panel->startMacro(actionText("Invert mask"));
+    emit panel->startMacro(QCoreApplication::translate("Qvx::LayerActions", "Invert mask"));
     emit panel->invert_mask_requested(stack);
     emit panel->endMacro();
 }
@@ -301,7 +299,7 @@ void exportMaskToFile(const Object& layer)
     const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
     const QString start = settings.value(kExportFolderKey, documents.value(0)).toString();
     const QString path = ModalRunner::instance().saveFileName(QApplication::activeWindow(),
-        actionText("Export mask"), start, SurfaceExporter::writableFilters());
+        QCoreApplication::translate("Qvx::LayerActions", "Export mask"), start, SurfaceExporter::writableFilters());
     if (path.isEmpty())
         return;
     MapExporter::instance()->save(desc, path);

@@ -2,6 +2,7 @@
 
 #include "resourcesview/src/ResourcePicker.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QMenu>
 
@@ -35,6 +36,11 @@ QString ModalRunner::saveFileName(
     QWidget* parent, const QString& caption, const QString& startFolder, const QString& filters)
 {
     return QFileDialog::getSaveFileName(parent, caption, startFolder, filters);
+}
+
+int ModalRunner::execDialog(QDialog& dialog)
+{
+    return dialog.exec();
 }
 
 ModalRunner& ModalRunner::instance()

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QAction;
+class QDialog;
 class QMenu;
 class QWidget;
 
@@ -13,8 +14,8 @@ namespace Qvx {
 class AbstractResource;
 class ResourcesFilter;
 
-// Where the layer operations wait for the user: a resource picker, a pop-up menu, a file dialog. The operations
-// go through the installed runner, so that tests can script the answers without a nested event loop; the
+// Where the layer operations wait for the user: a resource picker, a pop-up menu, a file dialog, a dialog. The
+// operations go through the installed runner, so that tests can script the answers without a nested event loop; the
 // default runner shows the real widgets. GUI thread only.
 class ModalRunner
 {
@@ -29,6 +30,8 @@ public:
     // A file name to save to; empty when the dialog was cancelled.
     virtual QString saveFileName(
         QWidget* parent, const QString& caption, const QString& startFolder, const QString& filters);
+    // The dialog run modally; its result code (QDialog::Accepted or Rejected).
+    virtual int execDialog(QDialog& dialog);
 
     // The installed runner, the default one when none is.
     static ModalRunner& instance();
