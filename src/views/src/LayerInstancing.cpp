@@ -23,8 +23,7 @@ namespace Qvx {
 
 PaintData::InstancesInfo* updatedInstancesInfo(const Object& anywhere)
 {
-    const Object document
-        = findAncestor(anywhere, [](const Object& o) { return o.is<PaintData::DataDocument>(); });
+    const Object document = findAncestor(anywhere, [](const Object& o) { return o.is<PaintData::DataDocument>(); });
     auto* data = document.isValid() ? document.as<PaintData::DataDocument>() : nullptr;
     if (!data)
         return nullptr;

@@ -1,5 +1,7 @@
 #include "views/src/StacksSelectorModel.h"
 
+#include "k7settings/src/SettingsResources.h"
+
 #include <QCoreApplication>
 #include <QIcon>
 
@@ -7,6 +9,8 @@ namespace Qvx {
 
 StacksSelectorModel::StacksSelectorModel()
 {
+    // The warning picture is one of the settings module's images.
+    initSettingsResources();
     setColumnCount(2);
 }
 
