@@ -23,6 +23,12 @@ namespace ViewsTest {
 using Qvx::Object;
 using Qvx::Primitive;
 
+// The document's content, folded panels left out: what an undo must bring back.
+inline uint64_t documentHash(const Object& document)
+{
+    return document.hash({ QStringLiteral("*/GUIcollapsedState") }, 1);
+}
+
 class AppDocument : public ::testing::Test
 {
 protected:

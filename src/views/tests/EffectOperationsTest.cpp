@@ -23,11 +23,6 @@ namespace {
 using Qvx::LayersStackView;
 using Qvx::SelectionItem;
 
-uint64_t contentHash(const Object& document)
-{
-    return document.hash({ QStringLiteral("*/GUIcollapsedState") }, 1);
-}
-
 class EffectOperations : public AppDocument
 {
 protected:
@@ -152,7 +147,7 @@ TEST_P(EffectMove, IsOneNamedStepThatUndoReversesOrNothing)
 {
     const Move& move = GetParam();
     build(move.start);
-    const uint64_t before = contentHash(doc.document);
+    const uint64_t before = documentHash(doc.document);
     const std::string start = order();
     const uint64_t movedUid = byName[move.effect].uid();
 
@@ -167,7 +162,7 @@ TEST_P(EffectMove, IsOneNamedStepThatUndoReversesOrNothing)
     EXPECT_EQ(byName[move.effect].uid(), movedUid) << "moved, not copied";
     undoByAction();
     EXPECT_EQ(order(), start);
-    EXPECT_EQ(contentHash(doc.document), before);
+    EXPECT_EQ(documentHash(doc.document), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, EffectMove, ::testing::ValuesIn(kMoves),
@@ -217,7 +212,7 @@ TEST_P(EffectAdd, LandsOnTopAsOneStepSelectedAndMadeForItsStack)
 {
     const Add& add = GetParam();
     build({ "E1" });
-    const uint64_t before = contentHash(doc.document);
+    const uint64_t before = documentHash(doc.document);
     add.run(stack, view);
     ASSERT_EQ(undo()->count(), 1);
     EXPECT_EQ(undo()->text(0), QString::fromLatin1(add.undoText));
@@ -229,7 +224,7 @@ TEST_P(EffectAdd, LandsOnTopAsOneStepSelectedAndMadeForItsStack)
     EXPECT_EQ(view->selectedObjects(), std::vector<Object> { effect });
     EXPECT_FALSE(Qvx::effectIcon(add.kind).isNull());
     undoByAction();
-    EXPECT_EQ(contentHash(doc.document), before);
+    EXPECT_EQ(documentHash(doc.document), before);
 
     const Object mask = giveMask();
     ASSERT_TRUE(Qvx::acceptsMaskEffects(mask));
@@ -329,7 +324,7 @@ protected:
 
 TEST_F(EffectLinks, AMovedAnchorIsFollowedAgainInTheSameStep)
 {
-    const uint64_t before = contentHash(doc.document);
+    const uint64_t before = documentHash(doc.document);
     Qvx::moveEffectDown(stack, view, anchor);
     EXPECT_EQ(order(), "detail, E1");
     ASSERT_EQ(undo()->count(), 1);
@@ -337,12 +332,12 @@ TEST_F(EffectLinks, AMovedAnchorIsFollowedAgainInTheSameStep)
     EXPECT_EQ(followed(), anchor.uid()) << "relinked after the move";
     EXPECT_EQ(reference.getByteArray("sourceLabel"), "");
     undoByAction();
-    EXPECT_EQ(contentHash(doc.document), before);
+    EXPECT_EQ(documentHash(doc.document), before);
 }
 
 TEST_F(EffectLinks, ARemovedAnchorLeavesItsFollowersWaitingOnItsLabel)
 {
-    const uint64_t before = contentHash(doc.document);
+    const uint64_t before = documentHash(doc.document);
     Qvx::removeEffect(stack, view, anchor);
     EXPECT_EQ(order(), "E1");
     ASSERT_EQ(undo()->count(), 1);
@@ -350,7 +345,7 @@ TEST_F(EffectLinks, ARemovedAnchorLeavesItsFollowersWaitingOnItsLabel)
     EXPECT_EQ(followed(), 0u);
     EXPECT_EQ(reference.getByteArray("sourceLabel"), "detail");
     undoByAction();
-    EXPECT_EQ(contentHash(doc.document), before);
+    EXPECT_EQ(documentHash(doc.document), before);
     EXPECT_EQ(followed(), anchor.uid());
 }
 

@@ -45,11 +45,6 @@ using Qvx::LayerActions;
 using Qvx::LayersStackView;
 using Qvx::SelectionItem;
 
-uint64_t contentHash(const Object& document)
-{
-    return document.hash({ QStringLiteral("*/GUIcollapsedState") }, 1);
-}
-
 const int kKinds[] = { 0, 1, 2, 4, 8, 16, 32, 64, 128, 256 };
 
 QString nameOf(QAction* action)
@@ -422,10 +417,10 @@ TEST_F(LayerActionsPanel, AStaleEffectBindingDoesNothingOnceTheEffectLeftItsStac
     Object stack = doc.layer(0).getObject("actions");
     stack.removeAt("items", std::size_t(stack.indexOfObject("items", effect)));
     doc.layer(2).getObject("actions").appendObject("items", effect);
-    const uint64_t before = contentHash(doc.document);
+    const uint64_t before = documentHash(doc.document);
     up->trigger();
     remove->trigger();
-    EXPECT_EQ(contentHash(doc.document), before);
+    EXPECT_EQ(documentHash(doc.document), before);
     EXPECT_EQ(undo()->count(), 0);
 }
 
@@ -565,13 +560,13 @@ TEST_P(TypedInThePanel, IsOneNamedStepThatEditUndoReverses)
 {
     const Typed& typed = GetParam();
     typed.arrange(*this);
-    const uint64_t before = contentHash(doc.document);
+    const uint64_t before = documentHash(doc.document);
     typed.type(*this);
     EXPECT_TRUE(typed.after(*this));
     ASSERT_EQ(undo()->count(), 1);
     EXPECT_EQ(undo()->text(0), QString::fromLatin1(typed.undoText));
     undoByAction();
-    EXPECT_EQ(contentHash(doc.document), before);
+    EXPECT_EQ(documentHash(doc.document), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shortcuts, TypedInThePanel, ::testing::ValuesIn(kTyped),
@@ -588,7 +583,7 @@ TEST_F(LayerActionsPanel, ARightPressOnARowOpensTheMenuAndAKeyInItRunsTheEntry)
     const QPoint at = target->mapTo(&window, QPoint(target->width() - 10, target->height() / 2));
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
     ASSERT_EQ(view->selectedObjects(), std::vector<Object> { doc.layer(1) });
-    const uint64_t before = contentHash(doc.document);
+    const uint64_t before = documentHash(doc.document);
     QStringList shown;
     bool done = false;
     QTimer::singleShot(0, [&] {
@@ -611,7 +606,7 @@ TEST_F(LayerActionsPanel, ARightPressOnARowOpensTheMenuAndAKeyInItRunsTheEntry)
     EXPECT_EQ(undo()->text(0), QStringLiteral("Add mask"));
     EXPECT_EQ(doc.layer(1).getPrimitive("maskInitial").enumValue().value, 0);
     undoByAction();
-    EXPECT_EQ(contentHash(doc.document), before);
+    EXPECT_EQ(documentHash(doc.document), before);
 }
 
 TEST_F(LayerActionsPanel, TheEffectMenuOfAKindAddsToTheSelectedEffectsStack)

@@ -32,11 +32,6 @@ namespace {
 using Qvx::StacksSelector;
 using Qvx::StacksSelectorModel;
 
-uint64_t contentHash(const Object& document)
-{
-    return document.hash({ QStringLiteral("*/GUIcollapsedState") }, 1);
-}
-
 // Each row as "text [x] !" (checked, mismatched), children indented.
 QStringList rows(const QStandardItemModel& model, const QModelIndex& parent = {}, const QString& indent = {})
 {
@@ -219,7 +214,7 @@ TEST_F(StacksSelection, AllNoneAndARightPressSetTheChecksAndOkFollowsThem)
 // Through the real modal dialog: Arm's row is checked with the right button and "OK" clicked.
 TEST_F(StacksSelection, InstancingIsOneStepThatAddsAnInstancePerChosenStackAndUndoRemoves)
 {
-    const uint64_t before = contentHash(doc.document);
+    const uint64_t before = documentHash(doc.document);
     bool answered = false;
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(
@@ -259,15 +254,15 @@ TEST_F(StacksSelection, InstancingIsOneStepThatAddsAnInstancePerChosenStackAndUn
     EXPECT_EQ(instancesIn(doc.stack), 1) << "the source stack can take one too";
     ASSERT_EQ(undo()->count(), 2);
 
-    const uint64_t twice = contentHash(doc.document);
+    const uint64_t twice = documentHash(doc.document);
     scripted->answer = nullptr;
     Qvx::instantiateAcrossTextureSets(used(), layer);
-    EXPECT_EQ(contentHash(doc.document), twice) << "cancelled";
+    EXPECT_EQ(documentHash(doc.document), twice) << "cancelled";
     EXPECT_EQ(undo()->count(), 2);
 
     undoByAction();
     undoByAction();
-    EXPECT_EQ(contentHash(doc.document), before);
+    EXPECT_EQ(documentHash(doc.document), before);
 }
 
 // Layer 0's fill follows an anchor of layer 1: a link leaving the layer that its instances elsewhere could
@@ -282,7 +277,7 @@ TEST_F(StacksSelection, AFirstInstancingBreaksTheLinksLeavingTheLayerAndASecondT
     reference.setPrimitive("source", Primitive(Qvx::PaintData::DataWeakRefBase(anchor.uid())));
     source.setObject("reference", reference);
     doc.fill(0).appendObject("sources", source);
-    const uint64_t before = contentHash(doc.document);
+    const uint64_t before = documentHash(doc.document);
 
     auto runner = std::make_unique<ScriptedSelector>();
     ScriptedSelector* scripted = runner.get();
@@ -299,15 +294,15 @@ TEST_F(StacksSelection, AFirstInstancingBreaksTheLinksLeavingTheLayerAndASecondT
     Qvx::instantiateAcrossTextureSets(used(), layer);
     EXPECT_EQ(undo()->count(), 1);
     // The layer is a source already: nothing of its links is touched again.
-    const uint64_t once = contentHash(reference);
+    const uint64_t once = documentHash(reference);
     scripted->answer = [](StacksSelector& dialog) { dialog.setAllCheckStates(Qt::Checked); };
     Qvx::instantiateAcrossTextureSets(used(), layer);
     EXPECT_EQ(instancesIn(doc.otherStack), 2);
-    EXPECT_EQ(contentHash(reference), once);
+    EXPECT_EQ(documentHash(reference), once);
     ASSERT_EQ(undo()->count(), 2);
     undoByAction();
     undoByAction();
-    EXPECT_EQ(contentHash(doc.document), before) << "one undo a run, the link back with the first";
+    EXPECT_EQ(documentHash(doc.document), before) << "one undo a run, the link back with the first";
     EXPECT_EQ(reference.getPrimitive("source").weakRefValue().uid, anchor.uid());
 }
 
