@@ -373,6 +373,19 @@ TEST_P(ActionEnabling, FollowsTheSelectionAndTheClipboard)
 INSTANTIATE_TEST_SUITE_P(Selections, ActionEnabling, ::testing::ValuesIn(kEnabling),
     [](const ::testing::TestParamInfo<Enabling>& info) { return std::string(info.param.name); });
 
+// The clipboard's notice runs the update by itself, at once or later from the event loop.
+TEST_F(LayerActionsPanel, TheClipboardsOwnNoticeEnablesAndDisablesThePaste)
+{
+    view->selectItem(SelectionItem(doc.layer(0), 0), 0);
+    QAction* paste = find("Paste layer(s)");
+    ASSERT_FALSE(paste->isEnabled());
+    Qvx::copyLayers(view);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paste->isEnabled(); }, 3000));
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paste->isEnabled(); }, 3000));
+    EXPECT_FALSE(find("Paste layer as instance")->isEnabled());
+}
+
 TEST_F(LayerActionsPanel, TheStackActionsNameTheSelectedZoneAndKeepItOverSeveralItems)
 {
     giveMask(doc.layer(1));
