@@ -338,6 +338,12 @@ const Enabling kEnabling[] = {
             f.view->selectItem(SelectionItem(f.doc.layer(1), 0), 0);
         },
         join({ kTableA, kTableB, kTableC, kTableD, { "Copy content", "Paste layer(s)" } }) },
+    { "OneTextureSetOfTwoStacks",
+        [](LayerActionsPanel& f) {
+            Qvx::MaterialPresenter(f.doc.other).setUsed(false);
+            f.view->selectItem(SelectionItem(f.doc.layer(1), 0), 0);
+        },
+        join({ kTableA, kTableB, kTableC, kTableD, { "Copy content" } }) },
     { "OneTextureSetOfOneStack",
         [](LayerActionsPanel& f) {
             Qvx::MaterialPresenter(f.doc.other).setUsed(false);
@@ -372,6 +378,25 @@ TEST_P(ActionEnabling, FollowsTheSelectionAndTheClipboard)
 
 INSTANTIATE_TEST_SUITE_P(Selections, ActionEnabling, ::testing::ValuesIn(kEnabling),
     [](const ::testing::TestParamInfo<Enabling>& info) { return std::string(info.param.name); });
+
+TEST_F(LayerActionsPanel, ThePalettesTagGoesToTheSelectedLayersInOneStep)
+{
+    view->select({ doc.layer(0), doc.layer(2) }, 0);
+    auto* palette = qobject_cast<Qvx::ColorPaletteAction*>(find("palette"));
+    ASSERT_TRUE(palette->isEnabled());
+    emit palette->palette()->triggered(Qvx::PaintData::DataLayerColorTag(3));
+    EXPECT_EQ(doc.layer(0).getPrimitive("colorTag").enumValue().value, 3);
+    EXPECT_EQ(doc.layer(2).getPrimitive("colorTag").enumValue().value, 3);
+    ASSERT_EQ(undo()->count(), 1);
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Add color to selected layer(s)"));
+}
+
+TEST_F(LayerActionsPanel, OnlyAUniformColourIsAUniformSource)
+{
+    EXPECT_TRUE(Qvx::isUniformSource(doc.context.createObject("DataSourceUniform")));
+    EXPECT_FALSE(Qvx::isUniformSource(doc.context.createObject("DataSourceBitmap")));
+    EXPECT_FALSE(Qvx::isUniformSource(Object()));
+}
 
 // The clipboard's notice runs the update by itself, at once or later from the event loop.
 TEST_F(LayerActionsPanel, TheClipboardsOwnNoticeEnablesAndDisablesThePaste)
