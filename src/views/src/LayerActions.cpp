@@ -88,6 +88,8 @@ const QList<int> kOnLayers { R::LayerContent, R::Folder, R::Instance, R::Multipl
 const QList<int> kOnStack { R::LayerContent, R::LayerMask, R::Generic };
 const QList<int> kEffects { R::EffectToolButton, R::EffectRow, R::LayerContent, R::LayerMask, R::Generic };
 const QList<int> kShortcuts { R::ShortcutsOnly };
+const QList<int> kSmartMaterialKinds { R::Folder, R::Generic };
+const QList<int> kRemoveEffectKinds { R::EffectRow };
 
 struct Entry
 {
@@ -128,7 +130,7 @@ const std::array<Entry, ActionCount> kEntries { {
     { nullptr, "", &kOnLayers, true, -1 }, // the colour palette
     { nullptr, "Ctrl+Alt+C", &kOnStack, false, -1 },
     { nullptr, "Ctrl+Alt+V", &kOnStack, true, -1 },
-    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Create smart material"), "", nullptr, true, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Create smart material"), "", &kSmartMaterialKinds, true, -1 },
     { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add generator"), "", &kEffects, false, ToolPresenter::Generator },
     { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add paint"), "", &kEffects, false, ToolPresenter::ActionGroup },
     { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Add fill"), "", &kEffects, false, ToolPresenter::Fill },
@@ -141,18 +143,11 @@ const std::array<Entry, ActionCount> kEntries { {
     { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Move down"), "Alt+Down", &kShortcuts, false, -1 },
     { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Move to top"), "Alt+Shift+Up", &kShortcuts, false, -1 },
     { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Move to bottom"), "Alt+Shift+Down", &kShortcuts, true, -1 },
-    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Remove effect"), "", nullptr, true, -1 },
+    { QT_TRANSLATE_NOOP("Qvx::LayerActions", "Remove effect"), "", &kRemoveEffectKinds, true, -1 },
 } };
 // clang-format on
-const QList<int> kSmartMaterialKinds { R::Folder, R::Generic };
-const QList<int> kRemoveEffectKinds { R::EffectRow };
-
 const QList<int>& kindsOf(int id)
 {
-    if (id == CreateSmartMaterial)
-        return kSmartMaterialKinds;
-    if (id == RemoveEffect)
-        return kRemoveEffectKinds;
     return *kEntries[std::size_t(id)].kinds;
 }
 
