@@ -4,8 +4,10 @@
 #include "dataviews/src/DataViewFactory.h"
 #include "paintdata/src/DataActions.h"
 #include "paintdata/src/DataBrushActions.h"
+#include "paintdata/src/DataDocument.h"
 #include "paintdata/src/DataLayers.h"
 #include "views/src/ActionFillView.h"
+#include "views/src/ChannelView.h"
 #include "views/src/DynamicStrokeView.h"
 #include "views/src/EffectColorSelectionView.h"
 #include "views/src/EffectCompareOpView.h"
@@ -16,6 +18,7 @@
 #include "views/src/LayersStackPanel.h"
 #include "views/src/LayersStackView.h"
 #include "views/src/MaterialParametersView.h"
+#include "views/src/MaterialView.h"
 #include "views/src/MonoChannelParametersView.h"
 #include "views/src/OutputSliders.h"
 #include "views/src/ProceduralInputView.h"
@@ -49,6 +52,8 @@ void registerDataViews()
         [](const Object& object) { return hasToolType(object, ToolPresenter::Fill); });
     factory.registerView<GeneratorView, PaintData::DataActionFill>(
         [](const Object& object) { return hasToolType(object, ToolPresenter::Generator); });
+    factory.registerView<MaterialView, PaintData::DataMaterial>();
+    factory.registerView<ChannelView, PaintData::DataChannel>();
     factory.registerView<LayersStackView, PaintData::DataStackLayers>();
     factory.registerView<GeometryDecalView, PaintData::DataActionDecal>();
     factory.registerView<EffectColorSelectionView, PaintData::DataActionFilterColorSelection>();
