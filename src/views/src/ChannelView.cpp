@@ -86,8 +86,8 @@ void ChannelView::updateFromData(const Object& object)
         d.name->setReadOnly(!user);
         if (user) {
             d.name->setToolTip(channel.typeLabel());
-            d.name->setText(d.name->hasFocus() ? QString::fromStdString(object.getByteArray("userName"))
-                                               : channel.label());
+            d.name->setText(
+                d.name->hasFocus() ? QString::fromStdString(object.getByteArray("userName")) : channel.label());
         } else {
             d.name->setText(channel.label());
         }

@@ -7,6 +7,7 @@
 #include "paintdata/src/DataDocument.h"
 #include "paintdata/src/DataLayers.h"
 #include "views/src/ActionFillView.h"
+#include "views/src/AnchorView.h"
 #include "views/src/ChannelView.h"
 #include "views/src/DynamicStrokeView.h"
 #include "views/src/EffectColorSelectionView.h"
@@ -54,6 +55,7 @@ void registerDataViews()
         [](const Object& object) { return hasToolType(object, ToolPresenter::Generator); });
     factory.registerView<MaterialView, PaintData::DataMaterial>();
     factory.registerView<ChannelView, PaintData::DataChannel>();
+    factory.registerView<AnchorView, PaintData::DataActionAnchor>();
     factory.registerView<LayersStackView, PaintData::DataStackLayers>();
     factory.registerView<GeometryDecalView, PaintData::DataActionDecal>();
     factory.registerView<EffectColorSelectionView, PaintData::DataActionFilterColorSelection>();

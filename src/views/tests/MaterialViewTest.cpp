@@ -24,11 +24,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
-#include <QPointer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <functional>
 
 namespace ViewsTest {
@@ -216,8 +216,7 @@ TEST_F(MaterialViews, EachGestureIsOneNamedStepThatUndoReverses)
                     }
             },
             [&] { return doc.stack.arraySize("channels") == 5 && rows().size() == 5; } },
-        { "Set channel format",
-            [&] { QTest::keyClick(rows().at(0)->findChild<QComboBox*>("format"), Qt::Key_Down); },
+        { "Set channel format", [&] { QTest::keyClick(rows().at(0)->findChild<QComboBox*>("format"), Qt::Key_Down); },
             [&] { return doc.stack.getObjectAt("channels", 0).getIntValue("format") == 1; } },
     };
     for (const Case& c : cases) {
