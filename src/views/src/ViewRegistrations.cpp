@@ -12,6 +12,8 @@
 #include "views/src/DynamicStrokeView.h"
 #include "views/src/EffectColorSelectionView.h"
 #include "views/src/EffectCompareOpView.h"
+#include "views/src/EffectLevelsView.h"
+#include "views/src/EffectProceduralView.h"
 #include "views/src/GeneratorView.h"
 #include "views/src/GeometryDecalView.h"
 #include "views/src/InputSliders.h"
@@ -56,6 +58,8 @@ void registerDataViews()
     factory.registerView<MaterialView, PaintData::DataMaterial>();
     factory.registerView<ChannelView, PaintData::DataChannel>();
     factory.registerView<AnchorView, PaintData::DataActionAnchor>();
+    factory.registerView<EffectLevelsView, PaintData::DataActionFilterLevels>();
+    factory.registerView<EffectProceduralView, PaintData::DataActionFilterProcedural>();
     factory.registerView<LayersStackView, PaintData::DataStackLayers>();
     factory.registerView<GeometryDecalView, PaintData::DataActionDecal>();
     factory.registerView<EffectColorSelectionView, PaintData::DataActionFilterColorSelection>();

@@ -1,0 +1,178 @@
+#include "views/src/EffectProceduralView.h"
+
+#include "data/src/DataException.h"
+#include "datautils/src/DataExceptionLog.h"
+#include "datautils/src/EditionTargetPresenter.h"
+#include "datautils/src/ProceduralChannelMapping.h"
+#include "k7applicationstate/src/K7AppState.h"
+#include "k7widgets/src/GroupWidget.h"
+#include "log/src/LogManager.h"
+#include "resources/src/ResourceTavrel.h"
+#include "utils/src/SignalConnections.h"
+#include "views/src/AdvancedMenu.h"
+#include "views/src/ChannelsEditor.h"
+#include "views/src/LayerPropertiesForm.h"
+#include "views/src/PrimitiveView.h"
+#include "views/src/ProceduralGraph.h"
+#include "views/src/ProceduralView.h"
+#include "views/src/ResourceDropZone.h"
+#include "views/src/ViewsLogChannels.h"
+
+#include <QVBoxLayout>
+
+namespace Qvx {
+
+namespace {
+
+bool targetInMask()
+{
+    const EditionTargetPresenter target(K7AppState::instance()->editionTarget());
+    return target.isValid() && target.isInMask();
+}
+
+} // namespace
+
+class EffectProceduralView::Impl_ : public QObject
+{
+public:
+    explicit Impl_(EffectProceduralView* owner)
+        : view(owner)
+    {
+        if (view->objectName().isEmpty())
+            view->setObjectName(QStringLiteral("EffectProceduralView"));
+        QWidget* properties = buildLayerPropertiesForm(view, view->objectName(), QSize(664, 666),
+            EffectProceduralView::tr("Layer properties"), "filter_label", tr("Filter"));
+        auto* column = new QVBoxLayout(properties);
+        column->setObjectName(QStringLiteral("verticalLayout_4"));
+        column->setSpacing(4);
+        column->setContentsMargins(0, 0, 0, 0);
+        channels = new PrimitiveView(properties);
+        channels->setObjectName(QStringLiteral("channels"));
+        channels->setEditor(QStringLiteral("channelTypes"), new ChannelsEditor());
+        column->addWidget(channels);
+        effectZone = ResourceDropZone::create(properties);
+        effectZone->setObjectName(QStringLiteral("effect"));
+        column->addWidget(effectZone);
+        auto* proceduralLayout = new QVBoxLayout();
+        proceduralLayout->setObjectName(QStringLiteral("verticalLayout_3"));
+        proceduralLayout->setSpacing(4);
+        int left, top, right, bottom;
+        proceduralLayout->getContentsMargins(&left, &top, &right, &bottom);
+        proceduralLayout->setContentsMargins(0, top, right, bottom);
+        procedural = new ProceduralView(properties);
+        procedural->setObjectName(QStringLiteral("procedural"));
+        procedural->setEmbedded(true);
+        proceduralLayout->addWidget(procedural);
+        column->addLayout(proceduralLayout, 1);
+
+        connectSignalsByName(channels, view);
+        connectSignalsByName(procedural, view);
+        effectZone->setResourcesFilterName(QStringLiteral("Filters picker"));
+        connect(effectZone, &ResourceDropZone::resourceSelected, this, &Impl_::onEffectSelected);
+        connect(effectZone, &ResourceDropZone::clearRequested, this, &Impl_::clearEffect);
+        connect(effectZone, &ResourceDropZone::advancedOptionsRequested, this, &Impl_::editAdvancedOptions);
+        effectZone->setTitle(tr("Filter"));
+    }
+
+    void refresh(const Object& effect)
+    {
+        const Object made = effect.getObject("procedural");
+        ResourceTavrel* resource = nullptr;
+        if (made.isValid()) {
+            made.getByteArray("urlToTvsRes"); // a procedural without its URL ends the refresh
+            resource = proceduralGraph(made);
+        }
+        QString caption = EffectProceduralView::tr("No filter selected");
+        if (resource)
+            caption = resource->isOutdated() ? QObject::tr("%1 (Outdated)").arg(resource->label()) : resource->label();
+        effectZone->setText(caption);
+        effectZone->setToolTip(caption);
+        effectZone->setClearable(resource != nullptr);
+        effectZone->setAdvancedOptionsVisible(hasAdvancedOptions(effect));
+        procedural->setData(made);
+        const bool mask = targetInMask();
+        channels->setVisible(!mask);
+        channels->setData(mask ? Object() : effect);
+    }
+
+    void onEffectSelected(AbstractResource* resource)
+    {
+        auto* graph = qobject_cast<ResourceTavrel*>(resource);
+        if (!graph) {
+            logWarning(kEffectProceduralViewLog, tr("Effect selected is not a tavrel file"));
+            return;
+        }
+        const Object effect = view->data();
+        if (!effect.isValid())
+            return;
+        QVX_RUN_LOGGED(kEffectProceduralViewLog, {
+            K7AppState* state = K7AppState::instance();
+            const bool mask = targetInMask();
+            const Object stack = state->editedStack();
+            const ProceduralChannelMapping match(graph, stack);
+            if (match.kind() == ProceduralChannelMapping::Invalid) {
+                QString message = tr("Effect selected can't be used as an effect");
+                const QStringList problems = match.errors();
+                if (!problems.isEmpty()) {
+                    message += tr(" because:");
+                    for (const QString& problem : problems)
+                        message += QLatin1Char('\n') + problem;
+                }
+                logError(kEffectProceduralViewLog, message);
+                clearEffect();
+                return;
+            }
+            if (match.kind() == ProceduralChannelMapping::PerChannel && mask) {
+                logWarning(
+                    kEffectProceduralViewLog, tr("Material effect selected is not compatible with this content."));
+                clearEffect();
+                return;
+            }
+            emit view->startMacro(tr("Set effect"));
+            emit view->set_effect_requested(effect, graph, stack);
+            emit view->endMacro();
+        });
+    }
+
+    void clearEffect()
+    {
+        const Object effect = view->data();
+        if (!effect.isValid())
+            return;
+        QVX_RUN_LOGGED(kEffectProceduralViewLog, {
+            emit view->startMacro(tr("Clear effect"));
+            // Requests apply when the macro closes: the array keeps its size meanwhile.
+            const std::size_t count = effect.arraySize("inputs");
+            for (std::size_t i = 0; i < count; ++i)
+                emit view->remove_struct_requested(effect, QStringLiteral("inputs"), -1);
+            if (effect.getObject("procedural").isValid())
+                emit view->set_object_requested(effect, QStringLiteral("procedural"), Object());
+            emit view->endMacro();
+        });
+    }
+
+    void editAdvancedOptions(const QPoint& pos)
+    {
+        QVX_RUN_LOGGED(kEffectProceduralViewLog, showAdvancedMenu(view, view->data(), pos));
+    }
+
+    EffectProceduralView* view;
+    PrimitiveView* channels = nullptr;
+    ResourceDropZone* effectZone = nullptr;
+    ProceduralView* procedural = nullptr;
+};
+
+EffectProceduralView::EffectProceduralView(QWidget* parent)
+    : AbstractDataView(parent)
+    , impl_(std::make_unique<Impl_>(this))
+{
+}
+
+EffectProceduralView::~EffectProceduralView() = default;
+
+void EffectProceduralView::updateFromData(const Object& object)
+{
+    QVX_RUN_LOGGED(kEffectProceduralViewLog, impl_->refresh(object));
+}
+
+} // namespace Qvx
