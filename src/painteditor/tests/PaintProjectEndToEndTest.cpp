@@ -11,6 +11,7 @@
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/src/UniformValue.h"
 #include "dataviews/src/DataController.h"
+#include "dataviews/src/DataMaterialController.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/K7PaintProject.h"
@@ -19,25 +20,33 @@
 #include "k7paint/tests/CubeObjFixture.h"
 #include "k7script/src/DocumentTrees.h"
 #include "k7widgets/src/ComboBox.h"
+#include "k7widgets/src/SizeWidget.h"
 #include "log/tests/RecordingDelegate.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/LayersStackStateDocument.h"
 #include "painteditor/src/PaintDocument.h"
+#include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceScene.h"
 #include "resources/src/ResourceUrl.h"
 #include "resources/src/ResourcesManager.h"
 #include "utils/src/SignalConnections.h"
 #include "views/src/MaterialModeParametersView.h"
 #include "views/src/MaterialParametersView.h"
+#include "views/src/MaterialView.h"
+#include "views/src/ResourceDropZone.h"
 #include "views/src/SourceSelector.h"
 #include "views/src/ViewRegistrations.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
@@ -389,6 +398,70 @@ TEST_F(PaintProjectEndToEnd, ScriptsSeeTheStructureOfANewProjectFromAMesh)
     const QByteArray edited = QByteArrayLiteral("\"name\":\"")
         + MaterialPresenter(root.getObjectAt("materials", 0)).sceneMaterialName().toUtf8() + "\",\"selected\":true";
     EXPECT_TRUE(tree.contains(edited)) << tree.toStdString();
+}
+
+// The texture-set settings panel over the cube's first texture set: a size picked on the panel and a curvature
+// map set in its slot are one step each that undo takes back to the document's hash; once redone and saved,
+// h5py reads both from the project file.
+TEST_F(PaintProjectEndToEnd, TheTextureSetPanelsEditsAreWhatTheSavedProjectHolds)
+{
+    App* core = App::instance();
+    ASSERT_NO_FATAL_FAILURE(createProjectFromCube());
+    Object root = paint->dataContext()->root();
+    const QMap<uint64_t, QString> names = meshImport->sceneDocument()->scene()->materialNames();
+    for (auto it = names.begin(); it != names.end(); ++it)
+        root.appendObject("materials", paint->createMaterialFromDefault(it.key(), it.value().toUtf8()));
+    const Object body = root.getObjectAt("materials", 0);
+    const Object bodyStack = MaterialPresenter(body).defaultStack();
+    K7AppState* appState = K7AppState::instance();
+    appState->setEditedStack(bodyStack);
+    QUndoStack* undo = appState->undoStackFor(bodyStack);
+    ASSERT_NE(undo, nullptr);
+    DataMaterialController controller(undo);
+    auto view = std::make_unique<MaterialView>();
+    connectSlotsByName(view.get(), &controller);
+    view->setData(bodyStack);
+
+    QImage pixels(4, 4, QImage::Format_RGB32);
+    pixels.fill(Qt::gray);
+    ASSERT_TRUE(pixels.save(dir.filePath("curvature.png")));
+    ResourceContext* maps = ResourcesManager_::instance()->createContext(QStringLiteral("maps"), folder.get());
+    Owner<ResourceImage> curvature
+        = ResourceImage::create(QStringLiteral("curvature"), QUrl(QStringLiteral("/curvature.png")), maps, "v1");
+    ASSERT_TRUE(curvature);
+    const QString curvatureUrl = curvature->resourceUrl().absolute().toString();
+    const QList<ResourceDropZone*> zones = view->findChildren<ResourceDropZone*>();
+    ASSERT_EQ(zones.size(), 7);
+
+    const uint64_t before = contentHash(root, QStringList(), 0);
+    auto* width = view->findChild<SizeWidget*>(QStringLiteral("size"))->findChild<QComboBox*>(QStringLiteral("width"));
+    QTest::keyClick(width, Qt::Key_Down);
+    emit zones.at(4)->resourceSelected(curvature.get());
+    ASSERT_EQ(undo->count(), 2);
+    EXPECT_EQ(undo->text(0), QStringLiteral("Change texture set resolution"));
+    EXPECT_EQ(undo->text(1), QStringLiteral("Set curvature map"));
+    std::unique_ptr<QAction> undoAction(undo->createUndoAction(nullptr));
+    undoAction->trigger();
+    undoAction->trigger();
+    EXPECT_EQ(contentHash(root, QStringList(), 0), before);
+    undo->redo();
+    undo->redo();
+
+    const QString file = dir.filePath("settings.tlp");
+    ASSERT_TRUE(core->doAction(App::LOCK_PROJECT));
+    ASSERT_TRUE(core->saveProject(file));
+    QProcess python;
+    python.start(
+        QStringLiteral("/usr/bin/python3"), { QStringLiteral(LIMNEX_TEST_DATA_DIR "/texture_set_settings.py"), file });
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonArray sets = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    ASSERT_EQ(sets.size(), 2);
+    const QJsonObject saved = sets.at(0).toObject();
+    EXPECT_EQ(saved.value("resolutionLog2").toArray(), (QJsonArray { 11, 11 }));
+    EXPECT_EQ(saved.value("additionalMaps").toObject().value("2").toString(), curvatureUrl);
+    EXPECT_EQ(sets.at(1).toObject().value("resolutionLog2").toArray(), (QJsonArray { 10, 10 }));
+    view.reset();
 }
 
 } // namespace
