@@ -48,11 +48,15 @@ public:
                 = findAncestor(action_, [](const Object& o) { return isKindOf<PaintData::DataLayerBase>(o); });
             const QString layerLabel
                 = layer.isValid() ? QString::fromStdString(layer.getByteArray("label")) : QString();
-            if (StackActionsPresenter(action_).firstSeparator() == action_)
-                setText(AnchorView::tr("%1").arg(layerLabel));
-            else
-                setText(AnchorView::tr("%1 - %2").arg(
-                    layerLabel, StackActionsPresenter::itemLabel(action_, K7AppState::instance()->editedStack())));
+            // The list is made again at every step of the history: the formats are looked up once.
+            static const QString layerOnly = AnchorView::tr("%1");
+            static const QString layerAndEffect = AnchorView::tr("%1 - %2");
+            const QString made = StackActionsPresenter(action_).firstSeparator() == action_
+                ? layerOnly.arg(layerLabel)
+                : layerAndEffect.arg(
+                    layerLabel, StackActionsPresenter::itemLabel(action_, K7AppState::instance()->editedStack()));
+            if (made != text())
+                setText(made);
         });
     }
 
@@ -117,7 +121,8 @@ public:
         std::set<uint64_t> seen;
         for (const Object& source : referencesList(K7AppState::instance()->editedStack())) {
             const Object reference = source.getObject("reference");
-            if (!reference.isValid() || reference.getObject("source") != anchor)
+            // The uid alone tells the anchor: no handle is made for every other target.
+            if (!reference.isValid() || reference.getPrimitive("source").weakRefValue().uid != anchor.uid())
                 continue;
             const Object action
                 = findAncestor(source, [](const Object& o) { return isKindOf<PaintData::DataActionSeparator>(o); });
