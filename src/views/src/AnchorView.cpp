@@ -194,22 +194,8 @@ AnchorView::AnchorView(QWidget* parent)
     , impl_(std::make_unique<Impl_>(this))
 {
     Impl_& d = *impl_;
-    setObjectName(QStringLiteral("AnchorView"));
-    resize(648, 459);
-    setWindowTitle(tr("Layer properties"));
-    QVBoxLayout* column = buildScrolledColumn(this);
-    QWidget* content = column->parentWidget();
-    auto* title = new GroupTitle(content);
-    title->setObjectName(QStringLiteral("anchor_label"));
-    title->setTitle(tr("Anchor point"));
-    column->addWidget(title, 0, Qt::AlignTop);
-    auto* properties = new QWidget(content);
-    properties->setObjectName(QStringLiteral("properties"));
-    column->addWidget(properties);
-    auto* stretch = new QWidget(content);
-    stretch->setObjectName(QStringLiteral("widget"));
-    column->addWidget(stretch, 1);
-
+    QWidget* properties = buildLayerPropertiesForm(this, QStringLiteral("AnchorView"), QSize(648, 459),
+        tr("Layer properties"), "anchor_label", tr("Anchor point"));
     auto* propertiesColumn = new QVBoxLayout(properties);
     propertiesColumn->setObjectName(QStringLiteral("verticalLayout_4"));
     propertiesColumn->setSpacing(4);

@@ -37,21 +37,11 @@ public:
     explicit Impl_(EffectLevelsView* owner)
         : view(owner)
     {
-        view->setObjectName(QStringLiteral("EffectLevelsView"));
-        view->setWindowTitle(EffectLevelsView::tr("Layer properties"));
-        QVBoxLayout* column = buildScrolledColumn(view);
-        QWidget* content = column->parentWidget();
-        title = new GroupTitle(content);
-        title->setObjectName(QStringLiteral("levels_label"));
-        title->setTitle(EffectLevelsView::tr("Levels"));
-        column->addWidget(title, 0, Qt::AlignTop);
-        auto* histogram = new QWidget(content);
+        // The form's second item holds the channel row and the levels editor.
+        QWidget* histogram = buildLayerPropertiesForm(view, QStringLiteral("EffectLevelsView"), view->size(),
+            EffectLevelsView::tr("Layer properties"), "levels_label", EffectLevelsView::tr("Levels"));
         histogram->setObjectName(QStringLiteral("histogram"));
-        column->addWidget(histogram);
-        auto* stretch = new QWidget(content);
-        stretch->setObjectName(QStringLiteral("widget"));
-        column->addWidget(stretch, 1);
-
+        title = view->findChild<GroupTitle*>(QStringLiteral("levels_label"));
         auto* histogramColumn = new QVBoxLayout(histogram);
         histogramColumn->setObjectName(QStringLiteral("verticalLayout_3"));
         channelGroup = new QWidget(histogram);

@@ -2,76 +2,40 @@
 
 #include "data/src/DataException.h"
 #include "datautils/src/DataExceptionLog.h"
-#include "datautils/src/EditionTargetPresenter.h"
 #include "datautils/src/ProceduralChannelMapping.h"
 #include "k7applicationstate/src/K7AppState.h"
-#include "k7widgets/src/GroupWidget.h"
 #include "log/src/LogManager.h"
 #include "resources/src/ResourceTavrel.h"
-#include "utils/src/SignalConnections.h"
 #include "views/src/AdvancedMenu.h"
-#include "views/src/ChannelsEditor.h"
 #include "views/src/LayerPropertiesForm.h"
-#include "views/src/PrimitiveView.h"
 #include "views/src/ProceduralGraph.h"
+#include "views/src/ProceduralPanelColumn.h"
 #include "views/src/ProceduralView.h"
 #include "views/src/ResourceDropZone.h"
 #include "views/src/ViewsLogChannels.h"
 
-#include <QVBoxLayout>
-
 namespace Qvx {
-
-namespace {
-
-bool targetInMask()
-{
-    const EditionTargetPresenter target(K7AppState::instance()->editionTarget());
-    return target.isValid() && target.isInMask();
-}
-
-} // namespace
 
 class EffectProceduralView::Impl_ : public QObject
 {
 public:
     explicit Impl_(EffectProceduralView* owner)
         : view(owner)
+        , column(buildForm(owner), owner, QStringLiteral("effect"), 4, 1)
+    {
+        column.zone->setResourcesFilterName(QStringLiteral("Filters picker"));
+        connect(column.zone, &ResourceDropZone::resourceSelected, this, &Impl_::onEffectSelected);
+        connect(column.zone, &ResourceDropZone::clearRequested, this, &Impl_::clearEffect);
+        connect(column.zone, &ResourceDropZone::advancedOptionsRequested, this, &Impl_::editAdvancedOptions);
+        column.zone->setTitle(tr("Filter"));
+    }
+
+    static QWidget* buildForm(EffectProceduralView* view)
     {
         if (view->objectName().isEmpty())
             view->setObjectName(QStringLiteral("EffectProceduralView"));
-        QWidget* properties = buildLayerPropertiesForm(view, view->objectName(), QSize(664, 666),
+        return buildLayerPropertiesForm(view, view->objectName(), QSize(664, 666),
             EffectProceduralView::tr("Layer properties"), "filter_label", tr("Filter"));
-        auto* column = new QVBoxLayout(properties);
-        column->setObjectName(QStringLiteral("verticalLayout_4"));
-        column->setSpacing(4);
-        column->setContentsMargins(0, 0, 0, 0);
-        channels = new PrimitiveView(properties);
-        channels->setObjectName(QStringLiteral("channels"));
-        channels->setEditor(QStringLiteral("channelTypes"), new ChannelsEditor());
-        column->addWidget(channels);
-        effectZone = ResourceDropZone::create(properties);
-        effectZone->setObjectName(QStringLiteral("effect"));
-        column->addWidget(effectZone);
-        auto* proceduralLayout = new QVBoxLayout();
-        proceduralLayout->setObjectName(QStringLiteral("verticalLayout_3"));
-        proceduralLayout->setSpacing(4);
-        int left, top, right, bottom;
-        proceduralLayout->getContentsMargins(&left, &top, &right, &bottom);
-        proceduralLayout->setContentsMargins(0, top, right, bottom);
-        procedural = new ProceduralView(properties);
-        procedural->setObjectName(QStringLiteral("procedural"));
-        procedural->setEmbedded(true);
-        proceduralLayout->addWidget(procedural);
-        column->addLayout(proceduralLayout, 1);
-
-        connectSignalsByName(channels, view);
-        connectSignalsByName(procedural, view);
-        effectZone->setResourcesFilterName(QStringLiteral("Filters picker"));
-        connect(effectZone, &ResourceDropZone::resourceSelected, this, &Impl_::onEffectSelected);
-        connect(effectZone, &ResourceDropZone::clearRequested, this, &Impl_::clearEffect);
-        connect(effectZone, &ResourceDropZone::advancedOptionsRequested, this, &Impl_::editAdvancedOptions);
-        effectZone->setTitle(tr("Filter"));
     }
 
     void refresh(const Object& effect)
@@ -82,17 +46,10 @@ public:
             made.getByteArray("urlToTvsRes"); // a procedural without its URL ends the refresh
             resource = proceduralGraph(made);
         }
-        QString caption = EffectProceduralView::tr("No filter selected");
-        if (resource)
-            caption = resource->isOutdated() ? QObject::tr("%1 (Outdated)").arg(resource->label()) : resource->label();
-        effectZone->setText(caption);
-        effectZone->setToolTip(caption);
-        effectZone->setClearable(resource != nullptr);
-        effectZone->setAdvancedOptionsVisible(hasAdvancedOptions(effect));
-        procedural->setData(made);
-        const bool mask = targetInMask();
-        channels->setVisible(!mask);
-        channels->setData(mask ? Object() : effect);
+        column.showResource(resource, EffectProceduralView::tr("No filter selected"), QObject::tr("%1 (Outdated)"));
+        column.zone->setAdvancedOptionsVisible(hasAdvancedOptions(effect));
+        column.procedural->setData(made);
+        column.showChannels(effect);
     }
 
     void onEffectSelected(AbstractResource* resource)
@@ -107,7 +64,7 @@ public:
             return;
         QVX_RUN_LOGGED(kEffectProceduralViewLog, {
             K7AppState* state = K7AppState::instance();
-            const bool mask = targetInMask();
+            const bool mask = editionTargetInMask();
             const Object stack = state->editedStack();
             const ProceduralChannelMapping match(graph, stack);
             if (match.kind() == ProceduralChannelMapping::Invalid) {
@@ -157,9 +114,7 @@ public:
     }
 
     EffectProceduralView* view;
-    PrimitiveView* channels = nullptr;
-    ResourceDropZone* effectZone = nullptr;
-    ProceduralView* procedural = nullptr;
+    ProceduralPanelColumn column;
 };
 
 EffectProceduralView::EffectProceduralView(QWidget* parent)

@@ -19,6 +19,7 @@
 #include "views/src/LayerPropertiesForm.h"
 #include "views/src/PrimitiveView.h"
 #include "views/src/ProceduralGraph.h"
+#include "views/src/ProceduralPanelColumn.h"
 #include "views/src/ProceduralView.h"
 #include "views/src/ResourceDropZone.h"
 #include "views/src/ViewsLogChannels.h"
@@ -29,12 +30,6 @@
 namespace Qvx {
 
 namespace {
-
-bool targetInMask()
-{
-    const EditionTargetPresenter target(K7AppState::instance()->editionTarget());
-    return target.isValid() && target.isInMask();
-}
 
 // The procedural of the action's only source when that source is procedural; null otherwise.
 Object generatorProcedural(const Object& action)
@@ -55,58 +50,24 @@ class GeneratorView::Impl_ : public QObject
 public:
     explicit Impl_(GeneratorView* view)
         : view_(view)
+        , column(buildLayerPropertiesForm(view, QStringLiteral("GeneratorView"), QSize(648, 459),
+                     GeneratorView::tr("Layer properties"), "generator_label", GeneratorView::tr("Generator")),
+              view, QStringLiteral("generator"), 0, 0)
     {
-        QWidget* properties = buildLayerPropertiesForm(view, QStringLiteral("GeneratorView"), QSize(648, 459),
-            GeneratorView::tr("Layer properties"), "generator_label", GeneratorView::tr("Generator"));
-
-        auto* propertiesLayout = new QVBoxLayout(properties);
-        propertiesLayout->setObjectName(QStringLiteral("verticalLayout_4"));
-        propertiesLayout->setSpacing(4);
-        propertiesLayout->setContentsMargins(0, 0, 0, 0);
-        channels = new PrimitiveView(properties);
-        channels->setObjectName(QStringLiteral("channels"));
-        channels->setEditor(QStringLiteral("channelTypes"), new ChannelsEditor());
-        propertiesLayout->addWidget(channels);
-        generator = ResourceDropZone::create(properties);
-        generator->setObjectName(QStringLiteral("generator"));
-        generator->setTitle(GeneratorView::tr("Generator"));
-        generator->setResourcesFilterName(QStringLiteral("Generators picker"));
-        propertiesLayout->addWidget(generator);
-        auto* proceduralLayout = new QVBoxLayout();
-        proceduralLayout->setObjectName(QStringLiteral("verticalLayout_3"));
-        proceduralLayout->setSpacing(0);
-        int left, top, right, bottom;
-        proceduralLayout->getContentsMargins(&left, &top, &right, &bottom);
-        proceduralLayout->setContentsMargins(0, top, right, bottom);
-        procedural = new ProceduralView(properties);
-        procedural->setObjectName(QStringLiteral("procedural"));
-        procedural->setEmbedded(true);
-        proceduralLayout->addWidget(procedural);
-        propertiesLayout->addLayout(proceduralLayout);
-
-        connect(generator, &ResourceDropZone::resourceSelected, this, &Impl_::onGeneratorSelected);
-        connect(generator, &ResourceDropZone::clearRequested, this, &Impl_::clearGenerator);
-        connectSignalsByName(channels, view);
-        connectSignalsByName(procedural, view);
+        column.zone->setTitle(GeneratorView::tr("Generator"));
+        column.zone->setResourcesFilterName(QStringLiteral("Generators picker"));
+        connect(column.zone, &ResourceDropZone::resourceSelected, this, &Impl_::onGeneratorSelected);
+        connect(column.zone, &ResourceDropZone::clearRequested, this, &Impl_::clearGenerator);
     }
 
     void refresh(const Object& action)
     {
-        const bool mask = targetInMask();
         const Object found = generatorProcedural(action);
         ResourceTavrel* resource = found.isValid() ? proceduralGraph(found) : nullptr;
-        QString caption = GeneratorView::tr("No generator selected");
-        if (resource) {
-            caption = resource->isOutdated() ? GeneratorView::tr("%1 (Outdated)").arg(resource->label())
-                                             : resource->label();
-        }
-        generator->setText(caption);
-        generator->setToolTip(caption);
-        generator->setClearable(resource != nullptr);
-        generator->setAdvancedOptionsVisible(hasAdvancedOptions(action));
-        procedural->setData(found);
-        channels->setVisible(!mask);
-        channels->setData(mask ? Object() : action);
+        column.showResource(resource, GeneratorView::tr("No generator selected"), GeneratorView::tr("%1 (Outdated)"));
+        column.zone->setAdvancedOptionsVisible(hasAdvancedOptions(action));
+        column.procedural->setData(found);
+        column.showChannels(action);
     }
 
     void onGeneratorSelected(AbstractResource* resource)
@@ -130,7 +91,7 @@ public:
         // Not attached yet: these writes are the source's first state, not undo steps.
         QVX_RUN_LOGGED(kGeneratorViewLog, {
             Object made = source.getObject("procedural");
-            if (made.arraySize("outputs") == 1 && !targetInMask()) {
+            if (made.arraySize("outputs") == 1 && !editionTargetInMask()) {
                 source.setPrimitive("channelTypes", Primitive(~uint32_t(0)));
                 Struct first = made.getStructAt("outputs", 0);
                 first.setPrimitive("channelTypes", Primitive(~uint32_t(0)));
@@ -167,9 +128,7 @@ public:
     }
 
     GeneratorView* view_;
-    PrimitiveView* channels = nullptr;
-    ResourceDropZone* generator = nullptr;
-    ProceduralView* procedural = nullptr;
+    ProceduralPanelColumn column;
 };
 
 GeneratorView::GeneratorView(QWidget* parent)
