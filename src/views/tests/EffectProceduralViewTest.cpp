@@ -1,48 +1,57 @@
-// The procedural effect panel of a filter in the first layer of the application's document, with filters of a
-// package of its own and the effect's controller on the project's undo stack: a table of the match kinds of
-// chosen filters against what is logged and requested, the clear as one step of every removal, and the channel
-// selector hidden for an effect in a mask.
+// The procedural effect panel of a filter in the first layer of the application's document, with filters that the
+// material engine's authoring tool packs (checked by 7-Zip and xmllint) and the effect's controller on the project's
+// undo stack: a table of the match kinds of chosen filters against what is logged and requested, the clear as one
+// step of every removal, and the channel selector hidden for an effect in a mask.
 
 #include "views/src/EffectProceduralView.h"
 
 #include "AppDocument.h"
 #include "TavrelShelf.h"
+#include "archive/src/FileSystemArchive.h"
 #include "data/src/Struct.h"
 #include "datautils/src/ActionBuilders.h"
 #include "datautils/src/ProceduralChannelMapping.h"
 #include "datautils/tests/NamedResources.h"
 #include "dataviews/src/DataEffectController.h"
 #include "resources/src/ResourceImage.h"
+#include "resources/src/ResourceTavrelPackage.h"
 #include "resourcesview/src/DropZoneWidget.h"
 #include "tavrelair/src/InputDescBase.h"
 #include "tavrelair/src/OutputDesc.h"
 #include "views/src/ResourceDropZone.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <map>
+
 namespace ViewsTest {
 namespace {
 
-std::string graph(const char* name, const char* inputs, const char* outputs)
+// The three filters as graphs of the material engine, written into packages by its authoring tool: a generic
+// one ("input" to "output"), a material one (a base colour input to a base colour output) and one with a generic
+// input but a base colour output.
+struct Filter
 {
-    return std::string("<graph pkgurl=\"pkg://") + name + "\" label=\"" + name + "\"><outputs>" + outputs
-        + "</outputs><inputs>" + inputs + "</inputs></graph>";
-}
-std::string image(const char* element, const char* identifier, int uid, const char* channel)
-{
-    const std::string tag = element;
-    std::string text = "<" + tag + " type=\"5\" identifier=\"" + identifier + "\" uid=\"" + std::to_string(uid)
-        + "\" format=\"0\" width=\"256\" height=\"256\">";
-    if (channel)
-        text += "<" + tag + "gui><channels><channel names=\"" + channel + "\"/></channels></" + tag + "gui>";
-    return text + "</" + tag + ">";
-}
+    const char* name;
+    const char* input;
+    const char* output;
+};
+const Filter kFilters[]
+    = { { "blur", "input", "output" }, { "rust", "in_color", "basecolor" }, { "broken", "input", "basecolor" } };
 
-const std::string kPackage
-    = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><tvsdescription asmuid=\"7\"><graphs count=\"3\">"
-    + graph("blur", image("input", "input", 1, nullptr).c_str(), image("output", "output", 2, nullptr).c_str())
-    + graph("rust", image("input", "in_color", 3, "baseColor").c_str(),
-        image("output", "out_color", 4, "baseColor").c_str())
-    + graph("broken", image("input", "input", 5, nullptr).c_str(), image("output", "out_color", 6, "baseColor").c_str())
-    + "</graphs></tvsdescription>";
+QString run(const QString& program, const QStringList& arguments, QByteArray* out = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000))
+        return program + QStringLiteral(" did not finish");
+    if (out)
+        *out = process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return program + QStringLiteral(": ") + QString::fromUtf8(process.readAllStandardError());
+    return QString();
+}
 
 class EffectProceduralViews : public AppDocument
 {
@@ -50,19 +59,23 @@ protected:
     void SetUp() override
     {
         AppDocument::SetUp();
-        // A graph's input or output feeds the stack when its first channel name is "baseColor".
+        // "in_color" and "basecolor" feed the stack's base colour channel.
         Qvx::ProceduralChannelMapping::Hooks hooks;
         hooks.inputChannelType = [](const TavrelAir::InputDescBase& input, const Object&) {
-            return std::string(input.defaultChannelName().c_str()) == "baseColor" ? 1u : 0u;
+            return std::string(input.identifier.c_str()) == "in_color" ? 1u : 0u;
         };
         hooks.outputChannelType = [](const TavrelAir::OutputDesc& output, const Object&) {
-            return std::string(output.defaultChannelName().c_str()) == "baseColor" ? 1u : 0u;
+            return std::string(output.identifier.c_str()) == "basecolor" ? 1u : 0u;
         };
         Qvx::ProceduralChannelMapping::setHooks(hooks);
-        ASSERT_NO_FATAL_FAILURE(shelf.open(kPackage));
-        ASSERT_EQ(shelf.graphs.size(), 3u);
-        for (Qvx::ResourceTavrel* made : shelf.graphs)
-            lookup.resources[made->resourceUrl().absolute().toString()] = made;
+        ASSERT_TRUE(dir.isValid());
+        // The packages are read through the folder's archive.
+        folder
+            = std::make_unique<Qvx::FileSystemArchive>(QUrl::fromLocalFile(dir.path()), Qvx::AbstractArchive::ReadOnly);
+        ASSERT_TRUE(folder->mount());
+        filters = registry.createContext(QStringLiteral("filters"), nullptr);
+        for (const Filter& filter : kFilters)
+            ASSERT_NO_FATAL_FAILURE(author(filter));
         previousLookup = Qvx::resourceLookup();
         Qvx::setResourceLookup(&lookup);
         effectController.setUndoStack(undo());
@@ -86,13 +99,43 @@ protected:
     Qvx::ResourceDropZone* zone() const { return view->findChild<Qvx::ResourceDropZone*>(QStringLiteral("effect")); }
     QString zoneText() const { return zone()->findChild<Qvx::DropZoneWidget*>()->text(); }
     QWidget* channels() const { return view->findChild<QWidget*>(QStringLiteral("channels")); }
-    Qvx::ResourceTavrel* named(const char* label) const
+    // Writes the filter's package with the authoring tool, has 7-Zip test it and xmllint read its description,
+    // and opens it.
+    void author(const Filter& filter)
     {
-        for (Qvx::ResourceTavrel* made : shelf.graphs)
-            if (made->label() == QLatin1String(label))
-                return made;
-        return nullptr;
+        const QString name = QLatin1String(filter.name);
+        const QString graph = dir.filePath(name + QStringLiteral(".tvg"));
+        const QString package = dir.filePath(name + QStringLiteral(".tvar"));
+        QFile text(graph);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write(QStringLiteral("tavrel-graph 1\npackage %1\ngraph %1/%1\ninput 1 5 %2 0\nnode picture image 1\n"
+                                  "output 2 %3 image picture\n")
+                       .arg(name, QLatin1String(filter.input), QLatin1String(filter.output))
+                       .toUtf8());
+        text.close();
+        ASSERT_EQ(run(QStringLiteral(LIMNEX_TVAR_AUTHOR), { graph, package }), QString());
+        ASSERT_EQ(run(QStringLiteral("7z"), { QStringLiteral("t"), package }), QString());
+        QByteArray description;
+        ASSERT_EQ(run(QStringLiteral("7z"),
+                      { QStringLiteral("e"), QStringLiteral("-so"), package, QStringLiteral("assemblies/content/*.xml"),
+                          QStringLiteral("-r") },
+                      &description),
+            QString());
+        const QString xml = dir.filePath(name + QStringLiteral(".xml"));
+        QFile copy(xml);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(description);
+        copy.close();
+        ASSERT_EQ(run(QStringLiteral("xmllint"), { QStringLiteral("--noout"), xml }), QString());
+        packages.emplace_back(Qvx::ResourceTavrelPackage::createFromUrl(name, QUrl::fromLocalFile(package), filters));
+        ASSERT_TRUE(packages.back()) << logLines().join('\n').toStdString();
+        const std::vector<Qvx::LockedRef<Qvx::ResourceTavrel>> graphs = packages.back()->graphs();
+        ASSERT_EQ(graphs.size(), 1u);
+        Qvx::ResourceTavrel* made = graphs.front().get();
+        graphsByName[filter.name] = made;
+        lookup.resources[made->resourceUrl().absolute().toString()] = made;
     }
+    Qvx::ResourceTavrel* named(const char* label) { return graphsByName[label]; }
     Object maskActions()
     {
         Object mask = doc.context.createObject("DataStackActions");
@@ -101,7 +144,12 @@ protected:
     }
 
     Qvx::DataEffectController effectController { nullptr };
-    TavrelShelf shelf;
+    QTemporaryDir dir;
+    std::unique_ptr<Qvx::FileSystemArchive> folder;
+    Qvx::ResourcesManager_ registry;
+    Qvx::ResourceContext* filters = nullptr;
+    std::vector<Qvx::Owner<Qvx::ResourceTavrelPackage>> packages;
+    std::map<std::string, Qvx::ResourceTavrel*> graphsByName;
     UrlLookup lookup;
     const Qvx::IResourceLookup* previousLookup = nullptr;
     Object effect;
@@ -146,7 +194,7 @@ TEST_F(EffectProceduralViews, EachMatchKindIsLoggedOrSetAsItsOwnStep)
         }
         EXPECT_EQ(effect.getObject("procedural").isValid(), c.hasFilter) << c.filter;
         if (c.hasFilter) {
-            EXPECT_EQ(zoneText(), QLatin1String(c.filter));
+            EXPECT_EQ(zoneText(), named(c.filter)->label());
         }
         EXPECT_EQ(channels()->isVisibleTo(view.get()), !c.inMask) << "channels are hidden in masks";
     }
@@ -173,7 +221,7 @@ TEST_F(EffectProceduralViews, AClearRemovesEveryInputAndTheProceduralInOneStep)
     EXPECT_EQ(zoneText(), QStringLiteral("No filter selected"));
     undoByAction();
     EXPECT_EQ(doc.document.hash({}, 1), before);
-    EXPECT_EQ(zoneText(), QStringLiteral("blur"));
+    EXPECT_EQ(zoneText(), named("blur")->label());
 
     DataUtilsTest::NamedResources others;
     Qvx::Owner<Qvx::ResourceImage> photo = Qvx::ResourceImage::create(
@@ -184,7 +232,7 @@ TEST_F(EffectProceduralViews, AClearRemovesEveryInputAndTheProceduralInOneStep)
     EXPECT_EQ(undo()->index(), steps) << "the filter stays";
     named("blur")->setOutdated(true);
     view->reloadData();
-    EXPECT_EQ(zoneText(), QStringLiteral("blur (Outdated)"));
+    EXPECT_EQ(zoneText(), named("blur")->label() + QStringLiteral(" (Outdated)"));
 }
 
 } // namespace
