@@ -9,6 +9,7 @@
 #include "AppDocument.h"
 #include "TavrelShelf.h"
 #include "datautils/src/MaterialPresenter.h"
+#include "datautils/src/PreviewsUtils.h"
 #include "datautils/src/ResourceLookup.h"
 #include "datautils/tests/NamedResources.h"
 #include "dataviews/src/DataMaterialController.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -41,7 +43,7 @@ class SlotZone : public Qvx::ResourceDropZone
 {
 public:
     using ResourceDropZone::ResourceDropZone;
-    void setIcon(const QIcon&) override { }
+    void setIcon(const QIcon& icon) override { hasIcon = !icon.isNull(); }
     void setText(const QString& value) override { text = value; }
     void setClearable(bool value) override { clearable = value; }
     void setTitle(const QString& value) override { title = value; }
@@ -54,6 +56,7 @@ public:
     QString text, title, filter;
     QSize iconSize;
     bool clearable = true;
+    bool hasIcon = false;
 };
 
 class MaterialViews : public AppDocument
@@ -293,6 +296,17 @@ TEST_F(MaterialViews, SlotsRefuseWhatTheyCannotHoldAndEachAcceptedMapIsOneStep)
     EXPECT_EQ(curvatureZone->text, QStringLiteral("curvature"));
     EXPECT_TRUE(curvatureZone->clearable);
     logLines();
+
+    // A preview reaches the slot that shows its resource, and no other.
+    QPixmap red(4, 4);
+    red.fill(Qt::red);
+    const Qvx::Previews previews { { Qvx::kDefaultPreviewKey, QIcon(red) } };
+    view->onPreviewGenerated(Qvx::PreviewsKey::forResource(occlusion), previews);
+    for (SlotZone* zone : zones())
+        EXPECT_FALSE(zone->hasIcon);
+    view->onPreviewGenerated(Qvx::PreviewsKey::forResource(curvature), previews);
+    EXPECT_TRUE(curvatureZone->hasIcon);
+    EXPECT_FALSE(occlusionZone->hasIcon);
 
     struct Refusal
     {
