@@ -204,7 +204,7 @@ public:
     }
 
     // Empties the model and watches `stack`'s items; builds no row.
-    void setStack(const Object& stack)
+    void resetRoot(const Object& stack)
     {
         beginResetModel();
         stack_ = stack;
@@ -225,7 +225,7 @@ public:
             LayerListItem* made = node.get();
             parentNode->insertChild(i, std::move(node));
             endInsertRows();
-            onNodeInserted(item, made);
+            rowCreated(item, made);
         } catch (const DataException& error) {
             QVX_LOG_CAUGHT(error);
         }
@@ -242,6 +242,15 @@ public:
         for (int32_t row : path)
             at = index(row, 0, at);
         return at;
+    }
+
+    // Row numbers from the top level down to `index`; empty for the root.
+    QVector<int> rowPath(const QModelIndex& index) const
+    {
+        QVector<int> path;
+        for (QModelIndex at = index; at.isValid(); at = at.parent())
+            path.prepend(at.row());
+        return path;
     }
 
     LayerListItem* nodeAt(const QModelIndex& index) const
@@ -280,6 +289,8 @@ public:
             QVX_LOG_CAUGHT(error);
         }
     }
+    // The middle step of the show/hide drag under its list-view name.
+    void continueToggle(const QModelIndex& index) { applyEnabledToggle(index); }
     void endEnabledToggle() override
     {
         if (!modifier_)
@@ -296,7 +307,7 @@ public:
 
 protected:
     virtual void initializeRowWidget(QWidget* widget, const QModelIndex& index) = 0;
-    virtual void onNodeInserted(const Object& item, LayerListItem* node) = 0;
+    virtual void rowCreated(const Object& item, LayerListItem* node) = 0;
     virtual void onRowClicked() = 0;
 
     std::unique_ptr<QObject> makeItemsWatcher(const Object& stack)
@@ -304,7 +315,7 @@ protected:
         if (!stack.isValid())
             return nullptr;
         auto watcher = std::make_unique<ObjectWatcher>(stack, false);
-        QObject::connect(watcher.get(), &ObjectWatcher::dataChanged, this, [this, stack] { syncItems(stack); });
+        QObject::connect(watcher.get(), &ObjectWatcher::dataChanged, this, [this, stack] { syncRows(stack); });
         return watcher;
     }
 
@@ -335,7 +346,7 @@ protected:
 
     // Follows the stack's items: removals from the last row up, then each new item inserted or moved into
     // place from the bottom, so that a reordering moves rows and keeps their widgets.
-    void syncItems(const Object& stack)
+    void syncRows(const Object& stack)
     {
         try {
             const QModelIndex parentIndex = stackIndex(stack);
@@ -345,29 +356,37 @@ protected:
             std::vector<Object> wanted;
             for (auto range = stack.objects("items"); range.first != range.second; ++range.first)
                 wanted.push_back(*range.first);
+            // Membership by ordered sets, so that the usual batch (one row added, removed or moved) stays near
+            // linear in the stack's size instead of comparing every row with every item.
+            const std::set<Object> wantedSet(wanted.begin(), wanted.end());
             for (int i = node->childCount() - 1; i >= 0; --i) {
-                if (std::find(wanted.begin(), wanted.end(), node->child(i)->object()) != wanted.end())
+                if (wantedSet.count(node->child(i)->object()))
                     continue;
                 beginRemoveRows(parentIndex, i, i);
                 node->takeChild(i);
                 endRemoveRows();
             }
+            std::set<Object> current;
+            for (int k = 0; k < node->childCount(); ++k)
+                current.insert(node->child(k)->object());
             for (int i = 0; i < static_cast<int>(wanted.size()); ++i) {
-                int j = -1;
-                for (int k = i; k < node->childCount(); ++k)
-                    if (node->child(k)->object() == wanted[i]) {
-                        j = k;
-                        break;
-                    }
-                if (j == i)
+                if (i < node->childCount() && node->child(i)->object() == wanted[i])
                     continue;
+                int j = -1;
+                if (current.count(wanted[i]))
+                    for (int k = i + 1; k < node->childCount(); ++k)
+                        if (node->child(k)->object() == wanted[i]) {
+                            j = k;
+                            break;
+                        }
                 if (j < 0) {
+                    current.insert(wanted[i]);
                     beginInsertRows(parentIndex, i, i);
                     auto made = makeNode(wanted[i]);
                     LayerListItem* inserted = made.get();
                     node->insertChild(i, std::move(made));
                     endInsertRows();
-                    onNodeInserted(wanted[i], inserted);
+                    rowCreated(wanted[i], inserted);
                     continue;
                 }
                 beginMoveRows(parentIndex, j, j, parentIndex, i);
@@ -713,7 +732,7 @@ public:
         connectSignalsByName(row, view);
     }
 
-    void onNodeInserted(const Object& item, LayerListItem*) override
+    void rowCreated(const Object& item, LayerListItem*) override
     {
         try {
             if (!isFolder(item))
@@ -873,16 +892,20 @@ public:
     {
         resetPanel();
         const Object stack = view->data();
-        const int count = stack.isValid() ? static_cast<int>(stack.arraySize("items")) : 0;
-        for (int i = 0; i < count; ++i)
-            insertItemRow(stack, i);
+        // The size is read again before each row: a row's creation may change the stack it is read from.
+        try {
+            for (int i = 0; stack.isValid() && i < static_cast<int>(stack.arraySize("items")); ++i)
+                insertItemRow(stack, i);
+        } catch (const DataException& error) {
+            QVX_LOG_CAUGHT(error);
+        }
     }
 
     void resetPanel()
     {
         clearSelectionQuietly();
         layerActions->refresh();
-        setStack(view->data());
+        resetRoot(view->data());
     }
 
     void clearSelectionQuietly()
@@ -1164,6 +1187,11 @@ ListView* LayersStackView::listView() const
 LayerActions* LayersStackView::layerActions() const
 {
     return impl_->layerActions;
+}
+
+QVector<int> LayersStackView::rowPath(const QModelIndex& index) const
+{
+    return impl_->rowPath(index);
 }
 
 int LayersStackView::currentChannelType() const

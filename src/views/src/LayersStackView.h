@@ -4,6 +4,7 @@
 #include "views/src/LayerActions.h"
 #include "views/src/SelectionItem.h"
 
+#include <QModelIndex>
 #include <QPoint>
 #include <QVector>
 #include <memory>
@@ -45,6 +46,9 @@ public:
     LayerView* layerWidget(const Object& layer) const;
     // The markers' updater of the shown stack; null while none is shown.
     LayersStackViewUpdater* updater() const;
+
+    // Row numbers of a row of listView()'s model, top level first; empty for the root.
+    QVector<int> rowPath(const QModelIndex& index) const;
 
     // The channel type chosen in the channel selector; 0 when none converts.
     int currentChannelType() const;
