@@ -3,6 +3,7 @@
 #include "data/src/DataClassType.h"
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
+#include "datautils/src/LayerLabels.h"
 #include "dataviews/src/DataViewsConstants.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "paintdata/src/DataActions.h"
@@ -118,12 +119,30 @@ bool LayersStackViewUpdater::isUnderStack(const Object& object) const
     return false;
 }
 
-// What a broken reference is belongs to the reference checks of the row markers; here the check only
-// clears its flag before they mark anew.
+// A reference source whose referenced object is gone breaks the effect above it and every layer around it.
 void LayersStackViewUpdater::checkReferences()
 {
     ++referencesChecks_;
     clearBroken(BrokenReference);
+    QVector<Object> holders;
+    try {
+        holders = referencesList(stack_);
+    } catch (const DataException& error) {
+        logCaught(kLayersStackViewLog, __FILE__, __LINE__, error);
+        return;
+    }
+    // A deleted object still resolves by uid while the undo history holds it: only one inside the document counts.
+    const Object root = context() ? context()->root() : Object();
+    for (const Object& holder : holders) {
+        try {
+            const Object reference = holder.getObject("reference");
+            const Object source = reference.isValid() ? reference.getObject("source") : Object();
+            if (!source.isValid() || !(source == root || root.isAncestorOf(source)))
+                markBroken(holder, BrokenReference);
+        } catch (const DataException& error) {
+            logCaught(kLayersStackViewLog, __FILE__, __LINE__, error);
+        }
+    }
 }
 
 void LayersStackViewUpdater::checkInstances()

@@ -30,15 +30,23 @@ public:
 
     // Marks `object` and every enclosing layer or labelled effect.
     void markBroken(const Object& object, int flag);
+    // Takes the flag off every marked object; "broken" stays where another flag remains.
     void clearBroken(int flag);
+    void clearReason(int flag) { clearBroken(flag); }
+
+    // Flag 2 anew: every reference source under the stack whose referenced object is gone.
+    void checkReferences();
+    // Flag 1 and "instantiated" anew from the document's instance information.
+    void checkInstances();
+
+    // The layers marked "instantiated", each once.
+    const std::vector<Object>& instantiated() const { return instantiated_; }
 
     // How often each check ran.
     int referencesChecks() const { return referencesChecks_; }
     int instancesChecks() const { return instancesChecks_; }
 
 private:
-    void checkReferences();
-    void checkInstances();
     bool isUnderStack(const Object& object) const;
 
     int depth_ = 0;
