@@ -38,6 +38,7 @@
 #include "views/src/LayerListItem.h"
 #include "views/src/LayerStackHelpers.h"
 #include "views/src/LayerView.h"
+#include "views/src/LayersStackViewForm.h"
 #include "views/src/LayersStackViewUpdater.h"
 #include "views/src/ModalRunner.h"
 #include "views/src/ObjectMimeData.h"
@@ -666,46 +667,15 @@ public:
 
     void buildForm()
     {
-        if (view->objectName().isEmpty())
-            view->setObjectName(QStringLiteral("LayersStackView"));
-        view->setWindowTitle(tr("Form"));
-        view->resize(342, 323);
-        auto* vertical = new QVBoxLayout(view);
-        vertical->setObjectName(QStringLiteral("verticalLayout"));
-        vertical->setSpacing(4);
-        vertical->setContentsMargins(0, 0, 0, 0);
-        auto* horizontal = new QHBoxLayout();
-        horizontal->setObjectName(QStringLiteral("horizontalLayout"));
-        horizontal->setSpacing(0);
-        horizontal->setContentsMargins(4, 4, 4, 4);
-        channelSelector = new ComboBox(view);
-        channelSelector->setObjectName(QStringLiteral("channelSelector"));
-        channelSelector->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
-        horizontal->addWidget(channelSelector);
-        horizontal->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-        plugins = new QHBoxLayout();
-        plugins->setObjectName(QStringLiteral("pluginsLayout"));
-        plugins->setSpacing(0);
-        plugins->setContentsMargins(0, 0, 0, 0);
-        horizontal->addLayout(plugins);
-        const auto button = [&](const char* name, const char* tip) {
-            auto* made = new QToolButton(view);
-            made->setObjectName(QString::fromLatin1(name));
-            made->setToolTip(tr(tip));
-            horizontal->addWidget(made);
-            return made;
-        };
-        addLayerButton = button("addLayer", "Add a layer");
-        addLayerButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        addFillLayerButton = button("addFillLayer", "Add a fill layer");
-        addPresetLayerButton = button("addPresetLayer", "Add a smart material");
-        addFolderButton = button("addFolder", "Add a folder");
-        deleteLayerButton = button("deleteLayer", "Remove selected layer");
-        horizontal->setStretch(1, 1);
-        vertical->addLayout(horizontal);
-        list = new ListView(view);
-        list->setObjectName(QStringLiteral("scrollArea"));
-        vertical->addWidget(list, 1);
+        form.setupUi(view);
+        channelSelector = form.channelSelector;
+        plugins = form.pluginsLayout;
+        addLayerButton = form.addLayer;
+        addFillLayerButton = form.addFillLayer;
+        addPresetLayerButton = form.addPresetLayer;
+        addFolderButton = form.addFolder;
+        deleteLayerButton = form.deleteLayer;
+        list = form.scrollArea;
     }
 
     void addMenuButton(const QString& name, const QString& tip, int role)
@@ -1138,6 +1108,7 @@ public:
     }
 
     LayersStackView* view = nullptr;
+    LayersStackViewForm form;
     ComboBox* channelSelector = nullptr;
     QHBoxLayout* plugins = nullptr;
     QToolButton* addLayerButton = nullptr;
