@@ -3,12 +3,16 @@
 #include "data/src/DataException.h"
 #include "datautils/src/LayerPresenter.h"
 #include "dataviews/src/DataViewsConstants.h"
+#include "utils/src/SignalConnections.h"
+#include "views/src/ActionsStackView.h"
+#include "views/src/LayersStackView.h"
 #include "views/src/ViewsLogChannels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace Qvx {
 
@@ -17,7 +21,27 @@ struct LayerView::Impl_
     QFrame* contentZone = nullptr;
     QFrame* maskZone = nullptr;
     QLabel* label = nullptr;
+    ActionsStackView* effects = nullptr;
     int selectedZone = ContentZone;
+
+    // The effects of the zone the row shows selected; none for a folder.
+    void showEffects(const Object& layer)
+    {
+        if (!effects)
+            return;
+        Object stack;
+        try {
+            if (layer.isValid() && LayerPresenter(layer).layerType() != LayerPresenter::Folder) {
+                const char* member = selectedZone == MaskZone ? "maskActions" : "actions";
+                if (layer.findMember(member))
+                    stack = layer.getObject(member);
+            }
+        } catch (const DataException& error) {
+            logCaught(kLayerViewLog, __FILE__, __LINE__, error);
+        }
+        if (stack != effects->data())
+            effects->setData(stack);
+    }
 
     void showSelection()
     {
@@ -36,7 +60,11 @@ LayerView::LayerView(QWidget* parent)
     : AbstractDataView(parent)
     , impl_(std::make_unique<Impl_>())
 {
-    auto* layout = new QHBoxLayout(this);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto* layout = new QHBoxLayout();
+    rows->addLayout(layout);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
     impl_->contentZone = new QFrame(this);
@@ -53,6 +81,23 @@ LayerView::LayerView(QWidget* parent)
     layout->addWidget(impl_->contentZone);
     layout->addWidget(impl_->maskZone);
     layout->addWidget(impl_->label, 1);
+    // Inside the panel the row lists its effects under its line, their requests leaving through the row.
+    if (auto* panel = qobject_cast<LayersStackView*>(parent)) {
+        auto* actionsLayout = new QVBoxLayout();
+        actionsLayout->setObjectName(QStringLiteral("actionsLayout"));
+        actionsLayout->setContentsMargins(0, 0, 0, 0);
+        impl_->effects = new ActionsStackView(panel, nullptr);
+        actionsLayout->addWidget(impl_->effects);
+        rows->addLayout(actionsLayout);
+        connectSignalsByName(impl_->effects, this);
+        connect(impl_->effects, &ActionsStackView::selectStackRequested, this, [this, panel] {
+            try {
+                panel->selectItem(SelectionItem(data(), impl_->selectedZone), 0);
+            } catch (const DataException& error) {
+                logCaught(kLayerViewLog, __FILE__, __LINE__, error);
+            }
+        });
+    }
     impl_->showSelection();
 }
 
@@ -67,6 +112,7 @@ void LayerView::setSelectedPart(int part)
 {
     impl_->selectedZone = part == MaskZone && !impl_->maskZone->isHidden() ? MaskZone : ContentZone;
     impl_->showSelection();
+    impl_->showEffects(data());
 }
 
 void LayerView::onLayerClicked(const QMouseEvent* event)
@@ -85,6 +131,7 @@ void LayerView::updateFromData(const Object& object)
         impl_->maskZone->setVisible(layer.hasMask());
         if (!layer.hasMask())
             setSelectedPart(ContentZone);
+        impl_->showEffects(object);
     } catch (const DataException& error) {
         logCaught(kLayerViewLog, __FILE__, __LINE__, error);
     }
@@ -93,6 +140,7 @@ void LayerView::updateFromData(const Object& object)
 void LayerView::clearData()
 {
     impl_->label->clear();
+    impl_->showEffects(Object());
 }
 
 int LayerView::watchMode() const

@@ -13,6 +13,7 @@
 #include "paintdata/src/DataActions.h"
 #include "views/src/ActionView.h"
 #include "views/src/BlendingEditionGUI.h"
+#include "views/src/LayerView.h"
 #include "views/src/LayersStackView.h"
 
 #include <QAction>
@@ -258,6 +259,37 @@ TEST_F(EffectList, ABrokenRowHasARedRightBorderAndAHoveredReferenceABlueOne)
     row(b)->reloadData();
     EXPECT_EQ(rightColumn(), QColor(0x1A, 0x8D, 0xFF));
     EXPECT_FALSE(row(b)->findChild<QWidget*>(QStringLiteral("contentZone"))->property("broken").toBool());
+}
+
+} // namespace
+} // namespace ViewsTest
+
+namespace ViewsTest {
+namespace {
+
+TEST_F(EffectList, ThePanelsLayerRowsListTheirEffectsAndForwardTheirSteps)
+{
+    Qvx::LayerView* layerRow = panel->layerWidget(doc.layer(0));
+    ASSERT_NE(layerRow, nullptr);
+    auto* effects = layerRow->findChild<ActionsStackView*>();
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(effects->data(), actions);
+    EXPECT_EQ(effects->listView()->model()->rowCount(), 3);
+    ActionView* inPanel = nullptr;
+    effects->listView()->forEachWidget([&](QWidget* widget) {
+        auto* candidate = qobject_cast<ActionView*>(widget);
+        if (candidate && candidate->data() == at(2))
+            inPanel = candidate;
+    });
+    ASSERT_NE(inPanel, nullptr);
+    auto* label = inPanel->findChild<Qvx::EditLabel*>(QStringLiteral("label"));
+    label->setText(QStringLiteral("Rust"));
+    emit label->textEditionFinished();
+    ASSERT_EQ(undo()->count(), 1) << "through the layer row and the panel to the project's controller";
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Rename effect"));
+    EXPECT_EQ(labels(), "ARustC");
+    undoByAction();
+    EXPECT_EQ(labels(), "ABC");
 }
 
 } // namespace
