@@ -17,8 +17,13 @@
 #include "views/src/LayersStackView.h"
 
 #include <QAction>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -28,6 +33,7 @@ namespace {
 
 using Qvx::ActionsStackView;
 using Qvx::ActionView;
+using Qvx::SelectionItem;
 
 const QString kItems = QStringLiteral("items");
 
@@ -290,6 +296,85 @@ TEST_F(EffectList, ThePanelsLayerRowsListTheirEffectsAndForwardTheirSteps)
     EXPECT_EQ(labels(), "ARustC");
     undoByAction();
     EXPECT_EQ(labels(), "ABC");
+}
+
+} // namespace
+} // namespace ViewsTest
+
+namespace ViewsTest {
+namespace {
+
+TEST_F(EffectList, ARealDragMovesAnEffectInOneStep)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ActionView* from = row(at(3));
+    ActionView* to = row(at(1));
+    const QPoint start = from->mapToGlobal(QPoint(from->width() / 3, from->height() / 2));
+    const QPoint end = to->mapToGlobal(QPoint(to->width() / 3, to->height() - 3));
+    QStringList script { QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()),
+        QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousedown"), QStringLiteral("1") };
+    for (int step = 1; step <= 6; ++step) {
+        const QPoint p = start + (end - start) * step / 6;
+        script << QStringLiteral("sleep") << QStringLiteral("0.15") << QStringLiteral("mousemove")
+               << QString::number(p.x()) << QString::number(p.y());
+    }
+    script << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mouseup") << QStringLiteral("1");
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), script);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undo()->count() == 1; }, 10000)) << "no move";
+    xdotool.waitForFinished(5000);
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Move effect"));
+    EXPECT_EQ(labels(), "CAB");
+}
+
+TEST_F(EffectList, AnEffectDragIsRefusedByAnotherList)
+{
+    ActionsStackView other(panel.get(), nullptr);
+    other.setData(doc.layer(1).getObject("actions"));
+    QMimeData mime;
+    mime.setData(Qvx::kMoveActionMimeType, QByteArray());
+    QDropEvent event(QPointF(1, 1), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(other.dropPositions(&event, row(at(1))), 0) << "a hand-made event names no source";
+    other.dropRow(row(at(3)), row(at(1)), Qvx::DragAndDropDelegate::BelowItem);
+    EXPECT_EQ(undo()->count(), 0) << "a row of another list";
+    EXPECT_EQ(labels(), "ABC");
+}
+
+TEST_F(EffectList, SelectionFollowsThePanelBothWays)
+{
+    list->listView()->setSelection(std::vector<QWidget*> { row(at(2)) });
+    ASSERT_EQ(panel->selectedObjects().size(), 1u);
+    EXPECT_EQ(panel->selectedObjects().front(), at(2));
+
+    panel->selectItem(SelectionItem(at(3), 0), 0);
+    EXPECT_EQ(list->listView()->selection(), std::vector<QWidget*> { row(at(3)) });
+    panel->selectItem(SelectionItem(doc.layer(1), 0), 0);
+    EXPECT_TRUE(list->listView()->selection().empty());
+
+    // The selected effect removed: its layer is selected.
+    panel->selectItem(SelectionItem(at(3), 0), 0);
+    Qvx::DataModifier(undo()).removeObject(actions, kItems, 3);
+    EXPECT_EQ(panel->selectedObjects(), std::vector<Object> { doc.layer(0) });
+    EXPECT_TRUE(list->listView()->selection().empty());
+}
+
+TEST_F(EffectList, AShortPressTravelsToTheListAndARightPressOnASingleSelectionTakesIt)
+{
+    panel->selectItem(SelectionItem(doc.layer(1), 0), 0);
+    ActionView* b = row(at(2));
+    QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, QPoint(30, 5));
+    QTest::mouseMove(b, QPoint(31, 6));
+    QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, QPoint(31, 6));
+    ASSERT_EQ(panel->selectedObjects().size(), 1u);
+    EXPECT_EQ(panel->selectedObjects().front(), at(2)) << "the hosting list took the click";
+    EXPECT_EQ(undo()->count(), 0);
+
+    QTest::mousePress(row(at(3)), Qt::RightButton, Qt::NoModifier, QPoint(30, 5));
+    ASSERT_EQ(panel->selectedObjects().size(), 1u);
+    EXPECT_EQ(panel->selectedObjects().front(), at(3));
 }
 
 } // namespace
