@@ -4,6 +4,7 @@
 #include "views/src/LayersStackView.h"
 
 #include "AppDocument.h"
+#include "PointerDrag.h"
 #include "datautils/src/ActionBuilders.h"
 #include "datautils/src/DataModifier.h"
 #include "datautils/src/DocumentBuilders.h"
@@ -717,14 +718,7 @@ TEST_F(LayersStack, ARealDragOnTheRowsMovesALayerInOneStep)
     LayerView* to = row(doc.layer(2));
     const QPoint start = from->mapToGlobal(QPoint(from->width() - 20, from->height() / 2));
     const QPoint end = to->mapToGlobal(QPoint(to->width() - 20, 2));
-    QStringList script { QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()),
-        QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousedown"), QStringLiteral("1") };
-    for (int step = 1; step <= 6; ++step) {
-        const QPoint p = start + (end - start) * step / 6;
-        script << QStringLiteral("sleep") << QStringLiteral("0.15") << QStringLiteral("mousemove")
-               << QString::number(p.x()) << QString::number(p.y());
-    }
-    script << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mouseup") << QStringLiteral("1");
+    const QStringList script = pointerDragScript(start, end);
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), script);
     ASSERT_TRUE(QTest::qWaitFor([&] { return undo()->count() == 1; }, 10000)) << "no move";
