@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QMimeData>
@@ -90,6 +91,16 @@ QIcon kindIcon(int toolType)
     return QIcon(QStringLiteral(":/views/icons/%1.svg").arg(QLatin1String(name)));
 }
 
+// Rendered once per kind: every row of a kind shows the same 16 x 16 picture. GUI thread only.
+QPixmap kindPixmap(int toolType)
+{
+    static QHash<int, QPixmap> rendered;
+    auto found = rendered.find(toolType);
+    if (found == rendered.end())
+        found = rendered.insert(toolType, kindIcon(toolType).pixmap(16, 16, QIcon::Normal, QIcon::Off));
+    return *found;
+}
+
 bool hasEditableName(int toolType)
 {
     return toolType == ToolPresenter::Fill || toolType == ToolPresenter::ActionGroup
@@ -158,7 +169,7 @@ public:
         label->setText(displayName(effect));
         const int toolType = ToolPresenter(effect).toolType();
         label->setEditable(hasEditableName(toolType));
-        icon->setPixmap(kindIcon(toolType).pixmap(16, 16, QIcon::Normal, QIcon::Off));
+        icon->setPixmap(kindPixmap(toolType));
         LayersStackView* shown = panel();
         const int channel = target.isInMask() ? 0 : (shown ? shown->currentChannelType() : 0);
         blending->setBlending(blendingForChannel(effect, channel));

@@ -287,27 +287,41 @@ public:
 
     void onLayerStackSelectionChanged()
     {
-        selectionWatcher.reset();
         const QVector<SelectionItem> items = panel->selectedItems();
         const QSignalBlocker blocker(list);
         if (items.size() == 1 && ToolPresenter(items.front().object).isValid()
-            && items.front().object.parent() == view->data()) {
+            && items.front().object.parent() == view->data() && rowOf(items.front().object) >= 0) {
             const Object effect = items.front().object;
-            selectionWatcher = std::make_unique<DetachWatcher>(effect);
-            connect(
-                selectionWatcher.get(), &DetachWatcher::detached, this, [this] { emit view->selectStackRequested(); });
-            const int row = rowOf(effect);
-            if (row >= 0)
-                list->setSelection(std::vector<QModelIndex> { index(row, 0) });
+            if (effect != selectedEffect || !selectionWatcher) {
+                selectedEffect = effect;
+                selectionWatcher = std::make_unique<DetachWatcher>(effect);
+                connect(
+                    selectionWatcher.get(), &DetachWatcher::detached, this, [this] { onSelectedSeparatorRemoved(); });
+            }
+            list->setSelection(std::vector<QModelIndex> { index(rowOf(effect), 0) });
             return;
         }
+        selectionWatcher.reset();
+        selectedEffect = Object();
         list->setSelection(std::vector<QModelIndex>());
+    }
+
+    // Once per selected effect that leaves this list, whether its watcher or the list's synchronisation sees it
+    // first.
+    void onSelectedSeparatorRemoved()
+    {
+        if (!selectedEffect.isValid())
+            return;
+        selectionWatcher.reset();
+        selectedEffect = Object();
+        emit view->selectStackRequested();
     }
 
     ActionsStackView* view = nullptr;
     LayersStackView* panel = nullptr;
     ListView* list = nullptr;
     std::unique_ptr<DetachWatcher> selectionWatcher;
+    Object selectedEffect;
 };
 
 ActionsStackView::ActionsStackView(LayersStackView* panel, QWidget* parent)
@@ -360,8 +374,16 @@ void ActionsStackView::updateFromData(const Object& object)
 {
     const QSignalBlocker blocker(impl_->list);
     try {
+        // Inside a panel the list mirrors the panel's selection: cleared first, so that a removed selected row
+        // hands no selection to a neighbour, then taken again from the panel.
+        if (impl_->panel)
+            impl_->list->setSelection(std::vector<QModelIndex>());
         // Without the stack's base action, which has no row.
         impl_->syncActions(StackActionsPresenter(object).separators());
+        if (impl_->selectedEffect.isValid() && impl_->rowOf(impl_->selectedEffect) < 0)
+            impl_->onSelectedSeparatorRemoved();
+        else if (impl_->panel)
+            impl_->onLayerStackSelectionChanged();
     } catch (const DataException& error) {
         QVX_STACK_ACTIONS_LOG(error);
     }

@@ -351,8 +351,8 @@ TEST_F(EffectList, SelectionFollowsThePanelBothWays)
     // The selected effect removed: its layer is selected.
     panel->selectItem(SelectionItem(at(3), 0), 0);
     Qvx::DataModifier(undo()).removeObject(actions, kItems, 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->listView()->selection().empty(); }, 2000));
     EXPECT_EQ(panel->selectedObjects(), std::vector<Object> { doc.layer(0) });
-    EXPECT_TRUE(list->listView()->selection().empty());
 }
 
 TEST_F(EffectList, AShortPressTravelsToTheListAndARightPressOnASingleSelectionTakesIt)
