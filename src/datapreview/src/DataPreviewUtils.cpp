@@ -7,7 +7,10 @@
 #include "datautils/src/DataModifier.h"
 #include "datautils/src/DocumentBuilders.h"
 #include "datautils/src/MaterialPresenter.h"
+#include "datautils/src/MeshMapReferences.h"
 #include "datautils/src/MeshMapUsage.h"
+#include "datautils/src/PaintToolDefaults.h"
+#include "datautils/src/ProceduralResourceRef.h"
 #include "datautils/src/SourceBuilders.h"
 #include "datautils/src/ToolPresenter.h"
 #include "datautils/src/UniformValue.h"
@@ -73,7 +76,114 @@ void addSampleStroke(DataContext& context, Object action, const PreviewStrokeFac
     action.appendObject("strokes", stroke);
 }
 
+// The channel-type bits of a mask, lowest first.
+std::vector<uint32_t> channelTypeBits(uint32_t channelTypes)
+{
+    std::vector<uint32_t> bits;
+    for (uint32_t bit = 1; bit & 0xfffffffu; bit <<= 1)
+        if (channelTypes & bit)
+            bits.push_back(bit);
+    return bits;
+}
+
+Object referenceChannel(const Object& referenceStack, uint32_t type)
+{
+    if (referenceStack.isNull() || !referenceStack.isValid() || referenceStack.typeName() != "DataMaterialStack")
+        return {};
+    for (size_t i = 0; i < referenceStack.arraySize("channels"); ++i) {
+        Object channel = referenceStack.getObjectAt("channels", int32_t(i));
+        if (uint32_t(channel.getIntValue("type")) == type)
+            return channel;
+    }
+    return {};
+}
+
 } // namespace
+
+void addPreviewLayer(
+    const Object& layer, const QSize& resolutionLog2, const Object& stack, const Object& referenceStack)
+{
+    try {
+        const Object action = layer.getObject("actions").getObjectAt("items", 0);
+        const uint32_t channelTypes = toolSourcesChannelTypes(action);
+        Object writableStack = stack;
+        writableStack.clearArray("channels");
+        copyStackChannels(stack, channelTypes, referenceStack);
+        stack.getObject("stack").appendObject("items", layer);
+        Object material = MaterialPresenter::findMaterial(stack);
+        material.setPrimitive(
+            "resolutionLog2", Primitive(PaintData::Int2(resolutionLog2.width(), resolutionLog2.height())));
+        DataModifier modifier;
+        updateLayerMeshMaps(layer, material, &modifier);
+    } catch (const DataException& exception) {
+        QVX_LOG_DATA_EXCEPTION(channel(), exception);
+    }
+}
+
+void copyStackChannels(const Object& stack, uint32_t channelTypes, const Object& referenceStack)
+{
+    try {
+        for (const uint32_t type : channelTypeBits(channelTypes)) {
+            Object made;
+            if (const Object reference = referenceChannel(referenceStack, type); !reference.isNull()) {
+                made = stack.context()->createObject("DataChannel");
+                made.setPrimitive("type", reference.getPrimitive("type"));
+                made.setPrimitive("format", reference.getPrimitive("format"));
+                made.setPrimitive("userName", Primitive(std::string()));
+            } else {
+                made = createChannel(stack, int(type));
+            }
+            // The default builder gives none for a channel the stack has: that is a data error, as an append of
+            // a second channel of one type is.
+            if (made.isNull())
+                throw DataException("The preview stack already holds this channel type");
+            Object writableStack = stack;
+            writableStack.appendObject("channels", made);
+        }
+    } catch (const DataException& exception) {
+        QVX_LOG_DATA_EXCEPTION(channel(), exception);
+    }
+}
+
+Object createPreviewFillLayer(DataContext& context, uint32_t channelTypes, Object* action)
+{
+    try {
+        // A fill for no channel still shows something: the basecolor.
+        Object layer = createFillLayer(context, channelTypes ? channelTypes : 1u, ChannelColors {});
+        if (layer.isNull())
+            throw DataException("Null object access is invalid.");
+        const Object fill = layer.getObject("actions").getObjectAt("items", 0);
+        if (action)
+            *action = fill;
+        return layer;
+    } catch (const DataException& exception) {
+        QVX_LOG_DATA_EXCEPTION(channel(), exception);
+        return {};
+    }
+}
+
+Object createProceduralPreviewLayer(DataContext& context, AbstractResource* procedural, Object* action)
+{
+    try {
+        Object paint = context.create<PaintData::DataActionPaint>();
+        initializePaintAction(paint);
+        const std::unique_ptr<ProceduralResourceRef> ref = ProceduralResourceRef::create(procedural, Object());
+        paint.appendObject("sourceColor", createProceduralSource(context, *ref, 0));
+        restrictSourceChannelTypes(paint.getObjectAt("sourceColor", 0), 1u);
+        Object fill;
+        Object layer = createPreviewFillLayer(context, toolSourcesChannelTypes(paint), &fill);
+        if (layer.isNull())
+            return {};
+        DataModifier modifier;
+        ToolPresenter(fill).copySourcesFrom(paint, &modifier);
+        if (action)
+            *action = fill;
+        return layer;
+    } catch (const DataException& exception) {
+        QVX_LOG_DATA_EXCEPTION(channel(), exception);
+        return {};
+    }
+}
 
 std::shared_ptr<DataContext> createPreviewDocument(ResourceScene* scene, const QSize& resolutionLog2, Object* stack)
 {
@@ -184,10 +294,7 @@ std::vector<PreviewChannelOutput> renderStackChannels(const Object& document, co
     options.option0 = 1;
     options.option1 = 0;
     options.option2 = -1;
-    std::vector<uint32_t> types;
-    for (uint32_t bit = 1; bit != 0; bit <<= 1)
-        if (channelTypes & bit)
-            types.push_back(bit);
+    std::vector<uint32_t> types = channelTypeBits(channelTypes);
     // An empty mask still renders the stack once, as its default output.
     if (types.empty())
         types.push_back(0);

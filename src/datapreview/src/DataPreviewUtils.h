@@ -33,6 +33,25 @@ std::shared_ptr<DataContext> createPreviewDocument(ResourceScene* scene, const Q
 std::shared_ptr<DataContext> createPreviewDocument(
     uint64_t sceneMaterialUid, const std::string& sceneMaterialName, const QSize& resolutionLog2, Object* stack);
 
+// Puts `layer` into the preview stack: the stack's channels become exactly those the layer's first action's
+// sources paint (formats from `referenceStack` where it has the channel), the layer goes on top and the texture
+// set gets `resolutionLog2`; the layer's procedural sources read the texture set's mesh maps. A data error is
+// logged on "DataPreviewUtils" and ends the call.
+void addPreviewLayer(
+    const Object& layer, const QSize& resolutionLog2, const Object& stack, const Object& referenceStack = Object());
+// Appends one channel per channel type of `channelTypes`, lowest first: with the reference's format and no user
+// name where `referenceStack` (a DataMaterialStack, may be null) has that channel, else the default channel. A
+// data error (a channel the stack already has among them) is logged on "DataPreviewUtils" and stops the loop;
+// the channels appended before it stay.
+void copyStackChannels(const Object& stack, uint32_t channelTypes, const Object& referenceStack = Object());
+// A colour layer holding one fill with a uniform source per channel type at its default (one basecolor source
+// for 0); `action` receives the fill. A data error is logged on "DataPreviewUtils" and gives null, `action` as
+// it was.
+Object createPreviewFillLayer(DataContext& context, uint32_t channelTypes, Object* action);
+// The fill layer of a procedural resource: one procedural source of it, restricted to basecolor when it names no
+// channels, copied into a fill over the channels it paints. Null (logged) on a data error.
+Object createProceduralPreviewLayer(DataContext& context, AbstractResource* procedural, Object* action);
+
 // Gives the preview context a new stroke object.
 using PreviewStrokeFactory = std::function<Object(DataContext&)>;
 

@@ -6,6 +6,7 @@
 #include "data/src/DataContext.h"
 #include "data/src/Struct.h"
 #include "datautils/src/ActionBuilders.h"
+#include "datautils/src/DocumentBuilders.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/src/PaintToolDefaults.h"
 #include "datautils/src/ToolPresenter.h"
@@ -262,6 +263,136 @@ TEST(RestrictSourceChannelTypesTest, OnlySourcesThatNameNoChannelsTakeTheMask)
             EXPECT_EQ(procedural.getStructAt("outputs", 0).getPrimitive("channelTypes").uint32Value(), 0x1u);
         }
     }
+}
+
+} // namespace
+} // namespace Qvx
+
+#include "log/tests/RecordingDelegate.h"
+
+namespace Qvx {
+namespace {
+
+class PreviewLayerBuildersTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { PaintData::registerPaintDataClasses(); }
+
+    void SetUp() override
+    {
+        document = createPreviewDocument(7, "preview", QSize(6, 5), &stack);
+        ASSERT_TRUE(document);
+    }
+
+    static std::vector<uint32_t> channelTypes(const Object& stack)
+    {
+        std::vector<uint32_t> types;
+        for (size_t i = 0; i < stack.arraySize("channels"); ++i)
+            types.push_back(uint32_t(stack.getObjectAt("channels", int32_t(i)).getIntValue("type")));
+        return types;
+    }
+
+    // Debug-error lines of the preview builders.
+    QStringList builderErrors()
+    {
+        QStringList out;
+        for (const Recorded& line : recorder.recorder->taken())
+            if (line.message.contains(QStringLiteral("[DBG ERROR][DataPreviewUtils]")))
+                out << line.message;
+        return out;
+    }
+
+    GlobalRecorder recorder;
+    ScopedMessageHandler handler;
+    std::shared_ptr<DataContext> document;
+    Object stack;
+};
+
+TEST_F(PreviewLayerBuildersTest, FillLayerHoldsOneFillWithAUniformSourcePerChannelAndBasecolorForNone)
+{
+    const struct
+    {
+        uint32_t mask;
+        std::vector<uint32_t> sources;
+    } cases[] = { { 0x2083, { 1, 2, 128, 0x2000 } }, { 0, { 1 } }, { 0x4000, { 0x4000 } } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        Object action;
+        const Object layer = createPreviewFillLayer(*document, c.mask, &action);
+        ASSERT_EQ(layer.typeName(), "DataLayerColor");
+        const Object actions = layer.getObject("actions");
+        ASSERT_EQ(actions.arraySize("items"), 1u);
+        EXPECT_EQ(action, actions.getObjectAt("items", 0));
+        EXPECT_EQ(action.typeName(), "DataActionFill");
+        std::vector<uint32_t> sources;
+        for (size_t i = 0; i < action.arraySize("sources"); ++i) {
+            const Object source = action.getObjectAt("sources", int32_t(i));
+            EXPECT_EQ(source.typeName(), "DataSourceUniform");
+            sources.push_back(uint32_t(source.getIntegerMember("channelTypes")));
+        }
+        EXPECT_EQ(sources, c.sources);
+    }
+    EXPECT_TRUE(builderErrors().isEmpty());
+}
+
+TEST_F(PreviewLayerBuildersTest, AddedLayerGivesTheStackExactlyItsChannelsOnTopAndTheResolution)
+{
+    Object fill;
+    const Object layer = createPreviewFillLayer(*document, 0x2081, &fill);
+    addPreviewLayer(layer, QSize(9, 8), stack);
+    EXPECT_EQ(channelTypes(stack), (std::vector<uint32_t> { 1, 128, 0x2000 }));
+    const Object items = stack.getObject("stack");
+    ASSERT_GE(items.arraySize("items"), 1u);
+    EXPECT_EQ(items.getObjectAt("items", -1), layer);
+    EXPECT_EQ(MaterialPresenter::findMaterial(stack).getInt2Member("resolutionLog2"), PaintData::Int2(9, 8));
+    EXPECT_TRUE(builderErrors().isEmpty());
+}
+
+TEST_F(PreviewLayerBuildersTest, CopiedChannelsTakeTheReferenceFormatElseTheDefault)
+{
+    // The reference: a texture set whose height channel is stored as 32-bit float.
+    Object reference;
+    const std::shared_ptr<DataContext> referenceDocument
+        = createPreviewDocument(8, "reference", QSize(6, 5), &reference);
+    ASSERT_TRUE(referenceDocument);
+    DataContext& referenceContext = *reference.context();
+    Object height = referenceContext.createObject("DataChannel");
+    height.setPrimitive("type", createChannel(reference, 2).getPrimitive("type"));
+    height.setPrimitive("format", Primitive(PaintData::EnumBase(15)));
+    height.setPrimitive("userName", Primitive(std::string("bump")));
+    reference.appendObject("channels", height);
+
+    copyStackChannels(stack, 0x3, reference);
+    ASSERT_EQ(channelTypes(stack), (std::vector<uint32_t> { 1, 2 }));
+    const Object copied = stack.getObjectAt("channels", 1);
+    EXPECT_EQ(copied.getIntValue("format"), 15);
+    EXPECT_EQ(copied.getPrimitive("userName").stringValue(), "");
+    const Object defaulted = createChannel(Object(document->createObject("DataMaterialStack")), 1);
+    EXPECT_EQ(stack.getObjectAt("channels", 0).getIntValue("format"), defaulted.getIntValue("format"));
+    EXPECT_TRUE(builderErrors().isEmpty());
+}
+
+TEST_F(PreviewLayerBuildersTest, AChannelTheStackHoldsStopsTheCopyKeepingWhatCameBefore)
+{
+    copyStackChannels(stack, 0x2, Object());
+    copyStackChannels(stack, 0x83, Object());
+    // 1 is appended, 2 is refused, 128 is never reached.
+    EXPECT_EQ(channelTypes(stack), (std::vector<uint32_t> { 2, 1 }));
+    EXPECT_EQ(builderErrors().size(), 1);
+}
+
+TEST_F(PreviewLayerBuildersTest, FailuresAreLoggedAndGiveNullLayersWithTheOutArgumentKept)
+{
+    Object keep = document->createObject("DataActionFill");
+    Object action = keep;
+    // No procedural resource: the source cannot be made.
+    EXPECT_TRUE(createProceduralPreviewLayer(*document, nullptr, &action).isNull());
+    EXPECT_EQ(action, keep);
+    EXPECT_EQ(builderErrors().size(), 1);
+    // A layer without actions cannot be added; the stack is left as it was.
+    addPreviewLayer(document->createObject("DataLayerColor"), QSize(4, 4), stack);
+    EXPECT_EQ(builderErrors().size(), 1);
+    EXPECT_TRUE(channelTypes(stack).empty());
 }
 
 } // namespace
