@@ -1,17 +1,50 @@
 #include "datapreview/src/MaterialRenderer.h"
 
+#include "data/src/DataContext.h"
+#include "data/src/DataObjectBase.h"
+#include "data/src/DataPointerArray.h"
+#include "data/src/DataReflection.h"
+#include "data/src/DataTypeRegistry.h"
 #include "datapreview/src/PreviewResources.h"
 #include "datapreview/src/PreviewScene.h"
 #include "oglutils/src/OpenGlManager.h"
+#include "paintdata/src/DataTweaks.h"
 #include "renderer/src/GenericMaterial.h"
 #include "renderer/src/SkyBoxData.h"
 #include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceLockGuard.h"
 #include "resources/src/ResourceScene.h"
 #include "resources/src/ResourceUrl.h"
+#include "shaders/src/ResourceShader.h"
 #include "shaders/src/TextureCache.h"
+#include "shadertweaks/src/TweaksCreation.h"
+
+#include <mutex>
 
 namespace Qvx {
+
+namespace detail {
+
+// The parameter values a material preview draws its shader with.
+class ShaderTweaks : public PaintData::DataObjectBase
+{
+public:
+    QVX_DATA_CLASS(ShaderTweaks)
+    PaintData::DataPointerArray<PaintData::DataTweakBase> tweaks;
+};
+
+QVX_DATA_DESCRIPTOR(ShaderTweaks, PaintData::DataObjectBase, QVX_DATA_FIELD(tweaks))
+
+void registerShaderTweaks()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        DataTypeRegistry::registerClass<PaintData::DataObjectBase>();
+        DataTypeRegistry::registerClass<ShaderTweaks>();
+    });
+}
+
+} // namespace detail
 
 namespace {
 constexpr float kFovY = 0.38f;
@@ -42,6 +75,8 @@ OGLHelpers::SharedTexture meshMapTexture(AbstractResource* resource)
 
 struct MaterialRenderer::Impl_
 {
+    // Holds the parameters made by setShader(resource); first, so it outlives the material reading them.
+    std::unique_ptr<DataContext> parametersContext;
     PreviewScene scene;
     GenericMaterial material;
     SkyBoxData environment;
@@ -90,6 +125,26 @@ int MaterialRenderer::meshMapSlot(int usage)
     if (usage < 0 || usage >= int(std::size(kSlots)))
         return int(TexturesGroup::AdditionalKeys::Other);
     return kSlots[usage];
+}
+
+void MaterialRenderer::setShader(AbstractResource* shader)
+{
+    detail::registerShaderTweaks();
+    auto context = std::make_unique<DataContext>();
+    Object parameters = context->createObject(detail::ShaderTweaks::staticDescriptor()->name);
+    QByteArray version;
+    if (auto* resource = qobject_cast<ResourceShader*>(shader)) {
+        const ResourceLockGuard guard(ResourceLockGuard::Read, resource);
+        createTweaks(resource, parameters);
+        version = resource->version();
+        impl_->material.setShader(resource, parameters);
+    } else {
+        impl_->material.setShader(shader, parameters);
+    }
+    // The material reads the new parameters before the old context, and everything in it, goes.
+    impl_->parameters = parameters;
+    impl_->parametersContext = std::move(context);
+    impl_->shaderVersion = version;
 }
 
 void MaterialRenderer::setShader(AbstractResource* shader, const Object& parameters)

@@ -19,6 +19,10 @@ public:
     MaterialRenderer();
     ~MaterialRenderer() override;
 
+    // Draws with `shader` and a new parameters object ("ShaderTweaks", in a context of the renderer's own that
+    // replaces the previous one) filled from the shader's declarations under its read lock. Data errors of the
+    // fill reach the caller.
+    void setShader(AbstractResource* shader);
     // Draws with `shader` and the given parameters object; null draws no shader.
     void setShader(AbstractResource* shader, const Object& parameters);
     Object shaderTweaks() const;

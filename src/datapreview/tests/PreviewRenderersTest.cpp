@@ -1,22 +1,27 @@
 // The preview renderers on llvmpipe: the brush plane shows the user0 channel unlit over the whole target, the
 // material sphere fills the middle of the target and leaves the corners clear, and both keep the camera and the
 // mesh-map slots their previews are computed with. The renderer version follows the shader version bytes.
+#include "archive/src/FileSystemArchive.h"
+#include "archive/src/QtResourceArchive.h"
+#include "data/src/Primitive.h"
 #include "datapreview/src/BrushRenderer.h"
 #include "datapreview/src/MaterialRenderer.h"
 #include "datapreview/src/PreviewResources.h"
-
-#include "archive/src/QtResourceArchive.h"
 #include "oglutils/src/QGLManager_.h"
 #include "oglutils/src/ScreenQuad.h"
+#include "paintdata/src/PaintDataRegistration.h"
 #include "renderer/src/TexturesGroup.h"
 #include "renderer/tests/OffscreenTarget.h"
 #include "resources/src/ResourceContext.h"
 #include "resources/src/ResourceScene.h"
 #include "resources/src/ResourcesManager.h"
+#include "shaders/src/ResourceShader.h"
 #include "shaders/src/ShaderResources.h"
 #include "shaders/src/TextureCache.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -208,6 +213,47 @@ TEST_F(PreviewRenderersTest, TheMaterialSphereFillsTheMiddleAndLeavesTheCornersC
     EXPECT_EQ(renderer.mesh(), nullptr);
     viewport = K7Renderer::Region(Eigen::Vector2i(0, 0), Eigen::Vector2i(kSize, kSize));
     EXPECT_EQ(at(draw(renderer), kSize / 2, kSize / 2), (Rgba { { 0, 0, 0, 255 } }));
+}
+
+TEST_F(PreviewRenderersTest, AShaderResourceGetsFreshParametersFromItsDeclarationsEachTime)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("ao.glsl")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("//: param custom { \"default\": 0.25 }\n"
+               "uniform float ao_intensity;\n"
+               "void shade(V2F inputs)\n"
+               "{\n"
+               "  albedoOutput(vec3(ao_intensity));\n"
+               "}\n");
+    file.close();
+    FileSystemArchive folder(QUrl::fromLocalFile(dir.path()), AbstractArchive::ReadWrite);
+    ASSERT_TRUE(folder.mount());
+    ResourceContext* shelf = registry.createContext(QStringLiteral("shaders"), &folder);
+    Owner<ResourceShader> shader = ownShader(QStringLiteral("ao"), QUrl::fromLocalFile(file.fileName()), shelf, {});
+    ASSERT_TRUE(shader);
+
+    PaintData::registerPaintDataClasses();
+    MaterialRenderer renderer;
+    renderer.setShader(shader.get());
+    const Object first = renderer.shaderTweaks();
+    ASSERT_TRUE(first.isValid());
+    EXPECT_EQ(first.typeName(), "ShaderTweaks");
+    ASSERT_EQ(first.arraySize("tweaks"), 1u);
+    Object tweak = first.getObjectAt("tweaks", 0);
+    EXPECT_EQ(tweak.getPrimitive("identifier").stringValue(), "ao_intensity");
+    EXPECT_FLOAT_EQ(tweak.getPrimitive("value").floatValue(), 0.25f);
+    EXPECT_EQ(renderer.shaderVersion(), shader->version());
+
+    // A second shader replaces the parameters and the context holding them.
+    tweak.setPrimitive("value", Primitive(1.f));
+    renderer.setShader(shader.get());
+    EXPECT_FALSE(first.isValid());
+    EXPECT_FLOAT_EQ(renderer.shaderTweaks().getObjectAt("tweaks", 0).getPrimitive("value").floatValue(), 0.25f);
+    // No resource still gives an empty parameters object and no version.
+    renderer.setShader(nullptr);
+    EXPECT_EQ(renderer.shaderTweaks().arraySize("tweaks"), 0u);
+    EXPECT_EQ(renderer.shaderVersion(), QByteArray());
 }
 
 TEST_F(PreviewRenderersTest, TheEnvironmentSettersOnlyStoreValues)
