@@ -7,16 +7,18 @@
 #include "datautils/src/ChannelTypes.h"
 #include "datautils/src/DataExceptionLog.h"
 #include "engineintegration/src/IEngineFrontEnd.h"
+#include "image/src/QImageConversion.h"
 #include "k7widgets/src/ImageHelpers.h"
 #include "log/src/LogManager.h"
+#include "oglutils/src/ImageSurfaceGL.h"
+#include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglInclude.h"
 #include "oglutils/src/OglTexture.h"
-#include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OpenGlManager.h"
+#include "previews/src/PreviewComputationHints.h"
 #include "renderer/src/Compositor.h"
 #include "renderer/src/DrawQueues.h"
 #include "renderer/src/TexturesGroup.h"
-#include "previews/src/PreviewComputationHints.h"
 #include "resources/src/ResourceScene.h"
 
 #include <QOpenGLFramebufferObject>
@@ -95,19 +97,17 @@ QImage renderPicture(IPreviewRenderer& renderer, const PreviewComputationHints& 
     return framebuffer->toImage();
 }
 
-// Level 0 of a channel texture as an RGBA image, top row first; null when there is no texture.
+// Level 0 of a channel texture, read back into a surface of its own format and converted; null when there is no
+// texture or it cannot be read. A name this context does not know (a context outside the engine's share group)
+// would read back whatever memory the surface held.
 QImage readChannel(const OglUtils::OglTexture& texture)
 {
-    const int width = int(texture.desc.width);
-    const int height = int(texture.desc.height);
-    if (texture.id == 0 || width <= 0 || height <= 0)
+    if (texture.id == 0 || texture.desc.width == 0 || texture.desc.height == 0 || !glIsTexture(texture.id))
         return {};
-    QImage image(width, height, QImage::Format_RGBA8888);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glBindTexture(GL_TEXTURE_2D, texture.id);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return image.mirrored();
+    Image::Surface surface;
+    if (!Image::surfaceFromGLTexture(texture, surface))
+        return {};
+    return Image::toQImage(surface);
 }
 
 } // namespace

@@ -1,17 +1,18 @@
 // The material stack computation on llvmpipe over the paint engine's own front end: a uniform fill of one
 // channel rendered on the preview sphere gives a picture whose middle is opaque and whose corners are clear, and
-// the "basecolor" image read back at the render size; channel outputs follow the stack's channel types; a data error keeps
-// the checkerboard.
-#include "datapreview/src/DataPreviewUtils.h"
-#include "datapreview/src/MaterialRenderer.h"
+// the "basecolor" image read back at the render size; channel outputs follow the stack's channel types; a data error
+// keeps the checkerboard.
 #include "datapreview/src/MaterialStackComputation.h"
-#include "datapreview/src/PreviewResources.h"
 
 #include "archive/src/QtResourceArchive.h"
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
+#include "datapreview/src/DataPreviewUtils.h"
+#include "datapreview/src/MaterialRenderer.h"
+#include "datapreview/src/PreviewResources.h"
 #include "datautils/src/DocumentBuilders.h"
 #include "engineintegration/src/EngineFrontEndBinding.h"
+#include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/QGLManager_.h"
 #include "paintdata/src/PaintDataRegistration.h"
@@ -24,10 +25,22 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace Qvx {
 namespace {
+
+// The engine's thread and the computation's share their textures only in one share group.
+const bool kDefaultFormatSet = (OGLHelpers::setDefaultSurfaceFormat(), true);
+
+// A linear value as the 8-bit sRGB byte a base-colour channel stores.
+int srgbByte(float linear)
+{
+    const float encoded = linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.f / 2.4f) - 0.055f;
+    return int(std::lround(encoded * 255.f));
+}
 
 class MaterialStackComputationTest : public ::testing::Test
 {
@@ -115,9 +128,16 @@ TEST_F(MaterialStackComputationTest, AUniformFillGivesAnOpaqueSphereAndItsBaseCo
 
     const QImage colour = previews.value(QStringLiteral("basecolor"));
     ASSERT_EQ(colour.size(), QSize(128, 128));
-    // The channel as the engine delivered it: opaque everywhere.
-    for (const QPoint& p : { QPoint(0, 0), QPoint(64, 64), QPoint(127, 127) })
-        EXPECT_EQ(qAlpha(colour.pixel(p)), 255) << p.x() << ", " << p.y();
+    // The channel as the engine delivered it: the fill's colour, sRGB-encoded, opaque everywhere.
+    const int want[3] = { srgbByte(0.8f), srgbByte(0.3f), srgbByte(0.1f) };
+    int worst = 0;
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x) {
+            const QRgb p = colour.pixel(x, y);
+            worst = std::max({ worst, std::abs(qRed(p) - want[0]), std::abs(qGreen(p) - want[1]),
+                std::abs(qBlue(p) - want[2]), 255 - qAlpha(p) });
+        }
+    EXPECT_LE(worst, 1) << std::hex << colour.pixel(64, 64);
 }
 
 TEST_F(MaterialStackComputationTest, SupersampledHintsGiveLargerImages)
