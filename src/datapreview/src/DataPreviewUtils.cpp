@@ -215,7 +215,9 @@ std::shared_ptr<DataContext> createPreviewDocument(
         context->setRoot(root);
         const Object material = createMaterial(*context, sceneMaterialUid, sceneMaterialName, resolutionLog2);
         Object mainStack = MaterialPresenter(material).defaultStack();
+        // The builders put exactly what the preview shows back into it: no channel and no layer of the builder's.
         mainStack.clearArray("channels");
+        mainStack.getObject("stack").clearArray("items");
         root.appendObject("materials", material);
         if (stack)
             *stack = mainStack;

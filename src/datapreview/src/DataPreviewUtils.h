@@ -25,8 +25,8 @@ class IEngineFrontEnd;
 class ResourceScene;
 
 // A new context whose root document holds one texture set made for the scene's first material (lowest uid) at
-// `resolutionLog2` (base-2 logarithms, width then height); `stack` receives its main stack, whose channels are
-// emptied. A data error (or a scene without materials) is logged on "DataPreviewUtils" and gives null, `stack`
+// `resolutionLog2` (base-2 logarithms, width then height); `stack` receives its main stack, whose channels and layers
+// are emptied. A data error (or a scene without materials) is logged on "DataPreviewUtils" and gives null, `stack`
 // untouched.
 std::shared_ptr<DataContext> createPreviewDocument(ResourceScene* scene, const QSize& resolutionLog2, Object* stack);
 // The same for a scene material given by uid and name (a preview whose mesh is not there yet).

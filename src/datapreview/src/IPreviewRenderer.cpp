@@ -1,5 +1,7 @@
 #include "datapreview/src/IPreviewRenderer.h"
 
+#include "datapreview/src/VersionHash.h"
+
 namespace Qvx {
 
 namespace {
@@ -15,13 +17,7 @@ int32_t previewRendererVersion(const QByteArray& shaderVersion)
 {
     if (shaderVersion.isEmpty() || shaderVersion == kDefaultShaderVersion)
         return kRendererVersion;
-    const QByteArray bytes = shaderVersion + QByteArray::number(kRendererVersion);
-    uint64_t seed = 0;
-    for (const char c : bytes) {
-        // Bytes count as signed values, as the stored versions were hashed.
-        const auto b = uint64_t(int64_t(static_cast<signed char>(c)));
-        seed ^= b + 0x9e3779b9ull + (seed << 6) + (seed >> 2);
-    }
+    const uint64_t seed = versionHash(shaderVersion + QByteArray::number(kRendererVersion));
     return static_cast<int32_t>(static_cast<uint32_t>(seed & 0xffffffffull));
 }
 

@@ -22,8 +22,8 @@ class IPreviewRenderer;
 class MaterialStackComputation : public IPreviewsComputation
 {
 public:
-    MaterialStackComputation(
-        std::shared_ptr<DataContext> document, const Object& stack, IPreviewRenderer* renderer, IEngineFrontEnd* engine);
+    MaterialStackComputation(std::shared_ptr<DataContext> document, const Object& stack, IPreviewRenderer* renderer,
+        IEngineFrontEnd* engine);
     ~MaterialStackComputation() override;
 
     // A data error while the document renders logs one line on "StackComputation" and keeps what was stored

@@ -105,6 +105,7 @@ TEST_F(DataPreviewUtilsTest, DocumentHoldsOneTextureSetForTheLowestUidMaterialWi
     ASSERT_TRUE(stack.isValid());
     EXPECT_EQ(stack, MaterialPresenter(material).defaultStack());
     EXPECT_EQ(stack.arraySize("channels"), 0u);
+    EXPECT_EQ(stack.getObject("stack").arraySize("items"), 0u);
 }
 
 TEST_F(DataPreviewUtilsTest, DocumentWithoutSceneIsNullAndLeavesTheStack)
@@ -342,8 +343,8 @@ TEST_F(PreviewLayerBuildersTest, AddedLayerGivesTheStackExactlyItsChannelsOnTopA
     addPreviewLayer(layer, QSize(9, 8), stack);
     EXPECT_EQ(channelTypes(stack), (std::vector<uint32_t> { 1, 128, 0x2000 }));
     const Object items = stack.getObject("stack");
-    ASSERT_GE(items.arraySize("items"), 1u);
-    EXPECT_EQ(items.getObjectAt("items", -1), layer);
+    ASSERT_EQ(items.arraySize("items"), 1u);
+    EXPECT_EQ(items.getObjectAt("items", 0), layer);
     EXPECT_EQ(MaterialPresenter::findMaterial(stack).getInt2Member("resolutionLog2"), PaintData::Int2(9, 8));
     EXPECT_TRUE(builderErrors().isEmpty());
 }

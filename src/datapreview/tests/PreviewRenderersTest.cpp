@@ -7,6 +7,7 @@
 #include "datapreview/src/BrushRenderer.h"
 #include "datapreview/src/MaterialRenderer.h"
 #include "datapreview/src/PreviewResources.h"
+#include "datapreview/src/VersionHash.h"
 #include "oglutils/src/QGLManager_.h"
 #include "oglutils/src/ScreenQuad.h"
 #include "paintdata/src/PaintDataRegistration.h"
@@ -30,6 +31,13 @@ namespace Qvx {
 namespace {
 
 using Rgba = std::array<int, 4>;
+
+TEST(VersionHashTest, FoldsEachByteAsASignedValue)
+{
+    EXPECT_EQ(versionHash(QByteArray()), 0u);
+    EXPECT_EQ(versionHash("abc"), 0xa16fb515711ull);
+    EXPECT_EQ(versionHash(QByteArray(1, char(0xff))), 0x9e3779b8ull);
+}
 
 TEST(PreviewRendererVersionTest, FollowsTheShaderVersionBytes)
 {

@@ -79,7 +79,9 @@ TEST_F(LayerSourceChannelTypesTest, OrsTheChannelTypesOfEverySourceTheLayerReach
         uint32_t expected;
     } cases[] = {
         { "group of a paint layer and a fill layer",
-            [&] { return group({ layer("DataLayerColor", { paint(0x81) }), layer("DataLayerColor", { fill(0x2000) }) }); },
+            [&] {
+                return group({ layer("DataLayerColor", { paint(0x81) }), layer("DataLayerColor", { fill(0x2000) }) });
+            },
             0x2081 },
         { "paint only in the mask",
             [&] {
@@ -105,8 +107,8 @@ TEST_F(LayerSourceChannelTypesTest, OrsTheChannelTypesOfEverySourceTheLayerReach
                         context.createObject("DataActionFilterColorSelection") });
             },
             0u },
-        { "a disabled paint action still counts",
-            [&] { return layer("DataLayerColor", { paint(0x4, false) }); }, 0x4u },
+        { "a disabled paint action still counts", [&] { return layer("DataLayerColor", { paint(0x4, false) }); },
+            0x4u },
         { "an action group and a procedural filter",
             [&] {
                 Object inner = context.createObject("DataActionGroup");

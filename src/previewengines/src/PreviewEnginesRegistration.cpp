@@ -1,0 +1,26 @@
+#include "previewengines/src/PreviewEnginesRegistration.h"
+
+#include "previewengines/src/DataSourceUniform.h"
+#include "previewengines/src/PreviewEngineResources.h"
+#include "previewengines/src/ResImage.h"
+#include "previewengines/src/SmartMaskPreviewsEngine.h"
+#include "previewengines/src/StaticPreview.h"
+#include "previews/src/PreviewsManager.h"
+#include "resources/src/ResourceImage.h"
+#include "shaders/src/ResourceShader.h"
+#include "smartmask/src/SmartMask.h"
+
+namespace Qvx {
+
+void registerPreviewEngines(PreviewsManager_& manager)
+{
+    initPreviewEngineResources();
+    manager.registerObjectEngine(QStringLiteral("DataSourceUniform"), new PreviewEngines::DataSourceUniform());
+    manager.registerObjectEngine(QStringLiteral("DataSourceBitmap"), new PreviewEngines::ResImage());
+    manager.registerResourceEngine(ResourceImage::staticMetaObject, new PreviewEngines::ResImage());
+    manager.registerResourceEngine(
+        ResourceShader::staticMetaObject, new StaticPreview(QStringLiteral("style:previewengines/images/shader.png")));
+    manager.registerResourceEngine(SmartMask::staticMetaObject, new PreviewEngines::SmartMaskPreviewsEngine());
+}
+
+} // namespace Qvx
