@@ -10,6 +10,7 @@
 #include "datapreview/src/DataPreviewUtils.h"
 #include "datapreview/src/MaterialRenderer.h"
 #include "datapreview/src/PreviewResources.h"
+#include "datapreview/tests/PreviewEngineFixture.h"
 #include "datautils/src/DocumentBuilders.h"
 #include "engineintegration/src/EngineFrontEndBinding.h"
 #include "oglutils/src/OffscreenContext.h"
@@ -42,51 +43,23 @@ int srgbByte(float linear)
     return int(std::lround(encoded * 255.f));
 }
 
-class MaterialStackComputationTest : public ::testing::Test
+class MaterialStackComputationTest : public test::PreviewEngineFixture
 {
 protected:
     void SetUp() override
     {
-        PaintData::registerPaintDataClasses();
-        initShaderResources();
-        initPreviewResources();
-        qt = std::make_unique<QtResourceArchive>(QUrl(QStringLiteral("qt:///")));
-        ASSERT_TRUE(qt->mount());
-        manager = std::make_unique<QGLManager_>();
-        QString message;
-        if (!manager->isInitialized(&message))
-            GTEST_SKIP() << message.toStdString();
-        manager->createThreadContext(QThread::currentThread(), false);
-        manager->runInContext([] {});
-        ASSERT_TRUE(OglUtils::initializeGl());
-        manager->createThreadContext(&engineThread, false);
-        engineThread.start();
-        engine = EngineFrontEndBinding::create(PaintEngine::previewBudgets(), &engineThread, "DataPreview");
-        ASSERT_NE(engine, nullptr);
-
-        sphere = ownScene(QStringLiteral("preview-sphere"), QUrl(QStringLiteral("qt:///preview_sphere.fbx")));
-        ASSERT_TRUE(sphere);
-        sphere->setLoadOptions(ResourceScene::LOAD_AS_STORED, 0, {});
+        PreviewEngineFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         renderer = std::make_unique<MaterialRenderer>();
-        renderer->setMesh(PreviewMesh { WeakRef<ResourceScene>(sphere->selfReference().block(), sphere.get()), {} });
+        renderer->setMesh(sphereMesh());
         document = createPreviewDocument(sphere.get(), QSize(7, 7), &stack);
         ASSERT_NE(document, nullptr);
     }
 
     void TearDown() override
     {
-        if (!manager || !manager->isInitialized())
-            return;
-        manager->runInContext([this] {
-            renderer.reset();
-            engine.reset();
-        });
-        engineThread.quit();
-        engineThread.wait();
-        sphere = Owner<ResourceScene>();
-        manager->runInContext([] { OGLHelpers::releaseTextureCache(); });
-        manager.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        tearDownWith([this] { renderer.reset(); });
     }
 
     // A uniform fill of (0.8, 0.3, 0.1) on the base colour, with the base-colour channel in the stack.
@@ -99,12 +72,6 @@ protected:
         layers.appendObject("items", layer);
     }
 
-    ResourcesManager_ registry;
-    std::unique_ptr<QtResourceArchive> qt;
-    std::unique_ptr<QGLManager_> manager;
-    QThread engineThread;
-    std::unique_ptr<IEngineFrontEnd> engine;
-    Owner<ResourceScene> sphere;
     std::unique_ptr<MaterialRenderer> renderer;
     std::shared_ptr<DataContext> document;
     Object stack;

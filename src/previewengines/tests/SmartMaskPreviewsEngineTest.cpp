@@ -10,6 +10,7 @@
 #include "datapreview/src/IDataPreview.h"
 #include "datapreview/src/MaterialRenderer.h"
 #include "datapreview/src/PreviewResources.h"
+#include "datapreview/tests/PreviewEngineFixture.h"
 #include "datautils/src/ActionBuilders.h"
 #include "datautils/src/PreviewsUtils.h"
 #include "engineintegration/src/EngineFrontEndBinding.h"
@@ -65,29 +66,15 @@ struct TestDataPreview : IDataPreview
     ResourceShader* builtIn = nullptr;
 };
 
-class SmartMaskPreviewsEngineTest : public ::testing::Test
+class SmartMaskPreviewsEngineTest : public test::PreviewEngineFixture
 {
 protected:
     void SetUp() override
     {
-        PaintData::registerPaintDataClasses();
+        PreviewEngineFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         registerSmartMaskClasses();
-        initShaderResources();
-        initPreviewResources();
-        qt = std::make_unique<QtResourceArchive>(QUrl(QStringLiteral("qt:///")));
-        ASSERT_TRUE(qt->mount());
-        manager = std::make_unique<QGLManager_>();
-        QString message;
-        if (!manager->isInitialized(&message))
-            GTEST_SKIP() << message.toStdString();
-        manager->createThreadContext(QThread::currentThread(), false);
-        manager->runInContext([] {});
-        ASSERT_TRUE(OglUtils::initializeGl());
-        manager->createThreadContext(&engineThread, false);
-        engineThread.start();
-        engine = EngineFrontEndBinding::create(PaintEngine::previewBudgets(), &engineThread, "DataPreview");
-        ASSERT_NE(engine, nullptr);
-
         folder = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path()), AbstractArchive::ReadWrite);
         ASSERT_TRUE(folder->mount());
         shelf = registry.createContext(QStringLiteral("shelf"), folder.get());
@@ -104,9 +91,6 @@ protected:
         file.close();
         shader = ownShader(QStringLiteral("preview-material-shader"), QUrl::fromLocalFile(file.fileName()), shelf, {});
         ASSERT_TRUE(shader);
-        sphere = ownScene(QStringLiteral("preview-sphere"), QUrl(QStringLiteral("qt:///preview_sphere.fbx")));
-        ASSERT_TRUE(sphere);
-        sphere->setLoadOptions(ResourceScene::LOAD_AS_STORED, 0, {});
 
         service.frontEnd = engine.get();
         service.sphere = sphere.get();
@@ -117,20 +101,9 @@ protected:
     void TearDown() override
     {
         IDataPreview::setInstance(nullptr);
-        if (!manager || !manager->isInitialized())
-            return;
         masks.clear();
-        manager->runInContext([this] {
-            previewEngine.reset();
-            engine.reset();
-        });
-        engineThread.quit();
-        engineThread.wait();
-        sphere = Owner<ResourceScene>();
+        tearDownWith([this] { previewEngine.reset(); });
         shader = Owner<ResourceShader>();
-        manager->runInContext([] { OGLHelpers::releaseTextureCache(); });
-        manager.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // A smart mask of one uniform mask fill of `value`.
@@ -152,16 +125,10 @@ protected:
         return computation ? computation->compute(hints) : QMap<QString, QImage>();
     }
 
-    ResourcesManager_ registry;
-    std::unique_ptr<QtResourceArchive> qt;
-    std::unique_ptr<QGLManager_> manager;
-    QThread engineThread;
-    std::unique_ptr<IEngineFrontEnd> engine;
     QTemporaryDir dir;
     std::unique_ptr<FileSystemArchive> folder;
     ResourceContext* shelf = nullptr;
     Owner<ResourceShader> shader;
-    Owner<ResourceScene> sphere;
     TestDataPreview service;
     DataContext maskDocument;
     std::vector<Owner<SmartMask>> masks;
