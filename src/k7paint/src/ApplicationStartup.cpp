@@ -51,13 +51,14 @@
 #include "oglutils/src/QGLManager_.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "paintedition/src/StrokeModifier.h"
+#include "painteditor/src/DataLayerThumbnails.h"
 #include "painteditor/src/DefaultToolResources.h"
 #include "painteditor/src/EditorPreviews.h"
 #include "painteditor/src/PaintEditor.h"
 #include "painteditor/src/TextureSetsView.h"
 #include "paintengine/src/core/EngineConfiguration.h"
 #include "platform/src/BuildInfo.h"
-#include "previewengines/src/DataSourceUniform.h"
+#include "previewengines/src/PreviewEnginesRegistration.h"
 #include "previews/src/PreviewsManager.h"
 #include "renderservice/src/RenderService.h"
 #include "resourceexportpreset/src/DataExportPreset.h"
@@ -517,11 +518,12 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         QObject::connect(previewsManager.get(), &PreviewsManager_::thumbnailShelfGenerated, thumbnails.get(),
             &ThumbnailManagement::onEndThumbnailGeneration);
         return { resetting(thumbnails), {} };
-    case I::PreviewEngines:
-        // The engines of the classes built so far; the manager owns them.
-        previewsManager->registerObjectEngine(
-            QStringLiteral("DataSourceUniform"), new PreviewEngines::DataSourceUniform());
-        return {};
+    case I::PreviewEngines: {
+        // The engines of the classes built so far; the manager owns them. The layer engine comes with the layer
+        // thumbnail store, on first use.
+        registerPreviewEngines(*previewsManager);
+        return { installDataLayerThumbnails(), {} };
+    }
     case I::ForcedPreviews:
         // Every resource registered from now on has its previews loaded, or computed and stored.
         if (ResourcesManager_* resources = ResourcesManager_::instance()) {
