@@ -1,5 +1,8 @@
 #include "datapreview/src/IDataPreview.h"
 
+#include "engineintegration/src/IEngineFrontEnd.h"
+#include "resources/src/ResourceScene.h"
+
 #include <atomic>
 
 namespace Qvx {
@@ -13,6 +16,15 @@ IDataPreview::~IDataPreview()
     // A service that goes without uninstalling itself must not be reached afterwards.
     IDataPreview* self = this;
     g_instance.compare_exchange_strong(self, nullptr);
+}
+
+void IDataPreview::setScene(ResourceScene* scene)
+{
+    if (IEngineFrontEnd* front = engine()) {
+        SceneResources resources;
+        resources.meshScene = scene;
+        front->setSceneResources(resources);
+    }
 }
 
 IDataPreview* IDataPreview::instance()

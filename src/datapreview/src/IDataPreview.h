@@ -6,7 +6,8 @@
 // engines that need it make no computation (their previews keep the default icon).
 //
 // Threads: setInstance runs on the main thread at start-up and shut-down; the accessors read members that do not
-// change after creation and may be called from the main and the preview thread. The engine is thread-safe for
+// change after creation and may be called from the main and the preview thread; setScene runs on the preview
+// thread. The engine is thread-safe for
 // the calls the previews make (it renders on its own thread).
 #include "datapreview/src/PreviewMesh.h"
 
@@ -14,6 +15,7 @@ namespace Qvx {
 
 class AbstractResource;
 class IEngineFrontEnd;
+class ResourceScene;
 class ResourceShader;
 
 class IDataPreview
@@ -40,6 +42,9 @@ public:
     virtual ResourceShader* shader() const = 0;
     // The built-in preview shader, which mask previews use whatever is chosen.
     virtual ResourceShader* defaultShader() const = 0;
+    // Makes the engine paint on `scene`, with the collision and particle meshes strokes are placed with. The
+    // default hands the scene alone, on which strokes seen in 3D find no surface. Called on the preview thread.
+    virtual void setScene(ResourceScene* scene);
 
     // The installed service; null before it is created and after it is gone.
     static IDataPreview* instance();

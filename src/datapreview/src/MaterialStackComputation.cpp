@@ -3,6 +3,7 @@
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
 #include "datapreview/src/DataPreviewUtils.h"
+#include "datapreview/src/IDataPreview.h"
 #include "datapreview/src/IPreviewRenderer.h"
 #include "datautils/src/ChannelTypes.h"
 #include "datautils/src/DataExceptionLog.h"
@@ -144,9 +145,16 @@ QMap<QString, QImage> MaterialStackComputation::compute(const PreviewComputation
     Impl_& d = *impl_;
     if (!d.renderer || !d.engine || !hints.isValid())
         return previews;
-    SceneResources resources;
-    resources.meshScene = d.renderer->mesh();
-    d.engine->setSceneResources(resources);
+    // Through the previews' service when there is one: it adds the collision mesh that strokes seen in 3D are
+    // placed with; the scene alone otherwise.
+    IDataPreview* service = IDataPreview::instance();
+    if (service && service->engine() == d.engine) {
+        service->setScene(d.renderer->mesh());
+    } else {
+        SceneResources resources;
+        resources.meshScene = d.renderer->mesh();
+        d.engine->setSceneResources(resources);
+    }
     OpenGlManager::runWithContextData([&](OglUtils::OglContextData& data) {
         std::vector<PreviewChannelOutput> outputs;
         try {
