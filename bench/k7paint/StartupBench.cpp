@@ -3,6 +3,7 @@
 // offscreen llvmpipe OpenGL contexts and one shown QMainWindow, quitting at its first event-loop turn. Each
 // iteration is a new process of this program in one of the two roles, with settings, data and temporary
 // folders of its own. Run under Xvfb (xvfb-run).
+#include "BenchHome.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7paint/src/ApplicationStartup.h"
 #include "utils/src/RunningThread.h"
@@ -90,19 +91,8 @@ int runBareRole(int argc, char** argv)
 bool timeRun(const char* role, double& seconds, QString& error)
 {
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/limnex-startup-bench-XXXXXX"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* folder : { "config", "data", "cache", "tmp", "home" })
-        QDir().mkpath(home.filePath(QString::fromLatin1(folder)));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
-    environment.insert(QStringLiteral("HOME"), home.filePath(QStringLiteral("home")));
+    QProcessEnvironment environment = Qvx::bench::benchEnvironment(home, QStringLiteral(LIMNEX_GL_ENGINE));
     environment.insert(QString::fromLatin1(kRoleVariable), QString::fromLatin1(role));
-    // The OpenGL engine library is built into the application's folder, not beside this program.
-    QSettings settings(home.filePath(QStringLiteral("config/Quarvex/Tavrel Limnex.conf")), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("TavrelPool/engineLibraryFallbackPath"), QStringLiteral(LIMNEX_GL_ENGINE));
-    settings.sync();
 
     QProcess process;
     process.setProcessEnvironment(environment);
