@@ -4,10 +4,12 @@
 // pixels; a damaged project refused without harm.
 #include "k7paint/tests/app/AppProcess.h"
 #include "k7paint/tests/app/RemoteScripting.h"
+#include "k7paint/tests/app/WindowGrabs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +18,7 @@
 #include <QUrl>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <unistd.h>
 
 using namespace Qvx::apptest;
@@ -175,7 +178,8 @@ void saveBoxProject(const PrivateHome& home, const QString& file)
 {
     ScriptedRun run(home, { QStringLiteral("--mesh"), QString::fromLatin1(kBoxMesh), file }, QStringLiteral("made"));
     ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
-    const QJsonValue saved = run.run(QStringLiteral("qvx.project.save(%1)").arg(quoted(QUrl::fromLocalFile(file).toString())));
+    const QJsonValue saved
+        = run.run(QStringLiteral("qvx.project.save(%1)").arg(quoted(QUrl::fromLocalFile(file).toString())));
     ASSERT_EQ(saved, QJsonValue(QJsonObject())) << QJsonDocument(QJsonArray { saved }).toJson().toStdString();
     ASSERT_EQ(run.quit(), 0) << run.output().toStdString();
     ASSERT_TRUE(QFileInfo::exists(file));
@@ -196,12 +200,14 @@ TEST_F(MainJob, AMeshProjectIsSavedExportedReopenedAndExportedToTheSamePixels)
         ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
         EXPECT_FALSE(QFileInfo::exists(project())) << "nothing is written before the save";
 
-        const QJsonValue saved = run.run(QStringLiteral("qvx.project.save(%1)").arg(quoted(QUrl::fromLocalFile(project()).toString())));
+        const QJsonValue saved
+            = run.run(QStringLiteral("qvx.project.save(%1)").arg(quoted(QUrl::fromLocalFile(project()).toString())));
         EXPECT_EQ(saved, QJsonValue(QJsonObject())) << QJsonDocument(QJsonArray { saved }).toJson().toStdString();
         EXPECT_EQ(run.run(QStringLiteral("qvx.project.url()")).toString(), QUrl::fromLocalFile(project()).toString());
 
         const QJsonObject maps = exportMaps(run, out() + QStringLiteral("/first"));
-        EXPECT_EQ(maps.keys(), QStringList({ QStringLiteral("Texture") })) << QJsonDocument(maps).toJson().toStdString();
+        EXPECT_EQ(maps.keys(), QStringList({ QStringLiteral("Texture") }))
+            << QJsonDocument(maps).toJson().toStdString();
         first = filesOf(maps);
         firstStructure = run.run(QStringLiteral("qvx.mapexport.documentStructure()")).toObject();
         EXPECT_FALSE(firstStructure.isEmpty());
@@ -219,7 +225,8 @@ TEST_F(MainJob, AMeshProjectIsSavedExportedReopenedAndExportedToTheSamePixels)
     EXPECT_GE(first.size(), 4) << "the document's channels";
     for (auto it = first.begin(); it != first.end(); ++it) {
         EXPECT_TRUE(it.value().startsWith(out() + QStringLiteral("/first/"))) << it.value().toStdString();
-        EXPECT_EQ(runTool(QStringLiteral("identify"), { QStringLiteral("-format"), QStringLiteral("%m %w %h %z"), it.value() }),
+        EXPECT_EQ(runTool(QStringLiteral("identify"),
+                      { QStringLiteral("-format"), QStringLiteral("%m %w %h %z"), it.value() }),
             QStringLiteral("PNG %1 8").arg(resolution))
             << it.key().toStdString();
     }
@@ -244,7 +251,8 @@ TEST_F(MainJob, AMeshProjectIsSavedExportedReopenedAndExportedToTheSamePixels)
             QStringLiteral(LIMNEX_SOURCE_DIR "/src/archive/tests/data"), QStringLiteral("extract"), project(),
             QStringLiteral("paint/scene.assbin"), assbin });
     ASSERT_EQ(extracted.exitCode, 0) << extracted.output.toStdString();
-    const ToolRun info = runOutsideTool(QStringLiteral("assimp"), { QStringLiteral("info"), assbin, QStringLiteral("--raw") });
+    const ToolRun info
+        = runOutsideTool(QStringLiteral("assimp"), { QStringLiteral("info"), assbin, QStringLiteral("--raw") });
     EXPECT_EQ(info.exitCode, 0) << info.output.toStdString();
     const auto count = [&info](const char* what) {
         const QRegularExpressionMatch match
@@ -268,7 +276,8 @@ TEST_F(MainJob, AMeshProjectIsSavedExportedReopenedAndExportedToTheSamePixels)
             << "the same texture sets, stacks and layers";
         for (auto it = second.begin(); it != second.end(); ++it) {
             const ToolRun compared = runOutsideTool(QStringLiteral("compare"),
-                { QStringLiteral("-metric"), QStringLiteral("AE"), first.value(it.key()), it.value(), QStringLiteral("null:") });
+                { QStringLiteral("-metric"), QStringLiteral("AE"), first.value(it.key()), it.value(),
+                    QStringLiteral("null:") });
             EXPECT_EQ(compared.output.trimmed(), QStringLiteral("0")) << it.key().toStdString();
         }
         EXPECT_EQ(run.run(QStringLiteral("qvx.project.close()")), QJsonValue(QJsonObject()));
@@ -282,15 +291,15 @@ TEST_F(MainJob, AMeshProjectIsSavedExportedReopenedAndExportedToTheSamePixels)
     // A byte flipped inside the stored paint document: the project is refused with the entry named, the
     // application stays up, and the file is not touched.
     const QString damaged = out() + QStringLiteral("/damaged.tlp");
-    const qint64 offset = QJsonDocument::fromJson(runOutsideTool(QStringLiteral("/usr/bin/python3"),
-                                                      { QStringLiteral(LIMNEX_SOURCE_DIR "/src/archive/tests/data/read_container.py"),
-                                                          QStringLiteral("offset"), project(),
-                                                          QStringLiteral("paint/document.bin") })
-                                                      .output.toUtf8())
-                              .object()
-                              .value(QStringLiteral("offset"))
-                              .toVariant()
-                              .toLongLong();
+    const qint64 offset
+        = QJsonDocument::fromJson(runOutsideTool(QStringLiteral("/usr/bin/python3"),
+                                      { QStringLiteral(LIMNEX_SOURCE_DIR "/src/archive/tests/data/read_container.py"),
+                                          QStringLiteral("offset"), project(), QStringLiteral("paint/document.bin") })
+                                      .output.toUtf8())
+              .object()
+              .value(QStringLiteral("offset"))
+              .toVariant()
+              .toLongLong();
     ASSERT_GT(offset, 0);
     QByteArray flipped = before;
     flipped[int(offset) + 100] = char(flipped[int(offset) + 100] ^ 0xFF);
@@ -333,9 +342,9 @@ TEST_F(MainJob, ASaveKilledAtAnyMomentLeavesThePreviousProject)
                 { QStringLiteral("-s"), QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-d"),
                     QStringLiteral("{\"js\":\"%1\"}")
                         .arg(QString::fromLatin1(QStringLiteral("qvx.project.save(%1, 1)")
-                                                 .arg(quoted(QUrl::fromLocalFile(project()).toString()))
-                                                 .toUtf8()
-                                                 .toBase64())),
+                                                     .arg(quoted(QUrl::fromLocalFile(project()).toString()))
+                                                     .toUtf8()
+                                                     .toBase64())),
                     QStringLiteral("http://127.0.0.1:%1/run.json").arg(kRemoteScriptingPort) });
             ASSERT_TRUE(save.waitForStarted());
             QThread::msleep(delayMs);
@@ -387,7 +396,10 @@ TEST_F(MainJob, ASaveOnAFullDiskReportsTheFailureAndKeepsTheOldFile)
         ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
         const QJsonValue answer
             = run.run(QStringLiteral("qvx.project.save(%1)").arg(quoted(QUrl::fromLocalFile(onSmall).toString())));
-        EXPECT_TRUE(answer.toObject().value(QStringLiteral("error")).toObject().value(QStringLiteral("description"))
+        EXPECT_TRUE(answer.toObject()
+                        .value(QStringLiteral("error"))
+                        .toObject()
+                        .value(QStringLiteral("description"))
                         .toString()
                         .contains(QStringLiteral("Failed to save")))
             << QJsonDocument(QJsonArray { answer }).toJson().toStdString();
@@ -400,6 +412,120 @@ TEST_F(MainJob, ASaveOnAFullDiskReportsTheFailureAndKeepsTheOldFile)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), before);
     EXPECT_EQ(QDir(small).entryList(QDir::Files), QStringList({ QStringLiteral("model.tlp") })) << "no copy left over";
+}
+
+// A run's main window seen on the display, the splash gone, the pointer parked where nothing follows it.
+struct ShownWindow
+{
+    QString id;
+    QPoint origin;
+};
+
+ShownWindow showWindow(ScriptedRun& run)
+{
+    ShownWindow shown;
+    shown.id = run.app->waitForWindow(QStringLiteral("^Tavrel Limnex [0-9.]+ - "));
+    if (shown.id.isEmpty() || !run.app->waitWhileWindow(QStringLiteral("^Tavrel Limnex$")))
+        return {};
+    // One place and size in every run, whatever geometry the run restored, so that grabs of two runs compare.
+    xdotool({ QStringLiteral("windowmove"), shown.id, QStringLiteral("0"), QStringLiteral("0") });
+    xdotool({ QStringLiteral("windowsize"), shown.id, QStringLiteral("1900"), QStringLiteral("1040") });
+    QThread::sleep(2);
+    shown.origin = windowOrigin(shown.id);
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
+    return shown;
+}
+
+// The Edit menu opened from its title, grabbed from the screen: the brightest pixel of each of its entries' labels,
+// from the top. The menu is what changed below the title by more than the title's width; its entries are the
+// bands of label text in its left half.
+QVector<int> editMenuLabelsBrightness(const ShownWindow& window, const QString& folder)
+{
+    const QString before = folder + QStringLiteral("/screen.png");
+    const QString opened = folder + QStringLiteral("/edit-menu.png");
+    if (!grab(QStringLiteral("root"), before))
+        return {};
+    xdotool({ QStringLiteral("mousemove"), QString::number(window.origin.x() + 50),
+        QString::number(window.origin.y() + 10), QStringLiteral("click"), QStringLiteral("1") });
+    QThread::msleep(1500);
+    const bool grabbed = grab(QStringLiteral("root"), opened);
+    DrivenApplication::press(window.id, QStringLiteral("Escape"));
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
+    if (!grabbed)
+        return {};
+    const QImage first = QImage(before).convertToFormat(QImage::Format_RGB32);
+    const QImage image = QImage(opened).convertToFormat(QImage::Format_RGB32);
+    const QRect changed = changedRegion(before, opened);
+    QRect menu;
+    for (int y = changed.top(); y <= changed.bottom(); ++y) {
+        int count = 0;
+        for (int x = changed.left(); x <= changed.right(); ++x)
+            count += first.pixel(x, y) != image.pixel(x, y) ? 1 : 0;
+        if (count > 100) {
+            menu = QRect(QPoint(changed.left(), y), changed.bottomRight());
+            break;
+        }
+    }
+    if (menu.width() < 100)
+        return {};
+    const int background = qGray(image.pixel(menu.left() + 2, menu.top() + 2));
+    QVector<int> brightness;
+    int band = -1;
+    for (int y = menu.top() + 1; y < menu.bottom(); ++y) {
+        int brightest = 0;
+        for (int x = menu.left() + 8; x < menu.left() + menu.width() / 2; ++x)
+            brightest = std::max(brightest, qGray(image.pixel(x, y)));
+        if (brightest > background + 30) {
+            band = std::max(band, brightest);
+        } else if (band >= 0) {
+            brightness << band;
+            band = -1;
+        }
+    }
+    return brightness;
+}
+
+// A project just opened has nothing to undo: Ctrl+Z changes nothing in the window, and Edit > Undo is drawn
+// disabled, like Redo. The run has a display of its own, so no other program's pointer or windows reach the grabs.
+TEST_F(MainJob, AProjectJustOpenedHasNothingToUndo)
+{
+    PrivateDisplay display;
+    ASSERT_TRUE(display.isRunning()) << "Xvfb did not start";
+    struct KeepOnFailure
+    {
+        QTemporaryDir& root;
+        ~KeepOnFailure()
+        {
+            if (!::testing::Test::HasFailure())
+                return;
+            root.setAutoRemove(false);
+            std::cerr << "grabs kept in " << root.path().toStdString() << std::endl;
+        }
+    } keep { home.root };
+    const auto shot = [this](const char* name) { return home.root.filePath(QString::fromLatin1(name)); };
+    ASSERT_NO_FATAL_FAILURE(saveBoxProject(home, project()));
+
+    ScriptedRun run(home, { project() }, QStringLiteral("opened"));
+    ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
+    const ShownWindow window = showWindow(run);
+    ASSERT_FALSE(window.id.isEmpty()) << run.output().toStdString();
+    ASSERT_TRUE(settledGrab(window.id, shot("opened.png"), 120000));
+
+    DrivenApplication::press(window.id, QStringLiteral("ctrl+z"));
+    QThread::sleep(3);
+    ASSERT_TRUE(settledGrab(window.id, shot("undone.png")));
+    EXPECT_EQ(differingPixels(shot("opened.png"), shot("undone.png")), 0) << "Ctrl+Z took something back";
+
+    // Undo and Redo, the first two entries of the Edit menu, are drawn alike, disabled, and apart from the enabled
+    // entry below them.
+    const QVector<int> rows = editMenuLabelsBrightness(window, home.root.path());
+    ASSERT_GE(rows.size(), 3) << "the Edit menu did not show";
+    EXPECT_LE(std::abs(rows[0] - rows[1]), 8) << rows[0] << " " << rows[1];
+    EXPECT_GE(std::abs(rows[0] - rows[2]), 24) << rows[0] << " " << rows[2];
+
+    EXPECT_EQ(run.run(QStringLiteral("qvx.project.close()")), QJsonValue(QJsonObject()));
+    EXPECT_EQ(run.quit(), 0) << run.output().toStdString();
+    EXPECT_TRUE(errorLines(home.log()).isEmpty()) << errorLines(home.log()).join('\n').toStdString();
 }
 
 } // namespace

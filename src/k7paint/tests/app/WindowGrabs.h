@@ -1,0 +1,155 @@
+#pragma once
+
+// Grabs of the running application's windows by ImageMagick's `import`, compared by `compare`, and a display of
+// its own for a run whose pointer gestures must reach the application alone.
+
+#include "k7paint/tests/app/AppProcess.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+namespace Qvx::apptest {
+
+// ImageMagick's `import` of the window into `path`.
+inline bool grab(const QString& window, const QString& path)
+{
+    QFile::remove(path);
+    runTool(QStringLiteral("import"), { QStringLiteral("-window"), window, path });
+    return QImage(path).width() > 0;
+}
+
+// What `compare -metric <metric>` prints, with its options, for the two images (cropped to `crop` when given).
+inline QString compared(const QString& metric, const QString& a, const QString& b, const QRect& crop = QRect(),
+    const QStringList& options = {})
+{
+    QStringList arguments { QStringLiteral("-metric"), metric };
+    arguments += options;
+    if (!crop.isNull()) {
+        const QString geometry
+            = QStringLiteral("%1x%2+%3+%4").arg(crop.width()).arg(crop.height()).arg(crop.x()).arg(crop.y());
+        arguments += { QStringLiteral("-extract"), geometry };
+    }
+    arguments += { a, b, QStringLiteral("null:") };
+    QProcess compare;
+    compare.start(QStringLiteral("compare"), arguments);
+    compare.waitForFinished(30000);
+    return QString::fromLatin1(compare.readAllStandardError()).trimmed();
+}
+
+inline double differingPixels(const QString& a, const QString& b, const QRect& crop = QRect())
+{
+    return compared(QStringLiteral("AE"), a, b, crop, { QStringLiteral("-fuzz"), QStringLiteral("2%") }).toDouble();
+}
+
+// The normalised RMSE, "12.3 (0.000188)" → 0.000188.
+inline double rmse(const QString& a, const QString& b)
+{
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral(R"(\(([0-9.e+-]+)\))")).match(compared(QStringLiteral("RMSE"), a, b));
+    return match.hasMatch() ? match.captured(1).toDouble() : 1.0;
+}
+
+// Grabs until two grabs three seconds apart are equal: the views have drawn what they will draw. Grabs are few
+// and far apart: a grab taken while the engine computes can keep its result from ever showing. False when they
+// never settle within `timeoutMs`.
+inline bool settledGrab(const QString& window, const QString& path, int timeoutMs = 60000)
+{
+    const QString previous = path + QStringLiteral(".previous.png");
+    if (!grab(window, previous))
+        return false;
+    return waitUntil(
+        [&] {
+            QThread::sleep(3);
+            if (!grab(window, path))
+                return false;
+            if (differingPixels(previous, path) == 0)
+                return true;
+            QFile::remove(previous);
+            QFile::copy(path, previous);
+            return false;
+        },
+        timeoutMs);
+}
+
+// The bounding box of the pixels that differ between two grabs.
+inline QRect changedRegion(const QString& a, const QString& b)
+{
+    const QImage first = QImage(a).convertToFormat(QImage::Format_RGB32);
+    const QImage second = QImage(b).convertToFormat(QImage::Format_RGB32);
+    QRect box;
+    if (first.size() != second.size())
+        return box;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+            if (first.pixel(x, y) != second.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+inline QPoint windowOrigin(const QString& window)
+{
+    const QString shell = runTool(
+        QStringLiteral("xdotool"), { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window });
+    const QRegularExpressionMatch x = QRegularExpression(QStringLiteral(R"(X=(-?\d+))")).match(shell);
+    const QRegularExpressionMatch y = QRegularExpression(QStringLiteral(R"(Y=(-?\d+))")).match(shell);
+    return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
+}
+
+inline void xdotool(const QStringList& arguments)
+{
+    runTool(QStringLiteral("xdotool"), arguments);
+}
+
+// A display of its own for the run, an Xvfb of 1920 x 1080 that the tools started from now on (xdotool, import)
+// reach through DISPLAY. This test program is a client of the shared display itself, and a drag that xdotool
+// makes there does not reach the viewers while another Qt program is connected to it.
+class PrivateDisplay
+{
+public:
+    PrivateDisplay()
+        : previous_(qgetenv("DISPLAY"))
+    {
+        for (int number = 200 + int(QCoreApplication::applicationPid() % 300); number < 1000; ++number) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            server_.start(QStringLiteral("Xvfb"),
+                { QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+            if (server_.waitForStarted(5000)
+                && waitUntil([&] { return QFile::exists(socket) || server_.state() == QProcess::NotRunning; }, 10000)
+                && server_.state() == QProcess::Running) {
+                qputenv("DISPLAY", QByteArray(":") + QByteArray::number(number));
+                return;
+            }
+            server_.kill();
+            server_.waitForFinished(5000);
+        }
+    }
+    ~PrivateDisplay()
+    {
+        qputenv("DISPLAY", previous_);
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            if (!server_.waitForFinished(5000)) {
+                server_.kill();
+                server_.waitForFinished(5000);
+            }
+        }
+    }
+    bool isRunning() const { return server_.state() == QProcess::Running; }
+
+private:
+    QByteArray previous_;
+    QProcess server_;
+};
+
+} // namespace Qvx::apptest
