@@ -491,17 +491,7 @@ TEST_F(MainJob, AProjectJustOpenedHasNothingToUndo)
 {
     PrivateDisplay display;
     ASSERT_TRUE(display.isRunning()) << "Xvfb did not start";
-    struct KeepOnFailure
-    {
-        QTemporaryDir& root;
-        ~KeepOnFailure()
-        {
-            if (!::testing::Test::HasFailure())
-                return;
-            root.setAutoRemove(false);
-            std::cerr << "grabs kept in " << root.path().toStdString() << std::endl;
-        }
-    } keep { home.root };
+    const KeepGrabsOnFailure keep { home.root };
     const auto shot = [this](const char* name) { return home.root.filePath(QString::fromLatin1(name)); };
     ASSERT_NO_FATAL_FAILURE(saveBoxProject(home, project()));
 
@@ -526,6 +516,70 @@ TEST_F(MainJob, AProjectJustOpenedHasNothingToUndo)
     EXPECT_EQ(run.run(QStringLiteral("qvx.project.close()")), QJsonValue(QJsonObject()));
     EXPECT_EQ(run.quit(), 0) << run.output().toStdString();
     EXPECT_TRUE(errorLines(home.log()).isEmpty()) << errorLines(home.log()).join('\n').toStdString();
+}
+
+// The base-colour file of an export: {texture set: {map: file}}; empty when there is none.
+QString baseColourOf(const QJsonObject& maps)
+{
+    const QMap<QString, QString> files = filesOf(maps);
+    for (auto it = files.begin(); it != files.end(); ++it)
+        if (QString(it.key()).remove(QLatin1Char('_')).contains(QStringLiteral("basecolor"), Qt::CaseInsensitive))
+            return it.value();
+    return QString();
+}
+
+// One stroke dragged with the mouse across the box in the 3D view (press, twenty moves, release) is in the
+// document: the exported base colour has a spread above zero and differs from the fill's (the box's image) where
+// the stroke went. The run has a display of its own: a drag on the shared display does not reach the viewers
+// while another Qt program is connected to it.
+// Disabled: waits for strokes painted in the 3D view on a mesh with a material (the box's "Texture") to reach it.
+TEST_F(MainJob, DISABLED_AStrokeDraggedAcrossTheBoxIsInTheExportedBaseColour)
+{
+    PrivateDisplay display;
+    ASSERT_TRUE(display.isRunning()) << "Xvfb did not start";
+    const KeepGrabsOnFailure keep { home.root };
+    const auto shot = [this](const char* name) { return home.root.filePath(QString::fromLatin1(name)); };
+    ScriptedRun run(
+        home, { QStringLiteral("--mesh"), QString::fromLatin1(kBoxMesh), project() }, QStringLiteral("stroke"));
+    ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
+    const ShownWindow window = showWindow(run);
+    ASSERT_FALSE(window.id.isEmpty()) << run.output().toStdString();
+    const QString before = baseColourOf(exportMaps(run, out() + QStringLiteral("/before")));
+    ASSERT_FALSE(before.isEmpty());
+
+    // The 3D view is what F2 changes; the stroke crosses its centre, where the box is.
+    ASSERT_TRUE(settledGrab(window.id, shot("split.png"), 120000));
+    DrivenApplication::press(window.id, QStringLiteral("F2"));
+    ASSERT_TRUE(settledGrab(window.id, shot("single.png")));
+    const QRect views = changedRegion(shot("split.png"), shot("single.png"));
+    ASSERT_GT(views.width(), 200);
+    const QPoint centre = window.origin + views.center();
+    const int span = views.width() / 10;
+    dragAcross(centre - QPoint(span, 0), centre + QPoint(span, 0));
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
+
+    // The engine computes the stroke on its own thread.
+    QString after;
+    const auto differing = [&] {
+        return runOutsideTool(QStringLiteral("compare"),
+            { QStringLiteral("-metric"), QStringLiteral("AE"), before, after, QStringLiteral("null:") })
+            .output.trimmed()
+            .toDouble();
+    };
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QThread::sleep(5);
+            after = baseColourOf(exportMaps(run, out() + QStringLiteral("/after")));
+            return !after.isEmpty() && differing() > 0;
+        },
+        150000))
+        << "the stroke's pixels differ from the fill";
+    EXPECT_GT(runTool(QStringLiteral("identify"),
+                  { QStringLiteral("-format"), QStringLiteral("%[fx:standard_deviation]"), after })
+                  .toDouble(),
+        0);
+    EXPECT_EQ(run.run(QStringLiteral("qvx.project.close()")), QJsonValue(QJsonObject()));
+    run.quit();
 }
 
 } // namespace

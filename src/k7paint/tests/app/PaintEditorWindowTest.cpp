@@ -82,18 +82,7 @@ TEST(TavrelLimnex, DISABLED_AMeshProjectIsSeenPaintedWithTheMouseAndUndone)
     const QString mesh = home.home() + QStringLiteral("/sphere.obj");
     ASSERT_TRUE(writeFile(mesh, uvSphereObj(24, 48)));
     ASSERT_TRUE(writeFile(home.home() + QStringLiteral("/sphere.mtl"), "newmtl Sphere\nKd 0.8 0.8 0.8\n"));
-    // After a failure the grabs stay for a look.
-    struct KeepOnFailure
-    {
-        QTemporaryDir& root;
-        ~KeepOnFailure()
-        {
-            if (!::testing::Test::HasFailure())
-                return;
-            root.setAutoRemove(false);
-            std::cerr << "grabs kept in " << root.path().toStdString() << std::endl;
-        }
-    } keep { home.root };
+    const KeepGrabsOnFailure keep { home.root };
     const auto shot = [&home](const char* name) { return home.root.filePath(QString::fromLatin1(name)); };
 
     const QString printed = home.root.filePath(QStringLiteral("output.txt"));
@@ -132,18 +121,7 @@ TEST(TavrelLimnex, DISABLED_AMeshProjectIsSeenPaintedWithTheMouseAndUndone)
     const QPoint origin = windowOrigin(window);
     const int span = views.width() / 8;
     const QPoint start = origin + centre - QPoint(span, 0);
-    // One xdotool run for the whole drag, at a hand's pace: a drag whose moves come far apart (a process started
-    // per move on a busy machine) paints nothing.
-    xdotool({ QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()) });
-    QThread::msleep(300);
-    QStringList drag { QStringLiteral("mousedown"), QStringLiteral("1") };
-    for (int i = 1; i <= 20; ++i) {
-        const QPoint at = start + QPoint(2 * span * i / 20, 0);
-        drag += { QStringLiteral("sleep"), QStringLiteral("0.03"), QStringLiteral("mousemove"), QString::number(at.x()),
-            QString::number(at.y()) };
-    }
-    drag += { QStringLiteral("sleep"), QStringLiteral("0.03"), QStringLiteral("mouseup"), QStringLiteral("1") };
-    xdotool(drag);
+    dragAcross(start, start + QPoint(2 * span, 0));
     xdotool({ QStringLiteral("mousemove"), QString::number(parked.x()), QString::number(parked.y()) });
     const int reach = views.height() / 6;
     const QRect band(centre.x() - span - reach, centre.y() - reach, 2 * (span + reach), 2 * reach);

@@ -14,7 +14,10 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
+#include <gtest/gtest.h>
+#include <iostream>
 
 namespace Qvx::apptest {
 
@@ -151,5 +154,34 @@ private:
     QByteArray previous_;
     QProcess server_;
 };
+
+// Keeps the folder of a failed test's grabs for a look.
+struct KeepGrabsOnFailure
+{
+    QTemporaryDir& root;
+    ~KeepGrabsOnFailure()
+    {
+        if (!::testing::Test::HasFailure())
+            return;
+        root.setAutoRemove(false);
+        std::cerr << "grabs kept in " << root.path().toStdString() << std::endl;
+    }
+};
+
+// A left-button drag from `start` to `end` in twenty moves, one xdotool run at a hand's pace: a drag whose moves
+// come far apart (a process started per move on a busy machine) paints nothing.
+inline void dragAcross(const QPoint& start, const QPoint& end)
+{
+    xdotool({ QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()) });
+    QThread::msleep(300);
+    QStringList drag { QStringLiteral("mousedown"), QStringLiteral("1") };
+    for (int i = 1; i <= 20; ++i) {
+        const QPoint at = start + (end - start) * i / 20;
+        drag += { QStringLiteral("sleep"), QStringLiteral("0.03"), QStringLiteral("mousemove"), QString::number(at.x()),
+            QString::number(at.y()) };
+    }
+    drag += { QStringLiteral("sleep"), QStringLiteral("0.03"), QStringLiteral("mouseup"), QStringLiteral("1") };
+    xdotool(drag);
+}
 
 } // namespace Qvx::apptest
