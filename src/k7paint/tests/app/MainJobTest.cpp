@@ -485,6 +485,59 @@ QVector<int> editMenuLabelsBrightness(const ShownWindow& window, const QString& 
     return brightness;
 }
 
+// The pixels that differ between two grabs of one size, outside `outside`; -1 when the sizes differ.
+int differingOutside(const QString& a, const QString& b, const QRect& outside)
+{
+    const QImage first = QImage(a).convertToFormat(QImage::Format_RGB32);
+    const QImage second = QImage(b).convertToFormat(QImage::Format_RGB32);
+    if (first.isNull() || first.size() != second.size())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+            if (!outside.contains(x, y) && first.pixel(x, y) != second.pixel(x, y))
+                ++count;
+    return count;
+}
+
+// A reopened project shows the panels as they were when it was saved, the Layers dock with its rows among them:
+// the window of the run that saved it and that of the run that opened it are drawn alike but for the views. Each
+// run has settings of its own, so both lay their window out the same way.
+TEST_F(MainJob, AReopenedProjectShowsTheLayersAsSaved)
+{
+    PrivateDisplay display;
+    ASSERT_TRUE(display.isRunning()) << "Xvfb did not start";
+    const KeepGrabsOnFailure keep { home.root };
+    const auto shot = [this](const char* name) { return home.root.filePath(QString::fromLatin1(name)); };
+    {
+        ScriptedRun run(
+            home, { QStringLiteral("--mesh"), QString::fromLatin1(kBoxMesh), project() }, QStringLiteral("made"));
+        ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
+        const ShownWindow window = showWindow(run);
+        ASSERT_FALSE(window.id.isEmpty()) << run.output().toStdString();
+        const QJsonValue saved
+            = run.run(QStringLiteral("qvx.project.save(%1)").arg(quoted(QUrl::fromLocalFile(project()).toString())));
+        ASSERT_EQ(saved, QJsonValue(QJsonObject())) << QJsonDocument(QJsonArray { saved }).toJson().toStdString();
+        ASSERT_TRUE(settledGrab(window.id, shot("saved.png"), 120000));
+        EXPECT_EQ(run.quit(), 0) << run.output().toStdString();
+    }
+    PrivateHome other;
+    ScriptedRun run(other, { project() }, QStringLiteral("opened"));
+    ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
+    const ShownWindow window = showWindow(run);
+    ASSERT_FALSE(window.id.isEmpty()) << run.output().toStdString();
+    ASSERT_TRUE(settledGrab(window.id, shot("opened.png"), 120000));
+    // The views are what F2 changes.
+    DrivenApplication::press(window.id, QStringLiteral("F2"));
+    ASSERT_TRUE(settledGrab(window.id, shot("single.png")));
+    const QRect views = changedRegion(shot("opened.png"), shot("single.png"));
+    ASSERT_GT(views.width(), 200);
+    EXPECT_EQ(differingOutside(shot("saved.png"), shot("opened.png"), views), 0);
+    EXPECT_EQ(run.run(QStringLiteral("qvx.project.close()")), QJsonValue(QJsonObject()));
+    EXPECT_EQ(run.quit(), 0) << run.output().toStdString();
+    EXPECT_TRUE(errorLines(other.log()).isEmpty()) << errorLines(other.log()).join('\n').toStdString();
+}
+
 // A project just opened has nothing to undo: Ctrl+Z changes nothing in the window, and Edit > Undo is drawn
 // disabled, like Redo. The run has a display of its own, so no other program's pointer or windows reach the grabs.
 TEST_F(MainJob, AProjectJustOpenedHasNothingToUndo)
