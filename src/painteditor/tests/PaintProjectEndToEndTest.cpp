@@ -1,6 +1,7 @@
 // A project made from a mesh, painted, saved in full and incrementally, reopened and saved as a template: the
 // paint document and the layer-stack state document as the paint editor will hold them.
 
+#include "PaintEntries.h"
 #include "archive/src/FileSystemArchive.h"
 #include "archive/src/Hdf5Archive.h"
 #include "data/src/DataContext.h"
@@ -54,16 +55,6 @@ namespace Qvx::test {
 namespace {
 
 using App = K7CoreApplication_;
-
-QJsonObject paintEntries(const QString& file)
-{
-    QProcess python;
-    python.start(
-        QStringLiteral("/usr/bin/python3"), { QStringLiteral(LIMNEX_TEST_DATA_DIR "/paint_entries.py"), file });
-    EXPECT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
 
 class PaintProjectEndToEnd : public ::testing::Test
 {

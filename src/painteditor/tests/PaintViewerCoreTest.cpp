@@ -6,10 +6,13 @@
 #include "painteditor/src/PaintViewerCore.h"
 
 #include "BoxRenderable.h"
+#include "PaintEntries.h"
+#include "RemappingDialogDriver.h"
 #include "ViewerTestQuad.h"
 #include "WaitFor.h"
 #include "archive/src/FileSystemArchive.h"
 #include "data/src/DataContext.h"
+#include "datautils/src/DocumentPresenter.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/src/PaintToolDefaults.h"
 #include "datautils/src/ToolPresenter.h"
@@ -17,7 +20,6 @@
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/K7Event.h"
-#include "datautils/src/DocumentPresenter.h"
 #include "k7paint/src/MeshImport.h"
 #include "k7paint/src/SceneDoc.h"
 #include "k7paint/tests/CubeObjFixture.h"
@@ -39,6 +41,7 @@
 #include "painteditor/src/MaterialPicker.h"
 #include "painteditor/src/PaintDocument.h"
 #include "painteditor/src/PaintViewer.h"
+#include "painteditor/src/RemappingDialog.h"
 #include "painteditor/src/SkyBoxManipulator.h"
 #include "painteditor/src/StencilPreview.h"
 #include "painteditor/src/ToolPropertiesPopup.h"
@@ -58,13 +61,14 @@
 #include "shaders/src/ShaderResources.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QDockWidget>
 #include <QFontMetrics>
 #include <QGLViewer/manipulatedCameraFrame.h>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -73,6 +77,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
@@ -535,6 +540,75 @@ TEST_F(PaintViewerCoreTest, AnOpenedProjectGetsItsEngineAndTheThreeDViewDrawsThe
     EXPECT_EQ(core->synchronizer(), nullptr);
 }
 
+// The reassignment dialog's Apply on a project of the cube, through this core: its edition closes and opens again
+// on the same scene, the stacks of the newly assigned set are posted, nothing is undoable, and the project saved
+// afterwards, read by h5py, holds the new assignment without the removed set.
+TEST_F(PaintViewerCoreTest, TheReassignmentDialogAppliesThroughTheCoreAndTheSavedProjectHoldsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    const QMap<uint64_t, QString> names = scene->materialNames();
+    const uint64_t frontUid = names.key(QStringLiteral("Front"));
+    const uint64_t sideUid = names.key(QStringLiteral("Side"));
+    ASSERT_NE(frontUid, 0u);
+    ASSERT_NE(sideUid, 0u);
+    // A texture set of a mesh material that is gone.
+    Object old = paint->createMaterialFromDefault(99, "Old");
+    document.appendObject("materials", old);
+    core->onProjectOpened(nullptr, scene, document);
+    ASSERT_TRUE(core->isInEdition());
+
+    std::vector<bool> states;
+    QObject::connect(core.get(), &PaintViewerCore::editionStateChanged, [&states](bool on) { states.push_back(on); });
+    QList<Object> posted;
+    QObject::connect(K7AppState::instance(), &K7AppState::eventPosted, core.get(), [&posted](const K7Event* event) {
+        if (auto* stale = dynamic_cast<const InvalidateStacksRenderCache*>(event))
+            posted = stale->stacks;
+    });
+    const int steps = K7AppState::instance()->undoStack()->count();
+    QList<Object> sets;
+    for (size_t i = 0; i < document.arraySize("materials"); ++i)
+        sets << document.getObjectAt("materials", i);
+    QList<Object> oldStacks;
+    for (size_t i = 0; i < old.arraySize("stacks"); ++i)
+        oldStacks << old.getObjectAt("stacks", i);
+
+    auto* dialog = new RemappingDialog(scene, sets, core.get(), window.get());
+    // "Old" takes the cube's side, "Side" goes to the disabled list and is marked for removal.
+    ASSERT_TRUE(
+        dropEntry(meshMaterialSlot(dialog, QStringLiteral("Side")), textureSetEntry(dialog, QStringLiteral("Old"))));
+    QWidget* side = textureSetEntry(dialog, QStringLiteral("Side"));
+    ASSERT_NE(side, nullptr);
+    QTest::mouseClick(side->findChild<QToolButton*>(QStringLiteral("removeButton")), Qt::LeftButton);
+    auto* apply = dialog->findChild<QPushButton*>(QStringLiteral("btn_remap"));
+    ASSERT_TRUE(apply && apply->isEnabled());
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
+    delete dialog;
+
+    EXPECT_EQ(states, (std::vector<bool> { false, true })) << "the edition closed, then opened again";
+    EXPECT_TRUE(core->isInEdition());
+    EXPECT_EQ(core->meshScene(), scene);
+    EXPECT_NE(core->engineIntegration(), nullptr);
+    EXPECT_EQ(posted, oldStacks);
+    EXPECT_EQ(K7AppState::instance()->undoStack()->count(), steps) << "nothing undoable";
+    ASSERT_EQ(document.arraySize("materials"), 2u);
+    EXPECT_EQ(MaterialPresenter(old).sceneMaterialUid(), sideUid);
+
+    const QString file = dir.filePath(QStringLiteral("remapped.tlp"));
+    ASSERT_TRUE(App::instance()->doAction(App::LOCK_PROJECT));
+    ASSERT_TRUE(App::instance()->saveProject(file));
+    const QJsonObject saved = paintEntries(file).value(QStringLiteral("paint/document.bin")).toObject();
+    // Each set's "sceneMaterialUID" by its "sceneMaterialName".
+    QMap<QString, double> read;
+    for (const QJsonValue& value : saved.value(QStringLiteral("sets")).toArray())
+        read.insert(value[QStringLiteral("name")].toString(), value[QStringLiteral("uid")].toDouble());
+    EXPECT_EQ(read,
+        (QMap<QString, double> {
+            { QStringLiteral("Front"), double(frontUid) }, { QStringLiteral("Old"), double(sideUid) } }))
+        << QJsonDocument(saved).toJson().toStdString();
+}
+
 TEST_F(PaintViewerCoreTest, ReopeningMakesANewMainAndDestroyingTheCoreReleasesItFirst)
 {
     ASSERT_NO_FATAL_FAILURE(showViewers());
@@ -653,10 +727,12 @@ TEST_F(PaintViewerCoreTest, ARightClickOpensTheToolPopUpUnderThePointerAndEscape
     const QPoint pointer = view3D->mapToGlobal(centre);
     EXPECT_LE((anchor - pointer).manhattanLength(), 2) << anchor.x() << "," << anchor.y();
     EXPECT_EQ(view3D->cursor().shape(), Qt::ArrowCursor) << "the viewers show the arrow while it is open";
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        QWidget* focus = dock->focusWidget();
-        return focus && (focus == popup || popup->isAncestorOf(focus));
-    }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QWidget* focus = dock->focusWidget();
+            return focus && (focus == popup || popup->isAncestorOf(focus));
+        },
+        2000));
     EXPECT_EQ(dock->minimumSize(), dock->maximumSize()) << "its size is fixed once shown";
 
     // A left press only closes it: no stroke.
@@ -741,14 +817,14 @@ TEST_F(PaintViewerCoreTest, HoldingTheStencilKeyADragTurnsTheStencilAndTheNextSt
     EXPECT_EQ(stencil->mode(), int(StencilPreview::Rotate));
     for (int i = 1; i <= 10; ++i) {
         const QPoint at = centre + QPoint(60, 6 * i);
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), view3D->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-            Qt::NoModifier);
+        QMouseEvent move(
+            QEvent::MouseMove, QPointF(at), view3D->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view3D, &move);
     }
     const QCursor* overridden = QGuiApplication::overrideCursor();
     ASSERT_NE(overridden, nullptr);
-    EXPECT_EQ(overridden->pixmap().toImage(),
-        ManipulationState::namedCursor(QStringLiteral("rotate2d")).pixmap().toImage());
+    EXPECT_EQ(
+        overridden->pixmap().toImage(), ManipulationState::namedCursor(QStringLiteral("rotate2d")).pixmap().toImage());
     QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, centre + QPoint(60, 60));
     QTest::keyRelease(view3D, Qt::Key_S);
     EXPECT_EQ(view3D->manipulationKind(), PaintViewer::NoManipulation);
@@ -1044,13 +1120,13 @@ TEST(PaintViewerSceneBounds, SharedAndClashingParentsGiveTheCornersBoxOfEveryWor
         const ecs::Transform3D& placed = world.registry.emplace<ecs::Transform3D>(entity, t);
         const Eigen::Matrix4f matrix = placed.world();
         for (int corner = 0; corner < 8; ++corner)
-            expected.extend((matrix
-                * own.corner(Eigen::AlignedBox3f::CornerType(corner)).homogeneous())
-                    .head<3>());
+            expected.extend((matrix * own.corner(Eigen::AlignedBox3f::CornerType(corner)).homogeneous()).head<3>());
     }
     const Eigen::AlignedBox3f box = PaintViewerCore::sceneBounds(world);
-    EXPECT_TRUE(box.min().isApprox(expected.min(), 1e-4f)) << box.min().transpose() << " / " << expected.min().transpose();
-    EXPECT_TRUE(box.max().isApprox(expected.max(), 1e-4f)) << box.max().transpose() << " / " << expected.max().transpose();
+    EXPECT_TRUE(box.min().isApprox(expected.min(), 1e-4f))
+        << box.min().transpose() << " / " << expected.min().transpose();
+    EXPECT_TRUE(box.max().isApprox(expected.max(), 1e-4f))
+        << box.max().transpose() << " / " << expected.max().transpose();
 }
 
 // A panel's colour request over an opened project: the next press in the 3D view is the picker's (no camera

@@ -5,6 +5,7 @@
 #include "painteditor/src/RemappingDialog.h"
 
 #include "PanelsFixture.h"
+#include "RemappingDialogDriver.h"
 #include "ThreeMaterialsMesh.h"
 #include "data/src/Primitive.h"
 #include "datautils/src/DataModifier.h"
@@ -133,39 +134,16 @@ protected:
             5000));
     }
 
-    template <class T = QWidget>
-    T* part(const char* objectName) const
+    template <class T = QWidget> T* part(const char* objectName) const
     {
         return dialog->findChild<T*>(QLatin1String(objectName));
     }
     QList<QWidget*> ofClass(const char* className, QWidget* under = nullptr) const
     {
-        QList<QWidget*> found;
-        for (QWidget* widget : (under ? under : dialog.data())->findChildren<QWidget*>())
-            if (qstrcmp(widget->metaObject()->className(), className) == 0)
-                found << widget;
-        return found;
+        return widgetsOfClass(under ? under : dialog.data(), className);
     }
-    QWidget* entry(const QString& setName) const
-    {
-        for (QWidget* widget : ofClass("Qvx::DraggableTextureSet"))
-            if (widget->findChild<ElidedLabel*>(QStringLiteral("label"))->text() == setName)
-                return widget;
-        ADD_FAILURE() << "no entry " << setName.toStdString();
-        return nullptr;
-    }
-    QWidget* slot(const QString& meshName) const
-    {
-        for (QWidget* row : ofClass("Qvx::AssociationWidget"))
-            if (row->findChild<QWidget*>(QStringLiteral("mesh_name"))->findChild<ElidedLabel*>()->text() == meshName)
-                return ofClass("Qvx::TextureSetSlot", row).value(0);
-        ADD_FAILURE() << "no row " << meshName.toStdString();
-        return nullptr;
-    }
-    static QString entryName(QWidget* widget)
-    {
-        return widget->findChild<ElidedLabel*>(QStringLiteral("label"))->text();
-    }
+    QWidget* entry(const QString& setName) const { return textureSetEntry(dialog, setName); }
+    QWidget* slot(const QString& meshName) const { return meshMaterialSlot(dialog, meshName); }
     // "row:entry|..." in row order, then " / " and the disabled list in its order.
     QString layout() const
     {
@@ -193,21 +171,10 @@ protected:
     // A drag of `dragged` entered onto `target` and, when accepted, dropped there; the text shown meanwhile.
     bool drop(QWidget* target, QWidget* dragged, QString* hoverText = nullptr)
     {
-        RemappingDialog::setSourceOfSourcelessDrags(dragged);
-        QMimeData mime;
-        const QPoint at = target->rect().center();
-        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        if (hoverText)
-            *hoverText = status();
-        bool dropped = false;
-        if (enter.isAccepted()) {
-            QDropEvent dropping(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(target, &dropping);
-            dropped = dropping.isAccepted();
-        }
-        RemappingDialog::setSourceOfSourcelessDrags(nullptr);
-        return dropped;
+        return dropEntry(target, dragged, [&] {
+            if (hoverText)
+                *hoverText = status();
+        });
     }
     QPushButton* undo() const { return part<QPushButton>("btn_undo"); }
     QPushButton* redo() const { return part<QPushButton>("btn_redo"); }
@@ -344,7 +311,8 @@ TEST_F(RemappingDialogTest, ARemovalMarkIsAStepShowsTheWarningInRedAndAMoveClear
                                            "lost your data.</font>")
                                 .arg(Style::roleColor(4).name());
     EXPECT_EQ(status(), kIdleMissing + warning);
-    EXPECT_EQ(old->grab().toImage().pixelColor(sample), QColor(0x69, 0x15, 0x08)) << "was " << before.name().toStdString();
+    EXPECT_EQ(old->grab().toImage().pixelColor(sample), QColor(0x69, 0x15, 0x08))
+        << "was " << before.name().toStdString();
 
     QTest::mouseClick(undo(), Qt::LeftButton);
     EXPECT_FALSE(old->property("removed").toBool());

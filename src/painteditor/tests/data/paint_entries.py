@@ -4,7 +4,8 @@
   paint_entries.py FILE -> {entry: {"magic", "format", "version", "resolutionLog2", "materials", "channels",
                             "states", "fills"}} for each of the three entries present (only the fields that apply);
   "fills" lists, per fill of the texture sets' main stacks in layer order, its sources as {"class",
-  "channelTypes", "color" (uniform ones), "outputs" (procedural ones: each output's channelTypes)}"""
+  "channelTypes", "color" (uniform ones), "outputs" (procedural ones: each output's channelTypes)}; "sets" lists the
+  texture sets in document order as {"name": their "sceneMaterialName", "uid": their "sceneMaterialUID"}"""
 import json
 import os
 import struct
@@ -64,6 +65,8 @@ def main():
             if "materials" in root:
                 entry["materials"] = len(root["materials"])
                 entry["fills"] = fills(root["materials"])
+                entry["sets"] = [{"name": members(m).get("sceneMaterialName"), "uid": members(m).get("sceneMaterialUID")}
+                                 for m in root["materials"]]
             if "states" in root:
                 entry["states"] = [members(s)["stackUid"] for s in root["states"]]
             out[name] = entry
