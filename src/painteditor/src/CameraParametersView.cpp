@@ -32,18 +32,18 @@ AbstractDataView* CameraPageBackend::createEffectPanel(const QString&, QWidget*)
     return nullptr;
 }
 
-void CameraPageBackend::resetEffectPanel(AbstractDataView*) {}
+void CameraPageBackend::resetEffectPanel(AbstractDataView*) { }
 
-void CameraPageBackend::setPostEffectsEnabled(bool) {}
+void CameraPageBackend::setPostEffectsEnabled(bool) { }
 
 bool CameraPageBackend::isDepthOfFieldActive() const
 {
     return false;
 }
 
-void CameraPageBackend::setDepthOfFieldActive(bool) {}
+void CameraPageBackend::setDepthOfFieldActive(bool) { }
 
-void CameraPageBackend::setCamera(const Object&) {}
+void CameraPageBackend::setCamera(const Object&) { }
 
 Object CameraPageBackend::selectedCamera() const
 {
@@ -60,6 +60,30 @@ int CameraPageBackend::cameraCount() const
     return 1;
 }
 
+QString CameraPageBackend::cameraLabel(int) const
+{
+    return QString();
+}
+
+int CameraPageBackend::selectedCameraRow() const
+{
+    return 0;
+}
+
+void CameraPageBackend::selectCamera(int) { }
+
+AbstractDataView* CameraPageBackend::createCameraControls(QWidget*)
+{
+    return nullptr;
+}
+
+void CameraPageBackend::setDisplayScale(float) { }
+
+AbstractDataView* CameraPageBackend::createColorProfileView(QWidget*)
+{
+    return nullptr;
+}
+
 bool CameraPageBackend::restoreCameraFromScene(const Object&)
 {
     return false;
@@ -73,9 +97,9 @@ struct Effect
     const char* member;
 };
 // Their order on the page.
-constexpr Effect kEffects[] = { { "Color Correction", "colorCorrection" }, { "DOF", "dofParameters" },
-    { "Tone Mapping", "toneMapParameters" }, { "Glare", "glareParameters" }, { "Vignette", "vignette" },
-    { "Lens Distortion", "lensDistortion" } };
+constexpr Effect kEffects[]
+    = { { "Color Correction", "colorCorrection" }, { "DOF", "dofParameters" }, { "Tone Mapping", "toneMapParameters" },
+          { "Glare", "glareParameters" }, { "Vignette", "vignette" }, { "Lens Distortion", "lensDistortion" } };
 
 void logFailure(int line, const DataException& error)
 {
@@ -135,6 +159,15 @@ public:
         return slider;
     }
 
+    // The backend's view in its place on the page, or an empty frame of that name.
+    QWidget* backendViewOrFrame(QWidget* made, const char* name)
+    {
+        QWidget* widget = made ? made : new QWidget(content);
+        widget->setObjectName(QLatin1String(name));
+        widget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        return widget;
+    }
+
     void setupForm()
     {
         view->setObjectName(QStringLiteral("CameraParametersView"));
@@ -168,10 +201,8 @@ public:
         cameraRow->addWidget(cameraRestore);
         column->addWidget(cameraSelection);
 
-        cameraControlsView = new QWidget(content);
-        cameraControlsView->setObjectName(QStringLiteral("cameraControlsView"));
-        cameraControlsView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-        column->addWidget(cameraControlsView);
+        cameraControls = backend->createCameraControls(content);
+        column->addWidget(backendViewOrFrame(cameraControls, "cameraControlsView"));
 
         QVBoxLayout* effectsLayout = nullptr;
         yebisBox = checkableBox("parametersBoxYebis", tr("Activate Post Effects"), column, effectsLayout);
@@ -200,10 +231,8 @@ public:
         sssNbSamples->setExponent(2);
         restoreRow("horizontalLayout_2", "resetSSSButton", tr("Restore defaults"), sssLayout);
 
-        colorProfileView = new QWidget(content);
-        colorProfileView->setObjectName(QStringLiteral("colorprofileparametersview"));
-        colorProfileView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-        column->addWidget(colorProfileView);
+        colorProfileView = backend->createColorProfileView(content);
+        column->addWidget(backendViewOrFrame(colorProfileView, "colorprofileparametersview"));
         column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     }
 
@@ -229,9 +258,23 @@ public:
         }
     }
 
+    // The list's rows from the backend, the selected one current; filling it selects nothing.
     void updateCameraList()
     {
-        cameraSelection->setEnabled(backend->cameraCount() > 1);
+        const SignalsBlocker block(cameraInstances);
+        cameraInstances->clear();
+        const int count = backend->cameraCount();
+        for (int row = 0; row < count; ++row)
+            cameraInstances->addItem(backend->cameraLabel(row));
+        cameraInstances->setCurrentIndex(backend->selectedCameraRow());
+        cameraSelection->setEnabled(count > 1);
+    }
+
+    // The controls' lock is kept on the camera they show.
+    void onCameraLocked(bool locked)
+    {
+        if (shownCamera.isValid())
+            shownCamera.setProperty(QStringLiteral("CameraLockedState"), locked);
     }
 
     void updateRestoreButton()
@@ -256,7 +299,13 @@ public:
     {
         const Object camera = backend->selectedCamera();
         shownCamera = camera;
+        if (cameraControls)
+            cameraControls->setData(camera);
         backend->setCamera(camera);
+        {
+            const SignalsBlocker block(cameraInstances);
+            cameraInstances->setCurrentIndex(backend->selectedCameraRow());
+        }
         updateDepthOfFieldState();
         updateRestoreButton();
     }
@@ -314,7 +363,7 @@ public:
     QWidget* cameraSelection = nullptr;
     QComboBox* cameraInstances = nullptr;
     QToolButton* cameraRestore = nullptr;
-    QWidget* cameraControlsView = nullptr;
+    QPointer<AbstractDataView> cameraControls;
     QGroupBox* yebisBox = nullptr;
     QVBoxLayout* scrollLayoutYebis = nullptr;
     QToolButton* resetValues = nullptr;
@@ -322,12 +371,11 @@ public:
     Slider* taaNbFrames = nullptr;
     QGroupBox* sssBox = nullptr;
     Slider* sssNbSamples = nullptr;
-    QWidget* colorProfileView = nullptr;
+    QPointer<AbstractDataView> colorProfileView;
     // By member name, so walked in name order.
     QMap<QString, QPointer<AbstractDataView>> panels;
     QMap<QString, GroupWidget*> groups;
     Object shownCamera;
-    Object colorProfile;
 };
 
 CameraParametersView::CameraParametersView(std::unique_ptr<CameraPageBackend> backend, QWidget* parent)
@@ -347,13 +395,23 @@ CameraParametersView::CameraParametersView(std::unique_ptr<CameraPageBackend> ba
     connect(backend_, &CameraPageBackend::selectedCameraChanged, &d, [&d] { d.onCameraChanged(); });
     connect(backend_, &CameraPageBackend::camerasListChanged, &d, [&d] { d.updateCameraList(); });
     connect(backend_, &CameraPageBackend::selectedCameraPropertiesChanged, &d, [&d] { d.updateRestoreButton(); });
+    connect(backend_, &CameraPageBackend::cameraLocked, &d, [&d](bool locked) { d.onCameraLocked(locked); });
+    connect(d.cameraInstances, QOverload<int>::of(&QComboBox::activated), backend_, &CameraPageBackend::selectCamera);
     d.updateCameraList();
     d.onCameraChanged();
 }
 
 CameraParametersView::~CameraParametersView() = default;
 
-void CameraParametersView::setDisplayScale(float) {}
+void CameraParametersView::setDisplayScale(float scale)
+{
+    impl_->backend->setDisplayScale(scale);
+}
+
+AbstractDataView* CameraParametersView::colorProfileView() const
+{
+    return impl_->colorProfileView.data();
+}
 
 void CameraParametersView::restoreCamera()
 {
@@ -370,7 +428,8 @@ void CameraParametersView::restoreCamera()
 
 void CameraParametersView::onColorProfileChanged(Object colorProfile)
 {
-    impl_->colorProfile = colorProfile;
+    if (impl_->colorProfileView)
+        impl_->colorProfileView->setData(colorProfile);
 }
 
 void CameraParametersView::on_parametersBoxYebis_toggled(bool checked)
@@ -381,7 +440,8 @@ void CameraParametersView::on_parametersBoxYebis_toggled(bool checked)
 
 void CameraParametersView::on_parametersBoxTAA_toggled(bool checked)
 {
-    impl_->toggle(QStringLiteral("Toggle Temporal Anti-Aliasing"), impl_->member("temporalAntialiasParameters"), checked);
+    impl_->toggle(
+        QStringLiteral("Toggle Temporal Anti-Aliasing"), impl_->member("temporalAntialiasParameters"), checked);
 }
 
 void CameraParametersView::on_parametersBoxSSS_toggled(bool checked)
@@ -391,8 +451,8 @@ void CameraParametersView::on_parametersBoxSSS_toggled(bool checked)
 
 void CameraParametersView::on_taaNbFrames_valueChanged(int value)
 {
-    impl_->setCount("temporalAntialiasParameters", "nbFrames", value,
-        tr("Change Temporal Anti-Aliasing accumulation count"));
+    impl_->setCount(
+        "temporalAntialiasParameters", "nbFrames", value, tr("Change Temporal Anti-Aliasing accumulation count"));
 }
 
 void CameraParametersView::on_sssNbSamples_valueChanged(int value)
@@ -411,8 +471,8 @@ void CameraParametersView::on_resetValues_clicked()
 
 void CameraParametersView::on_resetTAAButton_clicked()
 {
-    impl_->resetMember(QStringLiteral("Reset Temporal Anti-Aliasing parameters"), "temporalAntialiasParameters",
-        "nbFrames");
+    impl_->resetMember(
+        QStringLiteral("Reset Temporal Anti-Aliasing parameters"), "temporalAntialiasParameters", "nbFrames");
 }
 
 void CameraParametersView::on_resetSSSButton_clicked()
@@ -451,7 +511,7 @@ void CameraParametersView::updateFromData(const Object& root)
     }
 }
 
-void CameraParametersView::clearData() {}
+void CameraParametersView::clearData() { }
 
 int CameraParametersView::watchMode() const
 {
@@ -495,8 +555,11 @@ public:
     }
     void connectController(DataController* controller) override
     {
-        if (view_)
-            connectSlotsByName(view_.data(), controller);
+        if (!view_)
+            return;
+        connectSlotsByName(view_.data(), controller);
+        if (AbstractDataView* colorProfile = view_->colorProfileView())
+            connectSlotsByName(colorProfile, controller);
     }
 
 private:

@@ -5,8 +5,9 @@
 // button. The page views the root of the project's post-effects document; its host pairs it with a controller
 // without undo stack, so no edit of the page is undoable.
 //
-// The camera, post-effects and colour-profile modules plug in through CameraPageBackend; without one the groups
-// stay empty, the camera row is disabled and the page shows the post-effects data alone.
+// The camera, post-effects and colour-profile modules plug in through CameraPageBackend: the effect panels, the
+// camera controls view, the rows of the camera list and the colour profile view. Without one the groups stay
+// empty, the camera row is disabled, the two views are empty frames and the page shows the post-effects data alone.
 //
 // Threads: the GUI thread only.
 #include "dataviews/src/AbstractDataView.h"
@@ -35,8 +36,20 @@ public:
     virtual void setCamera(const Object& camera);
     virtual Object selectedCamera() const;
     virtual Object defaultCamera() const;
-    // The rows of the camera list, the default camera included.
+    // The rows of the camera list, the default camera included: its labels, the selected row, and a row chosen by
+    // the user (the backend then selects that camera and emits selectedCameraChanged).
     virtual int cameraCount() const;
+    virtual QString cameraLabel(int row) const;
+    virtual int selectedCameraRow() const;
+    virtual void selectCamera(int row);
+    // The view of the selected camera (focal length, field of view, focus, aperture), parented to `parent`; it is
+    // given the selected camera as data. It emits cameraLocked(bool) through the backend. Null: an empty frame.
+    virtual AbstractDataView* createCameraControls(QWidget* parent);
+    // The scene display scale for the camera controls' sliders.
+    virtual void setDisplayScale(float scale);
+    // The view of the colour-profile data, parented to `parent`; its edit requests leave through the host's
+    // controller. Null: an empty frame.
+    virtual AbstractDataView* createColorProfileView(QWidget* parent);
     // Placement and lens settings from the scene camera of the same "label"; false when there is none.
     virtual bool restoreCameraFromScene(const Object& camera);
 
@@ -46,6 +59,8 @@ signals:
     void selectedCameraPropertiesChanged();
     // The depth-of-field effect was switched on or off.
     void depthOfFieldEnabledChanged(bool enabled);
+    // The camera controls' lock was toggled.
+    void cameraLocked(bool locked);
 };
 
 class CameraParametersView : public AbstractDataView
@@ -59,6 +74,8 @@ public:
 
     void setDisplayScale(float scale);
     void restoreCamera();
+    // The backend's colour profile view; null without one.
+    AbstractDataView* colorProfileView() const;
 
 public slots:
     void onColorProfileChanged(Object colorProfile);

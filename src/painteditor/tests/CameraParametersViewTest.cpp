@@ -16,7 +16,9 @@
 #include "utils/src/SignalConnections.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QPointer>
 #include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QToolButton>
@@ -29,8 +31,8 @@ class EffectPanel : public AbstractDataView
 {
 public:
     using AbstractDataView::AbstractDataView;
-    void updateFromData(const Object&) override {}
-    void clearData() override {}
+    void updateFromData(const Object&) override { }
+    void clearData() override { }
     int watchMode() const override { return 1; }
 };
 
@@ -54,6 +56,20 @@ public:
     Object selectedCamera() const override { return selected; }
     Object defaultCamera() const override { return defaultOne; }
     int cameraCount() const override { return count; }
+    QString cameraLabel(int row) const override { return labels.value(row); }
+    int selectedCameraRow() const override { return selectedRow; }
+    void selectCamera(int row) override { *calls_ << QStringLiteral("select %1").arg(row); }
+    AbstractDataView* createCameraControls(QWidget* parent) override
+    {
+        controls = new EffectPanel(parent);
+        return controls;
+    }
+    void setDisplayScale(float scale) override { *calls_ << QStringLiteral("scale %1").arg(scale); }
+    AbstractDataView* createColorProfileView(QWidget* parent) override
+    {
+        colorProfile = new EffectPanel(parent);
+        return colorProfile;
+    }
     bool restoreCameraFromScene(const Object& camera) override
     {
         *calls_ << "restore " + QString::fromStdString(camera.getByteArray("label"));
@@ -62,6 +78,9 @@ public:
 
     Object selected, defaultOne;
     int count = 1;
+    QStringList labels { QStringLiteral("Default") };
+    int selectedRow = 0;
+    QPointer<AbstractDataView> controls, colorProfile;
     bool dofOn = false;
 
 private:
@@ -110,10 +129,7 @@ protected:
         PanelsFixture::TearDown();
     }
 
-    template <class T = QWidget> T* part(const char* name) const
-    {
-        return view->findChild<T*>(QLatin1String(name));
-    }
+    template <class T = QWidget> T* part(const char* name) const { return view->findChild<T*>(QLatin1String(name)); }
     // A click on a checkable group box's check box.
     void clickCheck(QGroupBox* box)
     {
@@ -122,7 +138,8 @@ protected:
         option.subControls = QStyle::SC_GroupBoxCheckBox;
         option.text = box->title();
         option.features = QStyleOptionFrame::None;
-        const QRect check = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, box);
+        const QRect check
+            = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, box);
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, check.center());
     }
     int undoSteps() const { return K7AppState::instance()->undoStack()->count(); }
@@ -155,7 +172,8 @@ TEST_F(CameraParametersViewTest, ShowsTheFormAndARefreshWritesNothingBack)
     for (int i = 0; i < effectsLayout->count(); ++i)
         if (auto* group = qobject_cast<GroupWidget*>(effectsLayout->itemAt(i)->widget()))
             titles << group->title();
-    EXPECT_EQ(titles, (QStringList { "Color Correction", "DOF", "Tone Mapping", "Glare", "Vignette", "Lens Distortion" }));
+    EXPECT_EQ(
+        titles, (QStringList { "Color Correction", "DOF", "Tone Mapping", "Glare", "Vignette", "Lens Distortion" }));
     EXPECT_FALSE(view->isEnabled()) << "no data yet";
 
     calls.clear();
@@ -211,9 +229,9 @@ TEST_F(CameraParametersViewTest, SwitchesCountsAndRestoresEditAtOnceAndLeaveNoUn
     clickCheck(part<QGroupBox>("parametersBoxYebis"));
     calls.clear();
     QTest::mouseClick(part<QToolButton>("resetValues"), Qt::LeftButton);
-    EXPECT_EQ(calls, (QStringList { "reset colorCorrectionPanel", "reset dofParametersPanel",
-                         "reset glareParametersPanel", "reset lensDistortionPanel", "reset toneMapParametersPanel",
-                         "reset vignettePanel" }))
+    EXPECT_EQ(calls,
+        (QStringList { "reset colorCorrectionPanel", "reset dofParametersPanel", "reset glareParametersPanel",
+            "reset lensDistortionPanel", "reset toneMapParametersPanel", "reset vignettePanel" }))
         << "in name order";
     EXPECT_EQ(undoSteps(), steps) << "nothing undoable";
 }
@@ -243,6 +261,62 @@ TEST_F(CameraParametersViewTest, TheCameraRowFollowsTheCameraListAndRestoreRepor
     EXPECT_TRUE(logged(QStringLiteral("Post Effects Parameters"))
                     .join('\n')
                     .contains(QStringLiteral("The camera Cam A could not be restored.")));
+}
+
+// The camera list's rows, the camera controls and the colour profile view come from the backend, in the form's
+// places: a row the user picks goes to the backend, the selected camera is the controls' data and keeps their
+// lock, the display scale reaches the controls, and the colour profile is the colour profile view's data.
+TEST_F(CameraParametersViewTest, TheCameraListControlsAndColourProfileViewAreTheBackends)
+{
+    view->setData(root);
+    EXPECT_EQ(backend->controls->objectName(), QStringLiteral("cameraControlsView"));
+    EXPECT_EQ(backend->colorProfile->objectName(), QStringLiteral("colorprofileparametersview"));
+    EXPECT_EQ(view->colorProfileView(), backend->colorProfile.data());
+    EXPECT_EQ(backend->controls->data(), defaultCamera);
+
+    backend->count = 2;
+    backend->labels << QStringLiteral("Cam A");
+    emit backend->camerasListChanged();
+    auto* list = part<QComboBox>("cameraInstances");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(1), QStringLiteral("Cam A"));
+    EXPECT_EQ(list->currentIndex(), 0);
+    calls.clear();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_TRUE(calls.contains(QStringLiteral("select 1"))) << calls.join(',').toStdString();
+
+    backend->selected = sceneCamera;
+    backend->selectedRow = 1;
+    emit backend->selectedCameraChanged();
+    EXPECT_EQ(backend->controls->data(), sceneCamera);
+    EXPECT_EQ(list->currentIndex(), 1);
+    emit backend->cameraLocked(true);
+    EXPECT_TRUE(sceneCamera.property(QStringLiteral("CameraLockedState")).toBool());
+    EXPECT_FALSE(defaultCamera.property(QStringLiteral("CameraLockedState"), false).toBool());
+
+    calls.clear();
+    view->setDisplayScale(2.5f);
+    EXPECT_EQ(calls, QStringList { "scale 2.5" });
+    const Object profile = effects->createObject("DataPostEffectsParameters");
+    view->onColorProfileChanged(profile);
+    EXPECT_EQ(backend->colorProfile->data(), profile);
+}
+
+// Without a backend the two views are empty frames of their names, and the list has no row to choose.
+TEST_F(CameraParametersViewTest, WithoutABackendTheViewsAreEmptyFrames)
+{
+    CameraParametersView plain;
+    EXPECT_EQ(plain.colorProfileView(), nullptr);
+    for (const char* name : { "cameraControlsView", "colorprofileparametersview" }) {
+        auto* frame = plain.findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(frame, nullptr) << name;
+        EXPECT_EQ(frame->sizePolicy().verticalPolicy(), QSizePolicy::Maximum);
+    }
+    EXPECT_FALSE(plain.findChild<QWidget*>(QStringLiteral("cameraSelection"))->isEnabled());
+    EXPECT_EQ(plain.findChild<QComboBox*>(QStringLiteral("cameraInstances"))->count(), 1);
 }
 
 TEST_F(CameraParametersViewTest, TheDisplaySettingsDockHostsThePageDisabledWithoutPostEffects)
