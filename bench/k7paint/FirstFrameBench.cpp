@@ -221,7 +221,8 @@ bool timeRun(const char* role, Run& run, QString& error)
         : QStringList();
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
+    // What the child logs would fill an unread pipe; its marks come on standard output.
+    process.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer clock;
     clock.start();
     process.start(QCoreApplication::applicationFilePath(), arguments);
@@ -236,12 +237,17 @@ bool timeRun(const char* role, Run& run, QString& error)
             seen = true;
         }
     }
-    process.closeReadChannel(QProcess::StandardError);
     if (!process.waitForFinished(30000)) {
         process.kill();
         process.waitForFinished(5000);
     }
     printed += process.readAllStandardOutput();
+    if (seen && (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)) {
+        error = QStringLiteral("%1 run did not quit cleanly after its first frame (%2)")
+                    .arg(QString::fromLatin1(role))
+                    .arg(process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1);
+        return false;
+    }
     if (!seen) {
         error = QStringLiteral("%1 run showed no frame (%2): %3")
                     .arg(QString::fromLatin1(role))

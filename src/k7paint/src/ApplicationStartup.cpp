@@ -634,8 +634,17 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         // The plug-ins are gone while the main window closes.
         QObject::connect(gui->mainWindow(), &K7MainWindow::mainWindowAboutToClose, core, [this] { plugins.reset(); });
         return {};
-    case I::EventLoop:
-        return { {}, QApplication::exec() };
+    case I::EventLoop: {
+        const int result = QApplication::exec();
+        // A loop left with a project still open (a quit that did not ask the application to stop) closes it
+        // before the tear-down: the mesh import goes before the paint editor, whose engine may still be drawing
+        // with the project's mesh.
+        if (core && core->project()) {
+            core->doAction(K7CoreApplication_::LOCK_PROJECT);
+            core->doAction(K7CoreApplication_::CLOSE_PROJECT);
+        }
+        return { {}, result };
+    }
     default:
         // Made by a module that does not exist yet.
         return {};
