@@ -54,7 +54,9 @@
 #include "painteditor/src/DataLayerThumbnails.h"
 #include "painteditor/src/DefaultToolResources.h"
 #include "painteditor/src/EditorPreviews.h"
+#include "k7paint/src/ViewerPluginRegistration.h"
 #include "painteditor/src/PaintEditor.h"
+#include "viewporteditors/src/SymmetryEditor.h"
 #include "painteditor/src/TextureSetsView.h"
 #include "paintengine/src/core/EngineConfiguration.h"
 #include "platform/src/BuildInfo.h"
@@ -219,6 +221,8 @@ struct ApplicationStartup::Impl_
     std::unique_ptr<ResourcesWatcher> resourcesWatcher;
     std::unique_ptr<MeshImport> meshImport;
     std::unique_ptr<PaintEditor> paintEditor;
+    // The manipulator shortcuts the viewport editors share; they go just before the paint editor.
+    std::unique_ptr<ManipulatorActions> manipulatorActions;
     std::unique_ptr<ProjectEventFilter> projectEventFilter;
     std::unique_ptr<MeshExportPlugin> meshExport;
     // The plug-in host; the main window's closing releases it.
@@ -597,7 +601,16 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         // The central widget of the main window; its panels and viewers are made when the application starts.
         installTextureSetListPanel();
         paintEditor = std::make_unique<PaintEditor>();
-        return { resetting(paintEditor), {} };
+        // The viewport editors, once the paint editor and its world exist.
+        manipulatorActions = std::make_unique<ManipulatorActions>();
+        registerViewerPlugin<SymmetryEditor>(
+            *paintEditor, [](ecs::World& world) { return std::make_unique<SymmetryEditor>(world); },
+            manipulatorActions.get());
+        return { [this] {
+                    manipulatorActions.reset();
+                    paintEditor.reset();
+                },
+            {} };
     case I::MeshImport:
         meshImport = std::make_unique<MeshImport>();
         return { resetting(meshImport), {} };

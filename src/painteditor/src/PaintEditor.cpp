@@ -18,6 +18,7 @@
 #include "painteditor/src/DisplaySettingsPanels.h"
 #include "painteditor/src/DocumentEditor.h"
 #include "painteditor/src/DocumentTexturesCache.h"
+#include "painteditor/src/EditionEvents.h"
 #include "painteditor/src/EditionTargetProperties.h"
 #include "painteditor/src/EditorPreviews.h"
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
@@ -38,6 +39,7 @@
 #include "painteditor/src/PaintViewerCore.h"
 #include "painteditor/src/ToolEditor.h"
 #include "painteditor/src/ViewersLayoutManager.h"
+#include "renderer/src/Events.h"
 #include "renderer/src/World.h"
 #include "resources/src/ResourceScene.h"
 #include "resources/src/ResourceUrl.h"
@@ -178,6 +180,22 @@ public:
         sceneSync->updateScene();
         if (layoutManager && !sceneSync->needsSetUp())
             layoutManager->setActionsEnabled(true);
+    }
+
+    // The open project's symmetry settings to the viewport editors; a record without them reads as none.
+    void publishSymmetrySettings()
+    {
+        Object settings;
+        const Object data = viewerSettings ? viewerSettings->data() : Object();
+        if (data.isValid()) {
+            try {
+                settings = data.getObject("symmetrySettings");
+            } catch (const DataException&) {
+                settings = Object();
+            }
+        }
+        const DuplicationSettingsChanged opened { settings };
+        world.dispatcher.publish(opened);
     }
 
     void makeSceneSynchronizer()
@@ -456,6 +474,15 @@ void PaintEditor::onApplicationStarted()
     connect(state, &K7AppState::editedStackChanged, this, &PaintEditor::onEditedStackChanged);
     connect(state, &K7AppState::materialShaderChanged, this, &PaintEditor::onMaterialShaderChanged);
     connect(state, &K7AppState::eventPosted, &d, [&d](const K7Event* event) { d.onEventPosted(event); });
+    // The viewport editors learn the edited action from the world.
+    connect(state, &K7AppState::editedActionChanged, &d, [&d](Object action) {
+        const EditedActionChangedEvent event { std::move(action) };
+        d.world.dispatcher.publish(event);
+    });
+    if (state->editedAction().isValid()) {
+        const EditedActionChangedEvent current { state->editedAction() };
+        d.world.dispatcher.publish(current);
+    }
     if (K7GuiApplication_* gui = K7GuiApplication_::instance()) {
         PaintEditorToolBar* bar = d.toolBar;
         connect(gui, &K7GuiApplication_::uiModeChanged, bar, [bar, gui] { bar->setUiMode(int(gui->uiMode())); });
@@ -479,6 +506,7 @@ void PaintEditor::onProjectOpened(const ProjectOpenedFlags&)
     d.makeSceneSynchronizer();
     if (d.viewerSettings)
         d.viewerSettings->onProjectOpened(project, &d.viewerState->state());
+    d.publishSymmetrySettings();
     d.setPaintDocument(std::make_unique<PaintDocument>(project));
 
     auto stateDocument = std::make_unique<LayersStackStateDocument>(project);
@@ -498,6 +526,8 @@ void PaintEditor::onProjectAboutToClose()
     d.setPaintDocument(nullptr);
     if (d.viewerSettings)
         d.viewerSettings->onProjectAboutToClose();
+    const DuplicationSettingsChanged closed { Object() };
+    d.world.dispatcher.publish(closed);
     if (d.documentEditor)
         d.documentEditor->setStateDocument(nullptr);
     if (d.viewerCore)

@@ -66,40 +66,82 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
+// The application started on a project made from a sphere, on a display of its own; the grabs of a failed
+// test stay for a look.
+class SphereWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
+        display = std::make_unique<PrivateDisplay>();
+        ASSERT_TRUE(display->isRunning()) << "Xvfb did not start";
+        ASSERT_TRUE(QDir().mkpath(home.home()));
+        const QString mesh = home.home() + QStringLiteral("/sphere.obj");
+        ASSERT_TRUE(writeFile(mesh, uvSphereObj(24, 48)));
+        ASSERT_TRUE(writeFile(home.home() + QStringLiteral("/sphere.mtl"), "newmtl Sphere\nKd 0.8 0.8 0.8\n"));
+        printed = home.root.filePath(QStringLiteral("output.txt"));
+        app = std::make_unique<DrivenApplication>(
+            QStringLiteral(LIMNEX_APP_PATH), QStringList { QStringLiteral("--mesh"), mesh }, home.environment(), 300,
+            printed);
+        window = app->waitForWindow(QStringLiteral("^Tavrel Limnex [0-9.]+ - "));
+        ASSERT_FALSE(window.isEmpty()) << output();
+        ASSERT_TRUE(app->waitWhileWindow(QStringLiteral("^Tavrel Limnex$")));
+        // The pointer stays off the views and the menus while they are grabbed: the brush outline follows it, and
+        // a hovered menu title is drawn highlighted. The status bar's left end shows nothing that follows it.
+        xdotool({ QStringLiteral("mousemove"), QString::number(parked.x()), QString::number(parked.y()) });
+    }
+    void TearDown() override
+    {
+        if (!HasFailure())
+            return;
+        home.root.setAutoRemove(false);
+        std::cerr << "grabs kept in " << home.root.path().toStdString() << std::endl;
+    }
+
+    QString shot(const char* name) const { return home.root.filePath(QString::fromLatin1(name)); }
+    std::string output() const
+    {
+        QFile file(printed);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).toStdString() : std::string();
+    }
+
+    // File > Quit, discarding the unsaved project when asked; the run ends cleanly with nothing logged as an error.
+    void quit()
+    {
+        DrivenApplication::press(window, QStringLiteral("ctrl+q"));
+        waitUntil([this] { return !app->running() || !app->windows(QStringLiteral("^Tavrel Limnex$")).isEmpty(); },
+            30000);
+        if (app->running()) {
+            const QString box = app->windows(QStringLiteral("^Tavrel Limnex$")).value(0);
+            ASSERT_FALSE(box.isEmpty());
+            // "Save" has the focus; "Discard" is next.
+            DrivenApplication::press(box, QStringLiteral("Tab"));
+            DrivenApplication::press(box, QStringLiteral("space"));
+        }
+        ASSERT_TRUE(waitUntil([this] { return !app->running(); }, 60000));
+        EXPECT_EQ(app->process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app->process.exitCode(), 0) << output();
+        const QString log = home.log();
+        EXPECT_FALSE(log.contains(QStringLiteral("[ ERR]"))) << log.toStdString();
+    }
+
+    const QPoint parked { 2, 1076 };
+    std::unique_ptr<PrivateDisplay> display;
+    PrivateHome home;
+    QString printed;
+    std::unique_ptr<DrivenApplication> app;
+    QString window;
+};
+
 // On llvmpipe the engine takes tens of seconds for a stroke on a 2K texture set: the grabs wait for the change
 // they look for, then for the window to settle.
 // Disabled: the stroke reaches the document (an export of the base colour shows it) but not the view, for this
 // mesh whose OBJ names a material ("Sphere"); a mesh without a material library shows its strokes. The view of
 // a named material does not draw the texture set's stack yet.
-TEST(TavrelLimnex, DISABLED_AMeshProjectIsSeenPaintedWithTheMouseAndUndone)
+TEST_F(SphereWindow, DISABLED_AMeshProjectIsSeenPaintedWithTheMouseAndUndone)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
-    PrivateDisplay display;
-    ASSERT_TRUE(display.isRunning()) << "Xvfb did not start";
-    PrivateHome home;
-    ASSERT_TRUE(QDir().mkpath(home.home()));
-    const QString mesh = home.home() + QStringLiteral("/sphere.obj");
-    ASSERT_TRUE(writeFile(mesh, uvSphereObj(24, 48)));
-    ASSERT_TRUE(writeFile(home.home() + QStringLiteral("/sphere.mtl"), "newmtl Sphere\nKd 0.8 0.8 0.8\n"));
-    const KeepGrabsOnFailure keep { home.root };
-    const auto shot = [&home](const char* name) { return home.root.filePath(QString::fromLatin1(name)); };
-
-    const QString printed = home.root.filePath(QStringLiteral("output.txt"));
-    DrivenApplication app(
-        QStringLiteral(LIMNEX_APP_PATH), { QStringLiteral("--mesh"), mesh }, home.environment(), 300, printed);
-    const auto output = [&printed] {
-        QFile file(printed);
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).toStdString() : std::string();
-    };
-    const QString window = app.waitForWindow(QStringLiteral("^Tavrel Limnex [0-9.]+ - "));
-    ASSERT_FALSE(window.isEmpty()) << output();
-    ASSERT_TRUE(app.waitWhileWindow(QStringLiteral("^Tavrel Limnex$")));
-    // The pointer stays off the views and the menus while they are grabbed: the brush outline follows it, and a
-    // hovered menu title is drawn highlighted. The status bar's left end shows nothing that follows it.
-    const QPoint parked(2, 1076);
-    xdotool({ QStringLiteral("mousemove"), QString::number(parked.x()), QString::number(parked.y()) });
-
     // Both views side by side, then the 3D view alone: what changed between the two is the viewers' splitter.
     // Grabs wait for the engine's first computation of the project.
     QThread::sleep(kComputeSeconds);
@@ -151,19 +193,74 @@ TEST(TavrelLimnex, DISABLED_AMeshProjectIsSeenPaintedWithTheMouseAndUndone)
     ASSERT_TRUE(settledGrab(window, shot("undone.png")));
     EXPECT_LT(rmse(shot("before.png"), shot("undone.png")), 0.005);
 
-    // File > Quit, discarding the unsaved project when asked.
-    DrivenApplication::press(window, QStringLiteral("ctrl+q"));
-    waitUntil([&app] { return !app.running() || !app.windows(QStringLiteral("^Tavrel Limnex$")).isEmpty(); }, 30000);
-    if (app.running()) {
-        const QString box = app.windows(QStringLiteral("^Tavrel Limnex$")).value(0);
-        ASSERT_FALSE(box.isEmpty());
-        // "Save" has the focus; "Discard" is next.
-        DrivenApplication::press(box, QStringLiteral("Tab"));
-        DrivenApplication::press(box, QStringLiteral("space"));
-    }
-    ASSERT_TRUE(waitUntil([&app] { return !app.running(); }, 60000));
-    EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.process.exitCode(), 0) << output();
-    const QString log = home.log();
-    EXPECT_FALSE(log.contains(QStringLiteral("[ ERR]"))) << log.toStdString();
+    quit();
+}
+
+namespace {
+
+// The pixels of `after` below the tool bars that are plainly red where `before` is not, as their count and
+// bounding box. (The tool bar's gizmo icon has a red stroke of its own.)
+struct RedPixels
+{
+    int count = 0;
+    QRect box;
+};
+
+RedPixels newlyRed(const QString& before, const QString& after)
+{
+    const QImage a = QImage(before).convertToFormat(QImage::Format_RGB32);
+    const QImage b = QImage(after).convertToFormat(QImage::Format_RGB32);
+    RedPixels red;
+    if (a.size() != b.size())
+        return red;
+    const auto isRed = [](QRgb p) { return qRed(p) > 170 && qGreen(p) < 90 && qBlue(p) < 90; };
+    for (int y = 120; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (isRed(b.pixel(x, y)) && !isRed(a.pixel(x, y))) {
+                ++red.count;
+                red.box |= QRect(x, y, 1, 1);
+            }
+    return red;
+}
+
+} // namespace
+
+// L on the running window turns mirror symmetry on: the red band where the mirror plane x = 0 cuts the sphere
+// runs down the middle of the 3D view. Symmetry is kept out of the undo history: Edit > Undo leaves the band,
+// L again removes it.
+TEST_F(SphereWindow, TheSymmetryKeyShowsTheMirrorBandOnTheMesh)
+{
+    QThread::sleep(kComputeSeconds);
+    ASSERT_TRUE(settledGrab(window, shot("before.png"), 120000)) << output();
+
+    DrivenApplication::press(window, QStringLiteral("l"));
+    RedPixels band;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QThread::sleep(2);
+            band = grab(window, shot("symmetry.png")) ? newlyRed(shot("before.png"), shot("symmetry.png")) : RedPixels();
+            return band.count > 100;
+        },
+        60000))
+        << "a red band shows";
+    // A vertical band down the sphere's middle: tall and narrow.
+    EXPECT_GT(band.box.height(), 200) << band.box.x() << "," << band.box.y() << " " << band.box.width() << "x"
+                                      << band.box.height();
+    EXPECT_LT(band.box.width(), 40);
+
+    DrivenApplication::press(window, QStringLiteral("ctrl+z"));
+    QThread::sleep(3);
+    ASSERT_TRUE(grab(window, shot("undone.png")));
+    EXPECT_GT(newlyRed(shot("before.png"), shot("undone.png")).count, band.count / 2) << "undo leaves symmetry on";
+
+    DrivenApplication::press(window, QStringLiteral("l"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QThread::sleep(2);
+            return grab(window, shot("off.png")) && newlyRed(shot("before.png"), shot("off.png")).count < 10;
+        },
+        60000))
+        << "L again hides the band";
+
+    quit();
 }
