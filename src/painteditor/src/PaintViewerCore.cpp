@@ -996,8 +996,7 @@ public:
     // The symmetry of the viewer settings: none reads as count 0 with the identity.
     void setDuplication(IEditionDelegate& delegate) const
     {
-        const Object data = viewerSettings ? viewerSettings->settingsData(2) : Object();
-        const Object settings = symmetrySettings(data);
+        const Object settings = symmetrySettings();
         const DuplicationController duplication(settings);
         uint32_t count = 0;
         if (!settings.isValid())
@@ -1264,9 +1263,12 @@ public:
         }
     }
 
-    // A record without symmetry settings reads as no symmetry.
-    static Object symmetrySettings(const Object& viewerData)
+    // The symmetry settings hang from the root record of the viewer settings, not from a mode's record; a record
+    // without them reads as no symmetry.
+    Object symmetrySettings() const
     {
+        const ViewerSettings* dock = viewerSettingsOf(viewerSettings.get());
+        const Object viewerData = dock ? dock->data() : Object();
         if (!viewerData.isValid())
             return Object();
         try {
@@ -1278,7 +1280,7 @@ public:
 
     bool radialSymmetry() const
     {
-        const Object settings = symmetrySettings(viewerSettings ? viewerSettings->settingsData(2) : Object());
+        const Object settings = symmetrySettings();
         return settings.isValid() && DuplicationController(settings).isRadial();
     }
 
