@@ -151,20 +151,24 @@ public:
         registry.emplace<ecs::Transform<>>(planeEntity.entity());
 
         ecs::Dispatcher& dispatcher = w.dispatcher;
-        editedActionConnection = ecs::ScopedEventConnection::connect<EditedActionChangedEvent,
-            &Impl_::onEditedActionChanged>(dispatcher, this);
+        editedActionConnection
+            = ecs::ScopedEventConnection::connect<EditedActionChangedEvent, &Impl_::onEditedActionChanged>(
+                dispatcher, this);
         editionStateConnection
             = ecs::ScopedEventConnection::connect<EditionStateChanged, &Impl_::onEditionStateChanged>(dispatcher, this);
         aboutToDrawConnection
             = ecs::ScopedEventConnection::connect<ViewerAboutToDrawEvent, &Impl_::onAboutToDraw>(dispatcher, this);
-        duplicationSettingsConnection = ecs::ScopedEventConnection::connect<DuplicationSettingsChanged,
-            &Impl_::onDuplicationSettingsChanged>(dispatcher, this);
+        duplicationSettingsConnection
+            = ecs::ScopedEventConnection::connect<DuplicationSettingsChanged, &Impl_::onDuplicationSettingsChanged>(
+                dispatcher, this);
 
         plane.setFilled(1);
 
-        connect(&planeManipulator, &PlaneManipulator::planeChanged, &planeManipulator, [this] { onPlaneDragged(); },
+        connect(
+            &planeManipulator, &PlaneManipulator::planeChanged, &planeManipulator, [this] { onPlaneDragged(); },
             Qt::DirectConnection);
-        connect(&planeManipulator, &PlaneManipulator::screenSizeChanged, &planeManipulator,
+        connect(
+            &planeManipulator, &PlaneManipulator::screenSizeChanged, &planeManipulator,
             [this](float size) {
                 // Shown only: the slider's echo would size both gizmos again, to the slider's clamped value.
                 if (toolbar) {
@@ -381,7 +385,8 @@ public:
         connect(bar, &SymmetryToolbar::radialCountChanged, this,
             [this](int count) { onRadialCountChanged(unsigned(std::max(count, 0))); });
         connect(bar, &SymmetryToolbar::radialAngleSpanChanged, this, &Impl_::onRadialAngleSpanChanged);
-        for (auto signal : { &SymmetryToolbar::radialAxisPreviewChanged, &SymmetryToolbar::radialAxisIntersectionChanged })
+        for (auto signal :
+            { &SymmetryToolbar::radialAxisPreviewChanged, &SymmetryToolbar::radialAxisIntersectionChanged })
             connect(bar, signal, this, [this] {
                 updateRadialAxisVisibility();
                 redraw();
@@ -455,7 +460,8 @@ public:
 
     void onRadialAngleSpanChanged(float angle)
     {
-        if (edit(QStringLiteral("Radial angle span"), [&](DataModifier& m) { controller.setRadialAngleSpan(m, angle); }))
+        if (edit(
+                QStringLiteral("Radial angle span"), [&](DataModifier& m) { controller.setRadialAngleSpan(m, angle); }))
             update(false);
     }
 

@@ -209,7 +209,8 @@ struct SymmetryToolbar::Impl_
         QHBoxLayout* modeLayout = hbox(modeRow);
         modes = new QButtonGroup(q);
         modes->setExclusive(true);
-        for (const auto& [id, text] : { std::pair<int, const char*> { 1, "Mirror Symmetry" }, { 2, "Radial Symmetry" } }) {
+        for (const auto& [id, text] :
+            { std::pair<int, const char*> { 1, "Mirror Symmetry" }, { 2, "Radial Symmetry" } }) {
             auto* button = new QPushButton(tr(text), modeRow);
             button->setCheckable(true);
             modes->addButton(button, id);
@@ -335,8 +336,8 @@ struct SymmetryToolbar::Impl_
             preview = new RadialSymmetryPreviewWidget(inner);
             preview->setFixedHeight(150);
             innerLayout->addWidget(preview);
-            QObject::connect(preview, &RadialSymmetryPreviewWidget::requestRadialAngle, q,
-                &SymmetryToolbar::setRadialAngleSpan);
+            QObject::connect(
+                preview, &RadialSymmetryPreviewWidget::requestRadialAngle, q, &SymmetryToolbar::setRadialAngleSpan);
             QObject::connect(count, qOverload<int>(&Slider::valueChanged), q, [this](int v) {
                 emit q->radialCountChanged(v - 1);
                 angleSpanRule(angleSpan->value());
@@ -381,8 +382,7 @@ struct SymmetryToolbar::Impl_
         auto* titleLayout = new QHBoxLayout(title);
         titleLayout->setSpacing(0);
         titleLayout->setContentsMargins(0, 0, 0, 0);
-        auto* label
-            = new QLabel(bold(kind == kMirrorPage ? tr("Symmetry Plane") : tr("Symmetry Axis")), title);
+        auto* label = new QLabel(bold(kind == kMirrorPage ? tr("Symmetry Plane") : tr("Symmetry Axis")), title);
         label->setTextFormat(Qt::RichText);
         titleLayout->addWidget(label);
         titleLayout->addStretch();
@@ -406,8 +406,8 @@ struct SymmetryToolbar::Impl_
         } else {
             QObject::connect(
                 p.guide, &QCheckBox::toggled, q, [this](bool on) { emit q->radialAxisPreviewChanged(on); });
-            QObject::connect(p.intersection, &QCheckBox::toggled, q,
-                [this](bool on) { emit q->radialAxisIntersectionChanged(on); });
+            QObject::connect(
+                p.intersection, &QCheckBox::toggled, q, [this](bool on) { emit q->radialAxisIntersectionChanged(on); });
         }
         grid->addItem(new QSpacerItem(0, 10, QSizePolicy::Expanding, QSizePolicy::Fixed), 2, 0, 1, 2);
         auto* cursorLabel = new QLabel(bold(tr("Symmetry Cursor")), content);
@@ -480,8 +480,8 @@ struct SymmetryToolbar::Impl_
 
     static PaintData::Float3 sliderValues(const Page& p)
     {
-        return PaintData::Float3(float(p.sliders[0]->value()), float(p.sliders[1]->value()),
-            float(p.sliders[2]->value()));
+        return PaintData::Float3(
+            float(p.sliders[0]->value()), float(p.sliders[1]->value()), float(p.sliders[2]->value()));
     }
 
     static void setSliders(const Page& p, const PaintData::Float3& values)

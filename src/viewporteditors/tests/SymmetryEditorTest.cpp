@@ -262,8 +262,8 @@ TEST_F(Editor, DraggingThePlaneWritesTheOffsetOfItsDominantAxis)
         set("mirrorOffsets", Primitive(Float3(0.f, 1.f, 3.f)));
         Transform3D placed;
         placed.translation = Eigen::Vector3f(2.5f, 1.5f, -0.5f);
-        placed.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitZ(), row.normal.normalized())
-                              .toRotationMatrix();
+        placed.rotation
+            = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitZ(), row.normal.normalized()).toRotationMatrix();
         editor->planeManipulator().setTransform(placed);
         emit editor->planeManipulator().planeChanged();
         EXPECT_EQ(integer("mirrorAxis"), row.axis) << row.normal.transpose();

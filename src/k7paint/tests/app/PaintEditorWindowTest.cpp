@@ -82,9 +82,8 @@ protected:
         ASSERT_TRUE(writeFile(mesh, uvSphereObj(24, 48)));
         ASSERT_TRUE(writeFile(home.home() + QStringLiteral("/sphere.mtl"), "newmtl Sphere\nKd 0.8 0.8 0.8\n"));
         printed = home.root.filePath(QStringLiteral("output.txt"));
-        app = std::make_unique<DrivenApplication>(
-            QStringLiteral(LIMNEX_APP_PATH), QStringList { QStringLiteral("--mesh"), mesh }, home.environment(), 300,
-            printed);
+        app = std::make_unique<DrivenApplication>(QStringLiteral(LIMNEX_APP_PATH),
+            QStringList { QStringLiteral("--mesh"), mesh }, home.environment(), 300, printed);
         window = app->waitForWindow(QStringLiteral("^Tavrel Limnex [0-9.]+ - "));
         ASSERT_FALSE(window.isEmpty()) << output();
         ASSERT_TRUE(app->waitWhileWindow(QStringLiteral("^Tavrel Limnex$")));
@@ -111,8 +110,8 @@ protected:
     void quit()
     {
         DrivenApplication::press(window, QStringLiteral("ctrl+q"));
-        waitUntil([this] { return !app->running() || !app->windows(QStringLiteral("^Tavrel Limnex$")).isEmpty(); },
-            30000);
+        waitUntil(
+            [this] { return !app->running() || !app->windows(QStringLiteral("^Tavrel Limnex$")).isEmpty(); }, 30000);
         if (app->running()) {
             const QString box = app->windows(QStringLiteral("^Tavrel Limnex$")).value(0);
             ASSERT_FALSE(box.isEmpty());
@@ -226,8 +225,8 @@ RedPixels newlyRed(const QString& before, const QString& after)
 } // namespace
 
 // L on the running window turns mirror symmetry on: the red band where the mirror plane x = 0 cuts the sphere
-// runs down the middle of the 3D view. Symmetry is kept out of the undo history: Edit > Undo leaves the band,
-// L again removes it.
+// runs down the middle of the 3D view; Q shows and hides the plane's gizmo. Symmetry is kept out of the undo
+// history: Edit > Undo leaves the band, L again removes it.
 TEST_F(SphereWindow, TheSymmetryKeyShowsTheMirrorBandOnTheMesh)
 {
     QThread::sleep(kComputeSeconds);
@@ -238,7 +237,8 @@ TEST_F(SphereWindow, TheSymmetryKeyShowsTheMirrorBandOnTheMesh)
     EXPECT_TRUE(waitUntil(
         [&] {
             QThread::sleep(2);
-            band = grab(window, shot("symmetry.png")) ? newlyRed(shot("before.png"), shot("symmetry.png")) : RedPixels();
+            band
+                = grab(window, shot("symmetry.png")) ? newlyRed(shot("before.png"), shot("symmetry.png")) : RedPixels();
             return band.count > 100;
         },
         60000))
@@ -247,6 +247,27 @@ TEST_F(SphereWindow, TheSymmetryKeyShowsTheMirrorBandOnTheMesh)
     EXPECT_GT(band.box.height(), 200) << band.box.x() << "," << band.box.y() << " " << band.box.width() << "x"
                                       << band.box.height();
     EXPECT_LT(band.box.width(), 40);
+
+    // Q, the shared manipulator shortcut, shows the plane's gizmo on the band; Q again hides it.
+    const QRect below(0, 120, 1920, 960);
+    DrivenApplication::press(window, QStringLiteral("q"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QThread::sleep(2);
+            return grab(window, shot("gizmo.png"))
+                && differingPixels(shot("symmetry.png"), shot("gizmo.png"), below) > 100;
+        },
+        60000))
+        << "the gizmo shows";
+    DrivenApplication::press(window, QStringLiteral("q"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QThread::sleep(2);
+            return grab(window, shot("nogizmo.png"))
+                && differingPixels(shot("symmetry.png"), shot("nogizmo.png"), below) < 20;
+        },
+        60000))
+        << "the gizmo hides";
 
     DrivenApplication::press(window, QStringLiteral("ctrl+z"));
     QThread::sleep(3);
