@@ -6,6 +6,7 @@
 
 #include "viewporteditors/src/SymmetryEditor.h"
 
+#include "archive/src/FileSystemArchive.h"
 #include "data/src/DataContext.h"
 #include "data/src/Primitive.h"
 #include "gizmo/src/AxisManipulator.h"
@@ -17,6 +18,8 @@
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/EditionEvents.h"
 #include "painteditor/src/ViewerSettingsDefaults.h"
+#include "resources/src/ResourceLockGuard.h"
+#include "resources/src/ResourceScene.h"
 #include "shaders/src/TextureCache.h"
 #include "viewporteditors/src/DuplicationPreview.h"
 #include "viewporteditors/src/SymmetryToolbar.h"
@@ -25,6 +28,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -173,6 +178,42 @@ TEST_F(Editor, ThePlaneAndTheAxisStandWhereTheSettingsSay)
     EXPECT_EQ(bar->positionSlider(kMirror, SymmetryToolbar::Y)->value(), 0.5);
     EXPECT_TRUE(bar->axisButton(kRadial, SymmetryToolbar::Z)->isChecked());
     EXPECT_NEAR(bar->positionSlider(kRadial, SymmetryToolbar::Z)->value(), -0.3, 1e-6);
+}
+
+TEST_F(Editor, ThePlaneSpansTheEditedMesh)
+{
+    // A box of 4 x 2 x 1 about the origin.
+    // Scenes are read through the archive their folder is mounted as.
+    QTemporaryDir dir;
+    FileSystemArchive folder(QUrl::fromLocalFile(dir.path()), AbstractArchive::ReadWrite);
+    ASSERT_TRUE(folder.mount());
+    const QString path = dir.filePath(QStringLiteral("box.obj"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("v -2 -1 -0.5\nv 2 -1 -0.5\nv 2 1 -0.5\nv -2 1 -0.5\n"
+               "v -2 -1 0.5\nv 2 -1 0.5\nv 2 1 0.5\nv -2 1 0.5\n"
+               "f 1 2 3\nf 1 3 4\nf 5 6 7\nf 5 7 8\nf 1 2 6\nf 1 6 5\n");
+    file.close();
+    Owner<ResourceScene> scene = ownScene(QStringLiteral("box"), QUrl::fromLocalFile(path));
+    ASSERT_TRUE(scene);
+    scene->setLoadOptions(ResourceScene::LOAD_AS_STORED, ResourceScene::NO_TANGENT_SPACE, {});
+    {
+        const ResourceLockGuard loaded(ResourceLockGuard::Read, scene.get());
+        ASSERT_TRUE(loaded.isLocked());
+    }
+    ASSERT_FLOAT_EQ(scene->halfLargestExtent(), 2.f);
+
+    set("type", Primitive(1u));
+    edit(paint);
+    open(settings);
+    const EditionStateChanged opened { scene.get() };
+    world.dispatcher.publish(opened);
+    EXPECT_FLOAT_EQ(editor->planeScale(), 2.4f);
+    EXPECT_FLOAT_EQ(editor->planeTransform().col(0).head<3>().norm(), 2.4f);
+    const EditionStateChanged closed { nullptr };
+    world.dispatcher.publish(closed);
+    EXPECT_FLOAT_EQ(editor->planeScale(), 1.2f);
+    EXPECT_FLOAT_EQ(editor->planeTransform().col(0).head<3>().norm(), 1.2f);
 }
 
 TEST_F(Editor, OpeningAProjectKeepsTheOffsetsOfTheOtherAxes)
