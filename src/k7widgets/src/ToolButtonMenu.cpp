@@ -123,8 +123,11 @@ void ToolButtonMenu::mousePressEvent(QMouseEvent* event)
 void ToolButtonMenu::mouseReleaseEvent(QMouseEvent* event)
 {
     if (isCheckable() && !isChecked() && defaultAction()) {
-        defaultAction()->setChecked(true);
-        defaultAction()->trigger();
+        QAction* action = defaultAction();
+        // Triggering toggles a checkable action: an unchecked one ends checked, grouped or not.
+        if (!action->isCheckable() || action->isChecked())
+            action->setChecked(true);
+        action->trigger();
         impl_->triggeredOnRelease = true;
     }
     QToolButton::mouseReleaseEvent(event);

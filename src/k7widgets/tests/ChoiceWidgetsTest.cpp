@@ -145,6 +145,25 @@ TEST(ToolButtonMenu, MenuFromTwoActionsAndAClickChoosesTheShownOne)
     EXPECT_FALSE(button->currentData().isValid());
 }
 
+// A lone switch (an action of no group) is turned on by one click and off by the next.
+TEST(ToolButtonMenu, ALoneCheckableActionIsASwitch)
+{
+    TestWindow window;
+    auto* button = new ToolButtonMenu(&window);
+    QAction toggle(QStringLiteral("Switch"));
+    toggle.setCheckable(true);
+    QList<bool> triggered;
+    QObject::connect(&toggle, &QAction::triggered, [&](bool checked) { triggered.append(checked); });
+    button->addAction(&toggle);
+    ASSERT_TRUE(window.showActive());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(toggle.isChecked());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(toggle.isChecked());
+    EXPECT_EQ(triggered, (QList<bool> { true, false }));
+    button->removeAction(&toggle);
+}
+
 TEST(UniqueNameValidator, NumbersNamesInUse)
 {
     const struct

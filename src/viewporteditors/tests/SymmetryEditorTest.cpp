@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -374,8 +375,22 @@ TEST_F(Editor, TheMirrorPlaneIsSeenFacingTheCamera)
 {
     edit(paint);
     open(settings);
-    bar->enableAction()->trigger();
-    bar->guideBox(kMirror)->setChecked(true);
+    // Clicks on the tool bar's button and on the pop-up's "Show Plane" box.
+    auto* onOff = bar->findChild<QWidget*>(QStringLiteral("symmetry"));
+    ASSERT_NE(onOff, nullptr);
+    QTest::mouseClick(onOff, Qt::LeftButton);
+    ASSERT_EQ(integer("type"), 1u);
+    QTest::mouseClick(onOff, Qt::LeftButton);
+    ASSERT_EQ(integer("type"), 0u) << "a second click turns symmetry off";
+    QTest::mouseClick(onOff, Qt::LeftButton);
+    ASSERT_EQ(integer("type"), 1u);
+    QMenu* menu = bar->settingsMenu();
+    menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QCheckBox* showPlane = bar->guideBox(kMirror);
+    QTest::mouseClick(showPlane, Qt::LeftButton, Qt::NoModifier, QPoint(8, showPlane->height() / 2));
+    menu->hide();
+    ASSERT_TRUE(showPlane->isChecked());
     ASSERT_TRUE(editor->isPlaneVisible());
     aboutToDraw();
     const std::vector<uint8_t> frame = renderFrame();
