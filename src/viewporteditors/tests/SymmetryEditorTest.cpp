@@ -43,7 +43,7 @@ constexpr int kMirror = 1;
 constexpr int kRadial = 2;
 constexpr double kPi = 3.14159265358979323846;
 
-class Editor : public GizmoTest::ManipulatorFixture
+class SymmetryEditorOnWorld : public GizmoTest::ManipulatorFixture
 {
 protected:
     void SetUp() override
@@ -97,7 +97,7 @@ protected:
     SymmetryToolbar* bar = nullptr;
 };
 
-TEST_F(Editor, ModeAndEditedToolDecideWhatShows)
+TEST_F(SymmetryEditorOnWorld, ModeAndEditedToolDecideWhatShows)
 {
     // Before a project: nothing shows and the shortcuts do nothing.
     edit(paint);
@@ -150,7 +150,7 @@ TEST_F(Editor, ModeAndEditedToolDecideWhatShows)
     EXPECT_FALSE(editor->planeManipulator().isEnabled());
 }
 
-TEST_F(Editor, ThePlaneAndTheAxisStandWhereTheSettingsSay)
+TEST_F(SymmetryEditorOnWorld, ThePlaneAndTheAxisStandWhereTheSettingsSay)
 {
     set("type", Primitive(1u));
     set("mirrorAxis", Primitive(1u));
@@ -181,7 +181,7 @@ TEST_F(Editor, ThePlaneAndTheAxisStandWhereTheSettingsSay)
     EXPECT_NEAR(bar->positionSlider(kRadial, SymmetryToolbar::Z)->value(), -0.3, 1e-6);
 }
 
-TEST_F(Editor, ThePlaneSpansTheEditedMesh)
+TEST_F(SymmetryEditorOnWorld, ThePlaneSpansTheEditedMesh)
 {
     // A box of 4 x 2 x 1 about the origin.
     // Scenes are read through the archive their folder is mounted as.
@@ -217,7 +217,7 @@ TEST_F(Editor, ThePlaneSpansTheEditedMesh)
     EXPECT_FLOAT_EQ(editor->planeTransform().col(0).head<3>().norm(), 1.2f);
 }
 
-TEST_F(Editor, OpeningAProjectKeepsTheOffsetsOfTheOtherAxes)
+TEST_F(SymmetryEditorOnWorld, OpeningAProjectKeepsTheOffsetsOfTheOtherAxes)
 {
     set("type", Primitive(1u));
     set("mirrorAxis", Primitive(0u));
@@ -228,7 +228,7 @@ TEST_F(Editor, OpeningAProjectKeepsTheOffsetsOfTheOtherAxes)
     EXPECT_EQ(bar->positionSlider(kMirror, SymmetryToolbar::Z)->value(), 3.0);
 }
 
-TEST_F(Editor, ToolBarGesturesWriteTheSettingsAtOnce)
+TEST_F(SymmetryEditorOnWorld, ToolBarGesturesWriteTheSettingsAtOnce)
 {
     edit(paint);
     open(settings);
@@ -264,7 +264,7 @@ TEST_F(Editor, ToolBarGesturesWriteTheSettingsAtOnce)
     EXPECT_EQ(integer("type"), 0u);
 }
 
-TEST_F(Editor, DraggingThePlaneWritesTheOffsetOfItsDominantAxis)
+TEST_F(SymmetryEditorOnWorld, DraggingThePlaneWritesTheOffsetOfItsDominantAxis)
 {
     set("type", Primitive(1u));
     set("mirrorAxis", Primitive(1u));
@@ -313,7 +313,7 @@ TEST_F(Editor, DraggingThePlaneWritesTheOffsetOfItsDominantAxis)
     }
 }
 
-TEST_F(Editor, ManipulatorShortcutsActOnlyOnAVisibleToolBar)
+TEST_F(SymmetryEditorOnWorld, ManipulatorShortcutsActOnlyOnAVisibleToolBar)
 {
     set("type", Primitive(1u));
     edit(paint);
@@ -347,7 +347,7 @@ TEST_F(Editor, ManipulatorShortcutsActOnlyOnAVisibleToolBar)
     EXPECT_TRUE(bar->isManipulatorVisible());
 }
 
-TEST_F(Editor, TheFeedbackColourRepaintsAndStaysOutOfTheSettings)
+TEST_F(SymmetryEditorOnWorld, TheFeedbackColourRepaintsAndStaysOutOfTheSettings)
 {
     edit(paint);
     open(settings);
@@ -358,7 +358,7 @@ TEST_F(Editor, TheFeedbackColourRepaintsAndStaysOutOfTheSettings)
     EXPECT_EQ(settings.getPrimitive("color").float3Value(), Float3(1.f, 0.f, 0.f));
 }
 
-TEST_F(Editor, TheCursorGetsOneDotPerDuplicate)
+TEST_F(SymmetryEditorOnWorld, TheCursorGetsOneDotPerDuplicate)
 {
     aboutToDraw();
     EXPECT_EQ(editor->cursorPreview().dotCount(), 0u) << "no project";
@@ -371,7 +371,7 @@ TEST_F(Editor, TheCursorGetsOneDotPerDuplicate)
     }
 }
 
-TEST_F(Editor, TheMirrorPlaneIsSeenFacingTheCamera)
+TEST_F(SymmetryEditorOnWorld, TheMirrorPlaneIsSeenFacingTheCamera)
 {
     edit(paint);
     open(settings);

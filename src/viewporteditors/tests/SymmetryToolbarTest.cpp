@@ -28,7 +28,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMirror = 1;
 constexpr int kRadial = 2;
 
-class Toolbar : public ::testing::Test
+class SymmetryToolbarWidget : public ::testing::Test
 {
 protected:
     // The icons are looked up when the tool bar is made.
@@ -39,7 +39,7 @@ protected:
     SymmetryToolbar bar;
 };
 
-TEST_F(Toolbar, StartsHiddenOffWithTheMirrorPageAndNoAxis)
+TEST_F(SymmetryToolbarWidget, StartsHiddenOffWithTheMirrorPageAndNoAxis)
 {
     EXPECT_TRUE(bar.isHidden());
     EXPECT_EQ(bar.enableAction()->objectName(), QStringLiteral("SYMMETRY"));
@@ -66,7 +66,7 @@ TEST_F(Toolbar, StartsHiddenOffWithTheMirrorPageAndNoAxis)
     EXPECT_FALSE(bar.enableAction()->icon().pixmap(16, 16).isNull()) << "the icons come from the bundle";
 }
 
-TEST_F(Toolbar, TheEnableActionReportsTheCheckedModeAndZeroWhenTurnedOff)
+TEST_F(SymmetryToolbarWidget, TheEnableActionReportsTheCheckedModeAndZeroWhenTurnedOff)
 {
     QSignalSpy modes(&bar, &SymmetryToolbar::symmetryModeChanged);
     auto next = [&modes] { return modes.takeFirst().at(0).value<DuplicationController::Type>(); };
@@ -96,7 +96,7 @@ TEST_F(Toolbar, TheEnableActionReportsTheCheckedModeAndZeroWhenTurnedOff)
     EXPECT_EQ(bar.symmetryMode(), 1);
 }
 
-TEST_F(Toolbar, CountAndAngleSpanFollowTheLimitOfTheCount)
+TEST_F(SymmetryToolbarWidget, CountAndAngleSpanFollowTheLimitOfTheCount)
 {
     QSignalSpy counts(&bar, &SymmetryToolbar::radialCountChanged);
     QSignalSpy spans(&bar, &SymmetryToolbar::radialAngleSpanChanged);
@@ -135,7 +135,7 @@ TEST_F(Toolbar, CountAndAngleSpanFollowTheLimitOfTheCount)
     EXPECT_EQ(bar.countSlider()->value(), 6.0);
 }
 
-TEST_F(Toolbar, TheAxisChoiceEnablesTheOffsetOfItsAxisAndThePositionOffIt)
+TEST_F(SymmetryToolbarWidget, TheAxisChoiceEnablesTheOffsetOfItsAxisAndThePositionOffIt)
 {
     bar.setSymmetryMode(1);
     QSignalSpy mirrorAxes(&bar, &SymmetryToolbar::mirrorAxisChanged);
@@ -152,7 +152,7 @@ TEST_F(Toolbar, TheAxisChoiceEnablesTheOffsetOfItsAxisAndThePositionOffIt)
     }
 }
 
-TEST_F(Toolbar, OffsetsFromTheDocumentReachTheEditorOnlyThroughTheSelectedAxis)
+TEST_F(SymmetryToolbarWidget, OffsetsFromTheDocumentReachTheEditorOnlyThroughTheSelectedAxis)
 {
     bar.setMirrorAxis(SymmetryToolbar::X);
     QSignalSpy offsets(&bar, &SymmetryToolbar::mirrorOffsetChanged);
@@ -168,7 +168,7 @@ TEST_F(Toolbar, OffsetsFromTheDocumentReachTheEditorOnlyThroughTheSelectedAxis)
     EXPECT_EQ(positions.last().at(0).value<PaintData::Float3>(), PaintData::Float3(0.5f, 0.f, -0.25f));
 }
 
-TEST_F(Toolbar, CursorOptionsAreSharedByBothPages)
+TEST_F(SymmetryToolbarWidget, CursorOptionsAreSharedByBothPages)
 {
     bar.setSymmetryMode(1);
     QSignalSpy modes(&bar, &SymmetryToolbar::cursorModeChanged);
@@ -194,7 +194,7 @@ TEST_F(Toolbar, CursorOptionsAreSharedByBothPages)
     EXPECT_EQ(sizes.count(), 2) << "an unchanged size emits nothing";
 }
 
-TEST_F(Toolbar, PreviewDragsWrapAtTheFullTurnAndAtZeroAndSnapWithShift)
+TEST_F(SymmetryToolbarWidget, PreviewDragsWrapAtTheFullTurnAndAtZeroAndSnapWithShift)
 {
     bar.setSymmetryMode(1);
     RadialSymmetryPreviewWidget preview;
@@ -241,7 +241,7 @@ TEST_F(Toolbar, PreviewDragsWrapAtTheFullTurnAndAtZeroAndSnapWithShift)
     EXPECT_EQ(requests.count(), 1) << "a drag at the centre emits nothing";
 }
 
-TEST_F(Toolbar, PreviewDrawsTheSourceAndOneRedRingPerDuplicate)
+TEST_F(SymmetryToolbarWidget, PreviewDrawsTheSourceAndOneRedRingPerDuplicate)
 {
     RadialSymmetryPreviewWidget preview;
     preview.resize(180, 150);
@@ -275,7 +275,7 @@ TEST_F(Toolbar, PreviewDrawsTheSourceAndOneRedRingPerDuplicate)
     EXPECT_FALSE(redNear(c + QPoint(r, 0))) << "no duplicate on the source";
 }
 
-TEST_F(Toolbar, ThePopUpIsAsTallAsThePageItShows)
+TEST_F(SymmetryToolbarWidget, ThePopUpIsAsTallAsThePageItShows)
 {
     bar.show();
     bar.setSymmetryMode(1);
