@@ -18,6 +18,7 @@
 #include "views/src/ViewsResources.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -146,6 +147,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     Qvx::initViewsResources();
+    // The kind pictures resolve through the style's search path, as in the application.
+    QDir::setSearchPaths(QStringLiteral("style"), { QStringLiteral(":/") });
     Qvx::K7AppState::instance();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

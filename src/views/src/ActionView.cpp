@@ -12,6 +12,7 @@
 #include "k7widgets/src/StyleProperties.h"
 #include "views/src/ActionsStackView.h"
 #include "views/src/BlendingEditionGUI.h"
+#include "views/src/EffectOperations.h"
 #include "views/src/LayersStackView.h"
 #include "views/src/ViewsLogChannels.h"
 
@@ -59,46 +60,18 @@ protected:
     }
 };
 
-// The kind pictures of the effects that have one.
-QIcon kindIcon(int toolType)
-{
-    const char* name = nullptr;
-    switch (toolType) {
-    case ToolPresenter::Fill:
-        name = "effects_fill";
-        break;
-    case ToolPresenter::Generator:
-        name = "effects_generator";
-        break;
-    case ToolPresenter::Filter:
-        name = "effects_tavrel";
-        break;
-    case ToolPresenter::Levels:
-        name = "effects_levels";
-        break;
-    case ToolPresenter::CompareMask:
-        name = "effects_comparemask";
-        break;
-    case ToolPresenter::ActionGroup:
-        name = "effects_paint";
-        break;
-    case ToolPresenter::AnchorPoint:
-        name = "effects_anchor";
-        break;
-    default:
-        return QIcon();
-    }
-    return QIcon(QStringLiteral(":/views/icons/%1.svg").arg(QLatin1String(name)));
-}
-
-// Rendered once per kind: every row of a kind shows the same 16 x 16 picture. GUI thread only.
+// Rendered once per kind: every row of a kind shows the same 16 x 16 picture, and rendering the SVG is most of
+// a row's cost. A picture that did not resolve (the style's search path not set yet) is not kept. GUI thread only.
 QPixmap kindPixmap(int toolType)
 {
     static QHash<int, QPixmap> rendered;
     auto found = rendered.find(toolType);
-    if (found == rendered.end())
-        found = rendered.insert(toolType, kindIcon(toolType).pixmap(16, 16, QIcon::Normal, QIcon::Off));
-    return *found;
+    if (found != rendered.end())
+        return *found;
+    const QPixmap picture = effectIcon(toolType).pixmap(16, 16, QIcon::Normal, QIcon::Off);
+    if (!picture.isNull())
+        rendered.insert(toolType, picture);
+    return picture;
 }
 
 bool hasEditableName(int toolType)

@@ -13,6 +13,7 @@
 #include "k7widgets/src/ListViewModel.h"
 #include "utils/src/SignalConnections.h"
 #include "views/src/ActionView.h"
+#include "views/src/EffectOperations.h"
 #include "views/src/LayersStackView.h"
 #include "views/src/ViewsLogChannels.h"
 
@@ -29,7 +30,6 @@ namespace {
 
 #define QVX_STACK_ACTIONS_LOG(error) logCaught(kStackActionsViewLog, __FILE__, __LINE__, error)
 
-const QString kItems = QStringLiteral("items");
 const QString kEnabled = QStringLiteral("enabled");
 
 // A flat list, one row per effect in stack order, that makes the rows and toggles their visibility.
@@ -228,34 +228,13 @@ public:
         }
         if (row < 0)
             return;
+        // The row the effect lands directly below; none above the top row.
         Object destination = effectAt(row);
         if (position != BelowItem)
             destination = row + 1 < rowCount() ? effectAt(row + 1) : Object();
-        moveEffect(source->data(), destination);
-    }
-
-    // The dragged effect lands directly below `destination`, or on top for none.
-    void moveEffect(const Object& effect, const Object& destination)
-    {
         try {
-            const Object stack = view->data();
-            const int from = stack.indexOfObject("items", effect);
-            if (from < 0 || effect == destination)
-                return;
-            int to = static_cast<int>(stack.arraySize("items")) - 1;
-            if (destination.isValid()) {
-                const int at = stack.indexOfObject("items", destination);
-                if (at < 0)
-                    return;
-                to = at > from ? at - 1 : at;
-            }
-            if (to == from)
-                return;
-            emit view->startMacro(QCoreApplication::translate(
-                "ActionsStackView", destination.isValid() ? "Move effect" : "Move effect to top"));
-            emit view->remove_object_requested(stack, kItems, from);
-            emit view->add_object_requested(stack, kItems, to, effect);
-            emit view->endMacro();
+            if (panel)
+                dropEffect(view->data(), panel, source->data(), destination);
         } catch (const DataException& error) {
             QVX_STACK_ACTIONS_LOG(error);
         }
@@ -264,13 +243,8 @@ public:
     void onRemoveRequested(ActionView* row)
     {
         try {
-            const Object stack = view->data();
-            const int at = stack.isValid() ? stack.indexOfObject("items", row->data()) : -1;
-            if (at < 0)
-                return;
-            emit view->startMacro(QCoreApplication::translate("ActionsStackView", "Remove effect"));
-            emit view->remove_object_requested(stack, kItems, at);
-            emit view->endMacro();
+            if (panel)
+                removeEffect(view->data(), panel, row->data());
         } catch (const DataException& error) {
             QVX_STACK_ACTIONS_LOG(error);
         }

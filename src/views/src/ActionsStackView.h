@@ -15,7 +15,9 @@ class ListView;
 // The effects of one effect stack of a layer (its content or its mask), one ActionView per effect, top of the
 // stack drawn first. Rows move with the stack instead of being recreated; the enabled buttons toggle visibility,
 // a drag over several rows being one undo step; the selection follows the panel's both ways; drops reorder the
-// list's own effects. Row requests leave through this view's signals of the same signature. GUI thread only.
+// list's own effects. Removals and drops are the panel's effect operations, one undo step each through the
+// panel's requests (without a panel they do nothing); the other row requests leave through this view's signals
+// of the same signature. GUI thread only.
 class ActionsStackView : public AbstractDataView
 {
     Q_OBJECT

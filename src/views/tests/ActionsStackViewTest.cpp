@@ -12,14 +12,18 @@
 #include "k7widgets/src/ListView.h"
 #include "k7widgets/src/ListViewModel.h"
 #include "paintdata/src/DataActions.h"
+#include "paintdata/src/DataDocument.h"
+#include "paintdata/src/InstancesInfo.h"
 #include "views/src/ActionView.h"
 #include "views/src/BlendingEditionGUI.h"
 #include "views/src/LayerView.h"
 #include "views/src/LayersStackView.h"
 
 #include <QAction>
+#include <QDir>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -47,6 +51,7 @@ protected:
     void SetUp() override
     {
         AppDocument::SetUp();
+        QDir::setSearchPaths(QStringLiteral("style"), { QStringLiteral(":/") });
         actions = doc.layer(0).getObject("actions");
         panel = std::make_unique<Qvx::LayersStackView>();
         pair(panel.get());
@@ -322,6 +327,36 @@ TEST_F(EffectList, ARealDragMovesAnEffectInOneStep)
     xdotool.waitForFinished(5000);
     EXPECT_EQ(undo()->text(0), QStringLiteral("Move effect"));
     EXPECT_EQ(labels(), "CAB");
+}
+
+TEST_F(EffectList, RemovingAnAnchorLeavesItsFollowersOnItsLabelAndUndoRelinksThem)
+{
+    Object anchor = doc.context.createObject("DataActionAnchor");
+    anchor.setPrimitive("label", Primitive(std::string("detail")));
+    anchor.setPrimitive("enabled", Primitive(true));
+    Qvx::DataModifier(undo()).addObject(actions, kItems, 4, anchor);
+    Object source = doc.context.createObject("DataSourceReference");
+    Object reference = doc.context.createObject("DataReference");
+    reference.setPrimitive("source", Primitive(Qvx::PaintData::DataWeakRefBase(anchor.uid())));
+    source.setObject("reference", reference);
+    doc.fill(1).appendObject("sources", source);
+    state->instancesInfo().update(*doc.document.as<Qvx::PaintData::DataDocument>());
+    undo()->clear();
+    const auto followed = [&] { return reference.getPrimitive("source").weakRefValue().uid; };
+    const uint64_t before = documentHash(doc.document);
+    ASSERT_NE(row(anchor), nullptr);
+    EXPECT_FALSE(part<QLabel>(anchor, "icon")->pixmap(Qt::ReturnByValue).isNull()) << "the kind's picture";
+
+    QTest::mouseClick(part<QToolButton>(anchor, "remove"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labels() == "ABC"; }, 2000));
+    ASSERT_EQ(undo()->count(), 1);
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Remove effect"));
+    EXPECT_EQ(followed(), 0u) << "no link to an effect that left the document";
+    EXPECT_EQ(reference.getByteArray("sourceLabel"), "detail") << "waiting on the anchor's label";
+    undoByAction();
+    EXPECT_EQ(followed(), anchor.uid());
+    EXPECT_EQ(documentHash(doc.document), before);
+    EXPECT_NE(row(anchor), nullptr);
 }
 
 TEST_F(EffectList, AnEffectDragIsRefusedByAnotherList)
