@@ -359,6 +359,27 @@ TEST_F(EffectList, RemovingAnAnchorLeavesItsFollowersOnItsLabelAndUndoRelinksThe
     EXPECT_NE(row(anchor), nullptr);
 }
 
+TEST_F(EffectList, ADropKeepsTheStrokesBetweenEffectsWhereTheEffectMoveDoes)
+{
+    const Object a = at(1), b = at(2), c = at(3);
+    const Object stroke = doc.context.createObject("DataActionEraser");
+    actions.insertObject("items", 2, stroke);
+    const auto items = [&] {
+        std::vector<Object> out;
+        for (std::size_t i = 1; i < actions.arraySize("items"); ++i)
+            out.push_back(at(static_cast<int>(i)));
+        return out;
+    };
+    // A is already the effect below B: the stroke above it is not jumped over.
+    list->dropRow(row(a), row(b), Qvx::DragAndDropDelegate::BelowItem);
+    EXPECT_EQ(undo()->count(), 0);
+    EXPECT_EQ(items(), (std::vector<Object> { a, stroke, b, c }));
+    list->dropRow(row(c), row(a), Qvx::DragAndDropDelegate::BelowItem);
+    ASSERT_EQ(undo()->count(), 1);
+    EXPECT_EQ(undo()->text(0), QStringLiteral("Move effect"));
+    EXPECT_EQ(items(), (std::vector<Object> { c, a, stroke, b }));
+}
+
 TEST_F(EffectList, AnEffectDragIsRefusedByAnotherList)
 {
     ActionsStackView other(panel.get(), nullptr);
