@@ -30,11 +30,15 @@ const LogChannel& channel()
     return DataUtilsChannel::DataHelpers;
 }
 
-QVector<Object> parentsOf(const Object& object, const std::vector<const DataReference*>& references)
+// The sources holding the references; with a target, only those of the references bound to it.
+QVector<Object> parentsOf(
+    const Object& object, const std::vector<const DataReference*>& references, const uint64_t* target = nullptr)
 {
     QVector<Object> sources;
     DataContext* context = object.context();
     for (const DataReference* reference : references) {
+        if (target && reference->source.uid != *target)
+            continue;
         const Object found = context->findObject(reference->uid);
         sources.append(found.parent());
     }
@@ -122,6 +126,23 @@ QVector<Object> referencesList(const Object& object)
     ReferencesListVisitor visitor;
     object.accept(visitor);
     return visitor.references();
+}
+
+QVector<Object> referencesList(const Object& object, uint64_t target)
+{
+    if (!object.isValid())
+        return {};
+    if (object.is<DataMaterialStack>())
+        return parentsOf(object, collectReferences(*object.as<DataMaterialStack>()), &target);
+    if (object.is<DataStackLayers>())
+        return parentsOf(object, collectReferences(*object.as<DataStackLayers>()), &target);
+    QVector<Object> bound;
+    for (const Object& source : referencesList(object)) {
+        const auto* typed = dynamic_cast<const DataSourceReference*>(source.instance());
+        if (typed && typed->reference && typed->reference->source.uid == target)
+            bound.append(source);
+    }
+    return bound;
 }
 
 QString resourceUrlLabel(const ResourceUrl& url)

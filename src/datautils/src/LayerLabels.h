@@ -58,6 +58,9 @@ void setDefaultLayerLabel(const Object& materialStack, const Object& layer);
 // The reference sources found under the object: a texture-set stack or layer list in the order of the
 // document's reference analysis, anything else in visiting order.
 QVector<Object> referencesList(const Object& object);
+// ... only those bound to the object of uid `target`; on a texture-set stack or layer list the others are
+// skipped before any handle is made for them.
+QVector<Object> referencesList(const Object& object, uint64_t target);
 
 // A mesh-map alias gives the usage's label, a known resource its label, anything else the last part of the path.
 QString resourceUrlLabel(const QUrl& url);

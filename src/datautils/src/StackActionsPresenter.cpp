@@ -57,6 +57,26 @@ Object StackActionsPresenter::firstSeparator() const
     return Object();
 }
 
+bool StackActionsPresenter::isFirstSeparator() const
+{
+    return isFirstSeparatorIn(item_.isValid() ? item_.parent() : Object(), item_);
+}
+
+bool StackActionsPresenter::isFirstSeparatorIn(const Object& stack, const Object& item)
+{
+    // A stack never lies directly in another stack: the stack itself (and a null handle) finds none here.
+    const auto* list
+        = stack.isValid() && item.isValid() ? dynamic_cast<const DataStackActions*>(stack.instance()) : nullptr;
+    if (!list)
+        return false;
+    const DataObjectBase* self = item.instance();
+    for (std::size_t k = 0; k < list->items.size(); ++k) {
+        if (dynamic_cast<const DataActionSeparator*>(list->items[k]))
+            return static_cast<const DataObjectBase*>(list->items[k]) == self;
+    }
+    return false;
+}
+
 QList<Object> StackActionsPresenter::separators() const
 {
     QList<Object> found;

@@ -21,6 +21,11 @@ public:
     // -1 when the item is not in the stack, in particular for a presenter over the stack itself.
     int indexOf() const;
     Object firstSeparator() const;
+    // firstSeparator() == object() for an action in a stack, read on the typed stack without a handle per item;
+    // false for the stack itself and for a null handle.
+    bool isFirstSeparator() const;
+    // ... of `item` in `stack`, its parent, when the caller already holds it; false when `stack` is no stack.
+    static bool isFirstSeparatorIn(const Object& stack, const Object& item);
     QList<Object> separators() const;
     Object nextSeparator() const;
     // Null when the nearest separator before the item is the stack's first one, and for the stack itself.

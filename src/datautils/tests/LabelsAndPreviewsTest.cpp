@@ -6,6 +6,7 @@
 #include "datautils/src/LayerLabels.h"
 #include "datautils/src/PreviewsUtils.h"
 #include "datautils/src/ResourceLookup.h"
+#include "datautils/src/SourceBuilders.h"
 
 #include <QMimeData>
 #include <QPainter>
@@ -195,6 +196,29 @@ TEST(ReferencesList, OrderAndWhatIsSearched)
     // Any other object by the visitor, in visiting order, brush actions included.
     EXPECT_EQ(referencesList(doc.layer(1)), QVector<Object> { alpha });
     EXPECT_EQ(referencesList(lowFill), (QVector<Object> { low, withoutTarget }));
+}
+
+// The sources bound to one anchor, in the same order; a stack skips the others before making their handles,
+// anything else goes through the visitor.
+TEST(ReferencesList, OnlyTheSourcesBoundToTheTarget)
+{
+    ToolDocument doc;
+    Object actions = doc.layer(0).getObject("actions");
+    const Object anchor = doc.append(actions, "items", "DataActionAnchor");
+    const Object other = doc.append(actions, "items", "DataActionAnchor");
+    ASSERT_NE(anchor.uid(), other.uid());
+    Object lowFill = doc.fill(0);
+    const Object low = createReferenceSource(doc.context, anchor);
+    lowFill.appendObject("sources", low);
+    lowFill.appendObject("sources", createReferenceSource(doc.context, other));
+    const Object high = createReferenceSource(doc.context, anchor);
+    doc.fill(2).appendObject("sources", high);
+    EXPECT_EQ(referencesList(doc.stack).size(), 3);
+    EXPECT_EQ(referencesList(doc.stack, anchor.uid()), (QVector<Object> { high, low }));
+    EXPECT_EQ(referencesList(doc.layers, anchor.uid()), (QVector<Object> { high, low }));
+    EXPECT_EQ(referencesList(lowFill, anchor.uid()), QVector<Object> { low });
+    EXPECT_EQ(referencesList(doc.stack, other.uid()).size(), 1);
+    EXPECT_TRUE(referencesList(Object(), anchor.uid()).isEmpty());
 }
 
 TEST(ResourceLabels, AliasesResourcesAndPaths)

@@ -50,6 +50,7 @@ TEST_F(Stack, SeparatorsAroundEachItem)
         EXPECT_EQ(presenter.nextSeparator(), row.next) << row.name;
         EXPECT_EQ(presenter.previousSeparator(), row.previous) << row.name;
         EXPECT_EQ(presenter.firstSeparator(), s0) << row.name;
+        EXPECT_EQ(presenter.isFirstSeparator(), row.item == s0) << row.name;
         EXPECT_EQ(presenter.separators(), (QList<Object> { f2, f4 })) << row.name;
     }
     EXPECT_TRUE(StackActionsPresenter(f2).isSeparatorOrStack());
@@ -68,6 +69,7 @@ TEST_F(Stack, WithoutSeparators)
         const StackActionsPresenter presenter(item);
         EXPECT_TRUE(presenter.separators().isEmpty());
         EXPECT_TRUE(presenter.firstSeparator().isNull());
+        EXPECT_FALSE(presenter.isFirstSeparator());
         EXPECT_TRUE(presenter.nextSeparator().isNull());
         EXPECT_TRUE(presenter.previousSeparator().isNull());
     }

@@ -2,7 +2,6 @@
 
 #include "data/src/DataException.h"
 #include "datautils/src/DataExceptionLog.h"
-#include "datautils/src/KindOf.h"
 #include "datautils/src/LayerLabels.h"
 #include "datautils/src/ReferenceHoverScope.h"
 #include "datautils/src/StackActionsPresenter.h"
@@ -22,7 +21,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <map>
-#include <set>
+#include <string>
 
 namespace Qvx {
 
@@ -41,24 +40,41 @@ public:
         updateText();
     }
 
+    // Builds the text again only when what it is made of changed: the layer's label, whether the action is
+    // its stack's first separator and, for any other action, the effect's own label. The list is gone through
+    // at every step of the history, most of the time with nothing changed.
     void updateText()
     {
         QVX_RUN_LOGGED(kAnchorPointViewLog, {
-            const Object layer
-                = findAncestor(action_, [](const Object& o) { return isKindOf<PaintData::DataLayerBase>(o); });
-            const QString layerLabel
-                = layer.isValid() ? QString::fromStdString(layer.getByteArray("label")) : QString();
-            // The list is made again at every step of the history: the formats are looked up once.
+            // Neither the action nor its stack is a layer: the search starts above them.
+            const Object stack = action_.parent();
+            const PaintData::DataLayerBase* layer = nullptr;
+            Object up = stack.isValid() ? stack.parent() : Object();
+            while (up.isValid() && !(layer = dynamic_cast<const PaintData::DataLayerBase*>(up.instance())))
+                up = up.parent();
+            static const std::string none;
+            const std::string& layerLabel = layer ? layer->label : none;
+            const bool first = StackActionsPresenter::isFirstSeparatorIn(stack, action_);
+            QString effect
+                = first ? QString() : StackActionsPresenter::itemLabel(action_, K7AppState::instance()->editedStack());
+            if (shown_ && first == first_ && layerLabel == layerLabel_ && effect == effect_)
+                return;
+            // The formats are looked up once.
             static const QString layerOnly = AnchorView::tr("%1");
             static const QString layerAndEffect = AnchorView::tr("%1 - %2");
-            const QString made = StackActionsPresenter(action_).firstSeparator() == action_
-                ? layerOnly.arg(layerLabel)
-                : layerAndEffect.arg(
-                    layerLabel, StackActionsPresenter::itemLabel(action_, K7AppState::instance()->editedStack()));
+            const QString label = QString::fromStdString(layerLabel);
+            const QString made = first ? layerOnly.arg(label) : layerAndEffect.arg(label, effect);
+            shown_ = true;
+            first_ = first;
+            layerLabel_ = layerLabel;
+            effect_ = std::move(effect);
             if (made != text())
                 setText(made);
         });
     }
+
+    // The pass of the list that last met this entry.
+    unsigned pass = 0;
 
 protected:
     bool event(QEvent* e) override
@@ -89,6 +105,11 @@ protected:
 private:
     Object action_;
     std::unique_ptr<ReferenceHoverScope> hover_;
+    // The inputs of the shown text.
+    bool shown_ = false;
+    bool first_ = false;
+    std::string layerLabel_;
+    QString effect_;
 };
 
 // The entries, keyed by referencing action; rebuilt in place so that surviving entries keep their widget.
@@ -118,28 +139,26 @@ public:
     void setAnchor(const Object& anchor)
     {
         anchor_ = anchor;
-        std::set<uint64_t> seen;
-        for (const Object& source : referencesList(K7AppState::instance()->editedStack())) {
-            const Object reference = source.getObject("reference");
-            // The uid alone tells the anchor: no handle is made for every other target.
-            if (!reference.isValid() || reference.getPrimitive("source").weakRefValue().uid != anchor.uid())
-                continue;
-            const Object action
-                = findAncestor(source, [](const Object& o) { return isKindOf<PaintData::DataActionSeparator>(o); });
+        ++pass_;
+        // Sources bound to another target are skipped before any handle is made for them.
+        for (const Object& source : referencesList(K7AppState::instance()->editedStack(), anchor.uid())) {
+            // The source itself is no separator: the search starts at its owner.
+            Object action = source.parent();
+            while (action.isValid() && !dynamic_cast<const PaintData::DataActionSeparator*>(action.instance()))
+                action = action.parent();
             if (!action.isValid())
                 continue;
-            seen.insert(action.uid());
-            const auto found = widgets_.find(action);
-            if (found == widgets_.end()) {
-                auto* widget = new ReferenceWidget(action, entries_);
+            ReferenceWidget*& widget = widgets_[action];
+            if (!widget) {
+                widget = new ReferenceWidget(action, entries_);
                 entries_->layout()->addWidget(widget);
-                widgets_.emplace(action, widget);
-            } else {
-                found->second->updateText();
+            } else if (widget->pass != pass_) {
+                widget->updateText();
             }
+            widget->pass = pass_;
         }
         for (auto it = widgets_.begin(); it != widgets_.end();) {
-            if (seen.count(it->first.isValid() ? it->first.uid() : 0) == 0) {
+            if (it->second->pass != pass_) {
                 delete it->second;
                 it = widgets_.erase(it);
             } else {
@@ -156,6 +175,7 @@ public:
 
 private:
     Object anchor_;
+    unsigned pass_ = 0;
     std::map<Object, ReferenceWidget*> widgets_;
     QWidget* entries_ = nullptr;
     QLabel* empty_ = nullptr;

@@ -91,6 +91,41 @@ TEST_F(AnchorViews, TheListFollowsUndoableEditsAndKeepsTheEntriesThatStay)
     EXPECT_TRUE(emptyShown());
 }
 
+// The texts are made again only when what they read changed: each edit below is one step whose change shows in
+// the same widgets, and undoing them brings the first texts back.
+TEST_F(AnchorViews, AnEntrysTextFollowsItsLayerItsEffectAndItsPlaceInTheStack)
+{
+    addReference(fill);
+    Object effect = doc.context.createObject("DataActionFill");
+    effect.setPrimitive("label", Primitive(std::string("Tone")));
+    doc.layer(0).getObject("actions").appendObject("items", effect);
+    addReference(effect);
+    const QList<QPushButton*> shown = entries();
+    ASSERT_EQ(shown.size(), 2);
+    const auto texts = [&] { return entries().at(0)->text() + QStringLiteral(" | ") + entries().at(1)->text(); };
+    ASSERT_EQ(texts(), QStringLiteral("Rust | Rust - Tone"));
+
+    Qvx::DataModifier modifier(undo());
+    const int steps = undo()->index();
+    modifier.setPrimitive(doc.layer(0), QStringLiteral("label"), Primitive(std::string("Iron")));
+    EXPECT_EQ(texts(), QStringLiteral("Iron | Iron - Tone"));
+    modifier.setPrimitive(effect, QStringLiteral("label"), Primitive(std::string("Grain")));
+    EXPECT_EQ(texts(), QStringLiteral("Iron | Iron - Grain"));
+    modifier.setPrimitive(fill, QStringLiteral("label"), Primitive(std::string("Ground")));
+    EXPECT_EQ(texts(), QStringLiteral("Iron | Iron - Grain")) << "the first separator shows its layer only";
+    // A separator below it makes the layer's own fill an effect like the others.
+    modifier.addObject(
+        doc.layer(0).getObject("actions"), QStringLiteral("items"), 0, doc.context.createObject("DataActionSeparator"));
+    EXPECT_EQ(texts(), QStringLiteral("Iron - Ground | Iron - Grain"));
+    EXPECT_EQ(entries(), shown) << "no new widget";
+
+    EXPECT_EQ(undo()->index(), steps + 4) << "one step each";
+    for (int i = 0; i < 4; ++i)
+        undoByAction();
+    EXPECT_EQ(texts(), QStringLiteral("Rust | Rust - Tone"));
+    EXPECT_EQ(entries(), shown);
+}
+
 TEST_F(AnchorViews, ALeftPressJumpsAndHoverLightsTheReferencingRows)
 {
     addReference(fill);
