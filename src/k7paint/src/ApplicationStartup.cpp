@@ -1,10 +1,9 @@
 #include "k7paint/src/ApplicationStartup.h"
-#include "k7paint/src/LayersStackPanelAdapter.h"
-#include "k7paint/src/PaintEntitiesTreeSource.h"
 
 #include "archive/src/FileSystemArchive.h"
 #include "archive/src/QtResourceArchive.h"
 #include "data/src/DataTypeRegistry.h"
+#include "datapreview/src/DataPreview.h"
 #include "datautils/src/ActionBuilders.h"
 #include "datautils/src/PreviewsUtils.h"
 #include "datautils/src/ResourceLookup.h"
@@ -23,9 +22,11 @@
 #include "k7paint/src/HelpMenu.h"
 #include "k7paint/src/K7PaintConstants.h"
 #include "k7paint/src/K7PaintResources.h"
+#include "k7paint/src/LayersStackPanelAdapter.h"
 #include "k7paint/src/LogConsole.h"
 #include "k7paint/src/MeshImport.h"
 #include "k7paint/src/OsSpecificCheck.h"
+#include "k7paint/src/PaintEntitiesTreeSource.h"
 #include "k7paint/src/PresetKinds.h"
 #include "k7paint/src/PreviousVersionImport.h"
 #include "k7paint/src/ProjectEventFilter.h"
@@ -33,6 +34,7 @@
 #include "k7paint/src/QvxApplication.h"
 #include "k7paint/src/QvxSplashScreen.h"
 #include "k7paint/src/ResourcesWatcher.h"
+#include "k7paint/src/SceneSamplerAdapter.h"
 #include "k7paint/src/ServicesThreadSync.h"
 #include "k7paint/src/SessionContainer.h"
 #include "k7paint/src/StartupRegistrations.h"
@@ -48,6 +50,7 @@
 #include "k7widgets/src/WidgetTypes.h"
 #include "log/src/LogManager.h"
 #include "oglutils/src/OffscreenContext.h"
+#include "oglutils/src/OpenGlManager.h"
 #include "oglutils/src/QGLManager_.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "paintedition/src/StrokeModifier.h"
@@ -60,10 +63,13 @@
 #include "painteditor/src/TextureSetsView.h"
 #include "paintengine/src/core/EngineConfiguration.h"
 #include "platform/src/BuildInfo.h"
+#include "previewengines/src/LayersPresetPreviewsEngine.h"
 #include "previewengines/src/PreviewEnginesRegistration.h"
+#include "previewengines/src/ResourceSamplerService.h"
 #include "previews/src/PreviewsManager.h"
 #include "renderservice/src/RenderService.h"
 #include "resourceexportpreset/src/DataExportPreset.h"
+#include "resourcelayerspreset/src/ResourceLayersPreset.h"
 #include "resources/src/FreeImageSupport.h"
 #include "resources/src/ResourceMetaData.h"
 #include "resources/src/ResourcesLoader.h"
@@ -209,6 +215,7 @@ struct ApplicationStartup::Impl_
     std::unique_ptr<ManagerObjectPreviews> objectPreviews;
     std::unique_ptr<ThumbnailManagement> thumbnails;
     std::unique_ptr<RunningThread> samplingThread;
+    std::unique_ptr<SceneSamplerAdapter> sceneSampler;
     std::unique_ptr<RunningThread> crawlingThread;
     std::unique_ptr<ProjectManagement> projectManagement;
     std::unique_ptr<LogConsole> logConsole;
@@ -484,6 +491,12 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         }
         return outcome;
     }
+    case I::DataPreview:
+        // The sphere previews' engine paints on the render thread. No general settings yet to choose the
+        // material preview shader: the built-in one.
+        DataPreview::create(renderThread.get());
+        DataPreview::instance()->setShader(QString());
+        return { [] { OpenGlManager::runInContext([] { DataPreview::destroy(); }); }, {} };
     case I::PreviewThread:
         previewThread = workerThread("Preview Thread", true, false);
         return { resetting(previewThread), {} };
@@ -526,6 +539,8 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         // The engines of the classes built so far; the manager owns them. The layer engine comes with the layer
         // thumbnail store, on first use.
         registerPreviewEngines(*previewsManager);
+        previewsManager->registerResourceEngine(
+            ResourceLayersPreset::staticMetaObject, new PreviewEngines::LayersPresetPreviewsEngine());
         return { installDataLayerThumbnails(), {} };
     }
     case I::ForcedPreviews:
@@ -545,6 +560,19 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         // Also the OpenGL manager's shared GL worker, where exports run their GL tasks.
         samplingThread = workerThread("Material Sampling Thread", true, true);
         return { resetting(samplingThread), {} };
+    case I::ResourceSampler:
+        // The service stays on the GUI thread; its processor renders on the sampling thread with an engine on
+        // the render thread. Released before the sampling thread stops, so a render there ends first.
+        ResourceSamplerService_::create(renderThread.get());
+        ResourceSamplerService_::setSamplingThread(samplingThread.get());
+        sceneSampler = std::make_unique<SceneSamplerAdapter>();
+        installResourceSamplerService(sceneSampler.get());
+        return { [this] {
+                    installResourceSamplerService(nullptr);
+                    sceneSampler.reset();
+                    ResourceSamplerService_::destroy();
+                },
+            {} };
     case I::CrawlingThread:
         crawlingThread = workerThread("Resources crawling", false, false);
         return { resetting(crawlingThread), {} };
@@ -585,9 +613,8 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         return {};
     case I::DataExplorer:
         // The entities tree lists the paint editor's entities, once the editor exists.
-        paintEntities = std::make_unique<PaintEntitiesTreeSource>([this]() -> const ApplicationEntity* {
-            return paintEditor ? paintEditor->applicationEntity() : nullptr;
-        });
+        paintEntities = std::make_unique<PaintEntitiesTreeSource>(
+            [this]() -> const ApplicationEntity* { return paintEditor ? paintEditor->applicationEntity() : nullptr; });
         dataExplorer = std::make_unique<DataExplorer>(paintEntities.get());
         return { [this] {
                     dataExplorer.reset();
