@@ -4,6 +4,7 @@
 #include "datapreview/src/DataPreview.h"
 
 #include "archive/src/QtResourceArchive.h"
+#include "datapreview/tests/PreviewEngineFixture.h"
 #include "engineintegration/src/IEngineFrontEnd.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/QGLManager_.h"
@@ -23,24 +24,14 @@
 namespace Qvx {
 namespace {
 
-class DataPreviewTest : public ::testing::Test
+class DataPreviewTest : public test::PreviewEngineFixture
 {
 protected:
     void SetUp() override
     {
-        PaintData::registerPaintDataClasses();
-        initShaderResources();
-        qt = std::make_unique<QtResourceArchive>(QUrl(QStringLiteral("qt:///")));
-        ASSERT_TRUE(qt->mount());
-        manager = std::make_unique<QGLManager_>();
-        QString message;
-        if (!manager->isInitialized(&message))
-            GTEST_SKIP() << message.toStdString();
-        manager->createThreadContext(QThread::currentThread(), false);
-        manager->runInContext([] {});
-        ASSERT_TRUE(OglUtils::initializeGl());
-        manager->createThreadContext(&engineThread, false);
-        engineThread.start();
+        PreviewEngineFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         DataPreview::create(&engineThread);
         preview = DataPreview::instance();
         ASSERT_NE(preview, nullptr);
@@ -48,20 +39,9 @@ protected:
 
     void TearDown() override
     {
-        if (!manager || !manager->isInitialized())
-            return;
-        manager->runInContext([] { DataPreview::destroy(); });
-        engineThread.quit();
-        engineThread.wait();
-        manager->runInContext([] { OGLHelpers::releaseTextureCache(); });
-        manager.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        tearDownWith([] { DataPreview::destroy(); });
     }
 
-    ResourcesManager_ registry;
-    std::unique_ptr<QtResourceArchive> qt;
-    std::unique_ptr<QGLManager_> manager;
-    QThread engineThread;
     DataPreview* preview = nullptr;
 };
 
