@@ -201,6 +201,11 @@ bool EngineFrontEndBinding::isHoldingOutputs() const
 
 // The engine makes no mirror of a physics emitter yet (there are no particle brushes), so no particle lives in it:
 // a particle stroke settles as soon as its last point is recorded.
+void EngineFrontEndBinding::setBudgets(const std::array<uint64_t, 6>& budgets)
+{
+    frontEnd_->setBudgets(budgets);
+}
+
 std::pair<uint64_t, uint64_t> EngineFrontEndBinding::computationProgress() const
 {
     const auto [done, expected] = frontEnd_->computationProgress();

@@ -65,6 +65,7 @@ public:
     void holdOutputs() override;
     void releaseOutputs() override;
     bool isHoldingOutputs() const override;
+    void setBudgets(const std::array<uint64_t, 6>& budgets) override;
     std::pair<uint64_t, uint64_t> computationProgress() const override;
     uint64_t liveParticleCount(uint64_t emitterUid) const override;
 

@@ -64,6 +64,9 @@ PublishedOutputState stateOf(const RenderResultPtr& published)
     return s;
 }
 
+// The budgets of an engine left idle, and of a frame rendered synchronously.
+const std::array<uint64_t, 6> kReducedBudgets { 512 * kMiB, 64 * kMiB, 256 * kMiB, 32 * kMiB, 32 * kMiB, 0 };
+
 StackKey keyOfStack(const Object& stack)
 {
     const MaterialStackPresenter presenter(stack);
@@ -114,12 +117,27 @@ public:
     bool raiseResolution(Object material, int32_t log2Width, int32_t log2Height, bool exact);
     void restoreResolutions();
     void waitForEngine();
+    // Runs `work` on the engine with its signals blocked, once a frame of ours still running has ended: that
+    // frame's end would be swallowed by the blocked signals and leave the integration busy for good; it
+    // arrives queued as usual.
+    template<typename Work>
+    void withEngineSignalsBlocked(Work work)
+    {
+        if (!engine)
+            return;
+        if (engineBusy)
+            waitForEngine();
+        const bool wasBlocked = engine->blockSignals(true);
+        work(*engine);
+        engine->blockSignals(wasBlocked);
+    }
 
     void timerEvent(QTimerEvent* event) override;
 
     EngineIntegrationServices services;
     std::unique_ptr<IEngineFrontEnd> engine;
     std::set<StackKey> backgroundStacks;
+    StackKey editedStack;
     RenderResults registeredOutputs;
     std::map<uint64_t, OutputKey> outputIndex; // written on the main thread under finishedLock
     RenderResults publishedResults;
@@ -763,6 +781,55 @@ void EngineIntegration::forgetPublishedResults(const StackKey& key)
     inMainGlContext([&] { impl_->publishedResults.erase(key); });
 }
 
+void EngineIntegration::setEditedStack(const Object& stack)
+{
+    StackKey key;
+    if (stack.isValid())
+        QVX_RUN_LOGGED(kEngineIntegrationChannel, key = keyOfStack(stack));
+    if (key == impl_->editedStack)
+        return;
+    impl_->editedStack = key;
+    impl_->backgroundStacks.erase(key);
+    impl_->outputsNeedRefresh = true;
+    impl_->processChanges();
+}
+
+StackKey EngineIntegration::editedStack() const
+{
+    return impl_->editedStack;
+}
+
+void EngineIntegration::updateStack(const Object& stack)
+{
+    if (!stack.isValid())
+        return;
+    StackKey key;
+    QVX_RUN_LOGGED(kEngineIntegrationChannel, key = keyOfStack(stack));
+    if (key != impl_->editedStack)
+        impl_->backgroundStacks.insert(key);
+    impl_->outputsNeedRefresh = true;
+}
+
+void EngineIntegration::reloadStack(const StackKey& key)
+{
+    forgetPublishedResults(key);
+    invalidateOutputs();
+}
+
+void EngineIntegration::requestFullUpdate()
+{
+    impl_->dirtyRegion.dirty = true;
+    invalidateOutputs();
+}
+
+void EngineIntegration::onTextureRestored(quint64 materialUid, const QString& stackLabel)
+{
+    const StackKey key { materialUid, stackLabel };
+    if (key != impl_->editedStack)
+        impl_->backgroundStacks.insert(key);
+    impl_->outputsNeedRefresh = true;
+}
+
 RenderResultPtr EngineIntegration::publishedMaskResult(quint64* materialUid) const
 {
     if (materialUid)
@@ -802,6 +869,11 @@ void EngineIntegration::releaseEngineIfUnderBudget()
         impl_->engine->releaseOutputs();
 }
 
+void EngineIntegration::reduceBudgets()
+{
+    impl_->withEngineSignalsBlocked([](IEngineFrontEnd& engine) { engine.setBudgets(kReducedBudgets); });
+}
+
 void EngineIntegration::onSvtWriteFootprintDropped()
 {
     releaseEngineIfUnderBudget();
@@ -809,20 +881,13 @@ void EngineIntegration::onSvtWriteFootprintDropped()
 
 void EngineIntegration::renderSynchronously()
 {
-    IEngineFrontEnd* engine = impl_->engine.get();
-    if (!engine)
-        return;
-    // A frame of ours still running would have its end swallowed by the blocked signals and leave the
-    // integration busy for good: let it finish first; its end arrives queued as usual.
-    if (impl_->engineBusy)
+    impl_->withEngineSignalsBlocked([this](IEngineFrontEnd& engine) {
+        RenderOptions options;
+        options.engaged = true;
+        options.budgets = kReducedBudgets;
+        engine.requestRender(options);
         impl_->waitForEngine();
-    const bool wasBlocked = engine->blockSignals(true);
-    RenderOptions options;
-    options.engaged = true;
-    options.budgets = { 512 * kMiB, 64 * kMiB, 256 * kMiB, 32 * kMiB, 32 * kMiB, 0 };
-    engine->requestRender(options);
-    impl_->waitForEngine();
-    engine->blockSignals(wasBlocked);
+    });
 }
 
 uint64_t EngineIntegration::ramLimit() const

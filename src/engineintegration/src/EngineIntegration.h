@@ -92,6 +92,17 @@ public:
     void removeBackgroundStack(quint64 materialUid, const QString& label);
     void removeBackgroundStack(const Object& stack);
     void forgetPublishedResults(const StackKey& key);
+    // The stack the user edits: its outputs are never background work. A null object for none.
+    void setEditedStack(const Object& stack);
+    StackKey editedStack() const;
+    // A changed stack: registered (again) in the engine, as background work unless it is the edited one.
+    void updateStack(const Object& stack);
+    // The engine recomputes one known stack from scratch (its shader changed): its published results go.
+    void reloadStack(const StackKey& key);
+    void requestFullUpdate();
+    // A texture of a stack restored from the project's texture cache stands for the stack's results until the
+    // engine has computed them: the engine computes them in the background.
+    void onTextureRestored(quint64 materialUid, const QString& stackLabel);
     RenderResultPtr publishedMaskResult(quint64* materialUid = nullptr) const;
     RenderResultPtr publishedSelectionResult(quint64* materialUid = nullptr) const;
     // The editing flag of the real-time edition tracker.
@@ -101,6 +112,9 @@ public:
     void setBudgetProbe(BudgetProbe probe);
     void setResultsEstimateCap(quint64 bytes);
     void releaseEngineIfUnderBudget();
+    // Small engine budgets for when the paint engine is not used for a while (the path-traced view): the
+    // engine gives back what it holds beyond them. Waits for a running frame first.
+    void reduceBudgets();
     // The sparse-texture pool wrote pending tiles to disk and gave their memory back: an engine held for the
     // budget goes on when the budget now allows it.
     void onSvtWriteFootprintDropped();

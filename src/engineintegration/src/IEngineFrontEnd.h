@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QVariant>
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -52,6 +53,10 @@ public:
     virtual void holdOutputs() = 0;
     virtual void releaseOutputs() = 0;
     virtual bool isHoldingOutputs() const = 0;
+
+    // The engine's own memory budgets (bytes, in the order of the engine's budget labels) become these; returns
+    // once they are in force. Only while no frame of the integration runs.
+    virtual void setBudgets(const std::array<uint64_t, 6>& budgets) = 0;
 
     // Outputs of the current computation done and expected, the second never 0. Any thread.
     virtual std::pair<uint64_t, uint64_t> computationProgress() const = 0;

@@ -2,16 +2,6 @@
 
 using namespace EngineIntegrationTest;
 
-namespace {
-std::vector<int> kindsOf(const std::vector<Registration>& registrations)
-{
-    std::vector<int> out;
-    for (const Registration& r : registrations)
-        out.push_back(r.options.kind);
-    return out;
-}
-} // namespace
-
 // One used texture set at log2 (9, 9) with two channels: two tiled registrations, one frame, busy then idle,
 // one publication of both channels.
 TEST_F(IntegrationTest, ChannelsOfAUsedStackAreRegisteredRenderedAndPublished)

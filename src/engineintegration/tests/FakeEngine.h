@@ -82,6 +82,19 @@ public:
     void releaseOutputs() override;
     bool isHoldingOutputs() const override { return held_.load(); }
     std::pair<uint64_t, uint64_t> computationProgress() const override { return { progressDone, progressExpected }; }
+    // Records the budgets with whether the engine's signals were blocked and a frame ran meanwhile.
+    void setBudgets(const std::array<uint64_t, 6>& budgets) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        budgetChanges.push_back({ budgets, signalsBlocked(), framesWaiting_ != 0 });
+    }
+    struct BudgetChange
+    {
+        std::array<uint64_t, 6> budgets;
+        bool signalsBlocked;
+        bool duringFrame;
+    };
+    std::vector<BudgetChange> budgetChanges;
     // What computationProgress answers.
     std::atomic<uint64_t> progressDone { 0 };
     std::atomic<uint64_t> progressExpected { 2 };

@@ -26,6 +26,15 @@ using Qvx::PaintData::EnumBase;
 using Qvx::PaintData::Int2;
 
 // Processes events until `done` holds; false after `ms` (a guard against hangs, not a measurement).
+// The output kinds of registrations, in order.
+inline std::vector<int> kindsOf(const std::vector<Registration>& registrations)
+{
+    std::vector<int> out;
+    for (const Registration& r : registrations)
+        out.push_back(r.options.kind);
+    return out;
+}
+
 inline bool spinUntil(const std::function<bool()>& done, int ms = 60000)
 {
     QElapsedTimer clock;

@@ -86,6 +86,7 @@
 #include "renderservice/src/RenderService.h"
 #include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceScene.h"
+#include "svt/src/SVTPool.h"
 #include "utils/src/MemorySettings.h"
 
 #include <QAction>
@@ -296,9 +297,10 @@ public:
         connect(state, &K7AppState::editionTargetChanged, this, &Impl_::onEditionTargetChanged);
         connect(state, &K7AppState::editedActionChanged, this, &Impl_::onEditedActionChanged);
         connect(state, &K7AppState::editedStackChanged, this, [this](const Object& stack) {
-            if (integration)
+            if (integration) {
+                integration->setEditedStack(stack);
                 integration->setEditionTarget(K7AppState::instance()->editionTarget(), this);
-            Q_UNUSED(stack);
+            }
             markEditedMaterial();
             emit core->materialsMaskUpdated();
         });
@@ -540,11 +542,20 @@ public:
         releaseEngineIntegration();
         EngineIntegrationServices engineServices;
         engineServices.createEngine = &EngineFrontEndBinding::create;
+        // The sparse-texture pool's memory is the engine's to leave alone: its resident pages add to the reserve
+        // of each main frame, its RAM cache and pending disk writes to the budget that holds the engine back.
+        SVT::SVTPool* pool = scene ? scene->svtPool() : nullptr;
+        if (pool)
+            engineServices.virtualTextureMemory = [pool] { return pool->configuration().videoMemoryBytes; };
         const SceneResources resources = sceneData ? ProjectSceneDataOps::sceneResources(*sceneData) : SceneResources();
         QThread* renderThread = K7CoreApplication_::instance()->renderThread();
         integration = std::make_unique<EngineIntegration>(
             0, renderThread, resources, document.context(), "MAIN", unsigned(kEngineFlags), engineServices);
         EngineIntegration* engine = integration.get();
+        if (pool)
+            engine->setBudgetProbe([pool] {
+                return std::make_pair(pool->configuration().ramCacheBytes, pool->pendingDiskWriteFootprint());
+            });
         computingLocker.setEngine(engine);
         status.setSource({ [engine] { return engine->isEngineBusy(); },
             [engine]() -> std::pair<uint64_t, uint64_t> {
@@ -1574,15 +1585,12 @@ void PaintViewerCore::onProjectOpened(AbstractArchive* archive, ResourceScene* m
     d.createEngineIntegration(document);
 
     if (archive && d.scene) {
-        EngineIntegration* engine = d.integration.get();
         ProjectSceneDataOps::restoreTextureCache(
-            *archive, *d.scene, document, [engine](quint64 materialUid, const QString& stackLabel) {
-                // A restored map stands for the stack's results until the engine computes them again.
-                Q_UNUSED(engine);
-                Q_UNUSED(materialUid);
-                Q_UNUSED(stackLabel);
+            *archive, *d.scene, document, [this](quint64 materialUid, const QString& stackLabel) {
+                onTextureRestored(materialUid, stackLabel);
             });
     }
+    d.integration->setEditedStack(state->editedStack());
     d.integration->setEditionTarget(state->editionTarget(), this);
 
     d.onEditionTargetChanged(state->editionTarget());
@@ -1673,14 +1681,29 @@ void PaintViewerCore::onStacksChanged(const QList<Object>& stacks)
     if (!impl_->integration)
         return;
     for (const Object& stack : stacks)
-        impl_->integration->addBackgroundStack(stack);
+        impl_->integration->updateStack(stack);
     requestEngineUpdate();
 }
 
 void PaintViewerCore::requestEngineUpdate()
 {
     if (impl_->integration && impl_->scene)
-        impl_->integration->invalidateOutputs();
+        impl_->integration->requestFullUpdate();
+}
+
+void PaintViewerCore::reduceEngineBudgets()
+{
+    if (impl_->integration)
+        impl_->integration->reduceBudgets();
+}
+
+void PaintViewerCore::onTextureRestored(quint64 materialUid, const QString& stackLabel)
+{
+    if (!impl_->integration)
+        return;
+    impl_->integration->onTextureRestored(materialUid, stackLabel);
+    for (PaintViewer* viewer : impl_->liveViewers())
+        viewer->updateWholeView();
 }
 
 void PaintViewerCore::onViewerSettingsChanged()

@@ -105,6 +105,11 @@ public:
     void onProjectAboutToClose();
     void onStacksChanged(const QList<Object>& stacks);
     void requestEngineUpdate();
+    // The engine is left idle for a while (the path-traced view): it keeps only small memory budgets.
+    void reduceEngineBudgets();
+    // A stack's texture came back from the project's texture cache: the viewers show it, the engine recomputes
+    // the stack in the background.
+    void onTextureRestored(quint64 materialUid, const QString& stackLabel);
     void onViewerSettingsChanged();
 
     // A viewer's frame.

@@ -309,6 +309,8 @@ void ViewersLayoutManager::onUiModeChanged()
     } else {
         d.renderOnce();
         d.viewer3D->setDisplayMode(1);
+        if (d.core)
+            d.core->reduceEngineBudgets();
     }
 }
 

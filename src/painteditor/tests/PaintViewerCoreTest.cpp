@@ -59,6 +59,8 @@
 #include "resources/src/ResourceUrl.h"
 #include "resources/src/ResourcesManager.h"
 #include "shaders/src/ShaderResources.h"
+#include "svt/tests/pool/PlainTexturePool.h"
+#include "datautils/src/MaterialStackPresenter.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -1329,6 +1331,66 @@ TEST_F(PaintViewerCoreTest, TheCoreOwnsTheViewportToolsAndConnectsThem)
     core->updateViewers();
     QTest::qWait(50);
     EXPECT_FALSE(core->cloneToolPreview().isVisible());
+}
+
+// The opened engine works on the edited stack in the foreground and on changed stacks in the background, and a
+// layout left idle in the path-traced view puts it on its small budgets; without a project nothing happens.
+TEST_F(PaintViewerCoreTest, TheEngineFollowsTheEditedStackAndKeepsSmallBudgetsWhenLeftIdle)
+{
+    core->reduceEngineBudgets();
+    core->onTextureRestored(1, QString());
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    core->onProjectOpened(nullptr, scene, document);
+    EngineIntegration* integration = core->engineIntegration();
+    ASSERT_NE(integration, nullptr);
+    const Object edited = K7AppState::instance()->editedStack();
+    ASSERT_TRUE(edited.isValid());
+    const MaterialStackPresenter presenter(edited);
+    EXPECT_EQ(integration->editedStack(), (StackKey { presenter.materialUid(), presenter.label() }));
+
+    // A restored texture is shown at once.
+    const int frames = view3D->framesRendered();
+    core->onTextureRestored(presenter.materialUid(), presenter.label());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view3D->framesRendered() > frames; }, 5000));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !integration->isEngineBusy(); }, 20000));
+    core->reduceEngineBudgets();
+    const uint64_t MiB = uint64_t(1) << 20;
+    EXPECT_EQ(engineBudgets(integration), (std::vector<uint64_t> { 512 * MiB, 64 * MiB, 256 * MiB, 32 * MiB, 32 * MiB, 0 }));
+    core->onProjectAboutToClose();
+}
+
+// The scene's sparse-texture pool counts in the engine's budget: disk writes it has pending past the machine's
+// limit hold the engine back until they drop.
+TEST_F(PaintViewerCoreTest, TheSparsePoolsPendingWritesCountInTheEnginesBudget)
+{
+    SVT::PlainTexturePool* pool = nullptr;
+    const SVT::SVTPoolFactory previous = SVT::setSVTPoolFactory([&pool](OglUtils::OglContextData&) {
+        auto made = std::make_unique<SVT::PlainTexturePool>();
+        made->setConfiguration({ uint64_t(64) << 20, uint64_t(16) << 20 });
+        pool = made.get();
+        return made;
+    });
+    // The scene, and its pool, come with the core.
+    core.reset();
+    core = std::make_unique<PaintViewerCore>(world);
+    SVT::setSVTPoolFactory(previous);
+    ASSERT_NE(pool, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    core->onProjectOpened(nullptr, scene, document);
+    EngineIntegration* integration = core->engineIntegration();
+    ASSERT_NE(integration, nullptr);
+    recorder->recorder->taken();
+
+    EXPECT_FALSE(integration->isOverBudget());
+    pool->setPendingDiskWriteFootprint(uint64_t(1) << 50);
+    EXPECT_TRUE(integration->isOverBudget());
+    pool->setPendingDiskWriteFootprint(0);
+    EXPECT_FALSE(integration->isOverBudget());
+    for (const Recorded& r : recorder->recorder->taken())
+        EXPECT_FALSE(r.message.startsWith(QStringLiteral("No budget probe installed"))) << r.message.toStdString();
+    core->onProjectAboutToClose();
 }
 
 } // namespace

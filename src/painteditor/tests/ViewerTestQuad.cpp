@@ -9,6 +9,7 @@
 #include "oglutils/src/OglStates.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "oglutils/src/ScreenQuad.h"
+#include "paintengine/src/core/EngineBackEnd.h"
 #include "paintengine/src/core/EngineFrontEnd.h"
 #include "renderer/src/Compositor.h"
 #include "renderer/src/DrawList.h"
@@ -92,6 +93,15 @@ std::string engineName(EngineIntegration* integration)
 {
     auto* binding = integration ? dynamic_cast<EngineFrontEndBinding*>(integration->engine()) : nullptr;
     return binding ? binding->frontEnd().name() : std::string();
+}
+
+std::vector<uint64_t> engineBudgets(EngineIntegration* integration)
+{
+    auto* binding = integration ? dynamic_cast<EngineFrontEndBinding*>(integration->engine()) : nullptr;
+    if (!binding || !binding->frontEnd().backEnd())
+        return {};
+    const PaintEngine::EngineBudgets& budgets = binding->frontEnd().backEnd()->budgets();
+    return { budgets.begin(), budgets.end() };
 }
 
 QImage readTexture(unsigned texture, int width, int height)

@@ -8,7 +8,10 @@
 #include <QImage>
 #include <array>
 #include <cstdint>
+#include <vector>
+#include <cstdint>
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace Qvx {
@@ -31,6 +34,8 @@ private:
 
 // The name of the paint engine behind an integration ("" when it is not the real engine).
 std::string engineName(EngineIntegration* integration);
+// The real engine's own budgets (empty when it is not the real engine).
+std::vector<uint64_t> engineBudgets(EngineIntegration* integration);
 
 // The texture's RGBA8 pixels, first row at the top, through the OpenGL manager's context of this thread.
 QImage readTexture(unsigned texture, int width, int height);

@@ -134,6 +134,14 @@ struct SVTUploadRecord
     const void* pixels = nullptr;
 };
 
+// The memory a pool is set up to hold, which the paint engine's budgets leave to it: its resident pages in video
+// memory and its page cache in RAM.
+struct SVTPoolConfiguration
+{
+    uint64_t videoMemoryBytes = 0;
+    uint64_t ramCacheBytes = 0;
+};
+
 // The pool of sparse virtual textures: texture sets of a scene, each a sparse texture made of tiles. Used on the
 // thread that owns the viewport's GL context. Lookups of a texture or a tile the pool does not hold raise
 // std::out_of_range "flat_map::at key not found". Its signals are emitted on that thread (`visibilityChanged` may
@@ -216,8 +224,10 @@ public:
         (void)context;
         return 0;
     }
-    // Bytes waiting to be written to the disk cache.
+    // Bytes waiting to be written to the disk cache. Any thread.
     virtual uint64_t pendingDiskWriteFootprint() const { return 0; }
+    // Any thread: the paint engine's budget checks read it on the engine thread.
+    virtual SVTPoolConfiguration configuration() const { return {}; }
 
 signals:
     void texturesUpdated();

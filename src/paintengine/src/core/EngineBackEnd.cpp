@@ -396,6 +396,15 @@ EngineBackEnd::TextureSetJobs& EngineBackEnd::jobsOf(EngineDagNodeBase& node)
     return set;
 }
 
+void EngineBackEnd::setBudgets(const EngineBudgets& budgets)
+{
+    budgets_ = budgets;
+    if (resourceSet_) {
+        resourceSet_->budgetsInForce() = budgets_;
+        resourceSet_->applyBudgetsInForce();
+    }
+}
+
 void EngineBackEnd::abandonFrame(bool budgetsOverridden)
 {
     for (TextureSetJobs& jobs : jobSets_) {

@@ -144,6 +144,9 @@ public:
     bool resourceSetEngaged() const { return resourceSet_.has_value(); }
     BackEndResourceSet* resourceSet() { return resourceSet_ ? &*resourceSet_ : nullptr; }
     const EngineBudgets& budgets() const { return budgets_; }
+    // Engine thread, GL context current, no frame running: the engine's own budgets become these; caches and
+    // pools already made shrink to them at once.
+    void setBudgets(const EngineBudgets& budgets);
     const std::string& name() const { return name_; }
     EngineReadbackWorker& readbackWorker() { return *readbackWorker_; }
     const void* projectNode() const { return projectNode_; }

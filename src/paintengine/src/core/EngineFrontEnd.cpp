@@ -192,6 +192,16 @@ void EngineFrontEnd::flushIfNeeded()
     waitWhile(flushPending_, FlushWaiter);
 }
 
+void EngineFrontEnd::setBudgets(const EngineBudgets& budgets)
+{
+    if (!backEnd())
+        return;
+    pendingBudgets_ = budgets;
+    budgetsPending_.exchange(1);
+    QMetaObject::invokeMethod(this, "applyBudgets", Qt::QueuedConnection);
+    waitWhile(budgetsPending_, BudgetsWaiter);
+}
+
 void EngineFrontEnd::fenceCallerWork()
 {
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
@@ -279,6 +289,10 @@ void EngineFrontEnd::render()
         deferredFlush_ = false;
         QMetaObject::invokeMethod(this, "flushOGL", Qt::QueuedConnection);
     }
+    if (deferredBudgets_) {
+        deferredBudgets_ = false;
+        QMetaObject::invokeMethod(this, "applyBudgets", Qt::QueuedConnection);
+    }
     for (; deferredRenders_ > 0; --deferredRenders_)
         QMetaObject::invokeMethod(this, "render", Qt::QueuedConnection);
     {
@@ -325,6 +339,25 @@ void EngineFrontEnd::flushOGL()
     QMutexLocker lock(&stateMutex_);
     flushPending_.store(0);
     if (waiterKind_ == FlushWaiter)
+        waitCondition_.wakeAll();
+}
+
+void EngineFrontEnd::applyBudgets()
+{
+    if (inFrame_) {
+        // Reached through a paused frame's event loop: the frame keeps the budgets it started with.
+        deferredBudgets_ = true;
+        return;
+    }
+    const EngineBudgets budgets = pendingBudgets_;
+    OpenGlManager::runWithContextData([&](OglUtils::OglContextData&) {
+        waitCallerFence();
+        if (EngineBackEnd* b = backEnd())
+            b->setBudgets(budgets);
+    });
+    QMutexLocker lock(&stateMutex_);
+    budgetsPending_.store(0);
+    if (waiterKind_ == BudgetsWaiter)
         waitCondition_.wakeAll();
 }
 

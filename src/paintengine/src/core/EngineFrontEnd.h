@@ -74,6 +74,7 @@ public:
         IdleWaiter = 1,
         FlushWaiter = 2,
         DestroyWaiter = 3,
+        BudgetsWaiter = 4,
     };
 
     // Caller thread. The front end moves itself to `engineThread`, which must run an event loop and own a
@@ -104,6 +105,10 @@ public:
 
     // Any thread: (done, total); total is 100 before the first frame.
     std::pair<int64_t, int64_t> computationProgress() const;
+
+    // Caller thread: the engine's own budgets (those of frames without an override) become these. Applied on the
+    // engine thread with its GL context current, after a running frame; returns once they are in force.
+    void setBudgets(const EngineBudgets& budgets);
 
     // Caller thread.
     bool requestRender(const std::optional<EngineBudgets>& budgets = std::nullopt);
@@ -141,6 +146,7 @@ public slots:
     void destroyContent();
     void unregisterResult(quint64 id);
     void flushOGL();
+    void applyBudgets();
 
 private:
     void onOutputFinished(EngineOutput& output);
@@ -153,6 +159,10 @@ private:
     std::atomic<EngineBackEnd*> backEnd_ { nullptr };
     std::string name_;
     std::optional<EngineBudgets> budgetsOverride_;
+    // Written by the caller before the task is queued, read by the task; the pending flag orders the two.
+    EngineBudgets pendingBudgets_ {};
+    std::atomic<uint8_t> budgetsPending_ { 0 };
+    bool deferredBudgets_ = false;
     EngineSceneResources scene_;
     // Which resources were given: a given resource that is gone is missing, one never given is only absent.
     bool meshSceneGiven_ = false;

@@ -6,6 +6,7 @@
 #include "svt/src/SVTPool.h"
 #include "svt/src/TileCopy.h"
 
+#include <atomic>
 #include <map>
 #include <utility>
 #include <vector>
@@ -47,6 +48,12 @@ public:
     bool hasPendingWork() const override { return false; }
     void waitUntilReady() override { }
 
+    uint64_t pendingDiskWriteFootprint() const override { return pendingWrites_.load(); }
+    void setPendingDiskWriteFootprint(uint64_t bytes) { pendingWrites_.store(bytes); }
+    SVTPoolConfiguration configuration() const override { return configuration_; }
+    // Before the pool is handed to anyone who reads it from another thread.
+    void setConfiguration(const SVTPoolConfiguration& configuration) { configuration_ = configuration; }
+
     // Every (texture id, tile key) removed, in order.
     const std::vector<std::pair<uint64_t, uint64_t>>& removedTiles() const { return removedTiles_; }
     // Every (texture id, descriptor) added, in order.
@@ -64,6 +71,8 @@ private:
     std::vector<SVTTextureDescription> createdTextures_;
     std::vector<std::vector<TileCopy>> tileUpdates_;
     uint64_t frameCounter_ = 1;
+    std::atomic<uint64_t> pendingWrites_ { 0 };
+    SVTPoolConfiguration configuration_;
 };
 
 } // namespace Qvx::SVT
