@@ -428,6 +428,10 @@ void EngineIntegration::Impl_::publish(RenderResultPtr& published, const RenderR
     fresh->setWasComplete(status == IEngineResult::TextureDelivered || (published && published->wasComplete()));
     if (fresh->result())
         fresh->result()->collectDirty(dirtyRegion);
+    // A channel left without a texture (an undo that empties the stack) reports no texels, yet everything the
+    // old texture showed changes.
+    if (status == IEngineResult::NoSurface)
+        dirtyRegion.dirty = true;
     published = fresh;
 }
 

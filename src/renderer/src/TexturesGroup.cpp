@@ -379,6 +379,13 @@ void TexturesGroup::setTextures(const QString& name, const Channels& channels, T
         if (cursor != channels.end() && candidate() == it->first) {
             const TextureSourcePtr& source = cursor->second;
             ++cursor;
+            if (source->hasNewTexture() && source->finishedWithoutTexture() && !update) {
+                // The channel has no texture any more (its last layer went, an undo emptied it): it reads as
+                // missing, as before anything was painted, not as the stale texture or an unbound name.
+                it = map_.erase(it);
+                changed = true;
+                continue;
+            }
             if (source->hasNewTexture()) {
                 Entry& entry = it->second;
                 if (update)

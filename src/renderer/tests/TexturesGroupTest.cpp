@@ -220,6 +220,16 @@ TEST_F(TexturesGroupTest, SetTexturesMergesTheChannelsOfOneName)
     empty->noTexture_ = true;
     group.setTextures("", { { 2, same }, { 8, consumed }, { 16, TextureSourcePtr(empty) } });
     EXPECT_FALSE(group.contains(DocKey { "", 16 }));
+
+    // One that finished without a texture where the channel had one (an undo that emptied the stack) drops the
+    // entry: the channel reads as missing again, not as the old texture.
+    auto* emptied = new FakeTextureSource(0);
+    emptied->noTexture_ = true;
+    const uint32_t before = group.revision(false) & 0xffffffffu;
+    group.setTextures("", { { 2, TextureSourcePtr(emptied) }, { 8, consumed } });
+    EXPECT_FALSE(group.contains(DocKey { "", 2 }));
+    EXPECT_TRUE(group.contains(DocKey { "", 8 }));
+    EXPECT_NE(group.revision(false) & 0xffffffffu, before);
 }
 
 TEST_F(TexturesGroupTest, LazyTextureIsMadeOnceAndKept)

@@ -48,10 +48,13 @@ QByteArray uvSphereObj(int rings, int segments)
         for (int s = 0; s < segments; ++s) {
             const int a = index(r, s), b = index(r + 1, s), c = index(r + 1, s + 1), d = index(r, s + 1);
             const auto corner = [](int i) { return QStringLiteral("%1/%1/%1").arg(i); };
+            // Counter-clockwise seen from outside, as the normals point: the viewer culls back faces, and a
+            // sphere wound the other way shows the inside of its far half, where no stroke on the near half
+            // is seen.
             if (r != 0)
-                out << "f " << corner(a) << ' ' << corner(b) << ' ' << corner(d) << '\n';
+                out << "f " << corner(a) << ' ' << corner(d) << ' ' << corner(b) << '\n';
             if (r != rings - 1)
-                out << "f " << corner(b) << ' ' << corner(c) << ' ' << corner(d) << '\n';
+                out << "f " << corner(b) << ' ' << corner(d) << ' ' << corner(c) << '\n';
         }
     }
     out.flush();
@@ -134,12 +137,9 @@ protected:
     QString window;
 };
 
-// On llvmpipe the engine takes tens of seconds for a stroke on a 2K texture set: the grabs wait for the change
-// they look for, then for the window to settle.
-// Disabled: the stroke reaches the document (an export of the base colour shows it) but not the view, for this
-// mesh whose OBJ names a material ("Sphere"); a mesh without a material library shows its strokes. The view of
-// a named material does not draw the texture set's stack yet.
-TEST_F(SphereWindow, DISABLED_AMeshProjectIsSeenPaintedWithTheMouseAndUndone)
+// On llvmpipe the engine takes seconds for a stroke: the grabs wait for the change they look for, then for the
+// window to settle.
+TEST_F(SphereWindow, AMeshProjectIsSeenPaintedWithTheMouseAndUndone)
 {
     // Both views side by side, then the 3D view alone: what changed between the two is the viewers' splitter.
     // Grabs wait for the engine's first computation of the project.
@@ -180,17 +180,18 @@ TEST_F(SphereWindow, DISABLED_AMeshProjectIsSeenPaintedWithTheMouseAndUndone)
     const QRect above(views.left(), views.top(), views.width(), band.top() - views.top() - reach);
     EXPECT_EQ(differingPixels(shot("before.png"), shot("painted.png"), above), 0) << "nothing beyond the brush";
 
-    // Edit > Undo: the view as before the stroke.
+    // Edit > Undo: the view as before the stroke. The docks beside it may have laid themselves out again
+    // meanwhile (the texture-set list's row does after the first edit): the 3D view is compared.
     DrivenApplication::press(window, QStringLiteral("ctrl+z"));
     EXPECT_TRUE(waitUntil(
         [&] {
             QThread::sleep(5);
-            return grab(window, shot("undone.png")) && rmse(shot("before.png"), shot("undone.png")) < 0.005;
+            return grab(window, shot("undone.png")) && rmse(shot("before.png"), shot("undone.png"), views) < 0.005;
         },
         kStrokeTimeoutMs))
         << "the view as before the stroke";
     ASSERT_TRUE(settledGrab(window, shot("undone.png")));
-    EXPECT_LT(rmse(shot("before.png"), shot("undone.png")), 0.005);
+    EXPECT_LT(rmse(shot("before.png"), shot("undone.png"), views), 0.005);
 
     quit();
 }

@@ -52,11 +52,11 @@ inline double differingPixels(const QString& a, const QString& b, const QRect& c
     return compared(QStringLiteral("AE"), a, b, crop, { QStringLiteral("-fuzz"), QStringLiteral("2%") }).toDouble();
 }
 
-// The normalised RMSE, "12.3 (0.000188)" → 0.000188.
-inline double rmse(const QString& a, const QString& b)
+// The normalised RMSE, "12.3 (0.000188)" → 0.000188 (of `crop` when given).
+inline double rmse(const QString& a, const QString& b, const QRect& crop = QRect())
 {
-    const QRegularExpressionMatch match
-        = QRegularExpression(QStringLiteral(R"(\(([0-9.e+-]+)\))")).match(compared(QStringLiteral("RMSE"), a, b));
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral(R"(\(([0-9.e+-]+)\))"))
+                                              .match(compared(QStringLiteral("RMSE"), a, b, crop));
     return match.hasMatch() ? match.captured(1).toDouble() : 1.0;
 }
 
