@@ -81,6 +81,23 @@ TEST_F(DataPreviewTest, MadeOnceWithItsEngineContextAndShaders)
     EXPECT_EQ(registry.findContext(QStringLiteral("datapreview")), nullptr);
 }
 
+TEST_F(DataPreviewTest, BothSpheresTheirMapsAndBothEnvironmentsLoadFromTheBuiltInResources)
+{
+    for (const int shape : { int(IDataPreview::PreviewShapeRounded), int(IDataPreview::PreviewShapeEdges) }) {
+        const PreviewMesh mesh = preview->meshMaps(shape);
+        ASSERT_FALSE(mesh.scene.isNull()) << shape;
+        EXPECT_EQ(mesh.meshMaps.size(), 6u) << shape;
+        for (const auto& [usage, image] : mesh.meshMaps)
+            EXPECT_NE(image, nullptr) << "shape " << shape << ", usage " << usage;
+    }
+    EXPECT_NE(preview->meshMaps(IDataPreview::PreviewShapeRounded).scene.rawPointer(),
+        preview->meshMaps(IDataPreview::PreviewShapeEdges).scene.rawPointer());
+    ASSERT_NE(preview->environmentMap(), nullptr);
+    EXPECT_EQ(preview->environmentMap()->name(), QStringLiteral("preview-material-envMap"));
+    ASSERT_NE(preview->maskEnvironmentMap(), nullptr);
+    EXPECT_EQ(preview->maskEnvironmentMap()->name(), QStringLiteral("preview-mask-envMap"));
+}
+
 TEST_F(DataPreviewTest, AScenesCollisionMeshIsMadeOnceAndAgainForANewSceneAtAReusedAddress)
 {
     Owner<ResourceScene> first

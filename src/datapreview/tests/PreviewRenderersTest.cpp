@@ -14,6 +14,8 @@
 #include "renderer/src/TexturesGroup.h"
 #include "renderer/tests/OffscreenTarget.h"
 #include "resources/src/ResourceContext.h"
+#include "resources/src/ResourceImage.h"
+#include "resources/src/ResourceOwnership.h"
 #include "resources/src/ResourceScene.h"
 #include "resources/src/ResourcesManager.h"
 #include "shaders/src/ResourceShader.h"
@@ -276,6 +278,48 @@ TEST_F(PreviewRenderersTest, TheEnvironmentSettersOnlyStoreValues)
     EXPECT_FLOAT_EQ(renderer.environmentRotation(), 0.255f);
     // A URL that does not load leaves no environment and no error for the draw.
     draw(renderer);
+}
+
+TEST_F(PreviewRenderersTest, EachBuiltInSphereShadesALitDiscWithItsMapsAndTheSky)
+{
+    ResourceContext* context = registry.createContext(QStringLiteral("spheres"), nullptr);
+    std::vector<Owner<AbstractResource>> images;
+    const auto image = [&](const QString& url) {
+        ResourceImage* loaded = ResourceImage::createFromUrl(url, QUrl(url), context);
+        EXPECT_NE(loaded, nullptr) << url.toStdString();
+        images.push_back(Owner<AbstractResource>(ownResource(loaded)));
+        return loaded;
+    };
+    Owner<ResourceShader> shader
+        = ownShader(QStringLiteral("pbr"), QUrl(QStringLiteral("qt:///pbr-metal-rough.glsl")), context, {});
+    ASSERT_TRUE(shader);
+    AbstractResource* sky = image(QStringLiteral("qt:///glazed_patio_1k.exr"));
+    ASSERT_NE(sky, nullptr);
+
+    const std::pair<int, const char*> maps[] = { { 1, "ambientocclusion" }, { 2, "curvature" }, { 4, "position" },
+        { 5, "thickness" }, { 3, "worldspacenormal" }, { 6, "normal" } };
+    for (const char* stem : { "sphere_rounded_preview", "sphere_edges_preview" }) {
+        SCOPED_TRACE(stem);
+        Owner<ResourceScene> sphere
+            = ownScene(QLatin1String(stem), QUrl(QStringLiteral("qt:///%1.fbx").arg(QLatin1String(stem))));
+        ASSERT_TRUE(sphere);
+        sphere->setLoadOptions(ResourceScene::LOAD_AS_STORED, 0, {});
+        PreviewMesh mesh { WeakRef<ResourceScene>(sphere->selfReference().block(), sphere.get()), {} };
+        for (const auto& [usage, suffix] : maps)
+            mesh.meshMaps[usage]
+                = image(QStringLiteral("qt:///%1_%2.png").arg(QLatin1String(stem), QLatin1String(suffix)));
+
+        MaterialRenderer renderer;
+        renderer.setShader(shader.get());
+        renderer.setEnvironmentMap(sky);
+        renderer.setMesh(mesh);
+        const std::vector<uint8_t> pixels = draw(renderer);
+        const Rgba centre = at(pixels, kSize / 2, kSize / 2);
+        EXPECT_EQ(centre[3], 255);
+        EXPECT_GT(centre[0] + centre[1] + centre[2], 3 * 16) << centre[0] << " " << centre[1] << " " << centre[2];
+        for (const auto& [x, y] : { std::pair { 0, 0 }, { kSize - 1, 0 }, { 0, kSize - 1 }, { kSize - 1, kSize - 1 } })
+            EXPECT_EQ(at(pixels, x, y), (Rgba { { 0, 0, 0, 255 } })) << x << ", " << y;
+    }
 }
 
 } // namespace
