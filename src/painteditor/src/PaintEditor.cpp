@@ -198,6 +198,28 @@ public:
         world.dispatcher.publish(opened);
     }
 
+    void publishEditionTarget(const Object& target)
+    {
+        const EditionTargetChangedEvent event { target, K7AppState::instance()->undoStackFor(target) };
+        world.dispatcher.publish(event);
+    }
+
+    // The texture set owning the edited stack to the viewport editors; empty without a stack, and for a stack
+    // outside a texture set (a throw out of the slot would end the application).
+    void publishEditedMaterial(const Object& stack)
+    {
+        DataHandle<PaintData::DataMaterial> material;
+        try {
+            const Object parent = stack.isNull() ? Object() : stack.parent();
+            if (!parent.isNull() && dynamic_cast<PaintData::DataMaterial*>(parent.instance()))
+                material = DataHandle<PaintData::DataMaterial>(parent);
+        } catch (const DataException& error) {
+            logDebugError(editorChannel()) << kSourcePath << error.what();
+        }
+        const EditedMaterialChanged event { material };
+        world.dispatcher.publish(event);
+    }
+
     void makeSceneSynchronizer()
     {
         SceneSynchronizer::Context context;
@@ -483,6 +505,10 @@ void PaintEditor::onApplicationStarted()
         const EditedActionChangedEvent current { state->editedAction() };
         d.world.dispatcher.publish(current);
     }
+    // ... and the edition target with the undo stack its edits go to.
+    connect(state, &K7AppState::editionTargetChanged, &d, [&d](const Object& target) { d.publishEditionTarget(target); });
+    if (state->editionTarget().isValid())
+        d.publishEditionTarget(state->editionTarget());
     if (K7GuiApplication_* gui = K7GuiApplication_::instance()) {
         PaintEditorToolBar* bar = d.toolBar;
         connect(gui, &K7GuiApplication_::uiModeChanged, bar, [bar, gui] { bar->setUiMode(int(gui->uiMode())); });
@@ -580,6 +606,7 @@ void PaintEditor::onEditedStackChanged(Object stack)
         if (K7GuiApplication_* gui = K7GuiApplication_::instance())
             gui->addUndoStack(state->undoStackFor(stack), true);
     }
+    impl_->publishEditedMaterial(stack);
 }
 
 void PaintEditor::onMaterialShaderChanged(Object material)

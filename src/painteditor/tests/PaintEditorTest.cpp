@@ -1,7 +1,8 @@
 // The paint editor on the real main window: its central widget and progress bar, its plug-ins, the viewers'
 // layouts (the F1 to F4 commands, the stored layout and order read back by crudini, the visualisation mode, the
 // keys held back during a drag), the texture-set docks' titles and the per-stack edition target kept in the
-// project's layers-stack state, and the viewers' state entry of the project.
+// project's layers-stack state, the viewers' state entry of the project, and the edition events the viewport
+// editors hear from the editor's world.
 #include "painteditor/src/PaintEditor.h"
 
 #include "PaintEditorTestSupport.h"
@@ -31,6 +32,7 @@
 #include "painteditor/src/ActionEditor.h"
 #include "painteditor/src/CameraOptions.h"
 #include "painteditor/src/DocumentEditor.h"
+#include "painteditor/src/EditionEvents.h"
 #include "painteditor/src/EditionTargetProperties.h"
 #include "painteditor/src/LayersStackStateDocument.h"
 #include "painteditor/src/MaterialPreview.h"
@@ -493,29 +495,57 @@ TEST_F(PaintEditorTest, TheViewersStateIsWrittenBySavesWithoutCountingAsAChange)
     withoutEntry.removeDocument(&viewers);
 }
 
-TEST_F(PaintEditorEngineTest, AReloadedSceneMatchesTheDocumentsTextureSetsAndMarksTheUnmatchedUnused)
+// The started editor over a project made from a cube of two materials, as `--mesh` makes it.
+class PaintEditorProjectTest : public PaintEditorEngineTest
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    for (const auto& [name, text] : { std::pair { "cube.obj", kCubeObj }, std::pair { "cube.mtl", kCubeMtl } }) {
-        QFile file(dir.filePath(QLatin1String(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
+protected:
+    void TearDown() override
+    {
+        K7CoreApplication_* app = K7CoreApplication_::instance();
+        if (app->project()) {
+            app->doAction(K7CoreApplication_::LOCK_PROJECT);
+            app->doAction(K7CoreApplication_::CLOSE_PROJECT);
+        }
+        meshImport.reset();
+        editor.reset();
+        folder.reset();
+        PaintEditorEngineTest::TearDown();
     }
-    FileSystemArchive folder(QUrl::fromLocalFile(dir.path() + "/"), AbstractArchive::ReadOnly);
-    ASSERT_TRUE(folder.mount());
-    initShaderResources();
-    OGLHelpers::forgetScreenQuad();
-    manager->runInContext([] {});
-    PaintEditor editor;
-    editor.onApplicationStarted();
-    auto meshImport = std::make_unique<MeshImport>();
-    ProjectSettings settings;
-    settings.meshUrl = QUrl::fromLocalFile(dir.filePath(QStringLiteral("cube.obj")));
-    K7CoreApplication_* app = K7CoreApplication_::instance();
-    app->setProjectSettings(settings);
-    ASSERT_TRUE(app->createProject(QString()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.applicationEntity()->project != nullptr; }, 20000));
+
+    void openCubeProject()
+    {
+        ASSERT_TRUE(dir.isValid());
+        for (const auto& [name, text] : { std::pair { "cube.obj", kCubeObj }, std::pair { "cube.mtl", kCubeMtl } }) {
+            QFile file(dir.filePath(QLatin1String(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        folder = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path() + "/"), AbstractArchive::ReadOnly);
+        ASSERT_TRUE(folder->mount());
+        initShaderResources();
+        OGLHelpers::forgetScreenQuad();
+        manager->runInContext([] {});
+        editor = std::make_unique<PaintEditor>();
+        editor->onApplicationStarted();
+        meshImport = std::make_unique<MeshImport>();
+        ProjectSettings settings;
+        settings.meshUrl = QUrl::fromLocalFile(dir.filePath(QStringLiteral("cube.obj")));
+        K7CoreApplication_* app = K7CoreApplication_::instance();
+        app->setProjectSettings(settings);
+        ASSERT_TRUE(app->createProject(QString()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->applicationEntity()->project != nullptr; }, 20000));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<FileSystemArchive> folder;
+    std::unique_ptr<PaintEditor> editor;
+    std::unique_ptr<MeshImport> meshImport;
+};
+
+TEST_F(PaintEditorProjectTest, AReloadedSceneMatchesTheDocumentsTextureSetsAndMarksTheUnmatchedUnused)
+{
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    PaintEditor& editor = *this->editor;
 
     // One texture set per scene material, used, with the scene's uids.
     Object root = editor.paintDocument()->dataContext()->root();
@@ -553,10 +583,86 @@ TEST_F(PaintEditorEngineTest, AReloadedSceneMatchesTheDocumentsTextureSetsAndMar
     EXPECT_EQ(matched[2], std::make_tuple(std::string("Lost"), uint64_t(987654), false));
     EXPECT_EQ(editor.applicationEntity()->project->textureSets.size(), 2u) << "an unused texture set has no entity";
 
+    K7CoreApplication_* app = K7CoreApplication_::instance();
     app->doAction(K7CoreApplication_::LOCK_PROJECT);
     app->doAction(K7CoreApplication_::CLOSE_PROJECT);
     EXPECT_EQ(editor.applicationEntity()->project, nullptr);
-    meshImport.reset();
+}
+
+// What the viewport editors hear of the edition, one entry per event.
+struct EditionListener
+{
+    void onTarget(const EditionTargetChangedEvent& event) { targets.emplace_back(event.target, event.undoStack); }
+    void onMaterial(const EditedMaterialChanged& event) { materials.push_back(event.material); }
+
+    std::vector<std::pair<Object, QUndoStack*>> targets;
+    std::vector<DataHandle<PaintData::DataMaterial>> materials;
+};
+
+TEST_F(PaintEditorProjectTest, AnEditionTargetReachesTheViewportEditorsOnceWithTheUndoStackOfItsEdits)
+{
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    K7AppState* state = K7AppState::instance();
+    EditionListener listener;
+    editor->world().dispatcher.sink<EditionTargetChangedEvent>().connect<&EditionListener::onTarget>(&listener);
+    const Object root = editor->paintDocument()->dataContext()->root();
+    const Object inDocument = MaterialPresenter(root.getObjectAt("materials", 1)).usedStack();
+    ASSERT_TRUE(inDocument.isValid());
+    // Made in the document's context but never inserted: its edits go to no stack of the project.
+    const Object loose = editor->paintDocument()->createMaterialFromDefault(4242, "Loose");
+
+    const struct
+    {
+        const char* name;
+        Object target;
+        QUndoStack* undoStack;
+    } cases[] = {
+        { "in the document", inDocument, state->undoStack() },
+        { "outside the document", loose, nullptr },
+        { "none", Object(), nullptr },
+    };
+    for (const auto& c : cases) {
+        listener.targets.clear();
+        state->setEditionTarget(c.target);
+        ASSERT_EQ(listener.targets.size(), 1u) << c.name;
+        EXPECT_EQ(listener.targets[0].first, c.target) << c.name;
+        EXPECT_EQ(listener.targets[0].second, c.undoStack) << c.name;
+    }
+    editor->world().dispatcher.sink<EditionTargetChangedEvent>().disconnect<&EditionListener::onTarget>(&listener);
+}
+
+TEST_F(PaintEditorProjectTest, TheTextureSetOfTheEditedStackReachesTheViewportEditorsOnceAndNoneWithoutAStack)
+{
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    K7AppState* state = K7AppState::instance();
+    EditionListener listener;
+    editor->world().dispatcher.sink<EditedMaterialChanged>().connect<&EditionListener::onMaterial>(&listener);
+    const Object root = editor->paintDocument()->dataContext()->root();
+    const Object first = root.getObjectAt("materials", 0);
+    const Object second = root.getObjectAt("materials", 1);
+    ASSERT_NE(state->editedMaterial(), second);
+
+    const struct
+    {
+        const char* name;
+        Object stack;
+        Object material;
+    } cases[] = {
+        { "the second set's stack", MaterialPresenter(second).usedStack(), second },
+        { "no stack", Object(), Object() },
+        { "the first set's stack", MaterialPresenter(first).usedStack(), first },
+    };
+    for (const auto& c : cases) {
+        listener.materials.clear();
+        state->setEditedStack(c.stack);
+        ASSERT_EQ(listener.materials.size(), 1u) << c.name;
+        EXPECT_EQ(listener.materials[0].handle(), c.material) << c.name;
+        EXPECT_EQ(listener.materials[0].get() == nullptr, c.material.isNull()) << c.name;
+        if (!c.material.isNull()) {
+            EXPECT_EQ(listener.materials[0].get(), c.material.as<PaintData::DataMaterial>()) << c.name;
+        }
+    }
+    editor->world().dispatcher.sink<EditedMaterialChanged>().disconnect<&EditionListener::onMaterial>(&listener);
 }
 
 } // namespace
