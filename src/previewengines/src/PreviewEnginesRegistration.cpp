@@ -5,10 +5,12 @@
 #include "previewengines/src/ResImage.h"
 #include "previewengines/src/SmartMaskPreviewsEngine.h"
 #include "previewengines/src/StaticPreview.h"
+#include "previewengines/src/ToolPresetPreviewsEngine.h"
 #include "previews/src/PreviewsManager.h"
 #include "resources/src/ResourceImage.h"
 #include "shaders/src/ResourceShader.h"
 #include "smartmask/src/SmartMask.h"
+#include "toolpreset/src/ResourcePreset.h"
 
 namespace Qvx {
 
@@ -21,6 +23,10 @@ void registerPreviewEngines(PreviewsManager_& manager)
     manager.registerResourceEngine(
         ResourceShader::staticMetaObject, new StaticPreview(QStringLiteral("style:previewengines/images/shader.png")));
     manager.registerResourceEngine(SmartMask::staticMetaObject, new PreviewEngines::SmartMaskPreviewsEngine());
+    // One engine for preset documents and the shelf's preset resources; the manager deletes it once.
+    auto* toolPresets = new PreviewEngines::ToolPresetPreviewsEngine();
+    manager.registerObjectEngine(QStringLiteral("DataToolPreset"), toolPresets);
+    manager.registerResourceEngine(ResourcePreset::staticMetaObject, toolPresets);
 }
 
 } // namespace Qvx
