@@ -11,6 +11,7 @@
 #include "oglutils/src/OffscreenContext.h"
 #include "previews/src/IPreviewsComputation.h"
 #include "previews/src/PreviewComputationHints.h"
+#include "renderer/src/RendererCamera.h"
 #include "renderer/src/ResourceCollisionMesh.h"
 #include "resources/src/ResourceLockGuard.h"
 #include "resources/src/ResourceOwnership.h"
@@ -186,6 +187,24 @@ TEST_F(ToolPresetPreviewsEngineTest, APresetUnloadedWhileItsComputationIsMadeIsR
     EXPECT_TRUE(preset->data().isNull()) << "the unload was not done";
     EXPECT_NE(computation, nullptr);
     EXPECT_TRUE(engineErrors().isEmpty()) << engineErrors().join('\n').toStdString();
+}
+
+} // namespace
+} // namespace Qvx::PreviewEngines
+
+namespace Qvx::PreviewEngines {
+namespace {
+
+TEST(ToolPresetStrokeTest, TheSampleStrokeIsSeenInThreeDimensionsThroughTheCamera)
+{
+    PaintData::registerPaintDataClasses();
+    DataContext context;
+    K7Renderer::Camera camera;
+    camera.view(0, 3) = 2.f;
+    const Object stroke = ToolPresetPreviewsEngine::makeStrokeObject(context, camera);
+    ASSERT_FALSE(stroke.isNull());
+    EXPECT_TRUE(stroke.getPrimitive("viewType") == Primitive(PaintData::EnumBase { 1 }));
+    EXPECT_TRUE(stroke.getPrimitive("viewMatrix") == Primitive(PaintData::Matrix4(camera.view)));
 }
 
 } // namespace
