@@ -41,6 +41,7 @@
 #include "k7paint/src/StyleManagement.h"
 #include "k7paint/src/TavrelEcosystem.h"
 #include "k7paint/src/ThumbnailManagement.h"
+#include "k7paint/src/ToolTextureSamplerAdapter.h"
 #include "k7paint/src/WelcomeScreen.h"
 #include "k7script/src/Plugins.h"
 #include "k7script/src/ScriptResources.h"
@@ -59,6 +60,7 @@
 #include "painteditor/src/EditorPreviews.h"
 #include "k7paint/src/ViewerPluginRegistration.h"
 #include "painteditor/src/PaintEditor.h"
+#include "painteditor/src/PaintViewerCoreServices.h"
 #include "viewporteditors/src/SymmetryEditor.h"
 #include "painteditor/src/TextureSetsView.h"
 #include "paintengine/src/core/EngineConfiguration.h"
@@ -567,7 +569,10 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         ResourceSamplerService_::setSamplingThread(samplingThread.get());
         sceneSampler = std::make_unique<SceneSamplerAdapter>();
         installResourceSamplerService(sceneSampler.get());
+        PaintViewerCoreServices::installed().createToolTextureSampler
+            = [] { return std::make_unique<ToolTextureSamplerAdapter>(); };
         return { [this] {
+                    PaintViewerCoreServices::installed().createToolTextureSampler = nullptr;
                     installResourceSamplerService(nullptr);
                     sceneSampler.reset();
                     ResourceSamplerService_::destroy();

@@ -1,3 +1,4 @@
+#include "painteditor/src/IToolTextureSampler.h"
 #include "painteditor/src/PaintViewerCore.h"
 
 #include "data/src/DataException.h"
@@ -63,6 +64,7 @@
 #include "painteditor/src/SkyBoxManipulator.h"
 #include "painteditor/src/SnapCamera.h"
 #include "painteditor/src/StencilPreview.h"
+#include "painteditor/src/ToolTextures.h"
 #include "painteditor/src/StandardDropFilters.h"
 #include "painteditor/src/ToolModifier.h"
 #include "painteditor/src/ToolPropertiesPopup.h"
@@ -71,6 +73,7 @@
 #include "painteditor/src/ViewerFrameRenderer.h"
 #include "painteditor/src/ViewerPickers.h"
 #include "painteditor/src/ViewerSettings.h"
+#include "painteditor/src/ViewerSettingsDocument.h"
 #include "painteditor/src/ViewerSettingsFactory.h"
 #include "painteditor/src/ViewerSvtVisibility.h"
 #include "painteditor/src/ViewportMeshSet.h"
@@ -277,6 +280,10 @@ public:
         }
         if (services.createShaderFetcher)
             shaderFetcher = services.createShaderFetcher(viewerSettings.get());
+        if (services.createToolTextureSampler)
+            toolSampler = services.createToolTextureSampler();
+        toolTextures = std::make_unique<ToolTextures>(Object(), toolSampler.get());
+        connect(toolTextures.get(), &ToolTextures::toolTextureChanged, owner, &PaintViewerCore::updateViewers);
         if (shaderFetcher)
             K7AppState::instance()->setResourceShaderFetcher(shaderFetcher.get());
 
@@ -1122,10 +1129,22 @@ public:
 
     void onToolChanged()
     {
+        refreshToolTextures();
         toolModifier.setTool(editedTool);
         for (auto& [viewer, stencil] : stencils)
             stencil->onToolChanged(editedTool);
         core->updateGizmosViewers();
+    }
+
+    // The tool textures read the display mode from the settings' document, which comes with a project.
+    void refreshToolTextures()
+    {
+        if (!toolTextures)
+            return;
+        const ViewerSettings* settings = viewerSettingsOf(viewerSettings.get());
+        const ViewerSettingsDocument* document = settings ? settings->document() : nullptr;
+        toolTextures->setViewerSettings(document ? document->root() : Object());
+        toolTextures->updateFromTool(editedTool);
     }
 
     // The stencil: the projection tool's, or a brush tool's stencil source.
@@ -1159,6 +1178,11 @@ public:
         const ViewerSettings* settings = viewerSettingsOf(viewerSettings.get());
         const bool hideWhenPainting = settings ? settings->hideStencilWhenPainting() : true;
         stencil->setVisible(visible && !(hideWhenPainting && kind == PaintViewer::Painting));
+        if (toolTextures) {
+            const OglUtils::OglTexture texture
+                = toolType == ToolPresenter::Projection ? toolTextures->mainTexture() : toolTextures->stencilTexture();
+            stencil->setStencilTexture(texture, settings ? settings->stencilOpacity() : 0.25f);
+        }
     }
 
     void onEditedActionChanged(const Object& action)
@@ -1385,6 +1409,10 @@ public:
     std::map<PaintViewer*, std::unique_ptr<IViewerClickState>> clickStates;
     // One stencil per viewer, drawn by that viewer's interface pass.
     std::map<PaintViewer*, std::unique_ptr<StencilPreview>> stencils;
+    // The sampler outlives the textures that ask it; the fallbacks are made in the first frame, in a context.
+    std::unique_ptr<IToolTextureSampler> toolSampler;
+    std::unique_ptr<ToolTextures> toolTextures;
+    bool toolTexturesReady = false;
     struct LabelOverlay
     {
         OGLHelpers::OverlayTexture texture;
@@ -1710,6 +1738,8 @@ void PaintViewerCore::onViewerSettingsChanged()
 {
     Impl_& d = *impl_;
     updatePaintableState();
+    if (d.editedTool.isValid())
+        d.refreshToolTextures();
     if (d.scene && d.viewerSettings) {
         const Object data = d.viewerSettings->settingsData(2);
         if (data.isValid()) {
@@ -1849,6 +1879,10 @@ void PaintViewerCore::prepareViewerFrame(PaintViewer* viewer)
     event.camera = viewer->frameRenderer().interfaceEntity().ref();
     d.world.dispatcher.publish(event);
 
+    if (!d.toolTexturesReady) {
+        d.toolTextures->resetTextures();
+        d.toolTexturesReady = true;
+    }
     d.framePickers(viewer, cursor, inside);
     d.frameCloneMarker(viewer, cursor, show);
     d.frameStencil(viewer, kind);

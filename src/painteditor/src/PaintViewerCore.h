@@ -110,7 +110,6 @@ public:
     // A stack's texture came back from the project's texture cache: the viewers show it, the engine recomputes
     // the stack in the background.
     void onTextureRestored(quint64 materialUid, const QString& stackLabel);
-    void onViewerSettingsChanged();
 
     // A viewer's frame.
     void prepareFrame();
@@ -244,6 +243,8 @@ public slots:
     void updateGizmosViewers();
     void updateSceneDirtyViewers();
     void updatePaintableState();
+    // The viewer settings' notifier is any object with a settingsChanged() signal, connected by name.
+    void onViewerSettingsChanged();
 
 signals:
     void editionStateChanged(bool inEditionState);

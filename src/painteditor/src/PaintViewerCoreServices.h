@@ -23,6 +23,7 @@ class ICameraDataSynchronizer;
 class ISceneViewerSettings;
 class IViewerDropFilters;
 class PaintViewer;
+class IToolTextureSampler;
 class ResourceShaderFetcher;
 struct MeshHit;
 namespace OglUtils {
@@ -95,6 +96,9 @@ struct PaintViewerCoreServices
     std::function<int()> cameraMode;
     // What dragged resources the viewers take; the shelf's standard filters when not given.
     std::function<std::shared_ptr<IViewerDropFilters>()> createDropFilters;
+    // Samples the current tool's sources for the stencil and the brush preview; without one they show their
+    // fallbacks.
+    std::function<std::unique_ptr<IToolTextureSampler>()> createToolTextureSampler;
 
     // The record the paint editor installs (empty factories until the modules exist).
     static PaintViewerCoreServices& installed();

@@ -7,6 +7,7 @@
 
 #include "BoxRenderable.h"
 #include "PaintEntries.h"
+#include "PendingToolSampler.h"
 #include "RemappingDialogDriver.h"
 #include "ViewerTestQuad.h"
 #include "WaitFor.h"
@@ -81,6 +82,7 @@
 #include <QThread>
 #include <QToolButton>
 #include <QUndoStack>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace Qvx::test {
@@ -201,6 +203,17 @@ protected:
         document = root;
     }
 
+    // A new core made with the installed services as `install` changes them; the installed ones stay as they were.
+    void remakeCore(const std::function<void(PaintViewerCoreServices&)>& install)
+    {
+        PaintViewerCoreServices& services = PaintViewerCoreServices::installed();
+        const PaintViewerCoreServices saved = services;
+        install(services);
+        core.reset();
+        core = std::make_unique<PaintViewerCore>(world);
+        services = saved;
+    }
+
     QImage frameOf(PaintViewer* viewer)
     {
         const int frames = viewer->framesRendered();
@@ -261,12 +274,9 @@ TEST_F(PaintViewerCoreTest, ShadowsFollowTheSettingsInTheMaterialModeOfTheThreeD
     settings->data = context.createObject("SettingsMaterial");
     ASSERT_TRUE(settings->data.isValid());
     QObject notifier;
-    PaintViewerCoreServices& services = PaintViewerCoreServices::installed();
-    const PaintViewerCoreServices saved = services;
-    services.createViewerSettings = [&] { return ViewerSettingsHandle { settings, &notifier }; };
-    core.reset();
-    core = std::make_unique<PaintViewerCore>(world);
-    services = saved;
+    remakeCore([&](PaintViewerCoreServices& services) {
+        services.createViewerSettings = [&] { return ViewerSettingsHandle { settings, &notifier }; };
+    });
     ASSERT_NO_FATAL_FAILURE(showViewers());
 
     struct Case
@@ -812,8 +822,17 @@ TEST_F(PaintViewerCoreTest, HoldingTheStencilKeyADragTurnsTheStencilAndTheNextSt
         return changed;
     };
     EXPECT_GT(changedIn(reset), reset.width() * reset.height() / 2);
-    // The same box at the bottom stays as it was.
-    EXPECT_EQ(changedIn(reset.translated(0, view3D->height() - reset.height() - 2 * reset.y())), 0);
+    // The same box at the bottom only darkens with the emphasised stencil layer; the label's light text shows
+    // in the top one alone.
+    const auto lighterIn = [&](const QRect& box) {
+        int lighter = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                lighter += qGray(held.pixel(x, y)) > qGray(plain.pixel(x, y)) + 20 ? 1 : 0;
+        return lighter;
+    };
+    EXPECT_GT(lighterIn(reset), reset.width() * reset.height() / 20);
+    EXPECT_EQ(lighterIn(reset.translated(0, view3D->height() - reset.height() - 2 * reset.y())), 0);
     QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, centre + QPoint(60, 0));
     EXPECT_EQ(view3D->manipulationKind(), PaintViewer::StencilManipulation);
     EXPECT_EQ(stencil->mode(), int(StencilPreview::Rotate));
@@ -842,6 +861,74 @@ TEST_F(PaintViewerCoreTest, HoldingTheStencilKeyADragTurnsTheStencilAndTheNextSt
         EXPECT_FLOAT_EQ(written.data()[i], turned[i]) << i;
     QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, centre + QPoint(10, 0));
     EXPECT_EQ(undo->count(), before + 1);
+    core->onProjectAboutToClose();
+}
+
+using test::PendingToolSampler;
+
+// The stencil shows the tool's sampled stencil source over the scene, at the stencil opacity: white (the
+// fallback) until the sample comes, then the sample.
+TEST_F(PaintViewerCoreTest, TheStencilShowsTheSampledStencilSourceAtTheStencilOpacity)
+{
+    PendingToolSampler* sampler = nullptr;
+    auto registry = std::make_unique<ShortcutSettings_>();
+    remakeCore([&](PaintViewerCoreServices& services) {
+        services.createToolTextureSampler = [&] {
+            auto made = std::make_unique<PendingToolSampler>();
+            sampler = made.get();
+            return made;
+        };
+    });
+    ASSERT_NE(sampler, nullptr);
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    core->onProjectOpened(nullptr, scene, document);
+    const QImage plain = frameOf(view3D);
+
+    K7AppState* state = K7AppState::instance();
+    Object tool = paint->dataContext()->createObject("DataActionPaint");
+    initializePaintAction(tool);
+    Object source = paint->dataContext()->createObject("DataSourceUniform");
+    source.setPrimitive("channelTypes", Primitive(0xFFFFFFFFu));
+    tool.setObject("sourceStencil", source);
+    state->setEditionTarget(firstActionGroup(document));
+    state->setEditedAction(tool);
+    StencilPreview* stencil = core->stencilPreview(view3D);
+    ASSERT_NE(stencil, nullptr);
+    const QImage fallback = frameOf(view3D);
+    EXPECT_FLOAT_EQ(stencil->parameters().opacity, 0.25f);
+    const auto asked = std::find_if(sampler->pending.begin(), sampler->pending.end(),
+        [&](const PendingToolSampler::Pending& p) { return p.request.source == source; });
+    ASSERT_NE(asked, sampler->pending.end());
+
+    ToolTexture red;
+    OpenGlManager::runInContext([&] {
+        auto* made = new OglUtils::OglTexture { OglUtils::createTexture(GL_TEXTURE_2D),
+            { 1, 1, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 } };
+        const std::array<uint8_t, 4> rgba { { 255, 0, 0, 255 } };
+        made->setTextureData(rgba.data(), GL_RGBA);
+        red = ToolTexture(made, [](const OglUtils::OglTexture* t) {
+            glDeleteTextures(1, &t->id);
+            delete t;
+        });
+    });
+    asked->done(red);
+    const QImage shown = frameOf(view3D);
+    EXPECT_EQ(stencil->parameters().texture.id, red->id);
+
+    // A quarter of white, then a quarter of red, over the scene at the centre of the fitted image.
+    const QPoint centre(shown.width() / 2, shown.height() / 2);
+    const QColor under = plain.pixelColor(centre);
+    const QColor white = fallback.pixelColor(centre);
+    const QColor tinted = shown.pixelColor(centre);
+    EXPECT_NEAR(white.green(), under.green() * 0.75 + 255 * 0.25, 3);
+    EXPECT_NEAR(white.red(), under.red() * 0.75 + 255 * 0.25, 3);
+    EXPECT_NEAR(tinted.red(), under.red() * 0.75 + 255 * 0.25, 3);
+    EXPECT_NEAR(tinted.green(), under.green() * 0.75, 3);
+    EXPECT_NEAR(tinted.blue(), under.blue() * 0.75, 3);
+
+    state->setEditedAction(Object());
+    OpenGlManager::runInContext([&] { red.reset(); });
     core->onProjectAboutToClose();
 }
 
@@ -1266,6 +1353,31 @@ signals:
     void settingsChanged();
 };
 
+TEST_F(PaintViewerCoreTest, AChangeOfTheViewerSettingsReachesTheCore)
+{
+    registerViewerSettingsClasses();
+    DataContext context;
+    auto settings = std::make_shared<FakeViewerSettings>();
+    settings->data = context.createObject("SettingsMaterial");
+    ASSERT_TRUE(settings->data.isValid());
+    settings->mode = 2;
+    SettingsNotifier notifier;
+    remakeCore([&](PaintViewerCoreServices& services) {
+        services.createViewerSettings = [&] { return ViewerSettingsHandle { settings, &notifier }; };
+    });
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+
+    // Only the notification tells the core: the shadows follow each change, both ways.
+    for (const bool shadows : { true, false, true }) {
+        settings->data.setPrimitive("shadows", Primitive(shadows));
+        settings->data.setPrimitive("shadowopacity", Primitive(0.75f));
+        emit notifier.settingsChanged();
+        EXPECT_EQ(view3D->shadowsEnabled(), shadows);
+        EXPECT_EQ(view3D->shadowSettings().opacity, 0.75f);
+        EXPECT_FALSE(view2D->shadowsEnabled());
+    }
+}
+
 TEST_F(PaintViewerCoreTest, TheCoreOwnsTheViewportToolsAndConnectsThem)
 {
     registerViewerSettingsClasses();
@@ -1273,12 +1385,9 @@ TEST_F(PaintViewerCoreTest, TheCoreOwnsTheViewportToolsAndConnectsThem)
     auto settings = std::make_shared<FakeViewerSettings>();
     settings->data = context.createObject("SettingsMaterial");
     SettingsNotifier notifier;
-    PaintViewerCoreServices& services = PaintViewerCoreServices::installed();
-    const PaintViewerCoreServices saved = services;
-    services.createViewerSettings = [&] { return ViewerSettingsHandle { settings, &notifier }; };
-    core.reset();
-    core = std::make_unique<PaintViewerCore>(world);
-    services = saved;
+    remakeCore([&](PaintViewerCoreServices& services) {
+        services.createViewerSettings = [&] { return ViewerSettingsHandle { settings, &notifier }; };
+    });
     ASSERT_NO_FATAL_FAILURE(showViewers());
 
     // Camera options: constrained rotation at first, for the 3D view only; picking "Free rotation" frees it.

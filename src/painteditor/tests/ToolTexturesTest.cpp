@@ -8,6 +8,7 @@
 #include "datautils/src/ToolPresenter.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "painteditor/src/IToolTextureSampler.h"
+#include "PendingToolSampler.h"
 #include "PrivateGlContext.h"
 
 #include <QCoreApplication>
@@ -18,22 +19,7 @@
 namespace Qvx {
 namespace {
 
-class FakeSampler : public IToolTextureSampler
-{
-public:
-    struct Pending
-    {
-        ToolTextureRequest request;
-        std::function<void(ToolTexture)> done;
-    };
-    std::optional<ToolTexture> sample(const ToolTextureRequest& request, std::function<void(ToolTexture)> done) override
-    {
-        pending.push_back({ request, std::move(done) });
-        return std::nullopt;
-    }
-    QSize thumbnailSize() const override { return QSize(200, 120); }
-    std::vector<Pending> pending;
-};
+using FakeSampler = test::PendingToolSampler;
 
 // A texture record naming `id`; nothing is made in GL.
 ToolTexture named(GLuint id)
