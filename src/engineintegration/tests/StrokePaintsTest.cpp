@@ -27,6 +27,7 @@
 #include <assimp/scene.h>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace EngineIntegrationTest;
@@ -194,6 +195,26 @@ PathReport onPaths(const Texels& before, const Texels& after, const std::vector<
     return r;
 }
 
+// The quad's file in other units and places: the import brings each to the same drawn quad, so a stroke through
+// the viewer's camera paints whatever size the mesh had in its file.
+struct QuadUnits
+{
+    const char* name;
+    double scale;
+    Eigen::Vector3d offset;
+};
+
+std::string quadObj(const QuadUnits& units)
+{
+    std::string text;
+    const double corners[4][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
+    for (const auto& c : corners) {
+        const Eigen::Vector3d p = Eigen::Vector3d(c[0], c[1], 0) * units.scale + units.offset;
+        text += "v " + std::to_string(p.x()) + ' ' + std::to_string(p.y()) + ' ' + std::to_string(p.z()) + '\n';
+    }
+    return text + "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3\nf 1/1 3/3 4/4\n";
+}
+
 class StrokePaintsTest : public RealEngineFixture
 {
 protected:
@@ -201,7 +222,7 @@ protected:
     {
         RealEngineFixture::SetUp();
         registerViewerSettingsClasses();
-        ASSERT_TRUE(quad.load());
+        ASSERT_TRUE(quad.load(objText.empty() ? Qvx::PaintEngine::Test::kQuadObj : objText.c_str()));
         ASSERT_TRUE(readDrawnQuad(*quad.scene.get(), drawn));
         // The file's quad spans 0..1; drawn elsewhere, it shows whether the ray hits, the stamps and the drawn
         // positions share one space.
@@ -349,6 +370,7 @@ protected:
         return n;
     }
 
+    std::string objText; // empty: the fixture's unit quad
     QuadScene quad;
     DrawnQuad drawn;
     double reach = 0; // the brush width in UV, and a texel
@@ -437,5 +459,37 @@ TEST_F(StrokePaintsTest, AStrokePaintsUndoRestoresRedoRepaintsAndAMirrorPaintsTh
     EXPECT_EQ(mirroredOnly.stray, 0);
     EXPECT_GT(mirroredOnly.changed, 500);
 }
+
+class StrokePaintsInUnitsTest
+    : public StrokePaintsTest
+    , public ::testing::WithParamInterface<QuadUnits>
+{
+protected:
+    void SetUp() override
+    {
+        objText = quadObj(GetParam());
+        StrokePaintsTest::SetUp();
+    }
+};
+
+// Meshes of radius 0.25, 0.5, 2 and 50, off the origin or not, paint under the pointer as the unit quad does.
+TEST_P(StrokePaintsInUnitsTest, AStrokeThroughTheViewersCameraPaintsUnderThePointer)
+{
+    start();
+    layerActions.clearArray("items");
+    const Texels before = baseColour();
+    delegate->setDuplication(0, Matrix4::Identity());
+    stroke(layerActions);
+    ASSERT_EQ(layerActions.arraySize("items"), 1u);
+    expectOnPaths(before, baseColour(), { uvPath() });
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, StrokePaintsInUnitsTest,
+    ::testing::Values(QuadUnits { "half", 0.5, Eigen::Vector3d::Zero() },
+        QuadUnits { "halfCentred", 0.5, Eigen::Vector3d(-0.25, -0.25, 0) },
+        QuadUnits { "quarterFar", 0.25, Eigen::Vector3d(3, -2, 1) },
+        QuadUnits { "double", 2, Eigen::Vector3d(-1, -1, 0) },
+        QuadUnits { "hundred", 100, Eigen::Vector3d(10, 20, -5) }),
+    [](const ::testing::TestParamInfo<QuadUnits>& info) { return std::string(info.param.name); });
 
 } // namespace
