@@ -202,6 +202,7 @@ struct QuadUnits
     const char* name;
     double scale;
     Eigen::Vector3d offset;
+    Eigen::Vector2d uvTile = Eigen::Vector2d::Zero(); // whole UV steps the texture repeats over
 };
 
 std::string quadObj(const QuadUnits& units)
@@ -212,7 +213,9 @@ std::string quadObj(const QuadUnits& units)
         const Eigen::Vector3d p = Eigen::Vector3d(c[0], c[1], 0) * units.scale + units.offset;
         text += "v " + std::to_string(p.x()) + ' ' + std::to_string(p.y()) + ' ' + std::to_string(p.z()) + '\n';
     }
-    return text + "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3\nf 1/1 3/3 4/4\n";
+    for (const auto& c : corners)
+        text += "vt " + std::to_string(c[0] + units.uvTile.x()) + ' ' + std::to_string(c[1] + units.uvTile.y()) + '\n';
+    return text + "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n";
 }
 
 class StrokePaintsTest : public RealEngineFixture
@@ -286,7 +289,7 @@ protected:
         Polyline out;
         for (const QPointF& w : windowPoints()) {
             const Eigen::Vector2d p = planePointUnder(drawn, w);
-            out.push_back(drawn.uvAt(p.x(), p.y()));
+            out.push_back(drawn.uvAt(p.x(), p.y()) - uvTile);
         }
         return out;
     }
@@ -371,6 +374,7 @@ protected:
     }
 
     std::string objText; // empty: the fixture's unit quad
+    Eigen::Vector2d uvTile = Eigen::Vector2d::Zero(); // the quad's UV steps, whole units the texture repeats over
     QuadScene quad;
     DrawnQuad drawn;
     double reach = 0; // the brush width in UV, and a texel
@@ -468,6 +472,7 @@ protected:
     void SetUp() override
     {
         objText = quadObj(GetParam());
+        uvTile = GetParam().uvTile;
         StrokePaintsTest::SetUp();
     }
 };
@@ -489,7 +494,9 @@ INSTANTIATE_TEST_SUITE_P(Units, StrokePaintsInUnitsTest,
         QuadUnits { "halfCentred", 0.5, Eigen::Vector3d(-0.25, -0.25, 0) },
         QuadUnits { "quarterFar", 0.25, Eigen::Vector3d(3, -2, 1) },
         QuadUnits { "double", 2, Eigen::Vector3d(-1, -1, 0) },
-        QuadUnits { "hundred", 100, Eigen::Vector3d(10, 20, -5) }),
+        QuadUnits { "hundred", 100, Eigen::Vector3d(10, 20, -5) },
+        QuadUnits { "uvTwoAcross", 1, Eigen::Vector3d::Zero(), Eigen::Vector2d(2, 0) },
+        QuadUnits { "uvOneDown", 1, Eigen::Vector3d::Zero(), Eigen::Vector2d(0, -1) }),
     [](const ::testing::TestParamInfo<QuadUnits>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -25,9 +25,9 @@ constexpr unsigned long kComputeSeconds = 10;
 // How long a stroke, or its undo, may take to show.
 constexpr int kStrokeTimeoutMs = 150000;
 
-// A UV sphere of radius 1 about the origin, `rings` by `segments` quads (triangles at the poles), with texture
+// A UV sphere of `radius` about the origin, `rings` by `segments` quads (triangles at the poles), with texture
 // coordinates and normals, in the one material "Sphere".
-QByteArray uvSphereObj(int rings, int segments)
+QByteArray uvSphereObj(int rings, int segments, double radius = 1.0)
 {
     QByteArray text;
     QTextStream out(&text);
@@ -37,7 +37,7 @@ QByteArray uvSphereObj(int rings, int segments)
         for (int s = 0; s <= segments; ++s) {
             const double phi = 2 * kPi * s / segments;
             const double x = std::sin(theta) * std::cos(phi), y = std::cos(theta), z = std::sin(theta) * std::sin(phi);
-            out << "v " << x << ' ' << y << ' ' << z << '\n';
+            out << "v " << radius * x << ' ' << radius * y << ' ' << radius * z << '\n';
             out << "vn " << x << ' ' << y << ' ' << z << '\n';
             out << "vt " << double(s) / segments << ' ' << 1.0 - double(r) / rings << '\n';
         }
@@ -82,7 +82,7 @@ protected:
         ASSERT_TRUE(display->isRunning()) << "Xvfb did not start";
         ASSERT_TRUE(QDir().mkpath(home.home()));
         const QString mesh = home.home() + QStringLiteral("/sphere.obj");
-        ASSERT_TRUE(writeFile(mesh, uvSphereObj(24, 48)));
+        ASSERT_TRUE(writeFile(mesh, uvSphereObj(24, 48, radius)));
         ASSERT_TRUE(writeFile(home.home() + QStringLiteral("/sphere.mtl"), "newmtl Sphere\nKd 0.8 0.8 0.8\n"));
         printed = home.root.filePath(QStringLiteral("output.txt"));
         app = std::make_unique<DrivenApplication>(QStringLiteral(LIMNEX_APP_PATH),
@@ -103,6 +103,8 @@ protected:
     }
 
     QString shot(const char* name) const { return home.root.filePath(QString::fromLatin1(name)); }
+    // A drag across the 3D view alone paints the sphere under it, and undo takes the view back.
+    void paintAcrossTheMiddleAndUndo();
     std::string output() const
     {
         QFile file(printed);
@@ -129,6 +131,7 @@ protected:
         EXPECT_FALSE(log.contains(QStringLiteral("[ ERR]"))) << log.toStdString();
     }
 
+    double radius = 1.0; // the sphere's, in its file's units
     const QPoint parked { 2, 1076 };
     std::unique_ptr<PrivateDisplay> display;
     PrivateHome home;
@@ -140,6 +143,27 @@ protected:
 // On llvmpipe the engine takes seconds for a stroke: the grabs wait for the change they look for, then for the
 // window to settle.
 TEST_F(SphereWindow, AMeshProjectIsSeenPaintedWithTheMouseAndUndone)
+{
+    paintAcrossTheMiddleAndUndo();
+}
+
+// The same sphere in other units: the import brings it to the same size in the views, and it paints alike.
+class HalfSphereWindow : public SphereWindow
+{
+protected:
+    void SetUp() override
+    {
+        radius = 0.5;
+        SphereWindow::SetUp();
+    }
+};
+
+TEST_F(HalfSphereWindow, ASphereOfRadiusOneHalfIsSeenPaintedWithTheMouseAndUndone)
+{
+    paintAcrossTheMiddleAndUndo();
+}
+
+void SphereWindow::paintAcrossTheMiddleAndUndo()
 {
     // Both views side by side, then the 3D view alone: what changed between the two is the viewers' splitter.
     // Grabs wait for the engine's first computation of the project.

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <assimp/mesh.h>
+#include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 namespace Qvx::PaintEngine {
 
@@ -25,6 +28,56 @@ void put(float* out, const aiVector3D& v, int count)
 {
     const float parts[3] = { v.x, v.y, v.z };
     std::memcpy(out, parts, sizeof(float) * size_t(count));
+}
+
+// Each texture set paints one unit square of UV, and the viewer repeats it over UVs beyond: a triangle whose
+// centre lies in another square (wrapped UVs, the tile of a mesh split per UDIM) moves into the unit one by
+// that square's whole steps, so that strokes, fills and mesh maps land where the texture is seen. A vertex of
+// triangles of different squares gets one copy per further square.
+void foldTrianglesIntoUnitSquare(std::vector<EngineMeshVertex>& vertices, std::vector<uint32_t>& indices)
+{
+    const size_t count = indices.size() / 3 * 3;
+    const uint32_t original = uint32_t(vertices.size());
+    std::vector<std::pair<float, float>> owner(original, { 0.f, 0.f });
+    std::vector<uint8_t> owned(original, 0);
+    std::map<std::tuple<uint32_t, float, float>, uint32_t> copies;
+    for (size_t t = 0; t < count; t += 3) {
+        if (indices[t] >= original || indices[t + 1] >= original || indices[t + 2] >= original)
+            continue;
+        float centre[2] = { 0.f, 0.f };
+        for (size_t k = 0; k < 3; ++k)
+            for (int a = 0; a < 2; ++a)
+                centre[a] += vertices[indices[t + k]].uv[a] / 3.f;
+        const std::pair<float, float> step(std::floor(centre[0]), std::floor(centre[1]));
+        if (!std::isfinite(step.first) || !std::isfinite(step.second))
+            continue;
+        for (size_t k = 0; k < 3; ++k) {
+            uint32_t& index = indices[t + k];
+            if (!owned[index]) {
+                owned[index] = 1;
+                owner[index] = step;
+                continue;
+            }
+            if (owner[index] == step)
+                continue;
+            const auto key = std::make_tuple(index, step.first, step.second);
+            const auto found = copies.find(key);
+            if (found != copies.end()) {
+                index = found->second;
+                continue;
+            }
+            EngineMeshVertex copy = vertices[index];
+            copy.uv[0] -= step.first;
+            copy.uv[1] -= step.second;
+            vertices.push_back(copy);
+            index = uint32_t(vertices.size() - 1);
+            copies.emplace(key, index);
+        }
+    }
+    for (uint32_t v = 0; v < original; ++v) {
+        vertices[v].uv[0] -= owner[v].first;
+        vertices[v].uv[1] -= owner[v].second;
+    }
 }
 
 } // namespace
@@ -99,6 +152,7 @@ std::unique_ptr<EngineMeshBuffers> EngineMeshBuffers::fromMeshes(const MeshBuffe
     std::vector<uint32_t> indices(size_t(meshes.faceCount()) * 3);
     if (!indices.empty())
         meshes.fillIndices(indices.data());
+    foldTrianglesIntoUnitSquare(vertices, indices);
     return std::make_unique<EngineMeshBuffers>(std::move(vertices), std::move(indices), upload);
 }
 
