@@ -585,8 +585,9 @@ QString baseColourOf(const QJsonObject& maps)
 // document: the exported base colour has a spread above zero and differs from the fill's (the box's image) where
 // the stroke went. The run has a display of its own: a drag on the shared display does not reach the viewers
 // while another Qt program is connected to it.
-// Disabled: waits for strokes painted in the 3D view on a mesh with a material (the box's "Texture") to reach it.
-TEST_F(MainJob, DISABLED_AStrokeDraggedAcrossTheBoxIsInTheExportedBaseColour)
+// The box's faces lie side by side in UV, beyond the unit square: the stroke paints where the repeated texture
+// is seen.
+TEST_F(MainJob, AStrokeDraggedAcrossTheBoxIsInTheExportedBaseColour)
 {
     PrivateDisplay display;
     ASSERT_TRUE(display.isRunning()) << "Xvfb did not start";
