@@ -12,11 +12,12 @@ ctest --output-on-failure -j "$jobs" --timeout 600 || status=$?
 
 mkdir -p shuffled
 # Each program runs in its own build folder, the working directory ctest gives its cases.
+# The timeout only stops a hung program: the application's process tests alone take about half an hour here.
 shuffled_run() {
   local program=$1
   local log
   log="$PWD/shuffled/$(basename "$program").log"
-  if (cd "$(dirname "$program")" && timeout 1800 "./$(basename "$program")" --gtest_shuffle --gtest_repeat=3) \
+  if (cd "$(dirname "$program")" && timeout 3600 "./$(basename "$program")" --gtest_shuffle --gtest_repeat=3) \
     >"$log" 2>&1; then
     echo "Shuffled run passed: $program"
   else
