@@ -57,12 +57,21 @@ int maxSamples()
     return std::max(1, int(samples));
 }
 
-// Draws the renderer's lists into the bound framebuffer of `size`, cleared to transparent black.
-void drawInto(IPreviewRenderer& renderer, const QSize& size, OglUtils::OglContextData& data)
+// The renderer's lists for a target of `size`. Taken before the target is bound: a renderer may do GL work of its
+// own here (an environment change prefilters the new map through framebuffers of its own) and leave another
+// framebuffer bound.
+K7Renderer::DrawList sceneLists(IPreviewRenderer& renderer, const QSize& size, OglUtils::OglContextData& data)
 {
     const K7Renderer::Camera::Viewport viewport(Eigen::Vector2i(0, 0), Eigen::Vector2i(size.width(), size.height()));
     K7Renderer::DrawList lists(K7Renderer::Shading);
     renderer.render(lists, viewport, data);
+    return lists;
+}
+
+// Draws `lists` into the bound framebuffer of `size`, cleared to transparent black.
+void drawInto(const K7Renderer::DrawList& lists, const IPreviewRenderer& renderer, const QSize& size,
+    OglUtils::OglContextData& data)
+{
     const float ratio[2] = { 1.f, 1.f };
     const int extent[2] = { size.width(), size.height() };
     const K7Renderer::FrameDescription frame(extent, GL_RGBA8, ratio);
@@ -83,10 +92,11 @@ QImage renderPicture(IPreviewRenderer& renderer, const PreviewComputationHints& 
     format.setTextureTarget(GL_TEXTURE_2D);
     if (multisampled)
         format.setSamples(hints.samples > 1 ? std::min(hints.samples, maxSamples()) : 0);
+    const K7Renderer::DrawList lists = sceneLists(renderer, size, data);
     auto framebuffer = std::make_unique<QOpenGLFramebufferObject>(size, format);
     data.resetStates();
     framebuffer->bind();
-    drawInto(renderer, size, data);
+    drawInto(lists, renderer, size, data);
     framebuffer->release();
     data.resetStates();
     if (multisampled && hints.samples > 1) {

@@ -8,6 +8,7 @@
 #include "datapreview/src/IDataPreview.h"
 #include "datapreview/src/MaterialStackComputation.h"
 #include "datapreview/tests/PreviewEngineFixture.h"
+#include "datapreview/tests/ReferenceImage.h"
 #include "datautils/src/DocumentBuilders.h"
 #include "datautils/src/PaintToolDefaults.h"
 #include "oglutils/src/OffscreenContext.h"
@@ -118,6 +119,7 @@ TEST_F(BrushStrokePreviewTest, TheSampleStrokeCoversThePlaneAlongItsWave)
     }
     ASSERT_GE(columns, 20) << "the stroke covers too few columns";
     EXPECT_LT(std::min(errorUp, errorDown) / columns, 0.05);
+    test::expectNearReference(coverage, QStringLiteral("sample-stroke-user0"), 0.01);
 }
 
 } // namespace

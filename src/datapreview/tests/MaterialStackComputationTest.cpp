@@ -11,6 +11,7 @@
 #include "datapreview/src/MaterialRenderer.h"
 #include "datapreview/src/PreviewResources.h"
 #include "datapreview/tests/PreviewEngineFixture.h"
+#include "datapreview/tests/ReferenceImage.h"
 #include "datautils/src/DocumentBuilders.h"
 #include "engineintegration/src/EngineFrontEndBinding.h"
 #include "oglutils/src/OffscreenContext.h"
@@ -82,6 +83,10 @@ TEST_F(MaterialStackComputationTest, AUniformFillGivesAnOpaqueSphereAndItsBaseCo
     addBaseColourFill();
     MaterialStackComputation computation(document, stack, renderer.get(), engine.get());
     EXPECT_EQ(computation.cacheVersion(), 9);
+    // Lit by the editor's shader under the sky; previews cached for the renderer without it are stale.
+    renderer->setShader(litShader());
+    renderer->setEnvironmentMap(image(QStringLiteral("qt:///glazed_patio_1k.exr")));
+    EXPECT_NE(computation.cacheVersion(), 9);
     const QMap<QString, QImage> previews = computation.compute(PreviewComputationHints(QSize(128, 128), 1, 1));
     ASSERT_TRUE(previews.contains(QStringLiteral("__DEFAULT_PREVIEW__")));
     EXPECT_EQ(previews.keys(), (QStringList { QStringLiteral("__DEFAULT_PREVIEW__"), QStringLiteral("basecolor") }));
@@ -92,6 +97,7 @@ TEST_F(MaterialStackComputationTest, AUniformFillGivesAnOpaqueSphereAndItsBaseCo
     EXPECT_GT(qRed(centre) + qGreen(centre) + qBlue(centre), 0);
     for (const QPoint& corner : { QPoint(0, 0), QPoint(127, 0), QPoint(0, 127), QPoint(127, 127) })
         EXPECT_EQ(qAlpha(picture.pixel(corner)), 0) << corner.x() << ", " << corner.y();
+    test::expectNearReference(picture, QStringLiteral("uniform-fill-sphere"), 0.01);
 
     const QImage colour = previews.value(QStringLiteral("basecolor"));
     ASSERT_EQ(colour.size(), QSize(128, 128));

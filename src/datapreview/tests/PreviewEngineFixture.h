@@ -11,8 +11,11 @@
 #include "oglutils/src/QGLManager_.h"
 #include "paintdata/src/PaintDataRegistration.h"
 #include "paintengine/src/core/EngineConfiguration.h"
+#include "resources/src/ResourceContext.h"
+#include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceScene.h"
 #include "resources/src/ResourcesManager.h"
+#include "shaders/src/ResourceShader.h"
 #include "shaders/src/ShaderResources.h"
 #include "shaders/src/TextureCache.h"
 
@@ -21,6 +24,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace Qvx::test {
 
@@ -58,6 +62,9 @@ protected:
         manager->runInContext([&] {
             if (release)
                 release();
+            litShader_ = Owner<ResourceShader>();
+            images_.clear();
+            spheres_.clear();
             engine.reset();
         });
         engineThread.quit();
@@ -73,12 +80,60 @@ protected:
         return PreviewMesh { WeakRef<ResourceScene>(sphere->selfReference().block(), sphere.get()), {} };
     }
 
+    // For lit pictures: the editor's metal-rough shader, which each preview test program's .qrc holds as
+    // ":/pbr-metal-rough.glsl", made once per test.
+    ResourceShader* litShader()
+    {
+        if (!litShader_)
+            litShader_ = ownShader(QStringLiteral("pbr"), QUrl(QStringLiteral("qt:///pbr-metal-rough.glsl")),
+                litContext(), AbstractResource::Usages());
+        return litShader_.get();
+    }
+
+    // One of the module's environments ("qt:///glazed_patio_1k.exr", "qt:///mask_map.exr") or mesh maps,
+    // held by the fixture.
+    ResourceImage* image(const QString& url)
+    {
+        images_.push_back(ownImage(url, QUrl(url), litContext(), AbstractResource::Usages()));
+        return images_.back().get();
+    }
+
+    // One of the module's two lit spheres ("sphere_rounded_preview", "sphere_edges_preview") with its six mesh
+    // maps, held by the fixture.
+    PreviewMesh litSphere(const QString& stem)
+    {
+        spheres_.push_back(ownScene(stem, QUrl(QStringLiteral("qt:///%1.fbx").arg(stem))));
+        ResourceScene* scene = spheres_.back().get();
+        if (!scene)
+            return {};
+        scene->setLoadOptions(ResourceScene::LOAD_AS_STORED, 0, {});
+        PreviewMesh mesh { WeakRef<ResourceScene>(scene->selfReference().block(), scene), {} };
+        const std::pair<int, const char*> maps[] = { { 1, "ambientocclusion" }, { 2, "curvature" },
+            { 3, "worldspacenormal" }, { 4, "position" }, { 5, "thickness" }, { 6, "normal" } };
+        for (const auto& [usage, suffix] : maps)
+            mesh.meshMaps[usage] = image(QStringLiteral("qt:///%1_%2.png").arg(stem, QLatin1String(suffix)));
+        return mesh;
+    }
+
     ResourcesManager_ registry;
     std::unique_ptr<QtResourceArchive> qt;
     std::unique_ptr<QGLManager_> manager;
     QThread engineThread;
     std::unique_ptr<IEngineFrontEnd> engine;
     Owner<ResourceScene> sphere;
+
+private:
+    ResourceContext* litContext()
+    {
+        if (!litContext_)
+            litContext_ = registry.createContext(QStringLiteral("lit-previews"), nullptr);
+        return litContext_;
+    }
+
+    ResourceContext* litContext_ = nullptr;
+    Owner<ResourceShader> litShader_;
+    std::vector<Owner<ResourceImage>> images_;
+    std::vector<Owner<ResourceScene>> spheres_;
 };
 
 } // namespace Qvx::test

@@ -8,6 +8,7 @@
 #include "datapreview/src/MaterialRenderer.h"
 #include "datapreview/src/PreviewResources.h"
 #include "datapreview/src/VersionHash.h"
+#include "datapreview/tests/ReferenceImage.h"
 #include "oglutils/src/QGLManager_.h"
 #include "oglutils/src/ScreenQuad.h"
 #include "paintdata/src/PaintDataRegistration.h"
@@ -319,6 +320,9 @@ TEST_F(PreviewRenderersTest, EachBuiltInSphereShadesALitDiscWithItsMapsAndTheSky
         EXPECT_GT(centre[0] + centre[1] + centre[2], 3 * 16) << centre[0] << " " << centre[1] << " " << centre[2];
         for (const auto& [x, y] : { std::pair { 0, 0 }, { kSize - 1, 0 }, { 0, kSize - 1 }, { kSize - 1, kSize - 1 } })
             EXPECT_EQ(at(pixels, x, y), (Rgba { { 0, 0, 0, 255 } })) << x << ", " << y;
+        // Rows as GL reads them, bottom first.
+        const QImage picture = QImage(pixels.data(), kSize, kSize, QImage::Format_RGBA8888).copy();
+        test::expectNearReference(picture, QLatin1String(stem), 0.01);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "datapreview/src/MaterialRenderer.h"
 #include "datapreview/src/PreviewResources.h"
 #include "datapreview/tests/PreviewEngineFixture.h"
+#include "datapreview/tests/ReferenceImage.h"
 #include "datautils/src/ActionBuilders.h"
 #include "datautils/src/PreviewsUtils.h"
 #include "engineintegration/src/EngineFrontEndBinding.h"
@@ -54,16 +55,20 @@ struct TestDataPreview : IDataPreview
     {
         if (shape != PreviewShapeEdges || !sphere)
             return {};
+        if (litSphere.scene.rawPointer())
+            return litSphere;
         return PreviewMesh { WeakRef<ResourceScene>(sphere->selfReference().block(), sphere), {} };
     }
     AbstractResource* environmentMap() const override { return nullptr; }
-    AbstractResource* maskEnvironmentMap() const override { return nullptr; }
+    AbstractResource* maskEnvironmentMap() const override { return maskEnvironment; }
     ResourceShader* shader() const override { return builtIn; }
     ResourceShader* defaultShader() const override { return builtIn; }
 
     IEngineFrontEnd* frontEnd = nullptr;
     ResourceScene* sphere = nullptr;
     ResourceShader* builtIn = nullptr;
+    AbstractResource* maskEnvironment = nullptr;
+    PreviewMesh litSphere;
 };
 
 class SmartMaskPreviewsEngineTest : public test::PreviewEngineFixture
@@ -171,6 +176,41 @@ TEST_F(SmartMaskPreviewsEngineTest, TheMaskShowsTheWhiteLayerWhereItIsWhiteAndTh
     ASSERT_EQ(tweaks.arraySize("tweaks"), 2u);
     EXPECT_FLOAT_EQ(tweaks.getObjectAt("tweaks", 0).getPrimitive("value").floatValue(), 1.f);
     EXPECT_FLOAT_EQ(tweaks.getObjectAt("tweaks", 1).getPrimitive("value").floatValue(), 0.5f);
+}
+
+TEST_F(SmartMaskPreviewsEngineTest, OnTheLitSphereAWhiteMaskShowsItsWhiteLayerAndABlackOneItsBlack)
+{
+    // The base colour the layers paint, shaded by the sphere's ambient occlusion alone: the editor's own shader
+    // shows the rough, fully metallic layers as their reflections, which tell little about the mask.
+    QFile file(dir.filePath(QStringLiteral("flat.glsl")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("import lib-sampler.glsl\n"
+               "//: param auto channel_basecolor\n"
+               "uniform SamplerSparse basecolor_tex;\n"
+               "void shade(V2F inputs)\n"
+               "{\n"
+               "  albedoOutput(getBaseColor(basecolor_tex, inputs.sparse_coord));\n"
+               "  diffuseShadingOutput(vec3(getAO(inputs.sparse_coord)));\n"
+               "}\n");
+    file.close();
+    // Held by the fixture, so that it outlives the engine's renderer.
+    shader = ownShader(QStringLiteral("flat"), QUrl::fromLocalFile(file.fileName()), shelf, AbstractResource::Usages());
+    ASSERT_TRUE(shader);
+    service.builtIn = shader.get();
+    service.maskEnvironment = image(QStringLiteral("qt:///mask_map.exr"));
+    service.litSphere = litSphere(QStringLiteral("sphere_edges_preview"));
+    ASSERT_NE(service.litSphere.scene.rawPointer(), nullptr);
+    const QImage white = preview(mask(1.f)).value(kDefaultPreviewKey);
+    const QImage black = preview(mask(0.f)).value(kDefaultPreviewKey);
+    ASSERT_EQ(white.size(), QSize(128, 128));
+    ASSERT_EQ(black.size(), QSize(128, 128));
+    const QRgb lit = white.pixel(64, 64);
+    const QRgb dark = black.pixel(64, 64);
+    EXPECT_EQ(qAlpha(lit), 255);
+    EXPECT_EQ(qAlpha(dark), 255);
+    EXPECT_GT(qGray(lit), qGray(dark) + 64) << std::hex << lit << " " << dark;
+    test::expectNearReference(white, QStringLiteral("smart-mask-white"), 0.01);
+    test::expectNearReference(black, QStringLiteral("smart-mask-black"), 0.01);
 }
 
 TEST_F(SmartMaskPreviewsEngineTest, WithoutThePreviewsServiceOrForAnotherResourceNothingIsComputed)
