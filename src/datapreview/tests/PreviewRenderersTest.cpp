@@ -12,10 +12,14 @@
 #include "oglutils/src/QGLManager_.h"
 #include "oglutils/src/ScreenQuad.h"
 #include "paintdata/src/PaintDataRegistration.h"
+#include "oglutils/src/ShaderDescription.h"
+#include "renderer/src/BlitCompositor.h"
+#include "renderer/src/DrawList.h"
 #include "renderer/src/TexturesGroup.h"
 #include "renderer/tests/OffscreenTarget.h"
 #include "resources/src/ResourceContext.h"
 #include "resources/src/ResourceImage.h"
+#include "resources/src/ResourceLockGuard.h"
 #include "resources/src/ResourceOwnership.h"
 #include "resources/src/ResourceScene.h"
 #include "resources/src/ResourcesManager.h"
@@ -25,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <array>
 #include <cmath>
@@ -279,6 +284,52 @@ TEST_F(PreviewRenderersTest, TheEnvironmentSettersOnlyStoreValues)
     EXPECT_FLOAT_EQ(renderer.environmentRotation(), 0.255f);
     // A URL that does not load leaves no environment and no error for the draw.
     draw(renderer);
+}
+
+// The stages of one program, written as "<name>.<stage>" files and linked by the reference compiler.
+void expectValidProgram(const OGLHelpers::ShaderDescriptions& stages, const QString& name)
+{
+    SCOPED_TRACE(name.toStdString());
+    static const char* const kExtensions[5] = { "vert", "tesc", "tese", "geom", "frag" };
+    ASSERT_FALSE(stages[0].source.isEmpty());
+    ASSERT_FALSE(stages[4].source.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList arguments { QStringLiteral("-l") };
+    for (size_t stage = 0; stage < 5; ++stage) {
+        if (stages[stage].source.isEmpty())
+            continue;
+        const QString path = dir.filePath(QStringLiteral("%1.%2").arg(name, QLatin1String(kExtensions[stage])));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(stages[stage].source.toUtf8());
+        arguments << path;
+    }
+    QProcess validator;
+    validator.start(QStringLiteral("glslangValidator"), arguments);
+    ASSERT_TRUE(validator.waitForFinished(60000)) << "glslangValidator did not run";
+    EXPECT_EQ(validator.exitCode(), 0) << validator.readAllStandardOutput().toStdString();
+}
+
+TEST_F(PreviewRenderersTest, TheRenderersProgramsPassTheReferenceCompiler)
+{
+    // The material sphere: the previews' default shader in the shading technique, with and without tessellation.
+    ResourceContext* context = registry.createContext(QStringLiteral("programs"), nullptr);
+    Owner<ResourceShader> shader
+        = ownShader(QStringLiteral("pbr"), QUrl(QStringLiteral("qt:///pbr-metal-rough.glsl")), context, {});
+    ASSERT_TRUE(shader);
+    {
+        const ResourceLockGuard guard(ResourceLockGuard::Read, shader.get());
+        expectValidProgram(shader->program(K7Renderer::Shading, ResourceShader::NoTessellation), QStringLiteral("material"));
+        expectValidProgram(shader->program(K7Renderer::Shading, 0), QStringLiteral("material-tessellated"));
+    }
+    // The brush plane: the solo view's program, with the quick-mask colour the solo material defines.
+    K7Renderer::initRendererResources();
+    const OGLHelpers::ShaderDefines defines { { "QUICK_MASK_COLOR", "vec4(0.0, 0.0, 0.0, 0.8)" } };
+    const OGLHelpers::ShaderStageMask stages = OGLHelpers::vertexFragmentStages();
+    OGLHelpers::ShaderDescriptions solo;
+    ASSERT_TRUE(OGLHelpers::loadShaderDescriptions(QUrl(QStringLiteral("qt:///solo-view")), &defines, solo, &stages));
+    expectValidProgram(solo, QStringLiteral("brush"));
 }
 
 TEST_F(PreviewRenderersTest, EachBuiltInSphereShadesALitDiscWithItsMapsAndTheSky)

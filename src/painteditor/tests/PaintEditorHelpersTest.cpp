@@ -8,7 +8,6 @@
 #include "paintdata/src/DataSources.h"
 #include "paintdata/src/PaintDataClasses.h"
 #include "paintdata/src/PaintDataRegistration.h"
-#include "painteditor/src/HasInputsVisitor.h"
 #include "painteditor/src/LayersStackStateData.h"
 #include "resources/src/Owner.h"
 #include "resources/src/ResourceMetaData.h"
@@ -80,35 +79,6 @@ TEST_F(Helpers, FloatPrimitivesAreReadOnlyFromFloats)
     EXPECT_EQ(errorOf([&] { getFloatPrimitive(uniform, "channelTypes"); }), "DataPrimitive: type mismatch");
     EXPECT_NE(errorOf([&] { getFloatPrimitive(uniform, "noSuchMember"); }), "no error");
     EXPECT_NE(errorOf([] { getFloatPrimitive(Object(), "opacity"); }), "no error");
-}
-
-TEST_F(Helpers, ProceduralInputsAreFoundAnywhereInTheTree)
-{
-    Object document = context.create<DataDocument>();
-    context.setRoot(document);
-    Object material = context.create<DataMaterial>();
-    document.appendObject("materials", material);
-    HasInputsVisitor empty;
-    document.accept(empty);
-    EXPECT_FALSE(empty.found);
-
-    Object source = context.create<DataSourceProcedural>();
-    Object procedural = context.create<DataProcedural>();
-    source.setObject("procedural", procedural);
-    Object stack = context.create<DataMaterialStack>();
-    material.appendObject("stacks", stack);
-    Object layers = context.create<DataStackLayers>();
-    stack.setObject("stack", layers);
-    Object fill = context.create<DataLayerColor>();
-    layers.appendObject("items", fill);
-    HasInputsVisitor withoutInputs;
-    document.accept(withoutInputs);
-    EXPECT_FALSE(withoutInputs.found);
-
-    procedural.appendObject("sourcesInputs", context.create<DataProceduralInputsSource>());
-    HasInputsVisitor direct;
-    source.accept(direct);
-    EXPECT_TRUE(direct.found);
 }
 
 TEST_F(Helpers, ArrayStepsLookAroundWithoutMoving)

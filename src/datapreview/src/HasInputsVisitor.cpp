@@ -1,4 +1,4 @@
-#include "painteditor/src/HasInputsVisitor.h"
+#include "datapreview/src/HasInputsVisitor.h"
 
 #include "data/src/Object.h"
 #include "paintdata/src/DataSources.h"
