@@ -119,12 +119,12 @@ struct Fixture
             for (const PreviewChannelOutput& output : outputs)
                 channels[int(output.channelType)] = output.result;
             renderer->texturesGroup().setTextures(QString(), channels);
-            QOpenGLFramebufferObject framebuffer(QSize(kSize, kSize), QOpenGLFramebufferObject::Depth);
-            data.resetStates();
-            framebuffer.bind();
             const K7Renderer::Camera::Viewport viewport(Eigen::Vector2i(0, 0), Eigen::Vector2i(kSize, kSize));
             K7Renderer::DrawList lists(K7Renderer::Shading);
             renderer->render(lists, viewport, data);
+            QOpenGLFramebufferObject framebuffer(QSize(kSize, kSize), QOpenGLFramebufferObject::Depth);
+            data.resetStates();
+            framebuffer.bind();
             const float ratio[2] = { 1.f, 1.f };
             const int extent[2] = { kSize, kSize };
             const K7Renderer::FrameDescription frame(extent, GL_RGBA8, ratio);
