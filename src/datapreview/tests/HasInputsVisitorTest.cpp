@@ -2,6 +2,7 @@
 #include "datapreview/src/HasInputsVisitor.h"
 
 #include "data/src/DataContext.h"
+#include "datautils/src/DocumentBuilders.h"
 #include "paintdata/src/PaintDataClasses.h"
 #include "paintdata/src/PaintDataRegistration.h"
 
@@ -50,6 +51,7 @@ TEST(HasInputsVisitorTest, ProceduralInputsAreFoundAnywhereInTheTree)
     document.accept(empty);
     EXPECT_FALSE(empty.found);
 
+    // A texture set whose fill layer paints a procedural source.
     Object source = context.create<DataSourceProcedural>();
     Object procedural = context.create<DataProcedural>();
     source.setObject("procedural", procedural);
@@ -57,16 +59,17 @@ TEST(HasInputsVisitorTest, ProceduralInputsAreFoundAnywhereInTheTree)
     material.appendObject("stacks", stack);
     Object layers = context.create<DataStackLayers>();
     stack.setObject("stack", layers);
-    Object fill = context.create<DataLayerColor>();
+    Object fill = createFillLayer(context, 1, {});
     layers.appendObject("items", fill);
+    fill.getObject("actions").getObjectAt("items", 0).appendObject("sources", source);
     HasInputsVisitor withoutInputs;
     document.accept(withoutInputs);
     EXPECT_FALSE(withoutInputs.found);
 
     procedural.appendObject("sourcesInputs", context.create<DataProceduralInputsSource>());
-    HasInputsVisitor direct;
-    source.accept(direct);
-    EXPECT_TRUE(direct.found);
+    HasInputsVisitor nested;
+    document.accept(nested);
+    EXPECT_TRUE(nested.found);
 }
 
 } // namespace
