@@ -84,6 +84,8 @@ struct ActionEditor::Impl_
     QWidget* paintView = nullptr;
     std::unordered_map<std::type_index, Page> views;
     std::vector<QWidget*> previews;
+    // The brush tool the previews follow; null while the edited action is no brush tool.
+    Object previewedTool;
     std::unique_ptr<ObjectWatcher> watcher;
     int mode = 0;
 
@@ -121,10 +123,12 @@ struct ActionEditor::Impl_
         }
         for (QWidget* preview : previews)
             setViewData(preview, Object());
+        previewedTool = Object();
         QWidget* shown = views[std::type_index(type)].view;
         setViewData(shown, action);
         pages->setCurrentWidget(shown);
         if (ToolPresenter(action).isBrushTool()) {
+            previewedTool = action;
             for (QWidget* preview : previews)
                 setViewData(preview, action);
         }
@@ -174,6 +178,9 @@ void ActionEditor::addPreview(ActionEditor* editor, QWidget* preview)
     }
     preview->setFixedHeight(120);
     editor->impl_->previews.push_back(preview);
+    // A tool chosen before the preview came (the editor is built while a project opens) is shown all the same.
+    if (editor->impl_->previewedTool.isValid())
+        Impl_::setViewData(preview, editor->impl_->previewedTool);
 }
 
 QWidget* ActionEditor::currentView() const
