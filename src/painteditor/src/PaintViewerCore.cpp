@@ -605,6 +605,12 @@ public:
                 }
             });
         }
+        markViewersDirty();
+    }
+
+    // The texels the published results changed are redrawn by the viewers' next frames.
+    void markViewersDirty()
+    {
         const DirtyRegion region = integration->dirtyRegion();
         if (!region.dirty && region.rects.isEmpty() && region.isBoxEmpty())
             return;
@@ -616,7 +622,7 @@ public:
 
     void onResultsSubsetUpdated(const RenderResults& results)
     {
-        if (!synchronizer)
+        if (!synchronizer || !integration)
             return;
         OpenGlManager::runInContext([this, &results] {
             try {
@@ -625,6 +631,9 @@ public:
                 logError(viewerChannel(), QString::fromUtf8(error.what()));
             }
         });
+        // A channel finished mid-frame is shown at once: the rest of the engine's frame (other channels, the
+        // background stacks) can take seconds on a software rasteriser, and the stroke would wait for all of it.
+        markViewersDirty();
     }
 
     // Input.

@@ -2,6 +2,7 @@
 // paint document and the layer-stack state document as the paint editor will hold them.
 
 #include "PaintEntries.h"
+#include "ProjectDocumentsFollower.h"
 #include "archive/src/FileSystemArchive.h"
 #include "archive/src/Hdf5Archive.h"
 #include "data/src/DataContext.h"
@@ -70,26 +71,12 @@ protected:
         write("cube.obj", kCubeObj);
         write("cube.mtl", kCubeMtl);
         meshImport = std::make_unique<MeshImport>();
-        QObject::connect(K7AppState::instance(), &K7AppState::sceneUrlChanged, [](const QString& url) {
-            if (url.isEmpty())
-                return;
-            AbstractResource* scene = findResourceByUrl(ResourceUrl(QUrl(url), nullptr));
-            if (scene && scene->tryLockForWrite()) {
-                scene->load();
-                scene->unlock();
-            }
-        });
         // What the paint editor will do: its documents live from the opening of a project to its closing.
+        followProjectDocuments(paint);
         QObject::connect(App::instance(), &App::projectOpened, [this](const ProjectOpenedFlags&) {
-            paint = std::make_unique<PaintDocument>(App::instance()->project());
-            K7AppState::instance()->setDocument(paint->dataContext()->root());
             state = std::make_unique<LayersStackStateDocument>(App::instance()->project());
         });
-        QObject::connect(App::instance(), &App::projectAboutToClose, [this] {
-            K7AppState::instance()->setDocument(Object());
-            state.reset();
-            paint.reset();
-        });
+        QObject::connect(App::instance(), &App::projectAboutToClose, [this] { state.reset(); });
     }
     void TearDown() override
     {

@@ -8,6 +8,7 @@
 #include "BoxRenderable.h"
 #include "PaintEntries.h"
 #include "PendingToolSampler.h"
+#include "ProjectDocumentsFollower.h"
 #include "RemappingDialogDriver.h"
 #include "ViewerTestQuad.h"
 #include "WaitFor.h"
@@ -35,6 +36,7 @@
 #include "paintdata/src/PaintDataRegistration.h"
 #include "painteditor/src/CameraOptions.h"
 #include "painteditor/src/CloneToolPreview.h"
+#include "painteditor/src/DefaultToolActions.h"
 #include "painteditor/src/GraphicsScene.h"
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/ICameraDataSynchronizer.h"
@@ -83,6 +85,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <algorithm>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace Qvx::test {
@@ -171,23 +174,7 @@ protected:
         folder = std::make_unique<FileSystemArchive>(QUrl::fromLocalFile(dir.path() + "/"), AbstractArchive::ReadOnly);
         ASSERT_TRUE(folder->mount());
         meshImport = std::make_unique<MeshImport>();
-        QObject::connect(K7AppState::instance(), &K7AppState::sceneUrlChanged, [](const QString& url) {
-            if (url.isEmpty())
-                return;
-            AbstractResource* scene = findResourceByUrl(ResourceUrl(QUrl(url), nullptr));
-            if (scene && scene->tryLockForWrite()) {
-                scene->load();
-                scene->unlock();
-            }
-        });
-        QObject::connect(App::instance(), &App::projectOpened, [this](const ProjectOpenedFlags&) {
-            paint = std::make_unique<PaintDocument>(App::instance()->project());
-            K7AppState::instance()->setDocument(paint->dataContext()->root());
-        });
-        QObject::connect(App::instance(), &App::projectAboutToClose, [this] {
-            K7AppState::instance()->setDocument(Object());
-            paint.reset();
-        });
+        followProjectDocuments(paint);
         ProjectSettings settings;
         settings.meshUrl = QUrl::fromLocalFile(dir.filePath("cube.obj"));
         App::instance()->setProjectSettings(settings);
@@ -701,6 +688,87 @@ TEST_F(PaintViewerCoreTest, ALeftDragOverTheThreeDViewAddsOneUndoableStroke)
     EXPECT_EQ(view3D->manipulationKind(), PaintViewer::NoManipulation);
     QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_EQ(undo->count(), before + 1);
+    core->onProjectAboutToClose();
+}
+
+// An event filter that hands each event to a callback first.
+class EventCallbackFilter : public QObject
+{
+public:
+    explicit EventCallbackFilter(std::function<bool(QObject*, QEvent*)> callback)
+        : callback_(std::move(callback))
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override { return callback_(watched, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> callback_;
+};
+
+// A channel the engine finishes in the middle of its frame reaches the 3D view without waiting for the frame's end
+// (other channels and background stacks can take seconds on a software rasteriser): the handler that publishes it
+// leaves the view's scene dirty, and the first frame the view draws afterwards still finds it dirty and draws it.
+TEST_F(PaintViewerCoreTest, AChannelFinishedMidFrameIsDrawnByTheViewsNextFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    core->onProjectOpened(nullptr, scene, document);
+    EngineIntegration* engine = core->engineIntegration();
+    ASSERT_NE(engine, nullptr);
+    K7AppState* state = K7AppState::instance();
+    Object tool = paint->dataContext()->createObject("DataActionPaint");
+    initializePaintAction(tool);
+    addColorSource(tool, *paint->dataContext(), 0x1, 1.f, 0.f, 0.f);
+    state->setEditionTarget(firstActionGroup(document));
+    state->setEditedAction(tool);
+    ASSERT_TRUE(waitFor([engine] { return !engine->isEngineBusy(); }, 20000));
+    frameOf(view3D);
+    ASSERT_TRUE(view3D->frameRenderer().isSceneClean());
+
+    struct Subset
+    {
+        int frames;
+        bool sceneDirty;
+        bool engineBusy;
+    };
+    std::vector<Subset> subsets;
+    const QMetaObject::Connection onSubset
+        = QObject::connect(engine, &EngineIntegration::resultsSubsetUpdated, [&](const RenderResults& results) {
+              if (!results.empty())
+                  subsets.push_back(
+                      { view3D->framesRendered(), !view3D->frameRenderer().isSceneClean(), engine->isEngineBusy() });
+          });
+    // Whether the scene was still dirty when the first frame after the first published channel began.
+    std::optional<bool> dirtyAtNextFrame;
+    EventCallbackFilter paints([&](QObject*, QEvent* event) {
+        if (event->type() == QEvent::Paint && !subsets.empty() && !dirtyAtNextFrame
+            && view3D->framesRendered() == subsets.front().frames)
+            dirtyAtNextFrame = !view3D->frameRenderer().isSceneClean();
+        return false;
+    });
+    view3D->installEventFilter(&paints);
+
+    const QPoint centre = view3D->rect().center();
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, centre - QPoint(20, 0));
+    ASSERT_EQ(view3D->manipulationKind(), PaintViewer::Painting);
+    for (int i = 1; i <= 20; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(centre + QPoint(2 * i - 20, 0)),
+            view3D->mapToGlobal(centre + QPoint(2 * i - 20, 0)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view3D, &move);
+    }
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, centre + QPoint(20, 0));
+    ASSERT_TRUE(waitFor([&] { return !subsets.empty() && !engine->isEngineBusy(); }, 20000));
+    const int frames = subsets.front().frames;
+    ASSERT_TRUE(waitFor([&] { return view3D->framesRendered() > frames; }, 5000));
+    QObject::disconnect(onSubset);
+    view3D->removeEventFilter(&paints);
+
+    for (const Subset& subset : subsets) {
+        EXPECT_TRUE(subset.engineBusy) << "published before the engine's frame ended";
+        EXPECT_TRUE(subset.sceneDirty) << "the view redraws the published channel";
+    }
+    ASSERT_TRUE(dirtyAtNextFrame.has_value());
+    EXPECT_TRUE(*dirtyAtNextFrame) << "the next frame draws the channel";
     core->onProjectAboutToClose();
 }
 
