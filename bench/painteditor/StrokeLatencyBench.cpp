@@ -145,6 +145,7 @@ public:
                 shown = frameShows;
                 shownAt = clock.nsecsElapsed();
                 ++swaps;
+                paints.push_back(double(shownAt - paintAt) / 1e6);
             }
         });
         viewer->installEventFilter(this);
@@ -158,8 +159,12 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
+            if (published > frameShows)
+                waits.push_back(double(clock.nsecsElapsed() - publishedAt) / 1e6);
             frameShows = published;
+            paintAt = clock.nsecsElapsed();
+        }
         return false;
     }
 
@@ -174,6 +179,10 @@ public:
     int shown = 0;
     qint64 shownAt = 0;
     int swaps = 0;
+    qint64 paintAt = 0;
+    // Publication to the paint that shows it, and paints to their swaps, in milliseconds.
+    std::vector<double> waits;
+    std::vector<double> paints;
 
 private:
     EngineIntegration* engine_;
@@ -360,6 +369,8 @@ bool strokeLatencies(std::vector<double>& latencies, QString* error)
     }
     std::fprintf(stderr, "stroke: %d engine updates, %d frames shown; median move to its published results %.1f ms\n",
         clock.updates, clock.swaps, median(toPublished));
+    std::fprintf(stderr, "stroke: median published results to the view's paint %.1f ms, paint to its window's swap %.1f ms\n",
+        median(clock.waits), median(clock.paints));
     return true;
 }
 
