@@ -61,7 +61,9 @@
 #include "k7paint/src/ViewerPluginRegistration.h"
 #include "painteditor/src/PaintEditor.h"
 #include "painteditor/src/PaintViewerCoreServices.h"
+#include "viewporteditors/src/Projection3DEditor.h"
 #include "viewporteditors/src/SymmetryEditor.h"
+#include "viewporteditors/src/UvProjectionEditor.h"
 #include "painteditor/src/TextureSetsView.h"
 #include "paintengine/src/core/EngineConfiguration.h"
 #include "platform/src/BuildInfo.h"
@@ -635,6 +637,12 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         paintEditor = std::make_unique<PaintEditor>();
         // The viewport editors, once the paint editor and its world exist.
         manipulatorActions = std::make_unique<ManipulatorActions>();
+        registerViewerPlugin<Projection3DEditor>(
+            *paintEditor, [](ecs::World& world) { return std::make_unique<Projection3DEditor>(world); },
+            manipulatorActions.get());
+        registerViewerPlugin<UvProjectionEditor>(
+            *paintEditor, [](ecs::World& world) { return std::make_unique<UvProjectionEditor>(world); },
+            manipulatorActions.get());
         registerViewerPlugin<SymmetryEditor>(
             *paintEditor, [](ecs::World& world) { return std::make_unique<SymmetryEditor>(world); },
             manipulatorActions.get());
