@@ -1,0 +1,89 @@
+// The projection editors in the running application, driven through the display: a fill layer added with its
+// key in the layer stack is projected through UVs, so the texture view shows the UV projection's gizmo, which
+// the shared manipulator key Q hides and shows again; the handle size stepped down with "-" lands in the
+// settings file.
+#include "k7paint/tests/app/AppProcess.h"
+#include "k7paint/tests/app/WindowGrabs.h"
+
+#include <QRect>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qvx::apptest;
+
+// A square of side 2 facing +z, its UVs over the first tile.
+const char* const kPlaneObj = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
+                              "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
+                              "f 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\n";
+
+TEST(ProjectionEditorsWindow, AFillLayerShowsTheUvGizmoThatQHidesAndItsHandleSizeIsKept)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
+    PrivateDisplay display;
+    ASSERT_TRUE(display.isRunning()) << "Xvfb did not start";
+    PrivateHome home;
+    KeepGrabsOnFailure keep { home.root };
+    ASSERT_TRUE(QDir().mkpath(home.home()));
+    const QString mesh = home.home() + QStringLiteral("/plane.obj");
+    {
+        QFile file(mesh);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kPlaneObj);
+    }
+    const QString printed = home.root.filePath(QStringLiteral("output.txt"));
+    DrivenApplication app(QStringLiteral(LIMNEX_APP_PATH), { QStringLiteral("--mesh"), mesh }, home.environment(),
+        300, printed);
+    const QString window = app.waitForWindow(QStringLiteral("^Tavrel Limnex [0-9.]+ - "));
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_TRUE(app.waitWhileWindow(QStringLiteral("^Tavrel Limnex$")));
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
+    const auto shot = [&](const char* name) { return home.root.filePath(QString::fromLatin1(name)); };
+    const auto handleSize
+        = [&] { return settingOf(home.config(), QStringLiteral("PaintEditorPlugin"), QStringLiteral("UvProjectionEditor\\HandleSize")); };
+    EXPECT_EQ(handleSize(), QStringLiteral("2")) << "the editor writes its size when it starts";
+
+    ASSERT_TRUE(settledGrab(window, shot("before.png"), 120000));
+    // The layer actions' keys work inside the layer stack: a click on the first layer's row puts the focus there.
+    const QPoint layerRow = windowOrigin(window) + QPoint(1660, 710);
+    xdotool({ QStringLiteral("mousemove"), QString::number(layerRow.x()), QString::number(layerRow.y()),
+        QStringLiteral("click"), QStringLiteral("1") });
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
+    DrivenApplication::press(window, QStringLiteral("ctrl+shift+f"));
+    const QRect views(0, 120, 1920, 900);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QThread::sleep(2);
+            return grab(window, shot("added.png")) && differingPixels(shot("before.png"), shot("added.png"), views) > 100;
+        },
+        120000))
+        << "the fill layer shows";
+    ASSERT_TRUE(settledGrab(window, shot("fill.png"), 120000));
+
+    // Q hides the gizmo (and nothing else changes), Q again brings it back.
+    DrivenApplication::press(window, QStringLiteral("q"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QThread::sleep(2);
+            return grab(window, shot("hidden.png")) && differingPixels(shot("fill.png"), shot("hidden.png"), views) > 50;
+        },
+        60000))
+        << "the gizmo hides";
+    DrivenApplication::press(window, QStringLiteral("q"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QThread::sleep(2);
+            return grab(window, shot("shown.png")) && differingPixels(shot("fill.png"), shot("shown.png"), views) < 20;
+        },
+        60000))
+        << "the gizmo shows again";
+
+    // "-" steps the handles down from Large to Medium, and the settings file says so at once.
+    DrivenApplication::press(window, QStringLiteral("minus"));
+    EXPECT_TRUE(waitUntil([&] { return handleSize() == QStringLiteral("1"); }, 30000)) << handleSize().toStdString();
+    EXPECT_FALSE(home.log().contains(QStringLiteral("[Fill Projection Transform]"))) << home.log().toStdString();
+}
+
+} // namespace
