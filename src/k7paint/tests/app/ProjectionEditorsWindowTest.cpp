@@ -1,7 +1,7 @@
 // The projection editors in the running application, driven through the display: a fill layer added with its
 // key in the layer stack is projected through UVs, so the texture view shows the UV projection's gizmo, which
 // the shared manipulator key Q hides and shows again; the handle size stepped down with "-" lands in the
-// settings file.
+// settings file. Switched to tri-planar, the 3D view shows the 3D gizmo; a drag of it is undone by one undo.
 #include "k7paint/tests/app/AppProcess.h"
 #include "k7paint/tests/app/WindowGrabs.h"
 
@@ -18,7 +18,7 @@ const char* const kPlaneObj = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
                               "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
                               "f 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\n";
 
-TEST(ProjectionEditorsWindow, AFillLayerShowsTheUvGizmoThatQHidesAndItsHandleSizeIsKept)
+TEST(ProjectionEditorsWindow, AFillLayerIsPlacedByTheGizmosOfBothViews)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
@@ -83,6 +83,53 @@ TEST(ProjectionEditorsWindow, AFillLayerShowsTheUvGizmoThatQHidesAndItsHandleSiz
     // "-" steps the handles down from Large to Medium, and the settings file says so at once.
     DrivenApplication::press(window, QStringLiteral("minus"));
     EXPECT_TRUE(waitUntil([&] { return handleSize() == QStringLiteral("1"); }, 30000)) << handleSize().toStdString();
+
+    // Tri-planar from the properties' drop-down: the 3D view shows the gizmo on the projection's box.
+    const QPoint origin = windowOrigin(window);
+    const QRect view3D(250, 130, 630, 630);
+    const auto click = [&](const QPoint& at) {
+        const QPoint p = origin + at;
+        xdotool({ QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
+            QStringLiteral("1") });
+    };
+    ASSERT_TRUE(settledGrab(window, shot("uv.png"), 60000));
+    click(QPoint(1750, 170));
+    QThread::sleep(2);
+    click(QPoint(1710, 204)); // the list's second entry
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QThread::sleep(2);
+            return grab(window, shot("cube.png")) && differingPixels(shot("uv.png"), shot("cube.png"), view3D) > 500;
+        },
+        60000))
+        << "the 3D gizmo and the box show";
+    ASSERT_TRUE(settledGrab(window, shot("cube.png"), 60000));
+
+    // A drag of the x arrow (to the right of the middle of the view) moves the projection; Edit > Undo puts the
+    // view back as it was.
+    const QPoint arrow = origin + QPoint(640, 450);
+    dragAcross(arrow, arrow + QPoint(80, 0));
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QThread::sleep(2);
+            return grab(window, shot("dragged.png"))
+                && differingPixels(shot("cube.png"), shot("dragged.png"), view3D) > 200;
+        },
+        60000))
+        << "the drag moves the gizmo";
+    // The gizmo's middle and its y arrow, left of the x arrow (which stays lit under the last pointer position).
+    const QRect middle(520, 280, 52, 200);
+    EXPECT_GT(differingPixels(shot("cube.png"), shot("dragged.png"), middle), 500);
+    DrivenApplication::press(window, QStringLiteral("ctrl+z"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QThread::sleep(2);
+            return grab(window, shot("undone.png")) && differingPixels(shot("cube.png"), shot("undone.png"), middle) < 40;
+        },
+        60000))
+        << "one undo takes the whole drag back";
     EXPECT_FALSE(home.log().contains(QStringLiteral("[Fill Projection Transform]"))) << home.log().toStdString();
 }
 
