@@ -39,97 +39,72 @@ TEST(ProjectionEditorsWindow, AFillLayerIsPlacedByTheGizmosOfBothViews)
     const QString window = app.waitForWindow(QStringLiteral("^Tavrel Limnex [0-9.]+ - "));
     ASSERT_FALSE(window.isEmpty());
     ASSERT_TRUE(app.waitWhileWindow(QStringLiteral("^Tavrel Limnex$")));
-    xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
+    const QPoint origin = windowOrigin(window);
     const auto shot = [&](const char* name) { return home.root.filePath(QString::fromLatin1(name)); };
-    const auto handleSize
-        = [&] { return settingOf(home.config(), QStringLiteral("PaintEditorPlugin"), QStringLiteral("UvProjectionEditor\\HandleSize")); };
+    const auto park = [] { xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") }); };
+    const auto click = [&](const QPoint& at) {
+        const QPoint p = origin + at;
+        xdotool({ QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
+            QStringLiteral("1") });
+        park();
+    };
+    // Grabs `name` every two seconds until its count of pixels differing from `reference` in `region` is above
+    // `above` (or, negative, below -above).
+    const auto grabUntil = [&](const char* name, const char* reference, const QRect& region, double above) {
+        return waitUntil(
+            [&] {
+                QThread::sleep(2);
+                if (!grab(window, shot(name)))
+                    return false;
+                const double differing = differingPixels(shot(reference), shot(name), region);
+                return above >= 0 ? differing > above : differing < -above;
+            },
+            120000);
+    };
+    const auto handleSize = [&] {
+        return settingOf(
+            home.config(), QStringLiteral("PaintEditorPlugin"), QStringLiteral("UvProjectionEditor\\HandleSize"));
+    };
+    park();
     EXPECT_EQ(handleSize(), QStringLiteral("2")) << "the editor writes its size when it starts";
 
     ASSERT_TRUE(settledGrab(window, shot("before.png"), 120000));
     // The layer actions' keys work inside the layer stack: a click on the first layer's row puts the focus there.
-    const QPoint layerRow = windowOrigin(window) + QPoint(1660, 710);
-    xdotool({ QStringLiteral("mousemove"), QString::number(layerRow.x()), QString::number(layerRow.y()),
-        QStringLiteral("click"), QStringLiteral("1") });
-    xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
+    click(QPoint(1660, 710));
     DrivenApplication::press(window, QStringLiteral("ctrl+shift+f"));
     const QRect views(0, 120, 1920, 900);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            QThread::sleep(2);
-            return grab(window, shot("added.png")) && differingPixels(shot("before.png"), shot("added.png"), views) > 100;
-        },
-        120000))
-        << "the fill layer shows";
+    ASSERT_TRUE(grabUntil("added.png", "before.png", views, 100)) << "the fill layer shows";
     ASSERT_TRUE(settledGrab(window, shot("fill.png"), 120000));
 
-    // Q hides the gizmo (and nothing else changes), Q again brings it back.
+    // Q hides the UV gizmo (and nothing else changes), Q again brings it back.
     DrivenApplication::press(window, QStringLiteral("q"));
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            QThread::sleep(2);
-            return grab(window, shot("hidden.png")) && differingPixels(shot("fill.png"), shot("hidden.png"), views) > 50;
-        },
-        60000))
-        << "the gizmo hides";
+    EXPECT_TRUE(grabUntil("hidden.png", "fill.png", views, 50)) << "the gizmo hides";
     DrivenApplication::press(window, QStringLiteral("q"));
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            QThread::sleep(2);
-            return grab(window, shot("shown.png")) && differingPixels(shot("fill.png"), shot("shown.png"), views) < 20;
-        },
-        60000))
-        << "the gizmo shows again";
+    EXPECT_TRUE(grabUntil("shown.png", "fill.png", views, -20)) << "the gizmo shows again";
 
     // "-" steps the handles down from Large to Medium, and the settings file says so at once.
     DrivenApplication::press(window, QStringLiteral("minus"));
     EXPECT_TRUE(waitUntil([&] { return handleSize() == QStringLiteral("1"); }, 30000)) << handleSize().toStdString();
 
     // Tri-planar from the properties' drop-down: the 3D view shows the gizmo on the projection's box.
-    const QPoint origin = windowOrigin(window);
     const QRect view3D(250, 130, 630, 630);
-    const auto click = [&](const QPoint& at) {
-        const QPoint p = origin + at;
-        xdotool({ QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
-            QStringLiteral("1") });
-    };
     ASSERT_TRUE(settledGrab(window, shot("uv.png"), 60000));
     click(QPoint(1750, 170));
     QThread::sleep(2);
     click(QPoint(1710, 204)); // the list's second entry
-    xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            QThread::sleep(2);
-            return grab(window, shot("cube.png")) && differingPixels(shot("uv.png"), shot("cube.png"), view3D) > 500;
-        },
-        60000))
-        << "the 3D gizmo and the box show";
+    EXPECT_TRUE(grabUntil("cube.png", "uv.png", view3D, 500)) << "the 3D gizmo and the box show";
     ASSERT_TRUE(settledGrab(window, shot("cube.png"), 60000));
 
-    // A drag of the x arrow (to the right of the middle of the view) moves the projection; Edit > Undo puts the
-    // view back as it was.
+    // A drag of the x arrow (right of the middle of the view) moves the projection; Edit > Undo takes the whole
+    // drag back. Compared: the gizmo's middle and its y arrow, left of the x arrow, which stays lit under the
+    // last pointer position.
+    const QRect middle(520, 280, 52, 200);
     const QPoint arrow = origin + QPoint(640, 450);
     dragAcross(arrow, arrow + QPoint(80, 0));
-    xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            QThread::sleep(2);
-            return grab(window, shot("dragged.png"))
-                && differingPixels(shot("cube.png"), shot("dragged.png"), view3D) > 200;
-        },
-        60000))
-        << "the drag moves the gizmo";
-    // The gizmo's middle and its y arrow, left of the x arrow (which stays lit under the last pointer position).
-    const QRect middle(520, 280, 52, 200);
-    EXPECT_GT(differingPixels(shot("cube.png"), shot("dragged.png"), middle), 500);
+    park();
+    EXPECT_TRUE(grabUntil("dragged.png", "cube.png", middle, 500)) << "the drag moves the gizmo";
     DrivenApplication::press(window, QStringLiteral("ctrl+z"));
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            QThread::sleep(2);
-            return grab(window, shot("undone.png")) && differingPixels(shot("cube.png"), shot("undone.png"), middle) < 40;
-        },
-        60000))
-        << "one undo takes the whole drag back";
+    EXPECT_TRUE(grabUntil("undone.png", "cube.png", middle, -40)) << "one undo takes the whole drag back";
     EXPECT_FALSE(home.log().contains(QStringLiteral("[Fill Projection Transform]"))) << home.log().toStdString();
 }
 
