@@ -12,9 +12,8 @@ namespace {
 TEST(SystemTime, CountsTicksOfTheSystemClockAndNeverRepeats)
 {
     using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
-    const auto clock = [] {
-        return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
-    };
+    const auto clock
+        = [] { return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count(); };
     const std::int64_t before = clock();
     std::vector<std::int64_t> keys(10000);
     for (std::int64_t& key : keys)

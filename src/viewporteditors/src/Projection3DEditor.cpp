@@ -110,7 +110,10 @@ public:
         connect(&editionTargetWatcher, &EditionTargetWatcher::dataChanged, this, &Impl_::update);
     }
 
-    std::array<const ecs::ScopedEntity*, 3> previews() const { return { &preview.box, &preview.plane, &preview.sphere }; }
+    std::array<const ecs::ScopedEntity*, 3> previews() const
+    {
+        return { &preview.box, &preview.plane, &preview.sphere };
+    }
     ecs::Mask& maskOf(const ecs::ScopedEntity& entity) const { return world->registry.get<ecs::Mask>(entity.entity()); }
 
     // Held, and still part of a document.
@@ -192,8 +195,7 @@ public:
 
     Transform3D currentTransform() const
     {
-        return isExactlyFill(fillAction) ? SetActionFill3DTransform::readTransform(fillAction)
-                                                          : Transform3D();
+        return isExactlyFill(fillAction) ? SetActionFill3DTransform::readTransform(fillAction) : Transform3D();
     }
 
     void pushTransform(const Transform3D& value, const QString& text, qint64 key)
@@ -218,10 +220,10 @@ public:
     {
         if (!isFillValid())
             return;
-        static const char* const texts[] = { QT_TRANSLATE_NOOP("Qvx::Projection3DEditor::Impl_",
-                                                 "Mirror transformation in X"),
-            QT_TRANSLATE_NOOP("Qvx::Projection3DEditor::Impl_", "Mirror transformation in Y"),
-            QT_TRANSLATE_NOOP("Qvx::Projection3DEditor::Impl_", "Mirror transformation in Z") };
+        static const char* const texts[]
+            = { QT_TRANSLATE_NOOP("Qvx::Projection3DEditor::Impl_", "Mirror transformation in X"),
+                  QT_TRANSLATE_NOOP("Qvx::Projection3DEditor::Impl_", "Mirror transformation in Y"),
+                  QT_TRANSLATE_NOOP("Qvx::Projection3DEditor::Impl_", "Mirror transformation in Z") };
         Transform3D t = currentTransform();
         switch (manipulator.manipulationSpace()) {
         case ObjectSpace:
@@ -524,8 +526,8 @@ Projection3DEditor::Projection3DEditor(ecs::World& world)
         &d->manipulator, &Transform3DManipulator::transformUpdated, &d->manipulator,
         [d] {
             if (d->isFillValid())
-                d->pushTransform(
-                    d->manipulator.transform(), Impl_::tr("Update Fill Transform, Projection3D Projection"), d->mergeKey);
+                d->pushTransform(d->manipulator.transform(),
+                    Impl_::tr("Update Fill Transform, Projection3D Projection"), d->mergeKey);
         },
         Qt::DirectConnection);
     if (K7GuiApplication_* gui = K7GuiApplication_::instance())

@@ -19,8 +19,8 @@ class Set2DTransform : public QUndoCommand
 public:
     static constexpr int kId = 48;
 
-    Set2DTransform(const QString& text, QUndoCommand* parent, const Struct& target,
-        const Transform2DParameters& value, int64_t mergeKey);
+    Set2DTransform(const QString& text, QUndoCommand* parent, const Struct& target, const Transform2DParameters& value,
+        int64_t mergeKey);
     ~Set2DTransform() override;
 
     void undo() override;

@@ -201,10 +201,12 @@ public:
         bar->hide();
         bar->setHandleSize(UvProjectionToolbar::HandleSize(loadHandleSize(2)));
         connect(bar.get(), &UvProjectionToolbar::showGizmo, this, &Impl_::updateManipulator);
-        connect(bar.get(), &UvProjectionToolbar::hFlip, this,
-            [this] { flip({ -1.f, 1.f }, tr("Flip along x-axis screen space")); });
-        connect(bar.get(), &UvProjectionToolbar::vFlip, this,
-            [this] { flip({ 1.f, -1.f }, tr("Flip along y-axis screen space")); });
+        connect(bar.get(), &UvProjectionToolbar::hFlip, this, [this] {
+            flip({ -1.f, 1.f }, tr("Flip along x-axis screen space"));
+        });
+        connect(bar.get(), &UvProjectionToolbar::vFlip, this, [this] {
+            flip({ 1.f, -1.f }, tr("Flip along y-axis screen space"));
+        });
         connect(bar.get(), &UvProjectionToolbar::reset, this, &Impl_::reset);
         connect(bar.get(), &UvProjectionToolbar::resetPivot, this, &Impl_::resetPivot);
         connect(bar.get(), &UvProjectionToolbar::changeHandleSize, this,

@@ -34,8 +34,8 @@ TEST(ProjectionEditorsWindow, AFillLayerIsPlacedByTheGizmosOfBothViews)
         file.write(kPlaneObj);
     }
     const QString printed = home.root.filePath(QStringLiteral("output.txt"));
-    DrivenApplication app(QStringLiteral(LIMNEX_APP_PATH), { QStringLiteral("--mesh"), mesh }, home.environment(),
-        300, printed);
+    DrivenApplication app(
+        QStringLiteral(LIMNEX_APP_PATH), { QStringLiteral("--mesh"), mesh }, home.environment(), 300, printed);
     const QString window = app.waitForWindow(QStringLiteral("^Tavrel Limnex [0-9.]+ - "));
     ASSERT_FALSE(window.isEmpty());
     ASSERT_TRUE(app.waitWhileWindow(QStringLiteral("^Tavrel Limnex$")));
