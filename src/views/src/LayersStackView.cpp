@@ -38,6 +38,7 @@
 #include "views/src/LayerListItem.h"
 #include "views/src/LayerStackHelpers.h"
 #include "views/src/LayerView.h"
+#include "views/src/LayersStackState.h"
 #include "views/src/LayersStackViewForm.h"
 #include "views/src/LayersStackViewUpdater.h"
 #include "views/src/ModalRunner.h"
@@ -262,7 +263,7 @@ public:
     }
 
     // ListViewItemDelegate
-    QWidget* createWidget(const QModelIndex&) override { return new LayerView(qobject_cast<QWidget*>(panel_)); }
+    QWidget* createWidget(const QModelIndex&) override { return new LayerView(qobject_cast<LayersStackView*>(panel_)); }
     void initWidget(QWidget* widget, const QModelIndex& index) override { initializeRowWidget(widget, index); }
     std::map<std::string, QVariant> buttonStyleProperties() override { return { { "LayerListModel", true } }; }
 
@@ -1879,6 +1880,16 @@ SelectionItem LayersStackView::instantiateLayer(const SelectionItem& source)
         emit update_mesh_maps_requested(materialAbove(data()), result.object);
     emit endMacro();
     return result;
+}
+
+void LayersStackView::saveState(Object state)
+{
+    saveLayersState(this, std::move(state));
+}
+
+void LayersStackView::restoreState(const Object& state)
+{
+    restoreLayersState(this, state);
 }
 
 void LayersStackView::onContextMenuRequested(QPoint pos, MenuRole wantedRole)

@@ -53,6 +53,11 @@ public:
     // The channel type chosen in the channel selector; 0 when none converts.
     int currentChannelType() const;
 
+    // The rows' selected zones into a DataStackState's "layersState" and back (saveLayersState and
+    // restoreLayersState).
+    void saveState(Object state);
+    void restoreState(const Object& state);
+
     // The panel selection in order (layers, effects or mask actions), and as items carrying each layer's
     // selected part.
     const std::vector<Object>& selectedObjects() const;
