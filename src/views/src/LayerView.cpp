@@ -11,13 +11,13 @@
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7Event.h"
 #include "k7widgets/src/EditLabel.h"
-#include "k7widgets/src/StylableWidget.h"
 #include "k7widgets/src/StyleProperties.h"
 #include "paintdata/src/DataLayers.h"
 #include "paintdata/src/InstancesInfo.h"
 #include "utils/src/SignalConnections.h"
 #include "views/src/ActionsStackView.h"
 #include "views/src/BlendingEditionGUI.h"
+#include "views/src/LayerHoverWidget.h"
 #include "views/src/LayerInstancing.h"
 #include "views/src/LayersStackView.h"
 #include "views/src/MaskOperations.h"
@@ -45,13 +45,6 @@ QString trView(const char* text)
 {
     return QCoreApplication::translate("LayerView", text);
 }
-
-// Sized and coloured over its thumbnail button by the style sheet alone.
-class HoverWidget : public Style::StylableWidget
-{
-public:
-    using StylableWidget::StylableWidget;
-};
 
 // Lets a thumbnail button see only presses without modifier or with a modifier of `accepted`; any other press
 // is ignored before the button sees it, so Qt hands it on to the parents and the panel's list applies its own

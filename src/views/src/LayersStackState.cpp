@@ -33,12 +33,23 @@ void restoreLayersState(LayersStackView* panel, const Object& state)
     DataContext* context = stack.isValid() ? stack.context() : nullptr;
     if (!context)
         return;
-    for (std::size_t i = 0; i < state.arraySize("layersState"); ++i) {
-        const Struct entry = state.getStructAt("layersState", static_cast<int32_t>(i));
-        Object layer;
-        // Runs from the editor's slots: an entry it cannot read is skipped like a gone layer.
+    // Runs from the editor's slots: a record it cannot read is logged and left, an entry it cannot read is
+    // skipped like a gone layer. The size is read again before each entry.
+    const auto entries = [&state]() -> std::size_t {
         try {
+            return state.arraySize("layersState");
+        } catch (const DataException& error) {
+            logCaught(kLayersStackViewLog, __FILE__, __LINE__, error);
+            return 0;
+        }
+    };
+    for (std::size_t i = 0; i < entries(); ++i) {
+        Object layer;
+        bool maskSelected = false;
+        try {
+            const Struct entry = state.getStructAt("layersState", static_cast<int32_t>(i));
             layer = context->findObject(entry.getPrimitive("layerUid").uint64Value());
+            maskSelected = entry.getPrimitive("maskSelected").boolValue();
         } catch (const DataException& error) {
             logCaught(kLayersStackViewLog, __FILE__, __LINE__, error);
         }
@@ -49,8 +60,7 @@ void restoreLayersState(LayersStackView* panel, const Object& state)
             continue;
         }
         if (LayerView* row = panel->layerWidget(layer))
-            row->setSelectedPart(
-                entry.getPrimitive("maskSelected").boolValue() ? LayerView::MaskZone : LayerView::ContentZone);
+            row->setSelectedZone(maskSelected ? LayerView::MaskZone : LayerView::ContentZone);
     }
 }
 
