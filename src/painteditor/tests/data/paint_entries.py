@@ -2,10 +2,12 @@
 """Reads the paint editor's entries of a project container with h5py and the format's own reader.
 
   paint_entries.py FILE -> {entry: {"magic", "format", "version", "resolutionLog2", "materials", "channels",
-                            "states", "fills"}} for each of the three entries present (only the fields that apply);
+                            "states", "layersStates", "fills"}} for each of the three entries present (only the
+                            fields that apply);
   "fills" lists, per fill of the texture sets' main stacks in layer order, its sources as {"class",
   "channelTypes", "color" (uniform ones), "outputs" (procedural ones: each output's channelTypes)}; "sets" lists the
-  texture sets in document order as {"name": their "sceneMaterialName", "uid": their "sceneMaterialUID"}"""
+  texture sets in document order as {"name": their "sceneMaterialName", "uid": their "sceneMaterialUID"};
+  "layersStates" lists, per state, its rows' {"layerUid", "maskSelected"} in the order they were saved"""
 import json
 import os
 import struct
@@ -69,6 +71,9 @@ def main():
                                  for m in root["materials"]]
             if "states" in root:
                 entry["states"] = [members(s)["stackUid"] for s in root["states"]]
+                entry["layersStates"] = [[{"layerUid": members(r).get("layerUid"),
+                                           "maskSelected": members(r).get("maskSelected")}
+                                          for r in members(s).get("layersState") or []] for s in root["states"]]
             out[name] = entry
     print(json.dumps(out, sort_keys=True))
 
