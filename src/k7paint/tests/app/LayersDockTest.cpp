@@ -101,7 +101,7 @@ int orangeMarkers(const QImage& grab, int minWidth = 8)
     return count;
 }
 
-class LayersDock : public ::testing::Test
+class LayersDockRun : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -204,7 +204,7 @@ protected:
     Object stackObject, base, masked, plain;
 };
 
-TEST_F(LayersDock, TheRowsShowTheirEffectMarkersAndTheirSavedZonesComeBack)
+TEST_F(LayersDockRun, TheRowsShowTheirEffectMarkersAndTheirSavedZonesComeBack)
 {
     ASSERT_NO_FATAL_FAILURE(makeProject());
     App* core = App::instance();
