@@ -31,6 +31,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -185,7 +186,9 @@ public:
     {
         ASSERT_NE(widget, nullptr);
         const QPoint at = widget->rect().center();
+        QPointer<QWidget> guard(widget);
         QTest::mousePress(widget, Qt::RightButton, Qt::NoModifier, at);
+        ASSERT_FALSE(guard.isNull()) << "the press rebuilt the row";
         QTest::mouseRelease(widget, Qt::RightButton, Qt::NoModifier, at);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
         QApplication::sendEvent(widget, &event);
@@ -584,23 +587,25 @@ TEST_F(LayerRow, RightClicksAskForTheKindOfThePartUnderThePointer)
 {
     Object instance = Qvx::createInstanceLayer(paint);
     Qvx::DataModifier(undo()).addObject(doc.layers, QStringLiteral("items"), -1, instance);
+    // Looked up at each click: a right click may change the zone and rebuild the row's parts.
     const struct
     {
-        Object layer;
         const char* part;
+        std::function<QWidget*()> widget;
         int role;
     } cases[] = {
-        { paint, "contentIcon", Qvx::LayerActions::LayerContent },
-        { paint, "maskIcon", Qvx::LayerActions::LayerMask },
-        { folder, "contentIcon", Qvx::LayerActions::Folder },
-        { instance, "contentIcon", Qvx::LayerActions::Instance },
-        { paint, "name", Qvx::LayerActions::Generic },
+        { "content", [&] { return part(paint, "contentIcon"); }, Qvx::LayerActions::LayerContent },
+        { "mask", [&] { return part(paint, "maskIcon"); }, Qvx::LayerActions::LayerMask },
+        { "folder", [&] { return part(folder, "contentIcon"); }, Qvx::LayerActions::Folder },
+        { "instance", [&] { return part(instance, "contentIcon"); }, Qvx::LayerActions::Instance },
+        { "name", [&] { return part(paint, "name"); }, Qvx::LayerActions::Generic },
+        { "blending", [&] { return part(paint, "opacity"); }, Qvx::LayerActions::Generic },
     };
     for (const auto& c : cases) {
         runner->shown.clear();
-        rightClick(part(c.layer, c.part));
-        ASSERT_EQ(runner->shown.size(), 1) << c.part << " " << c.role;
-        EXPECT_EQ(runner->shown.front(), roleTexts(c.role)) << c.part << " " << c.role;
+        rightClick(c.widget());
+        ASSERT_EQ(runner->shown.size(), 1) << c.part;
+        EXPECT_EQ(runner->shown.front(), roleTexts(c.role)) << c.part;
     }
 
     // With two layers selected the panel shows the several-items kind whatever the row asks.
