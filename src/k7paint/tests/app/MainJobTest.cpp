@@ -13,8 +13,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSize>
 #include <QUrl>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -414,6 +416,10 @@ TEST_F(MainJob, ASaveOnAFullDiskReportsTheFailureAndKeepsTheOldFile)
     EXPECT_EQ(QDir(small).entryList(QDir::Files), QStringList({ QStringLiteral("model.tlp") })) << "no copy left over";
 }
 
+// The size every run's main window is given, and the height of its status bar at the bottom.
+const QSize kWindowSize(1900, 1040);
+const int kStatusBarHeight = 24;
+
 // A run's main window seen on the display, the splash gone, the pointer parked where nothing follows it.
 struct ShownWindow
 {
@@ -429,7 +435,8 @@ ShownWindow showWindow(ScriptedRun& run)
         return {};
     // One place and size in every run, whatever geometry the run restored, so that grabs of two runs compare.
     xdotool({ QStringLiteral("windowmove"), shown.id, QStringLiteral("0"), QStringLiteral("0") });
-    xdotool({ QStringLiteral("windowsize"), shown.id, QStringLiteral("1900"), QStringLiteral("1040") });
+    xdotool({ QStringLiteral("windowsize"), shown.id, QString::number(kWindowSize.width()),
+        QString::number(kWindowSize.height()) });
     QThread::sleep(2);
     shown.origin = windowOrigin(shown.id);
     xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
@@ -485,8 +492,31 @@ QVector<int> editMenuLabelsBrightness(const ShownWindow& window, const QString& 
     return brightness;
 }
 
+// Where the Properties header draws the paint tool's material sphere in a window of 1900 by 1040 laid out by
+// fresh settings.
+const QRect kMaterialSphere(1722, 92, 115, 116);
+
+// A settled grab in which the material preview shows its sphere. The preview has an engine of its own, which a
+// busy machine can keep many seconds behind the rest of the window: until then the header reads "No material"
+// and the window looks settled.
+bool settledGrabWithMaterial(const QString& window, const QString& path)
+{
+    return waitUntil(
+        [&] {
+            if (!settledGrab(window, path, 120000))
+                return false;
+            const QImage image = QImage(path).convertToFormat(QImage::Format_RGB32);
+            int bright = 0;
+            for (int y = kMaterialSphere.top(); y <= kMaterialSphere.bottom() && y < image.height(); ++y)
+                for (int x = kMaterialSphere.left(); x <= kMaterialSphere.right() && x < image.width(); ++x)
+                    bright += qGray(image.pixel(x, y)) > 150 ? 1 : 0;
+            return bright > kMaterialSphere.width() * kMaterialSphere.height() / 3;
+        },
+        240000);
+}
+
 // The pixels that differ between two grabs of one size, outside `outside`; -1 when the sizes differ.
-int differingOutside(const QString& a, const QString& b, const QRect& outside)
+int differingOutside(const QString& a, const QString& b, const QRegion& outside)
 {
     const QImage first = QImage(a).convertToFormat(QImage::Format_RGB32);
     const QImage second = QImage(b).convertToFormat(QImage::Format_RGB32);
@@ -495,7 +525,7 @@ int differingOutside(const QString& a, const QString& b, const QRect& outside)
     int count = 0;
     for (int y = 0; y < first.height(); ++y)
         for (int x = 0; x < first.width(); ++x)
-            if (!outside.contains(x, y) && first.pixel(x, y) != second.pixel(x, y))
+            if (!outside.contains(QPoint(x, y)) && first.pixel(x, y) != second.pixel(x, y))
                 ++count;
     return count;
 }
@@ -518,7 +548,7 @@ TEST_F(MainJob, AReopenedProjectShowsTheLayersAsSaved)
         const QJsonValue saved
             = run.run(QStringLiteral("qvx.project.save(%1)").arg(quoted(QUrl::fromLocalFile(project()).toString())));
         ASSERT_EQ(saved, QJsonValue(QJsonObject())) << QJsonDocument(QJsonArray { saved }).toJson().toStdString();
-        ASSERT_TRUE(settledGrab(window.id, shot("saved.png"), 120000));
+        ASSERT_TRUE(settledGrabWithMaterial(window.id, shot("saved.png")));
         EXPECT_EQ(run.quit(), 0) << run.output().toStdString();
     }
     PrivateHome other;
@@ -526,13 +556,16 @@ TEST_F(MainJob, AReopenedProjectShowsTheLayersAsSaved)
     ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
     const ShownWindow window = showWindow(run);
     ASSERT_FALSE(window.id.isEmpty()) << run.output().toStdString();
-    ASSERT_TRUE(settledGrab(window.id, shot("opened.png"), 120000));
+    ASSERT_TRUE(settledGrabWithMaterial(window.id, shot("opened.png")));
     // The views are what F2 changes.
     DrivenApplication::press(window.id, QStringLiteral("F2"));
     ASSERT_TRUE(settledGrab(window.id, shot("single.png")));
     const QRect views = changedRegion(shot("opened.png"), shot("single.png"));
     ASSERT_GT(views.width(), 200);
-    EXPECT_EQ(differingOutside(shot("saved.png"), shot("opened.png"), views), 0);
+    // The status bar's "Cache Disk Usage" reads the machine's disk, which other programs fill meanwhile.
+    const QRect statusBar(0, kWindowSize.height() - kStatusBarHeight, kWindowSize.width(), kStatusBarHeight);
+    EXPECT_EQ(differingOutside(shot("saved.png"), shot("opened.png"), QRegion(views) + statusBar), 0)
+        << "they differ within " << describe(changedRegion(shot("saved.png"), shot("opened.png")));
     EXPECT_EQ(run.run(QStringLiteral("qvx.project.close()")), QJsonValue(QJsonObject()));
     EXPECT_EQ(run.quit(), 0) << run.output().toStdString();
     EXPECT_TRUE(errorLines(other.log()).isEmpty()) << errorLines(other.log()).join('\n').toStdString();
@@ -552,12 +585,15 @@ TEST_F(MainJob, AProjectJustOpenedHasNothingToUndo)
     ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
     const ShownWindow window = showWindow(run);
     ASSERT_FALSE(window.id.isEmpty()) << run.output().toStdString();
-    ASSERT_TRUE(settledGrab(window.id, shot("opened.png"), 120000));
+    ASSERT_TRUE(settledGrabWithMaterial(window.id, shot("opened.png")));
 
     DrivenApplication::press(window.id, QStringLiteral("ctrl+z"));
     QThread::sleep(3);
     ASSERT_TRUE(settledGrab(window.id, shot("undone.png")));
-    EXPECT_EQ(differingPixels(shot("opened.png"), shot("undone.png")), 0) << "Ctrl+Z took something back";
+    // Above the status bar, whose "Cache Disk Usage" reads the machine's disk.
+    const QRect aboveStatusBar(0, 0, kWindowSize.width(), kWindowSize.height() - kStatusBarHeight);
+    EXPECT_EQ(differingPixels(shot("opened.png"), shot("undone.png"), aboveStatusBar), 0)
+        << "Ctrl+Z took something back";
 
     // Undo and Redo, the first two entries of the Edit menu, are drawn alike, disabled, and apart from the enabled
     // entry below them.

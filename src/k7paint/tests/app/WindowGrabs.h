@@ -18,6 +18,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <string>
 
 namespace Qvx::apptest {
 
@@ -80,6 +81,17 @@ inline bool settledGrab(const QString& window, const QString& path, int timeoutM
             return false;
         },
         timeoutMs);
+}
+
+// "640x80+1700+60", the geometry of a region as ImageMagick writes it, for failure messages.
+inline std::string describe(const QRect& region)
+{
+    return QStringLiteral("%1x%2+%3+%4")
+        .arg(region.width())
+        .arg(region.height())
+        .arg(region.x())
+        .arg(region.y())
+        .toStdString();
 }
 
 // The bounding box of the pixels that differ between two grabs.
@@ -155,13 +167,13 @@ private:
     QProcess server_;
 };
 
-// Keeps the folder of a failed test's grabs for a look.
+// Keeps the folder of a failed test's grabs for a look (of every test's, with LIMNEX_KEEP_GRABS set).
 struct KeepGrabsOnFailure
 {
     QTemporaryDir& root;
     ~KeepGrabsOnFailure()
     {
-        if (!::testing::Test::HasFailure())
+        if (!::testing::Test::HasFailure() && qEnvironmentVariableIsEmpty("LIMNEX_KEEP_GRABS"))
             return;
         root.setAutoRemove(false);
         std::cerr << "grabs kept in " << root.path().toStdString() << std::endl;
