@@ -50,7 +50,8 @@ float signedDistance(float px, float py, const Box& box)
 {
     const float dx = std::max(px - box.right, box.left - px);
     const float dy = std::max(py - box.top, box.bottom - py);
-    const float outside = std::hypot(std::max(dx, 0.f), std::max(dy, 0.f));
+    const float ox = std::max(dx, 0.f), oy = std::max(dy, 0.f);
+    const float outside = std::sqrt(ox * ox + oy * oy);
     const float inside = std::min(std::max(dx, dy), 0.f);
     return outside + inside;
 }
@@ -69,10 +70,41 @@ void appendQuad(
     vertex(box.left, box.bottom, uv.uMin, uv.vMin);
 }
 
-// Pixel lengths in UV units and the glyph scale of one draw.
+// A label's characters, without allocating: at most five.
+struct Text
+{
+    std::array<char, 8> chars {};
+    int size = 0;
+    const char* begin() const { return chars.data(); }
+    const char* end() const { return chars.data() + size; }
+};
+
+Text nameText(int u, int v)
+{
+    const int n = 1001 + u + 10 * v;
+    return Text { { '1', char('0' + (n / 100) % 10), char('0' + (n / 10) % 10), char('0' + n % 10) }, 4 };
+}
+
+Text sizeText(int log2Size)
+{
+    if (log2Size >= 10)
+        return Text { { '(', char('0' + (1 << std::min(log2Size - 10, 30)) % 10), 'K', ')' }, 4 };
+    const int size = log2Size >= 0 ? 1 << log2Size : 0;
+    return Text { { '(', char('0' + (size / 100) % 10), char('0' + (size / 10) % 10), char('0' + size % 10), ')' }, 5 };
+}
+
+// Pixel lengths in UV units, the glyph scale and the glyphs of one draw: each character's entry of the map
+// looked up once per draw, not once per use.
 struct Layout
 {
-    const GlyphMap& glyphs;
+    explicit Layout(const GlyphMap& map)
+    {
+        for (const auto& [c, rect] : map)
+            glyphs[static_cast<unsigned char>(c)] = &rect;
+    }
+    const GlyphRect* glyph(char c) const { return glyphs[static_cast<unsigned char>(c)]; }
+
+    std::array<const GlyphRect*, 256> glyphs {};
     float pixelX = 0.f;
     float pixelY = 0.f;
     float scale = 0.f; // atlas units to UV units, so that "0" is 10 pixels high
@@ -80,18 +112,16 @@ struct Layout
     float px(float n) const { return n * pixelX; }
     float py(float n) const { return n * pixelY; }
 
-    float textWidth(const std::vector<char>& text) const
+    float textWidth(const Text& text) const
     {
         float width = 0.f;
-        for (char c : text) {
-            const auto found = glyphs.find(c);
-            if (found != glyphs.end())
-                width += (found->second.uMax - found->second.uMin) * scale;
-        }
+        for (char c : text)
+            if (const GlyphRect* g = glyph(c))
+                width += (g->uMax - g->uMin) * scale;
         return width;
     }
 
-    Box box(const std::vector<char>& text, float ax, float ay) const
+    Box box(const Text& text, float ax, float ay) const
     {
         Box b;
         b.left = ax + px(kMargin[3]);
@@ -101,20 +131,19 @@ struct Layout
         return b;
     }
 
-    void emitLabel(
-        std::vector<LabelVertex>& out, const std::vector<char>& text, const Box& b, float active, float distance) const
+    void emitLabel(std::vector<LabelVertex>& out, const Text& text, const Box& b, float active, float distance) const
     {
         if (active == 1.f)
             appendQuad(out, b, kMissingGlyph, active, 1.f, distance);
         float penX = b.left + px(kPadding[3]);
         const float penY = b.bottom + py(kPadding[2]);
         for (char c : text) {
-            const auto found = glyphs.find(c);
-            if (found == glyphs.end()) {
+            const GlyphRect* found = glyph(c);
+            if (!found) {
                 appendQuad(out, Box { penX, penY, penX, penY }, kMissingGlyph, active, 0.f, distance);
                 continue;
             }
-            const GlyphRect& g = found->second;
+            const GlyphRect& g = *found;
             const Box quad { penX, penY, penX + (g.uMax - g.uMin) * scale, penY + (g.vMax - g.vMin) * scale };
             appendQuad(out, quad, g, active, 0.f, distance);
             penX = quad.right;
@@ -149,7 +178,7 @@ struct UVTileOverlayRenderable::Impl_
     GlyphMap glyphs;
     std::unique_ptr<OglUtils::VertexBuffer> vertexBuffer;
     // Far outside UV space until the first cursor arrives, so no label starts hidden.
-    float cursor[2] = { -1e30f, -1e30f };
+    float cursor[2] = { -1e6f, -1e6f };
     const PaintData::DataMaterial* editedMaterial = nullptr;
     bool visible = false;
 
@@ -179,14 +208,14 @@ struct UVTileOverlayRenderable::Impl_
                 float ax = float(u);
                 const float ay = float(v);
                 if (showName) {
-                    const std::vector<char> text = tileNameText(u, v);
+                    const Text text = nameText(u, v);
                     const Box b = layout.box(text, ax, ay);
                     layout.emitLabel(out, text, b, 1.f, signedDistance(cursor[0], cursor[1], b));
                     ax += b.right - b.left;
                 }
                 if (showResolution) {
                     const int r = tile.resolutionOverridden ? tile.resolutionLog2.x() : material.resolutionLog2.x();
-                    const std::vector<char> text = resolutionText(r);
+                    const Text text = sizeText(r);
                     const Box b = layout.box(text, ax, ay);
                     layout.emitLabel(out, text, b, 1.f, signedDistance(cursor[0], cursor[1], b));
                 }
@@ -202,7 +231,7 @@ struct UVTileOverlayRenderable::Impl_
             const int u = i % 10, v = i / 10;
             if (!inView(mvp, u, v))
                 continue;
-            const std::vector<char> text = tileNameText(u, v);
+            const Text text = nameText(u, v);
             layout.emitLabel(out, text, layout.box(text, float(u), float(v)), 0.f, 1.f);
         }
     }
@@ -274,16 +303,14 @@ uint32_t UVTileOverlayRenderable::atlasTexture() const
 
 std::vector<char> UVTileOverlayRenderable::tileNameText(int u, int v)
 {
-    const int n = 1001 + u + 10 * v;
-    return { '1', char('0' + (n / 100) % 10), char('0' + (n / 10) % 10), char('0' + n % 10) };
+    const Text text = nameText(u, v);
+    return std::vector<char>(text.begin(), text.end());
 }
 
 std::vector<char> UVTileOverlayRenderable::resolutionText(int log2Size)
 {
-    if (log2Size >= 10)
-        return { '(', char('0' + (1 << (log2Size - 10)) % 10), 'K', ')' };
-    const int size = log2Size >= 0 ? 1 << log2Size : 0;
-    return { '(', char('0' + (size / 100) % 10), char('0' + (size / 10) % 10), char('0' + size % 10), ')' };
+    const Text text = sizeText(log2Size);
+    return std::vector<char>(text.begin(), text.end());
 }
 
 std::vector<LabelVertex> UVTileOverlayRenderable::buildLabelVertices(const K7Renderer::DrawParameters& parameters) const
@@ -299,13 +326,13 @@ std::vector<LabelVertex> UVTileOverlayRenderable::buildLabelVertices(const K7Ren
     const Eigen::Vector2i pixels = parameters.camera.viewport.max() - parameters.camera.viewport.min();
     if (pixels.x() <= 0 || pixels.y() <= 0)
         return out;
-    Layout layout { d.glyphs };
+    Layout layout(d.glyphs);
     layout.pixelX = parameters.camera.width / float(pixels.x());
     layout.pixelY = parameters.camera.height / float(pixels.y());
     layout.scale = layout.py(float(kPixelSize)) / (zero->second.vMax - zero->second.vMin);
 
-    static const std::vector<char> kNameProbe { '1', '8', '8', '9' };
-    static const std::vector<char> kResolutionProbe { '(', '5', '1', '2', ')' };
+    const Text kNameProbe { { '1', '8', '8', '9' }, 4 };
+    const Text kResolutionProbe { { '(', '5', '1', '2', ')' }, 5 };
     const Box nameProbe = layout.box(kNameProbe, 0.f, 0.f);
     const bool showName = (d.flags & ShowTileName) && nameProbe.right < 1.f;
     const Box resolutionProbe = showName ? layout.box(kResolutionProbe, nameProbe.right, nameProbe.bottom)
@@ -316,6 +343,10 @@ std::vector<LabelVertex> UVTileOverlayRenderable::buildLabelVertices(const K7Ren
     // The draw's matrix, as the draw stores it.
     const Eigen::Matrix4f mvp = parameters.camera.projection * parameters.camera.view * parameters.transform;
 
+    // Room for the edited set's boxed labels (name and resolution of at most five glyphs each, plus their
+    // boxes) and the dimmed names of the grid, so the list grows once.
+    if (d.editedMaterial && d.editedMaterial->useUVTiles)
+        out.reserve((d.editedMaterial->uvTiles.size() * 12 + 100 * 4) * 6);
     d.world->registry.view<DataHandle<PaintData::DataMaterial>>().each(
         [&](ecs::Entity, DataHandle<PaintData::DataMaterial>& handle) {
             if (const PaintData::DataMaterial* material = handle.get())

@@ -20,6 +20,7 @@
 #include "viewporteditors/src/ViewportEditorResources.h"
 
 #include <QFont>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -218,8 +219,11 @@ TEST_F(UVTileLabels, TheCursorHidesTheLabelUnderIt)
 {
     const K7Renderer::DrawParameters near = view(-1.f / 32.f, -1.f / 32.f, 4.f, 1.f, 1024, 256);
     renderable->setDisplayFlags(6);
-    for (const Label& label : decode(renderable->buildLabelVertices(near), atlas))
+    // Finite too: an infinite distance reaches the fragment stage as NaN and hides the label.
+    for (const Label& label : decode(renderable->buildLabelVertices(near), atlas)) {
         EXPECT_GT(label.distance, 0.f) << label.text;
+        EXPECT_TRUE(std::isfinite(label.distance)) << label.text;
+    }
     renderable->setCursor(0.05f, 0.04f);
     const std::vector<Label> labels = decode(renderable->buildLabelVertices(near), atlas);
     ASSERT_EQ(summary(labels), "1001+ (2K)+ 1003+ (512)+ 1004-");
