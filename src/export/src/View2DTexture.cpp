@@ -29,7 +29,10 @@ OglUtils::OglAutoTexture renderViewTexture(OglUtils::OglContextData& context, co
     glFinish();
 
     PaintEngine::EnginePaddingOperation operation;
-    operation.passThrough[0] = view.id(); // the texture to pad
+    // The texture to pad: its name, its width and height (low and high halves) and its internal format.
+    operation.passThrough[0] = view.id();
+    operation.passThrough[1] = uint64_t(desc.width) | (uint64_t(desc.height) << 32);
+    operation.passThrough[2] = desc.internalFormat;
     operation.request.uid = request.textureSetUid;
     operation.request.resolutionLog2 = { { request.sizeLog2.width(), request.sizeLog2.height() } };
     operation.materialUid = request.textureSetUid;

@@ -321,6 +321,9 @@ TEST_F(ExportInputResolverTest, TheViewTextureIsClearedDrawnAndPadded)
         EXPECT_EQ(delegate.seenLabel, QStringLiteral("Main"));
         ASSERT_EQ(service.record.paddings.size(), 1u);
         EXPECT_EQ(GLuint(service.record.paddings[0].passThrough[0]), delegate.seenTarget);
+        // The engine's padding reads the texture's size and format from the other two words.
+        EXPECT_EQ(service.record.paddings[0].passThrough[1], 8u | (8ull << 32));
+        EXPECT_EQ(GLint(service.record.paddings[0].passThrough[2]), c.format);
         EXPECT_EQ(service.record.paddings[0].materialUid, 55u);
         EXPECT_EQ(service.record.paddings[0].request.resolutionLog2, (std::array<int32_t, 2> { { 3, 3 } }));
         EXPECT_EQ(service.record.paddingOptions[0].option1, c.kind);
