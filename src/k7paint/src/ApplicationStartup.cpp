@@ -63,7 +63,9 @@
 #include "painteditor/src/PaintViewerCoreServices.h"
 #include "viewporteditors/src/Projection3DEditor.h"
 #include "viewporteditors/src/SymmetryEditor.h"
+#include "viewporteditors/src/UVTileOverlay.h"
 #include "viewporteditors/src/UvProjectionEditor.h"
+#include "viewporteditors/src/ViewportExportPlugin.h"
 #include "painteditor/src/TextureSetsView.h"
 #include "paintengine/src/core/EngineConfiguration.h"
 #include "platform/src/BuildInfo.h"
@@ -646,6 +648,8 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         registerViewerPlugin<SymmetryEditor>(
             *paintEditor, [](ecs::World& world) { return std::make_unique<SymmetryEditor>(world); },
             manipulatorActions.get());
+        registerViewerPlugin<PaintEditorPlugin>(*paintEditor, makeViewportExportPlugin);
+        registerViewerPlugin<PaintEditorPlugin>(*paintEditor, makeUVTileOverlay);
         return { [this] {
                     manipulatorActions.reset();
                     paintEditor.reset();

@@ -31,17 +31,6 @@ namespace {
 const char kBoxMesh[] = "/usr/share/assimp/models/glTF2/BoxTextured-glTF/BoxTextured.gltf";
 const char kPreset[] = "export-preset-generator://doc-channel-normal-no-alpha";
 
-QString quoted(const QString& text)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-}
-
-QJsonValue answerOf(const QString& answer)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArrayLiteral("[") + answer.toUtf8() + "]");
-    return document.isArray() ? document.array().at(0) : QJsonValue(QJsonValue::Undefined);
-}
-
 // What an outside tool runs, with the tool's exit code and everything it printed.
 struct ToolRun
 {

@@ -2,6 +2,9 @@
 
 // Scripts sent to a running application over its loopback "/run.json" route, as an outside tool sends them.
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -44,6 +47,19 @@ inline QString postScript(const QByteArray& script, int timeoutMs = 10000)
             QStringLiteral("http://127.0.0.1:%1/run.json").arg(kRemoteScriptingPort) });
     curl.waitForFinished(timeoutMs + 2000);
     return QString::fromUtf8(curl.readAllStandardOutput()).trimmed();
+}
+
+// `text` as a JavaScript string literal, for a script.
+inline QString quoted(const QString& text)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+// The value of a script's answer; undefined when it is no JSON.
+inline QJsonValue answerOf(const QString& answer)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArrayLiteral("[") + answer.toUtf8() + "]");
+    return document.isArray() ? document.array().at(0) : QJsonValue(QJsonValue::Undefined);
 }
 
 } // namespace Qvx::apptest
