@@ -139,6 +139,8 @@ public:
     std::set<StackKey> backgroundStacks;
     StackKey editedStack;
     RenderResults registeredOutputs;
+    // Stacks removed while a frame computes their outputs: dropped when it ends instead of published.
+    std::set<StackKey> droppedStacks;
     std::map<uint64_t, OutputKey> outputIndex; // written on the main thread under finishedLock
     RenderResults publishedResults;
     DirtyRegion dirtyRegion;
@@ -462,10 +464,13 @@ void EngineIntegration::Impl_::publishFrameResults()
         return;
     }
     for (auto& [key, channels] : registeredOutputs) {
+        if (droppedStacks.count(key) != 0)
+            continue;
         for (auto& [type, fresh] : channels)
             publish(publishedResults[key][type], fresh);
     }
     registeredOutputs.clear();
+    droppedStacks.clear();
     {
         std::lock_guard<std::mutex> lock(finishedLock);
         outputIndex.clear();
@@ -552,7 +557,7 @@ void EngineIntegration::Impl_::consumeFinishedOutputs()
             if (key == keys.end())
                 continue;
             const auto stack = registeredOutputs.find(key->second.stack);
-            if (stack == registeredOutputs.end())
+            if (stack == registeredOutputs.end() || droppedStacks.count(stack->first) != 0)
                 continue;
             const auto channel = stack->second.find(key->second.channelType);
             if (channel == stack->second.end())
@@ -783,6 +788,30 @@ void EngineIntegration::removeBackgroundStack(const Object& stack)
 void EngineIntegration::forgetPublishedResults(const StackKey& key)
 {
     inMainGlContext([&] { impl_->publishedResults.erase(key); });
+}
+
+void EngineIntegration::removeStackOutputs(quint64 materialUid, const QSet<QString>& keptLabels)
+{
+    Impl_& d = *impl_;
+    const auto removed
+        = [&](const StackKey& key) { return key.materialUid == materialUid && !keptLabels.contains(key.label); };
+    inMainGlContext([&] {
+        for (auto it = d.publishedResults.begin(); it != d.publishedResults.end();)
+            it = removed(it->first) ? d.publishedResults.erase(it) : std::next(it);
+        for (auto it = d.registeredOutputs.begin(); it != d.registeredOutputs.end();) {
+            if (!removed(it->first)) {
+                ++it;
+            } else if (d.engineBusy) {
+                // The engine is writing them: they go when its frame ends.
+                d.droppedStacks.insert(it->first);
+                ++it;
+            } else {
+                it = d.registeredOutputs.erase(it);
+            }
+        }
+    });
+    for (auto it = d.backgroundStacks.begin(); it != d.backgroundStacks.end();)
+        it = removed(*it) ? d.backgroundStacks.erase(it) : std::next(it);
 }
 
 void EngineIntegration::setEditedStack(const Object& stack)

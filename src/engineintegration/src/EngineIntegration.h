@@ -13,6 +13,8 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QSet>
+#include <QString>
 #include <functional>
 #include <map>
 #include <memory>
@@ -92,6 +94,9 @@ public:
     void removeBackgroundStack(quint64 materialUid, const QString& label);
     void removeBackgroundStack(const Object& stack);
     void forgetPublishedResults(const StackKey& key);
+    // The texture set's stacks outside `keptLabels` (its shader no longer declares them) lose their outputs:
+    // what was published, their background work, and what a running frame computes for them when it ends.
+    void removeStackOutputs(quint64 materialUid, const QSet<QString>& keptLabels);
     // The stack the user edits: its outputs are never background work. A null object for none.
     void setEditedStack(const Object& stack);
     StackKey editedStack() const;

@@ -1,5 +1,6 @@
 #include "IntegrationFixture.h"
 #include "RealEngineFixture.h"
+#include "datautils/src/MaterialStackPresenter.h"
 #include "paintengine/src/core/BackEndResourceSet.h"
 #include "paintengine/src/core/EngineBackEnd.h"
 #include "paintengine/src/core/EngineFrontEnd.h"
@@ -118,4 +119,42 @@ TEST_F(RealEngineFixture, ReducedBudgetsBecomeTheEnginesOwnAndShrinkItsPools)
     EXPECT_EQ(set.surfacePool().budget(), 256 * PaintEngine::kMiB);
     EXPECT_EQ(set.sourceRenderCache().budget(), 64 * PaintEngine::kMiB);
 
+}
+
+// A texture set whose shader dropped a stack: the stack's outputs go, the published ones at once and those a
+// running frame computes when it ends, while the kept stack's and another texture set's stay.
+TEST_F(IntegrationTest, AStackNoLongerDeclaredLosesItsOutputsEvenFromARunningFrame)
+{
+    const Object rust = addStack(material, "rust", { { 1, 0 } });
+    const Object other = addMaterial(102, 9);
+    addStack(other, "rust", { { 1, 0 } });
+    build(1, EngineIntegration::TiledOutputs);
+    integration->processChanges();
+    ASSERT_TRUE(frameEnds());
+    const auto published = [&] {
+        std::vector<StackKey> keys;
+        for (const auto& [key, channels] : integration->publishedResults())
+            keys.push_back(key);
+        return keys;
+    };
+    const StackKey kept { 101, QString() };
+    const StackKey dropped { 101, QStringLiteral("rust") };
+    const StackKey elsewhere { 102, QStringLiteral("rust") };
+    ASSERT_EQ(published(), (std::vector<StackKey> { kept, dropped, elsewhere }));
+
+    integration->removeStackOutputs(101, { QString() });
+    EXPECT_EQ(published(), (std::vector<StackKey> { kept, elsewhere }));
+
+    // Computed again (still used), the stack goes while its frame runs: the frame's end publishes nothing of it.
+    engine->setStalled(true);
+    integration->invalidateOutputs();
+    ASSERT_TRUE(integration->isEngineBusy());
+    MaterialStackPresenter(rust).setUsed(false);
+    integration->removeStackOutputs(101, { QString() });
+    engine->setStalled(false);
+    ASSERT_TRUE(frameEnds());
+    EXPECT_EQ(published(), (std::vector<StackKey> { kept, elsewhere }));
+    integration->invalidateOutputs();
+    ASSERT_TRUE(frameEnds());
+    EXPECT_EQ(published(), (std::vector<StackKey> { kept, elsewhere }));
 }

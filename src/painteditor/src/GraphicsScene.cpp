@@ -105,6 +105,18 @@ TextureSetMaterials* GraphicsScene::textureSetMaterials() const
     return impl_->textureSetMaterials;
 }
 
+QStringList GraphicsScene::stackTextureLabels(quint64 uid) const
+{
+    const TexturesGroup* group = impl_->textureSetMaterials ? impl_->textureSetMaterials->group(uid) : nullptr;
+    return group ? group->documentChannelNames() : QStringList();
+}
+
+void GraphicsScene::eraseStackTextures(quint64 uid, const QString& stackLabel)
+{
+    if (TexturesGroup* group = impl_->textureSetMaterials ? impl_->textureSetMaterials->group(uid) : nullptr)
+        group->eraseDocumentChannels(stackLabel);
+}
+
 SkyBox& GraphicsScene::skyBox() const
 {
     return impl_->skyBox;

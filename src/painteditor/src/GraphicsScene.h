@@ -17,6 +17,7 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace Qvx {
@@ -87,6 +88,10 @@ public:
     void setTextureSetShader(quint64 uid, quint64 shaderId);
     void setTextureSetNormalBlending(quint64 uid, int blending);
     void setTextureSetAOBlending(quint64 uid, int blending);
+    // The labels of the stacks whose channels the texture set's group holds, and the erase of one stack's
+    // channels (a texture set whose shader no longer declares the stack); nothing for an unknown texture set.
+    QStringList stackTextureLabels(quint64 uid) const;
+    void eraseStackTextures(quint64 uid, const QString& stackLabel);
 
     // Before each draw of a viewer: the custom textures follow the shader tweaks (while a resource sampler
     // service is installed), then the sky box loads an environment that changed.

@@ -252,8 +252,10 @@ public:
     {
         std::vector<ShaderStackDeclaration> kept;
         MaterialPresenter(material).applyShaderStacks(shaderStacks(shader, kept));
-        if (viewerCore)
+        if (viewerCore) {
             viewerCore->onStacksChanged(MaterialPresenter(material).stacks());
+            viewerCore->onMaterialShaderChanged(material);
+        }
     }
 
     void ensureUsedEditedStack(const Object& material)

@@ -40,6 +40,7 @@
 #include "painteditor/src/CameraShortcutsManager.h"
 #include "painteditor/src/CloneSourcePicker.h"
 #include "painteditor/src/CloneToolPreview.h"
+#include "painteditor/src/ToolPreview.h"
 #include "painteditor/src/CursorManager.h"
 #include "painteditor/src/DOFModifier.h"
 #include "painteditor/src/EngineComputingLocker.h"
@@ -97,6 +98,7 @@
 #include <QDockWidget>
 #include <QLayout>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QFontMetrics>
 #include <QPainter>
@@ -258,6 +260,8 @@ public:
             = std::make_unique<CameraOptions>(CameraOptions::ConstrainedRotation, ICameraDocument::installed());
         connect(cameraOptions.get(), &CameraOptions::modeChanged, owner,
             [owner](CameraOptions::Mode mode) { owner->onCameraModeChanged(int(mode)); });
+        toolPreview = std::make_unique<ToolPreview>(world);
+        toolPreview->setVisible(false);
         clonePreview = std::make_unique<CloneToolPreview>(world);
         clonePreview->setVisible(false);
         connect(&manipulation, &ManipulationState::manipulationChanged, this, &Impl_::onManipulationChanged);
@@ -1075,6 +1079,37 @@ public:
                 || kind == PaintViewer::NoManipulation);
     }
 
+    // The brush footprint at the cursor: the tool, the viewer's stencil placement, the mesh under the cursor and
+    // the tool's sampled sources.
+    void frameToolPreview(PaintViewer* viewer, const QPoint& cursor, bool show, int kind)
+    {
+        toolPreview->setVisible(show);
+        if (!show)
+            return;
+        // The main slot samples every channel for a mask: that is no normal map.
+        const uint32_t channels = toolTextures ? toolTextures->mainChannel() : 0u;
+        const bool normalSource = channels != 0xFFFFFFFFu && (channels & kNormalChannel) != 0;
+        const bool pickFlag = services.pickOption && services.pickOption();
+        const MeshHit hit = core->pickMesh(viewer, cursor, pickFlag);
+        const StencilPreview* stencil = stencilOf(viewer);
+        toolPreview->setTool(editedTool, stencil ? stencil->stencilMatrix() : kIdentityMatrix3,
+            kind != PaintViewer::Painting);
+        // Placed through the scene camera, which the pick went through: the interface camera draws in pixels.
+        toolPreview->updateFootprint(
+            viewer->frameRenderer().sceneEntity().ref(), hit, cursor, viewer->isTextureView());
+        bool inMask = false;
+        try {
+            const EditionTargetPresenter target(K7AppState::instance()->editionTarget());
+            inMask = target.isValid() && target.isInMask();
+        } catch (const DataException& error) {
+            logDebugError(viewerChannel()) << __FILE__ << __LINE__ << error.what();
+        }
+        if (toolTextures) {
+            toolPreview->setTextures(toolTextures->mainTexture(), toolTextures->transparencyTexture(),
+                toolTextures->stencilTexture(), inMask, normalSource);
+        }
+    }
+
     // The pickers and the clone marker in a viewer's frame.
 
     void framePickers(PaintViewer* viewer, const QPoint& cursor, bool inside)
@@ -1369,6 +1404,8 @@ public:
     static QString tr(const char* text) { return PaintViewerCore::tr(text); }
 
     static constexpr int kStrokeGraceMs = 500;
+    static constexpr uint32_t kNormalChannel = 0x400000;
+    static constexpr std::array<float, 9> kIdentityMatrix3 { { 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f } };
     static int savedToolTypeForEraser;
     static int lastTabletPointerType;
 
@@ -1414,6 +1451,7 @@ public:
     std::unique_ptr<IViewerPickers> pickers;
     std::unique_ptr<CameraOptions> cameraOptions;
     std::unique_ptr<CloneToolPreview> clonePreview;
+    std::unique_ptr<ToolPreview> toolPreview;
     std::unique_ptr<SkyBoxManipulator> skyBoxManipulator;
     std::map<PaintViewer*, std::unique_ptr<IViewerClickState>> clickStates;
     // One stencil per viewer, drawn by that viewer's interface pass.
@@ -1722,6 +1760,37 @@ void PaintViewerCore::onStacksChanged(const QList<Object>& stacks)
     requestEngineUpdate();
 }
 
+void PaintViewerCore::onMaterialShaderChanged(const Object& material)
+{
+    Impl_& d = *impl_;
+    if (!d.integration || !d.scene)
+        return;
+    quint64 uid = 0;
+    QSet<QString> used;
+    try {
+        const MaterialPresenter presenter(material);
+        if (!presenter.isValid())
+            return;
+        uid = presenter.sceneMaterialUid();
+        for (const Object& stack : presenter.stacks()) {
+            const MaterialStackPresenter stackPresenter(stack);
+            if (stackPresenter.isValid())
+                used.insert(stackPresenter.label());
+        }
+    } catch (const DataException& error) {
+        logError(viewerChannel(), QString::fromUtf8(error.what()));
+        return;
+    }
+    OpenGlManager::runInContext([&] {
+        for (const QString& label : d.scene->stackTextureLabels(uid)) {
+            if (!used.contains(label))
+                d.scene->eraseStackTextures(uid, label);
+        }
+        d.integration->removeStackOutputs(uid, used);
+    });
+    updateViewers();
+}
+
 void PaintViewerCore::requestEngineUpdate()
 {
     if (impl_->integration && impl_->scene)
@@ -1893,6 +1962,7 @@ void PaintViewerCore::prepareViewerFrame(PaintViewer* viewer)
         d.toolTexturesReady = true;
     }
     d.framePickers(viewer, cursor, inside);
+    d.frameToolPreview(viewer, cursor, show, kind);
     d.frameCloneMarker(viewer, cursor, show);
     d.frameStencil(viewer, kind);
 
@@ -2054,6 +2124,11 @@ void PaintViewerCore::updateCursors()
 CameraOptions& PaintViewerCore::cameraOptions() const
 {
     return *impl_->cameraOptions;
+}
+
+ToolPreview& PaintViewerCore::toolPreview() const
+{
+    return *impl_->toolPreview;
 }
 
 CloneToolPreview& PaintViewerCore::cloneToolPreview() const

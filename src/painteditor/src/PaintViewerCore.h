@@ -45,6 +45,7 @@ class AbstractResource;
 class CameraOptions;
 class StencilPreview;
 class CloneToolPreview;
+class ToolPreview;
 class SkyBoxManipulator;
 class EngineIntegration;
 class MemorySettings;
@@ -104,6 +105,9 @@ public:
     void onProjectOpened(AbstractArchive* archive, ResourceScene* meshScene, const Object& document);
     void onProjectAboutToClose();
     void onStacksChanged(const QList<Object>& stacks);
+    // A texture set took another shader: the stacks it no longer uses lose their textures in the scene and
+    // their outputs in the engine; nothing while no project is open.
+    void onMaterialShaderChanged(const Object& material);
     void requestEngineUpdate();
     // The engine is left idle for a while (the path-traced view): it keeps only small memory budgets.
     void reduceEngineBudgets();
@@ -133,6 +137,8 @@ public:
     // their factory is installed).
     CameraOptions& cameraOptions() const;
     CloneToolPreview& cloneToolPreview() const;
+    // The brush footprint, shown over the viewer under the cursor while a brush tool can paint there.
+    ToolPreview& toolPreview() const;
     SkyBoxManipulator* skyBoxManipulator() const;
     IViewerPickers* pickers() const;
     // The box the 3D views fit: the cube of half-size 10 about the origin grown by the world box of every

@@ -87,6 +87,8 @@ struct PaintViewerCoreServices
     std::function<std::unique_ptr<ICameraDataSynchronizer>(PaintViewer*)> createCameraSynchronizer;
     // The general setting "Only display the selected material when painting".
     std::function<bool()> onlySelectedMaterialWhenPainting;
+    // The general settings' picking option: the brush footprint's pick takes the mask flag.
+    std::function<bool()> pickOption;
     std::function<std::unique_ptr<IViewerClickState>(PaintViewer*)> createClickState;
     // Made on the core's world, which the material picker's preview sphere is drawn in.
     std::function<std::unique_ptr<IViewerPickers>(ecs::World&)> createPickers;

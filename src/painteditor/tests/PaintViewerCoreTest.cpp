@@ -47,6 +47,7 @@
 #include "painteditor/src/RemappingDialog.h"
 #include "painteditor/src/SkyBoxManipulator.h"
 #include "painteditor/src/StencilPreview.h"
+#include "painteditor/src/ToolPreview.h"
 #include "painteditor/src/ToolPropertiesPopup.h"
 #include "painteditor/src/ViewerFrameRenderer.h"
 #include "painteditor/src/ViewerPickers.h"
@@ -55,6 +56,8 @@
 #include "renderer/src/Handle.h"
 #include "renderer/src/Mask.h"
 #include "renderer/src/Renderable.h"
+#include "renderer/src/SceneMeshes.h"
+#include "renderer/src/TexturesGroup.h"
 #include "renderer/src/SkyBox.h"
 #include "renderer/src/Transform.h"
 #include "renderer/src/World.h"
@@ -62,6 +65,7 @@
 #include "resources/src/ResourceUrl.h"
 #include "resources/src/ResourcesManager.h"
 #include "shaders/src/ShaderResources.h"
+#include "shaders/src/TextureCache.h"
 #include "svt/tests/pool/PlainTexturePool.h"
 #include "datautils/src/MaterialStackPresenter.h"
 
@@ -199,6 +203,23 @@ protected:
         core.reset();
         core = std::make_unique<PaintViewerCore>(world);
         services = saved;
+    }
+
+    // A core whose tool textures ask a sampler that answers when the test says, its viewers shown and the cube
+    // project opened.
+    void openWithPendingSampler(test::PendingToolSampler*& sampler)
+    {
+        remakeCore([&](PaintViewerCoreServices& services) {
+            services.createToolTextureSampler = [&] {
+                auto made = std::make_unique<test::PendingToolSampler>();
+                sampler = made.get();
+                return made;
+            };
+        });
+        ASSERT_NE(sampler, nullptr);
+        ASSERT_NO_FATAL_FAILURE(showViewers());
+        ASSERT_NO_FATAL_FAILURE(openCubeProject());
+        core->onProjectOpened(nullptr, scene, document);
     }
 
     QImage frameOf(PaintViewer* viewer)
@@ -934,23 +955,29 @@ TEST_F(PaintViewerCoreTest, HoldingTheStencilKeyADragTurnsTheStencilAndTheNextSt
 
 using test::PendingToolSampler;
 
+// A one-texel sample as the sampler service delivers one, made in the manager's context.
+ToolTexture solidToolTexture(const std::array<uint8_t, 4>& rgba)
+{
+    ToolTexture texture;
+    OpenGlManager::runInContext([&] {
+        auto* made = new OglUtils::OglTexture { OglUtils::createTexture(GL_TEXTURE_2D),
+            { 1, 1, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 } };
+        made->setTextureData(rgba.data(), GL_RGBA);
+        texture = ToolTexture(made, [](const OglUtils::OglTexture* t) {
+            glDeleteTextures(1, &t->id);
+            delete t;
+        });
+    });
+    return texture;
+}
+
 // The stencil shows the tool's sampled stencil source over the scene, at the stencil opacity: white (the
 // fallback) until the sample comes, then the sample.
 TEST_F(PaintViewerCoreTest, TheStencilShowsTheSampledStencilSourceAtTheStencilOpacity)
 {
     PendingToolSampler* sampler = nullptr;
     auto registry = std::make_unique<ShortcutSettings_>();
-    remakeCore([&](PaintViewerCoreServices& services) {
-        services.createToolTextureSampler = [&] {
-            auto made = std::make_unique<PendingToolSampler>();
-            sampler = made.get();
-            return made;
-        };
-    });
-    ASSERT_NE(sampler, nullptr);
-    ASSERT_NO_FATAL_FAILURE(showViewers());
-    ASSERT_NO_FATAL_FAILURE(openCubeProject());
-    core->onProjectOpened(nullptr, scene, document);
+    ASSERT_NO_FATAL_FAILURE(openWithPendingSampler(sampler));
     const QImage plain = frameOf(view3D);
 
     K7AppState* state = K7AppState::instance();
@@ -969,17 +996,7 @@ TEST_F(PaintViewerCoreTest, TheStencilShowsTheSampledStencilSourceAtTheStencilOp
         [&](const PendingToolSampler::Pending& p) { return p.request.source == source; });
     ASSERT_NE(asked, sampler->pending.end());
 
-    ToolTexture red;
-    OpenGlManager::runInContext([&] {
-        auto* made = new OglUtils::OglTexture { OglUtils::createTexture(GL_TEXTURE_2D),
-            { 1, 1, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 } };
-        const std::array<uint8_t, 4> rgba { { 255, 0, 0, 255 } };
-        made->setTextureData(rgba.data(), GL_RGBA);
-        red = ToolTexture(made, [](const OglUtils::OglTexture* t) {
-            glDeleteTextures(1, &t->id);
-            delete t;
-        });
-    });
+    ToolTexture red = solidToolTexture({ { 255, 0, 0, 255 } });
     asked->done(red);
     const QImage shown = frameOf(view3D);
     EXPECT_EQ(stencil->parameters().texture.id, red->id);
@@ -997,6 +1014,75 @@ TEST_F(PaintViewerCoreTest, TheStencilShowsTheSampledStencilSourceAtTheStencilOp
 
     state->setEditedAction(Object());
     OpenGlManager::runInContext([&] { red.reset(); });
+    core->onProjectAboutToClose();
+}
+
+// Over a paintable 3D view the brush footprint sits under the cursor with the tool's sampled sources: hidden by
+// the transparency fallback until the transparency sample comes, then black (the colour fallback), then the
+// colour sample; away from the cursor the view is as before, and with the cursor outside the view it goes.
+TEST_F(PaintViewerCoreTest, TheBrushFootprintShowsTheSampledSourcesUnderTheCursor)
+{
+    PendingToolSampler* sampler = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithPendingSampler(sampler));
+    const QPoint centre = view3D->rect().center();
+    QCursor::setPos(view3D->mapToGlobal(centre));
+    const QImage plain = frameOf(view3D);
+    EXPECT_FALSE(core->toolPreview().footprintShown());
+
+    K7AppState* state = K7AppState::instance();
+    Object tool = paint->dataContext()->createObject("DataActionPaint");
+    initializePaintAction(tool);
+    Object source = paint->dataContext()->createObject("DataSourceUniform");
+    source.setPrimitive("channelTypes", Primitive(1u));
+    tool.appendObject("sourceColor", source);
+    state->setEditionTarget(firstActionGroup(document));
+    state->setEditedAction(tool);
+    ASSERT_TRUE(core->isPaintable(2));
+    const QImage hidden = frameOf(view3D);
+    EXPECT_TRUE(core->toolPreview().footprintShown());
+    const auto askedFor = [&](const Object& asked) {
+        return std::find_if(sampler->pending.begin(), sampler->pending.end(),
+            [&](const PendingToolSampler::Pending& p) { return p.request.source == asked; });
+    };
+    const auto colour = askedFor(source);
+    const auto transparency = askedFor(ToolPresenter(tool).sourceTransparent());
+    ASSERT_NE(colour, sampler->pending.end());
+    ASSERT_NE(transparency, sampler->pending.end());
+    EXPECT_EQ(colour->request.channelTypes, 1u);
+
+    ToolTexture white = solidToolTexture({ { 255, 255, 255, 255 } });
+    transparency->done(white);
+    const QImage black = frameOf(view3D);
+    ToolTexture red = solidToolTexture({ { 255, 0, 0, 255 } });
+    colour->done(red);
+    const QImage shown = frameOf(view3D);
+    EXPECT_EQ(core->toolPreview().parameters().sourceColor.id, red->id);
+    EXPECT_EQ(core->toolPreview().parameters().sourceTransparent.id, white->id);
+    EXPECT_FALSE(core->toolPreview().parameters().isMonoChannel);
+    EXPECT_FALSE(core->toolPreview().parameters().invertY);
+
+    // At the cursor (the footprint's centre) and far from it.
+    const QPoint middle(shown.width() / 2, shown.height() / 2);
+    const QColor under = plain.pixelColor(middle);
+    EXPECT_EQ(hidden.pixelColor(middle), under);
+    EXPECT_LT(black.pixelColor(middle).value(), under.value() - 20);
+    const QColor tinted = shown.pixelColor(middle);
+    EXPECT_GT(tinted.red(), under.red() + 100);
+    EXPECT_LT(tinted.green(), under.green() + 10);
+    EXPECT_LT(tinted.blue(), under.blue() + 10);
+    for (const QPoint corner : { QPoint(2, 2), QPoint(shown.width() - 3, 2) }) {
+        EXPECT_EQ(black.pixel(corner), plain.pixel(corner));
+        EXPECT_EQ(shown.pixel(corner), plain.pixel(corner));
+    }
+
+    QCursor::setPos(view2D->mapToGlobal(view2D->rect().center()));
+    EXPECT_EQ(frameOf(view3D).pixelColor(middle), under);
+
+    state->setEditedAction(Object());
+    OpenGlManager::runInContext([&] {
+        red.reset();
+        white.reset();
+    });
     core->onProjectAboutToClose();
 }
 
@@ -1574,3 +1660,71 @@ TEST_F(PaintViewerCoreTest, TheSparsePoolsPendingWritesCountInTheEnginesBudget)
 } // namespace Qvx::test
 
 #include "PaintViewerCoreTest.moc"
+
+namespace Qvx::test {
+namespace {
+
+ShaderStackDeclaration stackDeclaration(const QString& label, const QStringList& channelIds)
+{
+    ShaderStackDeclaration made;
+    made.id = label;
+    for (const QString& id : channelIds)
+        made.channels.append(QVariantMap { { QStringLiteral("id"), id } });
+    return made;
+}
+
+// A texture set whose new shader no longer declares one of its stacks: that stack's textures leave the texture
+// set's group in the scene and its outputs leave the engine; the kept stack's stay. Nothing happens without an
+// open project.
+TEST_F(PaintViewerCoreTest, AShaderChangeDropsTheTexturesAndOutputsOfTheStacksNoLongerUsed)
+{
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    const Object material = document.getObjectAt("materials", 0);
+    core->onMaterialShaderChanged(material);
+
+    core->onProjectOpened(nullptr, scene, document);
+    EngineIntegration* integration = core->engineIntegration();
+    ASSERT_NE(integration, nullptr);
+    const quint64 uid = MaterialPresenter(material).sceneMaterialUid();
+    const QString kept = MaterialStackPresenter(MaterialPresenter(material).stacks().first()).label();
+    const ShaderStackDeclaration main = stackDeclaration(kept, { "basecolor" });
+    const ShaderStackDeclaration mask = stackDeclaration(QStringLiteral("Mask"), { "opacity" });
+    MaterialPresenter(material).applyShaderStacks({ &main, &mask });
+    core->onStacksChanged(MaterialPresenter(material).stacks());
+    const auto published = [&] {
+        QStringList labels;
+        for (const auto& [key, channels] : integration->publishedResults())
+            if (key.materialUid == uid)
+                labels.append(key.label);
+        return labels;
+    };
+    // Edited, the new stack is computed at once rather than in the background.
+    K7AppState::instance()->setEditedStack(MaterialPresenter(material).stack("Mask"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !integration->isEngineBusy() && published().size() == 2; }, 20000));
+    ASSERT_EQ(published(), QStringList({ kept, QStringLiteral("Mask") }));
+
+    // The channels of both stacks in the texture set's group, whatever the engine delivered so far.
+    TexturesGroup* group = core->graphicsScene()->textureSetMaterials()->group(uid);
+    ASSERT_NE(group, nullptr);
+    OpenGlManager::runInContext([&] {
+        group->insert(TexturesGroup::DocumentChannelKey { kept, 1 }, OGLHelpers::defaultTexture(1));
+        group->insert(TexturesGroup::DocumentChannelKey { QStringLiteral("Mask"), 8 }, OGLHelpers::defaultTexture(1));
+    });
+    EXPECT_EQ(core->graphicsScene()->stackTextureLabels(uid), QStringList({ kept, QStringLiteral("Mask") }));
+
+    K7AppState::instance()->setEditedStack(MaterialPresenter(material).stacks().first());
+    MaterialPresenter(material).applyShaderStacks({ &main });
+    core->onMaterialShaderChanged(material);
+    EXPECT_EQ(core->graphicsScene()->stackTextureLabels(uid), QStringList({ kept }));
+    EXPECT_TRUE(group->contains(TexturesGroup::DocumentChannelKey { kept, 1 }));
+    EXPECT_EQ(published(), QStringList({ kept }));
+    // The next computation brings nothing of the dropped stack back.
+    core->requestEngineUpdate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !integration->isEngineBusy(); }, 20000));
+    EXPECT_EQ(published(), QStringList({ kept }));
+    core->onProjectAboutToClose();
+}
+
+} // namespace
+} // namespace Qvx::test

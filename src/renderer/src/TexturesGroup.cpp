@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QHash>
+#include <limits>
 
 namespace Qvx {
 
@@ -316,6 +317,34 @@ void TexturesGroup::erase(const Key& key)
 {
     if (map_.erase(key) != 0)
         bumpRevision();
+}
+
+void TexturesGroup::eraseDocumentChannels(const QString& name)
+{
+    // A name's channels sort together, from its lowest channel type on.
+    auto it = map_.lower_bound(DocumentChannelKey { name, std::numeric_limits<int>::min() });
+    const auto first = it;
+    while (it != map_.end()) {
+        const auto* document = std::get_if<DocumentChannelKey>(&it->first);
+        if (!document || document->name != name)
+            break;
+        ++it;
+    }
+    if (it == first)
+        return;
+    map_.erase(first, it);
+    bumpRevision();
+}
+
+QStringList TexturesGroup::documentChannelNames() const
+{
+    QStringList names;
+    for (const auto& [key, entry] : map_) {
+        const auto* document = std::get_if<DocumentChannelKey>(&key);
+        if (document && (names.isEmpty() || names.back() != document->name))
+            names.append(document->name);
+    }
+    return names;
 }
 
 void TexturesGroup::clear()

@@ -9,6 +9,7 @@
 #include "utils/src/UniqueId.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -219,6 +220,10 @@ public:
     Entry& setTextureProducer(const Key& key, LazyTexture producer, uint64_t stamp);
     void erase(const Key& key);
     void remove(const Key& key) { erase(key); }
+    // Every document channel of `name` (one stack's textures) goes; bumps when one did.
+    void eraseDocumentChannels(const QString& name);
+    // The names of the document channels held, each once, in map order.
+    QStringList documentChannelNames() const;
     void clear();
 
     const Map& entries() const { return map_; }

@@ -232,6 +232,38 @@ TEST_F(TexturesGroupTest, SetTexturesMergesTheChannelsOfOneName)
     EXPECT_NE(group.revision(false) & 0xffffffffu, before);
 }
 
+// One stack's channels go together, from the empty label's to a label that sorts between others; the other
+// stacks' channels and the entries of other kinds stay, and a label without channels changes nothing.
+TEST_F(TexturesGroupTest, OneStacksDocumentChannelsAreErasedTogether)
+{
+    TexturesGroup group;
+    group.insert(DocKey { "", 1 }, source(11));
+    group.insert(DocKey { "", 0x400000 }, source(12));
+    group.insert(DocKey { "a", 1 }, source(21));
+    group.insert(DocKey { "b", 1 }, source(31));
+    group.insert(DocKey { "b", 2 }, source(32));
+    group.insert(DocKey { "c", 4 }, source(41));
+    group.insert(MatKey { "b", 1 }, source(51));
+    group.insert(QString("b"), source(61));
+    EXPECT_EQ(group.documentChannelNames(), QStringList({ "", "a", "b", "c" }));
+
+    const uint64_t revision = group.revision(false);
+    group.eraseDocumentChannels("absent");
+    EXPECT_EQ(group.revision(false), revision);
+    EXPECT_EQ(group.entries().size(), 8u);
+
+    group.eraseDocumentChannels("b");
+    EXPECT_NE(group.revision(false), revision);
+    EXPECT_EQ(group.documentChannelNames(), QStringList({ "", "a", "c" }));
+    EXPECT_TRUE(group.contains(MatKey { "b", 1 }));
+    EXPECT_TRUE(group.contains(QString("b")));
+    EXPECT_TRUE(group.contains(DocKey { "c", 4 }));
+
+    group.eraseDocumentChannels("");
+    EXPECT_EQ(group.documentChannelNames(), QStringList({ "a", "c" }));
+    EXPECT_EQ(group.entries().size(), 4u);
+}
+
 TEST_F(TexturesGroupTest, LazyTextureIsMadeOnceAndKept)
 {
     TexturesGroup group;
