@@ -2,9 +2,11 @@
 // pivot, repaints the widget (the whole frame through the viewer's chain, in the OpenGL manager's context, into
 // the widget's framebuffer texture) and waits for GL with glFinish. Against it, the floor: the same entities and
 // chain rendered by the renderer's camera pass into a texture of the same size, with glFinish, and Qt's cost of
-// composing a GL widget of that size into its window. The aim: a step within 1.15 times the floor. Needs a
+// composing a GL widget of that size into its window. The aim: a step within 1.15 times the floor. Both camera
+// loops count the allocations of a step: what the step makes beyond the bare pass is the viewer's own. Needs a
 // display (xvfb-run).
 
+#include "../common/AllocationCounter.h"
 #include "ViewerOrbitScene.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OpenGlManager.h"
@@ -66,6 +68,7 @@ void BM_ViewerOrbitStep(benchmark::State& state)
     qglviewer::Camera* camera = viewer->camera();
     const qglviewer::Quaternion step(camera->upVector(), M_PI / 180.0);
     const int before = viewer->framesRendered();
+    const long long allocationsBefore = Bench::allocationCount();
     for (auto _ : state) {
         camera->frame()->rotateAroundPoint(step, camera->pivotPoint());
         // What a camera drag does before the frame: the whole scene pass is redrawn.
@@ -78,6 +81,8 @@ void BM_ViewerOrbitStep(benchmark::State& state)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         OpenGlManager::runInContext([] { OrbitScene::finish(); });
     }
+    state.counters["allocations/step"]
+        = double(Bench::allocationCount() - allocationsBefore) / double(state.iterations());
     if (viewer->framesRendered() - before < int(state.iterations())) {
         std::fprintf(stderr, "%d frames for %d steps\n", viewer->framesRendered() - before, int(state.iterations()));
         state.SkipWithError("the viewer did not paint every step");
@@ -91,6 +96,7 @@ void BM_BareCameraPass(benchmark::State& state)
     const qglviewer::Quaternion step(camera->upVector(), M_PI / 180.0);
     unsigned texture = 0;
     OpenGlManager::runInContext([&] { texture = fixture->scene->texture(kWidth, kHeight); });
+    const long long allocationsBefore = Bench::allocationCount();
     for (auto _ : state) {
         camera->frame()->rotateAroundPoint(step, camera->pivotPoint());
         viewer->updateCameraMatrices();
@@ -101,6 +107,8 @@ void BM_BareCameraPass(benchmark::State& state)
             OrbitScene::finish();
         });
     }
+    state.counters["allocations/step"]
+        = double(Bench::allocationCount() - allocationsBefore) / double(state.iterations());
 }
 
 // Qt's own cost of showing a GL widget of that size: a top-level QOpenGLWidget that only clears, asked to paint
