@@ -1019,7 +1019,8 @@ TEST_F(PaintViewerCoreTest, TheStencilShowsTheSampledStencilSourceAtTheStencilOp
 
 // Over a paintable 3D view the brush footprint sits under the cursor with the tool's sampled sources: hidden by
 // the transparency fallback until the transparency sample comes, then black (the colour fallback), then the
-// colour sample; away from the cursor the view is as before, and with the cursor outside the view it goes.
+// colour sample; away from the cursor the view is as before, a normal-map sample follows the document's
+// convention, and with the cursor outside the view the footprint goes.
 TEST_F(PaintViewerCoreTest, TheBrushFootprintShowsTheSampledSourcesUnderTheCursor)
 {
     PendingToolSampler* sampler = nullptr;
@@ -1075,6 +1076,25 @@ TEST_F(PaintViewerCoreTest, TheBrushFootprintShowsTheSampledSourcesUnderTheCurso
         EXPECT_EQ(shown.pixel(corner), plain.pixel(corner));
     }
 
+    // A source of the normal channel: its sample shows with green flipped for a document whose normal maps are
+    // left-handed (convention 1), as it is for a right-handed one (0).
+    document.setPrimitive("normalMapSyscoord", Primitive(PaintData::EnumBase(1)));
+    tool.setProperty(QStringLiteral("defaultMaterialChannelType"), QVariant(0x400000u));
+    Object normal = paint->dataContext()->createObject("DataSourceUniform");
+    normal.setPrimitive("channelTypes", Primitive(0x400000u));
+    tool.appendObject("sourceColor", normal);
+    const auto normalAsked = askedFor(normal);
+    ASSERT_NE(normalAsked, sampler->pending.end());
+    EXPECT_EQ(normalAsked->request.channelTypes, 0x400000u);
+    ToolTexture flat = solidToolTexture({ { 128, 128, 255, 255 } });
+    normalAsked->done(flat);
+    frameOf(view3D);
+    EXPECT_EQ(core->toolPreview().parameters().sourceColor.id, flat->id);
+    EXPECT_TRUE(core->toolPreview().parameters().invertY);
+    document.setPrimitive("normalMapSyscoord", Primitive(PaintData::EnumBase(0)));
+    frameOf(view3D);
+    EXPECT_FALSE(core->toolPreview().parameters().invertY);
+
     QCursor::setPos(view2D->mapToGlobal(view2D->rect().center()));
     EXPECT_EQ(frameOf(view3D).pixelColor(middle), under);
 
@@ -1082,6 +1102,7 @@ TEST_F(PaintViewerCoreTest, TheBrushFootprintShowsTheSampledSourcesUnderTheCurso
     OpenGlManager::runInContext([&] {
         red.reset();
         white.reset();
+        flat.reset();
     });
     core->onProjectAboutToClose();
 }
