@@ -83,6 +83,8 @@ void BM_ViewerOrbitStep(benchmark::State& state)
     }
     state.counters["allocations/step"]
         = double(Bench::allocationCount() - allocationsBefore) / double(state.iterations());
+    // More than one frame a step would pay the camera pass twice.
+    state.counters["frames/step"] = double(viewer->framesRendered() - before) / double(state.iterations());
     if (viewer->framesRendered() - before < int(state.iterations())) {
         std::fprintf(stderr, "%d frames for %d steps\n", viewer->framesRendered() - before, int(state.iterations()));
         state.SkipWithError("the viewer did not paint every step");
