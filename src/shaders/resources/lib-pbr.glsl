@@ -89,7 +89,8 @@ float distortion(vec3 Wn)
 
 float computeLOD(vec3 Ln, float p)
 {
-  return max(0.0, (maxLod - 1.5) - 0.5 * log2(float(nbSamples) * p * distortion(Ln)));
+  // At the poles the distortion is zero, and log2(0) is undefined.
+  return max(0.0, (maxLod - 1.5) - 0.5 * log2(max(1e-8, float(nbSamples) * p * distortion(Ln))));
 }
 
 float horizonFading(float ndl, float horizonFade)

@@ -59,12 +59,20 @@ LocalVectors computeLocalFrame(V2F inputs, vec3 normal, float anisoAngle)
   // An eye below the shading normal is brought back to its visible side.
   if (dot(vectors.eye, vectors.normal) < 0.0)
     vectors.eye = reflect(vectors.eye, vectors.normal);
-  vectors.tangent = normalize(inputs.tangent - vectors.normal * dot(inputs.tangent, vectors.normal));
-  vectors.bitangent = normalize(inputs.bitangent - vectors.normal * dot(inputs.bitangent, vectors.normal)
-      - vectors.tangent * dot(inputs.bitangent, vectors.tangent));
+  // A mesh without a tangent frame (no UVs, or read without the tangent step) gives zero vectors, and
+  // normalising zero would make every environment sample NaN: any frame around the normal serves instead.
+  vec3 tangent = inputs.tangent - vectors.normal * dot(inputs.tangent, vectors.normal);
+  if (dot(tangent, tangent) < 1e-12)
+    tangent = cross(vectors.normal, abs(vectors.normal.x) < 0.9 ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 1.0, 0.0));
+  vectors.tangent = normalize(tangent);
+  vec3 bitangent = inputs.bitangent - vectors.normal * dot(inputs.bitangent, vectors.normal)
+      - vectors.tangent * dot(inputs.bitangent, vectors.tangent);
+  if (dot(bitangent, bitangent) < 1e-12)
+    bitangent = cross(vectors.normal, vectors.tangent);
+  vectors.bitangent = normalize(bitangent);
   float cosAngle = cos(anisoAngle);
   float sinAngle = sin(anisoAngle);
-  vec3 tangent = vectors.tangent;
+  tangent = vectors.tangent;
   vectors.tangent = cosAngle * tangent - sinAngle * vectors.bitangent;
   vectors.bitangent = cosAngle * vectors.bitangent + sinAngle * tangent;
   return vectors;

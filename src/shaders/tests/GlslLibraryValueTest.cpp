@@ -385,6 +385,32 @@ vec4 evaluate(vec4 x)
     }
 }
 
+TEST_F(GlslLibraryValues, LocalFrameWithoutMeshTangents)
+{
+    // x: 0 no tangent frame, 1 a tangent along the normal and no bitangent, 2 no frame and a normal along x.
+    // Out: the frame's lengths and its largest cosine; an orthonormal frame reads (1, 1, 1, 0).
+    const QString body = R"(
+vec4 evaluate(vec4 x)
+{
+  V2F inputs;
+  fillV2F(inputs);
+  vec3 n = x.x > 1.5 ? vec3(1.0, 0.0, 0.0) : normalize(vec3(0.6, 0.0, 0.8));
+  inputs.normal = n;
+  inputs.tangent = x.x > 0.5 && x.x < 1.5 ? 2.0 * n : vec3(0.0);
+  inputs.bitangent = vec3(0.0);
+  LocalVectors v = computeLocalFrame(inputs, n, 0.0);
+  float cosine = max(max(abs(dot(v.tangent, v.normal)), abs(dot(v.bitangent, v.normal))),
+      abs(dot(v.tangent, v.bitangent)));
+  return vec4(length(v.tangent), length(v.bitangent), length(v.normal), cosine);
+})";
+    const std::vector<Vec4> inputs = { { 0, 0, 0, 0 }, { 1, 0, 0, 0 }, { 2, 0, 0, 0 } };
+    const auto outputs = harness.run({ "lib-vectors.glsl" }, body, inputs, [](unsigned program) {
+        glUniform1i(glGetUniformLocation(program, "facing"), 1);
+        glUniform3f(glGetUniformLocation(program, "camera_dir"), 0.0f, 0.0f, -1.0f);
+    });
+    expectValues(inputs, outputs, [](const Vec4&) { return Vec4 { 1, 1, 1, 0 }; }, 1e-5f);
+}
+
 TEST_F(GlslLibraryValues, SubsurfaceScatteringCoefficients)
 {
     // x: scattering, yzw: albedo.

@@ -30,6 +30,7 @@
 #include "shaders/src/ResourceShader.h"
 #include "shaders/src/ShaderResources.h"
 #include "shaders/src/TextureCache.h"
+#include "shadertweaks/src/TweaksCreation.h"
 
 #include <Eigen/LU>
 #include <QCoreApplication>
@@ -152,6 +153,12 @@ protected:
         target.reset();
         manager.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     ResourceShader* shaderOf(const QString& name, const QByteArray& code)
@@ -702,12 +709,6 @@ protected:
         GenericMaterialDrawTest::TearDown();
     }
 
-    static QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     // Tweak values of the shader's two custom parameters.
     Object tweaks(float gain)
     {
@@ -846,6 +847,148 @@ TEST_F(PbrBoxTest, DrawsItsImageTheEnvironmentAndItsTweaks)
     EXPECT_TRUE(log->of(LogSeverity::Error).empty());
     EXPECT_NE(differingPixels(patches, "#FF00FF"), "0");
     EXPECT_GT(meanCovered(patches), 10.0);
+}
+
+// The viewer's metal-rough shader ("pbr-metal-rough.glsl") under a uniform white panorama of radiance 1, on a
+// quad seen head-on, with and without the mesh's tangent frame. Head-on, a white metal reflects the GGX
+// directional albedo of F0 = 1: 1 - ln 2 at roughness 1 (half the half-vectors send light below the horizon),
+// about 0.9 at roughness 0.5 and all of it on a mirror; a white dielectric shows its full irradiance.
+class MetalRoughUniformSkyTest : public GenericMaterialDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        GenericMaterialDrawTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        code = readFile(QString::fromLatin1(LIMNEX_SOURCE_DIR)
+            + QStringLiteral("/src/painteditor/resources/viewer/pbr-metal-rough.glsl"));
+        ASSERT_FALSE(code.isEmpty());
+
+        // A 64 x 32 panorama of radiance 1 with its whole mip chain, and the constant irradiance 1.
+        OglUtils::OglTextureDesc desc { 64u, 32u, 0, GL_RGBA32F };
+        desc.flags |= OglUtils::OglTextureDesc::Mipmaps;
+        sky.environment.texture = OGLHelpers::SharedTexture::create(OGLHelpers::SharedTextureHandle::create(desc));
+        const std::vector<float> white(64 * 32 * 4, 1.0f);
+        glBindTexture(GL_TEXTURE_2D, sky.environment.texture->id());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 64, 32, GL_RGBA, GL_FLOAT, white.data());
+        OglUtils::generateMipmaps(1000);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        sky.environment.maxLod = 6;
+        QMatrix4x4 constant;
+        constant.fill(0.f);
+        constant(3, 3) = 1.f;
+        sky.environment.irradiance = { constant, constant, constant };
+        material.setEnvironment(&sky);
+
+        const ecs::CameraProjection perspective = K7Renderer::makePerspective(0.8f, 1.f, 0.1f, 20.f);
+        static_cast<ecs::CameraProjection&>(parameters.camera) = perspective;
+        Eigen::Matrix4f eye = Eigen::Matrix4f::Identity();
+        eye.block<3, 1>(0, 3) = Eigen::Vector3f(0.f, 0.f, 3.f);
+        parameters.camera.view = eye.inverse();
+    }
+    void TearDown() override
+    {
+        channels.clear();
+        sky = SkyBoxData();
+        GenericMaterialDrawTest::TearDown();
+    }
+
+    // The fixture's quad, facing +z, with or without tangents and bitangents.
+    void useQuad(bool withFrame)
+    {
+        MeshSpec spec { { Eigen::Vector3f(-1, -1, 0), Eigen::Vector3f(1, -1, 0), Eigen::Vector3f(1, 1, 0),
+                            Eigen::Vector3f(-1, 1, 0) },
+            { { 0, 1, 2 }, { 0, 2, 3 } },
+            { Eigen::Vector2f(0, 0), Eigen::Vector2f(1, 0), Eigen::Vector2f(1, 1), Eigen::Vector2f(0, 1) },
+            std::vector<Eigen::Vector3f>(4, Eigen::Vector3f(0, 0, 1)), {}, {} };
+        if (withFrame) {
+            spec.tangents.assign(4, Eigen::Vector3f(1, 0, 0));
+            spec.bitangents.assign(4, Eigen::Vector3f(0, 1, 0));
+        }
+        const auto quad = makeMesh(spec);
+        std::vector<RenderableMeshes::MeshEntry> entries(1);
+        entries[0].gpuMesh = OGLHelpers::createImportedMesh(quad.get(), entries[0].bounds);
+        entries[0].bounds = { { -1.f, -1.f, 0.f, 1.f, 1.f, 0.f } };
+        meshes = std::make_unique<RenderableMeshes>(std::move(entries), &textureSet);
+        meshes->setMaterial(&material);
+    }
+
+    // A 4 x 4 channel of one RGBA8 texel under the shader's `autoName`, replacing the previous one.
+    void setChannel(const char* autoName, const char* uniform, std::array<uint8_t, 4> texel)
+    {
+        auto texture = OGLHelpers::SharedTexture::create(
+            OGLHelpers::SharedTextureHandle::create(OglUtils::OglTextureDesc { 4u, 4u, 0, GL_RGBA8 }));
+        std::vector<uint8_t> texels;
+        for (int i = 0; i < 16; ++i)
+            texels.insert(texels.end(), texel.begin(), texel.end());
+        glBindTexture(GL_TEXTURE_2D, texture->id());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        const TextureAutoName parsed
+            = parseTextureAutoName(QString::fromLatin1(autoName), QString::fromLatin1(uniform) + QStringLiteral(".tex"));
+        ASSERT_TRUE(parsed.key);
+        // An insert keeps a texture already under the key.
+        textures.erase(*parsed.key);
+        textures.insert(*parsed.key, texture);
+        channels.push_back(texture);
+    }
+
+    QByteArray code;
+    SkyBoxData sky;
+    std::vector<OGLHelpers::SharedTexture> channels;
+};
+
+float srgbToLinear(float v)
+{
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+
+TEST_F(MetalRoughUniformSkyTest, AWhiteMaterialReflectsWhatTheUniformSkyAllowsAtEveryRoughness)
+{
+    ResourceShader* shader = shaderOf(QStringLiteral("pbr-metal-rough.glsl"), code);
+    ASSERT_NE(shader, nullptr);
+    // The declared defaults (16 samples, horizon fading, AO intensity), as the viewer and the previews fill them.
+    const Object shaderData = data.createObject("ShaderData");
+    {
+        const ResourceLockGuard guard(ResourceLockGuard::Read, shader);
+        createTweaks(shader, shaderData);
+    }
+    material.setShader(shader, shaderData);
+    setChannel("channel_basecolor", "basecolor_tex", { 255, 255, 255, 255 });
+
+    struct Case
+    {
+        float metallic;
+        float roughness;
+        float expected; // linear, for radiance 1
+        float tolerance;
+    };
+    const Case cases[] = {
+        { 1.f, 1.f, 1.f - std::log(2.f), 0.03f },
+        { 1.f, 0.5f, 0.895f, 0.04f },
+        { 1.f, 0.f, 1.f, 0.02f },
+        { 0.f, 1.f, 1.f, 0.02f },
+        { 0.f, 0.5f, 1.f, 0.02f },
+    };
+    for (const bool withFrame : { true, false }) {
+        useQuad(withFrame);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (withFrame ? "with" : "without") << " tangents, metallic "
+                                            << c.metallic << ", roughness " << c.roughness);
+            setChannel("channel_metallic", "metallic_tex", { uint8_t(std::lround(c.metallic * 255.f)), 255, 0, 255 });
+            setChannel(
+                "channel_roughness", "roughness_tex", { uint8_t(std::lround(c.roughness * 255.f)), 255, 0, 255 });
+            const std::vector<uint8_t> pixels = draw();
+            EXPECT_TRUE(log->of(LogSeverity::Error).empty());
+            const size_t centre = size_t(((kSize / 2) * kSize + kSize / 2) * 4);
+            for (size_t channel = 0; channel < 3; ++channel) {
+                const float linear = srgbToLinear(float(pixels[centre + channel]) / 255.f);
+                EXPECT_NEAR(linear, c.expected, c.tolerance)
+                    << "channel " << channel << " reads " << int(pixels[centre + channel]);
+            }
+        }
+    }
 }
 
 } // namespace
