@@ -120,14 +120,17 @@ protected:
         return { { pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3] } };
     }
 
-    // A kSize x kSize RGBA8 texture, white where `white` says so, black elsewhere.
-    static OGLHelpers::SharedTexture mask(const std::function<bool(int, int)>& white)
+    // A kSize x kSize RGBA8 texture, `texel` (white unless told) where `white` says so, black elsewhere.
+    static OGLHelpers::SharedTexture mask(
+        const std::function<bool(int, int)>& white, std::array<uint8_t, 4> texel = { 255, 255, 255, 255 })
     {
         std::vector<uint8_t> texels;
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
-                const uint8_t v = white(x, y) ? 255 : 0;
-                texels.insert(texels.end(), { v, v, v, 255 });
+                if (white(x, y))
+                    texels.insert(texels.end(), texel.begin(), texel.end());
+                else
+                    texels.insert(texels.end(), { 0, 0, 0, 255 });
             }
         auto texture = OGLHelpers::SharedTexture::create(OGLHelpers::SharedTextureHandle::create(
             OglUtils::OglTextureDesc { uint32_t(kSize), uint32_t(kSize), 0, GL_RGBA8 }));
@@ -374,6 +377,61 @@ TEST_F(PreviewRenderersTest, EachBuiltInSphereShadesALitDiscWithItsMapsAndTheSky
         // Rows as GL reads them, bottom first.
         const QImage picture = QImage(pixels.data(), kSize, kSize, QImage::Format_RGBA8888).copy();
         test::expectNearReference(picture, QLatin1String(stem), 0.01);
+    }
+}
+
+TEST_F(PreviewRenderersTest, AWhiteMetalSphereReflectsTheGreyMaskEnvironmentAtEveryRoughness)
+{
+    // The previews' tweaks are made from the shader's declarations (16 samples among them).
+    PaintData::registerPaintDataClasses();
+    ResourceContext* context = registry.createContext(QStringLiteral("metal"), nullptr);
+    std::vector<Owner<AbstractResource>> images;
+    const auto image = [&](const QString& url) {
+        ResourceImage* loaded = ResourceImage::createFromUrl(url, QUrl(url), context);
+        EXPECT_NE(loaded, nullptr) << url.toStdString();
+        images.push_back(Owner<AbstractResource>(ownResource(loaded)));
+        return loaded;
+    };
+    Owner<ResourceShader> shader
+        = ownShader(QStringLiteral("pbr"), QUrl(QStringLiteral("qt:///pbr-metal-rough.glsl")), context, {});
+    ASSERT_TRUE(shader);
+    // A uniform panorama of radiance 0.5.
+    AbstractResource* grey = image(QStringLiteral("qt:///mask_map.exr"));
+    ASSERT_NE(grey, nullptr);
+    // The sphere is read as stored, without tangents.
+    Owner<ResourceScene> sphere = ownScene(
+        QStringLiteral("sphere_rounded_preview"), QUrl(QStringLiteral("qt:///sphere_rounded_preview.fbx")));
+    ASSERT_TRUE(sphere);
+    sphere->setLoadOptions(ResourceScene::LOAD_AS_STORED, 0, {});
+    PreviewMesh mesh { WeakRef<ResourceScene>(sphere->selfReference().block(), sphere.get()), {} };
+    const std::pair<int, const char*> maps[] = { { 1, "ambientocclusion" }, { 2, "curvature" }, { 4, "position" },
+        { 5, "thickness" }, { 3, "worldspacenormal" }, { 6, "normal" } };
+    for (const auto& [usage, suffix] : maps)
+        mesh.meshMaps[usage] = image(QStringLiteral("qt:///sphere_rounded_preview_%1.png").arg(QLatin1String(suffix)));
+    const auto uniform = [](std::array<uint8_t, 4> texel) {
+        return mask([](int, int) { return true; }, texel);
+    };
+
+    // Head-on, a white metal reflects the GGX directional albedo: 1 - ln 2 at roughness 1, about 0.9 at 0.5.
+    const std::pair<float, float> cases[] = { { 1.f, 0.5f * (1.f - std::log(2.f)) }, { 0.5f, 0.5f * 0.895f },
+        { 0.f, 0.5f } };
+    for (const auto& [roughness, expected] : cases) {
+        SCOPED_TRACE(roughness);
+        MaterialRenderer renderer;
+        renderer.setShader(shader.get());
+        renderer.setEnvironmentMap(grey);
+        renderer.setMesh(mesh);
+        TexturesGroup& channels = renderer.texturesGroup();
+        channels.insert(TexturesGroup::DocumentChannelKey { QString(), 0x1 }, uniform({ 255, 255, 255, 255 }));
+        channels.insert(TexturesGroup::DocumentChannelKey { QString(), 0x2000 }, uniform({ 255, 255, 0, 255 }));
+        channels.insert(TexturesGroup::DocumentChannelKey { QString(), 0x80 },
+            uniform({ uint8_t(std::lround(roughness * 255.f)), 255, 0, 255 }));
+        const Rgba centre = at(draw(renderer), kSize / 2, kSize / 2);
+        for (size_t c = 0; c < 3; ++c) {
+            const float v = float(centre[c]) / 255.f;
+            const float linear = v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+            EXPECT_NEAR(linear, expected, 0.03f) << "channel " << c << " reads " << int(centre[c]);
+        }
     }
 }
 
