@@ -335,34 +335,68 @@ TEST_F(PreviewRenderersTest, TheRenderersProgramsPassTheReferenceCompiler)
     expectValidProgram(solo, QStringLiteral("brush"));
 }
 
-TEST_F(PreviewRenderersTest, EachBuiltInSphereShadesALitDiscWithItsMapsAndTheSky)
+// The lit spheres' tests: the editor's metal-rough shader, images of the module and its built-in spheres, read as
+// stored (without tangents) as the previews read them, with their six mesh maps.
+class LitSpheresTest : public PreviewRenderersTest
 {
-    ResourceContext* context = registry.createContext(QStringLiteral("spheres"), nullptr);
-    std::vector<Owner<AbstractResource>> images;
-    const auto image = [&](const QString& url) {
+protected:
+    void SetUp() override
+    {
+        PreviewRenderersTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The previews' tweaks are made from the shader's declarations (16 samples among them).
+        PaintData::registerPaintDataClasses();
+        context = registry.createContext(QStringLiteral("spheres"), nullptr);
+        shader = ownShader(QStringLiteral("pbr"), QUrl(QStringLiteral("qt:///pbr-metal-rough.glsl")), context, {});
+        ASSERT_TRUE(shader);
+    }
+    void TearDown() override
+    {
+        spheres.clear();
+        images.clear();
+        shader = Owner<ResourceShader>();
+        PreviewRenderersTest::TearDown();
+    }
+
+    AbstractResource* image(const QString& url)
+    {
         ResourceImage* loaded = ResourceImage::createFromUrl(url, QUrl(url), context);
         EXPECT_NE(loaded, nullptr) << url.toStdString();
         images.push_back(Owner<AbstractResource>(ownResource(loaded)));
         return loaded;
-    };
-    Owner<ResourceShader> shader
-        = ownShader(QStringLiteral("pbr"), QUrl(QStringLiteral("qt:///pbr-metal-rough.glsl")), context, {});
-    ASSERT_TRUE(shader);
-    AbstractResource* sky = image(QStringLiteral("qt:///glazed_patio_1k.exr"));
-    ASSERT_NE(sky, nullptr);
+    }
 
-    const std::pair<int, const char*> maps[] = { { 1, "ambientocclusion" }, { 2, "curvature" }, { 4, "position" },
-        { 5, "thickness" }, { 3, "worldspacenormal" }, { 6, "normal" } };
-    for (const char* stem : { "sphere_rounded_preview", "sphere_edges_preview" }) {
-        SCOPED_TRACE(stem);
-        Owner<ResourceScene> sphere
-            = ownScene(QLatin1String(stem), QUrl(QStringLiteral("qt:///%1.fbx").arg(QLatin1String(stem))));
-        ASSERT_TRUE(sphere);
-        sphere->setLoadOptions(ResourceScene::LOAD_AS_STORED, 0, {});
-        PreviewMesh mesh { WeakRef<ResourceScene>(sphere->selfReference().block(), sphere.get()), {} };
+    // "sphere_rounded_preview" or "sphere_edges_preview"; no scene when it does not load.
+    PreviewMesh sphere(const char* stem)
+    {
+        spheres.push_back(ownScene(QLatin1String(stem), QUrl(QStringLiteral("qt:///%1.fbx").arg(QLatin1String(stem)))));
+        if (!spheres.back())
+            return {};
+        spheres.back()->setLoadOptions(ResourceScene::LOAD_AS_STORED, 0, {});
+        PreviewMesh mesh { WeakRef<ResourceScene>(spheres.back()->selfReference().block(), spheres.back().get()), {} };
+        const std::pair<int, const char*> maps[] = { { 1, "ambientocclusion" }, { 2, "curvature" }, { 4, "position" },
+            { 5, "thickness" }, { 3, "worldspacenormal" }, { 6, "normal" } };
         for (const auto& [usage, suffix] : maps)
             mesh.meshMaps[usage]
                 = image(QStringLiteral("qt:///%1_%2.png").arg(QLatin1String(stem), QLatin1String(suffix)));
+        return mesh;
+    }
+
+    ResourceContext* context = nullptr;
+    Owner<ResourceShader> shader;
+    std::vector<Owner<AbstractResource>> images;
+    std::vector<Owner<ResourceScene>> spheres;
+};
+
+TEST_F(LitSpheresTest, EachBuiltInSphereShadesALitDiscWithItsMapsAndTheSky)
+{
+    AbstractResource* sky = image(QStringLiteral("qt:///glazed_patio_1k.exr"));
+    ASSERT_NE(sky, nullptr);
+    for (const char* stem : { "sphere_rounded_preview", "sphere_edges_preview" }) {
+        SCOPED_TRACE(stem);
+        const PreviewMesh mesh = sphere(stem);
+        ASSERT_FALSE(mesh.scene.isReleased());
 
         MaterialRenderer renderer;
         renderer.setShader(shader.get());
@@ -380,34 +414,13 @@ TEST_F(PreviewRenderersTest, EachBuiltInSphereShadesALitDiscWithItsMapsAndTheSky
     }
 }
 
-TEST_F(PreviewRenderersTest, AWhiteMetalSphereReflectsTheGreyMaskEnvironmentAtEveryRoughness)
+TEST_F(LitSpheresTest, AWhiteMetalSphereReflectsTheGreyMaskEnvironmentAtEveryRoughness)
 {
-    // The previews' tweaks are made from the shader's declarations (16 samples among them).
-    PaintData::registerPaintDataClasses();
-    ResourceContext* context = registry.createContext(QStringLiteral("metal"), nullptr);
-    std::vector<Owner<AbstractResource>> images;
-    const auto image = [&](const QString& url) {
-        ResourceImage* loaded = ResourceImage::createFromUrl(url, QUrl(url), context);
-        EXPECT_NE(loaded, nullptr) << url.toStdString();
-        images.push_back(Owner<AbstractResource>(ownResource(loaded)));
-        return loaded;
-    };
-    Owner<ResourceShader> shader
-        = ownShader(QStringLiteral("pbr"), QUrl(QStringLiteral("qt:///pbr-metal-rough.glsl")), context, {});
-    ASSERT_TRUE(shader);
     // A uniform panorama of radiance 0.5.
     AbstractResource* grey = image(QStringLiteral("qt:///mask_map.exr"));
     ASSERT_NE(grey, nullptr);
-    // The sphere is read as stored, without tangents.
-    Owner<ResourceScene> sphere = ownScene(
-        QStringLiteral("sphere_rounded_preview"), QUrl(QStringLiteral("qt:///sphere_rounded_preview.fbx")));
-    ASSERT_TRUE(sphere);
-    sphere->setLoadOptions(ResourceScene::LOAD_AS_STORED, 0, {});
-    PreviewMesh mesh { WeakRef<ResourceScene>(sphere->selfReference().block(), sphere.get()), {} };
-    const std::pair<int, const char*> maps[] = { { 1, "ambientocclusion" }, { 2, "curvature" }, { 4, "position" },
-        { 5, "thickness" }, { 3, "worldspacenormal" }, { 6, "normal" } };
-    for (const auto& [usage, suffix] : maps)
-        mesh.meshMaps[usage] = image(QStringLiteral("qt:///sphere_rounded_preview_%1.png").arg(QLatin1String(suffix)));
+    const PreviewMesh mesh = sphere("sphere_rounded_preview");
+    ASSERT_FALSE(mesh.scene.isReleased());
     const auto uniform = [](std::array<uint8_t, 4> texel) {
         return mask([](int, int) { return true; }, texel);
     };
