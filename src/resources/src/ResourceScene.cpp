@@ -178,8 +178,10 @@ void ResourceScene::doLoad()
 
     // Triangulation and tangents run after our own polygon split, so that source polygons stay known.
     const unsigned tangents = requested & aiProcess_CalcTangentSpace;
+    // As stored, the tangent step is the only one: a mesh stored without tangents (a shipped scene rather than our
+    // own cache, which keeps them) would otherwise reach the shaders with no tangent frame.
     const unsigned readSteps = asStored
-        ? 0u
+        ? tangents
         : (requested & ~(kSplitMeshesPerUdim | kSplitMaterialsPerUdim | unsigned(aiProcess_Triangulate) | tangents));
     const aiScene* read = importer.ReadFile(path.constData(), readSteps);
     if (!read) {

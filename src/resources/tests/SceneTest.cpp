@@ -350,6 +350,34 @@ TEST_F(SceneFixture, AnImportIsNormalisedPreparedAndCachedAsAssbin)
     EXPECT_TRUE(log.messages(LogSeverity::Warning).isEmpty());
 }
 
+TEST_F(SceneFixture, AsStoredReadsComputeTangentsUnlessAskedNotTo)
+{
+    // One triangle in the xy plane whose u runs along x and v along y.
+    const QUrl url = write(QStringLiteral("triangle.obj"),
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\nf 1/1/1 2/2/1 3/3/1\n");
+    struct Case
+    {
+        unsigned flags;
+        bool tangents;
+    };
+    for (const Case& c : { Case { 0u, true }, Case { unsigned(ResourceScene::NO_TANGENT_SPACE), false } }) {
+        SCOPED_TRACE(c.flags);
+        Owner<ResourceScene> scene = ownScene(QStringLiteral("triangle"), url);
+        scene->setLoadOptions(ResourceScene::LOAD_AS_STORED, c.flags, {});
+        ResourceLockGuard guard(ResourceLockGuard::Read, scene.get());
+        ASSERT_NE(scene->scene(), nullptr);
+        ASSERT_EQ(scene->scene()->mNumMeshes, 1u);
+        const aiMesh* mesh = scene->scene()->mMeshes[0];
+        ASSERT_EQ(mesh->mTangents != nullptr, c.tangents);
+        if (!c.tangents)
+            continue;
+        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+            EXPECT_NEAR(mesh->mTangents[v].x, 1.f, 1e-5f) << v;
+            EXPECT_NEAR(mesh->mBitangents[v].y, 1.f, 1e-5f) << v;
+        }
+    }
+}
+
 TEST_F(SceneFixture, FailuresAndTheStrokePreservationTests)
 {
     LogCapture log(QStringLiteral("Scene 3D"));
