@@ -98,6 +98,25 @@ Object referenceChannel(const Object& referenceStack, uint32_t type)
     return {};
 }
 
+// A fill over the channels of one procedural source of the pair's graph (basecolor when it names none), holding
+// copies of a paint action's sources. Data errors reach the caller.
+Object proceduralFillLayer(DataContext& context, const ProceduralResourceRef& ref, int materialMode, Object* action)
+{
+    Object paint = context.create<PaintData::DataActionPaint>();
+    initializePaintAction(paint);
+    paint.appendObject("sourceColor", createProceduralSource(context, ref, materialMode));
+    restrictSourceChannelTypes(paint.getObjectAt("sourceColor", 0), 1u);
+    Object fill;
+    Object layer = createPreviewFillLayer(context, toolSourcesChannelTypes(paint), &fill);
+    if (layer.isNull())
+        return {};
+    DataModifier modifier;
+    ToolPresenter(fill).copySourcesFrom(paint, &modifier);
+    if (action)
+        *action = fill;
+    return layer;
+}
+
 } // namespace
 
 void addPreviewLayer(
@@ -165,20 +184,18 @@ Object createPreviewFillLayer(DataContext& context, uint32_t channelTypes, Objec
 Object createProceduralPreviewLayer(DataContext& context, AbstractResource* procedural, Object* action)
 {
     try {
-        Object paint = context.create<PaintData::DataActionPaint>();
-        initializePaintAction(paint);
         const std::unique_ptr<ProceduralResourceRef> ref = ProceduralResourceRef::create(procedural, Object());
-        paint.appendObject("sourceColor", createProceduralSource(context, *ref, 0));
-        restrictSourceChannelTypes(paint.getObjectAt("sourceColor", 0), 1u);
-        Object fill;
-        Object layer = createPreviewFillLayer(context, toolSourcesChannelTypes(paint), &fill);
-        if (layer.isNull())
-            return {};
-        DataModifier modifier;
-        ToolPresenter(fill).copySourcesFrom(paint, &modifier);
-        if (action)
-            *action = fill;
-        return layer;
+        return proceduralFillLayer(context, *ref, 0, action);
+    } catch (const DataException& exception) {
+        QVX_LOG_DATA_EXCEPTION(channel(), exception);
+        return {};
+    }
+}
+
+Object createProceduralFillLayer(DataContext& context, const ProceduralResourceRef& ref, Object* action)
+{
+    try {
+        return proceduralFillLayer(context, ref, 1, action);
     } catch (const DataException& exception) {
         QVX_LOG_DATA_EXCEPTION(channel(), exception);
         return {};

@@ -22,6 +22,7 @@ namespace Qvx {
 class AbstractResource;
 class DataContext;
 class IEngineFrontEnd;
+class ProceduralResourceRef;
 class ResourceScene;
 
 // A new context whose root document holds one texture set made for the scene's first material (lowest uid) at
@@ -51,6 +52,10 @@ Object createPreviewFillLayer(DataContext& context, uint32_t channelTypes, Objec
 // The fill layer of a procedural resource: one procedural source of it, restricted to basecolor when it names no
 // channels, copied into a fill over the channels it paints. Null (logged) on a data error.
 Object createProceduralPreviewLayer(DataContext& context, AbstractResource* procedural, Object* action);
+// The fill layer a procedural material is previewed with: one procedural source of the pair's graph whose outputs
+// take the channels they map to (basecolor when none maps), copied into a fill over those channels. Null (logged)
+// on a data error.
+Object createProceduralFillLayer(DataContext& context, const ProceduralResourceRef& ref, Object* action);
 
 // Gives the preview context a new stroke object.
 using PreviewStrokeFactory = std::function<Object(DataContext&)>;

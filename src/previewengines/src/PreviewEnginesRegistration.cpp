@@ -1,5 +1,6 @@
 #include "previewengines/src/PreviewEnginesRegistration.h"
 
+#include "previewengines/src/DataSourceProcedural.h"
 #include "previewengines/src/DataSourceUniform.h"
 #include "previewengines/src/PreviewEngineResources.h"
 #include "previewengines/src/ResImage.h"
@@ -8,6 +9,8 @@
 #include "previewengines/src/ToolPresetPreviewsEngine.h"
 #include "previews/src/PreviewsManager.h"
 #include "resources/src/ResourceImage.h"
+#include "resources/src/ResourceTavrel.h"
+#include "resources/src/ResourceTavrelPackage.h"
 #include "shaders/src/ResourceShader.h"
 #include "smartmask/src/SmartMask.h"
 #include "toolpreset/src/ResourcePreset.h"
@@ -19,6 +22,11 @@ void registerPreviewEngines(PreviewsManager_& manager)
     initPreviewEngineResources();
     manager.registerObjectEngine(QStringLiteral("DataSourceUniform"), new PreviewEngines::DataSourceUniform());
     manager.registerObjectEngine(QStringLiteral("DataSourceBitmap"), new PreviewEngines::ResImage());
+    // Procedural sources and the shelf's packages and graphs: two engines, each with its own renderers.
+    manager.registerObjectEngine(QStringLiteral("DataSourceProcedural"), new PreviewEngines::DataSourceProcedural());
+    auto* packages = new PreviewEngines::DataSourceProcedural();
+    manager.registerResourceEngine(ResourceTavrelPackage::staticMetaObject, packages);
+    manager.registerResourceEngine(ResourceTavrel::staticMetaObject, packages);
     manager.registerResourceEngine(ResourceImage::staticMetaObject, new PreviewEngines::ResImage());
     manager.registerResourceEngine(
         ResourceShader::staticMetaObject, new StaticPreview(QStringLiteral("style:previewengines/images/shader.png")));

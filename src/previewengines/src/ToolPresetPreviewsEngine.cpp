@@ -15,6 +15,7 @@
 #include "log/src/LogManager.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "paintdata/src/DataStrokes.h"
+#include "previewengines/src/DataSourceProcedural.h"
 #include "previewengines/src/ResourcePresetUtils.h"
 #include "previews/src/PreviewComputationHints.h"
 #include "renderer/src/RendererCamera.h"
@@ -52,11 +53,7 @@ struct ToolPresetPreviewsEngine::Impl_
         const QMutexLocker locker(&mutex);
         if (ready)
             return;
-        materialRenderer = std::make_unique<MaterialRenderer>();
-        materialRenderer->setEnvironmentMap(preview.environmentMap());
-        materialRenderer->setMesh(preview.meshMaps(IDataPreview::PreviewShapeRounded));
-        if (preview.shader())
-            materialRenderer->setShader(preview.shader());
+        materialRenderer = DataSourceProcedural::createPreviewRenderer(preview, IDataPreview::PreviewShapeRounded);
         OpenGlManager::runInContext([this] {
             brushRenderer = std::make_unique<BrushRenderer>();
             brushRenderer->initializeGL();

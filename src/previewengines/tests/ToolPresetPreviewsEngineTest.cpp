@@ -9,6 +9,7 @@
 #include "datautils/src/PaintToolDefaults.h"
 #include "log/tests/RecordingDelegate.h"
 #include "oglutils/src/OffscreenContext.h"
+#include "previewengines/tests/TestDataPreview.h"
 #include "previews/src/IPreviewsComputation.h"
 #include "previews/src/PreviewComputationHints.h"
 #include "renderer/src/RendererCamera.h"
@@ -25,36 +26,7 @@ namespace {
 
 const bool kDefaultFormatSet = (OGLHelpers::setDefaultSurfaceFormat(), true);
 
-// The previews' service as the engine reaches it: the test's engine, the module's sphere as the rounded shape,
-// each scene handed over with the collision mesh strokes are placed with. `onEngine` runs when the engine
-// asks for the paint engine, inside its computation's creation.
-struct TestPreview : IDataPreview
-{
-    IEngineFrontEnd* engine() const override
-    {
-        if (onEngine)
-            onEngine();
-        return frontEnd;
-    }
-    PreviewMesh meshMaps(int shape) const override { return shape == PreviewShapeRounded ? sphere : PreviewMesh {}; }
-    AbstractResource* environmentMap() const override { return nullptr; }
-    AbstractResource* maskEnvironmentMap() const override { return nullptr; }
-    ResourceShader* shader() const override { return nullptr; }
-    ResourceShader* defaultShader() const override { return nullptr; }
-    void setScene(ResourceScene* scene) override
-    {
-        collision = ownCollisionMesh(scene);
-        SceneResources resources;
-        resources.meshScene = scene;
-        resources.collisionMesh = collision.get();
-        frontEnd->setSceneResources(resources);
-    }
-
-    IEngineFrontEnd* frontEnd = nullptr;
-    PreviewMesh sphere;
-    Owner<ResourceCollisionMesh> collision;
-    std::function<void()> onEngine;
-};
+using TestPreview = test::TestDataPreview;
 
 class ToolPresetPreviewsEngineTest : public test::PreviewEngineFixture
 {

@@ -13,6 +13,7 @@
 #include "datautils/src/ProceduralChannelMapping.h"
 #include "datautils/tests/NamedResources.h"
 #include "dataviews/src/DataEffectController.h"
+#include "engines/materialengine/tests/AuthoredPackage.h"
 #include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceTavrelPackage.h"
 #include "resourcesview/src/DropZoneWidget.h"
@@ -39,19 +40,6 @@ struct Filter
 };
 const Filter kFilters[]
     = { { "blur", "input", "output" }, { "rust", "in_color", "basecolor" }, { "broken", "input", "basecolor" } };
-
-QString run(const QString& program, const QStringList& arguments, QByteArray* out = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000))
-        return program + QStringLiteral(" did not finish");
-    if (out)
-        *out = process.readAllStandardOutput();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return program + QStringLiteral(": ") + QString::fromUtf8(process.readAllStandardError());
-    return QString();
-}
 
 class EffectProceduralViews : public AppDocument
 {
@@ -104,29 +92,13 @@ protected:
     void author(const Filter& filter)
     {
         const QString name = QLatin1String(filter.name);
-        const QString graph = dir.filePath(name + QStringLiteral(".tvg"));
         const QString package = dir.filePath(name + QStringLiteral(".tvar"));
-        QFile text(graph);
-        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-        text.write(QStringLiteral("tavrel-graph 1\npackage %1\ngraph %1/%1\ninput 1 5 %2 0\nnode picture image 1\n"
-                                  "output 2 %3 image picture\n")
-                       .arg(name, QLatin1String(filter.input), QLatin1String(filter.output))
-                       .toUtf8());
-        text.close();
-        ASSERT_EQ(run(QStringLiteral(LIMNEX_TVAR_AUTHOR), { graph, package }), QString());
-        ASSERT_EQ(run(QStringLiteral("7z"), { QStringLiteral("t"), package }), QString());
-        QByteArray description;
-        ASSERT_EQ(run(QStringLiteral("7z"),
-                      { QStringLiteral("e"), QStringLiteral("-so"), package, QStringLiteral("assemblies/content/*.xml"),
-                          QStringLiteral("-r") },
-                      &description),
+        ASSERT_EQ(TavrelEngine::test::authorPackage(QStringLiteral(LIMNEX_TVAR_AUTHOR), dir.path(), name,
+                      QStringLiteral("tavrel-graph 1\npackage %1\ngraph %1/%1\ninput 1 5 %2 0\nnode picture image 1\n"
+                                     "output 2 %3 image picture\n")
+                          .arg(name, QLatin1String(filter.input), QLatin1String(filter.output))
+                          .toUtf8()),
             QString());
-        const QString xml = dir.filePath(name + QStringLiteral(".xml"));
-        QFile copy(xml);
-        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-        copy.write(description);
-        copy.close();
-        ASSERT_EQ(run(QStringLiteral("xmllint"), { QStringLiteral("--noout"), xml }), QString());
         packages.emplace_back(Qvx::ResourceTavrelPackage::createFromUrl(name, QUrl::fromLocalFile(package), filters));
         ASSERT_TRUE(packages.back()) << logLines().join('\n').toStdString();
         const std::vector<Qvx::LockedRef<Qvx::ResourceTavrel>> graphs = packages.back()->graphs();

@@ -190,6 +190,16 @@ bool Graph::parse(const std::string& text, std::string& error)
                 return fail("unknown output kind");
             }
             outputs.push_back(output);
+        } else if (keyword == "usage") {
+            std::uint32_t uid = 0;
+            std::string name;
+            if (!(in >> uid >> name))
+                return fail("usage needs an output uid and a name");
+            auto named
+                = std::find_if(outputs.begin(), outputs.end(), [uid](const GraphOutput& o) { return o.uid == uid; });
+            if (named == outputs.end())
+                return fail("usage of an unknown output");
+            named->usages.push_back(name);
         } else {
             return fail("unknown keyword");
         }

@@ -66,6 +66,8 @@ struct GraphOutput
     int node = -1;
     std::int32_t format = 0;
     std::uint32_t mipmaps = 0;
+    // Channel usage names ("baseColor", "normal", ...), first the default one; only the description reads them.
+    std::vector<std::string> usages;
 };
 
 // A graph file (see FORMAT.md): inputs, nodes and outputs of one or more graphs.

@@ -62,7 +62,14 @@ std::string description(const Graph& graph)
                 << (1 << log2Width) << "\" height=\"" << (1 << log2Height) << "\"";
         else
             xml << " type=\"0\"";
-        xml << "/>\n";
+        if (output.usages.empty()) {
+            xml << "/>\n";
+            continue;
+        }
+        xml << ">\n          <outputgui label=\"" << output.identifier << "\">\n            <channels>\n";
+        for (const std::string& usage : output.usages)
+            xml << "              <channel names=\"" << usage << "\"/>\n";
+        xml << "            </channels>\n          </outputgui>\n        </output>\n";
     }
     xml << "      </outputs>\n      <inputs count=\"" << graph.inputs.size() << "\">\n";
     for (const GraphInput& input : graph.inputs) {

@@ -496,4 +496,25 @@ TEST(EngineTest, TheAuthoringToolWritesAPackageAndRefusesBrokenGraphs)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("broken.tvar"))));
 }
 
+TEST(EngineTest, OutputUsagesReachTheDescriptionAndAUsageNeedsItsOutput)
+{
+    const std::string graph = "tavrel-graph 1\npackage p\ngraph p/g\nnode red uniform 1 0 0 1\n"
+                              "output 1 albedo image red\nusage 1 baseColor\nusage 1 diffuse\n"
+                              "output 2 plain image red\n";
+    std::string error;
+    const std::string package = TavrelEngine::writeTvar(graph, error);
+    ASSERT_FALSE(package.empty()) << error;
+    TavrelAir::PackageDesc desc(package.data(), package.size(), TavrelAir::FormatOptions());
+    ASSERT_EQ(desc.graphs.size(), 1u);
+    ASSERT_EQ(desc.graphs[0].outputs.size(), 2u);
+    const TavrelAir::OutputDesc& albedo = desc.graphs[0].outputs[0];
+    ASSERT_EQ(albedo.channelNames.size(), 2u);
+    EXPECT_EQ(std::string(albedo.channelNames[0].c_str()), "baseColor");
+    EXPECT_EQ(albedo.defaultChannel(), 1);
+    EXPECT_EQ(desc.graphs[0].outputs[1].defaultChannel(), 30);
+
+    EXPECT_TRUE(TavrelEngine::writeTvar(graph + "usage 9 normal\n", error).empty());
+    EXPECT_NE(error.find("usage of an unknown output"), std::string::npos) << error;
+}
+
 } // namespace
