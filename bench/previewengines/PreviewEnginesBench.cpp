@@ -6,7 +6,10 @@
 //                             previews manager at 128 x 128 (one sample), from the first request to the last
 //                             previewsUpdated; the manager's stores are included. "floor_us" is, in the same
 //                             iteration, the same 100 MaterialStackComputation::compute calls run bare on the
-//                             Preview Thread; "ratio" = previews / floor.                     aim: ratio <= 1.3
+//                             Preview Thread; "ratio" = previews / floor. Three rounds, each on 100 graphs of
+//                             its own (the manager keeps what it computed), each after a warm bare pass over
+//                             them (links, first renders); "ratio_fastest" compares each side's fastest
+//                             round.                                                          aim: ratio <= 1.3
 //   BM_SamplingRender1024     one 5-channel graph sampled at 1024 x 1024 through the sampler, from the request
 //                             to its callback. "floor_us" is a second MaterialProcessor's renderLayer of the
 //                             same layer called directly on the sampling thread; "ratio" = sample / floor.
@@ -46,10 +49,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -63,6 +69,8 @@ using namespace Qvx;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPreviews = 100;
+// The manager keeps what it computed: each round previews graphs of its own.
+constexpr int kRounds = 3;
 constexpr int kWaitMs = 600000;
 
 double microseconds(Clock::duration span)
@@ -78,13 +86,22 @@ void runOn(QThread* thread, const std::function<void()>& work)
     QMetaObject::invokeMethod(&target, work, Qt::BlockingQueuedConnection);
 }
 
-// Processes events until `done` or the time is up.
+// Runs the main thread's event loop, idle as in the application, until `done` (looked at every millisecond) or
+// the time is up.
 bool waitFor(const std::function<bool()>& done)
 {
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < kWaitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || timer.elapsed() > kWaitMs)
+            loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
     return done();
 }
 
@@ -101,7 +118,7 @@ struct Fixture
     std::unique_ptr<FileSystemArchive> folder;
     ResourceContext* packages = nullptr;
     std::vector<Owner<ResourceTavrelPackage>> owned;
-    std::vector<ResourceTavrel*> materials;
+    std::vector<std::vector<ResourceTavrel*>> rounds;
     ResourceTavrel* fiveChannels = nullptr;
     std::unique_ptr<PreviewsManager_> previews;
 
@@ -161,15 +178,20 @@ struct Fixture
         if (!folder->mount())
             return false;
         packages = registry.createContext(QStringLiteral("packages"), folder.get());
-        for (int i = 0; i < kPreviews; ++i) {
-            const float shade = float(i) / float(kPreviews);
-            const std::string body = "node base uniform " + std::to_string(shade) + " 0.4 " + std::to_string(1 - shade)
-                + " 1\nnode up uniform 0.5 0.5 1 1\noutput 1 albedo image base\nusage 1 baseColor\n"
-                  "output 2 nrm image up\nusage 2 normal\n";
-            ResourceTavrel* graph = package(QStringLiteral("m%1").arg(i), body, AbstractResource::MATERIAL);
-            if (!graph)
-                return false;
-            materials.push_back(graph);
+        rounds.resize(kRounds);
+        for (int round = 0; round < kRounds; ++round) {
+            for (int i = 0; i < kPreviews; ++i) {
+                const float shade = float(i) / float(kPreviews);
+                const std::string body = "node base uniform " + std::to_string(shade) + " 0.4 "
+                    + std::to_string(1 - shade) + " " + std::to_string(1 - 0.1 * round)
+                    + "\nnode up uniform 0.5 0.5 1 1\noutput 1 albedo image base\nusage 1 baseColor\n"
+                      "output 2 nrm image up\nusage 2 normal\n";
+                ResourceTavrel* graph
+                    = package(QStringLiteral("m%1_%2").arg(round).arg(i), body, AbstractResource::MATERIAL);
+                if (!graph)
+                    return false;
+                rounds[std::size_t(round)].push_back(graph);
+            }
         }
         fiveChannels = package(QStringLiteral("five"),
             "node base uniform 0.7 0.3 0.2 1\nnode ramp gradient 0 0 0 1 1 1 1 1\nnode up normal ramp 4\n"
@@ -208,7 +230,7 @@ struct Fixture
 
     // The floor of the previews: the same 100 computations, made as the procedural engine makes them, computed
     // one after another on the Preview Thread.
-    double bareSpheres()
+    double bareSpheres(const std::vector<ResourceTavrel*>& materials)
     {
         IDataPreview& service = *DataPreview::instance();
         const PreviewComputationHints hints(QSize(128, 128), 1, 1);
@@ -237,8 +259,8 @@ struct Fixture
         return spent;
     }
 
-    // One round of the 100 previews through the manager, each graph's cached result dropped first.
-    double managedSpheres()
+    // One round of the 100 previews through the manager.
+    double managedSpheres(const std::vector<ResourceTavrel*>& materials)
     {
         int updated = 0;
         const QMetaObject::Connection counting
@@ -317,19 +339,29 @@ void BM_HundredSpherePreviews(benchmark::State& state)
     Fixture& f = *g_fixture;
     double managed = 0.0;
     double floor = 0.0;
+    double fastestManaged = 1e300;
+    double fastestFloor = 1e300;
+    std::size_t round = 0;
     for (auto _ : state) {
-        const double spent = f.managedSpheres();
+        const std::vector<ResourceTavrel*>& materials = f.rounds[round++ % f.rounds.size()];
+        // Warm: the graphs linked and their first renders done, for both sides alike.
+        f.bareSpheres(materials);
+        const double spent = f.managedSpheres(materials);
+        const double bare = f.bareSpheres(materials);
         managed += spent;
-        floor += f.bareSpheres();
+        floor += bare;
+        fastestManaged = std::min(fastestManaged, spent);
+        fastestFloor = std::min(fastestFloor, bare);
         state.SetIterationTime(spent / 1e6);
     }
     const double n = double(state.iterations());
     state.counters["previews_us"] = managed / n;
     state.counters["floor_us"] = floor / n;
     state.counters["ratio"] = floor > 0.0 ? managed / floor : 0.0;
+    // The fastest round of each side: on a shared machine the least disturbed.
+    state.counters["ratio_fastest"] = fastestFloor > 0.0 ? fastestManaged / fastestFloor : 0.0;
 }
-// The manager keeps what it computed: one round.
-BENCHMARK(BM_HundredSpherePreviews)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HundredSpherePreviews)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 
 void BM_SamplingRender1024(benchmark::State& state)
 {
@@ -371,8 +403,6 @@ int main(int argc, char** argv)
         return 1;
     }
     g_fixture = &fixture;
-    // One warm-up round: programs, the spheres, the graphs' links and first renders are not what is measured.
-    fixture.bareSpheres();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     fixture.tearDown();

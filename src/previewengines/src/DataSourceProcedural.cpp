@@ -58,15 +58,15 @@ const InputList& noInputs()
 }
 
 // Materials and generators are shown on a sphere.
-bool isSphereGraph(ResourceTavrel* graph)
+bool isSphereUsage(AbstractResource::Usages usage)
 {
-    return graph && (graph->usage() & (AbstractResource::MATERIAL | AbstractResource::GENERATOR));
+    return usage & (AbstractResource::MATERIAL | AbstractResource::GENERATOR);
 }
 
 // The renderer index: rounded for materials, edged for the rest.
-int rendererIndex(ResourceTavrel* graph)
+int rendererIndex(AbstractResource::Usages usage)
 {
-    return graph && graph->usage().testFlag(AbstractResource::MATERIAL) ? 1 : 0;
+    return usage.testFlag(AbstractResource::MATERIAL) ? 1 : 0;
 }
 
 // The usage name of an output, else its identifier, lower-cased, so an output and a channel of one usage share
@@ -96,13 +96,21 @@ struct ProceduralPreviewContext
     Renderers* renderers = nullptr;
     IEngineFrontEnd* engine = nullptr;
     ResourceTavrel* graph = nullptr;
+    // The graph's usage, read once: it lives in the meta data.
+    AbstractResource::Usages usage;
     PreviewComputationHints hints;
     const TweakList* tweaks = &noTweaks();
     const InputList* inputs = &noInputs();
     QByteArray alphaOutputId;
     std::unique_ptr<MaterialStackComputation> materialStack;
 
-    MaterialRenderer* renderer() const { return (*renderers)[std::size_t(rendererIndex(graph))].get(); }
+    void setGraph(ResourceTavrel* resource)
+    {
+        graph = resource;
+        usage = graph ? graph->usage() : AbstractResource::Usages();
+    }
+
+    MaterialRenderer* renderer() const { return (*renderers)[std::size_t(rendererIndex(usage))].get(); }
 
     std::unique_ptr<MaterialStackComputation> createMaterialStackComputation() const
     {
@@ -123,14 +131,14 @@ struct ProceduralPreviewContext
         // The edged sphere shows a pattern at twice its scale, unless the fill feeds the graph images of its own.
         HasInputsVisitor inputsVisitor;
         fill.accept(inputsVisitor);
-        if (rendererIndex(graph) == 0 && !inputsVisitor.found)
+        if (rendererIndex(usage) == 0 && !inputsVisitor.found)
             fill.getStruct("uvTransformation0").setPrimitive("scale", Primitive(PaintData::Float2(2.f, 2.f)));
         return std::make_unique<MaterialStackComputation>(document, stack, shape, engine);
     }
 
     QMap<QString, QImage> compute()
     {
-        if (!materialStack && isSphereGraph(graph))
+        if (!materialStack && graph && isSphereUsage(usage))
             materialStack = createMaterialStackComputation();
         if (!graph)
             return DataSourceProcedural::fallbackPreviews(hints.size);
@@ -179,7 +187,7 @@ struct ProceduralPreviewContext
 
     int cacheVariant() const
     {
-        const MaterialRenderer* shape = isSphereGraph(graph) ? renderer() : nullptr;
+        const MaterialRenderer* shape = graph && isSphereUsage(usage) ? renderer() : nullptr;
         return shape ? previewRendererVersion(*shape) : -1;
     }
 };
@@ -239,7 +247,7 @@ private:
         context_ = std::make_unique<ProceduralPreviewContext>();
         context_->renderers = renderers_;
         context_->engine = engine_;
-        context_->graph = graph;
+        context_->setGraph(graph);
         context_->hints = hints_;
         context_->tweaks = &procedural->tweaks;
         context_->inputs = &procedural->sourcesInputs;
@@ -378,7 +386,7 @@ IPreviewsComputation* DataSourceProcedural::createComputation(
     auto context = std::make_unique<ProceduralPreviewContext>();
     context->renderers = &impl_->renderers;
     context->engine = preview->engine();
-    context->graph = graph;
+    context->setGraph(graph);
     context->hints = hints;
     context->alphaOutputId = QByteArrayLiteral("Opacity");
     return new TavrelComputation(std::move(context));
