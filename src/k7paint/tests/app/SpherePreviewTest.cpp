@@ -68,10 +68,21 @@ TEST(SpherePreviewWindow, ThePropertiesHeaderShowsTheEditedToolsMaterialAsALitSp
     ASSERT_TRUE(settledGrab(window, grabbed, 180000)) << "the window never settled";
     const int width = QImage(grabbed).width();
     ASSERT_GT(width, 0);
+    // The header's preview has an engine of its own, which a busy machine can keep seconds late: grabs until the
+    // disc shows on the docks' side, the window's right half.
     int code = -1;
-    // The docks are on the window's right.
-    const QJsonObject found = findDiscs(grabbed, width / 2, &code);
-    EXPECT_EQ(code, 0) << QJsonDocument(found).toJson().toStdString();
+    QJsonObject found;
+    const bool shown = waitUntil(
+        [&] {
+            found = findDiscs(grabbed, width / 2, &code);
+            if (code == 0)
+                return true;
+            QThread::sleep(2);
+            grab(window, grabbed);
+            return false;
+        },
+        120000);
+    EXPECT_TRUE(shown) << QJsonDocument(found).toJson().toStdString();
     const QJsonArray discs = found.value(QStringLiteral("discs")).toArray();
     ASSERT_FALSE(discs.isEmpty());
     const QJsonObject disc = discs.first().toObject();
