@@ -19,6 +19,7 @@
 #include "views/src/BlendingEditionGUI.h"
 #include "views/src/LayerHoverWidget.h"
 #include "views/src/LayerInstancing.h"
+#include "views/src/LayerRowThumbnails.h"
 #include "views/src/LayersStackView.h"
 #include "views/src/MaskOperations.h"
 #include "views/src/ViewsLogChannels.h"
@@ -243,6 +244,7 @@ struct LayerView::Impl_
         maskIcon->setIcon(QIcon(white));
         maskFilter = new ButtonModifiersFilter(maskIcon, Qt::ShiftModifier | Qt::AltModifier);
         QObject::connect(maskIcon, &QToolButton::clicked, row, [this] { onMaskZoneClicked(); });
+        thumbnails = new LayerRowThumbnails(contentIcon, maskIcon, propertiesButton, panel, row);
 
         if (panel) {
             QObject::connect(panel, &LayersStackView::currentChannelTypeChanged, row, &LayerView::reloadData);
@@ -551,9 +553,30 @@ struct LayerView::Impl_
     }
 
     // The thumbnails and zone frames are drawn by their own code; these are the points the row calls them at.
-    void takeStoredIcons() {}
-    void refreshThumbnails() {}
-    void updateZoneStates() {}
+    void takeStoredIcons()
+    {
+        thumbnails->setThumbnailSize(thumbnailSize);
+        thumbnails->setTooltipPreviewSize(tooltipSize);
+        thumbnails->setLayer(row->data());
+        thumbnails->takeIcons();
+    }
+    void refreshThumbnails()
+    {
+        thumbnails->setSelectedZone(selectedZone);
+        thumbnails->refreshThumbnails();
+        repolishHovers();
+    }
+    void updateZoneStates()
+    {
+        thumbnails->setSelectedZone(selectedZone);
+        repolishHovers();
+    }
+    // The overlays' selectors read the buttons' states.
+    void repolishHovers()
+    {
+        for (HoverWidget* hover : hovers)
+            repolishWidget(hover);
+    }
 
     LayerView* row = nullptr;
     LayersStackView* panel = nullptr;
@@ -580,11 +603,9 @@ struct LayerView::Impl_
     QSize tooltipSize { 128, 128 };
     QSize thumbnailSize { 24, 24 };
     int selectedZone = ContentZone;
-    QIcon contentPreview;
-    QIcon maskPreview;
     ButtonModifiersFilter* maskFilter = nullptr;
-    bool shownMaskState = true;
     QList<HoverWidget*> hovers;
+    LayerRowThumbnails* thumbnails = nullptr;
     std::unique_ptr<ObjectWatcher> contentStackWatcher;
     std::unique_ptr<ObjectWatcher> maskStackWatcher;
     QPointer<DetachWatcher> detachWatcher;
