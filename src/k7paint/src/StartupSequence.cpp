@@ -227,7 +227,8 @@ const std::vector<StartupStep>& startupSteps()
         { 45, I::ThumbnailManagement, S::Owned },
         { 46, I::SamplingThread, S::Owned },
         { 46, I::ResourceSampler, S::Owned },
-        { 47, I::PreviewEngines, S::Action },
+        // Owned: the layer thumbnail store it installs lives until tear-down.
+        { 47, I::PreviewEngines, S::Owned },
         { 48, I::CrawlingThread, S::Owned },
         { 48, I::ShelfAgent, S::Owned },
         { 49, I::ShelfCrawling, S::Action },

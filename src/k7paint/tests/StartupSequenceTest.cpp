@@ -96,7 +96,7 @@ TEST(StartupSequence, AFullRunReleasesEverythingInReverse)
         "Settings", "GuiApplication", "SchemeArchives", "ServicesThreadSync", "CrashReports", "Statistics",
         "NetworkAccess", "ConfigurationIssuesCheck", "GLManager", "LoadingThread", "DataTypeRegistry", "RenderThread",
         "EnginePools", "ParticlesService", "PathTracerService", "DataPreview", "PreviewThread", "PreviewsManager",
-        "ThumbnailManagement", "SamplingThread", "ResourceSampler", "CrawlingThread", "ShelfAgent",
+        "ThumbnailManagement", "SamplingThread", "ResourceSampler", "PreviewEngines", "CrawlingThread", "ShelfAgent",
         "ApplicationContainer", "ProjectManagement", "LogConsole", "Shelf", "VersionChecker", "WelcomeScreen",
         "HelpMenu", "Analytics", "PostEffects", "ColorProfile", "Camera", "PaintEditor", "ManipulatorShortcuts",
         "MeshImport", "MeshExportPlugin", "ProjectEventFilter", "EditMenu", "Ecosystem", "Baking", "SketchfabPreset",
