@@ -88,7 +88,13 @@ public:
         return parent.isValid() ? 0 : static_cast<int>(rows_.size());
     }
     QVariant data(const QModelIndex&, int) const override { return QVariant(); }
-    QWidget* createWidget(const QModelIndex&) override { return new LayerView(owner_); }
+    // A row outside a panel, as the floor has none.
+    QWidget* createWidget(const QModelIndex&) override
+    {
+        auto* row = new LayerView(nullptr);
+        row->setParent(owner_);
+        return row;
+    }
     void initWidget(QWidget* widget, const QModelIndex& index) override
     {
         static_cast<LayerView*>(widget)->setData(rows_[static_cast<std::size_t>(index.row())]);
