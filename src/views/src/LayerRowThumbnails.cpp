@@ -137,6 +137,13 @@ void LayerRowThumbnails::setLayer(const Object& layer)
     shownMaskState_ = true;
     previewObject_ = previewObject(layer_);
     maskStack_ = maskStack();
+    rememberIds();
+}
+
+void LayerRowThumbnails::rememberIds()
+{
+    previewId_ = previewObject_.isValid() ? QString::number(previewObject_.uid()) : QString();
+    maskId_ = maskStack_.isValid() ? QString::number(maskStack_.uid()) : QString();
 }
 
 void LayerRowThumbnails::setSelectedZone(int zone)
@@ -172,6 +179,7 @@ void LayerRowThumbnails::takeIcons()
 {
     previewObject_ = previewObject(layer_);
     maskStack_ = maskStack();
+    rememberIds();
     const IObjectPreviews* previews = objectPreviews();
     if (previews && previewObject_.isValid())
         contentIcon_ = previews->objectPreviews(previewObject_).value(contentKey());
@@ -262,9 +270,10 @@ bool LayerRowThumbnails::eventFilter(QObject* watched, QEvent* event)
 
 void LayerRowThumbnails::onPreviewGenerated(const PreviewsKey& key, const Previews& previews)
 {
-    if (key.designates(previewObject_))
+    // The uid text first: most announcements are for the other rows' objects.
+    if (key.id == previewId_ && key.designates(previewObject_))
         setContentIcon(previews.value(contentKey()));
-    else if (key.designates(maskStack_))
+    else if (key.id == maskId_ && key.designates(maskStack_))
         setMaskIcon(previews.value(kDefaultPreviewKey));
     else
         ++rejectedCount_;

@@ -76,6 +76,7 @@ protected:
 private:
     bool maskEnabled() const;
     Object maskStack() const;
+    void rememberIds();
 
     QAbstractButton* content_;
     QAbstractButton* mask_;
@@ -84,6 +85,9 @@ private:
     Object layer_;
     Object previewObject_;
     Object maskStack_;
+    // Their uids as the previews keys write them; empty for none.
+    QString previewId_;
+    QString maskId_;
     QIcon contentIcon_;
     QIcon maskIcon_;
     // The icons the buttons show, by cache key.
