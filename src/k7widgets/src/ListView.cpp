@@ -484,6 +484,10 @@ ListView::ListView(QWidget* parent)
     auto* rootLayout = new QVBoxLayout(root);
     rootLayout->setContentsMargins(0, 0, 0, 0);
     rootLayout->setSpacing(0);
+    // The root never gets less height than its rows need, and gets it when its layout activates: the scroll
+    // area itself grows the root only when its own, later, layout request arrives, and a short list laid out
+    // before that (rows inserted while shown, a row's height growing) would squeeze every row to a sliver.
+    rootLayout->setSizeConstraint(QLayout::SetMinimumSize);
     impl_->contentWidget = new QFrame(root);
     impl_->contentWidget->setObjectName(QStringLiteral("listView_contentWidget"));
     impl_->contentWidget->resize(0, 0);

@@ -70,6 +70,8 @@ namespace Qvx {
 namespace {
 
 const QString kItems = QStringLiteral("items");
+// Three rows of the application's style, one of them listing an effect.
+constexpr int kListMinimumHeight = 180;
 
 #define QVX_LOG_CAUGHT(error) logCaught(kLayersStackViewLog, __FILE__, __LINE__, error)
 
@@ -677,6 +679,9 @@ public:
         addFolderButton = form.addFolder;
         deleteLayerButton = form.deleteLayer;
         list = form.scrollArea;
+        // The list keeps room for a few rows wherever the dock is laid out: an empty list at start-up asks for
+        // no height at all, and a main window's first layout would leave the rows a sliver.
+        list->setMinimumHeight(kListMinimumHeight);
     }
 
     void addMenuButton(const QString& name, const QString& tip, int role)
@@ -1262,11 +1267,9 @@ void applyDefaultUvScale(const Object& layer)
         if (usesMeshMapInput(fill))
             return;
         const float scale = defaultUvScale();
-        for (const char* name : { "uvTransformation0", "uvTransformation1" }) {
-            Struct transform = fill.getStruct(name);
-            transform.setPrimitive("scale", Primitive(PaintData::Float2 { scale, scale }));
-            fill.setStruct(name, transform);
-        }
+        // The fill's transforms are edited in place: the layer is not in the document yet, so no step records it.
+        for (const char* name : { "uvTransformation0", "uvTransformation1" })
+            fill.getStruct(name).setPrimitive("scale", Primitive(PaintData::Float2 { scale, scale }));
     } catch (const DataException& error) {
         QVX_LOG_CAUGHT(error);
     }

@@ -33,6 +33,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRect>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <map>
@@ -62,8 +63,9 @@ QJsonObject paintEntries(const QString& file)
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
 }
 
-// The separate regions of the marker orange (#ef7e22, within a few levels) at least `minWidth` pixels wide.
-int orangeMarkers(const QImage& grab, int minWidth = 8)
+// The bounds of the separate regions of the marker orange (#ef7e22, within a few levels) at least `minWidth`
+// pixels wide, top to bottom.
+std::vector<QRect> orangeMarkers(const QImage& grab, int minWidth = 8)
 {
     const QImage image = grab.convertToFormat(QImage::Format_RGB32);
     const auto orange = [&image](int x, int y) {
@@ -71,12 +73,12 @@ int orangeMarkers(const QImage& grab, int minWidth = 8)
         return qAbs(c.red() - 0xef) <= 6 && qAbs(c.green() - 0x7e) <= 6 && qAbs(c.blue() - 0x22) <= 6;
     };
     std::vector<bool> seen(size_t(image.width()) * size_t(image.height()), false);
-    int count = 0;
+    std::vector<QRect> regions;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             if (seen[size_t(y) * image.width() + x] || !orange(x, y))
                 continue;
-            int left = x, right = x;
+            int left = x, right = x, top = y, bottom = y;
             std::vector<QPoint> todo { QPoint(x, y) };
             seen[size_t(y) * image.width() + x] = true;
             while (!todo.empty()) {
@@ -84,6 +86,8 @@ int orangeMarkers(const QImage& grab, int minWidth = 8)
                 todo.pop_back();
                 left = qMin(left, p.x());
                 right = qMax(right, p.x());
+                top = qMin(top, p.y());
+                bottom = qMax(bottom, p.y());
                 for (const QPoint& n : { p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1) }) {
                     if (n.x() < 0 || n.y() < 0 || n.x() >= image.width() || n.y() >= image.height())
                         continue;
@@ -95,10 +99,10 @@ int orangeMarkers(const QImage& grab, int minWidth = 8)
                 }
             }
             if (right - left + 1 >= minWidth)
-                ++count;
+                regions.push_back(QRect(QPoint(left, top), QPoint(right, bottom)));
         }
     }
-    return count;
+    return regions;
 }
 
 class LayersDockRun : public ::testing::Test
@@ -257,8 +261,8 @@ TEST_F(LayersDockRun, TheRowsShowTheirEffectMarkersAndTheirSavedZonesComeBack)
     ASSERT_TRUE(core->doAction(App::LOCK_PROJECT));
     ASSERT_TRUE(core->doAction(App::CLOSE_PROJECT));
 
-    // A test run of the application: the dock's rows draw two orange markers, and neither the rows nor the
-    // panel log an error.
+    // A test run of the application: the dock's rows draw two orange markers, a row's height apart (rows
+    // squeezed into a short dock would bring them close), and neither the rows nor the panel log an error.
     const KeepGrabsOnFailure keep { home.root };
     keepFirstRunDialogsAway(home.config());
     DrivenApplication run(QStringLiteral(LIMNEX_APP_PATH), { QStringLiteral("--test"), project() },
@@ -266,15 +270,16 @@ TEST_F(LayersDockRun, TheRowsShowTheirEffectMarkersAndTheirSavedZonesComeBack)
     const QString window = run.waitForWindow(QStringLiteral("^Tavrel Limnex [0-9.]+ - layers$"));
     ASSERT_FALSE(window.isEmpty()) << QString::fromLocal8Bit(run.process.readAll()).toStdString();
     const QString shot = home.root.filePath(QStringLiteral("dock.png"));
-    int markers = 0;
+    std::vector<QRect> markers;
     waitUntil(
         [&] {
             if (grab(window, shot))
                 markers = orangeMarkers(QImage(shot));
-            return markers >= 2 || !run.running();
+            return markers.size() >= 2 || !run.running();
         },
         60000);
-    EXPECT_EQ(markers, 2);
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_GE(markers[1].top() - markers[0].top(), 40);
     EXPECT_TRUE(run.process.waitForFinished(60000));
     EXPECT_EQ(run.process.exitCode(), 0);
     const QString log = home.log();
