@@ -30,9 +30,9 @@ protected:
     void SetUp() override
     {
         AppDocument::SetUp();
-        // Bottom to top: a layer with an effect, two plain layers.
+        // Bottom to top: a layer with an effect, four plain layers: more than the dock's least height shows.
         doc.layers.clearArray("items");
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < kLayers; ++i) {
             Object layer = Qvx::createPaintLayer(doc.context);
             layer.setPrimitive("label", Primitive(std::string("Layer ") + std::to_string(i)));
             if (i == 0)
@@ -80,10 +80,11 @@ protected:
     void showStack()
     {
         state->setEditedStack(doc.stack);
-        ASSERT_EQ(rows().size(), 3u);
+        ASSERT_EQ(rows().size(), size_t(kLayers));
     }
     int heightOf(int layer) const { return panel->layerWidget(doc.layer(layer))->height(); }
 
+    static constexpr int kLayers = 5;
     AppStyleSheet style;
     QMainWindow window;
     QDockWidget* dock = nullptr;
@@ -95,7 +96,9 @@ protected:
 TEST_F(LayersDock, RowsMadeInAShortDockHaveTheirHeightAtOnceAndTheListScrolls)
 {
     squeezeTo(150);
-    ASSERT_LT(panel->listView()->viewport()->height(), 3 * 40) << "the list shows fewer pixels than its rows need";
+    const int shown = panel->listView()->viewport()->height();
+    EXPECT_GE(shown, 3 * 44) << "the dock keeps room for three rows";
+    ASSERT_LT(shown, kLayers * 40) << "the list shows fewer pixels than its rows need";
     ASSERT_NO_FATAL_FAILURE(showStack());
     for (LayerView* row : rows()) {
         EXPECT_GE(row->height(), 40);
@@ -117,7 +120,7 @@ TEST_F(LayersDock, RowsKeepTheirHeightWhenTheDockShrinks)
     const int tall = heightOf(1);
     EXPECT_GE(tall, 40);
     squeezeTo(90);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->listView()->viewport()->height() < 60; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->listView()->viewport()->height() < kLayers * 40; }, 2000));
     for (LayerView* row : rows())
         EXPECT_EQ(row->height(), row->sizeHint().height());
     EXPECT_EQ(heightOf(1), tall);
@@ -128,17 +131,17 @@ TEST_F(LayersDock, TheFillShortcutAddsOneRowInOneStepWithoutAnError)
 {
     squeezeTo(300);
     ASSERT_NO_FATAL_FAILURE(showStack());
-    panel->selectItem(Qvx::SelectionItem(doc.layer(2), 0), 0);
+    panel->selectItem(Qvx::SelectionItem(doc.layer(kLayers - 1), 0), 0);
     const uint64_t before = documentHash(doc.document);
-    QWidget* target = panel->layerWidget(doc.layer(2));
+    QWidget* target = panel->layerWidget(doc.layer(kLayers - 1));
     ASSERT_NE(target, nullptr);
     target->setFocus();
     QTest::keyClick(target, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
 
-    ASSERT_EQ(doc.layers.arraySize("items"), 4u);
-    const Object added = doc.layer(3);
+    ASSERT_EQ(doc.layers.arraySize("items"), size_t(kLayers + 1));
+    const Object added = doc.layer(kLayers);
     EXPECT_EQ(added.getObject("actions").getObjectAt("items", 0).typeName(), "DataActionFill");
-    EXPECT_EQ(rows().size(), 4u);
+    EXPECT_EQ(rows().size(), size_t(kLayers + 1));
     ASSERT_NE(panel->layerWidget(added), nullptr);
     EXPECT_EQ(panel->selectedObjects(), std::vector<Object> { added });
     ASSERT_EQ(undo()->count(), 1);
@@ -147,8 +150,8 @@ TEST_F(LayersDock, TheFillShortcutAddsOneRowInOneStepWithoutAnError)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 
     undoByAction();
-    EXPECT_EQ(doc.layers.arraySize("items"), 3u);
-    EXPECT_EQ(rows().size(), 3u);
+    EXPECT_EQ(doc.layers.arraySize("items"), size_t(kLayers));
+    EXPECT_EQ(rows().size(), size_t(kLayers));
     EXPECT_EQ(documentHash(doc.document), before);
 }
 
