@@ -273,8 +273,9 @@ TEST_F(SphereWindow, TheSymmetryKeyShowsTheMirrorBandOnTheMesh)
                                       << band.box.height();
     EXPECT_LT(band.box.width(), 40);
 
-    // Q, the shared manipulator shortcut, shows the plane's gizmo on the band; Q again hides it.
-    const QRect below(0, 120, 1920, 960);
+    // Q, the shared manipulator shortcut, shows the plane's gizmo on the band; Q again hides it. Only the view
+    // around the band is compared: the docks' previews and the status bar's disk usage change on their own time.
+    const QRect below = band.box.adjusted(-200, -100, 200, 100) & QRect(0, 120, 1920, 960);
     DrivenApplication::press(window, QStringLiteral("q"));
     EXPECT_TRUE(waitUntil(
         [&] {
