@@ -40,7 +40,23 @@ float clamp01(float v)
     return std::min(1.f, std::max(0.f, v));
 }
 
+std::atomic<StopPointHook> stopPointHook { nullptr };
+
 } // namespace
+
+void setStopPointHook(StopPointHook hook)
+{
+    stopPointHook.store(hook);
+}
+
+bool stopHeard(const std::atomic<bool>* stop, StopPoint point)
+{
+    if (!stop)
+        return false;
+    if (StopPointHook hook = stopPointHook.load(std::memory_order_relaxed))
+        hook(point);
+    return stop->load(std::memory_order_relaxed);
+}
 
 std::uint32_t noiseHash(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
 {
@@ -307,7 +323,7 @@ bool renderRows(const Graph& graph, int index, std::uint32_t width, std::uint32_
     Evaluator evaluator { graph, values, width, height };
     for (std::uint32_t y = firstRow; y < endRow; ++y) {
         // Looked at per row, so that a stop ends even one large image within a row's time.
-        if (stop && stop->load(std::memory_order_relaxed))
+        if (stopHeard(stop, StopPoint::NodeRow))
             return false;
         for (std::uint32_t x = 0; x < width; ++x)
             *out++ = evaluator.at(index, x, y);

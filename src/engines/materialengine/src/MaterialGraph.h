@@ -104,6 +104,24 @@ struct RenderValues
     float parameter(const Parameter& p) const;
 };
 
+// The points where a render looks at its stop flag: before each row of a node image, of the conversion of an
+// image into its output's format, of a mean, of a derived output's mixing, and once more before an output is
+// published.
+enum class StopPoint
+{
+    NodeRow,
+    ConversionRow,
+    MeanRow,
+    MixRow,
+    Publication,
+};
+// Called, from any render thread, at each stop point just before the flag is looked at. Tests install one to
+// see that every phase hears a stop and how much work follows it; none is installed otherwise.
+using StopPointHook = void (*)(StopPoint point);
+void setStopPointHook(StopPointHook hook);
+// Tells the hook that `point` is reached, then answers whether `stop` is set. Never true without a flag.
+bool stopHeard(const std::atomic<bool>* stop, StopPoint point);
+
 // Evaluates node `index` at the pixels of rows [firstRow, endRow) of a width x height image into `out`. With
 // `stop`, it is looked at before every row: once set, the rows left are not written and the answer is false.
 bool renderRows(const Graph& graph, int index, std::uint32_t width, std::uint32_t height, const RenderValues& values,

@@ -189,31 +189,58 @@ struct TavrelHandle_
     using CacheCallback = void (*)(TavrelHandle*, uint32_t flags, uint32_t id, void* data, size_t size);
     CacheCallback cacheCallback() const { return reinterpret_cast<CacheCallback>(context->cache); }
 
-    // False when a stop ended the render before every row was written.
-    bool renderParallel(const TavrelEngine::Graph& graph, int node, uint32_t width, uint32_t height,
-        const TavrelEngine::RenderValues& values, TavrelEngine::Rgba* out) const
+    // Runs `band(begin, end)` over the rows [0, height) split between the workers; false when a band answered
+    // false (a stop ended it).
+    template <typename Band> bool forRowBands(uint32_t height, Band band) const
     {
-#ifdef TAVREL_GL_ENGINE
-        // The OpenGL engine draws on the caller's current context; without one the image stays black.
-        if (!TavrelEngine::renderNodeGl(graph, node, width, height, values, out))
-            std::fill(out, out + std::size_t(width) * height, TavrelEngine::Rgba {});
-        return true;
-#endif
         std::atomic<bool> complete { true };
-        const auto band = [&](uint32_t begin, uint32_t end) {
-            if (begin < end
-                && !TavrelEngine::renderRows(
-                    graph, node, width, height, values, begin, end, out + std::size_t(begin) * width, &stopRequested))
+        const auto run = [&](uint32_t begin, uint32_t end) {
+            if (begin < end && !band(begin, end))
                 complete = false;
         };
         const unsigned workers = std::max(1u, std::min(threads, height));
         std::vector<std::thread> others;
         for (unsigned t = 1; t < workers; ++t)
-            others.emplace_back(band, height * t / workers, height * (t + 1) / workers);
-        band(0, height / workers);
+            others.emplace_back(run, height * t / workers, height * (t + 1) / workers);
+        run(0, height / workers);
         for (auto& other : others)
             other.join();
         return complete;
+    }
+
+    // False when a stop ended the render before every row was written.
+    bool renderParallel(const TavrelEngine::Graph& graph, int node, uint32_t width, uint32_t height,
+        const TavrelEngine::RenderValues& values, TavrelEngine::Rgba* out) const
+    {
+#ifdef TAVREL_GL_ENGINE
+        // The OpenGL engine draws on the caller's current context; without one the image stays black. One draw
+        // cannot be broken off: the stop is looked at around it, and a node drawn after a stop is not kept.
+        if (TavrelEngine::stopHeard(&stopRequested, TavrelEngine::StopPoint::NodeRow))
+            return false;
+        if (!TavrelEngine::renderNodeGl(graph, node, width, height, values, out))
+            std::fill(out, out + std::size_t(width) * height, TavrelEngine::Rgba {});
+        return !stopRequested;
+#endif
+        return forRowBands(height, [&](uint32_t begin, uint32_t end) {
+            return TavrelEngine::renderRows(
+                graph, node, width, height, values, begin, end, out + std::size_t(begin) * width, &stopRequested);
+        });
+    }
+
+    // The node image converted into the output's format row by row, each row after a look at the stop flag:
+    // a large output spends as long here as on its node. False when a stop ended it.
+    bool encodeParallel(
+        const TavrelEngine::Rgba* pixels, uint32_t width, uint32_t height, int32_t format, uint8_t* target) const
+    {
+        const std::size_t rowBytes = TavrelEngine::bytesPerPixel(format) * width;
+        return forRowBands(height, [&](uint32_t begin, uint32_t end) {
+            for (uint32_t y = begin; y < end; ++y) {
+                if (TavrelEngine::stopHeard(&stopRequested, TavrelEngine::StopPoint::ConversionRow))
+                    return false;
+                TavrelEngine::encodePixels(pixels + std::size_t(y) * width, width, format, target + y * rowBytes);
+            }
+            return true;
+        });
     }
 
     uint64_t valuesKey(std::size_t g, const TavrelEngine::RenderValues& values) const
@@ -390,14 +417,28 @@ struct TavrelHandle_
             unlockImages(locked);
             return false;
         };
+        // A stop heard once the output is whole still keeps it from being published: it waits, with its node
+        // image kept, for the next start.
+        const auto finished = [&]() {
+            if (TavrelEngine::stopHeard(&stopRequested, TavrelEngine::StopPoint::Publication)) {
+                context->freeTexture(slot.texture);
+                return stopped(nullptr);
+            }
+            unlockImages(locked);
+            return true;
+        };
         if (output.kind == TavrelEngine::GraphOutput::MeanOutput) {
             const TavrelEngine::Rgba* pixels = nodePixels(entry.graph, output.node, width, height);
             if (!pixels)
                 return stopped(nullptr);
             double sum = 0;
             const std::size_t count = std::size_t(width) * height;
-            for (std::size_t p = 0; p < count; ++p)
-                sum += pixels[p][0];
+            for (uint32_t y = 0; y < height; ++y) {
+                if (TavrelEngine::stopHeard(&stopRequested, TavrelEngine::StopPoint::MeanRow))
+                    return stopped(nullptr);
+                for (const TavrelEngine::Rgba *p = pixels + std::size_t(y) * width, *end = p + width; p != end; ++p)
+                    sum += (*p)[0];
+            }
             const float mean = count ? float(sum / double(count)) : 0.f;
             std::memcpy(&slot.value[0], &mean, 4);
         } else {
@@ -408,11 +449,12 @@ struct TavrelHandle_
             // Drawn straight into a texture of the output's format: no read-back, and nothing kept, since the
             // host keeps what it renders.
             if (context->glTextures && !entry.remapped) {
+                if (TavrelEngine::stopHeard(&stopRequested, TavrelEngine::StopPoint::NodeRow))
+                    return stopped(nullptr);
                 slot.texture.reserved[0]
                     = TavrelEngine::renderNodeGlTexture(graph, output.node, width, height, graphValues, entry.format);
                 slot.texture.mipmapCount = 1;
-                unlockImages(locked);
-                return true;
+                return finished();
             }
 #endif
             const std::size_t pixelBytes = TavrelEngine::bytesPerPixel(entry.format);
@@ -420,9 +462,8 @@ struct TavrelHandle_
             auto* target = static_cast<uint8_t*>(context->allocateBlock(std::max<std::size_t>(pixelBytes * count, 1)));
             if (!entry.remapped) {
                 const TavrelEngine::Rgba* pixels = nodePixels(entry.graph, output.node, width, height);
-                if (!pixels)
+                if (!pixels || !encodeParallel(pixels, width, height, entry.format, target))
                     return stopped(target);
-                TavrelEngine::encodePixels(pixels, count, entry.format, target);
             } else {
                 // Each component from a channel of a source output's node image, mapped onto its range.
                 std::vector<TavrelEngine::Rgba> mixed(count);
@@ -432,12 +473,17 @@ struct TavrelHandle_
                         = component.node >= 0 ? nodePixels(entry.graph, component.node, width, height) : nullptr;
                     if (component.node >= 0 && !source)
                         return stopped(target);
-                    for (std::size_t p = 0; p < count; ++p)
-                        mixed[p][std::size_t(c)] = source ? component.low
-                                + (component.high - component.low) * source[p][std::size_t(component.shuffle)]
-                                                          : 0.f;
+                    for (uint32_t y = 0; y < height; ++y) {
+                        if (TavrelEngine::stopHeard(&stopRequested, TavrelEngine::StopPoint::MixRow))
+                            return stopped(target);
+                        for (std::size_t p = std::size_t(y) * width, end = p + width; p < end; ++p)
+                            mixed[p][std::size_t(c)] = source ? component.low
+                                    + (component.high - component.low) * source[p][std::size_t(component.shuffle)]
+                                                              : 0.f;
+                    }
                 }
-                TavrelEngine::encodePixels(mixed.data(), count, entry.format, target);
+                if (!encodeParallel(mixed.data(), width, height, entry.format, target))
+                    return stopped(target);
             }
             slot.texture.buffer = target;
             slot.texture.mipmapCount = uint8_t(std::max<uint32_t>(entry.mipmaps, 1));
@@ -450,8 +496,7 @@ struct TavrelHandle_
             }
 #endif
         }
-        unlockImages(locked);
-        return true;
+        return finished();
     }
 
     void unlockImages(const std::vector<std::pair<uint32_t, const TavrelTextureInput*>>& locked)

@@ -1,7 +1,9 @@
+#include "engines/materialengine/src/MaterialGraph.h"
 #include "engines/materialengine/src/TavrelEngine.h"
 #include "engines/materialengine/src/TvarWriter.h"
 #include "tavrelair/src/PackageDesc.h"
 
+#include <QDirIterator>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -403,6 +406,128 @@ TEST(EngineTest, AStopEndsTheOutputBeingComputed)
     EXPECT_EQ(tavrelHandleGetState(run.handle(), 0, &state), 0u);
     EXPECT_EQ(state & 0x10u, 0u);
     EXPECT_TRUE(run.image(0) == whole) << "computed again from the first row";
+}
+
+// Every package the application ships, as it ships it.
+std::vector<std::string> shippedPackages()
+{
+    std::vector<std::string> paths;
+    QDirIterator it(QStringLiteral(LIMNEX_SOURCE_DIR "/src"), { QStringLiteral("*.tvar") }, QDir::Files,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QLatin1String("/resources/")))
+            paths.push_back(path.toStdString());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// Counts the stop points a render reaches and, at the first of one chosen point, stops the handle from another
+// thread; what is reached after that is work begun after the stop.
+struct StopAtPoint
+{
+    static StopAtPoint* current;
+    TavrelHandle* handle = nullptr;
+    TavrelEngine::StopPoint point {};
+    std::mutex lock;
+    std::map<TavrelEngine::StopPoint, int> passed;
+    bool stopSent = false;
+    int passedAfterStop = 0;
+
+    static void hook(TavrelEngine::StopPoint point)
+    {
+        StopAtPoint& self = *current;
+        std::lock_guard<std::mutex> guard(self.lock);
+        if (self.stopSent) {
+            ++self.passedAfterStop;
+            return;
+        }
+        ++self.passed[point];
+        if (point == self.point) {
+            std::thread stopper([&] { EXPECT_EQ(tavrelHandleStop(self.handle, 1), 0u); });
+            stopper.join();
+            self.stopSent = true;
+        }
+    }
+};
+StopAtPoint* StopAtPoint::current = nullptr;
+
+// A stop from another thread, heard in each phase of a render of every output of every shipped package at a
+// large size (the node's rows, the conversion into the output's format, the look before it is published):
+// nothing is published, the start says it was stopped, no worker goes further than the row it was on, and the
+// next start publishes the output whole.
+TEST(EngineTest, AStopIsHeardInEveryPhaseOfEveryShippedPackage)
+{
+    const std::vector<std::string> packages = shippedPackages();
+    ASSERT_FALSE(packages.empty()) << "no package found under " LIMNEX_SOURCE_DIR "/src";
+    constexpr int kWorkers = 4;
+    for (const std::string& path : packages) {
+        const std::string bytes = readText(path);
+        TavrelAir::PackageDesc desc(bytes.data(), bytes.size(), TavrelAir::FormatOptions());
+        ASSERT_NE(desc.linkData, nullptr) << path;
+        const auto& assembly = *desc.linkData->assemblyData();
+        const std::string binary(assembly.data(), assembly.size());
+        std::uint32_t outputs = 0, inputs = 0;
+        {
+            EngineRun probe(binary);
+            ASSERT_EQ(probe.initResult, 0u) << path;
+            ASSERT_EQ(tavrelHandleGetDesc(probe.handle(), &outputs, &inputs), 0u);
+        }
+        ASSERT_GT(outputs, 0u) << path;
+        for (std::uint32_t output = 0; output < outputs; ++output) {
+            for (TavrelEngine::StopPoint point : { TavrelEngine::StopPoint::NodeRow,
+                     TavrelEngine::StopPoint::ConversionRow, TavrelEngine::StopPoint::Publication }) {
+                SCOPED_TRACE(
+                    path + " output " + std::to_string(output) + " stopped at point " + std::to_string(int(point)));
+                EngineRun run(binary, kWorkers);
+                ASSERT_EQ(run.initResult, 0u);
+                // 2048 x 2048 for every graph of the package.
+                for (std::uint32_t input = 0; input < inputs; ++input) {
+                    std::uint32_t uid = 0;
+                    ASSERT_EQ(tavrelHandleGetInputDesc(run.handle(), input, &uid), 0u);
+                    for (const TavrelAir::GraphDesc& graph : desc.graphs) {
+                        if (const auto* in = graph.findInput(uid); in && in->identifier == "$outputsize")
+                            run.pushInts(input, { 11, 11 }, nullptr);
+                    }
+                }
+                run.request({ output }, reinterpret_cast<void*>(7));
+                StopAtPoint stop;
+                stop.handle = run.handle();
+                stop.point = point;
+                StopAtPoint::current = &stop;
+                TavrelEngine::setStopPointHook(&StopAtPoint::hook);
+                run.start();
+                TavrelEngine::setStopPointHook(nullptr);
+                StopAtPoint::current = nullptr;
+
+                ASSERT_TRUE(stop.stopSent) << "the render never reached that point";
+                if (point != TavrelEngine::StopPoint::NodeRow) {
+                    EXPECT_GT(stop.passed[TavrelEngine::StopPoint::NodeRow], 0) << "the node was computed first";
+                }
+                EXPECT_LT(stop.passedAfterStop, kWorkers) << "each worker ends within the row it was on";
+                for (const std::string& event : run.events)
+                    EXPECT_EQ(event.find("output"), std::string::npos) << "published: " << event;
+                run.events.clear();
+                std::uint32_t state = 0;
+                EXPECT_EQ(tavrelHandleGetState(run.handle(), 0, &state), 0u);
+                EXPECT_EQ(state & 0x10u, 0x10u) << "reported as stopped";
+                TavrelTextureDescriptor none {};
+                EXPECT_EQ(tavrelHandleGetOutputs(run.handle(), 0, output, 1, &none), 2u) << "no result is published";
+
+                run.start();
+                EXPECT_EQ(run.events,
+                    (std::vector<std::string> { "output " + std::to_string(output) + " 7", "processed 7" }));
+                TavrelTexture texture {};
+                const std::vector<std::uint8_t> image = run.image(output, &texture);
+                EXPECT_EQ(texture.width, 2048);
+                EXPECT_EQ(texture.height, 2048);
+                EXPECT_FALSE(image.empty());
+                run.release();
+                EXPECT_TRUE(run.allocations.empty()) << "nothing part-drawn is left behind";
+            }
+        }
+    }
 }
 
 TEST(EngineTest, NotAGraphIsRefusedAndTheVersionIsReported)
