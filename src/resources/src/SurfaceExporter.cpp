@@ -12,6 +12,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace Qvx {
 
@@ -119,6 +121,29 @@ bool formatTakesDepth(FREE_IMAGE_FORMAT format, int depth)
     return FreeImage_FIFSupportsExportBPP(format, depth);
 }
 
+// The bits per pixel a bitmap of `depth` is written with: its own when the format takes it, else the first the
+// format takes of 32, 24, 16, 8, 4 and 1; 0 when it takes none.
+int writtenDepth(FREE_IMAGE_FORMAT format, int depth)
+{
+    if (formatTakesDepth(format, depth))
+        return depth;
+    for (int candidate : { 32, 24, 16, 8, 4, 1 }) {
+        if (formatTakesDepth(format, candidate))
+            return candidate;
+    }
+    return 0;
+}
+
+// What a bitmap of `format` holds once converted to `depth` bits per pixel: grey at 8 bits and fewer
+// (FreeImage's conversions to them make greyscale bitmaps); otherwise grey stays grey, colour stays colour, and
+// alpha is kept at 32 bits only when there was some (an opaque one is dropped before writing).
+PixelFormat bitmapPixelFormat(PixelFormat format, int depth)
+{
+    if (depth <= 8 || Image::isGrey(format))
+        return Image::LUM8;
+    return depth == 32 && Image::hasAlpha(format) ? Image::BGRA8 : Image::BGR8;
+}
+
 FIBITMAP* convertToDepth(FIBITMAP* bitmap, int depth)
 {
     switch (depth) {
@@ -200,6 +225,51 @@ FIBITMAP* dropOpaqueAlpha(FIBITMAP* bitmap)
     return narrow;
 }
 
+// Whether FreeImage writes bitmaps of this kind to the format as files that can be read back: its PSD writer
+// makes unreadable files of 8-bit grey and of float grey, which are then written as another kind.
+bool writesReadably(FREE_IMAGE_FORMAT format, FREE_IMAGE_TYPE type, PixelFormat pixelFormat)
+{
+    if (format == FIF_PSD)
+        return !(type == FIT_FLOAT || (type == FIT_BITMAP && pixelFormat == Image::LUM8));
+    return true;
+}
+
+// Whether the format's writer works at all in this FreeImage (its JPEG XR writer fails on every image): tried
+// once per format on a small colour bitmap in memory.
+bool writerWorks(FREE_IMAGE_FORMAT format)
+{
+    static std::mutex lock;
+    static std::map<FREE_IMAGE_FORMAT, bool> known;
+    std::lock_guard<std::mutex> guard(lock);
+    const auto found = known.find(format);
+    if (found != known.end())
+        return found->second;
+    bool works = false;
+    for (FREE_IMAGE_TYPE type : supportedExportTypes(format)) {
+        int bits = 0;
+        for (int depth : { 24, 8, 1 }) {
+            if (type == FIT_BITMAP && bits == 0 && FreeImage_FIFSupportsExportBPP(format, depth))
+                bits = depth;
+        }
+        FIBITMAP* probe = FreeImage_AllocateT(type, 64, 64, bits);
+        FIMEMORY* memory = probe ? FreeImage_OpenMemory() : nullptr;
+        if (bits == 8) {
+            RGBQUAD* palette = FreeImage_GetPalette(probe);
+            for (int i = 0; palette && i < 256; ++i)
+                palette[i] = { BYTE(i), BYTE(i), BYTE(i), 0 };
+        }
+        works = memory && FreeImage_SaveToMemory(format, probe, memory, 0);
+        if (memory)
+            FreeImage_CloseMemory(memory);
+        if (probe)
+            FreeImage_Unload(probe);
+        if (works || type == FIT_BITMAP)
+            break;
+    }
+    known[format] = works;
+    return works;
+}
+
 struct Target
 {
     FREE_IMAGE_TYPE type = FIT_UNKNOWN;
@@ -217,7 +287,7 @@ Target chooseTarget(PixelFormat pixelFormat, FREE_IMAGE_FORMAT format)
         if (!alpha && Image::hasAlpha(candidate))
             continue;
         for (FREE_IMAGE_TYPE type : imageTypesOf(candidate)) {
-            if (supported.contains(type))
+            if (supported.contains(type) && writesReadably(format, type, candidate))
                 return { type, candidate };
         }
     }
@@ -348,14 +418,8 @@ bool SurfaceExporter::exportToDevice(QIODevice* device, const Image::Surface& su
 
     if (FreeImage_GetImageType(bitmap) == FIT_BITMAP) {
         const int depth = int(FreeImage_GetBPP(bitmap));
-        if (!formatTakesDepth(format, depth)) {
-            int chosen = 0;
-            for (int candidate : { 32, 24, 16, 8, 4, 1 }) {
-                if (formatTakesDepth(format, candidate)) {
-                    chosen = candidate;
-                    break;
-                }
-            }
+        const int chosen = writtenDepth(format, depth);
+        if (chosen != depth) {
             FIBITMAP* changed = chosen ? convertToDepth(bitmap, chosen) : nullptr;
             FreeImage_Unload(bitmap);
             if (!changed)
@@ -405,9 +469,17 @@ PixelFormat SurfaceExporter::writtenPixelFormat(PixelFormat pixelFormat, const Q
 {
     initFreeImage();
     const FREE_IMAGE_FORMAT format = detail::freeImageFormatForSuffix(formatText);
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format))
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format) || !writerWorks(format))
         return Image::UNKNOWN;
-    return chooseTarget(pixelFormat, format).format;
+    const Target target = chooseTarget(pixelFormat, format);
+    if (target.type != FIT_BITMAP || target.format == Image::UNKNOWN)
+        return target.format;
+    // A bitmap whose depth the format does not take is converted before it is written, as exportToDevice does.
+    const int depth = Image::channelBitDepth(target.format) * Image::channelCount(target.format);
+    const int written = writtenDepth(format, depth);
+    if (written == depth)
+        return target.format;
+    return written ? bitmapPixelFormat(target.format, written) : Image::UNKNOWN;
 }
 
 PixelFormat SurfaceExporter::writtenPixelFormat(PixelFormat pixelFormat, const QUrl& url)

@@ -28,7 +28,8 @@ public:
     static QStringList writableExtensions();
     static QString fileFilter(const ImageFileFormat& format);
     static QString writableFilters();
-    // What a surface of `pixelFormat` is written as in `format`; UNKNOWN when it cannot be.
+    // What a surface of `pixelFormat` is written as in `format`, depth conversions included (an alpha opaque
+    // everywhere is dropped besides); UNKNOWN when it cannot be written there.
     static Image::PixelFormat writtenPixelFormat(Image::PixelFormat pixelFormat, const QString& format);
     static Image::PixelFormat writtenPixelFormat(Image::PixelFormat pixelFormat, const QUrl& url);
     // Whether `format` keeps an alpha channel; a surface with alpha written to one that does not loses it.

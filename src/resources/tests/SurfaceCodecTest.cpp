@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace Qvx::ResourcesTest {
@@ -299,6 +300,133 @@ TEST_F(CodecFixture, ExportFailuresAndFormatQueries)
     EXPECT_EQ(SurfaceExporter::writtenPixelFormat(Image::RGBA16F, QStringLiteral("exr")), Image::RGBA32F);
     EXPECT_EQ(SurfaceExporter::writtenPixelFormat(Image::RGBA8, QString()), Image::UNKNOWN);
     EXPECT_EQ(SurfaceExporter::writtenPixelFormat(Image::RGBA8, QUrl::fromLocalFile("/x/y.tga")), Image::BGRA8);
+}
+
+// What a written file holds, as FreeImage reads it back: channels (1 grey, 3 colour, 4 colour with alpha), bits
+// per channel (a bitmap of 16 bits per pixel or fewer counts as 8-bit) and floating point; channels 0 when it
+// cannot be read.
+struct Stored
+{
+    int channels = 0;
+    int bits = 0;
+    bool floating = false;
+    bool operator==(const Stored& o) const
+    {
+        return channels == o.channels && bits == o.bits && floating == o.floating;
+    }
+    std::string text() const
+    {
+        return channels == 0 ? std::string("nothing")
+                             : std::to_string(channels) + "x" + std::to_string(bits) + (floating ? "f" : "");
+    }
+};
+
+Stored storedAs(Image::PixelFormat format)
+{
+    return { Image::channelCount(format), Image::channelBitDepth(format), Image::isFloatingPoint(format) };
+}
+
+Stored storedIn(const QString& file)
+{
+    const QByteArray name = QFile::encodeName(file);
+    FREE_IMAGE_FORMAT type = FreeImage_GetFileType(name.constData(), 0);
+    if (type == FIF_UNKNOWN) // formats without a signature, such as WBMP
+        type = FreeImage_GetFIFFromFilename(name.constData());
+    FIBITMAP* bitmap = type == FIF_UNKNOWN ? nullptr : FreeImage_Load(type, name.constData(), 0);
+    if (!bitmap)
+        return {};
+    Stored stored;
+    switch (FreeImage_GetImageType(bitmap)) {
+    case FIT_BITMAP: {
+        const FREE_IMAGE_COLOR_TYPE colour = FreeImage_GetColorType(bitmap);
+        const bool alpha = colour == FIC_RGBALPHA || (colour == FIC_PALETTE && FreeImage_IsTransparent(bitmap));
+        // Grey written where the format has only colour (XPM's colour table, WebP) is grey all the same: its
+        // components differ by a few levels at most (lossy WebP), where random colour differs by dozens.
+        bool grey = colour == FIC_MINISBLACK || colour == FIC_MINISWHITE;
+        if (!alpha && !grey) {
+            FIBITMAP* wide = FreeImage_ConvertTo24Bits(bitmap);
+            double difference = 0;
+            const unsigned width = wide ? FreeImage_GetWidth(wide) : 0, height = wide ? FreeImage_GetHeight(wide) : 0;
+            for (unsigned y = 0; y < height; ++y) {
+                const BYTE* row = FreeImage_GetScanLine(wide, int(y));
+                for (unsigned x = 0; x < width; ++x)
+                    difference += std::abs(row[3 * x] - row[3 * x + 1]) + std::abs(row[3 * x + 1] - row[3 * x + 2]);
+            }
+            grey = width && height && difference / double(width * height) < 4.;
+            FreeImage_Unload(wide);
+        }
+        stored = { alpha ? 4 : (grey ? 1 : 3), 8, false };
+        break;
+    }
+    case FIT_UINT16:
+        stored = { 1, 16, false };
+        break;
+    case FIT_RGB16:
+        stored = { 3, 16, false };
+        break;
+    case FIT_RGBA16:
+        stored = { 4, 16, false };
+        break;
+    case FIT_FLOAT:
+        stored = { 1, 32, true };
+        break;
+    case FIT_RGBF:
+        stored = { 3, 32, true };
+        break;
+    case FIT_RGBAF:
+        stored = { 4, 32, true };
+        break;
+    default:
+        break;
+    }
+    FreeImage_Unload(bitmap);
+    return stored;
+}
+
+// Every pixel format written to every writable extension: what `writtenPixelFormat` answers is what the file
+// holds, read back, and a format that keeps no alpha is never answered one. The surfaces are translucent
+// colour (grey for grey formats), so that no alpha is dropped for being opaque.
+TEST_F(CodecFixture, WrittenPixelFormatIsWhatEveryExtensionReallyHolds)
+{
+    // 64 x 64: JPEG 2000 and JPEG XR take no smaller image, icons only square ones.
+    const Image::Surface source = patternSurface(Image::RGBA8, 64, 64, false, 11);
+    const QStringList extensions = SurfaceExporter::writableExtensions();
+    ASSERT_GT(extensions.size(), 20);
+    QStringList wrong;
+    int written = 0;
+    for (uint32_t f = 1; f < Image::PixelFormatCount; ++f) {
+        const auto format = Image::PixelFormat(f);
+        Image::Surface surface;
+        ASSERT_TRUE(source.convert(surface, format)) << f;
+        for (const QString& extension : extensions) {
+            const Image::PixelFormat answer = SurfaceExporter::writtenPixelFormat(format, extension);
+            const QString row = QStringLiteral("%1 .%2: ").arg(f).arg(extension);
+            if (!SurfaceExporter::formatSupportsAlpha(extension) && Image::hasAlpha(answer))
+                wrong << row + QStringLiteral("answers alpha %1 from a format without alpha").arg(int(answer));
+            const QString name = QStringLiteral("f%1.%2").arg(f).arg(extension);
+            SurfaceExporter exporter;
+            const bool saved = exporter.exportToUrl(url(name), surface);
+            if (answer == Image::UNKNOWN) {
+                if (saved)
+                    wrong << row + QStringLiteral("answers nothing but writes");
+                continue;
+            }
+            if (!saved) {
+                wrong << row + QStringLiteral("answers %1 but fails: %2").arg(int(answer)).arg(exporter.errorString());
+                continue;
+            }
+            ++written;
+            const Stored held = storedIn(path(name));
+            if (!(held == storedAs(answer)))
+                wrong << row
+                        + QStringLiteral("answers %1 (%2), the file holds %3")
+                              .arg(int(answer))
+                              .arg(QString::fromStdString(storedAs(answer).text()))
+                              .arg(QString::fromStdString(held.text()));
+        }
+    }
+    EXPECT_GT(written, 18 * 20);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " answers differ:\n" << wrong.join('\n').toStdString();
 }
 
 TEST(SurfaceExporterOrder, CandidatesAreOrderedByCloseness)
