@@ -6,6 +6,7 @@
 
 #include <QHostAddress>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -86,6 +87,9 @@ struct HttpJsonServer::Impl_
     int port = 0;
     HttpServerReq::Limits limits;
     QSet<HttpServerReq*> open;
+    // The requests whose handler is running, nested ones included.
+    QSet<HttpServerReq*> serving;
+    bool retired = false;
 };
 
 HttpJsonServer::HttpJsonServer(QObject* parent)
@@ -102,8 +106,17 @@ HttpJsonServer::~HttpJsonServer()
 {
     impl_->listener->close();
     // Open requests, and those waiting for their deferred deletion, close their connections now, while the
-    // server they report to is whole.
-    qDeleteAll(findChildren<HttpServerReq*>(QString(), Qt::FindDirectChildrenOnly));
+    // server they report to is whole; but one whose handler destroys the server is still on the stack below,
+    // inside its socket's signal, and goes once control is back in the event loop.
+    for (HttpServerReq* request : findChildren<HttpServerReq*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (impl_->serving.contains(request)) {
+            request->disconnect(this);
+            request->setParent(nullptr);
+            request->deleteLater();
+        } else {
+            delete request;
+        }
+    }
 }
 
 bool HttpJsonServer::start(int port, const Routes& routes)
@@ -125,6 +138,14 @@ int HttpJsonServer::port() const
 void HttpJsonServer::setRequestTimeout(int milliseconds)
 {
     impl_->limits.timeoutMs = milliseconds;
+}
+
+void HttpJsonServer::retire()
+{
+    impl_->retired = true;
+    impl_->listener->close();
+    if (impl_->open.isEmpty())
+        deleteLater();
 }
 
 void HttpJsonServer::onNewConnection()
@@ -173,17 +194,31 @@ void HttpJsonServer::processRequest()
         request->write(notFoundAnswer());
         return;
     }
+    // The handler may replace the routes or destroy this server (a script that sets its plug-in's port): it
+    // runs from a copy, and nothing of the server is touched after it unless the server still lives.
+    const Handler handler = route.value();
+    const QPointer<HttpJsonServer> alive(this);
+    const QPointer<HttpServerReq> served(request);
+    impl_->serving.insert(request);
     HttpResponse response;
+    bool failed = false;
     try {
-        response = route.value()(input);
+        response = handler(input);
     } catch (const std::exception& e) {
         // Nothing may leave a slot by exception; the client sees its connection closed.
         netUtilsLogger().error(logSource)
             << QStringLiteral("request from %1 failed: %2").arg(peer, QString::fromUtf8(e.what())).toStdString();
-        release(request);
-        return;
+        failed = true;
     }
-    request->write(jsonAnswer(response));
+    if (!alive)
+        return;
+    impl_->serving.remove(request);
+    if (!served)
+        return;
+    if (failed)
+        release(request);
+    else
+        request->write(jsonAnswer(response));
 }
 
 void HttpJsonServer::deleteRequest()
@@ -196,6 +231,8 @@ void HttpJsonServer::release(HttpServerReq* request)
 {
     impl_->open.remove(request);
     request->deleteLater();
+    if (impl_->retired && impl_->open.isEmpty())
+        deleteLater();
 }
 
 } // namespace Qvx::NetUtils

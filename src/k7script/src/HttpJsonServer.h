@@ -9,7 +9,9 @@
 // No answer allows other origins to read it. Malformed, oversized or stalled requests are dropped without an
 // answer, and at most `maxConnections` are open at once.
 //
-// Main thread only (the thread of the owner); handlers run synchronously inside the socket's processing.
+// Main thread only (the thread of the owner); handlers run synchronously inside the socket's processing. A
+// handler may retire or even destroy the server that runs it: the request it serves outlives the call, and is
+// answered unless its server was destroyed.
 
 #include "k7script/src/HttpJsonServerRequest.h"
 #include "k7script/src/HttpResponse.h"
@@ -48,6 +50,10 @@ public:
 
     // How long a request may take to arrive (and each pause while its answer is taken); 30 s unless set.
     void setRequestTimeout(int milliseconds);
+
+    // Stops listening at once, so that another server may take the port, and deletes the server later, once
+    // the requests it has accepted are answered or dropped (each within its time-out). The owner lets go of it.
+    void retire();
 
 private slots:
     void onNewConnection();

@@ -22,7 +22,8 @@ struct PluginItem::Impl_
     int tickInterval = -1;
     int timerId = -1;
     int jsonServerPort = -1;
-    std::unique_ptr<NetUtils::HttpJsonServer> server;
+    // A child of the item; a replaced one retires and goes once its requests are answered.
+    NetUtils::HttpJsonServer* server = nullptr;
 };
 
 PluginItem::PluginItem(QQuickItem* parent)
@@ -70,10 +71,15 @@ int PluginItem::jsonServerPort() const
 void PluginItem::setJsonServerPort(int port)
 {
     impl_->jsonServerPort = port;
-    impl_->server.reset();
+    // The write may come from a script that this very server runs (a remote script setting `jsonServerPort`),
+    // so the old server is not destroyed here: it answers that request first.
+    if (impl_->server) {
+        impl_->server->retire();
+        impl_->server = nullptr;
+    }
     if (port == -1)
         return;
-    impl_->server = std::make_unique<NetUtils::HttpJsonServer>();
+    impl_->server = new NetUtils::HttpJsonServer(this);
     NetUtils::HttpJsonServer::Routes routes;
     routes.insert(remoteScriptPath(), [this](const NetUtils::HttpJsonServerRequest& request) {
         QQmlEngine* engine = qmlEngine(this);

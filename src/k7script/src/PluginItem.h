@@ -33,7 +33,8 @@ public:
     // -1 stops ticking; another value (re)starts a coarse timer of that interval.
     void setTickIntervalMS(int interval);
     int jsonServerPort() const;
-    // Every write replaces the server; -1 leaves none. A port that cannot be listened on is logged on "Plugin".
+    // Every write replaces the server (the replaced one answers the requests it holds, the one that may be
+    // making this write included); -1 leaves none. A port that cannot be listened on is logged on "Plugin".
     void setJsonServerPort(int port);
 
     // Whether the plug-in handles `configure`, so that its menu entry is worth enabling.

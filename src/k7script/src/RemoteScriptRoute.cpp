@@ -1,6 +1,7 @@
 #include "k7script/src/RemoteScriptRoute.h"
 
 #include "k7script/src/JsonText.h"
+#include "k7script/src/ScriptTimeLimit.h"
 #include "log/src/LogManager.h"
 
 #include <QByteArray>
@@ -40,6 +41,28 @@ bool scriptText(const Json::Value& json, QString& text)
     text = QString::fromUtf8(bytes);
     return true;
 }
+
+// The first line of the script that is not blank, shortened, for the log to name the script by.
+QString firstLine(const QString& script)
+{
+    constexpr int longest = 120;
+    for (const QString& line : script.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        return trimmed.size() > longest ? trimmed.left(longest) + QStringLiteral("…") : trimmed;
+    }
+    return QString();
+}
+
+NetUtils::HttpResponse stoppedAnswer(const QString& script, const ScriptTimeLimit& limit)
+{
+    logError(QStringLiteral("Plugin"),
+        QStringLiteral("The script starting with '%1' ran longer than its time limit of %2 and was stopped.")
+            .arg(firstLine(script), limit.text()));
+    return errorAnswer(
+        QStringLiteral("The script ran longer than its time limit of %1 and was stopped.").arg(limit.text()), 0);
+}
 } // namespace
 
 const QString& remoteScriptPath()
@@ -48,14 +71,19 @@ const QString& remoteScriptPath()
     return path;
 }
 
-NetUtils::HttpResponse runJson(QQmlEngine& engine, QObject* scope, const NetUtils::HttpJsonServerRequest& request)
+NetUtils::HttpResponse runJson(
+    QQmlEngine& engine, QObject* scope, const NetUtils::HttpJsonServerRequest& request, int timeLimitMs)
 {
     QString script;
     if (!scriptText(request.json, script))
         return errorAnswer(QStringLiteral("Invalid request: 'js' must be a Base64 string"), 0);
 
+    // The value's conversion runs script too (a toJSON), so the limit covers both.
+    const ScriptTimeLimit limit(engine, timeLimitMs);
     QQmlExpression expression(engine.rootContext(), scope, script);
     const QVariant result = expression.evaluate();
+    if (limit.expired())
+        return stoppedAnswer(script, limit);
     if (expression.hasError()) {
         const QQmlError error = expression.error();
         logError(QStringLiteral("Plugin"), error.toString());
@@ -67,6 +95,8 @@ NetUtils::HttpResponse runJson(QQmlEngine& engine, QObject* scope, const NetUtil
     // Called directly, since compiling a wrapper function for each request would double the request's cost.
     QJSValue stringify = engine.globalObject().property(QStringLiteral("JSON")).property(QStringLiteral("stringify"));
     const QJSValue text = stringify.call({ engine.toScriptValue(result) });
+    if (limit.expired())
+        return stoppedAnswer(script, limit);
     NetUtils::HttpResponse response;
     if (text.isError()) {
         // A value whose conversion throws (a throwing toJSON) answers as a failed script does, with no line.

@@ -6,6 +6,7 @@
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/K7Event.h"
 #include "k7applicationstate/src/K7GuiApplication.h"
+#include "k7script/src/HttpJsonServer.h"
 #include "k7script/src/PluginItem.h"
 #include "k7script/src/ProjectService.h"
 #include "k7script/src/ScriptServices.h"
@@ -18,6 +19,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -358,4 +362,66 @@ TEST(PluginItem, APortInUseIsLoggedAndMinusOneStopsTheServer)
     EXPECT_EQ(messages.filter(expected).size(), 1) << messages.join('\n').toStdString();
     item.setJsonServerPort(-1);
     EXPECT_TRUE(recorder.recorder->taken().empty());
+}
+
+namespace {
+
+// A port that nothing listens on at the moment.
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+TEST_F(PluginsTest, ARemoteScriptThatMovesItsPluginsServerIsAnswered)
+{
+    const int first = freePort();
+    int second = freePort();
+    while (second == first)
+        second = freePort();
+    writeFile(applicationFolder.filePath("remote/main.qml"),
+        "import QtQuick 2.2\nimport Limnex 1.0\nLimnexPlugin { jsonServerPort: " + QByteArray::number(first) + " }\n");
+    Plugins plugins(applicationFolder.path());
+    plugins.addPlugin(QUrl::fromLocalFile(applicationFolder.filePath("remote/main.qml")), QString());
+    PluginItem* item = plugins.rootItem(QString());
+    ASSERT_NE(item, nullptr);
+
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    // The answer's text, or "refused" when nothing listens on the port.
+    const auto post = [&](int port, const QByteArray& script) {
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/run.json").arg(port)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        std::unique_ptr<QNetworkReply> reply(manager.post(request, "{\"js\":\"" + script.toBase64() + "\"}"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10000));
+        if (reply->error() == QNetworkReply::ConnectionRefusedError)
+            return QString("refused");
+        return QString::fromUtf8(reply->readAll()).trimmed();
+    };
+    const struct
+    {
+        const char* name;
+        int port;
+        QByteArray script;
+        QString answer;
+    } steps[] = {
+        { "the server is moved by the script it runs", first, "jsonServerPort = " + QByteArray::number(second),
+            QString::number(second) },
+        { "the new server answers", second, "jsonServerPort", QString::number(second) },
+        { "the old one listens no more", first, "jsonServerPort", "refused" },
+        { "moved onto the port it serves", second,
+            "jsonServerPort = " + QByteArray::number(second) + "; jsonServerPort", QString::number(second) },
+        { "and answers there", second, "1+1", "2" },
+        { "stopped by the script it runs", second, "jsonServerPort = -1", "-1" },
+        { "then none listens", second, "1+1", "refused" },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(post(step.port, step.script).toStdString(), step.answer.toStdString());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item->findChildren<NetUtils::HttpJsonServer*>().isEmpty(); }, 5000))
+        << "the replaced servers go once they answered";
 }
