@@ -13,7 +13,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -333,4 +335,52 @@ TEST(JsonText, WritesTheBytesOfTheFastWriter)
     EXPECT_EQ(parsed["a"].asInt(), 1);
     EXPECT_FALSE(parseJson("{\"a\": }", parsed));
     EXPECT_TRUE(parsed.isNull());
+}
+
+TEST(HttpJsonServerLife, AHandlerMayRetireOrDestroyTheServerRunningIt)
+{
+    const struct
+    {
+        const char* name;
+        bool destroy;
+        QByteArray answer;
+    } cases[] = {
+        { "retired: the request is answered, the server goes after", false, okAnswer("{\"ok\":1}").toUtf8() },
+        { "destroyed: the connection closes without an answer", true, QByteArray() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* server = new HttpJsonServer();
+        const QPointer<HttpJsonServer> alive(server);
+        const auto cleanup = qScopeGuard([&] { delete alive.data(); });
+        HttpJsonServer::Routes routes;
+        routes.insert("/stop.json", [&](const HttpJsonServerRequest&) {
+            if (c.destroy)
+                delete server;
+            else
+                server->retire();
+            HttpResponse response;
+            response.json["ok"] = 1;
+            return response;
+        });
+        ASSERT_TRUE(server->start(0, routes));
+        const int port = server->port();
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+        ASSERT_TRUE(client.waitForConnected(2000));
+        client.write("GET /stop.json HTTP/1.1\r\n\r\n");
+        QByteArray received;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                received += client.readAll();
+                return client.state() == QAbstractSocket::UnconnectedState;
+            },
+            10000));
+        received += client.readAll();
+        EXPECT_EQ(received.toStdString(), c.answer.toStdString());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 5000)) << "the server is gone";
+        QTcpSocket late;
+        late.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+        EXPECT_FALSE(late.waitForConnected(1000)) << "nothing listens any more";
+    }
 }

@@ -35,18 +35,24 @@ inline bool waitForRemoteScriptingPort()
     return !remoteScriptingPortTaken();
 }
 
-// What the running application answers on "/run.json" for `script`: the JSON text of its value, or of
-// {"error": ...} when it threw. Empty when nothing answered within `timeoutMs`.
-inline QString postScript(const QByteArray& script, int timeoutMs = 10000)
+// What the running application answers on `port`'s "/run.json" for `script`: the JSON text of its value, or
+// of {"error": ...} when it threw. Empty when nothing answered within `timeoutMs`.
+inline QString postScriptTo(int port, const QByteArray& script, int timeoutMs = 10000)
 {
     QProcess curl;
     curl.start(QStringLiteral("curl"),
         { QStringLiteral("-s"), QStringLiteral("--max-time"), QString::number(timeoutMs / 1000 + 1),
             QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-d"),
             QStringLiteral("{\"js\":\"%1\"}").arg(QString::fromLatin1(script.toBase64())),
-            QStringLiteral("http://127.0.0.1:%1/run.json").arg(kRemoteScriptingPort) });
+            QStringLiteral("http://127.0.0.1:%1/run.json").arg(port) });
     curl.waitForFinished(timeoutMs + 2000);
     return QString::fromUtf8(curl.readAllStandardOutput()).trimmed();
+}
+
+// The same on the remote-scripting port.
+inline QString postScript(const QByteArray& script, int timeoutMs = 10000)
+{
+    return postScriptTo(kRemoteScriptingPort, script, timeoutMs);
 }
 
 // `text` as a JavaScript string literal, for a script.
