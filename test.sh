@@ -29,8 +29,9 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLIMNEX_W
 cmake --build "$build_dir" -j "$jobs"
 
 # GL and widget tests need a display: a private Xvfb server for the whole run, ctest and then one shuffled
-# whole-program run of every test program (scripts/run-suite.sh). "-noreset": by default the server resets
-# whenever its last client leaves, and a test starting during the reset cannot connect.
+# whole-program run of every test program (scripts/run-suite.sh); the tests that drive the display get one
+# each of their own (scripts/own-display.sh). "-noreset": by default the server resets whenever its last
+# client leaves, and a test starting during the reset cannot connect.
 suite="$PWD/scripts/run-suite.sh"
 cd "$build_dir"
 status=0

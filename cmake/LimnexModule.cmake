@@ -5,7 +5,8 @@
 #
 # limnex_module(NAME <name> [DEPENDS <module>...] [LIBS <target>...] [QT <component>...])
 # limnex_tests(NAME <exe> [MODULE <module>] [DIR <tests-subfolder>] [DEPENDS <module>...] [LIBS <target>...]
-#              [SOURCES <file>...])   makes <exe>_tests; nothing when the folder has no sources
+#              [SOURCES <file>...] [SERIAL] [TIMEOUT <s>] [PROCESSORS <n>])
+#              makes <exe>_tests; nothing when the folder has no sources
 # limnex_bench(NAME <target> SOURCES <file>... [DEPENDS <module>...] [LIBS <target>...])
 
 set(LIMNEX_WARNINGS -Wall -Wextra)
@@ -66,7 +67,7 @@ function(limnex_tests)
     if(NOT LIMNEX_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(T "SERIAL" "NAME;MODULE;DIR;TIMEOUT" "DEPENDS;LIBS;SOURCES" ${ARGN})
+    cmake_parse_arguments(T "SERIAL" "NAME;MODULE;DIR;TIMEOUT;PROCESSORS" "DEPENDS;LIBS;SOURCES" ${ARGN})
     if(NOT T_MODULE)
         set(T_MODULE ${T_NAME})
     endif()
@@ -107,14 +108,27 @@ function(limnex_tests)
     if(LIMNEX_ASAN OR LIMNEX_TSAN)
         set(discovery DISCOVERY_MODE PRE_TEST)
     endif()
-    # SERIAL: tests that drive the shared X display (pointer, other programs' windows) run alone.
+    # SERIAL: tests that drive the X display (the pointer, the focus, other programs' windows). Each of their
+    # cases runs on a display of its own (scripts/own-display.sh), so they run side by side with the others.
     set(serial)
     if(T_SERIAL)
-        set(serial RUN_SERIAL TRUE)
-        # scripts/run-suite.sh runs the program's shuffled pass alone too.
+        # The launcher prefixes the discovered cases and every add_test of the program (newer CMake uses the
+        # emulator only when cross-compiling).
+        if(CMAKE_VERSION VERSION_GREATER_EQUAL 3.29)
+            set_target_properties(${T_NAME}_tests PROPERTIES TEST_LAUNCHER ${PROJECT_SOURCE_DIR}/scripts/own-display.sh)
+        else()
+            set_target_properties(${T_NAME}_tests PROPERTIES
+                CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/own-display.sh)
+        endif()
+        # scripts/run-suite.sh gives the program's shuffled pass a display of its own too.
         file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_tests.serial "")
     else()
         file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_tests.serial)
+    endif()
+    # PROCESSORS: the cores one case keeps busy (a case that runs the whole application), so that ctest -j
+    # runs fewer of them at once.
+    if(T_PROCESSORS)
+        list(APPEND serial PROCESSORS ${T_PROCESSORS})
     endif()
     gtest_discover_tests(${T_NAME}_tests
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

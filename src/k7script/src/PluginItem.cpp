@@ -94,6 +94,14 @@ void PluginItem::setJsonServerPort(int port)
                    .arg(port);
 }
 
+int PluginItem::remoteScriptingPort()
+{
+    constexpr int kDefaultPort = 60041;
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue("LIMNEX_REMOTE_SCRIPTING_PORT", &ok);
+    return ok && port > 0 && port <= 65535 ? port : kDefaultPort;
+}
+
 bool PluginItem::hasConfigureReceiver() const
 {
     static const QMetaMethod signal = QMetaMethod::fromSignal(&PluginItem::configure);

@@ -24,6 +24,8 @@ class PluginItem : public QQuickItem
     Q_OBJECT
     Q_PROPERTY(int tickIntervalMS READ tickIntervalMS WRITE setTickIntervalMS)
     Q_PROPERTY(int jsonServerPort READ jsonServerPort WRITE setJsonServerPort)
+    // The port of the application's own remote-scripting server (the default plug-in listens there).
+    Q_PROPERTY(int remoteScriptingPort READ remoteScriptingPort CONSTANT)
 
 public:
     explicit PluginItem(QQuickItem* parent = nullptr);
@@ -36,6 +38,10 @@ public:
     // Every write replaces the server (the replaced one answers the requests it holds, the one that may be
     // making this write included); -1 leaves none. A port that cannot be listened on is logged on "Plugin".
     void setJsonServerPort(int port);
+
+    // 60041, or the port in LIMNEX_REMOTE_SCRIPTING_PORT: a test run gives each application it starts a port of
+    // its own, which nothing else on the machine reaches. A value that is no port in 1..65535 is ignored.
+    static int remoteScriptingPort();
 
     // Whether the plug-in handles `configure`, so that its menu entry is worth enabling.
     bool hasConfigureReceiver() const;

@@ -9,6 +9,7 @@
 #include "k7script/src/HttpJsonServer.h"
 #include "k7script/src/PluginItem.h"
 #include "k7script/src/ProjectService.h"
+#include "k7script/src/ScriptEngine.h"
 #include "k7script/src/ScriptServices.h"
 #include "k7script/src/VersionNumber.h"
 #include "k7script/tests/ScriptTestSupport.h"
@@ -25,6 +26,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -342,6 +344,63 @@ TEST(PluginItem, TicksOnlyWhileAnIntervalIsSet)
     QTest::qWait(150);
     EXPECT_EQ(ticks.count(), 0);
     EXPECT_EQ(item.tickIntervalMS(), -1);
+}
+
+namespace {
+// Puts back the test-run port variable as it was.
+struct ScopedPortVariable
+{
+    ~ScopedPortVariable()
+    {
+        if (wasSet)
+            qputenv(name, saved);
+        else
+            qunsetenv(name);
+    }
+    static constexpr const char* name = "LIMNEX_REMOTE_SCRIPTING_PORT";
+    const QByteArray saved = qgetenv(name);
+    const bool wasSet = qEnvironmentVariableIsSet(name);
+};
+} // namespace
+
+// The variable is the test runs' own: anything but a port leaves the application on its default.
+TEST(PluginItem, TheRemoteScriptingPortIs60041UnlessATestRunGivesOne)
+{
+    const ScopedPortVariable variable;
+    const struct
+    {
+        const char* value; // null: unset
+        int port;
+    } cases[] = { { nullptr, 60041 }, { "61234", 61234 }, { "1", 1 }, { "65535", 65535 }, { "", 60041 }, { "0", 60041 },
+        { "65536", 60041 }, { "-5", 60041 }, { "port", 60041 } };
+    for (const auto& c : cases) {
+        if (c.value)
+            qputenv("LIMNEX_REMOTE_SCRIPTING_PORT", c.value);
+        else
+            qunsetenv("LIMNEX_REMOTE_SCRIPTING_PORT");
+        EXPECT_EQ(PluginItem::remoteScriptingPort(), c.port) << (c.value ? c.value : "unset");
+    }
+}
+
+// The shipped server plug-in listens where the test run says, so that test runs side by side never meet.
+TEST(PluginItem, TheDefaultServerPluginListensOnTheGivenPort)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    const ScopedPortVariable variable;
+    qputenv("LIMNEX_REMOTE_SCRIPTING_PORT", QByteArray::number(port));
+    const QUrl url(QStringLiteral("qrc:/plugins/defaultjsonserver.qml"));
+    ScriptEngine engine;
+    engine.setupModules(url, QString());
+    std::unique_ptr<QObject> root(engine.createObject(url));
+    auto* item = qobject_cast<PluginItem*>(root.get());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->jsonServerPort(), port);
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_TRUE(client.waitForConnected(5000)) << client.errorString().toStdString();
 }
 
 TEST(PluginItem, APortInUseIsLoggedAndMinusOneStopsTheServer)

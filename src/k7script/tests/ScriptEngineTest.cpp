@@ -5,10 +5,15 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QQuickWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace Qvx;
@@ -212,6 +217,71 @@ TEST_F(ScriptEngineTest, NativeHelpersFindCreateAndTime)
 
     EXPECT_EQ(run("var t = __internal__.qt.createTimer(); [t.timerType, t.active].join()"),
         QStringLiteral("%1,false").arg(Qt::PreciseTimer));
+}
+
+// An outside tool finds a shown window's parts by name, where a user sees them: a menu bar's and a menu's
+// entries, a list's row, a button by its text, a widget by its object or accessible name.
+TEST_F(ScriptEngineTest, ScreenGeometryFindsShownWidgetsAndTheirEntries)
+{
+    QWidget window;
+    window.setObjectName("window");
+    auto* layout = new QVBoxLayout(&window);
+    auto* bar = new QMenuBar;
+    QMenu* edit = bar->addMenu("&Edit");
+    edit->setObjectName("edit");
+    edit->addAction("Undo");
+    QAction* settings = edit->addAction("Settings...");
+    settings->setObjectName("settings");
+    layout->setMenuBar(bar);
+    auto* list = new QListWidget;
+    list->setObjectName("pages");
+    list->addItems({ "General", "Shelf" });
+    layout->addWidget(list);
+    auto* ok = new QPushButton("&OK");
+    layout->addWidget(ok);
+    auto* hidden = new QPushButton("Hidden");
+    hidden->setAccessibleName("later");
+    layout->addWidget(hidden);
+    hidden->hide();
+    window.move(40, 30);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const auto geometry = [this](const QString& name, const QString& item) {
+        return run(QStringLiteral("JSON.stringify(__internal__.qt.screenGeometry('%1', '%2'))").arg(name, item));
+    };
+    const auto rect = [](const QWidget* widget, const QRect& local) {
+        const QPoint at = widget->mapToGlobal(local.topLeft());
+        return QStringLiteral("{\"x\":%1,\"y\":%2,\"width\":%3,\"height\":%4}")
+            .arg(at.x())
+            .arg(at.y())
+            .arg(local.width())
+            .arg(local.height());
+    };
+    const QModelIndex shelf = list->model()->index(1, 0);
+    const struct
+    {
+        QString name;
+        QString item;
+        QString expected;
+    } cases[] = {
+        { "window", "", rect(&window, window.rect()) },
+        { "pages", "Shelf", rect(list->viewport(), list->visualRect(shelf)) },
+        { "", "Shelf", rect(list->viewport(), list->visualRect(shelf)) },
+        { "", "edit", rect(bar, bar->actionGeometry(edit->menuAction())) },
+        { "", "Edit", rect(bar, bar->actionGeometry(edit->menuAction())) }, { "OK", "", rect(ok, ok->rect()) },
+        { "window", "QListWidget", rect(list, list->rect()) }, { "window", "OK", rect(ok, ok->rect()) },
+        { "pages", "Nowhere", "null" }, { "later", "", "null" }, // not shown
+        { "edit", "settings", "null" }, // the menu is closed
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(geometry(c.name, c.item), c.expected) << c.name.toStdString() << " / " << c.item.toStdString();
+
+    edit->popup(QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit));
+    EXPECT_EQ(geometry("edit", "settings"), rect(edit, edit->actionGeometry(settings)));
+    EXPECT_EQ(geometry("Edit", "Settings..."), rect(edit, edit->actionGeometry(settings)));
+    edit->hide();
 }
 
 TEST_F(ScriptEngineTest, ObjectsAndWidgetsFromUrlsLogTheirErrors)

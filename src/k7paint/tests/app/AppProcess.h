@@ -3,6 +3,8 @@
 // Runs the built application as its own process, in a home of its own, and drives it through the X display
 // as a user would: windows found by their title with xdotool, keys pressed into the focused one.
 
+#include "k7paint/tests/app/RemoteScripting.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -85,8 +87,8 @@ inline void keepFirstRunDialogsAway(const QString& configHome, bool welcome = fa
     settings.setValue(QStringLiteral("GPUIssuesCheck/DoNotDisplay"), true);
 }
 
-// A private home for one run: settings, data and temporary files of its own; the first-run dialogs kept
-// away, but for the welcome screen of a `firstStart`.
+// A private home for one run: settings, data and temporary files of its own, the test program's own
+// remote-scripting port; the first-run dialogs kept away, but for the welcome screen of a `firstStart`.
 struct PrivateHome
 {
     explicit PrivateHome(bool firstStart = false) { keepFirstRunDialogsAway(config(), firstStart); }
@@ -108,6 +110,7 @@ struct PrivateHome
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), root.filePath(QStringLiteral("cache")));
+        environment.insert(QString::fromLatin1(kRemoteScriptingPortVariable), QString::number(remoteScriptingPort()));
         return environment;
     }
 };

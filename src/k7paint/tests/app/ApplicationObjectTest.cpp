@@ -276,7 +276,7 @@ void writeCube(const PrivateHome& home, QString& mesh)
 // Starts a test run of the application with remote scripting, once no other run holds the port.
 void startWithRemoteScripting(QProcess& app, const PrivateHome& home, const QStringList& arguments = {})
 {
-    ASSERT_TRUE(waitForRemoteScriptingPort()) << "another program keeps the remote-scripting port";
+    ASSERT_TRUE(waitForRemoteScriptingPort()) << "an earlier application keeps this program's remote-scripting port";
     app.setProcessEnvironment(home.environment());
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(QStringLiteral("timeout"),
@@ -601,24 +601,10 @@ QString xdotool(const QStringList& arguments)
     return QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
 }
 
-QPoint windowPosition(const QString& window)
-{
-    QPoint position;
-    for (const QString& line :
-        xdotool({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window }).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("X=")))
-            position.setX(line.mid(2).toInt());
-        else if (line.startsWith(QLatin1String("Y=")))
-            position.setY(line.mid(2).toInt());
-    }
-    return position;
-}
-
 void clickAt(const QPoint& point)
 {
     xdotool({ QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
         QStringLiteral("click"), QStringLiteral("1") });
-    QThread::msleep(800);
 }
 
 } // namespace
@@ -638,8 +624,7 @@ QStringList textureSetNames()
 
 // The texture-set list of a project made from the cube ("Front" and "Side"): a double click on the first row,
 // the other texture set's name typed and Return give that name with "_2" in the document; Ctrl+Z, the Edit
-// menu's Undo, gives back the old name. The pointer goes where a fresh main window on this display draws the
-// first row's name.
+// menu's Undo, gives back the old name. The pointer goes where the application shows the first row's name.
 TEST(TavrelLimnex, ATextureSetRowRenamesOnDoubleClickAndUndoTakesItBack)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -647,7 +632,7 @@ TEST(TavrelLimnex, ATextureSetRowRenamesOnDoubleClickAndUndoTakesItBack)
     PrivateHome home;
     QString mesh;
     ASSERT_NO_FATAL_FAILURE(writeCube(home, mesh));
-    ASSERT_TRUE(waitForRemoteScriptingPort()) << "another program keeps the remote-scripting port";
+    ASSERT_TRUE(waitForRemoteScriptingPort()) << "an earlier application keeps this program's remote-scripting port";
     ApplicationProcess app;
     app.setProcessEnvironment(home.environment());
     app.setProcessChannelMode(QProcess::MergedChannels);
@@ -667,21 +652,14 @@ TEST(TavrelLimnex, ATextureSetRowRenamesOnDoubleClickAndUndoTakesItBack)
     // The first row is renamed to the other texture set's name.
     const QStringList renamed { names[1] + QStringLiteral("_2"), names[1] };
 
-    const QString pid = QString::number(app.processId());
-    QString main;
-    for (int i = 0; i < 100 && main.isEmpty(); ++i) {
-        QThread::msleep(100);
-        main = xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                           QStringLiteral("Tavrel Limnex") })
-                   .section(QLatin1Char('\n'), 0, 0);
-    }
-    ASSERT_FALSE(main.isEmpty());
-    QThread::sleep(2); // the docks settle
-    const QPoint name = windowPosition(main) + QPoint(95, 127);
-    xdotool({ QStringLiteral("mousemove"), QString::number(name.x()), QString::number(name.y()),
+    // The first row's name, where the list shows it; the double click opens its editor.
+    const QRect name = waitForShown(QStringLiteral("TextureSetView"), names[0]);
+    ASSERT_FALSE(name.isNull()) << "no row of " << names[0].toStdString();
+    xdotool({ QStringLiteral("mousemove"), QString::number(name.center().x()), QString::number(name.center().y()),
         QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
         QStringLiteral("80"), QStringLiteral("1") });
-    QThread::msleep(500);
+    ASSERT_FALSE(waitForShown(QStringLiteral("Name"), QStringLiteral("QLineEdit"), 10000).isNull())
+        << "the name's editor did not open";
     xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a") });
     xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), names[1] });
     xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
@@ -697,63 +675,67 @@ TEST(TavrelLimnex, ATextureSetRowRenamesOnDoubleClickAndUndoTakesItBack)
 
 // Edit > Settings... holds the "Shelf" page with the user's shelf (the default) and the read-only built-in
 // shelf; accepting the dialog writes them, and nothing on the way logs an error. The pointer goes where the
-// menu, the page's icon and the OK button are drawn on the test display's fonts.
+// application shows the menu's entries, the page's row and the OK button, found by their names.
 TEST(TavrelLimnex, TheSettingsDialogHasTheShelfPage)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
     PrivateHome home;
-    ApplicationProcess app;
-    app.setProcessEnvironment(home.environment());
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(QStringLiteral("timeout"), { QStringLiteral("60"), QStringLiteral(LIMNEX_APP_PATH) });
-    ASSERT_TRUE(app.waitForStarted());
-    const auto windows = [&app](const QString& title) {
-        const QString pid = applicationPid(app.processId());
-        if (pid.isEmpty())
-            return QStringList();
-        return xdotool({ QStringLiteral("search"), QStringLiteral("--pid"), pid, QStringLiteral("--onlyvisible"),
-                           QStringLiteral("--name"), title })
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_TRUE(waitForRemoteScriptingPort()) << "an earlier application keeps this program's remote-scripting port";
+    DrivenApplication app(
+        QStringLiteral(LIMNEX_APP_PATH), { QStringLiteral("--enable-remote-scripting") }, home.environment(), 120);
+    const QString main = app.waitForWindow(QStringLiteral("^Tavrel Limnex "), 90000);
+    ASSERT_FALSE(main.isEmpty()) << home.log().toStdString();
+    ASSERT_TRUE(app.waitWhileWindow(QStringLiteral("^Tavrel Limnex$"))) << "the splash stays";
+    // A click that came while the application was busy is repeated until what it opens shows.
+    const auto clickUntilShown = [&](const QRect& target, const QString& name, const QString& item) {
+        for (int attempt = 0; attempt < 5 && !target.isNull() && app.running(); ++attempt) {
+            clickAt(target.center());
+            if (!waitForShown(name, item, 5000).isNull())
+                return true;
+        }
+        return false;
     };
-    for (int attempt = 0; attempt < 100 && windows("^Tavrel Limnex").isEmpty() && app.state() == QProcess::Running;
-         ++attempt)
-        QThread::msleep(200);
-    QThread::msleep(2500); // past the splash
-    const QStringList main = windows("^Tavrel Limnex ");
-    ASSERT_FALSE(main.isEmpty()) << QString::fromLocal8Bit(app.readAll()).toStdString();
-    const QPoint origin = windowPosition(main.first());
-    clickAt(origin + QPoint(50, 10)); // "Edit"
-    clickAt(origin + QPoint(75, 76)); // "Settings..."
-    QStringList dialogs;
-    for (int attempt = 0; attempt < 25 && dialogs.isEmpty(); ++attempt) {
-        dialogs = windows("^Tavrel Limnex$");
-        dialogs.removeAll(main.first());
-        QThread::msleep(200);
-    }
-    ASSERT_FALSE(dialogs.isEmpty()) << "no settings dialog";
-    const QString dialog = dialogs.last();
-    const QPoint corner = windowPosition(dialog);
-    clickAt(corner + QPoint(60, 155)); // the "Shelf" page
+    ASSERT_TRUE(clickUntilShown(
+        waitForShown(QString(), QStringLiteral("edit")), QStringLiteral("edit"), QStringLiteral("settings")))
+        << "no Edit menu";
+    ASSERT_TRUE(clickUntilShown(waitForShown(QStringLiteral("edit"), QStringLiteral("settings")),
+        QStringLiteral("SettingsManager"), QStringLiteral("Shelf")))
+        << "no settings dialog";
+    QString dialog;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QStringList dialogs = app.windows(QStringLiteral("^Tavrel Limnex$"));
+            dialogs.removeAll(main);
+            dialog = dialogs.value(0);
+            return !dialog.isEmpty();
+        },
+        10000));
+    // The Shelf row, then its page with the shelves' table.
+    const QRect shelfRow = shownGeometry(QStringLiteral("SettingsManager"), QStringLiteral("Shelf"));
+    ASSERT_TRUE(clickUntilShown(shelfRow, QStringLiteral("ShelfSettings"), QStringLiteral("shelfPaths")))
+        << "no Shelf page";
     const QString grab = home.root.filePath(QStringLiteral("settings.png"));
     ASSERT_EQ(QProcess::execute(QStringLiteral("import"), { QStringLiteral("-window"), dialog, grab }), 0);
     const QImage page(grab);
     ASSERT_FALSE(page.isNull());
     EXPECT_GE(page.width(), 500);
-    clickAt(corner + QPoint(502, 377)); // OK
+    clickAt(waitForShown(QStringLiteral("buttonBox"), QStringLiteral("OK")).center());
 
     const QString config = home.root.filePath(QStringLiteral("config"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return settingOf(config, QStringLiteral("Shelf"), QStringLiteral("writableShelf"))
+                == QStringLiteral("shelf");
+        },
+        20000));
     EXPECT_EQ(settingOf(config, QStringLiteral("Shelf"), QStringLiteral("pathInfos\\1\\name")), "shelf");
     EXPECT_EQ(settingOf(config, QStringLiteral("Shelf"), QStringLiteral("pathInfos\\2\\name")), "quarvex");
-    EXPECT_EQ(settingOf(config, QStringLiteral("Shelf"), QStringLiteral("writableShelf")), "shelf");
     EXPECT_TRUE(settingOf(config, QStringLiteral("Shelf"), QStringLiteral("pathInfos\\1\\path"))
                     .startsWith(home.root.filePath(QStringLiteral("home"))));
 
-    xdotool({ QStringLiteral("key"), QStringLiteral("--window"), main.first(), QStringLiteral("ctrl+q") });
-    if (!app.waitForFinished(20000))
-        app.stop();
-    QFile log(home.logFile());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString lines = QString::fromUtf8(log.readAll());
+    DrivenApplication::press(main, QStringLiteral("ctrl+q"));
+    EXPECT_TRUE(app.process.waitForFinished(30000));
+    const QString lines = home.log();
     EXPECT_FALSE(lines.contains(QStringLiteral("DBG ERROR"))) << lines.toStdString();
 }

@@ -336,7 +336,7 @@ TEST_F(MainJob, ASaveKilledAtAnyMomentLeavesThePreviousProject)
                                                      .arg(quoted(QUrl::fromLocalFile(project()).toString()))
                                                      .toUtf8()
                                                      .toBase64())),
-                    QStringLiteral("http://127.0.0.1:%1/run.json").arg(kRemoteScriptingPort) });
+                    remoteScriptingUrl() });
             ASSERT_TRUE(save.waitForStarted());
             QThread::msleep(delayMs);
             const QString pid = applicationPid(run.app->process.processId());

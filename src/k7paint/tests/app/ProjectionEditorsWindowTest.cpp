@@ -34,16 +34,20 @@ TEST(ProjectionEditorsWindow, AFillLayerIsPlacedByTheGizmosOfBothViews)
         file.write(kPlaneObj);
     }
     const QString printed = home.root.filePath(QStringLiteral("output.txt"));
-    DrivenApplication app(
-        QStringLiteral(LIMNEX_APP_PATH), { QStringLiteral("--mesh"), mesh }, home.environment(), 300, printed);
+    // Remote scripting tells where the widgets the pointer goes to are shown.
+    ASSERT_TRUE(waitForRemoteScriptingPort()) << "an earlier application keeps this program's remote-scripting port";
+    DrivenApplication app(QStringLiteral(LIMNEX_APP_PATH),
+        { QStringLiteral("--enable-remote-scripting"), QStringLiteral("--mesh"), mesh }, home.environment(), 300,
+        printed);
     const QString window = app.waitForWindow(QStringLiteral("^Tavrel Limnex [0-9.]+ - "));
     ASSERT_FALSE(window.isEmpty());
     ASSERT_TRUE(app.waitWhileWindow(QStringLiteral("^Tavrel Limnex$")));
     const QPoint origin = windowOrigin(window);
     const auto shot = [&](const char* name) { return home.root.filePath(QString::fromLatin1(name)); };
     const auto park = [] { xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") }); };
-    const auto click = [&](const QPoint& at) {
-        const QPoint p = origin + at;
+    // A click in the middle of what the application shows as `name` (or its entry `item`), once it shows.
+    const auto click = [&](const QString& name, const QString& item) {
+        const QPoint p = waitForShown(name, item).center();
         xdotool({ QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
             QStringLiteral("1") });
         park();
@@ -70,7 +74,7 @@ TEST(ProjectionEditorsWindow, AFillLayerIsPlacedByTheGizmosOfBothViews)
 
     ASSERT_TRUE(settledGrab(window, shot("before.png"), 120000));
     // The layer actions' keys work inside the layer stack: a click on the first layer's row puts the focus there.
-    click(QPoint(1660, 710));
+    click(QStringLiteral("LayerView"), QStringLiteral("name"));
     DrivenApplication::press(window, QStringLiteral("ctrl+shift+f"));
     const QRect views(0, 120, 1920, 900);
     ASSERT_TRUE(grabUntil("added.png", "before.png", views, 100)) << "the fill layer shows";
@@ -89,9 +93,8 @@ TEST(ProjectionEditorsWindow, AFillLayerIsPlacedByTheGizmosOfBothViews)
     // Tri-planar from the properties' drop-down: the 3D view shows the gizmo on the projection's box.
     const QRect view3D(250, 130, 630, 630);
     ASSERT_TRUE(settledGrab(window, shot("uv.png"), 60000));
-    click(QPoint(1750, 170));
-    QThread::sleep(2);
-    click(QPoint(1710, 204)); // the list's second entry
+    click(QStringLiteral("projection"), QString());
+    click(QString(), QStringLiteral("Tri-planar projection")); // in the open list
     EXPECT_TRUE(grabUntil("cube.png", "uv.png", view3D, 500)) << "the 3D gizmo and the box show";
     ASSERT_TRUE(settledGrab(window, shot("cube.png"), 60000));
 

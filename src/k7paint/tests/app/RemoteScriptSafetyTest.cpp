@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace Qvx::apptest;
@@ -64,7 +65,7 @@ protected:
 
 TEST_F(RemoteScriptSafety, AScriptThatNeverEndsIsStoppedAtItsTimeLimit)
 {
-    EXPECT_EQ(postScriptTo(kRemoteScriptingPort, "while(true){}", 60000).toStdString(),
+    EXPECT_EQ(postScriptTo(remoteScriptingPort(), "while(true){}", 60000).toStdString(),
         R"({"error":{"description":"The script ran longer than its time limit of 2 s and was stopped.","line":0}})");
     EXPECT_TRUE(home.log().contains(QStringLiteral(
         "The script starting with 'while(true){}' ran longer than its time limit of 2 s and was stopped.")))
@@ -75,8 +76,12 @@ TEST_F(RemoteScriptSafety, AScriptThatNeverEndsIsStoppedAtItsTimeLimit)
 
 TEST_F(RemoteScriptSafety, AScriptThatMovesTheServerRunningItIsAnswered)
 {
-    const int moved = kRemoteScriptingPort + 1;
-    EXPECT_EQ(postScriptTo(kRemoteScriptingPort, "jsonServerPort = " + QByteArray::number(moved), 10000),
+    // Another port nobody listens on, drawn as the program's own is.
+    const int moved = [] {
+        QTcpServer probe;
+        return probe.listen(QHostAddress::LocalHost, 0) ? int(probe.serverPort()) : remoteScriptingPort() + 1;
+    }();
+    EXPECT_EQ(postScriptTo(remoteScriptingPort(), "jsonServerPort = " + QByteArray::number(moved), 10000),
         QString::number(moved));
     ASSERT_TRUE(app->running()) << printed().toStdString();
     EXPECT_EQ(postScriptTo(moved, "qvx.project.isOpen()", 10000), "true") << "the new server answers";

@@ -2,5 +2,5 @@ import QtQuick 2.2
 import Limnex 1.0
 
 LimnexPlugin {
-    jsonServerPort: 60041
+    jsonServerPort: remoteScriptingPort
 }
