@@ -6,10 +6,12 @@
 #include "IntegrationFixture.h"
 #include "datautils/src/PaintToolDefaults.h"
 #include "engineintegration/src/EngineFrontEndBinding.h"
+#include "engineintegration/src/RenderServiceDelegate.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/QGLManager_.h"
 #include "paintdata/src/DataActions.h"
 #include "paintdata/src/DataLayers.h"
+#include "renderservice/src/RenderService.h"
 
 #include <array>
 #include <functional>
@@ -48,6 +50,34 @@ protected:
                   return created;
               };
         return s;
+    }
+
+    // The texture set painted on a scene's material (`materialUid`) at 2^log2Size texels, with only `channels`
+    // (type, format) in place of the fixture's.
+    void useSceneMaterial(uint64_t materialUid, int log2Size, std::initializer_list<std::pair<int, int>> channels)
+    {
+        material.setPrimitive("sceneMaterialUID", Primitive(materialUid));
+        material.setPrimitive("sceneMaterialName", Primitive(std::string("Body")));
+        material.setPrimitive("resolutionLog2", Primitive(Int2(log2Size, log2Size)));
+        stack.clearArray("channels");
+        for (const auto& [type, format] : channels)
+            addChannel(stack, type, format);
+    }
+    // The integration of the real engine over a scene, answering the render service through a delegate the
+    // service owns; null when no engine binding was made. The test removes the delegate from the service.
+    RenderServiceDelegate* integrateForRenders(QObject* meshScene, QObject* collisionMesh)
+    {
+        SceneResources resources;
+        resources.meshScene = meshScene;
+        resources.collisionMesh = collisionMesh;
+        integration = std::make_unique<EngineIntegration>(
+            1, &thread, resources, &context, "TEST", EngineIntegration::TiledOutputs, realServices());
+        if (!real)
+            return nullptr;
+        auto* delegate = new RenderServiceDelegate;
+        RenderService::instance().setDelegate(delegate);
+        delegate->setEngineIntegration(integration.get());
+        return delegate;
     }
 
     static Qvx::PaintData::DataBlending normalBlending(uint32_t channels)

@@ -9,6 +9,7 @@
 #include "paintdata/src/DataLayers.h"
 #include "paintdata/src/DataSources.h"
 
+#include <algorithm>
 #include <set>
 
 namespace Qvx {
@@ -190,6 +191,113 @@ void remapReferenceLinks(std::vector<ReferenceLink>& links, const std::map<uint6
         }
         link.reference = clone;
     }
+}
+
+void mergeReferencesBackup(std::vector<ReferencesBackup>& backups, ReferencesBackup more)
+{
+    if (more.inward.empty() && more.outward.empty() && more.broken.empty())
+        return;
+    const auto same = std::find_if(
+        backups.begin(), backups.end(), [&more](const ReferencesBackup& b) { return b.stack == more.stack; });
+    if (same == backups.end()) {
+        backups.push_back(std::move(more));
+        return;
+    }
+    std::set<uint64_t> recorded;
+    for (const std::vector<ReferenceLink>* links : { &same->inward, &same->outward })
+        for (const ReferenceLink& link : *links)
+            if (link.reference.isValid())
+                recorded.insert(link.reference.uid());
+    const auto add = [&recorded](std::vector<ReferenceLink>& from, std::vector<ReferenceLink>& to) {
+        for (ReferenceLink& link : from)
+            if (link.reference.isValid() && recorded.insert(link.reference.uid()).second)
+                to.push_back(std::move(link));
+    };
+    add(more.inward, same->inward);
+    add(more.outward, same->outward);
+    std::set<uint64_t> listed(same->broken.begin(), same->broken.end());
+    for (uint64_t uid : more.broken)
+        if (listed.insert(uid).second)
+            same->broken.push_back(uid);
+}
+
+namespace {
+
+// Each reference inside the copies whose anchor `uidMap` renames, with the renamed anchor's uid.
+template <typename Visit>
+void forEachCopiedReference(
+    const std::vector<Object>& copies, const std::map<uint64_t, uint64_t>& uidMap, const Visit& visit)
+{
+    for (const Object& copy : copies) {
+        if (!copy.isValid() || !copy.type()->inherits("DataLayerBase"))
+            continue;
+        for (const PaintData::DataReference* entry :
+            PaintData::collectReferences(*copy.as<PaintData::DataLayerBase>())) {
+            const auto anchor = uidMap.find(entry->source.uid);
+            if (anchor == uidMap.end())
+                continue;
+            Object reference = resolve(copy, entry->uid);
+            if (reference.isValid())
+                visit(reference, anchor->second);
+        }
+    }
+}
+
+} // namespace
+
+void redirectCopiedReferences(const std::vector<Object>& copies, const std::map<uint64_t, uint64_t>& uidMap)
+{
+    forEachCopiedReference(copies, uidMap, [](Object& reference, uint64_t anchor) {
+        reference.setPrimitive(kSource.toStdString(), Primitive(PaintData::DataWeakRefBase(anchor)));
+    });
+}
+
+std::vector<ReferenceLink> breakCopiedReferences(
+    const std::vector<Object>& copies, const std::map<uint64_t, uint64_t>& uidMap)
+{
+    std::vector<ReferenceLink> links;
+    forEachCopiedReference(copies, uidMap, [&links](Object& reference, uint64_t anchorUid) {
+        const Object anchor = resolve(reference, anchorUid);
+        const PaintData::ByteArray label = anchor.isValid() ? anchor.getByteArray("label") : PaintData::ByteArray();
+        reference.setPrimitive(kSource.toStdString(), Primitive(PaintData::DataWeakRefBase(0)));
+        reference.setPrimitive(kSourceLabel.toStdString(), Primitive(label));
+        links.push_back({ reference, anchorUid, label });
+    });
+    return links;
+}
+
+std::vector<ReferenceLink> followersOutside(
+    const std::vector<ReferenceLink>& inward, const std::map<uint64_t, uint64_t>& uidMap)
+{
+    std::vector<ReferenceLink> followers;
+    for (const ReferenceLink& link : inward) {
+        if (!link.reference.isValid() || uidMap.count(link.reference.uid()))
+            continue;
+        const auto anchor = uidMap.find(link.anchorUid);
+        if (anchor != uidMap.end())
+            followers.push_back({ link.reference, anchor->second, link.label });
+    }
+    return followers;
+}
+
+void relinkPasted(const std::vector<ReferenceLink>& between, const std::vector<ReferenceLink>& followers,
+    const std::map<uint64_t, uint64_t>& uidMap, const Object& stack, const PaintData::InstancesInfo& instances,
+    ReferenceEditSink& sink)
+{
+    std::vector<ReferenceLink> candidates = between;
+    for (const ReferenceLink& follower : followers) {
+        const auto anchor = uidMap.find(follower.anchorUid);
+        if (anchor == uidMap.end() || !follower.reference.isValid())
+            continue;
+        // A follower linked or relabelled since the removal is the user's choice now.
+        const auto* reference = follower.reference.as<PaintData::DataReference>();
+        if (reference->source.uid == 0 && reference->sourceLabel == follower.label)
+            candidates.push_back({ follower.reference, anchor->second, follower.label });
+    }
+    if (candidates.empty() || !stack.isValid() || !stack.is<PaintData::DataMaterialStack>())
+        return;
+    DataGraphHolder holder = PaintData::buildDataGraph(*stack.as<PaintData::DataMaterialStack>(), instances, 1000);
+    relinkReferences(candidates, holder, sink);
 }
 
 void restoreReferences(const ReferencesBackup& backup, ReferenceEditSink& sink, DataGraphHolder& holder,

@@ -103,6 +103,30 @@ ReferencesBackup backupReferences(const Object& layer, ReferenceEditSink& sink, 
 void remapReferencesBackup(ReferencesBackup& backup, const std::map<uint64_t, uint64_t>& uidMap);
 void remapReferenceLinks(std::vector<ReferenceLink>& links, const std::map<uint64_t, uint64_t>& uidMap);
 
+// Adds `more` to the backup of the same stack in `backups` (or as a new one): a reference already recorded in
+// either direction and a broken uid already listed are skipped, so that items moved together relink once.
+void mergeReferencesBackup(std::vector<ReferencesBackup>& backups, ReferencesBackup more);
+
+// References among copies made item by item (each with its own clone) that point at an anchor copied with
+// them: redirected to the copy, as they would be within one clone (copies for the clipboard), or broken with the
+// copied anchor's label and returned as links to it, for relinkPasted once the copies are inserted. Both write
+// the copies directly: they are in no undo step yet.
+void redirectCopiedReferences(const std::vector<Object>& copies, const std::map<uint64_t, uint64_t>& uidMap);
+std::vector<ReferenceLink> breakCopiedReferences(
+    const std::vector<Object>& copies, const std::map<uint64_t, uint64_t>& uidMap);
+
+// Of the links of references to anchors inside removed layers (`inward` of their backups), those whose
+// reference stays in the document, their anchors renamed by `uidMap` (the layers' copies); the others go with
+// the layers, or with the copies.
+std::vector<ReferenceLink> followersOutside(
+    const std::vector<ReferenceLink>& inward, const std::map<uint64_t, uint64_t>& uidMap);
+// After copies were inserted into the material stack `stack` (`uidMap`: the copied uids to the inserted ones):
+// relinks the links among the copies (`between`), then each follower whose anchor was copied and that is still
+// broken with the label its removal gave it, when the stack's graph accepts the link.
+void relinkPasted(const std::vector<ReferenceLink>& between, const std::vector<ReferenceLink>& followers,
+    const std::map<uint64_t, uint64_t>& uidMap, const Object& stack, const PaintData::InstancesInfo& instances,
+    ReferenceEditSink& sink);
+
 // Re-links inward, outward, then the broken ones by label, against the holder's graph (built for the backup's
 // stack when it holds another or none). An empty backup touches nothing; one without stack empties the holder.
 void restoreReferences(const ReferencesBackup& backup, ReferenceEditSink& sink, DataGraphHolder& holder,

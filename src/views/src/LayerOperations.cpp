@@ -31,10 +31,11 @@ QString tr(const char* text)
     return QCoreApplication::translate("Qvx::LayerActions", text);
 }
 
-void putOnClipboard(const QVector<SelectionItem>& items, int flags)
+void putOnClipboard(const QVector<SelectionItem>& items, int flags, std::vector<ReferenceLink> followers = {})
 {
     if (!items.isEmpty())
-        QApplication::clipboard()->setMimeData(new ObjectMimeData(items, flags), QClipboard::Clipboard);
+        QApplication::clipboard()->setMimeData(
+            new ObjectMimeData(items, flags, std::move(followers)), QClipboard::Clipboard);
 }
 
 // The resource picked in the named standard filter; null when none was, or the filter is unknown.
@@ -92,7 +93,9 @@ void copyLayers(LayersStackView* panel)
 
 void cutLayers(LayersStackView* panel)
 {
-    putOnClipboard(panel->cutSelection(), ObjectMimeData::Cut);
+    std::vector<ReferenceLink> followers;
+    const QVector<SelectionItem> copies = panel->cutSelection(&followers);
+    putOnClipboard(copies, ObjectMimeData::Cut, std::move(followers));
 }
 
 void pasteLayers(LayersStackView* panel)
@@ -100,7 +103,7 @@ void pasteLayers(LayersStackView* panel)
     const ObjectMimeData* content = clipboardContent();
     if (!clipboardHoldsLayers() || !content->isUsable())
         return;
-    panel->select(panel->pasteItems(content->items()), 2);
+    panel->select(panel->pasteItems(content->items(), content->followers()), 2);
 }
 
 void pasteLayerAsInstance(LayersStackView* panel)

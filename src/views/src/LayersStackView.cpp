@@ -32,6 +32,7 @@
 #include "paintdata/src/DataLayers.h"
 #include "paintdata/src/InstancesInfo.h"
 #include "utils/src/SignalConnections.h"
+#include "views/src/AnchorReferences.h"
 #include "views/src/ILayerResources.h"
 #include "views/src/LayerActions.h"
 #include "views/src/LayerInstancing.h"
@@ -1612,6 +1613,10 @@ QVector<SelectionItem> LayersStackView::moveItems(const QVector<SelectionItem>& 
         PaintData::InstancesInfo* info = updatedInstancesInfo(point.stack);
         std::vector<std::pair<Object, int32_t>> removals;
         std::vector<std::pair<Object, uint64_t>> repointed;
+        // The links of the layers that leave their stack as copies with new uids, relinked to the copies after.
+        ViewReferenceSink sink(this);
+        StackReferencesCache references;
+        std::vector<ReferencesBackup> links;
         for (const SelectionItem& item : items) {
             const Object stack = layerListOf(item.object);
             const int32_t index = indexInStack(stack, item.object);
@@ -1620,6 +1625,8 @@ QVector<SelectionItem> LayersStackView::moveItems(const QVector<SelectionItem>& 
             removals.emplace_back(stack, index);
             Object moved = item.object;
             if (stack != point.stack) {
+                if (isLayer(item.object))
+                    mergeReferencesBackup(links, backupReferences(item.object, sink, references));
                 std::map<uint64_t, uint64_t> table;
                 moved = item.object.clone(&table, context);
                 copies.insert(table.begin(), table.end());
@@ -1640,6 +1647,8 @@ QVector<SelectionItem> LayersStackView::moveItems(const QVector<SelectionItem>& 
             }
             result.push_back(SelectionItem(moved, item.zone, 0));
         }
+        for (ReferencesBackup& backup : links)
+            remapReferencesBackup(backup, copies);
         // A removal applies after the ones requested before it: the highest index of a stack goes first, so
         // that no request stales another.
         std::stable_sort(removals.begin(), removals.end(),
@@ -1652,6 +1661,17 @@ QVector<SelectionItem> LayersStackView::moveItems(const QVector<SelectionItem>& 
             if (instance.isValid() && !copies.count(instance.uid()))
                 emit set_object_primitive_requested(
                     instance, QStringLiteral("model"), Primitive(PaintData::DataWeakRefBase(uid)));
+        // The relinks read the stack as the move left it.
+        closeBatch.dismiss();
+        emit endMacro();
+        if (!links.empty()) {
+            emit startMacro(QString());
+            auto closeRelink = qScopeGuard([this] { emit endMacro(); });
+            const PaintData::InstancesInfo* after = updatedInstancesInfo(point.stack);
+            DataGraphHolder holder;
+            for (const ReferencesBackup& backup : links)
+                restoreReferences(backup, sink, holder, after ? *after : K7AppState::instance()->instancesInfo());
+        }
     } catch (const DataException& error) {
         QVX_LOG_CAUGHT(error);
     }
@@ -1664,12 +1684,14 @@ QVector<SelectionItem> LayersStackView::duplicateSelection()
     return pasteItems(removeNestedItems(selectedItems()));
 }
 
-QVector<SelectionItem> LayersStackView::pasteItems(const QVector<SelectionItem>& items)
+QVector<SelectionItem> LayersStackView::pasteItems(
+    const QVector<SelectionItem>& items, const std::vector<ReferenceLink>& followers)
 {
-    return pasteItemsAt(items, insertionPoint());
+    return pasteItemsAt(items, insertionPoint(), followers);
 }
 
-QVector<SelectionItem> LayersStackView::pasteItemsAt(const QVector<SelectionItem>& items, const InsertionPoint& point)
+QVector<SelectionItem> LayersStackView::pasteItemsAt(
+    const QVector<SelectionItem>& items, const InsertionPoint& point, const std::vector<ReferenceLink>& followers)
 {
     QVector<SelectionItem> result;
     if (!point.stack.isValid() || items.isEmpty())
@@ -1679,16 +1701,21 @@ QVector<SelectionItem> LayersStackView::pasteItemsAt(const QVector<SelectionItem
     {
         emit startImmediateMacro(QStringLiteral("Paste layers"), context);
         auto closePaste = qScopeGuard([this] { emit endMacro(); });
+        std::map<uint64_t, uint64_t> copies;
+        std::vector<ReferenceLink> between;
         try {
             emit startMacro(QString());
             auto closeBatch = qScopeGuard([this] { emit endMacro(); });
             CleanSelectionWeakRefVisitor cleaner(K7AppState::instance()->editedStack());
+            std::vector<Object> made;
             for (const SelectionItem& item : items) {
                 if (!item.isValid())
                     continue;
                 std::map<uint64_t, uint64_t> table;
                 Object copy = item.object.clone(&table, context);
+                copies.insert(table.begin(), table.end());
                 copy.accept(cleaner);
+                made.push_back(copy);
                 result.push_back(SelectionItem(copy, item.zone, 0));
                 if (layerListOf(item.object) == point.stack) {
                     try {
@@ -1698,10 +1725,26 @@ QVector<SelectionItem> LayersStackView::pasteItemsAt(const QVector<SelectionItem
                         QVX_LOG_CAUGHT(error);
                     }
                 }
-                emit add_object_requested(point.stack, kItems, point.index, copy);
             }
+            between = breakCopiedReferences(made, copies);
+            for (const SelectionItem& item : result)
+                emit add_object_requested(point.stack, kItems, point.index, item.object);
         } catch (const DataException& error) {
             QVX_LOG_CAUGHT(error);
+        }
+        // The copies read each other's anchors, and what followed a cut layer's anchors follows its copy, where
+        // the stack's order allows it.
+        if (!between.empty() || (!followers.empty() && !result.isEmpty())) {
+            try {
+                emit startMacro(QString());
+                auto closeRelink = qScopeGuard([this] { emit endMacro(); });
+                ViewReferenceSink sink(this);
+                const PaintData::InstancesInfo* info = updatedInstancesInfo(point.stack);
+                relinkPasted(between, followers, copies, materialStackAbove(point.stack),
+                    info ? *info : K7AppState::instance()->instancesInfo(), sink);
+            } catch (const DataException& error) {
+                QVX_LOG_CAUGHT(error);
+            }
         }
         openDestinationFolder(point.stack);
     }
@@ -1712,7 +1755,8 @@ QVector<SelectionItem> LayersStackView::pasteItemsAt(const QVector<SelectionItem
     return result;
 }
 
-void LayersStackView::removeItems(const std::vector<Object>& objects, const QString& name)
+void LayersStackView::removeItems(
+    const std::vector<Object>& objects, const QString& name, std::vector<ReferenceLink>* followers)
 {
     const Object root = data();
     if (!root.isValid())
@@ -1721,6 +1765,20 @@ void LayersStackView::removeItems(const std::vector<Object>& objects, const QStr
     emit startImmediateMacro(name, context);
     auto close = qScopeGuard([this] { emit endMacro(); });
     try {
+        // What followed an anchor of a removed layer keeps that anchor's label, as for a removed effect.
+        {
+            emit startMacro(QString());
+            auto closeBatch = qScopeGuard([this] { emit endMacro(); });
+            ViewReferenceSink sink(this);
+            StackReferencesCache references;
+            for (const Object& object : removeNestedObjects(objects)) {
+                if (!isLayer(object))
+                    continue;
+                ReferencesBackup backup = backupReferences(object, sink, references);
+                if (followers)
+                    followers->insert(followers->end(), backup.inward.begin(), backup.inward.end());
+            }
+        }
         std::set<uint64_t> removed;
         std::set<uint64_t> models;
         std::set<uint64_t> instances;
@@ -1758,9 +1816,10 @@ void LayersStackView::removeLayers()
 
 namespace {
 
-SelectionItem detachedCopy(const SelectionItem& item, const Object& material, quint64 originUid)
+SelectionItem detachedCopy(const SelectionItem& item, const Object& material, quint64 originUid,
+    std::map<uint64_t, uint64_t>* uidMap = nullptr)
 {
-    const Object copy = item.object.clone(item.object.context());
+    const Object copy = item.object.clone(uidMap, item.object.context());
     try {
         if (material.isValid())
             aliasLayerMeshMaps(copy, material);
@@ -1768,6 +1827,24 @@ SelectionItem detachedCopy(const SelectionItem& item, const Object& material, qu
         QVX_LOG_CAUGHT(error);
     }
     return SelectionItem(copy, item.zone, originUid);
+}
+
+// Copies of the items for the clipboard; links between them follow the copies. `uidMap` gets every copied uid.
+QVector<SelectionItem> detachedCopies(
+    const QVector<SelectionItem>& items, const Object& material, std::map<uint64_t, uint64_t>& uidMap)
+{
+    QVector<SelectionItem> copies;
+    std::vector<Object> made;
+    for (const SelectionItem& item : items) {
+        if (!item.isValid())
+            continue;
+        std::map<uint64_t, uint64_t> table;
+        copies.push_back(detachedCopy(item, material, item.object.uid(), &table));
+        uidMap.insert(table.begin(), table.end());
+        made.push_back(copies.back().object);
+    }
+    redirectCopiedReferences(made, uidMap);
+    return copies;
 }
 
 const char* partMember(int zone)
@@ -1782,35 +1859,34 @@ QVector<SelectionItem> LayersStackView::copySelection() const
     QVector<SelectionItem> items = selectedItems();
     if (selectionFirstIsLayer(items))
         items = removeNestedItems(items);
-    const Object material = materialAbove(data());
     QVector<SelectionItem> copies;
     try {
-        for (const SelectionItem& item : items)
-            if (item.isValid())
-                copies.push_back(detachedCopy(item, material, item.object.uid()));
+        std::map<uint64_t, uint64_t> uidMap;
+        copies = detachedCopies(items, materialAbove(data()), uidMap);
     } catch (const DataException& error) {
         QVX_LOG_CAUGHT(error);
     }
     return copies;
 }
 
-QVector<SelectionItem> LayersStackView::cutSelection()
+QVector<SelectionItem> LayersStackView::cutSelection(std::vector<ReferenceLink>* followers)
 {
     const QVector<SelectionItem> items = removeNestedItems(selectedItems());
-    const Object material = materialAbove(data());
     QVector<SelectionItem> copies;
+    std::map<uint64_t, uint64_t> uidMap;
     std::vector<Object> objects;
     try {
-        for (const SelectionItem& item : items) {
-            if (!item.isValid())
-                continue;
-            copies.push_back(detachedCopy(item, material, item.object.uid()));
-            objects.push_back(item.object);
-        }
+        copies = detachedCopies(items, materialAbove(data()), uidMap);
+        for (const SelectionItem& item : items)
+            if (item.isValid())
+                objects.push_back(item.object);
     } catch (const DataException& error) {
         QVX_LOG_CAUGHT(error);
     }
-    removeItems(objects, Impl_::tr("Cut layer(s)"));
+    std::vector<ReferenceLink> inward;
+    removeItems(objects, Impl_::tr("Cut layer(s)"), &inward);
+    if (followers)
+        *followers = followersOutside(inward, uidMap);
     return copies;
 }
 
@@ -1842,6 +1918,10 @@ SelectionItem LayersStackView::pasteLayerPart(const SelectionItem& target, const
             CleanSelectionWeakRefVisitor cleaner(K7AppState::instance()->editedStack());
             copy.accept(cleaner);
         }
+        // What followed an anchor of the replaced stack keeps that anchor's label.
+        const Object replaced = target.object.getObject(partMember(target.zone));
+        if (replaced.isValid())
+            detachStackLinks(replaced, this);
         emit set_object_requested(target.object, QString::fromLatin1(partMember(target.zone)), copy);
         if (copy.isValid())
             emit update_mesh_maps_requested(materialAbove(root), copy);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataviews/src/AbstractDataView.h"
+#include "views/src/AnchorReferences.h"
 #include "views/src/LayerActions.h"
 #include "views/src/SelectionItem.h"
 
@@ -111,17 +112,23 @@ public:
     void groupLayers();
     QVector<SelectionItem> moveItems(const QVector<SelectionItem>& items, const InsertionPoint& point);
     QVector<SelectionItem> duplicateSelection();
-    QVector<SelectionItem> pasteItems(const QVector<SelectionItem>& items);
-    // The copies inserted at `point` (a duplicate, or a copy drop), under "Copy layer(s)".
-    QVector<SelectionItem> pasteItemsAt(const QVector<SelectionItem>& items, const InsertionPoint& point);
-    void removeItems(const std::vector<Object>& objects, const QString& name);
+    QVector<SelectionItem> pasteItems(
+        const QVector<SelectionItem>& items, const std::vector<ReferenceLink>& followers = {});
+    // The copies inserted at `point` (a duplicate, or a copy drop), under "Copy layer(s)"; links between the
+    // items follow the copies, and `followers` (of a cut, by the items' anchor uids) follow the inserted anchors.
+    QVector<SelectionItem> pasteItemsAt(const QVector<SelectionItem>& items, const InsertionPoint& point,
+        const std::vector<ReferenceLink>& followers = {});
+    // References to anchors of the removed layers keep their anchor's label; `followers` gets their links.
+    void removeItems(
+        const std::vector<Object>& objects, const QString& name, std::vector<ReferenceLink>* followers = nullptr);
     void removeLayers();
     void openDestinationFolder(const Object& stack);
 
     // Detached copies for the clipboard, their mesh maps made generic; the cut also removes the layers in one
-    // undo step "Cut layer(s)".
+    // undo step "Cut layer(s)", and gives in `followers` the links that followed their anchors from outside,
+    // by the copies' anchor uids, for the paste.
     QVector<SelectionItem> copySelection() const;
-    QVector<SelectionItem> cutSelection();
+    QVector<SelectionItem> cutSelection(std::vector<ReferenceLink>* followers = nullptr);
     SelectionItem copyLayerPart(const SelectionItem& item) const;
     // Replaces the target layer's content or mask stack by a copy of the source's same part.
     SelectionItem pasteLayerPart(const SelectionItem& target, const SelectionItem& source);

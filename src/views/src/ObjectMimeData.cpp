@@ -2,9 +2,10 @@
 
 namespace Qvx {
 
-ObjectMimeData::ObjectMimeData(const QVector<SelectionItem>& items, int flags)
+ObjectMimeData::ObjectMimeData(const QVector<SelectionItem>& items, int flags, std::vector<ReferenceLink> followers)
     : items_(items)
     , flags_(flags)
+    , followers_(std::move(followers))
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/src/AnchorReferences.h"
 #include "views/src/SelectionItem.h"
 
 #include <QMimeData>
@@ -22,10 +23,12 @@ public:
         LayerPart = 2, // one whole layer, kept for the part its item names
     };
 
-    ObjectMimeData(const QVector<SelectionItem>& items, int flags);
+    // `followers`: for a cut, the references that followed the cut layers' anchors, by the copies' anchor uids.
+    ObjectMimeData(const QVector<SelectionItem>& items, int flags, std::vector<ReferenceLink> followers = {});
 
     const QVector<SelectionItem>& items() const { return items_; }
     int flags() const { return flags_; }
+    const std::vector<ReferenceLink>& followers() const { return followers_; }
     // Every item's object still valid.
     bool isUsable() const;
 
@@ -35,6 +38,7 @@ public:
 private:
     QVector<SelectionItem> items_;
     int flags_ = Copied;
+    std::vector<ReferenceLink> followers_;
 };
 
 } // namespace Qvx

@@ -889,6 +889,129 @@ TEST_F(LayersStack, NewPaintLayersNumberPastEveryPaintLayerOfTheStack)
     EXPECT_EQ(labelOf(doc.layer(6)), "Layer 8");
 }
 
+// The links of a fill to an anchor (in "Layer 1", labelled "Rust") from "Layer 3", through the gestures that
+// copy layers with new uids, remove them or paste them twice. Each case names what the follower (the fill of
+// "Layer 3", or of its copy) must read afterwards; Edit > Undo of every step gives the document back.
+TEST_F(LayersStack, AnchorLinksFollowTheCopiesOfTheirLayersAndAnUndoGivesThemBack)
+{
+    QApplication::clipboard()->clear();
+    Object anchor = addAnchor(0);
+    anchor.setPrimitive("label", Primitive(std::string("Rust")));
+    Object followerActions = doc.layer(2).getObject("actions");
+    followerActions.clearArray("items");
+    Object fill = Qvx::createFillAction(doc.context, 1u, false, {});
+    followerActions.appendObject("items", fill);
+    fill.clearArray("sources");
+    Object source = doc.context.createObject("DataSourceReference");
+    Object reference = doc.context.createObject("DataReference");
+    reference.setPrimitive("source", Primitive(Qvx::PaintData::DataWeakRefBase(anchor.uid())));
+    source.setObject("reference", reference);
+    fill.appendObject("sources", source);
+    Object folder = Qvx::createFolder(doc.context);
+    folder.setPrimitive("label", Primitive(std::string("Folder 1")));
+    folder.setPrimitive("GUIcollapsedState", Primitive(false));
+    doc.layers.appendObject("items", folder);
+    const Object anchored = doc.layer(0), follower = doc.layer(2);
+    const uint64_t original = contentHash(doc.document);
+
+    // The anchor of the layer labelled `label` in the stack or the folder; 0 when there is not exactly one.
+    const auto anchorIn = [&](const std::string& label) -> uint64_t {
+        std::vector<uint64_t> found;
+        for (const Object& list : { doc.layers, folder.getObject("subStack") })
+            for (auto range = list.objects("items"); range.first != range.second; ++range.first)
+                if (labelOf(*range.first) == label)
+                    found.push_back((*range.first).getObject("actions").getObjectAt("items", 1).uid());
+        return found.size() == 1 ? found.front() : 0;
+    };
+    // What the reference of the follower's fill in the layer `holder` reads: "source=<uid> label=<text>".
+    const auto readOf = [](const Object& holder) {
+        const Object read
+            = holder.getObject("actions").getObjectAt("items", 0).getObjectAt("sources", 0).getObject("reference");
+        return "source=" + std::to_string(read.getPrimitive("source").weakRefValue().uid)
+            + " label=" + read.getByteArray("sourceLabel");
+    };
+    const auto reads = [](uint64_t uid) { return "source=" + std::to_string(uid) + " label="; };
+    const auto pasteOnto = [this](const Object& layer) {
+        click(layer);
+        press(*this, Qt::Key_V, Qt::ControlModifier);
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> gesture;
+        std::function<void()> expect;
+        int steps;
+    };
+    const Case cases[] = {
+        { "both moved into the folder: the copied follower reads the copied anchor",
+            [&] {
+                view->moveItems(
+                    { SelectionItem(follower, 0), SelectionItem(anchored, 0) }, { folder.getObject("subStack"), 0 });
+            },
+            [&] {
+                const Object inside = folder.getObject("subStack");
+                ASSERT_EQ(inside.arraySize("items"), 2u);
+                EXPECT_EQ(readOf(inside.getObjectAt("items", 1)), reads(anchorIn("Layer 1")));
+                EXPECT_NE(anchorIn("Layer 1"), anchor.uid());
+            },
+            1 },
+        { "both duplicated: the copies read each other, the originals stay",
+            [&] {
+                view->select({ follower, anchored }, 0);
+                press(*this, Qt::Key_D, Qt::ControlModifier);
+            },
+            [&] {
+                EXPECT_EQ(
+                    outline(doc.layers), "Layer 1, Layer 2, Layer 3, Layer 1 copy 1, Layer 3 copy 1, Folder 1 []");
+                EXPECT_EQ(readOf(follower), reads(anchor.uid()));
+                EXPECT_EQ(readOf(doc.layer(4)), reads(anchorIn("Layer 1 copy 1")));
+            },
+            1 },
+        { "the anchor's layer removed: the follower keeps the anchor's label",
+            [&] {
+                click(anchored);
+                press(*this, Qt::Key_Delete);
+            },
+            [&] { EXPECT_EQ(readOf(follower), "source=0 label=Rust"); }, 1 },
+        { "cut, pasted twice: the first paste takes the follower, the second leaves it",
+            [&] {
+                click(anchored);
+                press(*this, Qt::Key_X, Qt::ControlModifier);
+                pasteOnto(doc.layer(0));
+                pasteOnto(doc.layer(0));
+            },
+            [&] {
+                EXPECT_EQ(outline(doc.layers), "Layer 2, Layer 1, Layer 1, Layer 3, Folder 1 []");
+                EXPECT_EQ(readOf(follower), reads(doc.layer(2).getObject("actions").getObjectAt("items", 1).uid()));
+            },
+            3 },
+        { "both cut and pasted: the pasted follower reads the pasted anchor",
+            [&] {
+                view->select({ follower, anchored }, 0);
+                press(*this, Qt::Key_X, Qt::ControlModifier);
+                pasteOnto(doc.layer(0));
+            },
+            [&] {
+                EXPECT_EQ(outline(doc.layers), "Layer 2, Layer 1, Layer 3, Folder 1 []");
+                EXPECT_EQ(readOf(doc.layer(2)), reads(anchorIn("Layer 1")));
+                EXPECT_NE(anchorIn("Layer 1"), anchor.uid());
+            },
+            2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        undo()->clear();
+        c.gesture();
+        c.expect();
+        EXPECT_EQ(undo()->count(), c.steps);
+        while (undo()->canUndo())
+            undoByAction();
+        EXPECT_EQ(contentHash(doc.document), original);
+        EXPECT_EQ(readOf(follower), reads(anchor.uid()));
+    }
+}
+
 TEST_F(LayersStack, AMoveIntoAFolderCopiesTheModelAndRepointsItsInstance)
 {
     Object folder = Qvx::createFolder(doc.context);
