@@ -5,6 +5,7 @@
 #include "oglutils/src/OglProgramCache.h"
 #include "paintengine/src/core/EngineDagNodeContext.h"
 #include "paintengine/src/core/EngineRenderContext.h"
+#include "paintengine/src/core/EngineSamplingCost.h"
 #include "paintengine/src/core/EngineSurface.h"
 #include "paintengine/src/core/EngineSurfacePin.h"
 #include "paintengine/src/core/EngineTileRendererQueue.h"
@@ -379,7 +380,7 @@ void EngineActionFill::TileRendererBase::bindSourceTexture(
         { GL_TEXTURE_WRAP_S, wrap(1) },
         { GL_TEXTURE_WRAP_T, wrap(2) },
         // The sampler leaves anisotropy out where the context lacks the extension.
-        { GL_TEXTURE_MAX_ANISOTROPY_EXT, nearest ? 1 : 4 },
+        { GL_TEXTURE_MAX_ANISOTROPY_EXT, nearest ? 1 : engineAnisotropy(4) },
         { GL_TEXTURE_LOD_BIAS, 0, { settings.filtering == 0 ? -1.5f : 0.0f, 0.f, 0.f, 0.f } },
     };
     binding.emplace(binder, "usrcsmp", surface->texture().name(), std::begin(params), std::end(params));

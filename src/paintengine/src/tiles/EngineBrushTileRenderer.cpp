@@ -4,6 +4,7 @@
 #include "paintdata/src/DataBrushActions.h"
 #include "paintdata/src/DataStrokes.h"
 #include "paintengine/src/core/EngineRenderContext.h"
+#include "paintengine/src/core/EngineSamplingCost.h"
 #include "paintengine/src/core/EngineSurface.h"
 #include "paintengine/src/core/EngineSurfacePool.h"
 #include "paintengine/src/core/EngineTiledSurface.h"
@@ -270,7 +271,7 @@ void EngineActionBrushBase::TileRendererBase::StencilBinding::bind(
     params[n++] = { GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR, {} };
     params[n++] = { GL_TEXTURE_WRAP_S, GLint(wrapS), {} };
     params[n++] = { GL_TEXTURE_WRAP_T, GLint(wrapT), {} };
-    if (OglUtils::glCapabilities().textureFilterAnisotropic)
+    if (OglUtils::glCapabilities().textureFilterAnisotropic && engineAffordsAnisotropy())
         params[n++] = { GL_TEXTURE_MAX_ANISOTROPY_EXT, kStencilAnisotropy, {} };
     params[n++] = { GL_TEXTURE_BORDER_COLOR, 0, { 0.f, 0.f, 0.f, 0.f } };
     float width = 1.f;

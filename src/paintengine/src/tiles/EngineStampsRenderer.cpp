@@ -5,6 +5,7 @@
 #include "oglutils/src/OglStreamBuffer.h"
 #include "oglutils/src/OglTexture.h"
 #include "paintengine/src/core/EngineRenderContext.h"
+#include "paintengine/src/core/EngineSamplingCost.h"
 #include "paintengine/src/core/EngineSurface.h"
 #include "paintengine/src/core/EngineTiledSurface.h"
 #include "paintengine/src/mirrors/EngineFrameContext.h"
@@ -368,7 +369,9 @@ void EngineStampsRenderer::setupStampDrawState()
     s.nrmMat = glGetUniformLocation(id, "unrmmat");
 
     const bool hq = (params_.flags & EngineStampsRenderParams::HighQuality) != 0;
-    const GLint anisotropy = hq ? 4 : 16;
+    // A GPU's quality where the device filters for free; trilinear on a CPU rasteriser, whose anisotropic
+    // filter loops over the whole footprint per pixel (EngineSamplingCost.h).
+    const GLint anisotropy = engineAnisotropy(hq ? 4 : 16);
     const float bias = hq ? 0.f : -1.5f;
     auto sizeUniform = [id](const char* name, float w, float h) {
         glUniform4f(glGetUniformLocation(id, name), w, h, 1.f / w, 1.f / h);

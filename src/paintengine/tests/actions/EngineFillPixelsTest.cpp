@@ -9,6 +9,7 @@
 #include "paintdata/src/DataLayers.h"
 #include "paintdata/src/DataSharedValues.h"
 #include "paintdata/src/DataSources.h"
+#include "paintengine/src/core/EngineSamplingCost.h"
 #include "paintengine/tests/support/FrontEndFixture.h"
 #include "paintengine/tests/support/QuadSceneFixture.h"
 #include "resources/src/Owner.h"
@@ -438,12 +439,13 @@ TEST_F(FillPixelsTest, ATextureFillInUvProjectionReadsBackAsTheTexture)
     expectTextureFillReadsBackAsTheTexture(1); // nearest
 }
 
-// The sampler asks for anisotropy 4 with linear filtering, and llvmpipe's anisotropic filter weighs the
-// neighbours of even a one-to-one footprint (about a fifth on each side), so these rows need a context without
-// GL_EXT_texture_filter_anisotropic: ctest runs them once more with Mesa told to hide it.
+// Where the device affords it the sampler asks for anisotropy 4 with linear filtering, and an anisotropic filter
+// like llvmpipe's weighs the neighbours of even a one-to-one footprint (about a fifth on each side), so these rows
+// need a context without it: llvmpipe's own choice leaves it out, and ctest runs them once more with Mesa told to
+// hide GL_EXT_texture_filter_anisotropic.
 TEST_F(FillPixelsTest, ATextureFillInUvProjectionReadsBackAsTheTextureWithLinearFiltering)
 {
-    if (OglUtils::glCapabilities().textureFilterAnisotropic)
+    if (OglUtils::glCapabilities().textureFilterAnisotropic && engineAffordsAnisotropy())
         GTEST_SKIP()
             << "the context filters anisotropically; run with "
                "MESA_EXTENSION_OVERRIDE=\"-GL_EXT_texture_filter_anisotropic -GL_ARB_texture_filter_anisotropic\"";
