@@ -58,26 +58,30 @@ EngineFrontEnd::~EngineFrontEnd()
 
 void EngineFrontEnd::setProjectNode(const void* projectNode)
 {
+    QMutexLocker lock(&backEndMutex_);
     backEnd()->setProjectNode(projectNode);
-    flushIfNeeded();
+    scheduleFlushLocked();
 }
 
 void EngineFrontEnd::setResourceContext(ResourceContext* resources)
 {
+    QMutexLocker lock(&backEndMutex_);
     backEnd()->setResourceContext(resources);
-    flushIfNeeded();
+    scheduleFlushLocked();
 }
 
 void EngineFrontEnd::setProceduralPool(Tavrels::TavrelsPoolGL* pool)
 {
+    QMutexLocker lock(&backEndMutex_);
     backEnd()->setProceduralPool(pool);
-    flushIfNeeded();
+    scheduleFlushLocked();
 }
 
 void EngineFrontEnd::setDocument(const PaintData::DataDocument& root)
 {
+    QMutexLocker lock(&backEndMutex_);
     backEnd()->setDocument(root);
-    flushIfNeeded();
+    scheduleFlushLocked();
 }
 
 void EngineFrontEnd::setSceneResources(const EngineSceneResources& resources)
@@ -88,15 +92,17 @@ void EngineFrontEnd::setSceneResources(const EngineSceneResources& resources)
     meshSceneGiven_ = !resources.meshScene.isNull();
     collisionMeshGiven_ = !resources.collisionMesh.isNull();
     particleMeshGiven_ = !resources.particleMesh.isNull();
+    QMutexLocker lock(&backEndMutex_);
     backEnd()->refreshForScene();
-    flushIfNeeded();
+    scheduleFlushLocked();
 }
 
 void EngineFrontEnd::update(
     const PaintData::DataDocument& root, const EngineChangeBatch& batch, const PaintData::UidIndex& uids)
 {
+    QMutexLocker lock(&backEndMutex_);
     backEnd()->update(root, batch, uids);
-    flushIfNeeded();
+    scheduleFlushLocked();
 }
 
 std::unique_ptr<EngineResult> EngineFrontEnd::addResult(EngineOutput* output, uint64_t id)
@@ -114,14 +120,20 @@ std::unique_ptr<EngineResult> EngineFrontEnd::registerOutput(
     const EngineChannelOutputRequest& request, const PostProcessSettings& settings)
 {
     const uint64_t id = nextOutputId_++;
-    return addResult(backEnd()->registerOutput(request, settings, id), id);
+    QMutexLocker lock(&backEndMutex_);
+    EngineOutput* output = backEnd()->registerOutput(request, settings, id);
+    lock.unlock();
+    return addResult(output, id);
 }
 
 std::unique_ptr<EngineResult> EngineFrontEnd::registerOutput(
     const EngineMaterialOutputRequest& request, const PostProcessSettings& settings)
 {
     const uint64_t id = nextOutputId_++;
-    return addResult(backEnd()->registerOutput(request, settings, id), id);
+    QMutexLocker lock(&backEndMutex_);
+    EngineOutput* output = backEnd()->registerOutput(request, settings, id);
+    lock.unlock();
+    return addResult(output, id);
 }
 
 EngineObjectBase* EngineFrontEnd::findEngineObject(uint64_t key) const
@@ -185,11 +197,21 @@ void EngineFrontEnd::waitIdle()
 
 void EngineFrontEnd::flushIfNeeded()
 {
-    if (backEnd()->hasDeferredGlWork()) {
-        flushPending_.exchange(1);
-        QMetaObject::invokeMethod(this, "flushOGL", Qt::QueuedConnection);
+    {
+        QMutexLocker lock(&backEndMutex_);
+        if (backEnd()->hasDeferredGlWork()) {
+            flushPending_.exchange(1);
+            QMetaObject::invokeMethod(this, "flushOGL", Qt::QueuedConnection);
+        }
     }
     waitWhile(flushPending_, FlushWaiter);
+}
+
+void EngineFrontEnd::scheduleFlushLocked()
+{
+    // One queued flush takes whatever was deferred until it runs.
+    if (backEnd()->hasDeferredGlWork() && !flushPending_.exchange(1))
+        QMetaObject::invokeMethod(this, "flushOGL", Qt::QueuedConnection);
 }
 
 void EngineFrontEnd::setBudgets(const EngineBudgets& budgets)
@@ -331,13 +353,18 @@ void EngineFrontEnd::flushOGL()
         deferredFlush_ = true;
         return;
     }
-    OpenGlManager::runWithContextData([&](OglUtils::OglContextData&) {
-        waitCallerFence();
-        if (EngineBackEnd* b = backEnd())
-            b->flushDeferredGl();
-    });
+    {
+        // The caller's document operations wait for the lock, so nothing is deferred while this runs; work
+        // deferred after it queues a flush of its own.
+        QMutexLocker backEndLock(&backEndMutex_);
+        OpenGlManager::runWithContextData([&](OglUtils::OglContextData&) {
+            waitCallerFence();
+            if (EngineBackEnd* b = backEnd())
+                b->flushDeferredGl();
+        });
+        flushPending_.store(0);
+    }
     QMutexLocker lock(&stateMutex_);
-    flushPending_.store(0);
     if (waiterKind_ == FlushWaiter)
         waitCondition_.wakeAll();
 }

@@ -115,6 +115,9 @@ public:
     void cancelRender();
     void cancelAndWait();
     void waitIdle();
+    // Runs the back end's deferred GL work on the engine thread and returns once it is done. The document
+    // operations above do not wait: they queue the same work (scheduleFlush), which may sit behind another
+    // engine's frame on a shared engine thread.
     void flushIfNeeded();
     // On the caller's current GL context: a fence every later engine task waits for first.
     void fenceCallerWork();
@@ -155,6 +158,9 @@ private:
     // In a GL task: waits on the caller fence, if any, and deletes it.
     void waitCallerFence();
     void waitWhile(const std::atomic<uint8_t>& flag, WaiterKind kind);
+    // Caller thread, after a document operation (holding backEndMutex_): queues the deferred GL work, if any,
+    // without waiting for it.
+    void scheduleFlushLocked();
 
     std::atomic<EngineBackEnd*> backEnd_ { nullptr };
     std::string name_;
@@ -170,6 +176,9 @@ private:
     bool particleMeshGiven_ = false;
     QMutex stateMutex_;
     QMutex resultsMutex_;
+    // Orders the caller's document operations with a queued flush of this back end's deferred GL work: the
+    // caller waits only while the flush really runs, never while it is queued behind other work.
+    QMutex backEndMutex_;
     QWaitCondition waitCondition_;
     int32_t waiterKind_ = NoWaiter;
     std::atomic<uint8_t> busy_ { 0 };
