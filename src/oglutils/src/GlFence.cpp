@@ -19,6 +19,14 @@ void GlFence::waitGpu() const
         glWaitSync(static_cast<GLsync>(sync_), 0, GL_TIMEOUT_IGNORED);
 }
 
+bool GlFence::isSignalled() const
+{
+    if (!held_)
+        return true;
+    const GLenum status = glClientWaitSync(static_cast<GLsync>(sync_), 0, 0);
+    return status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED;
+}
+
 void GlFence::release()
 {
     if (held_)

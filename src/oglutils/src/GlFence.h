@@ -18,6 +18,8 @@ public:
     void waitGpu() const;
     void release();
     bool isHeld() const { return held_; }
+    // Whether the device has run every command before the fence, asked without waiting; true when none is held.
+    bool isSignalled() const;
 
 private:
     bool held_ = false;

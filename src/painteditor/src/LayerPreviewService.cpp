@@ -129,6 +129,11 @@ public:
     bool channelUpToDate = true;
     LayerThumbnails* thumbnails;
     uint64_t generation = 0;
+    // While a stroke is painted the thumbnails wait: each request for the engine's results would take the
+    // engine from the stroke. The changes meanwhile make one update when it ends.
+    bool paused = false;
+    bool pending = false;
+    int walks = 0;
 
     std::set<Object> collect(const Object& stack) const
     {
@@ -143,6 +148,12 @@ public:
 
     void update()
     {
+        if (paused) {
+            pending = true;
+            return;
+        }
+        pending = false;
+        ++walks;
         const Object stack = K7AppState::instance()->editedStack();
         if (stack.isNull() || !thumbnails)
             return;
@@ -258,6 +269,25 @@ LayerPreviewService::~LayerPreviewService()
 void LayerPreviewService::updatePreviews()
 {
     impl_->update();
+}
+
+void LayerPreviewService::setPaused(bool paused)
+{
+    if (paused == impl_->paused)
+        return;
+    impl_->paused = paused;
+    if (!paused && impl_->pending)
+        impl_->update();
+}
+
+bool LayerPreviewService::isPaused() const
+{
+    return impl_->paused;
+}
+
+int LayerPreviewService::updateCount() const
+{
+    return impl_->walks;
 }
 
 void LayerPreviewService::onRenderResults(const RenderDescList& requests, const RenderResultList& results)

@@ -33,6 +33,12 @@ public:
     LayerPreviewService& operator=(const LayerPreviewService&) = delete;
 
     void updatePreviews();
+    // Paused (while a stroke is painted) it asks the engine for nothing; unpaused it makes one update for what
+    // changed meanwhile.
+    void setPaused(bool paused);
+    bool isPaused() const;
+    // How many times the stack was walked for thumbnails to ask for.
+    int updateCount() const;
     // Result i answers request i.
     void onRenderResults(const RenderDescList& requests, const RenderResultList& results);
 

@@ -21,6 +21,7 @@
 #include "painteditor/src/EditionEvents.h"
 #include "painteditor/src/EditionTargetProperties.h"
 #include "painteditor/src/EditorPreviews.h"
+#include "painteditor/src/EngineProgressBar.h"
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/PaintViewerCoreServices.h"
 #include "painteditor/src/ViewerSettings.h"
@@ -112,7 +113,7 @@ public:
     WeakResourcePtr scene;
     std::unique_ptr<ViewersLayoutManager> layoutManager;
     QPointer<QWidget> mainWidget;
-    QProgressBar* progressBar = nullptr;
+    EngineProgressBar* progressBar = nullptr;
     PaintEditorToolBar* toolBar = nullptr;
     QSplitter* splitter = nullptr;
     QPointer<QWidget> textureSetList;
@@ -283,15 +284,7 @@ public:
             engine->invalidateOutputs();
     }
 
-    void onComputationProgress(float progress)
-    {
-        if (progress < 0) {
-            progressBar->setMaximum(0);
-            return;
-        }
-        progressBar->setMaximum(100);
-        progressBar->setValue(int(std::floor(progress * 100.f + 0.5f)));
-    }
+    void onComputationProgress(float progress) { progressBar->setProgress(progress); }
 };
 
 PaintEditor::PaintEditor()
@@ -308,9 +301,7 @@ PaintEditor::PaintEditor()
     layout->addWidget(d.toolBar, 0);
     d.splitter = new QSplitter;
     layout->addWidget(d.splitter, 1);
-    d.progressBar = new QProgressBar;
-    d.progressBar->setMaximumHeight(8);
-    d.progressBar->setTextVisible(false);
+    d.progressBar = new EngineProgressBar;
     layout->addWidget(d.progressBar, 0);
     if (K7GuiApplication_* gui = K7GuiApplication_::instance())
         gui->setCentralWidget(d.mainWidget);

@@ -86,9 +86,10 @@ public:
         target.filters = [this]() -> const IViewerDropFilters* {
             return core ? (cachedFilters = core->dropFilters()).get() : nullptr;
         };
-        target.pickMaterial = [this](const QPoint& at, const std::function<bool(const ViewerDropHandler::MaterialPick&)>& then) {
-            return core ? core->pickMaterial(viewer, at, then) : then(std::nullopt);
-        };
+        target.pickMaterial
+            = [this](const QPoint& at, const std::function<bool(const ViewerDropHandler::MaterialPick&)>& then) {
+                  return core ? core->pickMaterial(viewer, at, then) : then(std::nullopt);
+              };
         target.pickMaterialPortion
             = [this](const QPoint& at, const std::function<bool(const ViewerDropHandler::PortionPick&)>& then) {
                   return core ? core->pickMaterialPortion(viewer, at, then) : then(std::nullopt);
@@ -165,6 +166,43 @@ public:
     int framesRendered = 0;
     std::unique_ptr<ViewerDropHandler> drop;
     std::shared_ptr<IViewerDropFilters> cachedFilters;
+    // After the commands of the last frame: the next frame waits until the device has run them.
+    OglUtils::GlFence frameFence;
+    // A QWidget::update() not yet answered by a paint event.
+    bool updateRequested = false;
+    int framesSkipped = 0;
+
+    // The manager's context current, restored after: requests come from anywhere in the GUI thread.
+    bool lastFrameInFlight()
+    {
+        bool inFlight = false;
+        const CurrentContextRestorer restorer;
+        OpenGlManager::runInContext([&] {
+            inFlight = !frameFence.isSignalled();
+            if (!inFlight)
+                frameFence.release();
+        });
+        return inFlight;
+    }
+
+    // Whether a frame begun now would wait for the device: the last frame still in flight, or the engine
+    // computing with its commands still queued. A software rasteriser runs the commands of every context in one
+    // queue, so the frame and the window's composition after it would wait there, the GUI thread with them.
+    bool deviceBehind()
+    {
+        if (lastFrameInFlight())
+            return true;
+        if (!core || !core->engineActivity().computing.isValid())
+            return false;
+        bool behind = false;
+        const CurrentContextRestorer restorer;
+        OpenGlManager::runInContext([&] {
+            OglUtils::GlFence probe;
+            probe.set();
+            behind = !probe.isSignalled();
+        });
+        return behind;
+    }
 };
 
 PaintViewer::PaintViewer(PaintViewerCore* core, bool textureView, QWidget* parent)
@@ -313,35 +351,32 @@ PreviewsComputingLocker& PaintViewer::previewsLocker() const
 
 void PaintViewer::requestUpdate(const QRegion& region)
 {
-    const qint64 elapsed = impl_->frameTimer.elapsed();
-    qint64 lastComputation = 0;
-    bool engineBusy = false;
-    qint64 idle = std::numeric_limits<qint64>::max();
-    if (impl_->core) {
-        const EngineActivity& activity = impl_->core->engineActivity();
-        lastComputation = activity.lastComputationMs;
-        engineBusy = activity.computing.isValid();
-        if (activity.idleSince.isValid())
-            idle = activity.idleSince.elapsed();
-    }
-    const qint64 limit = std::min<qint64>(lastComputation, 100);
-    qint64 interval = 100;
-    if (impl_->active || isPathTracedShown()) {
-        if (elapsed < limit)
-            interval = (engineBusy || idle < limit) ? std::min<qint64>(16 * (elapsed / 16 + 1), 100) : 8;
-        else
-            interval = 8;
-    }
-    if (elapsed >= interval) {
-        const QRegion whole = impl_->pendingRegion.united(region);
+    impl_->pendingRegion += region;
+    if (impl_->updateRequested) {
+        // A frame is already asked for: it takes the region too.
+        QWidget::update(impl_->pendingRegion);
         impl_->pendingRegion = QRegion();
-        impl_->delayTimer.stop();
-        QWidget::update(whole);
         return;
     }
-    impl_->pendingRegion += region;
-    if (!impl_->delayTimer.isActive())
-        impl_->delayTimer.start(int(std::max<qint64>(interval - elapsed, 0)));
+    // One frame per refresh at most for the edited view, ten a second for the others.
+    const qint64 interval = (impl_->active || isPathTracedShown()) ? kFrameIntervalMs : kInactiveFrameIntervalMs;
+    const qint64 elapsed = impl_->frameTimer.elapsed();
+    qint64 wait = interval - elapsed;
+    if (wait <= 0 && impl_->deviceBehind()) {
+        // The frame would wait for the device: skipped; the engine's next publish or the next refresh asks again.
+        ++impl_->framesSkipped;
+        wait = kFrameIntervalMs;
+    }
+    if (wait > 0) {
+        if (!impl_->delayTimer.isActive())
+            impl_->delayTimer.start(int(wait));
+        return;
+    }
+    const QRegion whole = impl_->pendingRegion;
+    impl_->pendingRegion = QRegion();
+    impl_->delayTimer.stop();
+    impl_->updateRequested = true;
+    QWidget::update(whole);
 }
 
 void PaintViewer::updateDelayed()
@@ -625,6 +660,14 @@ void PaintViewer::paintEvent(QPaintEvent*)
     // The widget's own context is made current for every frame, not only the first after a resize: drawn into
     // from the manager's context alone, the widget's framebuffer went on showing the first frame after the
     // resize (a view mode, a stroke, the brush outline never reached the screen).
+    impl_->updateRequested = false;
+    // A paint the window system asked for while the last frame is still in flight keeps the picture shown and
+    // asks again: drawing now would wait for the device.
+    if (impl_->lastFrameInFlight()) {
+        ++impl_->framesSkipped;
+        requestUpdate(rect());
+        return;
+    }
     makeCurrent();
     impl_->target = OGLHelpers::widgetGl::boundColorAttachment();
     impl_->targetWidth = int(width() * devicePixelRatioF());
@@ -638,9 +681,11 @@ void PaintViewer::paintEvent(QPaintEvent*)
             impl_->fence.release();
         }
         renderFrame();
-        // The frame is drawn in the manager's context and composed into the window from another: it is finished
-        // before the composition reads it.
-        QOpenGLContext::currentContext()->functions()->glFinish();
+        // The frame is drawn in the manager's context and composed into the window from another of the same share
+        // group. It is flushed, not finished: the composition's commands reach the device after it, as they do
+        // for a QOpenGLWidget drawing in its own context, and the GUI thread does not wait for the device (nor
+        // for the engine's commands queued before the frame). The fence tells the next frame whether it ran.
+        impl_->frameFence.set();
     });
     // A fence still held goes on every way out; with the manager's context current it belongs to the share group.
     if (impl_->fence.isHeld())
@@ -749,6 +794,11 @@ unsigned PaintViewer::targetTexture() const
 int PaintViewer::framesRendered() const
 {
     return impl_->framesRendered;
+}
+
+int PaintViewer::framesSkipped() const
+{
+    return impl_->framesSkipped;
 }
 
 std::array<float, 16> PaintViewer::lastViewProjection() const

@@ -62,6 +62,9 @@ public:
     };
     static constexpr int kMessageTimeoutMs = 3000;
     static constexpr int kFrameSamples = 60;
+    // The least time between two frames of the edited view (one refresh), and of the others.
+    static constexpr int kFrameIntervalMs = 16;
+    static constexpr int kInactiveFrameIntervalMs = 100;
 
     PaintViewer(PaintViewerCore* core, bool textureView, QWidget* parent = nullptr);
     ~PaintViewer() override;
@@ -85,7 +88,10 @@ public:
     ErrorMessageFrame* messageFrame() const;
     PreviewsComputingLocker& previewsLocker() const;
 
-    // The throttled update of a region.
+    // The throttled update of a region: a QWidget::update() at most once a refresh (kFrameIntervalMs) for the
+    // edited view, kInactiveFrameIntervalMs for the others, and none while a frame would wait for the device
+    // (the last frame still in flight, or the engine's commands queued before it); such a frame is skipped and
+    // asked for again at the next refresh. Never a synchronous repaint.
     void requestUpdate(const QRegion& region);
     void requestInterfaceUpdate();
     void updateWholeView();
@@ -146,6 +152,8 @@ public:
     // The name of the widget's colour texture (0 until the first paint and after a resize).
     unsigned targetTexture() const;
     int framesRendered() const;
+    // Frames put off because they would have waited for the device.
+    int framesSkipped() const;
 
 signals:
     void destroyed(Qvx::PaintViewer* viewer);

@@ -78,6 +78,7 @@
 #include "painteditor/src/ViewerSettingsFactory.h"
 #include "painteditor/src/ViewerSvtVisibility.h"
 #include "painteditor/src/ViewportMeshSet.h"
+#include "previews/src/PreviewsManager.h"
 #include "renderer/src/CollisionSystem.h"
 #include "renderer/src/Events.h"
 #include "renderer/src/Handle.h"
@@ -583,6 +584,7 @@ public:
             Qt::DirectConnection);
         renderServiceDelegate->setEngineIntegration(engine);
         layerPreviewService = std::make_unique<LayerPreviewService>(engine);
+        layerPreviewService->setPaused(strokeInProgress);
     }
 
     void releaseEngineIntegration()
@@ -1141,10 +1143,24 @@ public:
 
     // The edit context.
 
+    // While a stroke is painted every preview yields to it (the previews manager's engines and the layer
+    // thumbnails the paint engine renders); each asks once for what changed when the stroke ends.
+    void setStrokeInProgress(bool painting)
+    {
+        if (painting == strokeInProgress)
+            return;
+        strokeInProgress = painting;
+        if (PreviewsManager_* previews = PreviewsManager_::instance())
+            previews->setStrokeInProgress(painting);
+        if (layerPreviewService)
+            layerPreviewService->setPaused(painting);
+    }
+
     void onManipulationChanged()
     {
         core->updateCursors();
         const int state = manipulation.state();
+        setStrokeInProgress(state == PaintViewer::Painting);
         if (state == PaintViewer::CameraManipulation || state == PaintViewer::EnvironmentRotation)
             strokeEndTimer.invalidate();
         if (manipulation.viewer())
@@ -1417,6 +1433,7 @@ public:
     EngineComputingLocker computingLocker;
     EngineStatusMonitor status;
     std::unique_ptr<LayerPreviewService> layerPreviewService;
+    bool strokeInProgress = false;
     RenderServiceDelegate* renderServiceDelegate = nullptr;
     Object editedTool;
     int toolType = kToolTypeNone;
@@ -1498,6 +1515,7 @@ PaintViewerCore::PaintViewerCore(ecs::World& world, QObject* parent)
 
 PaintViewerCore::~PaintViewerCore()
 {
+    impl_->setStrokeInProgress(false);
     // OpenGL objects of the members go with the shared context current.
     std::unique_ptr<Impl_> impl = std::move(impl_);
     OpenGlManager::runInContext([&impl] { impl.reset(); });
@@ -1593,6 +1611,11 @@ ResourceScene* PaintViewerCore::meshScene() const
 EngineIntegration* PaintViewerCore::engineIntegration() const
 {
     return impl_->integration.get();
+}
+
+LayerPreviewService* PaintViewerCore::layerPreviewService() const
+{
+    return impl_->layerPreviewService.get();
 }
 
 GraphicsScene* PaintViewerCore::graphicsScene() const

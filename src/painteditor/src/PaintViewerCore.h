@@ -48,6 +48,7 @@ class CloneToolPreview;
 class ToolPreview;
 class SkyBoxManipulator;
 class EngineIntegration;
+class LayerPreviewService;
 class MemorySettings;
 class ViewerActions;
 class GraphicsScene;
@@ -94,6 +95,8 @@ public:
     // Null while no project is open.
     ResourceScene* meshScene() const;
     EngineIntegration* engineIntegration() const;
+    // The layer thumbnails' service of the current engine integration, null without one.
+    LayerPreviewService* layerPreviewService() const;
     GraphicsScene* graphicsScene() const;
     GraphicsSceneSynchronizer* synchronizer() const;
     bool isProjectOpen() const;

@@ -307,6 +307,49 @@ TEST_F(PaintEditorTest, TheCentralWidgetHoldsTheToolBarTheViewersAndABusyOrRound
     EXPECT_EQ(editor.progressBar()->maximum(), 0) << "busy";
 }
 
+// The engine's progress only asks for a repaint of its bar: nothing is painted inside the status change (a
+// synchronous repaint composes the whole window, GL views included), the bar paints afterwards; and it lies under
+// the views, not over them.
+TEST_F(PaintEditorTest, TheProgressBarRepaintsLaterAndLiesUnderTheViews)
+{
+    PaintEditor editor;
+    editor.onApplicationStarted();
+    window()->resize(1600, 1000);
+    window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    QProgressBar* bar = editor.progressBar();
+    ASSERT_TRUE(waitFor([bar] { return bar->isVisible(); }));
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    bar->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    for (const float progress : { 0.25f, -1.f, 0.5f }) {
+        counter.paints = 0;
+        emit editor.viewerCore()->computationProgress(progress);
+        EXPECT_EQ(counter.paints, 0) << progress << ": no paint inside the status change";
+        EXPECT_TRUE(waitFor([&counter] { return counter.paints > 0; })) << progress << ": painted afterwards";
+    }
+    EXPECT_EQ(bar->value(), 50);
+    bar->removeEventFilter(&counter);
+
+    const QRect barRect(bar->mapTo(window(), QPoint()), bar->size());
+    for (PaintViewer* viewer : { editor.layoutManager()->viewer3D(), editor.layoutManager()->textureViewer() }) {
+        ASSERT_NE(viewer, nullptr);
+        if (!viewer->isVisible())
+            continue;
+        const QRect viewRect(viewer->mapTo(window(), QPoint()), viewer->size());
+        EXPECT_FALSE(barRect.intersects(viewRect)) << "the bar over a view";
+        EXPECT_GE(barRect.top(), viewRect.bottom()) << "the bar under the views";
+    }
+}
+
 // With the application's engine thread, as at start-up.
 class PaintEditorEngineTest : public PaintEditorTest
 {

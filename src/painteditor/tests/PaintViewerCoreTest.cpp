@@ -46,10 +46,12 @@
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/RemappingDialog.h"
 #include "painteditor/src/SkyBoxManipulator.h"
+#include "painteditor/src/LayerPreviewService.h"
 #include "painteditor/src/StencilPreview.h"
 #include "painteditor/src/ToolPreview.h"
 #include "painteditor/src/ToolPropertiesPopup.h"
 #include "painteditor/src/ViewerFrameRenderer.h"
+#include "previews/src/PreviewsManager.h"
 #include "painteditor/src/ViewerPickers.h"
 #include "painteditor/src/ViewerSettingsDefaults.h"
 #include "painteditor/src/ViewportMeshSet.h"
@@ -366,6 +368,30 @@ TEST_F(PaintViewerCoreTest, AViewerNotEditedRepaintsAtMostEveryHundredMillisecon
     const int frames = view2D->framesRendered() - before;
     EXPECT_GE(frames, 1);
     EXPECT_LE(frames, 5);
+}
+
+// The edited view draws at the display's pace: an update never paints inside the call, and however many come,
+// frames are at least one refresh apart.
+TEST_F(PaintViewerCoreTest, TheEditedViewerRepaintsLaterAndAtMostOncePerRefresh)
+{
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    ASSERT_TRUE(waitFor([&] { return view3D->framesRendered() > 0; }));
+    view3D->setActive(true);
+    waitFor([&] { return false; }, 50);
+    const int before = view3D->framesRendered();
+    view3D->updateWholeView();
+    view3D->requestInterfaceUpdate();
+    EXPECT_EQ(view3D->framesRendered(), before) << "no synchronous frame";
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 480) {
+        view3D->updateWholeView();
+        QTest::qWait(2);
+    }
+    const qint64 elapsed = clock.elapsed();
+    const int frames = view3D->framesRendered() - before;
+    EXPECT_GE(frames, 1);
+    EXPECT_LE(frames, int(elapsed / PaintViewer::kFrameIntervalMs) + 1);
 }
 
 // The project camera link, reduced to a selected camera that may be a scene camera.
@@ -791,6 +817,63 @@ TEST_F(PaintViewerCoreTest, AChannelFinishedMidFrameIsDrawnByTheViewsNextFrame)
     ASSERT_TRUE(dirtyAtNextFrame.has_value());
     EXPECT_TRUE(*dirtyAtNextFrame) << "the next frame draws the channel";
     core->onProjectAboutToClose();
+}
+
+// A stroke takes the device for itself: while it is painted the previews manager computes nothing and the layer
+// thumbnails ask the engine for nothing; after the release the thumbnails walk the stack once, and each preview
+// asked for meanwhile is asked for once.
+TEST_F(PaintViewerCoreTest, WhileAStrokeIsPaintedThePreviewsYieldAndAskOnceAfterTheRelease)
+{
+    std::unique_ptr<PreviewsManager_> ownManager;
+    if (!PreviewsManager_::instance())
+        ownManager = std::make_unique<PreviewsManager_>();
+    PreviewsManager_* previews = PreviewsManager_::instance();
+    ASSERT_NE(previews, nullptr);
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    core->onProjectOpened(nullptr, scene, document);
+    EngineIntegration* engine = core->engineIntegration();
+    ASSERT_NE(engine, nullptr);
+    LayerPreviewService* thumbnails = core->layerPreviewService();
+    ASSERT_NE(thumbnails, nullptr);
+    K7AppState* state = K7AppState::instance();
+    Object tool = paint->dataContext()->createObject("DataActionPaint");
+    initializePaintAction(tool);
+    addColorSource(tool, *paint->dataContext(), 0x1, 1.f, 0.f, 0.f);
+    state->setEditionTarget(firstActionGroup(document));
+    state->setEditedAction(tool);
+    ASSERT_TRUE(waitFor([engine] { return !engine->isEngineBusy(); }, 20000));
+    EXPECT_FALSE(previews->isStrokeInProgress());
+    EXPECT_FALSE(thumbnails->isPaused());
+
+    const QPoint centre = view3D->rect().center();
+    QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, centre - QPoint(20, 0));
+    ASSERT_EQ(view3D->manipulationKind(), PaintViewer::Painting);
+    EXPECT_TRUE(previews->isStrokeInProgress());
+    EXPECT_TRUE(thumbnails->isPaused());
+    const int walks = thumbnails->updateCount();
+    const int computations = previews->computationsStarted();
+    for (int i = 1; i <= 20; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(centre + QPoint(2 * i - 20, 0)),
+            view3D->mapToGlobal(centre + QPoint(2 * i - 20, 0)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view3D, &move);
+        QTest::qWait(5);
+    }
+    // The stroke's engine frames run to their end with the button still down.
+    EXPECT_TRUE(waitFor([engine] { return !engine->isEngineBusy(); }, 20000));
+    const QIcon asked = previews->icon(tool);
+    EXPECT_EQ(thumbnails->updateCount(), walks) << "no thumbnail asked for during the stroke";
+    EXPECT_EQ(previews->computationsStarted(), computations) << "no preview computed during the stroke";
+    EXPECT_GE(previews->deferredRequests(), 1);
+
+    QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, centre + QPoint(20, 0));
+    EXPECT_FALSE(previews->isStrokeInProgress());
+    EXPECT_FALSE(thumbnails->isPaused());
+    EXPECT_EQ(thumbnails->updateCount(), walks + 1) << "one walk for what the stroke changed";
+    EXPECT_LE(previews->computationsStarted(), computations + 1) << "the tool's preview asked once at most";
+    ASSERT_TRUE(waitFor([engine] { return !engine->isEngineBusy(); }, 20000));
+    core->onProjectAboutToClose();
+    previews->waitUntilIdle();
 }
 
 // The context-menu binding opens the tool pop-up with its anchor under the pointer; the next left press only

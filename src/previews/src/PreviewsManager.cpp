@@ -16,6 +16,7 @@
 #include <QCache>
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QReadWriteLock>
 #include <QThread>
 #include <atomic>
@@ -50,6 +51,8 @@ void registerPreviewsMetaTypes()
 
 struct PreviewsManager_::Impl_
 {
+    using Maker = std::function<std::unique_ptr<IComputationCache>()>;
+
     PreviewsManager_* self;
     QIcon defaultIcon = defaultPreviewIcon();
     QIcon loadingIcon = defaultPreviewIcon();
@@ -67,6 +70,10 @@ struct PreviewsManager_::Impl_
     QSet<QString> warnedClasses;
     std::atomic<int> pending { 0 };
     Owner<PreviewsLocalCache> localCache;
+    bool strokeInProgress = false;
+    std::map<PreviewsKey, Maker> deferred;
+    int deferredRequests = 0;
+    int computationsStarted = 0;
 
     explicit Impl_(PreviewsManager_* owner)
         : self(owner)
@@ -123,9 +130,10 @@ struct PreviewsManager_::Impl_
     }
 
     // The request algorithm; `make` builds a fresh entry (null: no engine), absent for a request by key only.
-    using Maker = std::function<std::unique_ptr<IComputationCache>()>;
     Previews request(const PreviewsKey& key, const Maker& make)
     {
+        if (strokeInProgress)
+            return deferredAnswer(key, make);
         // An idle entry found in the memory cache stays there (now the most recent) unless its computation
         // starts or its price changes: taking it out and in again costs as much as the rest of the request.
         if (IComputationCache* cached = memoryCache.object(key)) {
@@ -178,12 +186,39 @@ struct PreviewsManager_::Impl_
         return previews;
     }
 
+    // During a stroke: what is known, nothing computed; the request is made again once the stroke ends.
+    Previews deferredAnswer(const PreviewsKey& key, const Maker& make)
+    {
+        ++deferredRequests;
+        Maker& kept = deferred[key];
+        if (make)
+            kept = make;
+        if (IComputationCache* cached = memoryCache.object(key); cached && cached->isValid()) {
+            if (!cached->previews().isEmpty())
+                return cached->previews();
+        }
+        auto found = running.find(key);
+        if (found != running.end() && found->second)
+            return answer(*found->second);
+        return { { kDefaultPreviewKey, loadingIcon } };
+    }
+
+    // The requests put off by a stroke, each made once.
+    void replayDeferred()
+    {
+        std::map<PreviewsKey, Maker> requests;
+        requests.swap(deferred);
+        for (const auto& [key, make] : requests)
+            request(key, make);
+    }
+
     // Queues the computation the entry has prepared; the entry is in flight until its report.
     Previews start(const PreviewsKey& key, std::unique_ptr<IComputationCache> entry)
     {
         IComputationCache* started = entry.release();
         running[key] = started;
         pending.fetch_add(1);
+        ++computationsStarted;
         QMetaObject::invokeMethod(processor.get(), "computePreviews", Qt::QueuedConnection,
             Q_ARG(Qvx::PreviewsKey, key), Q_ARG(Qvx::IComputationCache*, started),
             Q_ARG(Qvx::PreviewComputationHints, hints));
@@ -192,7 +227,10 @@ struct PreviewsManager_::Impl_
 
     Maker resourceMaker(AbstractResource* resource)
     {
-        return [this, resource]() -> std::unique_ptr<IComputationCache> {
+        // Guarded: a request put off by a stroke is made after it, when the resource may be gone.
+        return [this, resource = QPointer<AbstractResource>(resource)]() -> std::unique_ptr<IComputationCache> {
+            if (!resource)
+                return nullptr;
             const QString className = QString::fromLatin1(resource->metaObject()->className());
             IResourcePreviewsEngine* engine = findEngine(resourceEngines, className);
             if (!engine) {
@@ -394,6 +432,30 @@ void PreviewsManager_::waitUntilIdle()
 int PreviewsManager_::pendingCount() const
 {
     return impl_->pending.load();
+}
+
+void PreviewsManager_::setStrokeInProgress(bool painting)
+{
+    if (painting == impl_->strokeInProgress)
+        return;
+    impl_->strokeInProgress = painting;
+    if (!painting)
+        impl_->replayDeferred();
+}
+
+bool PreviewsManager_::isStrokeInProgress() const
+{
+    return impl_->strokeInProgress;
+}
+
+int PreviewsManager_::computationsStarted() const
+{
+    return impl_->computationsStarted;
+}
+
+int PreviewsManager_::deferredRequests() const
+{
+    return impl_->deferredRequests;
 }
 
 void PreviewsManager_::thumbnailShelfComputation()

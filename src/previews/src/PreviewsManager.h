@@ -70,6 +70,14 @@ public:
     void setLocalCache(const QString& folder, int megabytes);
     bool hasLocalCache() const;
 
+    // While a stroke is painted the previews yield: a request is answered from what is known and computes
+    // nothing; when the stroke ends each preview asked for meanwhile is requested once.
+    void setStrokeInProgress(bool painting);
+    bool isStrokeInProgress() const;
+    // Computations queued since the manager was made, and requests put off by strokes.
+    int computationsStarted() const;
+    int deferredRequests() const;
+
     void moveProcessorToThread(QThread* thread);
     // Processes the main thread's events until no computation is pending.
     void waitUntilIdle();

@@ -253,6 +253,50 @@ TEST_F(PreviewsManagerTest, TheGateHoldsComputationsButNotStoredPreviews)
     EXPECT_EQ(iconColor(manager->icon(source)), kRed);
 }
 
+// While a stroke is painted the manager computes nothing: a known preview is answered as it stands, an unknown
+// one with the loading icon. When the stroke ends each preview asked for meanwhile is computed once, however
+// often it was asked; a resource released during the stroke is not.
+TEST_F(PreviewsManagerTest, DuringAStrokeNothingIsComputedAndEachPreviewAskedForIsComputedOnceAfter)
+{
+    registerObjectEngine();
+    registerResourceEngine();
+    script.images = { { kDefaultPreviewKey, filled(QSize(8, 8), Qt::red) } };
+    Object known = uniform();
+    manager->icon(known);
+    settle();
+    ASSERT_EQ(iconColor(manager->icon(known)), kRed);
+    Object unknown = uniform();
+    AbstractResource* released = addResource("gone");
+    SignalLog log(*manager);
+    const int started = manager->computationsStarted();
+    script.creations = 0;
+
+    manager->setStrokeInProgress(true);
+    EXPECT_TRUE(manager->isStrokeInProgress());
+    script.hash = 2; // the known preview is outdated now
+    script.images = { { kDefaultPreviewKey, filled(QSize(8, 8), Qt::blue) } };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(iconColor(manager->icon(known)), kRed) << "what is known, as it stands";
+        EXPECT_EQ(iconColor(manager->icon(unknown)), kGray) << "the loading icon";
+    }
+    EXPECT_EQ(iconColor(manager->icon(released)), kGray);
+    settle();
+    EXPECT_EQ(manager->computationsStarted(), started);
+    EXPECT_EQ(manager->pendingCount(), 0);
+    EXPECT_EQ(log.updates(), 0);
+    EXPECT_EQ(manager->deferredRequests(), 7);
+    releaseResource(released);
+
+    manager->setStrokeInProgress(false);
+    settle();
+    EXPECT_EQ(manager->computationsStarted(), started + 2) << "the two objects, once each";
+    EXPECT_EQ(log.updates(), 2);
+    EXPECT_EQ(iconColor(manager->icon(known)), kBlue);
+    EXPECT_EQ(iconColor(manager->icon(unknown)), kBlue);
+    settle();
+    EXPECT_EQ(manager->computationsStarted(), started + 2) << "answered from memory after";
+}
+
 TEST_F(PreviewsManagerTest, ACustomPreviewReplacesTheComputedOneUntilReset)
 {
     registerResourceEngine();
