@@ -315,6 +315,42 @@ TEST_F(MainJob, AMeshProjectIsSavedExportedReopenedAndExportedToTheSamePixels)
     EXPECT_EQ(kept.readAll(), flipped);
 }
 
+// A fresh project of Blender's monkey, whose UV islands touch the texture's borders and leave wide gaps,
+// exported with both document-channel presets and every padding: no texel of a normal map (the normal channel
+// and the generated OpenGL normal) holds a zero vector, inside the islands or in their padding, as numpy
+// decodes them.
+TEST_F(MainJob, ExportedNormalMapsHoldNormalsEverywhere)
+{
+    const QString mesh = QStringLiteral(LIMNEX_SOURCE_DIR "/src/k7paint/tests/app/data/suzanne.obj");
+    ScriptedRun run(home, { QStringLiteral("--mesh"), mesh, project() }, QStringLiteral("monkey"));
+    ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
+    QStringList normalMaps;
+    for (const char* preset : { "doc-channel-normal-no-alpha", "doc-channel-normal-with-alpha" }) {
+        for (const char* padding : { "", "passthrough", "color", "transparent", "diffusion", "infinite" }) {
+            SCOPED_TRACE(std::string(preset) + " " + padding);
+            const QString folder = out() + QStringLiteral("/%1-%2").arg(QLatin1String(preset), QLatin1String(padding));
+            const QString config
+                = *padding ? QStringLiteral("{padding: '%1'}").arg(QLatin1String(padding)) : QStringLiteral("{}");
+            const QJsonObject maps = run.run(QStringLiteral("qvx.mapexport.exportDocumentMaps(%1, %2, 'png', %3, [])")
+                                                 .arg(quoted(QStringLiteral("export-preset-generator://") + preset),
+                                                     quoted(folder), config))
+                                         .toObject();
+            const QMap<QString, QString> files = filesOf(maps);
+            ASSERT_TRUE(files.contains(QStringLiteral("Skin/$textureSet_Normal")))
+                << QJsonDocument(maps).toJson().toStdString();
+            ASSERT_TRUE(files.contains(QStringLiteral("Skin/$textureSet_Normal_OpenGL")));
+            normalMaps << files.value(QStringLiteral("Skin/$textureSet_Normal"))
+                       << files.value(QStringLiteral("Skin/$textureSet_Normal_OpenGL"));
+        }
+    }
+    EXPECT_EQ(run.quit(), 0) << run.output().toStdString();
+    const ToolRun checked = runOutsideTool(QStringLiteral("/usr/bin/python3"),
+        QStringList { QStringLiteral(LIMNEX_SOURCE_DIR "/src/k7paint/tests/app/data/check_normal_maps.py") }
+            + normalMaps);
+    EXPECT_EQ(checked.exitCode, 0) << checked.output.toStdString();
+    EXPECT_EQ(checked.output.count(QStringLiteral("\"bad\": 0")), normalMaps.size()) << checked.output.toStdString();
+}
+
 // A save killed at a few moments of its run leaves a file whose checksums hold and whose paint document is the
 // one saved before.
 TEST_F(MainJob, ASaveKilledAtAnyMomentLeavesThePreviousProject)

@@ -28,6 +28,8 @@ namespace Qvx::PaintEngine {
 
 namespace {
 
+constexpr int32_t kNormalChannelType = 0x400000;
+
 // Holds the flattened image of a resolution: a referenced surface kept resident until replaced.
 class PinnedSurface
 {
@@ -188,6 +190,11 @@ EngineDagNodeBase* EngineOutput::sourceNode() const
     return pin() ? upstreamNode(pin()) : nullptr;
 }
 
+bool EngineOutput::holdsNormals() const
+{
+    return channelType == kNormalChannelType && !settings.heightToNormal;
+}
+
 void EngineOutput::normalizeSettings(const EngineDagNodeContext& job)
 {
     normalizeSettings(job.outputFormat.count, { job.sizeLog2.width, job.sizeLog2.height });
@@ -278,7 +285,7 @@ void EngineOutput::fillEmpty(EngineSurfacePool& pool)
     desc.internalFormat = GL_RGBA8;
     needsUpdate = false;
     if (settings.kind == PostProcessSettings::Flattened || settings.alphaMode == PostProcessSettings::AlphaMatte
-        || settings.paddingFill == PostProcessSettings::PaddingColor) {
+        || settings.paddingFill == PostProcessSettings::PaddingColor || holdsNormals()) {
         std::array<float, 4> colour = channelDefaultColor(channelType);
         colour[3] = 0.f;
         surface_.emplace(&pool, pool.renderContext()->fillTexture(desc, colour));
@@ -305,7 +312,11 @@ void EngineOutput::resolve(
     const std::array<int32_t, 2> target = log2Size[0] < 0 || log2Size[1] < 0 ? srcLog2 : log2Size;
     const bool sameSize = target == srcLog2;
     OglUtils::OglFormatInfo format = OglUtils::internalFormatInfo(srcDesc.internalFormat);
-    const PostProcessSettings& s = settings;
+    PostProcessSettings s = settings;
+    if (holdsNormals() && s.paddingFill == PostProcessSettings::PaddingCoverage) {
+        // Times the coverage a normal would shorten towards zero: its alpha alone falls outside the islands.
+        s.paddingFill = PostProcessSettings::PaddingZero;
+    }
 
     if (s.kind == PostProcessSettings::Tiled && dirtyGrid) {
         surface_.emplace(pool, kTileGridMode, srcDesc);
@@ -315,7 +326,7 @@ void EngineOutput::resolve(
         return;
     }
     if (s.kind != PostProcessSettings::Flattened && s.alphaMode != PostProcessSettings::AlphaMatte
-        && s.paddingFill != PostProcessSettings::PaddingColor && src->isEmpty()) {
+        && s.paddingFill != PostProcessSettings::PaddingColor && !holdsNormals() && src->isEmpty()) {
         surface_.emplace(pool, 0, srcDesc);
         return;
     }
@@ -323,7 +334,8 @@ void EngineOutput::resolve(
         || s.paddingFill == PostProcessSettings::PaddingCoverage || s.heightToNormal || s.dilation != 0;
     const bool needsPass = s.alphaMode == PostProcessSettings::AlphaPremultiplyTiled
         || s.alphaMode == PostProcessSettings::AlphaMatte || s.paddingFill == PostProcessSettings::PaddingColor
-        || s.paddingFill == PostProcessSettings::PaddingZero || s.flipGreen || s.heightToNormal || s.dilation != 0;
+        || s.paddingFill == PostProcessSettings::PaddingZero || s.flipGreen || s.heightToNormal || s.dilation != 0
+        || holdsNormals();
     PinnedSurface flat;
 
     if (needsTexture || !needsPass) {

@@ -142,6 +142,10 @@ public:
     // The node that owns the pin read, through bridges; null when unconnected.
     EngineDagNodeBase* sourceNode() const;
 
+    // Whether the output is a normal map (the normal channel, not a slope): a zero vector is no normal, so its
+    // texels without alpha hold the flat normal, an empty source gives the flat normal and padding (by coverage
+    // or transparent) lowers alpha only.
+    bool holdsNormals() const;
     // Adapts the settings to the job read: one component drops alpha work, unlimited dilation drops padding,
     // slope drops both, and a tiled kind that cannot stay tiled becomes kind 3.
     void normalizeSettings(const EngineDagNodeContext& job);
@@ -150,8 +154,8 @@ public:
     // Computes the output in a frame: from the source job's flattened cache, from the client's texture, or
     // by fillEmpty; then key, full-change flag and 3-D bounds.
     void update(const EngineOutputFrameContext& frame);
-    // An output without a source: the channel's default colour with alpha 0 (kind 1, matte or colour padding),
-    // otherwise an image without tiles.
+    // An output without a source: the channel's default colour with alpha 0 (kind 1, matte, colour padding or
+    // a normal map), otherwise an image without tiles.
     void fillEmpty(EngineSurfacePool& pool);
     // The source read through `reader` into `surface`, post-processed as the settings say; a dirty grid
     // (kind 4) renders only the tiles it marks.

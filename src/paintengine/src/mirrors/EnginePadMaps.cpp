@@ -301,9 +301,11 @@ void main() {
   const vec2 offsets[8] = vec2[8](vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, -1.0),
                                   vec2(1.0, 1.0), vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0));
   for (int i = 0; i < 8; ++i) {
-    vec2 suv = vuv0 + offsets[i] * ustep;
-    uvec2 c = texture(uprevsmp, suv).xy;
-    if (qvxPadKeeps(c)) c = uvec2(clamp(ivec2(trunc(suv * usize)), ivec2(0), top));
+    // Neighbours wrap around the texture's edges; a kept one is recorded where it really is, so that no
+    // texel is sent to a border texel outside the islands.
+    ivec2 at = clamp(ivec2(floor(fract(vuv0 + offsets[i] * ustep) * usize)), ivec2(0), top);
+    uvec2 c = texelFetch(uprevsmp, at, 0).xy;
+    if (qvxPadKeeps(c)) c = uvec2(at);
     else if (c == uvec2(0u, 0xFFFFu)) continue;
     uint d = qvxPadDist(me, ivec2(c));
     if (d < best) { best = d; res = c; }

@@ -100,8 +100,8 @@ std::vector<std::string> EngineOutput::PostProcessRenderer::vertexPieces(const P
         s.dilation == 0 && needsMask ? ProgramText::kFeatureUV2 : ProgramText::kOff, BlockGridText::vertexBody() };
 }
 
-std::vector<std::string> EngineOutput::PostProcessRenderer::fragmentPieces(
-    const PostProcessSettings& s, uint32_t components, bool uvSpaceAdvectionUsed, std::array<int32_t, 2> uvTile)
+std::vector<std::string> EngineOutput::PostProcessRenderer::fragmentPieces(const PostProcessSettings& s,
+    uint32_t components, bool uvSpaceAdvectionUsed, std::array<int32_t, 2> uvTile, bool normalMap)
 {
     using P = PostProcessSettings;
     return {
@@ -117,6 +117,7 @@ std::vector<std::string> EngineOutput::PostProcessRenderer::fragmentPieces(
         ProgramText::featureDefine("ADVECTIONCLAMPED1", s.dilation == 1),
         ProgramText::featureDefine("ONEMINUSG", s.flipGreen),
         ProgramText::featureDefine("DEBUGPRINTINDICES", uvTile[0] != 0 || uvTile[1] != 0),
+        ProgramText::featureDefine("NORMALMAP", normalMap && components == 4),
         PostProcessText::fragmentBody(),
     };
 }
@@ -138,16 +139,18 @@ std::vector<std::pair<std::string, std::string>> EngineOutput::PostProcessRender
                 for (bool flip : { false, true })
                     for (uint32_t components : { 2u, 4u })
                         for (bool uvSpace : { false, true })
-                            for (int tile : { 0, 1 }) {
-                                P s;
-                                s.alphaMode = alpha;
-                                s.paddingFill = padding;
-                                s.dilation = dilation;
-                                s.flipGreen = flip;
-                                const bool needsMask = padding != P::PaddingNone || alpha == P::AlphaMatte;
-                                vertices.insert(join(vertexPieces(s, needsMask)));
-                                fragments.insert(join(fragmentPieces(s, components, uvSpace, { tile, 0 })));
-                            }
+                            for (int tile : { 0, 1 })
+                                for (bool normalMap : { false, true }) {
+                                    P s;
+                                    s.alphaMode = alpha;
+                                    s.paddingFill = padding;
+                                    s.dilation = dilation;
+                                    s.flipGreen = flip;
+                                    const bool needsMask = padding != P::PaddingNone || alpha == P::AlphaMatte;
+                                    vertices.insert(join(vertexPieces(s, needsMask)));
+                                    fragments.insert(
+                                        join(fragmentPieces(s, components, uvSpace, { tile, 0 }, normalMap)));
+                                }
     std::vector<std::pair<std::string, std::string>> out;
     for (const std::string& v : vertices)
         out.emplace_back("vert", v);
@@ -176,15 +179,16 @@ EngineOutput::PostProcessRenderer::PostProcessRenderer(const EngineOutputFrameCo
         = s.paddingFill == P::PaddingColor || s.paddingFill == P::PaddingZero || s.alphaMode == P::AlphaMatte;
 
     const std::vector<std::string> vertex = vertexPieces(s, needsMask);
-    const std::vector<std::string> fragment = fragmentPieces(s, format.count, uvSpaceAdvectionUsed, uvTile);
+    const bool normalMap = channelType == kNormalChannel && !s.heightToNormal;
+    const std::vector<std::string> fragment = fragmentPieces(s, format.count, uvSpaceAdvectionUsed, uvTile, normalMap);
     const char* vertexTexts[5];
     for (std::size_t i = 0; i < 5; ++i)
         vertexTexts[i] = vertex[i].c_str();
-    const char* fragmentTexts[13];
-    for (std::size_t i = 0; i < 13; ++i)
+    const char* fragmentTexts[14];
+    for (std::size_t i = 0; i < 14; ++i)
         fragmentTexts[i] = fragment[i].c_str();
     program = target->renderContext().programs().program(
-        OglShaderSource(vertexTexts, 5), OglShaderSource(fragmentTexts, 13));
+        OglShaderSource(vertexTexts, 5), OglShaderSource(fragmentTexts, 14));
 
     if (needsMask) {
         if (EngineSurface* m = postProcessCoverageMask(frame)) {

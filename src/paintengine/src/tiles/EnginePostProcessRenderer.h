@@ -39,8 +39,9 @@ public:
 
     // The five vertex pieces and the thirteen fragment pieces of a feature combination, in program order.
     static std::vector<std::string> vertexPieces(const PostProcessSettings& settings, bool needsMask);
+    // `normalMap`: the output is a normal map, whose texels without alpha hold the flat normal.
     static std::vector<std::string> fragmentPieces(const PostProcessSettings& settings, uint32_t components,
-        bool uvSpaceAdvectionUsed, std::array<int32_t, 2> uvTile);
+        bool uvSpaceAdvectionUsed, std::array<int32_t, 2> uvTile, bool normalMap = false);
     // Every distinct (vertex, fragment) text over the settings' combinations, for the reference compiler.
     static std::vector<std::pair<std::string, std::string>> allStageTexts();
 

@@ -105,6 +105,8 @@ vec4 qvxSLSrc2At(vec2 u) { return qvxSLFetchAt(usrc2smp, usrc2laysmp, usrc2layro
 const vec2 kQvxNeigh8[8] = vec2[8](vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, -1.0),
     vec2(1.0, 1.0), vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0));
 // The neighbour of uvSearch closest to uvMinimizeDist that lies inside a triangle; uvSearch when none does.
+// Neighbours wrap around the texture's edges, as the pad maps' edge test does: an edge texel on one border
+// may owe its edge to a triangle on the opposite one.
 vec2 qvxSLPadRepeatSearch8Neigh(usampler2D advsmp, vec2 uvSearch, vec2 uvMinimizeDist, vec2 texel)
 {
     vec2 result = uvSearch;
@@ -112,8 +114,9 @@ vec2 qvxSLPadRepeatSearch8Neigh(usampler2D advsmp, vec2 uvSearch, vec2 uvMinimiz
     for (int i = 0; i < 8; ++i) {
         vec2 n = uvSearch + kQvxNeigh8[i] * texel;
         float d = distance(n, uvMinimizeDist);
-        if (d < best && qvxSLAdvIsTriangle(qvxSLAdvAt(advsmp, n))) {
-            result = n;
+        vec2 wrapped = fract(n);
+        if (d < best && qvxSLAdvIsTriangle(qvxSLAdvAt(advsmp, wrapped))) {
+            result = wrapped;
             best = d;
         }
     }
@@ -210,7 +213,9 @@ void main()
 #ifdef QVX_SL_ONEMINUSG
     srccol.g = 1.0 - srccol.g;
 #endif
-#if defined(QVX_SL_PADDINGZERO)
+#if defined(QVX_SL_PADDINGZERO) && defined(QVX_SL_NORMALMAP)
+    srccol.a *= msk; // a normal stays a normal: only its alpha falls
+#elif defined(QVX_SL_PADDINGZERO)
     srccol *= msk;
 #elif defined(QVX_SL_PADDINGCOLOR)
 #ifdef QVX_SL_RG
@@ -231,6 +236,12 @@ void main()
 #else
     srccol = vec4(srccol.rgb * srccol.a, srccol.a);
 #endif
+#endif
+#ifdef QVX_SL_NORMALMAP
+    // A normal map never holds a zero vector: a texel that carries no colour (nothing painted there, or
+    // padded transparent) holds the flat normal.
+    if (srccol.a <= 0.0)
+        srccol.rgb = vec3(0.5, 0.5, 1.0);
 #endif
 #ifdef QVX_SL_DEBUGPRINTINDICES
     vec2 uvprint = fract(gl_FragCoord.xy / 256.0) * vec2(16.0, 8.0);

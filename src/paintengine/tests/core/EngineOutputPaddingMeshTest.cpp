@@ -177,6 +177,7 @@ TEST_F(EngineOutputPaddingMesh, PaddingFromTheMeshCachesMapsMatchesTheReference)
         ASSERT_TRUE(out && out->hasTexture());
         PostProcessReference<MeshPadMaps> ref { maps, pixels };
         ref.uvSpace = r.channel == 0x400000 || r.paddingMode == 0;
+        ref.normalMap = r.channel == 0x400000;
         ref.back = channelDefaultColor(r.channel);
         EXPECT_EQ(referenceMismatch(readBytes(out->texture().texture()), ref, r.settings), "");
     }

@@ -285,6 +285,41 @@ TEST_F(EnginePadMapsTest, FloodFindsTheNearestTexelAlmostEverywhere)
     release(g);
 }
 
+// Islands one texel off the bottom border and two off the right one: the flood's neighbourhoods wrap around
+// the borders, and what a texel finds across one is recorded where it is; no texel is sent to a texel outside
+// the islands (as it was to the clamped border texel, whose padding then read nothing).
+TEST_F(EnginePadMapsTest, AFloodAcrossTheBordersFindsOnlyIslandTexels)
+{
+    std::vector<Tri> tris;
+    addQuad(tris, 8.f / 32.f, 1.f / 32.f, 24.f / 32.f, 5.f / 32.f);
+    addQuad(tris, 24.f / 32.f, 12.f / 32.f, 30.f / 32.f, 20.f / 32.f);
+    const auto mesh = meshOf(tris);
+    const CpuPad cpu(tris, 32, 32);
+    ASSERT_EQ(cpu.classAt(12, 31), CpuPad::Outside);
+    ASSERT_EQ(cpu.classAt(0, 15), CpuPad::Outside);
+    for (bool fragment : { true, false }) {
+        if (!fragment && !haveCompute())
+            continue;
+        SCOPED_TRACE(fragment ? "fragment path" : "compute path");
+        GpuPad g = build(*mesh, 5, 5, fragment);
+        int toOutside = 0;
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 32; ++x) {
+                if (cpu.classAt(x, y) != CpuPad::Outside)
+                    continue;
+                const int32_t nx = g.ax(x, y), ny = g.ay(x, y);
+                ASSERT_LT(nx, 32) << x << "," << y;
+                ASSERT_LT(ny, 32) << x << "," << y;
+                if (cpu.classAt(nx, ny) == CpuPad::Outside) {
+                    ADD_FAILURE() << x << "," << y << " is sent to " << nx << "," << ny;
+                    ++toOutside;
+                }
+            }
+        EXPECT_EQ(toOutside, 0);
+        release(g);
+    }
+}
+
 TEST_F(EnginePadMapsTest, AOneTexelIslandGivesEightRecordsAroundIt)
 {
     // A small triangle around the centre of texel (10, 12) of 32 x 32.

@@ -33,6 +33,8 @@ template <class Maps> struct PostProcessReference
     const std::vector<uint8_t>& src;
     std::array<int, 4> roi { 0, 0, Maps::N, Maps::N };
     bool uvSpace = false;
+    // A normal map: transparent padding lowers alpha only, and a texel without alpha holds the flat normal.
+    bool normalMap = false;
     Rgba back { 0.5f, 0.5f, 0.5f, 1.f };
 
     static constexpr int N = Maps::N;
@@ -46,6 +48,8 @@ template <class Maps> struct PostProcessReference
         return { src[i] / 255.f, src[i + 1] / 255.f, src[i + 2] / 255.f, src[i + 3] / 255.f };
     }
     bool triangle(int x, int y) const { return x >= 0 && y >= 0 && x < N && y < N && maps.triangle(x, y); }
+    // Around the texture's edges, as the UV-space search looks.
+    static int wrap(int c) { return ((c % N) + N) % N; }
     static constexpr int kNeighbours[8][2]
         = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 }, { 1, 1 }, { -1, -1 }, { 1, -1 }, { -1, 1 } };
 
@@ -71,10 +75,10 @@ template <class Maps> struct PostProcessReference
                     for (const auto& n : kNeighbours) {
                         const int nx = sx + n[0], ny = sy + n[1];
                         const float d = std::hypot(float(nx - x), float(ny - y));
-                        if (d < best && triangle(nx, ny)) {
+                        if (d < best && triangle(wrap(nx), wrap(ny))) {
                             best = d;
-                            bx = nx;
-                            by = ny;
+                            bx = wrap(nx);
+                            by = wrap(ny);
                         }
                     }
                     sx = bx;
@@ -123,7 +127,10 @@ template <class Maps> struct PostProcessReference
         }
         if (s.flipGreen)
             col[1] = 1.f - col[1];
-        if (s.paddingFill == P::PaddingZero)
+        // A normal map padded by coverage is padded transparent.
+        if (normalMap && (s.paddingFill == P::PaddingZero || s.paddingFill == P::PaddingCoverage))
+            col[3] *= msk;
+        else if (s.paddingFill == P::PaddingZero)
             for (float& c : col)
                 c *= msk;
         else if (s.paddingFill == P::PaddingColor)
@@ -136,6 +143,8 @@ template <class Maps> struct PostProcessReference
             for (int c = 0; c < 3; ++c)
                 col[size_t(c)] *= col[3];
         }
+        if (normalMap && col[3] <= 0.f)
+            col = { 0.5f, 0.5f, 1.f, col[3] };
         return col;
     }
 };
@@ -186,6 +195,9 @@ inline std::vector<PaddingCase> paddingCases()
         { "dilation with matte", { 2, 2, 0, 3 } },
         { "dilation with colour padding and premultiplication", { 2, 1, 1, -1 } },
         { "a normal channel dilates in UV space", { 2, 0, 0, -1 }, 0x400000, 1 },
+        { "a normal channel padded transparent keeps its normals", { 2, 0, 2, 3 }, 0x400000, 1 },
+        { "a normal channel padded by coverage keeps its normals", { 2, 0, 3, 3 }, 0x400000, 1 },
+        { "a normal channel without padding", { 2, 0, 0, 0 }, 0x400000, 1 },
         { "UV-space padding mode dilates in UV space", { 2, 0, 2, 4 }, 1, 0 },
     };
 }

@@ -74,7 +74,8 @@ TEST(EnginePostProcessPrograms, PiecesFollowTheSettings)
     EXPECT_EQ(v[2], "#define QVX_SL_UV1 \n");
     EXPECT_EQ(v[3], "\n") << "the mask is fetched per fragment with dilation";
     const std::vector<std::string> f = EnginePostProcessRenderer::fragmentPieces(s, 2, false, { 0, 3 });
-    ASSERT_EQ(f.size(), 13u);
+    ASSERT_EQ(f.size(), 14u);
+    EXPECT_EQ(f[12], "\n") << "not a normal map";
     const char* expected[12] = { "#version 330\n#define QVX_SL_330 1 \n", "#define QVX_SL_RG \n", "\n",
         "#define QVX_SL_ALPHAMATTE \n", "#define QVX_SL_PADDINGZERO \n", "\n", "\n", "#define QVX_SL_ADVECTION \n",
         "#define QVX_SL_ADVECTIONCLAMPED \n", "#define QVX_SL_ADVECTIONCLAMPED1 \n", "#define QVX_SL_ONEMINUSG \n",
@@ -371,6 +372,7 @@ TEST_F(EnginePostProcessIsland, PaddingMatteDilationAndGreenFlipMatchTheReferenc
         EngineTiledSurface source(pool.get(), makeTexture(kSize, kSize, GL_RGBA8, pixels.data()));
         Reference ref { islands, pixels };
         ref.uvSpace = r.channel == 0x400000 || r.paddingMode == 0;
+        ref.normalMap = r.channel == 0x400000;
         ref.back = channelDefaultColor(r.channel);
         const std::vector<uint8_t> got = resolve(r.settings, source, r.channel, r.paddingMode, false);
         EXPECT_EQ(compare(got, ref, r.settings), "");
