@@ -203,6 +203,24 @@ bool AbstractArchive::isCorrupted() const
     return isCorrupted_();
 }
 
+QStringList AbstractArchive::damagedEntries() const
+{
+    return damagedEntries_();
+}
+
+void AbstractArchive::checkEntries()
+{
+    if (isMounted())
+        checkEntries_();
+}
+
+QStringList AbstractArchive::damagedEntries_() const
+{
+    return {};
+}
+
+void AbstractArchive::checkEntries_() { }
+
 QUrl AbstractArchive::metaDataUrl(const QUrl& url)
 {
     const QUrl folder = parentFolderUrl(url);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIODevice>
+#include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 #include <memory>
@@ -67,6 +68,12 @@ public:
     bool isWritableNow(const QUrl& url = QUrl()) const;
     bool isWritableWithMetaData(const QUrl& url) const;
     bool isCorrupted() const;
+    // The entries whose content failed its check when read (a checksum that does not hold, bytes that cannot
+    // be read), in the order found; paths relative to the root. Only kinds that check their entries find any.
+    QStringList damagedEntries() const;
+    // Reads and checks every entry now, so that damagedEntries() lists all damage the archive holds, not only
+    // that of the entries read so far. Reads the whole archive; nothing for kinds without checks.
+    void checkEntries();
 
     // The side entry ".qvx_meta/<name>" beside the entry that holds its meta data.
     static QUrl metaDataUrl(const QUrl& url);
@@ -90,6 +97,8 @@ protected:
     virtual void clear_() = 0;
     virtual bool isReadOnly_(const QUrl& url) const = 0;
     virtual bool isCorrupted_() const;
+    virtual QStringList damagedEntries_() const;
+    virtual void checkEntries_();
     virtual void accessModeChanged_(bool readOnly);
 
     // Leaves the registry. Kinds call it first thing in their destructor, so that no other thread finds

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 
 namespace Qvx {
 
@@ -405,6 +406,58 @@ hid_t fileAccess()
     return list >= 0 ? list : H5P_DEFAULT;
 }
 
+// The paths of every dataset below the root, skipping what an interrupted write left aside.
+QStringList datasetPaths(hid_t file)
+{
+    QStringList paths;
+    const auto visit = [](hid_t group, const char* name, const H5L_info_t*, void* data) -> herr_t {
+        H5O_info_t info;
+        if (H5Oget_info_by_name2(group, name, &info, H5O_INFO_BASIC, H5P_DEFAULT) >= 0 && info.type == H5O_TYPE_DATASET
+            && !QByteArray(name).endsWith(kReplacedSuffix))
+            static_cast<QStringList*>(data)->append(QString::fromUtf8(name));
+        return 0;
+    };
+    H5Lvisit(file, H5_INDEX_NAME, H5_ITER_INC, visit, &paths);
+    return paths;
+}
+
+// The checksum stored beside the entry `path`, if one can be read.
+std::optional<std::array<std::uint64_t, 2>> storedChecksum(hid_t file, const QString& path)
+{
+    const QByteArray name = utf8(path);
+    if (file < 0 || !entryExists(file, path))
+        return std::nullopt;
+    Hid dataset(H5Dopen2(file, name.constData(), H5P_DEFAULT), H5Dclose);
+    if (!dataset.valid() || H5Aexists(dataset.get(), kChecksumAttribute) != 1)
+        return std::nullopt;
+    Hid attribute(H5Aopen(dataset.get(), kChecksumAttribute, H5P_DEFAULT), H5Aclose);
+    std::array<std::uint64_t, 2> stored { 0, 0 };
+    if (!attribute.valid() || H5Aread(attribute.get(), H5T_NATIVE_UINT64, stored.data()) < 0)
+        return std::nullopt;
+    return stored;
+}
+
+// The first description on the library's error stack that holds `word`, else the deepest one.
+QString errorStackText(const char* word)
+{
+    struct Found
+    {
+        const char* word;
+        QString match;
+        QString last;
+    } found { word, {}, {} };
+    const auto walk = [](unsigned, const H5E_error2_t* error, void* data) -> herr_t {
+        auto* result = static_cast<Found*>(data);
+        const QString text = QString::fromUtf8(error->desc ? error->desc : "");
+        if (result->match.isEmpty() && text.contains(QLatin1String(result->word), Qt::CaseInsensitive))
+            result->match = text;
+        result->last = text;
+        return 0;
+    };
+    H5Ewalk2(H5E_DEFAULT, H5E_WALK_DOWNWARD, walk, &found);
+    return found.match.isEmpty() ? found.last : found.match;
+}
+
 } // namespace
 
 // The byte arrays of closed entries, kept for the next one. An entry of tens of megabytes otherwise costs
@@ -448,6 +501,7 @@ struct Hdf5Archive::Impl_
 {
     hid_t fileId = -1;
     bool corrupted = false;
+    QStringList damaged; // entries that failed their check, in the order found
     QString path;
     FolderGroups groups; // of fileId
     SpareBytes spareWrite;
@@ -455,6 +509,11 @@ struct Hdf5Archive::Impl_
 
     hid_t openFile(bool readOnly) const;
     void closeFile();
+    void noteDamaged(const QString& entry)
+    {
+        if (!damaged.contains(entry))
+            damaged << entry;
+    }
 };
 
 hid_t Hdf5Archive::Impl_::openFile(bool readOnly) const
@@ -588,10 +647,12 @@ QIODevice* Hdf5Archive::open_(const QUrl& url, QIODevice::OpenMode mode) const
         if (result != ReadResult::Missing) {
             buffer->setData(bytes);
             if (result == ReadResult::Failed) {
-                logError(channel(),
-                    translated("Archive '%1' appears to be corrupted. Cannot read '%2'")
-                        .arg(this->url().toString(), path));
+                if (!impl_->damaged.contains(path)) // told once, when it is found
+                    logError(channel(),
+                        translated("Archive '%1' appears to be corrupted. Cannot read '%2'")
+                            .arg(this->url().toString(), path));
                 impl_->corrupted = true;
+                impl_->noteDamaged(path);
                 if (bytes.isEmpty())
                     return nullptr;
             }
@@ -663,6 +724,90 @@ bool Hdf5Archive::isCorrupted_() const
 {
     Hdf5Lock lock;
     return impl_->corrupted;
+}
+
+QStringList Hdf5Archive::damagedEntries_() const
+{
+    Hdf5Lock lock;
+    return impl_->damaged;
+}
+
+void Hdf5Archive::checkEntries_()
+{
+    Hdf5Lock lock;
+    if (impl_->fileId < 0)
+        return;
+    QByteArray bytes = impl_->spareRead.take();
+    for (const QString& path : datasetPaths(impl_->fileId)) {
+        if (impl_->damaged.contains(path) || readEntry(impl_->fileId, impl_->groups, path, bytes) != ReadResult::Failed)
+            continue;
+        logError(channel(),
+            translated("Archive '%1' appears to be corrupted. Cannot read '%2'").arg(url().toString(), path));
+        impl_->corrupted = true;
+        impl_->noteDamaged(path);
+    }
+    impl_->spareRead.keep(bytes);
+}
+
+bool Hdf5Archive::keepDamage(const QString& path, const Hdf5Archive& from)
+{
+    Hdf5Lock lock;
+    const hid_t file = impl_->fileId;
+    if (!openForWriting(file) || !entryExists(file, path))
+        return false;
+    const std::optional<std::array<std::uint64_t, 2>> written = storedChecksum(file, path);
+    std::optional<std::array<std::uint64_t, 2>> kept = storedChecksum(from.impl_->fileId, path);
+    if (!kept && written)
+        kept = std::array<std::uint64_t, 2> { ~(*written)[0], ~(*written)[1] };
+    if (!kept)
+        kept = std::array<std::uint64_t, 2> { 1, 1 }; // no checksum here either: one that no bytes give
+    if (written && *written == *kept)
+        return true; // the bytes written are the ones the entry held before its damage
+    Hid dataset(H5Dopen2(file, utf8(path).constData(), H5P_DEFAULT), H5Dclose);
+    if (!dataset.valid())
+        return false;
+    hid_t id = -1;
+    if (H5Aexists(dataset.get(), kChecksumAttribute) == 1) {
+        id = H5Aopen(dataset.get(), kChecksumAttribute, H5P_DEFAULT);
+    } else {
+        const hsize_t two = 2;
+        Hid space(H5Screate_simple(1, &two, nullptr), H5Sclose);
+        id = H5Acreate2(dataset.get(), kChecksumAttribute, H5T_STD_U64BE, space.get(), H5P_DEFAULT, H5P_DEFAULT);
+    }
+    Hid attribute(id, H5Aclose);
+    const bool stored = attribute.valid() && H5Awrite(attribute.get(), H5T_NATIVE_UINT64, kept->data()) >= 0;
+    H5Fflush(file, H5F_SCOPE_LOCAL);
+    return stored;
+}
+
+QString Hdf5Archive::openFailure(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return translated("the file does not exist");
+    if (!info.isFile())
+        return translated("it is not a file");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return translated("the file cannot be read (%1)").arg(file.errorString());
+    if (file.size() == 0)
+        return translated("the file is empty");
+    file.close();
+    if (looksTextMangled(path))
+        return translated("the file was processed as a text file and is damaged beyond repair");
+    Hdf5Lock lock;
+    const QByteArray name = utf8(info.absoluteFilePath());
+    if (H5Fis_hdf5(name.constData()) <= 0)
+        return translated("not a project file");
+    const hid_t opened = H5Fopen(name.constData(), H5F_ACC_RDONLY, fileAccess());
+    if (opened >= 0) {
+        H5Fclose(opened);
+        return QString();
+    }
+    const QString cause = errorStackText("truncated");
+    if (cause.contains(QLatin1String("truncated"), Qt::CaseInsensitive))
+        return translated("the file is cut short");
+    return translated("the file is damaged (%1)").arg(cause);
 }
 
 void Hdf5Archive::accessModeChanged_(bool readOnly)

@@ -36,6 +36,14 @@ public:
     static std::array<std::uint64_t, 2> checksum(const QByteArray& bytes);
     // A file whose HDF5 signature was damaged by a line-ending conversion.
     static bool looksTextMangled(const QString& path);
+    // Why the file at `path` does not open as a container, in the user's words ("not a project file", "the
+    // file is cut short", ...); empty when it opens.
+    static QString openFailure(const QString& path);
+    // Makes the entry `path`, written into this archive, fail its check as it failed in `from`, so that a
+    // damage read there stays detectable here: the entry takes the checksum `from` stores for it (which holds
+    // again only for the undamaged bytes), or, where `from` stores none, one that cannot hold. False when
+    // this archive is not writable or has no such entry.
+    bool keepDamage(const QString& path, const Hdf5Archive& from);
     static std::mutex& hdf5Mutex();
 
 protected:
@@ -46,6 +54,8 @@ protected:
     void clear_() override;
     bool isReadOnly_(const QUrl& url) const override;
     bool isCorrupted_() const override;
+    QStringList damagedEntries_() const override;
+    void checkEntries_() override;
     void accessModeChanged_(bool readOnly) override;
 
 private:

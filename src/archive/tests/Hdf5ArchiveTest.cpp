@@ -7,6 +7,7 @@
 #include "log/tests/RecordingDelegate.h"
 #include "testsupport/src/GlTestContext.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -225,6 +226,117 @@ TEST_F(Hdf5ArchiveTest, FlippedByteIsDetected)
             { LogSeverity::Error, "Hdf5Archive",
                 QString("Archive '%1' appears to be corrupted. Cannot read 'paint/layer.bin'")
                     .arg(fileUrl().toString()) } }));
+}
+
+// Every entry is checked on request, not only those read: the damaged ones are listed once, in the order found,
+// and an entry written from damaged bytes into another container keeps a checksum that fails there (as an
+// outside reader sees), unless its bytes are the undamaged ones.
+TEST_F(Hdf5ArchiveTest, CheckingAllEntriesFindsTheDamageAndCopiesKeepIt)
+{
+    const QByteArray layer = pattern(100);
+    const QByteArray scene = pattern(5000);
+    {
+        auto archive = mounted(AbstractArchive::ReadWrite);
+        ASSERT_TRUE(archive);
+        ASSERT_TRUE(writeEntry(*archive, QUrl("paint/layer.bin"), layer));
+        ASSERT_TRUE(writeEntry(*archive, QUrl("paint/scene.assbin"), scene));
+        ASSERT_TRUE(writeEntry(*archive, QUrl("resources.toc"), "table"));
+        ASSERT_TRUE(writeEntry(*archive, QUrl("empty"), ""));
+    }
+    QByteArray damagedScene = scene;
+    for (const auto& [entry, at] : { std::pair<QString, int> { "paint/scene.assbin", 4000 }, { "resources.toc", 2 } }) {
+        const qint64 offset = inspectContainer({ "offset", path(), entry }).value("offset").toVariant().toLongLong();
+        ASSERT_GT(offset, 0) << entry.toStdString();
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(offset + at));
+        const char flipped = char(file.peek(1).at(0) ^ 0x10);
+        if (entry == "paint/scene.assbin")
+            damagedScene[at] = flipped;
+        file.write(&flipped, 1);
+    }
+
+    GlobalRecorder global;
+    auto source = mounted(AbstractArchive::ReadOnly);
+    ASSERT_TRUE(source);
+    EXPECT_TRUE(source->damagedEntries().isEmpty()) << "nothing read yet";
+    EXPECT_EQ(readEntry(*source, QUrl("resources.toc")).size(), 5);
+    EXPECT_EQ(source->damagedEntries(), QStringList({ "resources.toc" }));
+    source->checkEntries();
+    EXPECT_EQ(source->damagedEntries(), QStringList({ "resources.toc", "paint/scene.assbin" }));
+    QStringList errors;
+    for (const Recorded& line : global.recorder->taken())
+        if (line.severity == LogSeverity::Error)
+            errors << line.message;
+    const QString cannotRead
+        = QString("Archive '%1' appears to be corrupted. Cannot read '%2'").arg(fileUrl().toString());
+    EXPECT_EQ(errors, QStringList({ cannotRead.arg("resources.toc"), cannotRead.arg("paint/scene.assbin") }))
+        << "each damaged entry told once";
+
+    // A save writes what it read: the damaged bytes, the table restored, the layer as it was.
+    {
+        auto copy = mounted(AbstractArchive::ReadWrite, "copy.tlp");
+        ASSERT_TRUE(copy);
+        ASSERT_TRUE(writeEntry(*copy, QUrl("paint/scene.assbin"), readEntry(*source, QUrl("paint/scene.assbin"))));
+        ASSERT_TRUE(writeEntry(*copy, QUrl("resources.toc"), "table"));
+        ASSERT_TRUE(writeEntry(*copy, QUrl("paint/layer.bin"), layer));
+        for (const QString& entry : source->damagedEntries())
+            EXPECT_TRUE(copy->keepDamage(entry, *source)) << entry.toStdString();
+        EXPECT_FALSE(copy->keepDamage("missing", *source));
+        EXPECT_TRUE(copy->damagedEntries().isEmpty());
+    }
+    const QJsonObject datasets = inspect("copy.tlp").value("datasets").toObject();
+    EXPECT_FALSE(datasets.value("paint/scene.assbin").toObject().value("checksum_ok").toBool(true))
+        << "the damaged bytes under a checksum that fails";
+    EXPECT_TRUE(datasets.value("resources.toc").toObject().value("checksum_ok").toBool())
+        << "the undamaged bytes written again match the checksum kept";
+    EXPECT_TRUE(datasets.value("paint/layer.bin").toObject().value("checksum_ok").toBool());
+    auto reopened = mounted(AbstractArchive::ReadOnly, "copy.tlp");
+    ASSERT_TRUE(reopened);
+    reopened->checkEntries();
+    EXPECT_EQ(reopened->damagedEntries(), QStringList({ "paint/scene.assbin" }));
+    EXPECT_EQ(readEntry(*reopened, QUrl("paint/scene.assbin")), damagedScene);
+    global.recorder->taken();
+}
+
+// Why a file does not open as a container, in the words the user is shown.
+TEST_F(Hdf5ArchiveTest, OpenFailuresSayWhy)
+{
+    {
+        auto archive = mounted(AbstractArchive::ReadWrite, "whole.tlp");
+        ASSERT_TRUE(archive);
+        ASSERT_TRUE(writeEntry(*archive, QUrl("paint/document.bin"), pattern(20000)));
+    }
+    QFile whole(path("whole.tlp"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QDir().mkpath(path("folder.tlp"));
+    const struct
+    {
+        const char* name;
+        QByteArray content; // written unless null
+        QString reason;
+    } cases[] = {
+        { "whole.tlp", QByteArray(), QString() },
+        { "missing.tlp", QByteArray(), "the file does not exist" },
+        { "folder.tlp", QByteArray(), "it is not a file" },
+        { "empty.tlp", QByteArray(""), "the file is empty" },
+        { "zip.tlp", QByteArray("PK\x03\x04 not a container at all"), "not a project file" },
+        { "short.tlp", QByteArray("\x89HDF"), "not a project file" },
+        { "mangled.tlp", QByteArray("\x89HDF\n\x1a\n\0", 8) + QByteArray(600, 'x'),
+            "the file was processed as a text file and is damaged beyond repair" },
+        { "cut.tlp", bytes.left(bytes.size() / 2), "the file is cut short" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.content.isNull()) {
+            QFile file(path(c.name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        EXPECT_EQ(Hdf5Archive::openFailure(path(c.name)), c.reason);
+        EXPECT_EQ(bool(mounted(AbstractArchive::ReadOnly, c.name)), c.reason.isEmpty());
+    }
 }
 
 TEST_F(Hdf5ArchiveTest, EntryTooLargeForMemoryIsRefused)
@@ -490,6 +602,8 @@ TEST_F(Hdf5ArchiveTest, ContainersOfEarlierLayoutsReadAndTakeNewEntries)
                 EXPECT_EQ(readEntry(*archive, QUrl(e.first)), e.second) << e.first.toStdString();
             EXPECT_EQ(archive->readMetaData(QUrl("project.xml")), (QVariantMap { { "author", "fixture" } }));
             EXPECT_TRUE(archive->exists(QUrl("a/b")));
+            archive->checkEntries();
+            EXPECT_TRUE(archive->damagedEntries().isEmpty());
             EXPECT_FALSE(archive->isCorrupted());
         }
         {

@@ -49,6 +49,7 @@ bool reportingErrors(const std::function<bool()>& save)
 struct K7CoreApplication_::Impl_
 {
     std::unique_ptr<K7PaintProject> project;
+    QString openFailure;
     QSharedPointer<LogToFile> logFile;
     State state = PROJECT_CLOSED;
     QThread* renderThread = nullptr;
@@ -229,8 +230,23 @@ void K7CoreApplication_::closeProject()
 
 bool K7CoreApplication_::openProject(std::unique_ptr<K7PaintProject> project, ProjectOpenedFlags flags)
 {
+    impl_->openFailure.clear();
     impl_->project = std::move(project);
+    const auto refuseDamaged = [this](const QStringList& damaged) {
+        // The documents were made from what could be read, if at all; the file itself is left as it is.
+        logError(ProjectLog::projectChannel(),
+            ProjectLog::tr("The project '%1' is damaged and was not opened: '%2' cannot be read.")
+                .arg(impl_->project->filePath(), damaged.join(QStringLiteral("', '"))));
+        impl_->openFailure = ProjectLog::tr("'%1' is damaged").arg(damaged.join(QStringLiteral("', '")));
+    };
     if (!impl_->project->load()) {
+        impl_->openFailure = impl_->project->loadFailure();
+        impl_->project.reset();
+        return false;
+    }
+    if (!impl_->project->requiredDamagedEntries().isEmpty()) {
+        // Refused before any document reads anything.
+        refuseDamaged(impl_->project->requiredDamagedEntries());
         impl_->project.reset();
         return false;
     }
@@ -238,17 +254,24 @@ bool K7CoreApplication_::openProject(std::unique_ptr<K7PaintProject> project, Pr
     connect(impl_->project.get(), &K7PaintProject::projectAboutToSave, this, &K7CoreApplication_::projectAboutToSave);
     connect(impl_->project.get(), &K7PaintProject::projectSaved, this, &K7CoreApplication_::projectSaved);
     emit projectOpened(flags);
-    const QStringList damaged = impl_->project->damagedEntries();
-    if (!damaged.isEmpty()) {
-        // The documents were made from what could be read; the file itself is left as it is.
-        logError(ProjectLog::projectChannel(),
-            ProjectLog::tr("The project '%1' is damaged and was not opened: '%2' cannot be read.")
-                .arg(impl_->project->filePath(), damaged.join(QStringLiteral("', '"))));
+    if (!impl_->project->requiredDamagedEntries().isEmpty()) {
+        refuseDamaged(impl_->project->requiredDamagedEntries());
         doAction(LOCK_PROJECT);
         doAction(CLOSE_PROJECT);
         return false;
     }
+    // What the damaged entries held is shown as far as it could be read; the file is never written again,
+    // and the files saved from it keep those entries marked as damaged.
+    if (impl_->project->keepDamagedFile())
+        logError(ProjectLog::projectChannel(),
+            ProjectLog::tr("The project '%1' is damaged: '%2' cannot be read. It is opened read only.")
+                .arg(impl_->project->filePath(), impl_->project->damagedEntries().join(QStringLiteral("', '"))));
     return true;
+}
+
+QString K7CoreApplication_::openFailure() const
+{
+    return impl_->openFailure;
 }
 
 bool K7CoreApplication_::createProject(const QString& path)

@@ -64,6 +64,9 @@ public:
 
     bool createProject(const QString& path);
     bool loadProject(const QString& path);
+    // Why the last project that failed to open was refused, in the user's words ("not a project file",
+    // "the file is cut short", "'paint/document.bin' is damaged"); empty after an open that succeeded.
+    QString openFailure() const;
     bool openArchiveProject(std::unique_ptr<AbstractArchive> archive);
     // Never throws: a save or relocation that fails is logged and answers false.
     bool saveProject(const QString& path, std::optional<int> mode = std::nullopt);

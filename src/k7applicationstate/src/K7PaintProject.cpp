@@ -61,7 +61,10 @@ struct K7PaintProject::Impl_
     std::unique_ptr<ResourcesDoc> resourcesDoc;
     QList<IProjectDocument*> documents;
     QList<DataContext*> dataContexts;
-    QStringList damagedEntries;
+    QStringList damagedEntries; // required ones
+    QString readOnlyReason;
+    QString loadFailure;
+    QString lastSaveError;
     ProjectSettings* settings = nullptr;
     bool forceFullSave = false;
 };
@@ -102,6 +105,8 @@ K7PaintProject::K7PaintProject(const QString& name, ProjectSettings* settings, N
 K7PaintProject::K7PaintProject(const QString& path, ProjectSettings* settings, FromPath)
     : K7PaintProject(openArchive(path), settings)
 {
+    if (!impl_->archive)
+        impl_->loadFailure = Hdf5Archive::openFailure(path);
 }
 
 K7PaintProject::~K7PaintProject()
@@ -157,8 +162,19 @@ void K7PaintProject::setArchive(std::unique_ptr<AbstractArchive> archive, std::u
 
 bool K7PaintProject::load()
 {
-    if (!impl_->archive)
+    if (!impl_->archive) {
+        if (impl_->loadFailure.isEmpty())
+            impl_->loadFailure = ProjectLog::tr("the project file cannot be opened");
         return false;
+    }
+    // Damage found only when an entry is first read would come too late: the project would already be open
+    // for writing, and a save would store the damaged bytes under a checksum that holds.
+    impl_->archive->checkEntries();
+    if (impl_->archive->damagedEntries().contains(ResourcesDoc::entryName())) {
+        // No resource is made from a damaged table.
+        markDamagedEntry(ResourcesDoc::entryName());
+        return true;
+    }
     impl_->resourcesDoc->load(impl_->archive.get());
     return true;
 }
@@ -169,9 +185,54 @@ void K7PaintProject::markDamagedEntry(const QString& entry)
         impl_->damagedEntries << entry;
 }
 
-QStringList K7PaintProject::damagedEntries() const
+QStringList K7PaintProject::requiredDamagedEntries() const
 {
     return impl_->damagedEntries;
+}
+
+QStringList K7PaintProject::damagedEntries() const
+{
+    QStringList all = impl_->damagedEntries;
+    if (impl_->archive)
+        for (const QString& entry : impl_->archive->damagedEntries())
+            if (!all.contains(entry))
+                all << entry;
+    return all;
+}
+
+bool K7PaintProject::keepDamagedFile()
+{
+    const QStringList damaged = damagedEntries();
+    if (damaged.isEmpty())
+        return false;
+    impl_->readOnlyReason
+        = ProjectLog::tr("'%1' is damaged ('%2' cannot be read) and is kept as it is: save the project under "
+                         "another name")
+              .arg(filePath(), damaged.join(QStringLiteral("', '")));
+    if (impl_->archive)
+        impl_->archive->setAccessMode(AbstractArchive::ReadOnly);
+    impl_->lock.reset();
+    return true;
+}
+
+QString K7PaintProject::loadFailure() const
+{
+    return impl_->loadFailure;
+}
+
+QString K7PaintProject::lastSaveError() const
+{
+    return impl_->lastSaveError;
+}
+
+void K7PaintProject::setLastSaveError(const QString& cause)
+{
+    impl_->lastSaveError = cause;
+}
+
+QString K7PaintProject::damagedFileRefusal() const
+{
+    return impl_->readOnlyReason;
 }
 
 AbstractArchive* K7PaintProject::archive() const

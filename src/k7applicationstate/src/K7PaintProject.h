@@ -58,6 +58,8 @@ public:
     K7PaintProject(const QString& path, ProjectSettings* settings, FromPath);
     ~K7PaintProject() override;
 
+    // Checks every entry of the archive (the damaged ones are then damagedEntries()) and loads the
+    // resources; false without an archive. A damaged resources table is not read, and is required.
     bool load();
     AbstractArchive* archive() const;
     ResourceContext* resourceContext() const;
@@ -77,10 +79,21 @@ public:
 
     void addDocument(IProjectDocument* document);
     void removeDocument(IProjectDocument* document);
-    // Entries a document found damaged while it loaded (a checksum that does not hold); the application
-    // refuses a project with any rather than open what it would then save over the file.
+    // An entry the project cannot open without, found damaged while it loaded (a checksum that does not
+    // hold): the application refuses a project with any rather than make documents of damaged bytes.
     void markDamagedEntry(const QString& entry);
+    QStringList requiredDamagedEntries() const;
+    // Every damaged entry known: the required ones and those the archive found when load() checked all of
+    // its entries, or when it read them later.
     QStringList damagedEntries() const;
+    // When the project holds damaged entries, its file is kept as it is from now on: the archive turns read
+    // only and the lock goes, so that saves ask for another file, and a save onto the file is refused with
+    // the entries named. True when it holds any.
+    bool keepDamagedFile();
+    // Why load() failed, in the user's words ("not a project file", "the file is cut short", ...).
+    QString loadFailure() const;
+    // What the last failed save named as its cause; empty after a save that succeeded.
+    QString lastSaveError() const;
     void registerDataContext(DataContext* context);
     // A document forgets its context before deleting it, so that no later clean walks a deleted tree.
     void unregisterDataContext(DataContext* context);
@@ -104,6 +117,9 @@ private:
     // `lock`, when given, is the lock of the archive's file, already held: the project keeps it instead of
     // taking the lock again, so that no other instance can take the file in between.
     void setArchive(std::unique_ptr<AbstractArchive> archive, std::unique_ptr<QLockFile> lock = nullptr);
+    // What a save onto the project's own file is refused with when keepDamagedFile() made it read only.
+    QString damagedFileRefusal() const;
+    void setLastSaveError(const QString& cause);
     // Lets the archive go; gives back its lock, still held, for the caller to keep or drop.
     std::unique_ptr<QLockFile> releaseArchive();
     void saveInPlace(const QString& path, int mode);

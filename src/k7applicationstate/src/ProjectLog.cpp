@@ -28,12 +28,35 @@ void logThrough(LogSeverity severity, const QString& channel, const QString& mes
         manager->log(severity, channel, message);
 }
 
+// The class thrown: std::throw_with_nested throws a library template around it, whose name says nothing.
 QString typeName(const std::type_info& type)
 {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(
         abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    return QString::fromLatin1(status == 0 && demangled ? demangled.get() : type.name());
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled.get() : type.name());
+    const QString wrapper = QStringLiteral("std::_Nested_exception<");
+    if (name.startsWith(wrapper) && name.endsWith(QLatin1Char('>')))
+        name = name.mid(wrapper.size(), name.size() - wrapper.size() - 1);
+    return name;
+}
+
+QString innermostMessage(const std::exception_ptr& current)
+{
+    try {
+        std::rethrow_exception(current);
+    } catch (const std::exception& exception) {
+        try {
+            std::rethrow_if_nested(exception);
+        } catch (...) {
+            const QString inner = innermostMessage(std::current_exception());
+            if (!inner.isEmpty())
+                return inner;
+        }
+        return QString::fromStdString(exception.what());
+    } catch (...) {
+    }
+    return QString();
 }
 
 void logLevel(const QString& channel, const std::exception_ptr& current)
@@ -73,6 +96,12 @@ void ProjectLog::logCurrentExceptionChain(const QString& channel)
 {
     if (std::exception_ptr current = std::current_exception())
         logLevel(channel, current);
+}
+
+QString ProjectLog::currentExceptionCause()
+{
+    const std::exception_ptr current = std::current_exception();
+    return current ? innermostMessage(current) : QString();
 }
 
 } // namespace Qvx

@@ -149,8 +149,7 @@ std::unique_ptr<QLockFile> claimDestination(const QString& destination)
               .arg(destination, application.isEmpty() ? QStringLiteral("?") : application)
               .arg(pid)
               .arg(host.isEmpty() ? QStringLiteral("?") : host);
-    logError(ProjectLog::projectChannel(), message);
-    throw save_document_error(message);
+    throw save_document_error(message); // logged by the save as its cause
 }
 
 // A closed container that does not open cleanly again was not completed (a full disk, a refused close).
@@ -159,6 +158,30 @@ void checkCompleted(const QString& path)
     Hdf5Archive check(QUrl::fromLocalFile(path), AbstractArchive::ReadOnly);
     if (!check.mount() || check.isCorrupted())
         throw save_document_error(QStringLiteral("the written file '%1' is incomplete").arg(path));
+}
+
+// Entries damaged in the project's archive stay damaged in the file written from it: a save never gives
+// damaged bytes a checksum that holds.
+void keepDamage(const AbstractArchive* source, Hdf5Archive& written)
+{
+    const auto* from = dynamic_cast<const Hdf5Archive*>(source);
+    if (!from)
+        return;
+    for (const QString& entry : from->damagedEntries())
+        if (written.exists(QUrl(entry)) && !written.keepDamage(entry, *from))
+            throw save_document_error(QStringLiteral("the damaged entry '%1' cannot be marked as such").arg(entry));
+}
+
+// Logs why a save failed, the innermost cause on a line of its own, and gives that cause.
+QString logSaveFailure(const QString& failure)
+{
+    const QString channel = ProjectLog::projectChannel();
+    const QString cause = ProjectLog::currentExceptionCause();
+    logError(channel, failure);
+    if (!cause.isEmpty())
+        logError(channel, cause);
+    ProjectLog::logCurrentExceptionChain(channel);
+    return cause.isEmpty() ? failure : cause;
 }
 
 // Moves `target` over `destination`; gives the backup name the replaced file keeps, empty when there
@@ -197,28 +220,37 @@ bool K7PaintProject::save(const QString& path, int mode)
         channel, QStringLiteral("Saving project to '%1' in mode %2").arg(destination, modeName(mode)));
     SaveMarker marker(destination);
     reached(detail::SaveStep::MarkerCreated);
+    setLastSaveError(QString());
     try {
         emit projectAboutToSave(destination);
         saveInPlace(destination, mode);
         emit projectSaved();
         return true;
     } catch (const save_document_error&) {
-        logError(channel, ProjectLog::tr("Failed to save project to '%1'").arg(destination));
-        ProjectLog::logCurrentExceptionChain(channel);
+        setLastSaveError(logSaveFailure(ProjectLog::tr("Failed to save project to '%1'").arg(destination)));
         return false;
     } catch (...) {
+        const QString failure = ProjectLog::tr("Failed to relocate to saved project file '%1'").arg(destination);
+        setLastSaveError(ProjectLog::currentExceptionCause());
         ProjectLog::logCurrentExceptionChain(channel);
-        throw relocate_document_error(ProjectLog::tr("Failed to relocate to saved project file '%1'").arg(destination));
+        throw relocate_document_error(failure);
     }
 }
 
 void K7PaintProject::saveInPlace(const QString& destination, int mode)
 {
     try {
+        const bool damaged = !damagedEntries().isEmpty();
         const QString current = filePath();
         const bool same = destination == current;
-        if (same && !hasFile())
-            throw save_document_error(QStringLiteral("can't save inplace"));
+        if (same && !hasFile()) {
+            if (!damagedFileRefusal().isEmpty())
+                throw save_document_error(damagedFileRefusal());
+            // Read only because another instance has the file open: that instance is named.
+            claimDestination(destination);
+            throw save_document_error(
+                ProjectLog::tr("'%1' was opened read only: save the project under another name").arg(destination));
+        }
         // The project's own file is guarded by its own lock.
         std::unique_ptr<QLockFile> lock = same ? nullptr : claimDestination(destination);
         const QString target = temporarySavePath(same ? current : destination);
@@ -252,6 +284,11 @@ void K7PaintProject::saveInPlace(const QString& destination, int mode)
             throw relocate_document_error(QStringLiteral("archive creation failed"));
         reached(detail::SaveStep::Reopened);
         relocateDocuments(std::move(reopened), std::move(lock));
+        if (damaged) {
+            // The new file holds the damaged entries, marked: it is kept as the damaged one was.
+            archive()->checkEntries();
+            keepDamagedFile();
+        }
         if (!backup.isEmpty())
             QFile::remove(backup);
         reached(detail::SaveStep::BackupRemoved);
@@ -289,6 +326,7 @@ void K7PaintProject::writeArchive(const QString& target, int mode)
             if (!written.mount())
                 throw save_document_error(QStringLiteral("archive creation failed"));
             saveDocuments(&written, effective);
+            keepDamage(archive(), written);
             // Whoever wrote it, a document or a resource, and whether or not the writer looked at its close.
             if (written.refusedWrites() != 0)
                 throw save_document_error(QStringLiteral("an entry of '%1' was not stored").arg(target));
@@ -350,6 +388,7 @@ bool K7PaintProject::saveCopy(const QString& path, int mode)
     ProjectLog::debugInfo(
         channel, QStringLiteral("Saving project copy to '%1' in mode %2").arg(destination, modeName(mode)));
     SaveMarker marker(destination);
+    setLastSaveError(QString());
     try {
         emit projectAboutToSave(destination);
         if (destination.isEmpty() || destination == filePath())
@@ -365,8 +404,7 @@ bool K7PaintProject::saveCopy(const QString& path, int mode)
         emit projectSaved();
         return true;
     } catch (...) {
-        logError(channel, ProjectLog::tr("Save copy to '%1' failed").arg(destination));
-        ProjectLog::logCurrentExceptionChain(channel);
+        setLastSaveError(logSaveFailure(ProjectLog::tr("Save copy to '%1' failed").arg(destination)));
         return false;
     }
 }
@@ -379,6 +417,10 @@ bool K7PaintProject::saveToArchive(std::unique_ptr<AbstractArchive> archive)
     try {
         if (!archive)
             throw save_document_error(QStringLiteral("Can't save to a null archive"));
+        // Such an archive keeps no checksums: the damage would be lost in it.
+        if (!damagedEntries().isEmpty())
+            throw save_document_error(
+                QStringLiteral("the project holds damaged entries ('%1')").arg(damagedEntries().join("', '")));
         if (!(archive->isMounted() || archive->mount()))
             throw save_document_error(QStringLiteral("archive creation failed"));
         archive->clear();
@@ -422,6 +464,7 @@ void K7PaintProject::writeTemplate(const QString& path, const Object& material)
                 }
             }
             ResourcesDoc::saveResourceList(resources, &written);
+            keepDamage(archive(), written);
             if (written.refusedWrites() != 0)
                 throw save_document_error(QStringLiteral("an entry of '%1' was not stored").arg(target));
         }
@@ -443,9 +486,7 @@ bool K7PaintProject::saveTemplate(const QString& path, const Object& material)
         writeTemplate(destination, material);
         return true;
     } catch (...) {
-        const QString channel = ProjectLog::projectChannel();
-        logError(channel, ProjectLog::tr("Failed to create template '%1'").arg(destination));
-        ProjectLog::logCurrentExceptionChain(channel);
+        setLastSaveError(logSaveFailure(ProjectLog::tr("Failed to create template '%1'").arg(destination)));
         return false;
     }
 }

@@ -154,7 +154,21 @@ TEST_F(ProjectTest, AFileLockedByAnotherProcessOpensReadOnly)
         QStringList({ "The project is only available in read only because it's locked by another process." }));
     addDocuments(2, 100);
     core()->doAction(App::LOCK_PROJECT);
-    EXPECT_FALSE(core()->saveProject(QString())) << "not in place";
+    logged("Project");
+    for (const QString& onto : { QString(), file }) {
+        EXPECT_FALSE(core()->saveProject(onto)) << "not in place";
+        // The user is told who has the file, not that the save was in place.
+        EXPECT_TRUE(
+            project()->lastSaveError().startsWith(QStringLiteral("'%1' is open in another instance (").arg(file)))
+            << project()->lastSaveError().toStdString();
+        EXPECT_TRUE(project()->lastSaveError().contains(QStringLiteral("process %1 on ").arg(child.processId())));
+        const QStringList lines = logged("Project");
+        const int failed = lines.indexOf(QStringLiteral("Failed to save project to '%1'").arg(file));
+        ASSERT_GE(failed, 0) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.value(failed + 1), project()->lastSaveError()) << "the cause on the next line";
+        EXPECT_TRUE(lines.filter("inplace").isEmpty()) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines.filter("_Nested_exception").isEmpty()) << lines.join('\n').toStdString();
+    }
     ASSERT_TRUE(core()->saveProject(path("mine.tlp"))) << "but under another path";
     EXPECT_TRUE(project()->hasFile());
     EXPECT_TRUE(QFileInfo::exists(lockFilePath(path("mine.tlp"))));

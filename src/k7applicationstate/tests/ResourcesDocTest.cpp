@@ -3,6 +3,7 @@
 #include "ProjectTestSupport.h"
 #include "archive/src/FileSystemArchive.h"
 #include "archive/src/Hdf5Archive.h"
+#include "archive/src/MemoryArchive.h"
 #include "data/src/DataContext.h"
 #include "k7applicationstate/src/ProjectFileNames.h"
 #include "paintdata/src/PaintDataRegistration.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace Qvx::test {
 namespace {
@@ -159,6 +161,110 @@ TEST_F(ResourcesDocTest, ARefusedImageEntryFailsTheSaveAndKeepsTheOldFile)
     const QJsonObject saved = inspectContainer(file).value("datasets").toObject();
     EXPECT_TRUE(saved.value(entry).toObject().value("checksum_ok").toBool()) << entry.toStdString();
     EXPECT_EQ(project()->resourcesDocument()->isModified(), IProjectDocument::NotModified);
+}
+
+// A byte flipped in each entry of a saved project, one at a time. The resources table is required: the project is
+// refused, naming it. Any other entry opens the project read only, naming it in the log: no save writes the
+// damaged file, and every file saved from it keeps that entry failing its checksum, as an outside reader sees,
+// while its other entries hold. The project then stays read only on the file it was saved to.
+TEST_F(ResourcesDocTest, ADamagedEntryIsNeverLaunderedBySave)
+{
+    const QString file = path("p.tlp");
+    makeSavedProject(file, 2, 3000);
+    project()->importResource(image("albedo"));
+    ASSERT_TRUE(core()->saveProject(QString()));
+    documents.clear();
+    core()->doAction(App::CLOSE_PROJECT);
+    folder.reset();
+    const QJsonObject saved = inspectContainer(file).value("datasets").toObject();
+    QStringList kinds; // one entry of each kind the file holds: documents, the table, resources, meta data
+    for (const QString& entry : saved.keys())
+        if (saved.value(entry).toObject().value("size").toInt() > 0 && !entry.startsWith("blobs/entry1"))
+            kinds << entry;
+    ASSERT_EQ(kinds.filter(QRegularExpression("^(blobs/entry0.bin|resources.toc|resources/[^/]+)$")).size(), 3)
+        << kinds.join(',').toStdString();
+    const QMap<QString, qint64> offsets = datasetOffsets(file);
+    const QMap<QString, QByteArray> intact = readContainer(file, kinds);
+    const auto checksumOk = [](const QString& container, const QString& entry) {
+        return inspectContainer(container).value("datasets").toObject().value(entry).toObject().value("checksum_ok");
+    };
+    const auto bytesOf = [](const QString& name) {
+        QFile read(name);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    };
+
+    for (const QString& entry : kinds) {
+        SCOPED_TRACE(entry.toStdString());
+        const QString damaged = path("damaged.tlp");
+        for (const QString& name : { damaged, path("saved-as.tlp"), path("copy.tlp") })
+            QFile::remove(name);
+        QByteArray bytes = bytesOf(file);
+        const qint64 at = offsets.value(entry) + saved.value(entry).toObject().value("size").toInt() / 2;
+        bytes[int(at)] = char(bytes[int(at)] ^ 0x08);
+        {
+            QFile write(damaged);
+            ASSERT_TRUE(write.open(QIODevice::WriteOnly));
+            write.write(bytes);
+        }
+        logged(QString());
+        const bool required = entry == ResourcesDoc::entryName();
+        ASSERT_EQ(core()->loadProject(damaged), !required);
+        const QStringList errors = logged("Project");
+        if (required) {
+            EXPECT_EQ(core()->state(), App::PROJECT_CLOSED);
+            EXPECT_EQ(core()->openFailure(), QStringLiteral("'%1' is damaged").arg(entry));
+            EXPECT_TRUE(
+                errors.contains(QStringLiteral("The project '%1' is damaged and was not opened: '%2' cannot be read.")
+                                    .arg(damaged, entry)))
+                << errors.join('\n').toStdString();
+        } else {
+            EXPECT_TRUE(errors.contains(
+                QStringLiteral("The project '%1' is damaged: '%2' cannot be read. It is opened read only.")
+                    .arg(damaged, entry)))
+                << errors.join('\n').toStdString();
+            EXPECT_EQ(project()->damagedEntries(), QStringList({ entry }));
+            EXPECT_FALSE(project()->hasFile());
+            EXPECT_FALSE(QFile::exists(ProjectFileNames::lockFilePath(damaged)));
+            addDocuments(2, 3000);
+            ++documents[0]->generation;
+            ASSERT_TRUE(core()->doAction(App::LOCK_PROJECT));
+            for (int mode : { 0, 1 }) {
+                EXPECT_FALSE(core()->saveProject(QString(), mode));
+                EXPECT_FALSE(core()->saveProject(damaged, mode));
+                EXPECT_TRUE(project()->lastSaveError().contains(QStringLiteral("'%1' cannot be read").arg(entry)))
+                    << project()->lastSaveError().toStdString();
+            }
+            EXPECT_FALSE(core()->saveProjectToArchive(std::make_unique<MemoryArchive>("elsewhere")));
+            ASSERT_TRUE(core()->saveProjectCopy(path("copy.tlp"), 0));
+            ASSERT_TRUE(core()->saveProject(path("saved-as.tlp"), 1));
+            for (const QString& written : { path("copy.tlp"), path("saved-as.tlp") }) {
+                SCOPED_TRACE(written.toStdString());
+                const QJsonObject datasets = inspectContainer(written).value("datasets").toObject();
+                ASSERT_TRUE(datasets.contains(entry)) << datasets.keys().join(',').toStdString();
+                // Only the undamaged bytes hold their checksum: an image decoded and encoded again may give them.
+                if (datasets.value(entry).toObject().value("checksum_ok").toBool()) {
+                    EXPECT_TRUE(readContainer(written, { entry }).value(entry) == intact.value(entry));
+                }
+                for (const QString& other : datasets.keys()) {
+                    if (other == entry)
+                        continue;
+                    EXPECT_TRUE(datasets.value(other).toObject().value("checksum_ok").toBool()) << other.toStdString();
+                }
+            }
+            const bool stillDamaged = checksumOk(path("saved-as.tlp"), entry) == QJsonValue(false);
+            if (entry.startsWith("blobs/")) {
+                EXPECT_TRUE(stillDamaged) << "a document's new bytes in place of damaged ones stay marked";
+            }
+            EXPECT_EQ(project()->filePath(), path("saved-as.tlp"));
+            EXPECT_EQ(project()->hasFile(), !stillDamaged) << "a file saved with the damage is kept as well";
+            EXPECT_EQ(project()->damagedEntries(), stillDamaged ? QStringList({ entry }) : QStringList());
+            EXPECT_EQ(core()->saveProject(QString(), 0), !stillDamaged);
+            documents.clear();
+            core()->doAction(App::CLOSE_PROJECT);
+        }
+        EXPECT_TRUE(bytesOf(damaged) == bytes) << "the damaged file is never written";
+        EXPECT_EQ(checksumOk(damaged, entry), QJsonValue(false));
+    }
 }
 
 TEST_F(ResourcesDocTest, ShadersComeBackFromTheFileAndUnknownKindsAreSkipped)

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -265,11 +266,25 @@ bool ProjectManagement::Impl_::openProjectFile(const QString& path)
         logError(kChannel, translated("The selected location '%1' doesn't exist!").arg(path));
         return false;
     }
-    if (!App::instance()->loadProject(path)) {
-        logError(kChannel, translated("Failed to open project '%1'").arg(path));
+    App* core = App::instance();
+    if (!core->loadProject(path)) {
+        const QString why = core->openFailure();
+        const QString text = why.isEmpty() ? translated("Failed to open project '%1'").arg(path)
+                                           : translated("Failed to open project '%1': %2").arg(path, why);
+        logError(kChannel, text);
+        showMessageBox(MessageBoxKind::Critical, mainWidget(), QStringLiteral("k7paint_open_failed_message_box"),
+            productDisplayName(), text, QMessageBox::Ok);
         return false;
     }
     addRecentFile(path);
+    const QStringList damaged = core->project() ? core->project()->damagedEntries() : QStringList();
+    if (!damaged.isEmpty())
+        showMessageBox(MessageBoxKind::Warning, mainWidget(), QStringLiteral("k7paint_damaged_project_message_box"),
+            productDisplayName(),
+            translated("The project '%1' is damaged: '%2' cannot be read.\n\nIt is opened read only. Save As keeps "
+                       "your work in another file, where the damaged entries stay marked as damaged.")
+                .arg(path, damaged.join(QStringLiteral("', '"))),
+            QMessageBox::Ok);
     return true;
 }
 
@@ -339,42 +354,66 @@ bool ProjectManagement::Impl_::save(bool saveAs, bool copy, bool keepOpen, std::
         return false;
     QString destination;
     const bool inPlace = !saveAs && !copy && core->project() && core->project()->hasFile();
-    if (!inPlace) {
+    if (saveAs || copy) {
+        // Always the user's choice, whatever path the command line gave.
+        destination = askSaveProjectPath();
+        if (destination.isEmpty())
+            return false;
+    } else if (!inPlace) {
         const ProjectSettings* pending = core->projectSettings();
         destination = pending->projectUrl ? pending->projectUrl->toLocalFile() : askSaveProjectPath();
         if (destination.isEmpty())
             return false;
     }
-    K7GuiApplication_* gui = K7GuiApplication_::instance();
-    const int task = gui ? gui->addStatusIndicator(translated("Saving project ...")) : -1;
-    // The entry shows before the save holds the main thread.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    core->doAction(App::LOCK_PROJECT);
     bool saved = false;
-    // Unlocks, or closes after a save that closes, on every way out, an escaping exception too.
-    struct Guard
     {
-        App* core;
-        K7GuiApplication_* gui;
-        int task;
-        const bool& saved;
-        bool keepOpen;
-        ~Guard()
+        K7GuiApplication_* gui = K7GuiApplication_::instance();
+        const int task = gui ? gui->addStatusIndicator(translated("Saving project ...")) : -1;
+        // The entry shows before the save holds the main thread.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        core->doAction(App::LOCK_PROJECT);
+        // Unlocks, or closes after a save that closes, on every way out, an escaping exception too.
+        struct Guard
         {
-            if (core->state() == App::PROJECT_LOCKED)
-                core->doAction(!saved || keepOpen ? App::UNLOCK_PROJECT : App::CLOSE_PROJECT);
-            if (gui && K7GuiApplication_::instance() == gui)
-                gui->removeStatusIndicator(task);
-        }
-    } guard { core, gui, task, saved, keepOpen };
-    saved = copy ? core->saveProjectCopy(destination, mode) : core->saveProject(destination, mode);
+            App* core;
+            K7GuiApplication_* gui;
+            int task;
+            const bool& saved;
+            bool keepOpen;
+            ~Guard()
+            {
+                if (core->state() == App::PROJECT_LOCKED)
+                    core->doAction(!saved || keepOpen ? App::UNLOCK_PROJECT : App::CLOSE_PROJECT);
+                if (gui && K7GuiApplication_::instance() == gui)
+                    gui->removeStatusIndicator(task);
+            }
+        } guard { core, gui, task, saved, keepOpen };
+        saved = copy ? core->saveProjectCopy(destination, mode) : core->saveProject(destination, mode);
+    }
     if (saved) {
         addRecentFile(destination);
         logInfo(kChannel, translated("Save successfull"));
-    } else {
-        logError(kChannel, translated("Save failed - this is unusual, check previous messages for more information"));
+        return true;
     }
-    return saved;
+    logError(kChannel, translated("Save failed - this is unusual, check previous messages for more information"));
+    if (core->state() != App::PROJECT_LOADED)
+        return false;
+    // The project is still open and unsaved: the user hears why and may choose another file.
+    const QString cause = core->project() ? core->project()->lastSaveError() : QString();
+    const QString where = destination.isEmpty() && core->project() ? core->project()->filePath() : destination;
+    QMessageBox box(mainWidget());
+    box.setObjectName(QStringLiteral("k7paint_save_failed_message_box"));
+    box.setWindowTitle(productDisplayName());
+    box.setIcon(QMessageBox::Critical);
+    box.setText(translated("The project could not be saved to '%1'.").arg(where));
+    box.setInformativeText(cause.isEmpty() ? translated("Do you want to save it under another name?")
+                                           : translated("%1\n\nDo you want to save it under another name?").arg(cause));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Cancel);
+    box.button(QMessageBox::Save)->setText(copy ? translated("Save As Copy...") : translated("Save As..."));
+    box.setDefaultButton(QMessageBox::Save);
+    if (box.exec() != QMessageBox::Save)
+        return false;
+    return save(true, copy, keepOpen, mode);
 }
 
 QString ProjectManagement::Impl_::askSaveProjectPath()

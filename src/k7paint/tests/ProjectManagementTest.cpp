@@ -25,7 +25,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
+#include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,10 +124,15 @@ protected:
         EXPECT_TRUE(answers.done()) << name.toStdString() << ": answered " << answers.seen.join(',').toStdString();
         EXPECT_TRUE(answers.unexpected.isEmpty()) << answers.unexpected.join(',').toStdString();
     }
+    // The lines of `channel` at `severity` logged since the last call; the others are dropped.
     QStringList lines(const QString& channel, LogSeverity severity)
     {
+        return linesIn(recorder->recorder->taken(), channel, severity);
+    }
+    static QStringList linesIn(const std::vector<Recorded>& logged, const QString& channel, LogSeverity severity)
+    {
         QStringList found;
-        for (const Recorded& line : recorder->recorder->taken())
+        for (const Recorded& line : logged)
             if (line.channel == channel && line.severity == severity)
                 found << line.message;
         return found;
@@ -278,9 +287,10 @@ TEST_F(ProjectManagementTest, TheModifiedBoxDecidesWhetherTheProjectCloses)
     }
 }
 
-// A save that cannot write says so, keeps the project open, unlocked and modified, and keeps the file that
-// was there; the question it answered then keeps the project too.
-TEST_F(ProjectManagementTest, AFailedSaveSaysSoAndKeepsTheProject)
+// A save that cannot write says so in a box with the reason, keeps the project open, unlocked and modified,
+// and keeps the file that was there; the box's "Save As..." asks for another file, and saves there. The question
+// a closing asks then closes only once a save succeeded.
+TEST_F(ProjectManagementTest, AFailedSaveSaysWhyAndOffersSaveAs)
 {
     start();
     const QString folder = dir.filePath("taken.tlp");
@@ -290,19 +300,218 @@ TEST_F(ProjectManagementTest, AFailedSaveSaysSoAndKeepsTheProject)
     project.projectUrl = QUrl::fromLocalFile(folder); // where the first Save goes, a folder here
     App::instance()->setProjectSettings(project);
     ASSERT_TRUE(App::instance()->createProject(QString()));
-    ModalAnswers none;
-    trigger("SAVE_PROJECT", none);
-    EXPECT_EQ(lines("Project management", LogSeverity::Error),
+    const QString failedBox = QStringLiteral("k7paint_save_failed_message_box");
+    QStringList told;
+    const auto answerFailure = [&told](ModalAnswers& answers, const QString& name, QMessageBox::StandardButton button) {
+        answers.then(name, [&told, button](QWidget* widget) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            told << box->text() + '\n' + box->informativeText() + '\n' + box->button(QMessageBox::Save)->text();
+            box->button(button)->click();
+        });
+    };
+
+    ModalAnswers refused;
+    answerFailure(refused, failedBox, QMessageBox::Cancel);
+    trigger("SAVE_PROJECT", refused);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0],
+        QStringLiteral("The project could not be saved to '%1'.\n'%1' is a folder\n\nDo you want to save it under "
+                       "another name?\nSave As...")
+            .arg(folder));
+    const std::vector<Recorded> logged = recorder->recorder->taken();
+    EXPECT_EQ(linesIn(logged, "Project", LogSeverity::Error),
+        QStringList({ QStringLiteral("Failed to save project to '%1'").arg(folder),
+            QStringLiteral("'%1' is a folder").arg(folder) }));
+    EXPECT_EQ(linesIn(logged, "Project management", LogSeverity::Error),
         QStringList({ "Save failed - this is unusual, check previous messages for more information" }));
     EXPECT_EQ(App::instance()->state(), App::PROJECT_LOADED);
     EXPECT_TRUE(App::instance()->isProjectModified(nullptr));
     EXPECT_TRUE(QFileInfo(folder + "/inside").isDir());
     EXPECT_TRUE(recentFiles().isEmpty());
 
-    ModalAnswers answers;
-    answers.thenBox("k7paint_project_modified_message_box", QMessageBox::Save);
-    trigger("CLOSE_PROJECT", answers);
+    // Closing: the save the question asks for fails as well; cancelling the box keeps the project.
+    ModalAnswers kept;
+    kept.thenBox("k7paint_project_modified_message_box", QMessageBox::Save);
+    answerFailure(kept, failedBox, QMessageBox::Cancel);
+    trigger("CLOSE_PROJECT", kept);
     EXPECT_EQ(App::instance()->state(), App::PROJECT_LOADED);
+
+    // "Save As..." in the box: the file dialog, a save there, and the project closes as asked.
+    ModalAnswers rescued;
+    rescued.thenBox("k7paint_project_modified_message_box", QMessageBox::Save);
+    answerFailure(rescued, failedBox, QMessageBox::Save);
+    rescued.thenFile(dir.filePath("rescued"));
+    trigger("CLOSE_PROJECT", rescued);
+    EXPECT_EQ(App::instance()->state(), App::PROJECT_CLOSED);
+    EXPECT_TRUE(QFileInfo(dir.filePath("rescued.tlp")).isFile());
+    EXPECT_EQ(recentFiles(), QStringList({ dir.filePath("rescued.tlp") }));
+}
+
+// Started with a mesh and a path no one can write (not even root): Ctrl+S goes there and fails with the reason in
+// a box, whose Save As saves elsewhere; Save As and Save As Copy always ask for the file, and a copy on a
+// writable path is written beside the project, which stays on its own file.
+TEST_F(ProjectManagementTest, SaveAsAndSaveAsCopyAlwaysAsk)
+{
+    start();
+    const QString unwritable = QStringLiteral("/sys/devices/system/cpu/limnex-new.tlp");
+    ProjectSettings project;
+    project.meshUrl = QUrl::fromLocalFile(dir.filePath("cube.obj"));
+    project.projectUrl = QUrl::fromLocalFile(unwritable);
+    App::instance()->setProjectSettings(project);
+    ASSERT_TRUE(App::instance()->createProject(QString()));
+
+    ModalAnswers cancelled;
+    cancelled.thenFile(QString());
+    trigger("SAVE_AS_PROJECT_COPY", cancelled);
+    EXPECT_EQ(lines("Project", LogSeverity::Error), QStringList()) << "no save was tried";
+
+    QString told;
+    ModalAnswers saved;
+    saved.then("k7paint_save_failed_message_box", [&told](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        told = box->informativeText();
+        box->button(QMessageBox::Save)->click();
+    });
+    saved.thenFile(dir.filePath("first"));
+    trigger("SAVE_PROJECT", saved);
+    EXPECT_TRUE(told.startsWith(QStringLiteral("can't create the lock file of '%1'").arg(unwritable)))
+        << told.toStdString();
+    const QString first = dir.filePath("first.tlp");
+    EXPECT_EQ(App::instance()->project()->filePath(), first);
+    EXPECT_TRUE(App::instance()->project()->hasFile());
+
+    ModalAnswers copy;
+    copy.thenFile(dir.filePath("copy"));
+    trigger("SAVE_AS_PROJECT_COPY", copy);
+    EXPECT_TRUE(QFileInfo(dir.filePath("copy.tlp")).isFile());
+    EXPECT_EQ(App::instance()->project()->filePath(), first) << "a copy leaves the project on its own file";
+
+    ModalAnswers moved;
+    moved.thenFile(dir.filePath("moved"));
+    trigger("SAVE_AS_PROJECT", moved);
+    EXPECT_EQ(App::instance()->project()->filePath(), dir.filePath("moved.tlp"));
+    EXPECT_EQ(recentFiles(), QStringList({ dir.filePath("moved.tlp"), dir.filePath("copy.tlp"), first }));
+    EXPECT_EQ(lines("Project management", LogSeverity::Error),
+        QStringList({ "Save failed - this is unusual, check previous messages for more information" }))
+        << "only the first save failed";
+}
+
+// The datasets of a container as an outside reader (h5py) finds them, with whether each checksum holds.
+QJsonObject inspected(const QString& file)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral(LIMNEX_SOURCE_DIR "/src/archive/tests/data/read_container.py"), QStringLiteral("inspect"),
+            file });
+    if (!reader.waitForFinished(60000))
+        return {};
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object().value("datasets").toObject();
+}
+
+qint64 datasetOffset(const QString& file, const QString& entry)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral(LIMNEX_SOURCE_DIR "/src/archive/tests/data/read_container.py"), QStringLiteral("offset"), file,
+            entry });
+    if (!reader.waitForFinished(60000))
+        return -1;
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object().value("offset").toVariant().toLongLong();
+}
+
+// An open that fails says why, in the log and in a box; a file with a damaged entry, for every entry of a saved
+// project, is refused (the resources table) or opens read only, the entry named in a box; its Save asks for
+// another file, and h5py finds the entry failing its checksum in the damaged file and in the one saved.
+TEST_F(ProjectManagementTest, OpensSayWhyTheyFailAndDamagedProjectsOpenReadOnly)
+{
+    start();
+    newProjectFromCube();
+    const QString file = dir.filePath("cube.tlp");
+    App::instance()->doAction(App::LOCK_PROJECT);
+    ASSERT_TRUE(App::instance()->saveProject(file));
+    App::instance()->doAction(App::CLOSE_PROJECT);
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const QByteArray whole = read.readAll();
+    read.close();
+    const auto writeFile = [](const QString& name, const QByteArray& bytes) {
+        QFile out(name);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    const auto opened = [&](const QString& name, const QString& box, QString* told) {
+        ModalAnswers answers;
+        answers.thenFile(name);
+        answers.then(box, [told](QWidget* widget) {
+            *told = qobject_cast<QMessageBox*>(widget)->text();
+            qobject_cast<QMessageBox*>(widget)->button(QMessageBox::Ok)->click();
+        });
+        trigger("OPEN_PROJECT", answers);
+    };
+
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } failures[] = {
+        { "cut.tlp", whole.left(whole.size() / 2), "the file is cut short" },
+        { "notes.tlp", QByteArray("a text file, not a project"), "not a project file" },
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        const QString name = dir.filePath(failure.name);
+        ASSERT_TRUE(writeFile(name, failure.bytes));
+        QString told;
+        opened(name, QStringLiteral("k7paint_open_failed_message_box"), &told);
+        const QString expected = QStringLiteral("Failed to open project '%1': %2").arg(name, failure.reason);
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(lines("Project management", LogSeverity::Error), QStringList({ expected }));
+        EXPECT_EQ(App::instance()->state(), App::PROJECT_CLOSED);
+    }
+
+    const QJsonObject datasets = inspected(file);
+    ASSERT_TRUE(datasets.contains("paint/scene.assbin")) << QJsonDocument(datasets).toJson().toStdString();
+    ASSERT_TRUE(datasets.contains("resources.toc"));
+    for (const QString& entry : datasets.keys()) {
+        const int size = datasets.value(entry).toObject().value("size").toInt();
+        if (size == 0)
+            continue;
+        SCOPED_TRACE(entry.toStdString());
+        const QString damaged = dir.filePath("damaged.tlp");
+        const QString saved = dir.filePath("saved.tlp");
+        QFile::remove(saved);
+        QByteArray bytes = whole;
+        const qint64 at = datasetOffset(file, entry) + size / 2;
+        ASSERT_GT(at, 0);
+        bytes[int(at)] = char(bytes[int(at)] ^ 0x04);
+        ASSERT_TRUE(writeFile(damaged, bytes));
+        const bool required = entry == "resources.toc";
+        QString told;
+        opened(damaged,
+            required ? QStringLiteral("k7paint_open_failed_message_box")
+                     : QStringLiteral("k7paint_damaged_project_message_box"),
+            &told);
+        EXPECT_TRUE(told.contains(QStringLiteral("'%1'").arg(entry))) << told.toStdString();
+        if (required) {
+            EXPECT_EQ(App::instance()->state(), App::PROJECT_CLOSED);
+        } else {
+            ASSERT_EQ(App::instance()->state(), App::PROJECT_LOADED);
+            EXPECT_FALSE(App::instance()->project()->hasFile());
+            EXPECT_EQ(lines("Project", LogSeverity::Error).filter("It is opened read only.").size(), 1);
+            ModalAnswers saving;
+            saving.thenFile(saved);
+            trigger("SAVE_PROJECT", saving);
+            EXPECT_EQ(App::instance()->project()->filePath(), saved);
+            EXPECT_EQ(inspected(saved).value(entry).toObject().value("checksum_ok"), QJsonValue(false));
+            App::instance()->doAction(App::LOCK_PROJECT);
+            App::instance()->doAction(App::CLOSE_PROJECT);
+        }
+        QFile kept(damaged);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(kept.readAll() == bytes) << "the damaged file is never written";
+        EXPECT_EQ(inspected(damaged).value(entry).toObject().value("checksum_ok"), QJsonValue(false));
+        recorder->recorder->taken();
+    }
 }
 
 TEST_F(ProjectManagementTest, RecentFilesKeepFifteenNewestFirstAndReadTheOlderKey)

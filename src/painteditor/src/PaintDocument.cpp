@@ -160,13 +160,13 @@ const Object& PaintDocument::defaultMaterial() const
 void PaintDocument::load()
 {
     const AbstractArchive* archive = impl_->project->archive();
-    const bool corruptedBefore = archive->isCorrupted();
     ArchiveDevice device(archive, QUrl(DocumentEntry), QIODevice::ReadOnly);
     if (!device.isOpen()) {
         logError(paintDocumentChannel(), K7PaintProject::tr("Could not load the document"));
         return;
     }
-    if (!corruptedBefore && archive->isCorrupted()) {
+    // Found by the project's check of every entry, or by this read.
+    if (archive->damagedEntries().contains(DocumentEntry)) {
         // Damaged bytes are not decoded: they give objects no class describes.
         impl_->project->markDamagedEntry(DocumentEntry);
         return;

@@ -1,6 +1,7 @@
 // A user's round with projects on the real window, from the keyboard only: a new project from a mesh, the
 // question before closing it unsaved, a save, a close and a reopening; a test run opening the saved project from
-// the command line; then what outside readers find in the file and the settings.
+// the command line; then what outside readers find in the file and the settings. Saving where the command line's
+// path cannot be written.
 #include "k7paint/tests/CubeObjFixture.h"
 #include "k7paint/tests/app/AppProcess.h"
 
@@ -33,6 +34,15 @@ QJsonObject inspectProject(const QStringList& arguments)
     return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
 }
 
+// The cube fixture with its materials in the home folder: the mesh's path, empty when it cannot be written.
+QString writeCube(const PrivateHome& home)
+{
+    const QString mesh = home.home() + QStringLiteral("/cube.obj");
+    const bool written = QDir().mkpath(home.home()) && writeFile(mesh, Qvx::test::kCubeObj)
+        && writeFile(home.home() + QStringLiteral("/cube.mtl"), Qvx::test::kCubeMtl);
+    return written ? mesh : QString();
+}
+
 int assimpCount(const QString& report, const QString& what)
 {
     const QRegularExpressionMatch match = QRegularExpression(what + QStringLiteral(R"(:\s+(\d+))")).match(report);
@@ -46,10 +56,8 @@ TEST(TavrelLimnex, AProjectIsMadeSavedClosedAndReopenedFromTheKeyboard)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
     PrivateHome home;
-    ASSERT_TRUE(QDir().mkpath(home.home()));
-    const QString mesh = home.home() + QStringLiteral("/cube.obj");
-    ASSERT_TRUE(writeFile(mesh, Qvx::test::kCubeObj));
-    ASSERT_TRUE(writeFile(home.home() + QStringLiteral("/cube.mtl"), Qvx::test::kCubeMtl));
+    const QString mesh = writeCube(home);
+    ASSERT_FALSE(mesh.isEmpty());
     const QString saved = home.home() + QStringLiteral("/made.tlp");
 
     DrivenApplication app(QStringLiteral(LIMNEX_APP_PATH), {}, home.environment(), 240);
@@ -144,4 +152,58 @@ TEST(TavrelLimnex, AProjectIsMadeSavedClosedAndReopenedFromTheKeyboard)
         = runTool(QStringLiteral("assimp"), { QStringLiteral("info"), assbin, QStringLiteral("--raw") });
     EXPECT_EQ(assimpCount(report, QStringLiteral("Meshes")), 2) << "one per material of the fixture\n"
                                                                 << report.toStdString();
+}
+
+// Saving when the path the command line gave cannot be written (a folder not even root can write in): Ctrl+S
+// fails with a box that says why and offers Save As, whose dialog saves elsewhere; Save As then asks again rather
+// than going back to the command line's path, and the log names the errors.
+TEST(TavrelLimnex, SaveAsAlwaysAsksAndAFailedSaveOffersIt)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
+    PrivateHome home;
+    const QString mesh = writeCube(home);
+    ASSERT_FALSE(mesh.isEmpty());
+    const QString unwritable = QStringLiteral("/sys/devices/system/cpu/limnex-new.tlp");
+
+    DrivenApplication app(
+        QStringLiteral(LIMNEX_APP_PATH), { QStringLiteral("--mesh"), mesh, unwritable }, home.environment(), 240);
+    const auto output = [&app] { return QString::fromLocal8Bit(app.process.readAll()).toStdString(); };
+    const QString mainTitle = QStringLiteral("^Tavrel Limnex [0-9.]+");
+    const QString box = QStringLiteral("^Tavrel Limnex$");
+    const QString saveDialog = QStringLiteral("^Save project$");
+    const auto shows = [&app](const QString& title) { return [&app, title] { return !app.windows(title).isEmpty(); }; };
+    const QString window = app.waitForWindow(mainTitle + QStringLiteral(" - Untitled$"));
+    ASSERT_FALSE(window.isEmpty()) << output();
+    ASSERT_TRUE(app.waitWhileWindow(box)) << "past the splash";
+
+    // Ctrl+S goes to the command line's path without a dialog, fails, and says why in a box.
+    ASSERT_TRUE(app.pressUntil(window, QStringLiteral("ctrl+s"), shows(box))) << home.log().toStdString();
+    EXPECT_TRUE(app.windows(saveDialog).isEmpty());
+    const QString cause = QStringLiteral("[ ERR] <Project> can't create the lock file of '%1'").arg(unwritable);
+    EXPECT_TRUE(waitUntil([&] { return home.log().contains(cause); }, 30000)) << home.log().toStdString();
+    // Return is the box's "Save As...": the file dialog, and the project saved there.
+    DrivenApplication::press(app.windows(box).value(0), QStringLiteral("Return"));
+    const QString rescueDialog = app.waitForWindow(saveDialog);
+    ASSERT_FALSE(rescueDialog.isEmpty()) << home.log().toStdString();
+    DrivenApplication::type(rescueDialog, home.home() + QStringLiteral("/rescued"));
+    DrivenApplication::press(rescueDialog, QStringLiteral("Return"));
+    ASSERT_FALSE(app.waitForWindow(mainTitle + QStringLiteral(" - rescued$")).isEmpty()) << home.log().toStdString();
+    EXPECT_TRUE(QFileInfo(home.home() + QStringLiteral("/rescued.tlp")).isFile());
+
+    // Save As asks, whatever the command line said.
+    ASSERT_TRUE(app.pressUntil(window, QStringLiteral("ctrl+shift+s"), shows(saveDialog)));
+    const QString asDialog = app.windows(saveDialog).value(0);
+    DrivenApplication::type(asDialog, home.home() + QStringLiteral("/moved"));
+    DrivenApplication::press(asDialog, QStringLiteral("Return"));
+    ASSERT_FALSE(app.waitForWindow(mainTitle + QStringLiteral(" - moved$")).isEmpty()) << home.log().toStdString();
+    EXPECT_TRUE(QFileInfo(home.home() + QStringLiteral("/moved.tlp")).isFile());
+
+    ASSERT_TRUE(app.pressUntil(window, QStringLiteral("ctrl+q"), [&app] { return !app.running(); }));
+    app.process.waitForFinished(30000);
+    EXPECT_EQ(app.process.exitCode(), 0) << output();
+    const QString log = home.log();
+    EXPECT_EQ(log.count(QStringLiteral("<Project management> Save successfull")), 2) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("_Nested_exception"))) << log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(unwritable));
 }
