@@ -401,17 +401,23 @@ bool ProjectManagement::Impl_::save(bool saveAs, bool copy, bool keepOpen, std::
     // The project is still open and unsaved: the user hears why and may choose another file.
     const QString cause = core->project() ? core->project()->lastSaveError() : QString();
     const QString where = destination.isEmpty() && core->project() ? core->project()->filePath() : destination;
-    QMessageBox box(mainWidget());
-    box.setObjectName(QStringLiteral("k7paint_save_failed_message_box"));
-    box.setWindowTitle(productDisplayName());
-    box.setIcon(QMessageBox::Critical);
-    box.setText(translated("The project could not be saved to '%1'.").arg(where));
-    box.setInformativeText(cause.isEmpty() ? translated("Do you want to save it under another name?")
-                                           : translated("%1\n\nDo you want to save it under another name?").arg(cause));
-    box.setStandardButtons(QMessageBox::Save | QMessageBox::Cancel);
-    box.button(QMessageBox::Save)->setText(copy ? translated("Save As Copy...") : translated("Save As..."));
-    box.setDefaultButton(QMessageBox::Save);
-    if (box.exec() != QMessageBox::Save)
+    bool again = false;
+    {
+        // Gone before the dialog of the next save opens, so that the main window is active again afterwards.
+        QMessageBox box(mainWidget());
+        box.setObjectName(QStringLiteral("k7paint_save_failed_message_box"));
+        box.setWindowTitle(productDisplayName());
+        box.setIcon(QMessageBox::Critical);
+        box.setText(translated("The project could not be saved to '%1'.").arg(where));
+        box.setInformativeText(cause.isEmpty()
+                ? translated("Do you want to save it under another name?")
+                : translated("%1\n\nDo you want to save it under another name?").arg(cause));
+        box.setStandardButtons(QMessageBox::Save | QMessageBox::Cancel);
+        box.button(QMessageBox::Save)->setText(copy ? translated("Save As Copy...") : translated("Save As..."));
+        box.setDefaultButton(QMessageBox::Save);
+        again = box.exec() == QMessageBox::Save;
+    }
+    if (!again)
         return false;
     return save(true, copy, keepOpen, mode);
 }

@@ -155,9 +155,9 @@ TEST(TavrelLimnex, AProjectIsMadeSavedClosedAndReopenedFromTheKeyboard)
 }
 
 // Saving when the path the command line gave cannot be written (a folder not even root can write in): Ctrl+S
-// fails with a box that says why and offers Save As, whose dialog saves elsewhere; Save As then asks again rather
-// than going back to the command line's path, and the log names the errors.
-TEST(TavrelLimnex, SaveAsAlwaysAsksAndAFailedSaveOffersIt)
+// fails with a box that says why and offers Save As, whose dialog saves elsewhere, and the log names the errors
+// (Save As itself asking whatever the command line said is tested on the real window in ProjectManagementTest).
+TEST(TavrelLimnex, AFailedSaveToAnUnwritablePathSaysWhyAndOffersSaveAs)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X display (xvfb-run) for xdotool";
@@ -191,19 +191,11 @@ TEST(TavrelLimnex, SaveAsAlwaysAsksAndAFailedSaveOffersIt)
     ASSERT_FALSE(app.waitForWindow(mainTitle + QStringLiteral(" - rescued$")).isEmpty()) << home.log().toStdString();
     EXPECT_TRUE(QFileInfo(home.home() + QStringLiteral("/rescued.tlp")).isFile());
 
-    // Save As asks, whatever the command line said.
-    ASSERT_TRUE(app.pressUntil(window, QStringLiteral("ctrl+shift+s"), shows(saveDialog)));
-    const QString asDialog = app.windows(saveDialog).value(0);
-    DrivenApplication::type(asDialog, home.home() + QStringLiteral("/moved"));
-    DrivenApplication::press(asDialog, QStringLiteral("Return"));
-    ASSERT_FALSE(app.waitForWindow(mainTitle + QStringLiteral(" - moved$")).isEmpty()) << home.log().toStdString();
-    EXPECT_TRUE(QFileInfo(home.home() + QStringLiteral("/moved.tlp")).isFile());
-
     ASSERT_TRUE(app.pressUntil(window, QStringLiteral("ctrl+q"), [&app] { return !app.running(); }));
     app.process.waitForFinished(30000);
     EXPECT_EQ(app.process.exitCode(), 0) << output();
     const QString log = home.log();
-    EXPECT_EQ(log.count(QStringLiteral("<Project management> Save successfull")), 2) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("<Project management> Save successfull")), 1) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("_Nested_exception"))) << log.toStdString();
     EXPECT_FALSE(QFileInfo::exists(unwritable));
 }
