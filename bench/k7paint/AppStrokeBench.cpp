@@ -425,11 +425,11 @@ public:
             QCoreApplication::exit(4);
             return;
         }
-        if (!bareEngine(1, e1) || !bareEngine(kMoves, e60)) {
-            fail("an engine floor could not be measured");
-            QCoreApplication::exit(4);
-            return;
-        }
+        // A floor that cannot be measured is reported missing; the drag's figures stand.
+        if (!bareEngine(1, e1))
+            fail("E1 could not be measured");
+        if (!bareEngine(kMoves, e60))
+            fail("E60 could not be measured");
         result("E1_ms", median(e1));
         result("E60_ms", median(e60));
         result("V_ms", bareViews());
@@ -538,12 +538,15 @@ void BM_ApplicationStroke(benchmark::State& state)
                 errors += QString::fromUtf8(line) + QLatin1Char(' ');
         }
         if (process.exitCode() != 0 || !figures.count("V_ms")) {
+            std::fprintf(stderr, "%s\n", printed.constData());
             state.SkipWithError(
                 qPrintable(QStringLiteral("the run failed (%1): %2")
                                .arg(process.exitCode())
                                .arg(errors.isEmpty() ? QString::fromUtf8(printed.right(500)) : errors)));
             return;
         }
+        if (!errors.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(errors));
         state.SetIterationTime(figures["latency_median_ms"] / 1000.0);
     }
     for (const auto& [name, value] : figures)
