@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QToolBar>
+#include <algorithm>
 #include <array>
 
 namespace Qvx {
@@ -167,6 +168,7 @@ void K7MainWindow::restoreGeometry()
     const QByteArray geometry = settings.value(QStringLiteral("geometry"), QByteArray()).toByteArray();
     if (!geometry.isEmpty()) {
         QMainWindow::restoreGeometry(geometry);
+        clampToScreen();
     } else {
         // Without a window manager (or with one that ignores the state) the window still covers the screen.
         if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -175,6 +177,25 @@ void K7MainWindow::restoreGeometry()
     }
     settings.endGroup();
     impl_->geometryRestored = true;
+}
+
+void K7MainWindow::clampToScreen()
+{
+    // A geometry saved on a larger screen (or another arrangement of screens) would put the title bar or
+    // the docks out of reach.
+    const QRect current = geometry();
+    const QScreen* screen = QGuiApplication::screenAt(current.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen || isMaximized() || isFullScreen())
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect clamped = current;
+    clamped.setSize(current.size().boundedTo(available.size()));
+    clamped.moveLeft(std::clamp(clamped.left(), available.left(), available.right() + 1 - clamped.width()));
+    clamped.moveTop(std::clamp(clamped.top(), available.top(), available.bottom() + 1 - clamped.height()));
+    if (clamped != current)
+        setGeometry(clamped);
 }
 
 void K7MainWindow::restoreUIState(UIMode mode)
@@ -257,6 +278,7 @@ void K7MainWindow::restoreDefaultUIState(UIMode mode)
     } else {
         applyModeVisibility(false);
     }
+    emit defaultUIStateRestored(mode);
 }
 
 void K7MainWindow::saveUIState(const QString& folder)

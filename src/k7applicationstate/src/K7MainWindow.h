@@ -43,6 +43,8 @@ public:
 
     UIMode uiMode() const;
     bool isUIHidden() const;
+    // The stored geometry, brought inside the available geometry of its screen; without one the window covers
+    // the primary screen, maximised.
     void restoreGeometry();
     void restoreUIState(UIMode mode);
     void storeUIState();
@@ -66,6 +68,9 @@ signals:
     void uiModeChanged();
     void mainWindowAboutToClose();
     void uiStateAboutToBeSaved();
+    // The built-in arrangement of the mode was applied (no stored one, or "Reset UI"): the modules that own
+    // docks it does not know place them now.
+    void defaultUIStateRestored(Qvx::K7MainWindow::UIMode mode);
 
 public slots:
     void restoreDefaultUIState(Qvx::K7MainWindow::UIMode mode);
@@ -74,6 +79,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void clampToScreen();
     void applyModeVisibility(bool hideOnly);
     void updateToggleViewActions();
     bool setCurrentMode(UIMode mode);

@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLockFile>
 #include <QMenu>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,6 +95,38 @@ TEST_F(MainWindowTest, NothingIsStoredForAModeNeverLoadedOrWhileHidden)
     EXPECT_EQ(stored("state"), beforeHiding);
     EXPECT_FALSE(stored("geometry").isEmpty());
     EXPECT_TRUE(stored("stateIRay").isEmpty());
+}
+
+// A geometry saved on a larger screen comes back inside this screen's available geometry; one that fits
+// comes back as it was.
+TEST_F(MainWindowTest, ARestoredGeometryLargerThanTheScreenIsClampedToIt)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        const char* name;
+        QRect saved;
+        QRect restored;
+    };
+    const QRect fitting(available.topLeft() + QPoint(20, 30), QSize(640, 480));
+    for (const Case& c :
+        { Case { "larger than the screen",
+              QRect(available.topLeft() + QPoint(100, 50), available.size() + QSize(1000, 800)), available },
+            Case { "partly off the screen", QRect(available.right() - 100, available.top() + 100, 640, 480),
+                QRect(available.right() + 1 - 640, available.top() + 100, 640, 480) },
+            Case { "fitting", fitting, fitting } }) {
+        // The bytes a window of that geometry saves, as a session on another screen stored them.
+        QWidget saver;
+        saver.setGeometry(c.saved);
+        QSettings settings;
+        settings.beginGroup(Window::settingsGroup());
+        settings.setValue(QStringLiteral("geometry"), saver.saveGeometry());
+        settings.endGroup();
+
+        window()->restoreGeometry();
+        EXPECT_EQ(window()->geometry(), c.restored) << c.name;
+        EXPECT_TRUE(available.contains(window()->geometry())) << c.name;
+    }
 }
 
 TEST_F(MainWindowTest, SavedArrangementsGoToFilesThatHoldTheSettingsBytes)

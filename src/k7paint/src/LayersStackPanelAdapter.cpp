@@ -40,6 +40,16 @@ public:
     }
     // The panel has no paint effects to add.
     void createNewPaintEffect() override {}
+    void dropResource(AbstractResource* resource) override
+    {
+        if (LayersStackView* view = stackView())
+            view->dropResource(resource);
+    }
+    void dropResourceWithMask(AbstractResource* resource, const std::array<float, 3>& colour) override
+    {
+        if (LayersStackView* view = stackView())
+            view->dropResourceWithMask(resource, PaintData::Float3(colour[0], colour[1], colour[2]));
+    }
 
 private:
     LayersStackView* stackView() const { return qobject_cast<LayersStackView*>(panel_.data()); }

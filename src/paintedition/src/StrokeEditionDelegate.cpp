@@ -11,6 +11,7 @@
 #include "paintedition/src/ILiveParticleCount.h"
 #include "paintedition/src/PhysicsStrokeBuilder.h"
 #include "paintedition/src/StandardStrokeBuilder.h"
+#include "paintedition/src/Stroke2DCamera.h"
 #include "paintedition/src/StrokeCamera.h"
 #include "paintedition/src/StrokeModifier.h"
 #include "paintedition/src/StrokeStatistics.h"
@@ -64,6 +65,7 @@ struct StrokeEditionDelegate::Impl_
     Object action;
     StrokeModifier* strokeModifier = nullptr;
     bool straightLine = false;
+    bool is2D = false;
     uint32_t duplicateCount = 0;
     PaintData::Matrix4 duplicateMatrix = PaintData::Matrix4::Identity();
     float lazyDistance = 0.f;
@@ -186,13 +188,19 @@ struct StrokeEditionDelegate::Impl_
 };
 
 StrokeEditionDelegate::StrokeEditionDelegate(
-    const Object& tool, DataContext* context, QUndoStack* undoStack, StrokeModifier* strokeModifier)
+    const Object& tool, DataContext* context, QUndoStack* undoStack, StrokeModifier* strokeModifier, bool is2D)
     : d_(std::make_unique<Impl_>())
 {
     d_->tool = tool;
     d_->context = context;
     d_->undoStack = undoStack;
     d_->strokeModifier = strokeModifier;
+    d_->is2D = is2D;
+}
+
+bool StrokeEditionDelegate::is2DView() const
+{
+    return d_->is2D;
 }
 
 StrokeEditionDelegate::~StrokeEditionDelegate() = default;
@@ -233,6 +241,10 @@ bool StrokeEditionDelegate::beginEdition(QPointF position, float pressure, const
     d_->straightLine = d_->strokeModifier && d_->strokeModifier->isStraightLineMode();
     if (!ToolPresenter(d_->tool).isValid() || !stack.isValid() || !camera || !d_->context)
         return false;
+    if ((dynamic_cast<const Stroke2DCamera*>(camera.get()) != nullptr) != d_->is2D) {
+        logDebugError(kChannel) << __FILE__ << __LINE__ << "a stroke camera of the other view";
+        return false;
+    }
     d_->stack = stack;
     d_->camera = camera;
     bool started = false;

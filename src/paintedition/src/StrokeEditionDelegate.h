@@ -19,10 +19,14 @@ class StrokeEditionDelegate : public IEditionDelegate
 {
 public:
     // `context` is the open document's; `undoStack` may be null; `strokeModifier` gives the line mode, the status
-    // flags and the reference position. Neither is owned.
-    StrokeEditionDelegate(
-        const Object& tool, DataContext* context, QUndoStack* undoStack, StrokeModifier* strokeModifier);
+    // flags and the reference position. Neither is owned. `is2D`: the stroke is painted in the 2D (texture) view,
+    // so it takes a 2D stroke camera; a camera of the other view is refused at the start, since its stroke would
+    // land in the other view's space.
+    StrokeEditionDelegate(const Object& tool, DataContext* context, QUndoStack* undoStack,
+        StrokeModifier* strokeModifier, bool is2D = false);
     ~StrokeEditionDelegate() override;
+
+    bool is2DView() const;
 
     void frameProcessed() override;
     void resultsArrived() override;

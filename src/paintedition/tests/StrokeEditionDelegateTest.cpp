@@ -10,6 +10,7 @@
 #include "paintedition/src/ActionSources.h"
 #include "paintedition/src/AnimationStrokeEditionDelegate.h"
 #include "paintedition/src/ILiveParticleCount.h"
+#include "paintedition/src/Stroke2DCamera.h"
 #include "paintedition/src/Stroke3DCamera.h"
 #include "paintedition/src/StrokeModifier.h"
 #include "paintedition/src/StrokeStatistics.h"
@@ -455,6 +456,33 @@ TEST_F(StrokeEditionDelegateTest, TheAnimationDelegateSettlesWhenItsEmitterHasNo
 
     particles.counts[uid] = 3;
     EXPECT_TRUE(AnimationStrokeEditionDelegate(tool).isSettled(&particles)) << "no particle emitter";
+}
+
+// A delegate knows the view it paints in: it starts only with that view's stroke camera, and its strokes carry
+// that view's type.
+TEST_F(StrokeEditionDelegateTest, TheDelegateStartsOnlyWithTheStrokeCameraOfItsView)
+{
+    const auto twoD = std::make_shared<Stroke2DCamera>(QSize(200, 100), Matrix4::Identity());
+    struct Case
+    {
+        bool is2D;
+        std::shared_ptr<StrokeCamera> camera;
+        bool starts;
+        int viewType;
+    };
+    for (const Case& c : { Case { true, twoD, true, 0 }, Case { false, camera(), true, 1 },
+             Case { true, camera(), false, -1 }, Case { false, twoD, false, -1 } }) {
+        StrokeEditionDelegate d(tool, &context, &undo, &modifier, c.is2D);
+        EXPECT_EQ(d.is2DView(), c.is2D);
+        const size_t before = stack.arraySize("items");
+        EXPECT_EQ(d.beginEdition(QPointF(10, 10), 1.f, stack, Object(), c.camera), c.starts) << c.is2D;
+        if (!c.starts) {
+            EXPECT_EQ(stack.arraySize("items"), before) << "nothing added";
+            continue;
+        }
+        d.endEdition(QPointF(10, 10));
+        EXPECT_EQ(int(lastStroke().getPrimitive("viewType").enumValue().value), c.viewType) << c.is2D;
+    }
 }
 
 } // namespace

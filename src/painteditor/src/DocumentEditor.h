@@ -13,6 +13,7 @@
 #include "k7applicationstate/src/K7AppState.h"
 
 #include <QObject>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -21,6 +22,7 @@ class QWidget;
 
 namespace Qvx {
 
+class AbstractResource;
 class LayersStackStateDocument;
 
 // The layer-stack panel of the "Layers" dock.
@@ -37,6 +39,10 @@ public:
     virtual void restoreState(const Object& stackState) = 0;
     virtual void createNewLayer() = 0;
     virtual void createNewPaintEffect() = 0;
+    // A shelf resource dropped on the mesh: its layer on top of the shown stack, as one named step; ...WithMask
+    // restricts it to the part of that identifier colour. A panel without resource layers ignores both.
+    virtual void dropResource(AbstractResource*) { }
+    virtual void dropResourceWithMask(AbstractResource*, const std::array<float, 3>&) { }
     // True when the panel's edits reach the stack through a controller of its own: the editor then connects
     // none of its own to it.
     virtual bool hasOwnController() const { return false; }

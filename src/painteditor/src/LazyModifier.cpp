@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <array>
 #include <cmath>
 
@@ -52,12 +53,13 @@ struct LazyModifier::Impl_
 {
     ecs::ScopedEntity entity;
     QAction* action = nullptr;
-    Slider* slider = nullptr;
+    // Both belong to the container, which the tool bar may delete first when the main window goes.
+    QPointer<Slider> slider;
     bool brushTool = false;
     QPoint cursor;
     const OglUtils::OglProgram* program = nullptr; // the context's program cache owns it
     std::unique_ptr<OglUtils::VertexBuffer> discBuffer;
-    std::unique_ptr<QFrame> container;
+    QPointer<QFrame> container;
     LazyModifier* owner = nullptr;
 
     explicit Impl_(ecs::World& world, LazyModifier* modifier)
@@ -70,7 +72,7 @@ struct LazyModifier::Impl_
     ~Impl_()
     {
         // The action has no parent: the button only lists it.
-        container.reset();
+        delete container.data();
         delete action;
     }
 
@@ -78,9 +80,9 @@ struct LazyModifier::Impl_
 
     void setupUi()
     {
-        container = std::make_unique<QFrame>();
+        container = new QFrame(); // deleted here, unless a tool bar it was given deleted it first
         container->hide();
-        auto* layout = new QHBoxLayout(container.get());
+        auto* layout = new QHBoxLayout(container.data());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
 
@@ -94,12 +96,12 @@ struct LazyModifier::Impl_
         if (ShortcutSettings_* shortcuts = ShortcutSettings_::instance())
             shortcuts->registerAction(action, QKeySequence(Qt::Key_D), LazyModifier::tr("Lazy Mouse"));
 
-        auto* button = new ToolButtonMenu(container.get());
+        auto* button = new ToolButtonMenu(container.data());
         button->setObjectName(QStringLiteral("lazyDistance"));
         button->addActions({ action });
         layout->addWidget(button);
 
-        slider = new Slider(container.get());
+        slider = new Slider(container.data());
         slider->setMaximumWidth(120);
         slider->setToolTip(LazyModifier::tr("Lazy Distance"));
         slider->setText(LazyModifier::tr("Distance"));
@@ -115,7 +117,8 @@ struct LazyModifier::Impl_
         QObject::connect(action, &QAction::toggled, owner, [this](bool checked) {
             if (!action->isEnabled())
                 return;
-            slider->setEnabled(checked);
+            if (slider)
+                slider->setEnabled(checked);
             emit owner->lazyDistanceChanged();
         });
         QObject::connect(slider, qOverload<int>(&Slider::valueChanged), owner, [this](int) {
@@ -128,8 +131,12 @@ struct LazyModifier::Impl_
     void updateEnabled()
     {
         action->setEnabled(mask().enabled && brushTool);
-        slider->setEnabled(action->isChecked() && action->isEnabled());
+        if (slider)
+            slider->setEnabled(action->isChecked() && action->isEnabled());
     }
+
+    // The slider's distance, 0 once the slider is gone.
+    float distance() const { return slider ? float(slider->value()) / 100.f : 0.f; }
 
     bool active() const { return action->isChecked() && action->isEnabled(); }
 };
@@ -145,7 +152,7 @@ LazyModifier::~LazyModifier() = default;
 
 QWidget* LazyModifier::widget() const
 {
-    return impl_->container.get();
+    return impl_->container.data();
 }
 
 QAction* LazyModifier::action() const
@@ -167,7 +174,7 @@ float LazyModifier::lazyDistance() const
 {
     if (!isActive())
         return 0.f;
-    return float(impl_->slider->value()) / 100.f;
+    return impl_->distance();
 }
 
 void LazyModifier::setToolType(int toolType)
@@ -198,7 +205,7 @@ void LazyModifier::draw(
     Impl_& d = *impl_;
     if (!d.active())
         return;
-    const float distance = float(d.slider->value()) / 100.f;
+    const float distance = d.distance();
     if (!(distance > 0.f))
         return;
     if (!d.program) {

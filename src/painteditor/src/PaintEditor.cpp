@@ -3,10 +3,11 @@
 #include "archive/src/AbstractArchive.h"
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
-#include "dataviews/src/AbstractDataView.h"
+#include "data/src/Primitive.h"
 #include "datautils/src/DocumentPresenter.h"
 #include "datautils/src/MaterialPresenter.h"
 #include "datautils/src/MaterialStackPresenter.h"
+#include "dataviews/src/AbstractDataView.h"
 #include "engineintegration/src/EngineIntegration.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7Event.h"
@@ -26,19 +27,18 @@
 #include "painteditor/src/PaintViewerCoreServices.h"
 #include "painteditor/src/ViewerSettings.h"
 #include "painteditor/src/ViewerSettingsFactory.h"
-#include "data/src/Primitive.h"
 #include "painteditor/src/GraphicsScene.h"
 #include "painteditor/src/LayersStackStateDocument.h"
-#include "painteditor/src/SceneMaterialImport.h"
-#include "painteditor/src/SceneSynchronizer.h"
-#include "painteditor/src/ViewerSettingsData.h"
 #include "painteditor/src/PaintDocument.h"
 #include "painteditor/src/PaintEditorEntities.h"
 #include "painteditor/src/PaintEditorSettings.h"
 #include "painteditor/src/PaintEditorToolBar.h"
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/PaintViewerCore.h"
+#include "painteditor/src/SceneMaterialImport.h"
+#include "painteditor/src/SceneSynchronizer.h"
 #include "painteditor/src/ToolEditor.h"
+#include "painteditor/src/ViewerSettingsData.h"
 #include "painteditor/src/ViewersLayoutManager.h"
 #include "renderer/src/Events.h"
 #include "renderer/src/World.h"
@@ -270,6 +270,28 @@ public:
             state->setEditedStack(MaterialPresenter(material).usedStack());
     }
 
+    // The layers panel, showing the used stack of the texture set a resource was dropped on; null without a
+    // panel or when the texture set has no stack to take the layer.
+    ILayersStackPanel* panelForDrop(const Object& material)
+    {
+        ILayersStackPanel* panel = documentEditor ? documentEditor->layersPanel() : nullptr;
+        if (!panel)
+            return nullptr;
+        K7AppState* state = K7AppState::instance();
+        try {
+            if (material.isValid() && material != state->editedMaterial()) {
+                const Object stack = MaterialPresenter(material).usedStack();
+                if (!stack.isValid())
+                    return nullptr;
+                state->setEditedStack(stack);
+            }
+        } catch (const DataException& error) {
+            logDebugError(editorChannel()) << kSourcePath << error.what();
+            return nullptr;
+        }
+        return state->editedStack().isValid() ? panel : nullptr;
+    }
+
     void onEventPosted(const K7Event* event)
     {
         // Only the exact type: a derived event carries another meaning.
@@ -481,6 +503,20 @@ void PaintEditor::onApplicationStarted()
         if (ILayersStackPanel* panel = documents->layersPanel())
             panel->createNewPaintEffect();
     });
+    // A material or smart material dropped on a viewer: a new layer in the stack of the texture set under it.
+    connect(core, &PaintViewerCore::requestNewLayerWithResource, documents,
+        [&d](AbstractResource* resource, const Object& material) {
+            if (ILayersStackPanel* panel = d.panelForDrop(material))
+                panel->dropResource(resource);
+        });
+    connect(core, &PaintViewerCore::requestNewLayerAndMaskWithResource, documents,
+        [&d](AbstractResource* resource, const Object& material, const std::array<float, 3>& colour) {
+            if (ILayersStackPanel* panel = d.panelForDrop(material))
+                panel->dropResourceWithMask(resource, colour);
+        });
+    // A shader instance that takes another shader re-declares the stacks of its texture sets.
+    if (d.viewerSettings)
+        connect(d.viewerSettings.data(), &ViewerSettings::shaderChanged, this, &PaintEditor::onShaderChanged);
     K7CoreApplication_* app = K7CoreApplication_::instance();
     connect(app, &K7CoreApplication_::projectOpened, this, &PaintEditor::onProjectOpened);
     connect(app, &K7CoreApplication_::projectAboutToClose, this, &PaintEditor::onProjectAboutToClose);

@@ -292,6 +292,11 @@ void PaintViewer::setDisplayMode(int mode)
     updateWholeView();
 }
 
+QComboBox* PaintViewer::viewModeComboBox() const
+{
+    return impl_->viewModeBar ? impl_->viewModeBar->findChild<QComboBox*>() : nullptr;
+}
+
 int PaintViewer::manipulationKind() const
 {
     return impl_->manipulationKind;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class QComboBox;
 class QHBoxLayout;
 class QRectF;
 
@@ -76,6 +77,8 @@ public:
     int viewerKind() const;
     int displayMode() const;
     void setDisplayMode(int mode);
+    // The view-mode combo box at the top right, shown in the channel display mode; the display settings bind it.
+    QComboBox* viewModeComboBox() const;
     int manipulationKind() const;
     // A manipulation cannot replace another one directly: only to or from NoManipulation.
     void setManipulationKind(int kind);

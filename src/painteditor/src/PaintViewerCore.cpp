@@ -989,7 +989,7 @@ public:
         std::shared_ptr<IEditionDelegate> delegate;
         if (ToolPresenter::isBrushTool(type)) {
             delegate = std::make_shared<StrokeEditionDelegate>(
-                editedTool, state->documentRoot(), undoStack, strokeModifier.get());
+                editedTool, state->documentRoot(), undoStack, strokeModifier.get(), viewer->isTextureView());
         } else if (type == ToolPresenter::Decal) {
             auto decal = std::make_shared<GeometryDecalEditionDelegate>(
                 editedTool, state->documentRoot(), undoStack, viewer, viewer->isTextureView());
@@ -2147,6 +2147,11 @@ void PaintViewerCore::updateCursors()
 CameraOptions& PaintViewerCore::cameraOptions() const
 {
     return *impl_->cameraOptions;
+}
+
+LazyModifier* PaintViewerCore::lazyModifier() const
+{
+    return impl_->lazyModifier.get();
 }
 
 ToolPreview& PaintViewerCore::toolPreview() const

@@ -52,6 +52,7 @@ class LayerPreviewService;
 class MemorySettings;
 class ViewerActions;
 class GraphicsScene;
+class LazyModifier;
 class GraphicsSceneSynchronizer;
 class ICameraDataSynchronizer;
 class IViewerDropFilters;
@@ -142,6 +143,9 @@ public:
     CloneToolPreview& cloneToolPreview() const;
     // The brush footprint, shown over the viewer under the cursor while a brush tool can paint there.
     ToolPreview& toolPreview() const;
+    // The lazy-mouse option: enabled for the edition of an open document, its action on every viewer made
+    // here; null without a graphics scene.
+    LazyModifier* lazyModifier() const;
     SkyBoxManipulator* skyBoxManipulator() const;
     IViewerPickers* pickers() const;
     // The box the 3D views fit: the cube of half-size 10 about the origin grown by the world box of every

@@ -12,6 +12,7 @@
 #include "utils/src/ValueTypes.h"
 
 #include <QMap>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -52,6 +53,10 @@ public:
     class Impl_;
 
 signals:
+    // A new shader instance from a definition map ("shader" names the shader resource), for a row that offers
+    // one; the controller connected by slot names creates it.
+    void create_shader_requested(
+        Qvx::ViewerSettings* viewerSettings, Qvx::IRayService_* irayService, QVariantMap shaderDefinition);
     void copy_shader_requested(Qvx::ViewerSettings* viewerSettings, Qvx::IRayService_* irayService, QVXUInt64 shaderId);
     void remove_shader_requested(
         Qvx::ViewerSettings* viewerSettings, Qvx::IRayService_* irayService, QVXUInt64 shaderId);

@@ -6,28 +6,35 @@
 #include "painteditor/src/PaintEditor.h"
 
 #include "PaintEditorTestSupport.h"
-#include "TestEngineThread.h"
 #include "PanelsFixture.h"
+#include "TestEngineThread.h"
 #include "WaitFor.h"
 #include "archive/src/AbstractArchive.h"
 #include "archive/src/ArchiveDevice.h"
 #include "archive/src/FileSystemArchive.h"
-#include "datautils/src/MaterialPresenter.h"
-#include "k7applicationstate/src/K7CoreApplication.h"
-#include "k7paint/src/MeshImport.h"
-#include "k7paint/tests/CubeObjFixture.h"
 #include "data/src/Primitive.h"
+#include "datautils/src/DocumentBuilders.h"
+#include "datautils/src/MaterialPresenter.h"
+#include "datautils/src/MaterialStackPresenter.h"
 #include "datautils/src/PaintToolDefaults.h"
 #include "datautils/src/SourceBuilders.h"
+#include "datautils/tests/NamedResources.h"
 #include "engineintegration/src/EngineIntegration.h"
 #include "k7applicationstate/src/K7AppState.h"
+#include "k7applicationstate/src/K7CoreApplication.h"
+#include "k7applicationstate/src/K7MainWindow.h"
 #include "k7applicationstate/src/K7PaintProject.h"
 #include "k7applicationstate/src/ProjectSettings.h"
+#include "k7paint/src/LayersStackPanelAdapter.h"
+#include "k7paint/src/MeshImport.h"
+#include "k7paint/tests/CubeObjFixture.h"
+#include "k7widgets/src/Slider.h"
 #include "k7widgets/src/ToolButtonMenu.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/QGLManager_.h"
 #include "oglutils/src/ScreenQuad.h"
 #include "paintdata/src/DataBrushActions.h"
+#include "paintdata/src/DataLayers.h"
 #include "paintdata/src/PaintDataClasses.h"
 #include "painteditor/src/ActionEditor.h"
 #include "painteditor/src/CameraOptions.h"
@@ -35,23 +42,33 @@
 #include "painteditor/src/EditionEvents.h"
 #include "painteditor/src/EditionTargetProperties.h"
 #include "painteditor/src/LayersStackStateDocument.h"
+#include "painteditor/src/LazyModifier.h"
 #include "painteditor/src/MaterialPreview.h"
+#include "painteditor/src/PaintDocument.h"
 #include "painteditor/src/PaintEditorConstants.h"
 #include "painteditor/src/PaintEditorEntities.h"
 #include "painteditor/src/PaintEditorSettings.h"
-#include "painteditor/src/PaintDocument.h"
 #include "painteditor/src/PaintEditorToolBar.h"
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/PaintViewerCore.h"
 #include "painteditor/src/StrokePreview.h"
+#include "painteditor/src/TextureSetsView.h"
+#include "painteditor/src/ToolEditor.h"
+#include "painteditor/src/ViewerSettings.h"
+#include "painteditor/src/ViewerSettingsFactory.h"
 #include "painteditor/src/ViewersLayoutManager.h"
 #include "renderer/src/World.h"
+#include "shaders/src/ResourceShader.h"
 #include "shaders/src/ShaderResources.h"
+#include "views/src/ILayerResources.h"
+#include "views/src/PanelFactories.h"
 #include "views/src/ViewRegistrations.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QBoxLayout>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QHBoxLayout>
@@ -65,6 +82,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QUndoStack>
 #include <functional>
 
 namespace Qvx::test {
@@ -348,6 +366,22 @@ TEST_F(PaintEditorTest, TheProgressBarRepaintsLaterAndLiesUnderTheViews)
         EXPECT_FALSE(barRect.intersects(viewRect)) << "the bar over a view";
         EXPECT_GE(barRect.top(), viewRect.bottom()) << "the bar under the views";
     }
+}
+
+// The texture-set list start-up installs meets a controller whose every request slot has its signal: the
+// start logs no unmatched slot.
+TEST_F(PaintEditorTest, TheTextureSetListAnswersEverySlotOfItsController)
+{
+    installTextureSetListPanel();
+    auto editor = std::make_unique<PaintEditor>();
+    if (debug_)
+        debug_->taken();
+    editor->onApplicationStarted();
+    const QStringList unmatched = debug_ ? debug_->taken().filter(QStringLiteral("No matching signal")) : QStringList();
+    EXPECT_TRUE(unmatched.isEmpty()) << unmatched.join(QLatin1Char('\n')).toStdString();
+    editor.reset();
+    PaintEditorPanels::installed().createTextureSetList = nullptr;
+    PaintEditorPanels::installed().createTextureSetController = nullptr;
 }
 
 // With the application's engine thread, as at start-up.
@@ -706,6 +740,109 @@ TEST_F(PaintEditorProjectTest, TheTextureSetOfTheEditedStackReachesTheViewportEd
         }
     }
     editor->world().dispatcher.sink<EditedMaterialChanged>().disconnect<&EditionListener::onMaterial>(&listener);
+}
+
+// A shader instance that takes another shader: its texture sets' stacks follow the shader's declarations again
+// and the edited stack stays one in use.
+TEST_F(PaintEditorProjectTest, AShaderChangeOfTheDisplaySettingsRedeclaresTheTextureSetsStacks)
+{
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    const Object root = editor->paintDocument()->dataContext()->root();
+    const Object material = root.getObjectAt("materials", 0);
+    const Object stack = MaterialPresenter(material).usedStack();
+    ASSERT_TRUE(stack.isValid());
+    K7AppState::instance()->setEditedStack(stack);
+    MaterialStackPresenter(stack).setUsed(false);
+    ASSERT_FALSE(MaterialStackPresenter(stack).isUsed());
+    ViewerSettings* dock = viewerSettingsDock();
+    ASSERT_NE(dock, nullptr);
+    const quint64 shaderId = MaterialPresenter(material).shaderId();
+    ResourceShader* shader = dock->shaderResource(int(shaderId));
+    ASSERT_NE(shader, nullptr);
+    emit dock->shaderChanged(QVXUInt64(shaderId), shader);
+    EXPECT_TRUE(MaterialStackPresenter(K7AppState::instance()->editedStack()).isUsed());
+    EXPECT_EQ(K7AppState::instance()->editedStack(), stack) << "the declared stack is in use again";
+}
+
+// Resources by name: "presets/..." stand for a fill layer, "masks/..." are smart masks.
+class NamedLayerResources : public ILayerResources
+{
+public:
+    Kind kindOf(const AbstractResource* resource) const override
+    {
+        return resource->name().startsWith(QLatin1String("presets/")) ? MaterialPreset : None;
+    }
+    Object createLayer(const AbstractResource* resource, DataContext& context, const Object&) override
+    {
+        Object layer = createPaintLayer(context);
+        layer.setPrimitive("label", Primitive(resource->label().toStdString()));
+        return layer;
+    }
+    GenericAction applySmartMask(const AbstractResource*, const Object&, int) override { return {}; }
+};
+
+// The editor's "Layers" dock as start-up makes it, with a resource service for dropped resources.
+class PaintEditorDropTest : public PaintEditorProjectTest
+{
+protected:
+    static void SetUpTestSuite() { registerDataViews(); }
+    void SetUp() override
+    {
+        PaintEditorProjectTest::SetUp();
+        if (IsSkipped())
+            return;
+        installPanelFactories();
+        installLayersStackPanel();
+        PanelFactories::instance().layerResources = std::make_shared<NamedLayerResources>();
+    }
+    void TearDown() override
+    {
+        PaintEditorProjectTest::TearDown();
+        PanelFactories::instance().layerResources.reset();
+        PanelFactories::instance().layersStackPanel = nullptr;
+        setLayersStackPanelFactory(nullptr);
+    }
+};
+
+TEST_F(PaintEditorDropTest, AResourceDroppedOnATextureSetBecomesALayerOfItsStackInOneStep)
+{
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    K7AppState* state = K7AppState::instance();
+    const Object root = editor->paintDocument()->dataContext()->root();
+    const Object first = root.getObjectAt("materials", 0);
+    const Object second = root.getObjectAt("materials", 1);
+    state->setEditedStack(MaterialPresenter(first).usedStack());
+    DataUtilsTest::NamedResource preset(QStringLiteral("presets/rust"), nullptr, QStringLiteral("rust"));
+    QUndoStack* history = state->undoStack();
+    ASSERT_NE(history, nullptr);
+    const int steps = history->count();
+    const auto topLabel = [](const Object& stack) {
+        const Object layers = stack.getObject("stack");
+        const size_t count = layers.arraySize("items");
+        return count ? layers.getObjectAt("items", int(count) - 1).getPrimitive("label").stringValue() : std::string();
+    };
+
+    // Dropped on the second texture set: its stack is edited and takes the layer on top.
+    emit editor->viewerCore()->requestNewLayerWithResource(&preset, second);
+    EXPECT_EQ(state->editedStack(), MaterialPresenter(second).usedStack());
+    EXPECT_EQ(topLabel(MaterialPresenter(second).usedStack()), "rust");
+    ASSERT_EQ(history->count(), steps + 1);
+    EXPECT_EQ(history->text(steps), QStringLiteral("Drag&Drop resource"));
+
+    // On a part of the first one's identifier map: the layer with a mask of that colour, one step.
+    emit editor->viewerCore()->requestNewLayerAndMaskWithResource(&preset, first, { 1.f, 0.f, 0.f });
+    EXPECT_EQ(state->editedStack(), MaterialPresenter(first).usedStack());
+    EXPECT_EQ(topLabel(MaterialPresenter(first).usedStack()), "rust");
+    ASSERT_EQ(history->count(), steps + 2);
+    EXPECT_EQ(history->text(steps + 1), QStringLiteral("Drag&Drop resource with mask"));
+    history->undo();
+    history->undo();
+    EXPECT_NE(topLabel(MaterialPresenter(second).usedStack()), "rust");
+
+    // A resource of no layer kind changes nothing.
+    DataUtilsTest::NamedResource image(QStringLiteral("images/photo.png"), nullptr, QStringLiteral("photo"));
+    emit editor->viewerCore()->requestNewLayerWithResource(&image, first);
+    EXPECT_EQ(history->index(), steps);
 }
 
 } // namespace

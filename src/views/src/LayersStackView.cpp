@@ -58,11 +58,13 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -1253,10 +1255,17 @@ void nameNewItem(const Object& panelStack, Object item)
     }
 }
 
-// The general preference "UV_SCALE"; the preferences do not offer it yet.
+// The general preference "UV_SCALE" (group "General" of the settings store), 1 when absent; a stored value
+// that is no number or lies outside the preference's range 0.01 to 128 is brought back into it.
 float defaultUvScale()
 {
-    return 1.0f;
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("General"));
+    bool isNumber = false;
+    const double stored = settings.value(QStringLiteral("UV_SCALE"), 1.0).toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(stored))
+        return 1.0f;
+    return float(std::clamp(stored, 0.01, 128.0));
 }
 
 // A new fill's UV transforms take the preferred scale unless a source reads a mesh map through a bitmap input,
@@ -1364,6 +1373,11 @@ Object LayersStackView::addLayerWithResource(const Object& stack, const Abstract
 
 void LayersStackView::dropResource(const AbstractResource* resource)
 {
+    // A resource that makes no layer opens no step: the history keeps no empty one.
+    const std::shared_ptr<ILayerResources> resources = PanelFactories::instance().layerResources;
+    const ILayerResources::Kind kind = resources && resource ? resources->kindOf(resource) : ILayerResources::None;
+    if (kind == ILayerResources::None || kind == ILayerResources::SmartMask)
+        return;
     try {
         const Object stack = materialStackAbove(data());
         emit startMacro(Impl_::tr("Drag&Drop resource"));
@@ -1378,6 +1392,11 @@ void LayersStackView::dropResource(const AbstractResource* resource)
 
 void LayersStackView::dropResourceWithMask(const AbstractResource* resource, PaintData::Float3 color)
 {
+    // A resource that makes no layer opens no step: the history keeps no empty one.
+    const std::shared_ptr<ILayerResources> resources = PanelFactories::instance().layerResources;
+    const ILayerResources::Kind kind = resources && resource ? resources->kindOf(resource) : ILayerResources::None;
+    if (kind == ILayerResources::None || kind == ILayerResources::SmartMask)
+        return;
     try {
         const Object stack = materialStackAbove(data());
         Object layer;

@@ -274,6 +274,37 @@ TEST_F(LayersStack, AddingWithNothingSelectedPutsTheLayerOnTopAndSelectsIt)
     EXPECT_EQ(outline(doc.layers), "Layer 1, Layer 2, Layer 3, Layer 4, Layer 5");
 }
 
+// A new fill layer's UV transforms take the general preference "UV_SCALE"; a stored value outside its range
+// is brought into it, one that is no number counts as absent.
+TEST_F(LayersStack, ANewFillLayerTakesThePreferredUvScale)
+{
+    struct Case
+    {
+        QVariant stored;
+        float scale;
+    };
+    for (const Case& c : { Case { QVariant(), 1.f }, Case { 4.0, 4.f }, Case { 0.25, 0.25f }, Case { 1000.0, 128.f },
+             Case { 0.0, 0.01f }, Case { QStringLiteral("large"), 1.f } }) {
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("General"));
+        if (c.stored.isValid())
+            settings.setValue(QStringLiteral("UV_SCALE"), c.stored);
+        else
+            settings.remove(QStringLiteral("UV_SCALE"));
+        settings.endGroup();
+        view->clearSelection();
+        QTest::mouseClick(button("addFillLayer"), Qt::LeftButton);
+        const size_t count = doc.layers.arraySize("items");
+        const Object fill
+            = doc.layers.getObjectAt("items", int(count) - 1).getObject("actions").getObjectAt("items", 0);
+        for (const char* name : { "uvTransformation0", "uvTransformation1" })
+            EXPECT_EQ(
+                fill.getStruct(name).getPrimitive("scale").float2Value(), Qvx::PaintData::Float2(c.scale, c.scale))
+                << c.stored.toString().toStdString() << " " << name;
+    }
+    QSettings().remove(QStringLiteral("General/UV_SCALE"));
+}
+
 TEST_F(LayersStack, RowsMoveWithTheStackAndKeepTheirWidgets)
 {
     QAbstractItemModel* model = view->listView()->model();
