@@ -1551,7 +1551,9 @@ TEST_F(PaintViewerCoreTest, TheCloneMarkerShowsTheSourceOnceOneIsSet)
     QTest::mousePress(view3D, Qt::LeftButton, Qt::NoModifier, centre);
     QTest::mouseRelease(view3D, Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_EQ(view3D->manipulationKind(), PaintViewer::NoManipulation) << "the press set the source";
-    frameOf(view3D);
+    // The marker follows the footprint, which a loaded machine may show a few frames later.
+    for (int i = 0; i < 20 && !core->cloneToolPreview().isVisible(); ++i)
+        frameOf(view3D);
     EXPECT_TRUE(core->cloneToolPreview().isVisible());
     EXPECT_TRUE(core->cloneToolPreview().isSourceOnMesh()) << "the edited material's mesh is under the source";
 

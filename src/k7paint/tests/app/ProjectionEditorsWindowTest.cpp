@@ -99,9 +99,9 @@ TEST(ProjectionEditorsWindow, AFillLayerIsPlacedByTheGizmosOfBothViews)
     ASSERT_TRUE(settledGrab(window, shot("cube.png"), 60000));
 
     // A drag of the x arrow (right of the middle of the view) moves the projection; Edit > Undo takes the whole
-    // drag back. Compared: the gizmo's middle and its y arrow, left of the x arrow, which stays lit under the
-    // last pointer position.
-    const QRect middle(520, 280, 52, 200);
+    // drag back. Compared: the gizmo's y arrow down to just above its middle, where the x arrow starts: the x
+    // arrow stays lit under the last pointer position.
+    const QRect middle(520, 280, 52, 165);
     const QPoint arrow = origin + QPoint(640, 450);
     dragAcross(arrow, arrow + QPoint(80, 0));
     park();
