@@ -11,6 +11,7 @@
 // The aims: release to idle <= 2 (E60 + V), median latency <= 3 (E1 + V), 95th percentile <= 6 (E1 + V).
 // `--load` starts one busy thread per core for the run. Each iteration is a process of this program in the
 // application's role, with settings, data and temporary folders of its own. Run under Xvfb (xvfb-run).
+#include "../common/StrokeBenchSupport.h"
 #include "BenchHome.h"
 #include "engineintegration/src/EngineIntegration.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
@@ -52,52 +53,10 @@ const char* const kRoleVariable = "LIMNEX_APP_STROKE_BENCH_ROLE";
 constexpr int kMoves = 60;
 constexpr double kMoveIntervalMs = 1000.0 / 60.0;
 constexpr int kEngineSamples = 12;
-constexpr double kPi = 3.14159265358979323846;
 
-// 100 rings of 101 quads, triangles at the poles: 20,000 triangles, wound counter-clockwise as the normals point.
-QByteArray sphereObj()
-{
-    constexpr int rings = 100;
-    constexpr int segments = 101;
-    QByteArray text;
-    QTextStream out(&text);
-    out << "mtllib sphere.mtl\n";
-    for (int r = 0; r <= rings; ++r) {
-        const double theta = kPi * r / rings;
-        for (int s = 0; s <= segments; ++s) {
-            const double phi = 2 * kPi * s / segments;
-            const double x = std::sin(theta) * std::cos(phi), y = std::cos(theta), z = std::sin(theta) * std::sin(phi);
-            out << "v " << x << ' ' << y << ' ' << z << "\nvn " << x << ' ' << y << ' ' << z << "\nvt "
-                << double(s) / segments << ' ' << 1.0 - double(r) / rings << '\n';
-        }
-    }
-    out << "usemtl Sphere\n";
-    const auto corner = [](int r, int s) { return QStringLiteral("%1/%1/%1").arg(r * (segments + 1) + s + 1); };
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < segments; ++s) {
-            if (r != 0)
-                out << "f " << corner(r, s) << ' ' << corner(r, s + 1) << ' ' << corner(r + 1, s) << '\n';
-            if (r != rings - 1)
-                out << "f " << corner(r + 1, s) << ' ' << corner(r, s + 1) << ' ' << corner(r + 1, s + 1) << '\n';
-        }
-    out.flush();
-    return text;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    return condition();
-}
+using benchsupport::sphereObj;
+using benchsupport::waitUntil;
+using benchsupport::writeFile;
 
 double percentile(std::vector<double> values, double p)
 {
