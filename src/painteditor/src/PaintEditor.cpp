@@ -23,22 +23,23 @@
 #include "painteditor/src/EditionTargetProperties.h"
 #include "painteditor/src/EditorPreviews.h"
 #include "painteditor/src/EngineProgressBar.h"
-#include "painteditor/src/GraphicsSceneSynchronizer.h"
-#include "painteditor/src/PaintViewerCoreServices.h"
-#include "painteditor/src/ViewerSettings.h"
-#include "painteditor/src/ViewerSettingsFactory.h"
 #include "painteditor/src/GraphicsScene.h"
+#include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/LayersStackStateDocument.h"
+#include "painteditor/src/LazyModifier.h"
 #include "painteditor/src/PaintDocument.h"
 #include "painteditor/src/PaintEditorEntities.h"
 #include "painteditor/src/PaintEditorSettings.h"
 #include "painteditor/src/PaintEditorToolBar.h"
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/PaintViewerCore.h"
+#include "painteditor/src/PaintViewerCoreServices.h"
 #include "painteditor/src/SceneMaterialImport.h"
 #include "painteditor/src/SceneSynchronizer.h"
 #include "painteditor/src/ToolEditor.h"
+#include "painteditor/src/ViewerSettings.h"
 #include "painteditor/src/ViewerSettingsData.h"
+#include "painteditor/src/ViewerSettingsFactory.h"
 #include "painteditor/src/ViewersLayoutManager.h"
 #include "renderer/src/Events.h"
 #include "renderer/src/World.h"
@@ -56,6 +57,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 
 namespace Qvx {
 
@@ -152,7 +154,9 @@ public:
 
     void setPaintDocument(std::unique_ptr<PaintDocument> document)
     {
-        paintDocument = std::move(document);
+        // The previous document's context lives until the state has let go of it: the state's signals reach
+        // the viewers' engine integration, which still reads that context until the viewers close.
+        const std::unique_ptr<PaintDocument> previous = std::exchange(paintDocument, std::move(document));
         K7AppState* state = K7AppState::instance();
         if (paintDocument) {
             PaintViewerCore* core = viewerCore.get();
@@ -464,6 +468,8 @@ void PaintEditor::onApplicationStarted()
     optionsLayout->addWidget(d.layoutManager->selectorFrame());
     optionsLayout->addWidget(d.viewerCore->cameraOptions().widget());
     d.toolBar->addWidget(PaintEditorToolBar::ViewportOptionsSection, options);
+    if (LazyModifier* lazy = d.viewerCore->lazyModifier())
+        d.toolBar->addWidget(PaintEditorToolBar::LazyMouseSection, lazy->widget());
 
     for (const std::unique_ptr<PaintEditorPlugin>& plugin : d.plugins) {
         std::unique_ptr<QWidget> widget = plugin ? plugin->createViewportWidget() : nullptr;

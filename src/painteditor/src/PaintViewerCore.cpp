@@ -329,6 +329,9 @@ public:
                 orientation = std::make_unique<OrientationWidget>(this->world);
                 orientation->setVisible(true);
                 lazyModifier = std::make_unique<LazyModifier>(this->world);
+                // The disc follows the distance and the toggle at once, not at the next cursor move.
+                connect(lazyModifier.get(), &LazyModifier::lazyDistanceChanged, core,
+                    &PaintViewerCore::updateGizmosViewers);
             } catch (const std::exception& error) {
                 logError(viewerChannel(), QString::fromUtf8(error.what()));
             }
@@ -1559,6 +1562,9 @@ PaintViewer* PaintViewerCore::createViewer(bool textureView)
         impl_->services.cameraMode ? impl_->services.cameraMode() : int(impl_->cameraOptions->mode()));
     applyCameraSettings(viewer);
     viewer->addActions(impl_->actions->viewerActions());
+    // Its key toggles the lazy mouse while the viewer has the focus.
+    if (impl_->lazyModifier)
+        viewer->addAction(impl_->lazyModifier->action());
     viewer->clearShortcuts();
     frame->setSpinningSensitivity(1000000.0);
     viewer->setAttribute(Qt::WA_MouseTracking);
@@ -1701,6 +1707,8 @@ void PaintViewerCore::onProjectOpened(AbstractArchive* archive, ResourceScene* m
     d.actions->action(ViewerActions::ExportAllChannels)->setEnabled(state->hasDocument());
     if (d.pickers)
         d.pickers->setDocumentAvailable(state->hasDocument());
+    if (d.lazyModifier)
+        d.lazyModifier->setEnabled(state->hasDocument());
     for (PaintViewer* viewer : d.liveViewers())
         viewer->attachProjectCamera();
     emit editionStateChanged(true);
@@ -1729,6 +1737,8 @@ void PaintViewerCore::onProjectAboutToClose()
     d.actions->action(ViewerActions::ExportAllChannels)->setEnabled(K7AppState::instance()->hasDocument());
     if (d.pickers)
         d.pickers->setDocumentAvailable(false);
+    if (d.lazyModifier)
+        d.lazyModifier->setEnabled(false);
     emit editionStateChanged(false);
     d.manipulation.reset();
     d.layerStateWatcher.reset();

@@ -764,6 +764,47 @@ TEST_F(PaintEditorProjectTest, AShaderChangeOfTheDisplaySettingsRedeclaresTheTex
     EXPECT_EQ(K7AppState::instance()->editedStack(), stack) << "the declared stack is in use again";
 }
 
+// The lazy mouse of the started editor over a project: its widget sits in the context tool bar, its action on
+// both viewers, usable with a brush tool, toggled by D in a viewer; the project then closes cleanly, even with
+// the lazy mouse left on, and leaves it unusable.
+TEST_F(PaintEditorProjectTest, DInAViewerTogglesTheLazyMouseAndTheProjectThenClosesCleanly)
+{
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    PaintViewerCore* core = editor->viewerCore();
+    LazyModifier* lazy = core->lazyModifier();
+    ASSERT_NE(lazy, nullptr);
+    EXPECT_TRUE(editor->toolBar()->sectionWidgets(PaintEditorToolBar::LazyMouseSection).contains(lazy->widget()));
+    for (PaintViewer* each : core->viewers())
+        EXPECT_TRUE(each->actions().contains(lazy->action())) << each->objectName().toStdString();
+
+    editor->toolEditor()->selectTool(ToolPresenter::Paint);
+    ASSERT_TRUE(waitFor([&] { return lazy->action()->isEnabled(); })) << "a brush tool in the edition";
+    EXPECT_TRUE(waitFor([&] { return lazy->widget()->isVisible(); }));
+    EXPECT_FALSE(lazy->isActive());
+    PaintViewer* viewer = editor->layoutManager()->viewer3D();
+    viewer->setFocus();
+    QTest::keyClick(viewer, Qt::Key_D);
+    EXPECT_TRUE(lazy->isActive()) << "D toggles the lazy mouse on";
+    EXPECT_GT(lazy->lazyDistance(), 0.f);
+    QTest::keyClick(viewer, Qt::Key_D);
+    EXPECT_FALSE(lazy->isActive()) << "and off";
+    QTest::keyClick(viewer, Qt::Key_D);
+    ASSERT_TRUE(lazy->isActive());
+    QCoreApplication::processEvents();
+
+    GlobalRecorder log;
+    K7CoreApplication_* app = K7CoreApplication_::instance();
+    app->doAction(K7CoreApplication_::LOCK_PROJECT);
+    app->doAction(K7CoreApplication_::CLOSE_PROJECT);
+    ASSERT_TRUE(waitFor([&] { return app->project() == nullptr; })) << "the project closes";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lazy->action()->isEnabled()) << "no edition without a project";
+    EXPECT_FALSE(lazy->isActive());
+    const QStringList nullAccess = log.recorder->messages().filter(QStringLiteral("Null object access"));
+    EXPECT_TRUE(nullAccess.isEmpty()) << nullAccess.join(QLatin1Char('\n')).toStdString();
+}
+
 // Resources by name: "presets/..." stand for a fill layer, "masks/..." are smart masks.
 class NamedLayerResources : public ILayerResources
 {
