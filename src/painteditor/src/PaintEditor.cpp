@@ -470,6 +470,10 @@ void PaintEditor::onApplicationStarted()
     d.toolBar->addWidget(PaintEditorToolBar::ViewportOptionsSection, options);
     if (LazyModifier* lazy = d.viewerCore->lazyModifier())
         d.toolBar->addWidget(PaintEditorToolBar::LazyMouseSection, lazy->widget());
+    // The viewers' view-mode combo boxes list and choose the display settings' view modes.
+    if (d.viewerSettings)
+        for (PaintViewer* viewer : d.viewerCore->viewers())
+            d.viewerSettings->addModeComboBox(viewer->viewModeComboBox());
 
     for (const std::unique_ptr<PaintEditorPlugin>& plugin : d.plugins) {
         std::unique_ptr<QWidget> widget = plugin ? plugin->createViewportWidget() : nullptr;

@@ -1526,8 +1526,11 @@ void ViewerSettings::updateFromData(const Object& object)
 
 void ViewerSettings::addModeComboBox(QComboBox* comboBox)
 {
-    if (impl_->modeSelector && comboBox)
-        impl_->modeSelector->addComboBox(comboBox);
+    if (!impl_->modeSelector || !comboBox)
+        return;
+    impl_->modeSelector->addComboBox(comboBox);
+    // As usable as the dock's own: in the edition mode while a project is open.
+    comboBox->setEnabled(impl_->form.viewmodebox->isEnabledTo(this) && isEnabled());
 }
 
 AbstractDataView* ViewerSettings::shaderView() const

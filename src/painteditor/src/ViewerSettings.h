@@ -126,7 +126,8 @@ public:
     // texture sets assigned to them, then every instance no texture set uses removed.
     void importShaderDefinitions(const QVariant& definitions);
 
-    // Binds a viewer's view-mode combo box to the dock's view-mode selector (nothing without one).
+    // Binds a viewer's view-mode combo box to the dock's view-mode selector (nothing without one): it lists the
+    // selector's entries and is enabled and disabled with the dock's own combo box.
     void addModeComboBox(QComboBox* comboBox);
     // The shader parameter panel, docked as "Shader settings"; null until its module is installed.
     AbstractDataView* shaderView() const;

@@ -65,6 +65,7 @@
 #include "views/src/ViewRegistrations.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QBoxLayout>
 #include <QBuffer>
@@ -803,6 +804,49 @@ TEST_F(PaintEditorProjectTest, DInAViewerTogglesTheLazyMouseAndTheProjectThenClo
     EXPECT_FALSE(lazy->isActive());
     const QStringList nullAccess = log.recorder->messages().filter(QStringLiteral("Null object access"));
     EXPECT_TRUE(nullAccess.isEmpty()) << nullAccess.join(QLatin1Char('\n')).toStdString();
+}
+
+// The viewers' view-mode combo boxes of the started editor: enabled with a project, filled with the display
+// settings' entries; a channel picked from the 3D viewer's list shows that channel alone in the viewers, and
+// the 2D viewer's list shows the same choice.
+TEST_F(PaintEditorProjectTest, AChannelPickedInAViewersModeComboShowsThatChannelAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(openCubeProject());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    ViewerSettings* settings = viewerSettingsDock();
+    ASSERT_NE(settings, nullptr);
+    QComboBox* combo3D = editor->layoutManager()->viewer3D()->viewModeComboBox();
+    QComboBox* combo2D = editor->layoutManager()->textureViewer()->viewModeComboBox();
+    ASSERT_NE(combo3D, nullptr);
+    ASSERT_NE(combo2D, nullptr);
+    for (QComboBox* combo : { combo3D, combo2D }) {
+        EXPECT_TRUE(waitFor([combo] { return combo->isEnabled(); })) << "usable with a project";
+        EXPECT_TRUE(waitFor([combo] { return combo->count() > 1; })) << "filled";
+    }
+    EXPECT_EQ(combo3D->model(), combo2D->model());
+    ASSERT_TRUE(waitFor([&] { return combo3D->isVisible(); }));
+    EXPECT_EQ(settings->currentMode(), 2u) << "the lit material first";
+
+    // The first entry under "Single channel" is the edited stack's first channel.
+    int row = -1;
+    for (int header = 0; header + 1 < combo3D->count() && row < 0; ++header)
+        if (combo3D->itemText(header) == QLatin1String("Single channel"))
+            row = header + 1;
+    ASSERT_GE(row, 0);
+    const uint channel = combo3D->itemData(row, Qt::UserRole).toUInt();
+    const QString label = combo3D->itemText(row);
+
+    combo3D->showPopup();
+    QAbstractItemView* list = combo3D->view();
+    ASSERT_TRUE(waitFor([list] { return list->isVisible(); }));
+    const QRect entry = list->visualRect(list->model()->index(row, 0));
+    ASSERT_FALSE(entry.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry.center());
+    ASSERT_TRUE(waitFor([&] { return settings->currentMode() == 0u; })) << "a channel alone";
+    EXPECT_EQ(settings->soloChannel(), channel) << label.toStdString();
+    EXPECT_EQ(editor->viewerCore()->currentDisplayMode(), 0);
+    EXPECT_EQ(combo3D->currentText(), label);
+    EXPECT_TRUE(waitFor([&] { return combo2D->currentIndex() == row; })) << "the other viewer's list follows";
 }
 
 // Resources by name: "presets/..." stand for a fill layer, "masks/..." are smart masks.
