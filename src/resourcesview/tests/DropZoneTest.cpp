@@ -14,6 +14,8 @@
 #include "resourcesview/src/ResourcesFilter.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -250,7 +252,14 @@ TEST_F(DropZoneTest, TheStyleSheetColoursTheZone)
     zone.setStyleSheet(QString::fromUtf8(sheet.readAll()));
     setToolTipIfChanged(&zone, QStringLiteral("Select texture"));
     ASSERT_TRUE(show());
-    QTest::mouseMove(&zone, QPoint(-50, -50));
+    // The pointer well outside the window (an earlier case may have left it over the zone, and a move to a
+    // negative position is clamped to the screen, where the window may stand), and the hover gone.
+    QCursor::setPos(zone.window()->frameGeometry().bottomRight() + QPoint(100, 100));
+    QElapsedTimer clock;
+    clock.start();
+    while ((zone.underMouse() || area()->underMouse()) && !clock.hasExpired(5000))
+        QTest::qWait(20);
+    ASSERT_FALSE(area()->underMouse());
     const QImage rest = area()->grab().toImage();
     EXPECT_EQ(rest.pixelColor(3, rest.height() / 2), QColor(QStringLiteral("#3c3c3c")));
     EXPECT_EQ(rest.pixelColor(0, rest.height() / 2), QColor(QStringLiteral("#4d4d4d"))) << "the border";
