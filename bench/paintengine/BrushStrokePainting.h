@@ -3,7 +3,9 @@
 // A paint engine front end on its own GL thread, with a document of one texture set (basecolor), one paint layer
 // whose paint action lays a plain colour with a UV brush (flow 0.5, spacing 0.25), and one stroke the benchmark
 // grows. pushAndRender pushes the stroke's change, registers the basecolor output, renders until `finished` and
-// (unless told not to) waits for the result's GL work. Needs the GL manager's context current on the calling thread.
+// (unless told not to) waits for the result's GL work. The first output is a single whole texture; the later ones
+// are of `strokeKind`: single again by default, or tiled as the application asks while a stroke is painted (only
+// the changed tiles are delivered). Needs the GL manager's context current on the calling thread.
 #include "../../src/paintengine/tests/support/FrontEndDocumentBuilder.h"
 #include "data/src/UidIndex.h"
 #include "oglutils/src/OglInclude.h"
@@ -112,7 +114,7 @@ struct Painting
         request.objectUid = stackUid;
         request.channelType = DataChannelType_BaseColor;
         PostProcessSettings settings;
-        settings.kind = PostProcessSettings::Single;
+        settings.kind = result ? strokeKind : PostProcessSettings::Single;
         result = frontEnd->registerOutput(request, settings);
         const int before = finished.load();
         frontEnd->requestRender();
@@ -129,6 +131,8 @@ struct Painting
     float brushSize_;
     // Whether pushAndRender also waits for the frame's GL work, not only for the frame.
     bool waitForGl = true;
+    // The kind of every output after the first.
+    int32_t strokeKind = PostProcessSettings::Single;
     QThread thread;
     std::unique_ptr<EngineFrontEnd> frontEnd;
     DataDocument document;

@@ -2,8 +2,10 @@
 // of 1024 x 1024 or 4096 x 4096, one stroke growing by one stamp of 10 or 200 pixels per iteration, pushed,
 // rendered and its result's GL work finished (fence waited, glFinish). A stamp's cost must follow the texels it
 // covers, not the surface: the 10-pixel stamp costs the same on both sets, the 200-pixel one no more than its
-// area asks. BM_StampCost/<set log2>/<stamp pixels>/<sampling>: sampling 0 lets the device decide (trilinear on a
-// CPU rasteriser), 1 forces the GPU's anisotropic filtering.
+// area asks. BM_StampCost/<set log2>/<stamp pixels>/<sampling>/<tiled>: sampling 0 lets the device decide
+// (trilinear on a CPU rasteriser), 1 forces the GPU's anisotropic filtering; tiled 0 asks every frame for a single
+// whole texture (a new texture of the set's size handed over each time, so its cost follows the set), 1 for the
+// changed tiles, as the application does once the stroke's first result is published.
 #include "BrushStrokePainting.h"
 #include "GlBenchMain.h"
 #include "paintengine/src/core/EngineSamplingCost.h"
@@ -37,6 +39,8 @@ void BM_StampCost(benchmark::State& state)
     setEngineSamplingMode(state.range(2) ? EngineSamplingMode::GpuQuality : EngineSamplingMode::FromDevice);
     const int32_t log2 = int32_t(state.range(0));
     Painting painting(log2, float(state.range(1)) / float(1 << log2));
+    if (state.range(3))
+        painting.strokeKind = PostProcessSettings::Tiled;
     // The stroke's first stamp allocates the layer's surfaces: not what a stamp of a stroke costs.
     addPoint(painting);
     painting.pushAndRender();
@@ -49,13 +53,17 @@ void BM_StampCost(benchmark::State& state)
     setEngineSamplingMode(EngineSamplingMode::FromDevice);
 }
 BENCHMARK(BM_StampCost)
-    ->ArgNames({ "log2", "px", "gpu" })
-    ->Args({ 10, 10, 0 })
-    ->Args({ 12, 10, 0 })
-    ->Args({ 10, 200, 0 })
-    ->Args({ 12, 200, 0 })
-    ->Args({ 10, 200, 1 })
-    ->Args({ 12, 200, 1 })
+    ->ArgNames({ "log2", "px", "gpu", "tiled" })
+    ->Args({ 10, 10, 0, 0 })
+    ->Args({ 12, 10, 0, 0 })
+    ->Args({ 10, 200, 0, 0 })
+    ->Args({ 12, 200, 0, 0 })
+    ->Args({ 10, 200, 1, 0 })
+    ->Args({ 12, 200, 1, 0 })
+    ->Args({ 10, 10, 0, 1 })
+    ->Args({ 12, 10, 0, 1 })
+    ->Args({ 10, 200, 0, 1 })
+    ->Args({ 12, 200, 0, 1 })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

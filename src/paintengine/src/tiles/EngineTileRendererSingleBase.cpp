@@ -98,7 +98,9 @@ EngineTileRendererSingleBase::EngineTileRendererSingleBase(
     , boundsSources(bounds)
     , output(context)
     , format(OglUtils::internalFormatInfo(output.surface().desc().internalFormat))
-    , scratch(output.pool(), 0, [&] {
+    // One growable surface, not a whole-size one (mode 0): its storage covers the marked area only, so a stamp
+    // allocates, clears and copies what it touches instead of the whole texture set.
+    , scratch(output.pool(), 1, [&] {
         OglTextureDesc d;
         d.width = 1u << context.widthLog2;
         d.height = 1u << context.heightLog2;

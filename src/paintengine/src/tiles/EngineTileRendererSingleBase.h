@@ -3,8 +3,9 @@
 // The base of the tile renderers that draw one kind of content into a node's output tiles: the stamps node's
 // renderer and through it the stamp renderers, and the decal renderer. It owns the region-of-interest mask
 // the stamp consumers mark. With one output tile the content is drawn straight into it; with several it is
-// drawn once, at the first tile, into one scratch surface as large as the whole output, and then copied
-// tile by tile within the marked blocks, blended over what the tile already holds. When the last tile is
+// drawn once, at the first tile, into one scratch surface in the whole output's coordinates whose storage
+// covers only the area drawn (it grows with it), and then copied tile by tile within the marked blocks,
+// blended over what the tile already holds. When the last tile is
 // done it reports the 3-D box of what changed to the frame. A sparse scratch texture is used on drivers
 // that have one and when the marked area is small. Engine thread, engine context current.
 
