@@ -17,7 +17,7 @@ namespace {
 TEST(PropertyManagers, ClampIntoTheirRangesAndKeepSizeComponentsInStep)
 {
     QtVariantPropertyManager manager;
-    EXPECT_EQ(manager.addProperty(QVariant::String, QStringLiteral("Name")), nullptr);
+    EXPECT_EQ(manager.addProperty(QVariant::Color, QStringLiteral("Name")), nullptr);
     QtVariantProperty* samples = manager.addProperty(QVariant::Int, QStringLiteral("Samples"));
     QtVariantProperty* size = manager.addProperty(QVariant::Size, QStringLiteral("Resolution"));
     ASSERT_TRUE(samples && size);
@@ -52,6 +52,61 @@ TEST(PropertyManagers, ClampIntoTheirRangesAndKeepSizeComponentsInStep)
 
     delete size;
     EXPECT_EQ(manager.properties().size(), 1) << "the size and its two components are gone";
+}
+
+TEST(PropertyManagers, KeepBoolDoubleStringEnumAndGroupValues)
+{
+    QtVariantPropertyManager manager;
+    QtVariantProperty* flag = manager.addProperty(QVariant::Bool, QStringLiteral("Flag"));
+    QtVariantProperty* distance = manager.addProperty(QVariant::Double, QStringLiteral("Distance"));
+    QtVariantProperty* text = manager.addProperty(QVariant::String, QStringLiteral("Text"));
+    QtVariantProperty* choice = manager.addProperty(QtVariantPropertyManager::enumTypeId(), QStringLiteral("Choice"));
+    QtVariantProperty* group = manager.addProperty(QtVariantPropertyManager::groupTypeId(), QStringLiteral("Group"));
+    QtVariantProperty* size = manager.addProperty(QVariant::Size, QStringLiteral("Size"));
+    ASSERT_TRUE(flag && distance && text && choice && group && size);
+    EXPECT_EQ(choice->valueType(), int(QVariant::Int));
+    EXPECT_EQ(group->valueType(), int(QVariant::Invalid));
+    EXPECT_EQ(manager.attributeType(QVariant::Double, QStringLiteral("decimals")), int(QVariant::Int));
+    EXPECT_EQ(manager.attributeType(QVariant::Bool, QStringLiteral("minimum")), int(QVariant::Invalid));
+    QSignalSpy values(&manager, &QtVariantPropertyManager::valueChanged);
+    QSignalSpy shown(&manager, &QtAbstractPropertyManager::propertyChanged);
+
+    EXPECT_EQ(choice->value().toInt(), -1) << "no names yet";
+    choice->setAttribute(QStringLiteral("enumNames"), QStringList { "A", "B", "C" });
+    EXPECT_EQ(choice->value().toInt(), 0);
+    choice->setValue(2);
+    EXPECT_EQ(choice->valueText(), QStringLiteral("C"));
+    choice->setValue(3);
+    EXPECT_EQ(choice->value().toInt(), 2) << "an index past the names is refused";
+    choice->setAttribute(QStringLiteral("enumNames"), QStringList { "X" });
+    EXPECT_EQ(choice->value().toInt(), 0) << "new names start at the first";
+    choice->setAttribute(QStringLiteral("enumNames"), QStringList());
+    EXPECT_EQ(choice->value().toInt(), -1);
+
+    distance->setValue(0.5);
+    distance->setAttribute(QStringLiteral("maximum"), 0.25);
+    EXPECT_DOUBLE_EQ(distance->value().toDouble(), 0.25) << "clamped into the shrunk range";
+    distance->setAttribute(QStringLiteral("decimals"), 4);
+    EXPECT_EQ(distance->valueText(), QStringLiteral("0.2500"));
+    flag->setValue(true);
+    text->setValue(QStringLiteral("1001"));
+    EXPECT_EQ(text->value().toString(), QStringLiteral("1001"));
+    group->setValue(5);
+    EXPECT_FALSE(group->value().isValid());
+    size->setAttribute(QStringLiteral("maximum"), 13);
+    EXPECT_EQ(size->attributeValue(QStringLiteral("maximum")).toSize(), QSize(13, 13)) << "an int n is n x n";
+
+    // choice: 0, 2, 0, -1; distance: 0.5, 0.25; flag; text.
+    EXPECT_EQ(values.count(), 8);
+    const int before = values.count();
+    flag->setValue(true);
+    distance->setValue(0.25);
+    text->setValue(QStringLiteral("1001"));
+    choice->setValue(-1);
+    EXPECT_EQ(values.count(), before) << "equal values signal nothing";
+    EXPECT_GE(shown.count(), values.count());
+    delete choice;
+    EXPECT_EQ(manager.properties().size(), 7) << "five plain ones and the size with its two components";
 }
 
 struct BrowserFixture

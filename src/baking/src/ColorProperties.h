@@ -1,0 +1,17 @@
+#pragma once
+
+// The colour (identifier) map baker's parameters. Same threading as the bag.
+
+#include "baking/src/DetailProperties.h"
+
+namespace Qvx::Baking {
+
+class ColorProperties : public DetailProperties
+{
+    Q_OBJECT
+
+public:
+    ColorProperties() = default;
+};
+
+} // namespace Qvx::Baking

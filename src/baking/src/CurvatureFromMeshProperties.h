@@ -1,0 +1,17 @@
+#pragma once
+
+// The parameters of the curvature baker that reads the high-poly mesh. Same threading as the bag.
+
+#include "baking/src/DetailProperties.h"
+
+namespace Qvx::Baking {
+
+class CurvatureFromMeshProperties : public DetailProperties
+{
+    Q_OBJECT
+
+public:
+    CurvatureFromMeshProperties() = default;
+};
+
+} // namespace Qvx::Baking

@@ -1,0 +1,18 @@
+#pragma once
+
+// The tangent-space normal baker's parameters. Same threading as the bag.
+
+#include "baking/src/DetailProperties.h"
+#include "baking/src/NormalCommonProperties.h"
+
+namespace Qvx::Baking {
+
+class NormalProperties : public DetailProperties, public NormalCommonProperties
+{
+    Q_OBJECT
+
+public:
+    NormalProperties() = default;
+};
+
+} // namespace Qvx::Baking
