@@ -47,6 +47,7 @@ template <std::uint32_t Format> using SamplerPixel = typename SamplerFormat<Form
 // Row 0 is the last stored row (the bottom of the image as stored), column 0 the first; any width and height.
 struct AnySizeBottomLeft
 {
+    static std::int64_t column(std::int32_t x, std::int32_t) { return x; }
     static std::int64_t storedRow(std::int32_t y, std::int32_t height) { return std::int64_t(height) - 1 - y; }
     // floor(t) without a library call: truncation, one lower for negative fractions.
     static std::int32_t texel(float t)
@@ -60,6 +61,7 @@ struct AnySizeBottomLeft
 // and height. A position becomes trunc(t), one lower when t has its sign bit set (so -0.0 gives -1).
 struct AnySizeTopLeft
 {
+    static std::int64_t column(std::int32_t x, std::int32_t) { return x; }
     static std::int64_t storedRow(std::int32_t y, std::int32_t) { return y; }
     static std::int32_t texel(float t)
     {
@@ -68,19 +70,28 @@ struct AnySizeTopLeft
     }
 };
 
+// Both axes repeat with the surface's period through the masks width - 1 and height - 1 (no division), and row
+// 0 is the last stored row: column = x AND (width - 1), stored row = (NOT y) AND (height - 1). Meant for
+// power-of-two sizes; other sizes still stay inside the image but skip columns or rows (width 6 reads columns
+// 0, 1, 4 and 5 only). Positions become texels as AnySizeTopLeft makes them.
+struct Log2RepeatBottomLeft
+{
+    static std::int64_t column(std::int32_t x, std::int32_t width) { return x & (width - 1); }
+    static std::int64_t storedRow(std::int32_t y, std::int32_t height) { return ~y & (height - 1); }
+    static std::int32_t texel(float t) { return AnySizeTopLeft::texel(t); }
+};
+
 // Hands the stored record on unchanged.
 struct SamplerDecoderPassthru
 {
     template <class Pixel> static const Pixel& decode(const Pixel& pixel) { return pixel; }
 };
 
-// Reads the texel a position falls in, with no filtering.
-template <class Pixel, class Addressing, class Decoded, class Decoder> class SurfaceSamplerNearest
+// The stored elements of a surface, addressed by Addressing: rows by the signed byte pitch in 64 bits.
+template <class Addressing, class Stored> class StoredTexels
 {
 public:
-    using AddressingPolicy = Addressing;
-
-    explicit SurfaceSamplerNearest(const Image::Surface& surface)
+    explicit StoredTexels(const Image::Surface& surface)
         : data_(surface.data())
         , width_(surface.width())
         , height_(surface.height())
@@ -88,14 +99,14 @@ public:
     {
     }
 
-    Decoded read(std::int32_t x, std::int32_t y) const
+    Stored load(std::int32_t x, std::int32_t y) const
     {
-        const std::uint8_t* at
-            = data_ + Addressing::storedRow(y, height_) * pitch_ + std::int64_t(x) * std::int64_t(sizeof(Pixel));
+        const std::uint8_t* at = data_ + Addressing::storedRow(y, height_) * pitch_
+            + Addressing::column(x, width_) * std::int64_t(sizeof(Stored));
         // Copied out: a pitch need not keep 16-bit and float components aligned.
-        Pixel pixel;
-        std::memcpy(&pixel, at, sizeof pixel);
-        return Decoder::decode(pixel);
+        Stored stored;
+        std::memcpy(&stored, at, sizeof stored);
+        return stored;
     }
 
     std::int32_t width() const { return width_; }
@@ -106,6 +117,122 @@ private:
     std::int32_t width_;
     std::int32_t height_;
     std::int64_t pitch_; // bytes, signed
+};
+
+// Reads the texel a position falls in, with no filtering.
+template <class Pixel, class Addressing, class Decoded, class Decoder>
+class SurfaceSamplerNearest : public StoredTexels<Addressing, Pixel>
+{
+public:
+    using AddressingPolicy = Addressing;
+
+    explicit SurfaceSamplerNearest(const Image::Surface& surface)
+        : StoredTexels<Addressing, Pixel>(surface)
+    {
+    }
+
+    Decoded read(std::int32_t x, std::int32_t y) const { return Decoder::decode(this->load(x, y)); }
+};
+
+// One stored component as one float: 8-bit / 255, 16-bit / 65535, half floats widened exactly, floats as stored.
+template <class Component> struct SamplerDecoderToFloat
+{
+    float decode(Component c) const
+    {
+        if constexpr (std::is_same_v<Component, std::uint8_t>)
+            return static_cast<float>(c) / 255.f;
+        else if constexpr (std::is_same_v<Component, std::uint16_t>)
+            return static_cast<float>(c) / 65535.f;
+        else if constexpr (std::is_same_v<Component, QVXHalf16>)
+            return halfToFloat(c.bits);
+        else
+            return c;
+    }
+};
+
+// One stored four-channel pixel as four floats in memory order: a 32-bit word as four 8-bit values and a
+// 64-bit word as four 16-bit values, each times the scale (the float nearest 1/255 or 1/65535: a product, where
+// the other decoders divide, so the two can differ in the last bit); four floats as stored.
+template <class Stored> struct SamplerDecoderToVector4f
+{
+    static constexpr float defaultScale()
+    {
+        if constexpr (std::is_same_v<Stored, std::uint32_t>)
+            return 1.f / 255.f;
+        else if constexpr (std::is_same_v<Stored, std::uint64_t>)
+            return 1.f / 65535.f;
+        else
+            return 1.f;
+    }
+
+    Color4f decode(const Stored& stored) const
+    {
+        if constexpr (std::is_same_v<Stored, std::uint32_t> || std::is_same_v<Stored, std::uint64_t>) {
+            using Part = std::conditional_t<std::is_same_v<Stored, std::uint32_t>, std::uint8_t, std::uint16_t>;
+            Part parts[4];
+            std::memcpy(parts, &stored, sizeof parts);
+            return { float(parts[0]) * scale.r, float(parts[1]) * scale.g, float(parts[2]) * scale.b,
+                float(parts[3]) * scale.a };
+        } else {
+            return { stored[0], stored[1], stored[2], stored[3] };
+        }
+    }
+
+    Color4f scale { defaultScale(), defaultScale(), defaultScale(), defaultScale() };
+};
+
+// Bilinear filtering of one stored element per texel (a grey component, or a whole four-channel pixel) with
+// Addressing wrapping each corner on its own, so a footprint across an edge takes the opposite edge's texels.
+// The four corners are decoded before they are weighted; Result is float (grey) or Color4f. Texel (i, j) has its
+// centre at ((i + 0.5) / width, (j + 0.5) / height), where its weight is 1.
+template <class Result, class Addressing, class Stored, class Decoder>
+class SurfaceSamplerBilinear : public StoredTexels<Addressing, Stored>
+{
+public:
+    using AddressingPolicy = Addressing;
+    static constexpr bool filters = true;
+
+    explicit SurfaceSamplerBilinear(const Image::Surface& surface)
+        : StoredTexels<Addressing, Stored>(surface)
+        , size_ { float(surface.width()), float(surface.height()), float(surface.width()), float(surface.height()) }
+    {
+    }
+
+    Result read(std::int32_t x, std::int32_t y) const { return decoder_.decode(this->load(x, y)); }
+
+    Result sample(float u, float v) const
+    {
+        // (u, v, u, v) scaled, less half a texel; integer parts plus the corner offsets (0, 0, 1, 1).
+        const float px = u * size_.r - 0.5f;
+        const float py = v * size_.g - 0.5f;
+        const std::int32_t x0 = Addressing::texel(px);
+        const std::int32_t y0 = Addressing::texel(py);
+        const float fx = px - float(x0);
+        const float fy = py - float(y0);
+        const float gx = px - float(x0 + 1); // fx - 1
+        const float gy = py - float(y0 + 1); // fy - 1
+        const Result t00 = read(x0, y0);
+        const Result t10 = read(x0 + 1, y0);
+        const Result t01 = read(x0, y0 + 1);
+        const Result t11 = read(x0 + 1, y0 + 1);
+        if constexpr (std::is_same_v<Result, float>) {
+            const float r0 = fx * t10 - gx * t00;
+            const float r1 = fx * t11 - gx * t01;
+            return fy * r1 - gy * r0;
+        } else {
+            const float w00 = gx * gy;
+            const float w10 = fx * gy;
+            const float w01 = gx * fy;
+            const float w11 = fx * fy;
+            auto lane
+                = [&](float Color4f::*c) { return w00 * (t00.*c) - w10 * (t10.*c) - w01 * (t01.*c) + w11 * (t11.*c); };
+            return { lane(&Color4f::r), lane(&Color4f::g), lane(&Color4f::b), lane(&Color4f::a) };
+        }
+    }
+
+private:
+    Decoder decoder_;
+    Color4f size_;
 };
 
 // The stored components as the four floats: 8-bit / 255, 16-bit / 65535, half floats widened exactly, floats as
@@ -204,14 +331,21 @@ public:
 
     Color4f sample(float u, float v) const override
     {
-        using Addressing = typename Sampling::AddressingPolicy;
-        return fetch(Addressing::texel(u * size_.r), Addressing::texel(v * size_.g));
+        if constexpr (filtersItself<Sampling>(0)) {
+            return Converter::convert(sampling_.sample(u, v));
+        } else {
+            using Addressing = typename Sampling::AddressingPolicy;
+            return fetch(Addressing::texel(u * size_.r), Addressing::texel(v * size_.g));
+        }
     }
 
     // (width, height, 0, 0).
     const Color4f& size() const { return size_; }
 
 private:
+    template <class S> static constexpr bool filtersItself(decltype(S::filters)) { return S::filters; }
+    template <class S> static constexpr bool filtersItself(...) { return false; }
+
     Sampling sampling_;
     Color4f size_;
 };
