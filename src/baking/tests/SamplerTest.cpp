@@ -1,12 +1,9 @@
 #include "baking/src/BakingSamplers.h"
+#include "baking/tests/support/Oracle.h"
 #include "image/src/PixelFormat.h"
-#include "testsupport/src/GlTestContext.h"
 
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -137,20 +134,7 @@ TEST(BakingSamplers, EveryFormatAndFilterMatchesNumpy)
         described.append(describe(c, *sampler));
     }
     EXPECT_EQ(described.size(), 18 + 8 + 4);
-    const QString path = qEnvironmentVariableIsSet("LIMNEX_SAMPLER_CASES")
-        ? qEnvironmentVariable("LIMNEX_SAMPLER_CASES")
-        : testTempDir() + "/sampler-cases.json";
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(described).toJson(QJsonDocument::Compact));
-    file.close();
-
-    QProcess oracle;
-    oracle.start("/usr/bin/python3", { QStringLiteral(LIMNEX_TEST_DATA_DIR "/sampler_oracle.py"), path });
-    ASSERT_TRUE(oracle.waitForFinished(120000));
-    const QByteArray report = oracle.readAllStandardOutput() + oracle.readAllStandardError();
-    EXPECT_EQ(oracle.exitCode(), 0) << report.toStdString();
-    EXPECT_TRUE(report.contains("30 cases, 0 mismatches")) << report.toStdString();
+    expectOracleAgrees("sampler_oracle.py", described);
 }
 
 // The cases a reader can check by eye.
