@@ -13,6 +13,7 @@
 #include "utils/src/CpuFeatures.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -260,6 +261,29 @@ TEST(DetailMapBaker, RequirementsRefuseOpenGl30)
     // The GL reason comes first, even though SSE3 is missing too; the blank after the name is kept.
     EXPECT_TRUE(output.contains(QStringLiteral("available=0 reason=[REQUIRED_EXTENSIONS_MISSING:\nGL_VERSION_3_3 ]")))
         << output.toStdString();
+}
+
+// Translators get the texts under the classes' full names, as the build's include path lets lupdate find them.
+TEST(DetailMapBaker, LupdateListsTheTextsUnderTheirClasses)
+{
+    const QString ts = testTempDir() + "/baking.ts";
+    QProcess lupdate;
+    lupdate.start("lupdate",
+        { "-I", QStringLiteral(LIMNEX_SOURCE_DIR "/src"), QStringLiteral(LIMNEX_SOURCE_DIR "/src/baking/src"), "-ts",
+            ts });
+    ASSERT_TRUE(lupdate.waitForFinished(60000));
+    ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
+    QFile file(ts);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains("<name>Qvx::Baking::BakerProperties</name>"));
+    EXPECT_TRUE(text.contains("<name>Qvx::Baking::DetailMapBaker</name>"));
+    EXPECT_TRUE(text.contains("<source>Opacity Mask from Mesh</source>"));
+    EXPECT_TRUE(text.contains("an ambient occlusion map(soft shadowing in occluded areas).</source>"));
+    EXPECT_TRUE(text.contains("<source>REQUIRED_EXTENSIONS_MISSING:\n%1</source>"));
+    EXPECT_TRUE(text.contains("<source>REQUIRED_SSE3_MISSING\n</source>"));
+    EXPECT_TRUE(text.contains("<source>UDIM tile (mari notation)</source>"));
+    EXPECT_FALSE(text.contains("<source>UV max</source>")) << "not translated";
 }
 
 } // namespace
