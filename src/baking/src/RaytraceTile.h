@@ -44,6 +44,9 @@ template <class Traits>
 void raytraceTile(const RaytraceContext& context, std::int64_t tileOffset, const std::vector<std::int32_t>& rows,
     const TileProgress& progress, float* minimum, float* maximum, const Traits& traits)
 {
+    // No strip, no work (and no progress to divide among strips).
+    if (rows.empty())
+        return;
     const RaytraceStrip<Traits> strip { context, tileOffset, traits };
     if constexpr (Traits::reducesMinMax) {
         QFuture<MinMaxPair> future = QtConcurrent::mappedReduced<MinMaxPair>(

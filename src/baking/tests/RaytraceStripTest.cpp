@@ -1,4 +1,5 @@
 #include "baking/src/AbstractBakingContext.h"
+#include "baking/src/HitAttributes.h"
 #include "baking/src/MaskTraits.h"
 #include "baking/src/RayScene.h"
 #include "baking/src/RaytraceTile.h"
@@ -273,6 +274,35 @@ TEST(RaytraceStrips, StripLayoutAndTexelRules)
     reduceMinMax(range, MinMaxPair { -2.f, -1.f });
     EXPECT_EQ(range.min, -2.f);
     EXPECT_EQ(range.max, FLT_MIN) << "all negative values keep the smallest positive maximum";
+}
+
+TEST(RaytraceStrips, HitAttributesFollowTheBarycentricRule)
+{
+    // Three vertices with a normal each (stride 4: x, y, z, unused) and the triangle (2, 0, 1).
+    const float normals[] = { 1, 0, 0, 9, 0, 1, 0, 9, 0, 0, 1, 9 };
+    const std::uint32_t triangles[] = { 7, 7, 7, 2, 0, 1 };
+    BakeRay hit;
+    const float origin[3] = { 0.f, 0.f, 2.f };
+    const float down[3] = { 0.f, 0.f, -1.f };
+    hit.reset(origin, down, 0.f, 5.f);
+    hit.rayHit.hit.primID = 1;
+    hit.rayHit.ray.tfar = 1.5f;
+    struct Row
+    {
+        float u;
+        float v;
+        std::array<float, 3> expected;
+    };
+    for (const Row& row : std::vector<Row> { { 0.f, 0.f, { 0, 0, 1 } }, { 1.f, 0.f, { 1, 0, 0 } },
+             { 0.f, 1.f, { 0, 1, 0 } }, { 0.25f, 0.5f, { 0.25f, 0.5f, 0.25f } } }) {
+        hit.rayHit.hit.u = row.u;
+        hit.rayHit.hit.v = row.v;
+        EXPECT_EQ((interpolateAtHit<3>(normals, 4, triangles, hit)), row.expected) << row.u << ", " << row.v;
+    }
+    const std::array<float, 3> shorter = interpolateAtHit<3>(normals, 4, triangles, hit);
+    const std::array<float, 3> unit = normalized(shorter);
+    EXPECT_NEAR(unit[0] * unit[0] + unit[1] * unit[1] + unit[2] * unit[2], 1.f, 1e-6f);
+    EXPECT_EQ(rayPoint(hit), (std::array<float, 3> { 0.f, 0.f, 0.5f }));
 }
 
 // Holds every hit until the launch has reported once, so the first report sees no strip done.
