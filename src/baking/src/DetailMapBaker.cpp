@@ -10,10 +10,9 @@
 #include "baking/src/PositionProperties.h"
 #include "baking/src/TextureProperties.h"
 #include "baking/src/ThicknessProperties.h"
+#include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglInclude.h"
 #include "utils/src/CpuFeatures.h"
-
-#include <GL/glx.h>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -34,7 +33,7 @@ std::atomic<std::uint32_t (*)()> cpuFeatureSource { nullptr };
 // The version of the context current on this thread, 0.0 without one.
 bool currentContextHasVersion(int wantedMajor, int wantedMinor)
 {
-    if (!glXGetCurrentContext())
+    if (!OglUtils::hasCurrentContext())
         return false;
     const char* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     int major = 0;

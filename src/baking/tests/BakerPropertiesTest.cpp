@@ -163,6 +163,24 @@ std::vector<KindRow> kindTable()
     return rows;
 }
 
+const char* const kDescriptions[] = {
+    "This baker allows you to extract a height map from a high definition mesh.",
+    "This baker allows you to extract a tangent space normal map from a high definition mesh.",
+    "This baker allows you to extract an identification map (useful for masking).",
+    "This baker allows you to extract an ambient occlusion map(soft shadowing in occluded areas).",
+    "This baker allows you to extract the average direction of ambient lighting.\nThe computation is very similar to "
+    "the ambient occlusion (from mesh) baker.",
+    "This baker allows you to create an opacity map using a high poly mesh.\nIt will generate a grayscale binary image "
+    "based on the ray casting results.",
+    "This baker allows you to extract the width of the mesh at each point averaged over directions opposite to the "
+    "normal.\nIt is very similar to the ambient occlusion baker except it will cast the rays in the opposite direction "
+    "of the surface normal.",
+    "This baker allows you to transfer an existing texture from an object to another.\nIt can be used, for example, to "
+    "project a texture on different UV coordinates.",
+    "This baker allows you to extract a position map from a high definition mesh.",
+    "This baker allows you to extract a curvature map from a high definition mesh.",
+};
+
 TEST(DetailMapBaker, EachFactoryMakesItsKind)
 {
     int kind = 0;
@@ -176,7 +194,7 @@ TEST(DetailMapBaker, EachFactoryMakesItsKind)
         EXPECT_EQ(baker->identifier(), QString::fromLatin1(row.identifier));
         EXPECT_EQ(baker->label(), QString::fromLatin1(row.label));
         EXPECT_EQ(detail->secondaryName(), row.secondaryName);
-        EXPECT_FALSE(baker->description().isEmpty());
+        EXPECT_EQ(baker->description(), QString::fromLatin1(kDescriptions[detail->kind()]));
         EXPECT_EQ(baker->properties(), nullptr);
         baker->initProperties();
         const QSharedPointer<BakerProperties> properties = baker->properties();
@@ -192,8 +210,6 @@ TEST(DetailMapBaker, EachFactoryMakesItsKind)
     EXPECT_EQ(DetailMapBaker(12).secondaryName(), std::string());
     EXPECT_EQ(DetailMapBaker(12).createProperties(), nullptr);
     EXPECT_EQ(DetailMapBaker().kind(), 1) << "the normal map by default";
-    EXPECT_EQ(DetailMapBaker(3).description(),
-        QStringLiteral("This baker allows you to extract an ambient occlusion map(soft shadowing in occluded areas)."));
 }
 
 TEST(DetailMapBaker, ParameterClassesAnswerCastsToTheirGroups)
