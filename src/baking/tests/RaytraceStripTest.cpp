@@ -229,16 +229,14 @@ TEST(RaytraceStrips, TexelsMatchAnIndependentRayCaster)
         { "directions longer than 1", "heightfield.obj", 8, 8, 1, 0.1f, 0.1f, true, Ids::None, Gaps::None, false,
             1.5f },
         { "a rear distance too short", "heightfield.obj", 8, 8, 1, 0.1f, 0.01f, true, Ids::None, Gaps::None, false },
+        // A cage's distances: every accepted hit counts however far behind.
+        { "an unbounded rear distance", "overlap.obj", 8, 4, 1, 1.f, FLT_MAX, true, Ids::None, Gaps::None, false },
     };
     QJsonArray described;
     for (const RayCase& c : cases) {
-        const std::shared_ptr<Scene> scene = loadBakeScene(folder + "/" + c.mesh);
-        ASSERT_NE(scene, nullptr) << c.mesh;
-        const BakeGeometry geometry = gatherGeometry(*scene);
-        const RayScene rays(geometry.vertices.data(), geometry.vertexCount(), geometry.triangles.data(),
-            geometry.triangleCount(), geometry.meshIds.data());
-        ASSERT_TRUE(rays.isValid()) << rays.error().toStdString();
-        described.append(bakeCase(c, rays));
+        const std::unique_ptr<RayScene> rays = loadRayScene(c.mesh);
+        ASSERT_NE(rays, nullptr) << c.mesh;
+        described.append(bakeCase(c, *rays));
     }
 
     expectOracleAgrees("ray_oracle.py", described);
@@ -274,6 +272,38 @@ TEST(RaytraceStrips, StripLayoutAndTexelRules)
     reduceMinMax(range, MinMaxPair { -2.f, -1.f });
     EXPECT_EQ(range.min, -2.f);
     EXPECT_EQ(range.max, FLT_MIN) << "all negative values keep the smallest positive maximum";
+}
+
+TEST(RaytraceStrips, StripsWithoutWork)
+{
+    const std::unique_ptr<RayScene> rays = loadRayScene("plane.obj");
+    ASSERT_NE(rays, nullptr);
+    RaytraceContext context;
+    // Every sample outside the low-poly layout (w = 0).
+    context.positionMap = rgba32f(32, 32, 0.f);
+    context.directionMap = rgba32f(32, 32, 0.5f);
+    context.output = rgba32f(4, 4, 7.f);
+    context.scene = rays.get();
+    context.sampleWidth = 32;
+    context.stripHeight = 16;
+    context.subSampling = 8;
+    context.frontalDistance = 0.1f;
+    context.rearDistance = 0.1f;
+    const MinMaxPair unfinished = RaytraceStrip<HitDistanceTraits> { context, 0, HitDistanceTraits() }(0);
+    EXPECT_EQ(unfinished.min, 0.f) << "unfinished texels take part as 0";
+    EXPECT_EQ(unfinished.max, FLT_MIN);
+    EXPECT_EQ(reinterpret_cast<const float*>(context.output->row(1))[3], 0.f);
+    RaytraceStrip<MaskTraits> { context, 0, MaskTraits() }(0);
+    EXPECT_EQ(reinterpret_cast<const float*>(context.output->row(0))[3], 1.f) << "an empty mask texel is opaque";
+    EXPECT_EQ(reinterpret_cast<const float*>(context.output->row(0))[0], 0.f);
+
+    // More sub-samples than strip rows: no texel row, nothing written, the default range.
+    context.output = rgba32f(4, 4, 7.f);
+    context.subSampling = 32;
+    const MinMaxPair none = RaytraceStrip<HitDistanceTraits> { context, 0, HitDistanceTraits() }(0);
+    EXPECT_EQ(none.min, FLT_MAX);
+    EXPECT_EQ(none.max, FLT_MIN);
+    EXPECT_EQ(reinterpret_cast<const float*>(context.output->row(0))[0], 7.f);
 }
 
 TEST(RaytraceStrips, HitAttributesFollowTheBarycentricRule)
@@ -343,11 +373,8 @@ public:
 
 TEST(RaytraceStrips, TheLaunchReportsProgressFromItsOwnThread)
 {
-    const std::shared_ptr<Scene> scene = loadBakeScene(bakeMeshFolder() + "/plane.obj");
-    ASSERT_NE(scene, nullptr);
-    const BakeGeometry geometry = gatherGeometry(*scene);
-    const RayScene rays(
-        geometry.vertices.data(), geometry.vertexCount(), geometry.triangles.data(), geometry.triangleCount());
+    const std::unique_ptr<RayScene> rays = loadRayScene("plane.obj");
+    ASSERT_NE(rays, nullptr);
     RaytraceContext context;
     const int width = 4;
     const int height = 64;
@@ -359,7 +386,7 @@ TEST(RaytraceStrips, TheLaunchReportsProgressFromItsOwnThread)
             reinterpret_cast<float*>(context.directionMap->row(y))[4 * x + 2] = 1.f;
         }
     context.output = rgba32f(width, height, 0.f);
-    context.scene = &rays;
+    context.scene = rays.get();
     context.sampleWidth = width;
     context.frontalDistance = 0.1f;
     context.rearDistance = 0.1f;

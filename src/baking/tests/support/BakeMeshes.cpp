@@ -72,4 +72,21 @@ BakeGeometry gatherGeometry(const Baking::Scene& scene)
     return out;
 }
 
+std::unique_ptr<Baking::RayScene> loadRayScene(const QString& file)
+{
+    const std::shared_ptr<Baking::Scene> scene = loadBakeScene(bakeMeshFolder() + "/" + file);
+    if (!scene) {
+        std::fprintf(stderr, "%s cannot be read\n", qPrintable(file));
+        return nullptr;
+    }
+    const BakeGeometry geometry = gatherGeometry(*scene);
+    auto rays = std::make_unique<Baking::RayScene>(geometry.vertices.data(), geometry.vertexCount(),
+        geometry.triangles.data(), geometry.triangleCount(), geometry.meshIds.data());
+    if (!rays->isValid()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(file), qPrintable(rays->error()));
+        return nullptr;
+    }
+    return rays;
+}
+
 } // namespace Qvx::test

@@ -3,6 +3,7 @@
 // The ray-casting fixtures of the baking tests: OBJ files written by tests/data/make_bake_meshes.py, read
 // through Assimp into baking scenes, and gathered into the flat arrays a ray scene takes.
 
+#include "baking/src/RayScene.h"
 #include "baking/src/Scene.h"
 
 #include <QString>
@@ -30,5 +31,9 @@ struct BakeGeometry
     std::uint32_t triangleCount() const { return std::uint32_t(triangles.size() / 3); }
 };
 BakeGeometry gatherGeometry(const Baking::Scene& scene);
+
+// The ray scene of a fixture file in bakeMeshFolder(), each triangle carrying its mesh index; null (with the
+// reason in the test's output) when the file cannot be read or the scene built.
+std::unique_ptr<Baking::RayScene> loadRayScene(const QString& file);
 
 } // namespace Qvx::test
