@@ -284,7 +284,9 @@ TEST(DetailMapBaker, LupdateListsTheTextsUnderTheirClasses)
 {
     const QString ts = testTempDir() + "/baking.ts";
     QProcess lupdate;
-    lupdate.start("lupdate",
+    // Qt 5's own tool, whatever the chooser on PATH points at.
+    const QString tool = QFile::exists("/usr/lib/qt5/bin/lupdate") ? "/usr/lib/qt5/bin/lupdate" : "lupdate";
+    lupdate.start(tool,
         { "-I", QStringLiteral(LIMNEX_SOURCE_DIR "/src"), QStringLiteral(LIMNEX_SOURCE_DIR "/src/baking/src"), "-ts",
             ts });
     ASSERT_TRUE(lupdate.waitForFinished(60000));
