@@ -11,6 +11,7 @@
 #include <QFuture>
 #include <QThreadPool>
 #include <QtConcurrent>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -38,6 +39,19 @@ template <class Future> void reportUntilFinished(const Future& future, const Til
 }
 
 } // namespace detail
+
+// The first sample row of every strip of a tile `sampleHeight` sample rows high (at most 512): strips of
+// min(16, sampleHeight) rows, whose height goes to `stripHeight`. Built once per bake; every tile shares it.
+inline std::vector<std::int32_t> stripStartRows(std::int32_t sampleHeight, std::int32_t* stripHeight)
+{
+    *stripHeight = std::min<std::int32_t>(16, sampleHeight);
+    std::vector<std::int32_t> rows;
+    if (*stripHeight <= 0)
+        return rows;
+    for (std::int32_t i = 0; i < sampleHeight / *stripHeight; ++i)
+        rows.push_back(i * *stripHeight);
+    return rows;
+}
 
 // rows: the first sample row of every strip (the same vector for every tile of a bake).
 template <class Traits>

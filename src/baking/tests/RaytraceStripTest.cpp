@@ -51,16 +51,6 @@ QString hexOf(const void* data, std::size_t bytes)
     return QString::fromLatin1(QByteArray(static_cast<const char*>(data), int(bytes)).toHex());
 }
 
-// The rows of every tile's strips, as the bake builds them.
-std::vector<std::int32_t> stripRows(int sampleHeight, int* stripHeight)
-{
-    *stripHeight = std::min(16, sampleHeight);
-    std::vector<std::int32_t> rows;
-    for (int i = 0; i < sampleHeight / *stripHeight; ++i)
-        rows.push_back(i * *stripHeight);
-    return rows;
-}
-
 enum class Ids
 {
     None,
@@ -132,7 +122,7 @@ QJsonObject bakeCase(const RayCase& c, const RayScene& scene)
     context.frontalDistance = c.front;
     context.rearDistance = c.rear;
     context.ignoreBackface = c.ignoreBackface;
-    const std::vector<std::int32_t> rows = stripRows(sh, &context.stripHeight);
+    const std::vector<std::int32_t> rows = stripStartRows(sh, &context.stripHeight);
     const std::int64_t tileOffset = 2 * context.output->pitch() + 4 * 16;
 
     float minimum = FLT_MAX;
@@ -244,11 +234,11 @@ TEST(RaytraceStrips, TexelsMatchAnIndependentRayCaster)
 
 TEST(RaytraceStrips, StripLayoutAndTexelRules)
 {
-    int stripHeight = 0;
-    EXPECT_EQ(stripRows(8, &stripHeight), std::vector<std::int32_t> { 0 }) << "height 1, s = 8: one strip";
+    std::int32_t stripHeight = 0;
+    EXPECT_EQ(stripStartRows(8, &stripHeight), std::vector<std::int32_t> { 0 }) << "height 1, s = 8: one strip";
     EXPECT_EQ(stripHeight, 8);
-    EXPECT_EQ(stripRows(512, &stripHeight).size(), 32u);
-    EXPECT_EQ(stripRows(512, &stripHeight)[31], 496);
+    EXPECT_EQ(stripStartRows(512, &stripHeight).size(), 32u);
+    EXPECT_EQ(stripStartRows(512, &stripHeight)[31], 496);
 
     float texel[4] = { 3.f, 6.f, 9.f, 5.f };
     finishTexel(3, 4, texel);
@@ -390,7 +380,7 @@ TEST(RaytraceStrips, TheLaunchReportsProgressFromItsOwnThread)
     context.sampleWidth = width;
     context.frontalDistance = 0.1f;
     context.rearDistance = 0.1f;
-    const std::vector<std::int32_t> rows = stripRows(height, &context.stripHeight);
+    const std::vector<std::int32_t> rows = stripStartRows(height, &context.stripHeight);
     ASSERT_EQ(rows.size(), 4u);
 
     QSemaphore gate;
