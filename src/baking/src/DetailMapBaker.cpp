@@ -30,7 +30,7 @@ bool isKind(std::int32_t kind)
 
 std::atomic<std::uint32_t (*)()> cpuFeatureSource { nullptr };
 
-// The version of the context current on this thread, 0.0 without one.
+// Whether the context current on this thread has at least that version; false without a context.
 bool currentContextHasVersion(int wantedMajor, int wantedMinor)
 {
     if (!OglUtils::hasCurrentContext())
