@@ -33,6 +33,8 @@ cmake --build "$build_dir" -j "$jobs"
 # each of their own (scripts/own-display.sh). "-noreset": by default the server resets whenever its last
 # client leaves, and a test starting during the reset cannot connect.
 suite="$PWD/scripts/run-suite.sh"
+# The web clients of every test may reach this machine only (127.0.0.0/8 and ::1).
+export QVX_NET_LOOPBACK_ONLY=1
 cd "$build_dir"
 status=0
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$suite" "$jobs" 2>&1 | tee ctest.log || status=$?

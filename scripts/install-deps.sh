@@ -31,6 +31,8 @@ PACKAGES=(
   qt5-image-formats-plugins webp
   # clients of the local JSON server: a command-line one and a real browser
   curl chromium-headless-shell
+  # https for the web clients (Qt loads libssl when it first needs it) and the certificates of their TLS test
+  libssl3 openssl
 )
 
 SUDO=""

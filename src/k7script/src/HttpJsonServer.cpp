@@ -1,8 +1,8 @@
 #include "k7script/src/HttpJsonServer.h"
 
 #include "k7script/src/HttpServerReq.h"
-#include "k7script/src/JsonText.h"
-#include "k7script/src/NetUtilsLogger.h"
+#include "netutils/src/JsonText.h"
+#include "netutils/src/NetUtilsLogger.h"
 
 #include <QHostAddress>
 #include <QNetworkProxy>

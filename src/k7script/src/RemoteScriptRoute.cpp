@@ -1,6 +1,6 @@
 #include "k7script/src/RemoteScriptRoute.h"
 
-#include "k7script/src/JsonText.h"
+#include "netutils/src/JsonText.h"
 #include "k7script/src/ScriptTimeLimit.h"
 #include "log/src/LogManager.h"
 

@@ -1,7 +1,7 @@
 #include "k7script/src/HttpJsonServer.h"
 
 #include "k7script/src/HttpServerReq.h"
-#include "k7script/src/JsonText.h"
+#include "netutils/src/JsonText.h"
 #include "k7script/src/RemoteScriptRoute.h"
 #include "k7script/src/ScriptEngine.h"
 #include "k7script/tests/ScriptTestSupport.h"

@@ -3,7 +3,7 @@
 #include "k7script/src/ScriptTimeLimit.h"
 
 #include "k7script/src/HttpJsonServer.h"
-#include "k7script/src/JsonText.h"
+#include "netutils/src/JsonText.h"
 #include "k7script/src/RemoteScriptRoute.h"
 #include "k7script/src/ScriptEngine.h"
 #include "k7script/tests/ScriptTestSupport.h"

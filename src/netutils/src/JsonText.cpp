@@ -1,4 +1,4 @@
-#include "k7script/src/JsonText.h"
+#include "netutils/src/JsonText.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -24,6 +24,13 @@ bool parseJson(const QByteArray& text, Json::Value& value)
     }
     value = Json::Value();
     return false;
+}
+
+JsonVal parseJson(const QByteArray& text)
+{
+    JsonVal value;
+    parseJson(text, value);
+    return value;
 }
 
 QByteArray toCompactJson(const Json::Value& value)

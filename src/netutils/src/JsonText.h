@@ -1,7 +1,8 @@
 #pragma once
 
+#include "netutils/src/JsonVal.h"
+
 #include <QByteArray>
-#include <json/value.h>
 
 namespace Qvx::NetUtils {
 
@@ -10,6 +11,8 @@ namespace Qvx::NetUtils {
 
 // False for text that is not JSON, nested too deep included; `value` is then null.
 bool parseJson(const QByteArray& text, Json::Value& value);
+// The value of a reply body: null for an empty or malformed body, which callers test for.
+JsonVal parseJson(const QByteArray& text);
 // Without a line feed.
 QByteArray toCompactJson(const Json::Value& value);
 
