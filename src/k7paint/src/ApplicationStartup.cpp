@@ -50,6 +50,9 @@
 #include "k7widgets/src/MessageBox.h"
 #include "k7widgets/src/WidgetTypes.h"
 #include "log/src/LogManager.h"
+#include "netutils/src/NetUtilsLogger.h"
+#include "netutils/src/NetworkManager_.h"
+#include "netutils/src/OnlineConfig.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OpenGlManager.h"
 #include "oglutils/src/QGLManager_.h"
@@ -210,6 +213,8 @@ struct ApplicationStartup::Impl_
     std::unique_ptr<GuiShellHost> shellHost;
     std::vector<std::unique_ptr<AbstractArchive>> schemeArchives;
     std::unique_ptr<ServicesThreadSync> servicesSync;
+    // Every later step's requests are gone before it is released.
+    std::unique_ptr<NetUtils::NetworkManager_> networkManager;
     std::unique_ptr<ConfigurationIssuesCheck> configurationCheck;
     std::unique_ptr<SharedServiceHolder<QGLManager_>> glManager;
     std::unique_ptr<RunningThread> loadingThread;
@@ -426,6 +431,14 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
             logWarning(kMainChannel, pagingFileWarning(machine.swap));
         return {};
     }
+    case I::NetworkLogHook:
+        NetUtils::installNetUtilsLogHook();
+        return {};
+    case I::NetworkAccess:
+        networkManager = std::make_unique<NetUtils::NetworkManager_>();
+        // The services' addresses are read once, now that the application's names are set.
+        (void)NetUtils::OnlineConfig::instance();
+        return { resetting(networkManager), {} };
     case I::ConfigurationIssuesCheck:
         // A scripted run never meets the dialog.
         configurationCheck = std::make_unique<ConfigurationIssuesCheck>(!options.remoteScripting);
