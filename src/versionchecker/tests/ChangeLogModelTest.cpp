@@ -5,6 +5,7 @@
 #include "testsupport/src/GlTestContext.h"
 #include "testsupport/src/OnlineMock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -76,6 +77,16 @@ TEST(ChangeLogModelNames, TheSystemLocaleComesFirstThenEnglish)
     EXPECT_EQ(ChangeLogModel::newsDatabaseFileName(QLocale("fr_FR")), "newsdb-fr_FR-v2.xml");
     EXPECT_EQ(ChangeLogModel::locales(QLocale("en_US")), QList<QLocale> { QLocale("en_US") });
     EXPECT_EQ(ChangeLogModel::locales(QLocale("de_DE")), (QList<QLocale> { QLocale("de_DE"), QLocale("en_US") }));
+}
+
+TEST(ChangeLogModelSources, TheApplicationLooksBesideItsExecutableInTheSystemLocale)
+{
+    const ChangeLogModel::Sources sources = ChangeLogModel::Sources::application();
+    EXPECT_EQ(sources.localFolder, QCoreApplication::applicationDirPath());
+    EXPECT_EQ(sources.systemLocale, QLocale::system());
+    EXPECT_EQ(sources.downloadTimeoutMs, 5000);
+    // No change-log service is configured in the tests' settings: nothing is downloaded.
+    EXPECT_EQ(sources.serviceBaseUrl, "");
 }
 
 TEST_F(ChangeLogModelTest, ALocalFileWinsOverTheServiceWithoutAnyDownload)
