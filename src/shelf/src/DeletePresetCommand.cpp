@@ -3,7 +3,7 @@
 #include "datapreset/src/DataPreset.h"
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7Event.h"
-#include "shelf/src/IShelfAgent.h"
+#include "shelfagent/src/IShelfAgent.h"
 #include "toolpreset/src/ResourcePreset.h"
 
 #include <QCoreApplication>

@@ -18,7 +18,7 @@
 #include "shaders/src/ResourceShader.h"
 #include "shelf/src/DeletePresetCommand.h"
 #include "shelf/src/IResourceUpload.h"
-#include "shelf/src/IShelfAgent.h"
+#include "shelfagent/src/IShelfAgent.h"
 #include "shelf/src/ResourceView.h"
 #include "shelf/src/UpdatePresetCommand.h"
 #include "smartmask/src/SmartMask.h"

@@ -6,7 +6,7 @@
 #include "resources/src/ResourceLockGuard.h"
 #include "resources/src/ResourceTavrel.h"
 #include "resourcesdb/src/Record.h"
-#include "shelf/src/IShelfAgent.h"
+#include "shelfagent/src/IShelfAgent.h"
 #include "tavrelair/src/GraphDesc.h"
 #include "utils/src/FilePaths.h"
 

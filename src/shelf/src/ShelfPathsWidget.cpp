@@ -2,7 +2,7 @@
 
 #include "k7widgets/src/MessageBox.h"
 #include "resources/src/ResourcesManager.h"
-#include "shelf/src/IShelfAgent.h"
+#include "shelfagent/src/IShelfAgent.h"
 #include "shelf/src/ShelfPathWidget.h"
 
 #include <QButtonGroup>

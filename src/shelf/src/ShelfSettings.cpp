@@ -2,7 +2,7 @@
 
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7settings/src/SettingsManager.h"
-#include "shelf/src/IShelfAgent.h"
+#include "shelfagent/src/IShelfAgent.h"
 #include "shelf/src/ShelfPathsWidget.h"
 #include "shelf/src/ShelfResources.h"
 

@@ -6,7 +6,7 @@
 #include "k7applicationstate/src/K7Event.h"
 #include "log/src/LogManager.h"
 #include "resources/src/ResourceLockGuard.h"
-#include "shelf/src/IShelfAgent.h"
+#include "shelfagent/src/IShelfAgent.h"
 #include "toolpreset/src/ResourcePreset.h"
 
 #include <QCoreApplication>

@@ -158,9 +158,11 @@ TEST_F(ShelfSettingsTest, ApplyingRegistersTheLocationsWithTheAgent)
     auto settings = store();
     agent.shelves = { { "gone", "/tmp/gone" }, { "shelf", QDir(userShelfDir()).absolutePath() } };
     page.load(*settings);
-    // No built-in shelf next to the tests: its row registers nothing.
-    ASSERT_TRUE(builtInShelfDir().isEmpty());
-    EXPECT_EQ(agent.calls, QStringList({ "remove gone", "default shelf" }));
+    // No built-in shelf next to the tests: the source tree's is the built-in one.
+    const QString builtIn = QStringLiteral(LIMNEX_SOURCE_DIR "/src/shelfagent/resources/shelf/quarvex");
+    ASSERT_EQ(builtInShelfDir(), builtIn);
+    EXPECT_EQ(
+        agent.calls, QStringList({ "remove gone", QStringLiteral("add quarvex %1").arg(builtIn), "default shelf" }));
 
     agent.calls.clear();
     addLocation(*paths, "extra", path("extra"));
@@ -183,7 +185,8 @@ TEST_F(ShelfSettingsTest, TheBuiltInShelfCanBeMovedByTheEnvironment)
 {
     const QString moved = path("elsewhere");
     qputenv("LIMNEX_OVERRIDE_QVX_SHELF_LOCATION", moved.toLocal8Bit());
-    EXPECT_TRUE(builtInShelfDir().isEmpty()); // no "quarvex" there yet
+    // No "quarvex" there yet: the source tree's.
+    EXPECT_EQ(builtInShelfDir(), QStringLiteral(LIMNEX_SOURCE_DIR "/src/shelfagent/resources/shelf/quarvex"));
     QDir().mkpath(moved + "/quarvex");
     EXPECT_EQ(builtInShelfDir(), moved + "/quarvex");
     ShelfSettings_ page;

@@ -13,8 +13,8 @@
 #include "resources/src/ResourceOwnership.h"
 #include "resources/tests/ShelfTestSupport.h"
 #include "shelf/src/IResourceUpload.h"
-#include "shelf/src/IShelfAgent.h"
 #include "shelf/src/ResourceActions.h"
+#include "shelfagent/src/IShelfAgent.h"
 #include "toolpreset/tests/ToolPresetTestSupport.h"
 
 #include <QAction>
@@ -64,7 +64,7 @@ public:
         auto it = shelves.find(name);
         if (it == shelves.end())
             return std::nullopt;
-        return ShelfInfo { name, it->second };
+        return ShelfInfo { name, it->second, 1, std::nullopt };
     }
     void removeShelf(const QString& name) override
     {

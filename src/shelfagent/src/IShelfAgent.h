@@ -1,7 +1,7 @@
 #pragma once
 
 // What the shelf browser asks of the shelf agent: whether resources may be written, the preset operations
-// and the registry of shelves. The agent installs itself when it exists; until then `shelfAgent()` answers
+// and the registry of shelves. `ShelfAgent_` installs itself while it lives; without it `shelfAgent()` answers
 // null and the browser treats every resource as read only, applies no shelf locations and offers no edit.
 // GUI thread only.
 
@@ -20,6 +20,10 @@ struct ShelfInfo
     QString name;
     // The absolute path of the shelf's folder.
     QString path;
+    // 1 for the shelves of the preferences, 2 for those a plug-in added.
+    int kind = 1;
+    // The plug-in that added the shelf; set for kind 2 only.
+    std::optional<QString> pluginName;
 };
 
 class IShelfAgent
@@ -50,10 +54,9 @@ public:
 void setShelfAgent(IShelfAgent* agent);
 IShelfAgent* shelfAgent();
 
-// The user's shelf: "shelf" in the application's documents folder, made when missing.
+// The absolute paths of `userShelfLocation` and `builtInShelfLocation` (ShelfLocations.h); the built-in one is
+// empty when no built-in shelf exists.
 QString userShelfDir();
-// The built-in shelf: "quarvex" below LIMNEX_OVERRIDE_QVX_SHELF_LOCATION when that folder exists, else
-// "quarvex" below the application's resource folder "shelf"; an empty path when neither exists.
 QString builtInShelfDir();
 
 } // namespace Qvx
