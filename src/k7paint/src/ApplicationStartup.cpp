@@ -13,6 +13,7 @@
 #include "k7applicationstate/src/ApplicationStateResources.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/K7GuiApplication.h"
+#include "k7paint/src/AgentTemplateShelves.h"
 #include "k7paint/src/ApplicationSettings.h"
 #include "k7paint/src/CommandLineParser.h"
 #include "k7paint/src/ConfigurationIssuesCheck.h"
@@ -31,6 +32,7 @@
 #include "k7paint/src/PreviousVersionImport.h"
 #include "k7paint/src/ProjectEventFilter.h"
 #include "k7paint/src/ProjectManagement.h"
+#include "k7paint/src/ProjectTemplates.h"
 #include "k7paint/src/QvxApplication.h"
 #include "k7paint/src/QvxSplashScreen.h"
 #include "k7paint/src/ResourcesWatcher.h"
@@ -42,6 +44,7 @@
 #include "k7paint/src/TavrelEcosystem.h"
 #include "k7paint/src/ThumbnailManagement.h"
 #include "k7paint/src/ToolTextureSamplerAdapter.h"
+#include "k7paint/src/ViewerPluginRegistration.h"
 #include "k7paint/src/WelcomeScreen.h"
 #include "k7script/src/Plugins.h"
 #include "k7script/src/ScriptResources.h"
@@ -61,14 +64,8 @@
 #include "painteditor/src/DataLayerThumbnails.h"
 #include "painteditor/src/DefaultToolResources.h"
 #include "painteditor/src/EditorPreviews.h"
-#include "k7paint/src/ViewerPluginRegistration.h"
 #include "painteditor/src/PaintEditor.h"
 #include "painteditor/src/PaintViewerCoreServices.h"
-#include "viewporteditors/src/Projection3DEditor.h"
-#include "viewporteditors/src/SymmetryEditor.h"
-#include "viewporteditors/src/UVTileOverlay.h"
-#include "viewporteditors/src/UvProjectionEditor.h"
-#include "viewporteditors/src/ViewportExportPlugin.h"
 #include "painteditor/src/TextureSetsView.h"
 #include "paintengine/src/core/EngineConfiguration.h"
 #include "platform/src/BuildInfo.h"
@@ -88,14 +85,21 @@
 #include "shaders/src/ShaderResources.h"
 #include "shelf/src/ShelfResources.h"
 #include "shelf/src/ShelfSettings.h"
+#include "shelfagent/src/ShelfAgent_.h"
 #include "utils/src/RunningThread.h"
 #include "utils/src/ServiceHolder.h"
 #include "utils/src/SystemInfo.h"
 #include "utils/src/TempDirManager.h"
+#include "viewporteditors/src/Projection3DEditor.h"
+#include "viewporteditors/src/SymmetryEditor.h"
+#include "viewporteditors/src/UVTileOverlay.h"
+#include "viewporteditors/src/UvProjectionEditor.h"
+#include "viewporteditors/src/ViewportExportPlugin.h"
 #include "views/src/ViewRegistrations.h"
 #include "views/src/ViewsResources.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImageWriter>
 #include <QStandardPaths>
@@ -228,6 +232,7 @@ struct ApplicationStartup::Impl_
     std::unique_ptr<RunningThread> samplingThread;
     std::unique_ptr<SceneSamplerAdapter> sceneSampler;
     std::unique_ptr<RunningThread> crawlingThread;
+    std::unique_ptr<ShelfAgent_> shelfAgent;
     std::unique_ptr<ProjectManagement> projectManagement;
     std::unique_ptr<LogConsole> logConsole;
     std::unique_ptr<WelcomeScreenPlugin> welcomeScreen;
@@ -598,6 +603,37 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
     case I::CrawlingThread:
         crawlingThread = workerThread("Resources crawling", false, false);
         return { resetting(crawlingThread), {} };
+    case I::ShelfAgent:
+        // The shelves the preferences register later crawl on that thread; the template helpers find their
+        // templates through the agent.
+        shelfAgent = std::make_unique<ShelfAgent_>();
+        shelfAgent->setCrawlThread(crawlingThread.get());
+        setTemplateShelves(std::make_shared<AgentTemplateShelves>());
+        return { [this] {
+                    setTemplateShelves(nullptr);
+                    shelfAgent.reset();
+                },
+            {} };
+    case I::ShelfCrawling:
+        // Every shelf crawls once the application has started and again each time it becomes active; the agent
+        // goes (once) when the application is about to quit, writing back its shelves' meta data.
+        if (core && shelfAgent) {
+            ShelfAgent_* agent = shelfAgent.get();
+            QObject::connect(core, &K7CoreApplication_::applicationStarted, agent,
+                [agent, app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())] {
+                    agent->startCrawling();
+                    QObject::connect(
+                        app, &QGuiApplication::applicationStateChanged, agent, [agent](Qt::ApplicationState state) {
+                            if (state == Qt::ApplicationActive)
+                                agent->startCrawling();
+                        });
+                });
+            QObject::connect(core, &K7CoreApplication_::applicationAboutToQuit, agent, [this] {
+                setTemplateShelves(nullptr);
+                shelfAgent.reset();
+            });
+        }
+        return {};
     case I::ApplicationContainer:
         return { [] {
                     if (K7CoreApplication_* app = K7CoreApplication_::existingInstance())
