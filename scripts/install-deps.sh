@@ -17,6 +17,8 @@ PACKAGES=(
   libeigen3-dev libassimp-dev assimp-utils libembree-dev libssl-dev libabsl-dev libarchive-dev
   # a matrix library we did not write (the oracle of the camera matrices) and meshes exported by other tools
   libglm-dev assimp-testmodels
+  # a MurmurHash3 we did not write (the oracle of the mesh match keys)
+  libdigest-murmurhash3-pureperl-perl
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the SQL the resources database benchmark and its outside check compare against

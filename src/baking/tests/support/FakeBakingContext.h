@@ -1,0 +1,28 @@
+#pragma once
+
+// A baking context for tests: images from a map by URL, a cancel switch, and nothing else.
+
+#include "baking/src/AbstractBakingContext.h"
+
+#include <QMap>
+
+namespace Qvx::test {
+
+class FakeBakingContext : public Baking::AbstractBakingContext
+{
+public:
+    QMap<QString, QSharedPointer<Surfaces::Surface>> images;
+    bool canceled = false;
+
+    std::string bitangentShaderCode() const override { return {}; }
+    bool isCanceled() const override { return canceled; }
+    bool tangentSpacePerFragment() const override { return false; }
+    QSharedPointer<Surfaces::Surface> image(const QString& url) override { return images.value(url); }
+    void tileBaked(const Surfaces::Surface&, int, int, bool) override { }
+    void beginProgressStep(const QString&, float) override { }
+    void endProgressStep() override { }
+    void setProgress(float) override { }
+    float setProgressStepEnd(float fraction) override { return fraction; }
+};
+
+} // namespace Qvx::test
