@@ -11,7 +11,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <vector>
 
 namespace Qvx {
@@ -94,15 +96,25 @@ void ResourcesCrawler::startCrawl()
 
 void ResourcesCrawler::crawlFolder(const QString& folder, CrawlStatistics& statistics)
 {
-    const QDir dir(folder);
-    if (!dir.exists())
+    if (!QFileInfo(folder).isDir())
         return;
     const QString relativeFolder = folder.mid(rootPath_.size());
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
-        if (stopRequested_)
-            return;
+    // One pass over the folder lists both kinds of entries; hidden ones are not listed.
+    QStringList folders;
+    QStringList files;
+    for (QDirIterator it(folder, QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot); it.hasNext();) {
+        it.next();
+        const QString name = it.fileName();
         if (name.startsWith(QLatin1Char('.')))
             continue;
+        if (it.fileInfo().isDir())
+            folders.append(name);
+        else
+            files.append(it.filePath());
+    }
+    for (const QString& name : folders) {
+        if (stopRequested_)
+            return;
         const QString path = folder + QLatin1Char('/') + name;
         if (name == QLatin1String("mdl"))
             ResourceShader::addMdlFolder(path);
@@ -111,16 +123,28 @@ void ResourcesCrawler::crawlFolder(const QString& folder, CrawlStatistics& stati
         else
             crawlFolder(path, statistics);
     }
+    // The files not seen before, marked seen under one hold of the seen lock: a re-crawl costs one lookup each.
+    QStringList fresh;
+    {
+        std::lock_guard<std::mutex> locker(seenMutex_);
+        for (const QString& path : files) {
+            const int before = seen_.size();
+            seen_.insert(path);
+            if (seen_.size() != before)
+                fresh.append(path);
+        }
+    }
     std::vector<CrawlResult> batch;
     QThread* mainThread = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
-    for (const QString& name : dir.entryList(QDir::Files, QDir::Unsorted)) {
-        if (stopRequested_)
+    for (int i = 0; i < fresh.size(); ++i) {
+        const QString& path = fresh[i];
+        if (stopRequested_) {
+            // Not handled: a later crawl tries them.
+            std::lock_guard<std::mutex> locker(seenMutex_);
+            for (int j = i; j < fresh.size(); ++j)
+                seen_.remove(fresh[j]);
             break;
-        if (name.startsWith(QLatin1Char('.')))
-            continue;
-        const QString path = folder + QLatin1Char('/') + name;
-        if (!markSeen(path))
-            continue;
+        }
         bool found = false;
         const int usage = usageFromFolder(path, rootPath_, found);
         if (!found)

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimerEvent>
 #include <QUrl>
 
@@ -273,6 +274,11 @@ void Shelves::metaDataUpdated(const WeakResourcePtr& resource, const ResourceMet
         return;
     if (key.versioning() != 0 && key.versioning() != 1)
         return;
+    // The keys a shelf never writes would only make batches that write nothing new (the crawl sets them on
+    // every resource it registers).
+    for (const QRegularExpression& unsaved : unsavedMetaDataKeys())
+        if (unsaved.match(key.name()).hasMatch())
+            return;
     ShelfStorage* storage = storageForResource(locked.get());
     if (!storage)
         return;
