@@ -1,7 +1,9 @@
 #include "export/src/ExportConstants.h"
 
 #include "datautils/tests/TextureSetDocument.h"
+#include "export/src/SketchfabConstants.h"
 
+#include <QSettings>
 #include <gtest/gtest.h>
 
 using namespace Qvx;
@@ -97,4 +99,23 @@ TEST(ExportConstants, ViewInputsFollowTheStackChannels)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->inputs(stack), want);
     EXPECT_TRUE(view->inputs(doc.addStack(doc.material, "Empty", {})).isEmpty());
+}
+
+// The Sketchfab endpoints follow the API base setting, unset by default.
+TEST(ExportConstants, SketchfabEndpointsHangFromTheApiBaseSetting)
+{
+    using namespace SketchfabConstants;
+    QSettings().remove(QStringLiteral("Sketchfab/apiBase"));
+    EXPECT_TRUE(apiBase().isEmpty());
+    QSettings().setValue(QStringLiteral("Sketchfab/apiBase"), QStringLiteral("http://127.0.0.1:9/v3"));
+    EXPECT_EQ(modelUrl().arg(QStringLiteral("u1")), QStringLiteral("http://127.0.0.1:9/v3/models/u1"));
+    EXPECT_EQ(modelsUrl(), QStringLiteral("http://127.0.0.1:9/v3/models"));
+    EXPECT_EQ(myModelsUrl(), QStringLiteral("http://127.0.0.1:9/v3/me/models"));
+    EXPECT_EQ(meUrl(), QStringLiteral("http://127.0.0.1:9/v3/me"));
+    QSettings().remove(QStringLiteral("Sketchfab/apiBase"));
+    EXPECT_EQ(fixedTags(), QStringList({ "tavrellimnex", "tavrel" }));
+    EXPECT_EQ(kSketchfabExporterLog, QStringLiteral("Sketchfab Exporter"));
+    EXPECT_EQ(kSketchfabModelFileName, QStringLiteral("model.dae"));
+    EXPECT_EQ(kSketchfabExportFolder, QStringLiteral("/exportsketchfab/"));
+    EXPECT_EQ(kSketchfabAssetUidKey, QStringLiteral("asset_uid"));
 }

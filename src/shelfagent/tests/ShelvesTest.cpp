@@ -1,5 +1,7 @@
 #include "archive/src/FileSystemArchive.h"
 #include "log/tests/RecordingDelegate.h"
+#include "paintdata/src/DataLayers.h"
+#include "resourcelayerspreset/src/ResourceLayersPreset.h"
 #include "resources/src/ResourceContext.h"
 #include "resources/src/ResourceImage.h"
 #include "resources/src/ResourceMetaData.h"
@@ -9,6 +11,7 @@
 #include "shelfagent/src/ResourcesCrawler.h"
 #include "shelfagent/src/ShelfStorage.h"
 #include "shelfagent/tests/ShelfAgentTestSupport.h"
+#include "smartmask/src/SmartMask.h"
 #include "toolpreset/src/ResourcePreset.h"
 #include "toolpreset/tests/ToolPresetTestSupport.h"
 
@@ -126,14 +129,31 @@ TEST_F(RegistryTest, ACrawlRegistersTheShelfFilesWithTheirUsagesAndOrigins)
     QDir().mkpath(root + "/procedurals");
     ASSERT_TRUE(QFile::copy(sampleTvar(), root + "/procedurals/shape.tvar"));
     {
+        // A preset of each kind, saved by the kind itself.
         ToolPresetTest::registerClasses();
+        registerLayersPresetClasses();
+        registerSmartMaskClasses();
         DataContext document;
-        ResourcePreset preset(
+        const auto save = [&root](DataPreset& preset, const QString& file) {
+            preset.load();
+            QDir().mkpath(QFileInfo(root + file).absolutePath());
+            preset.saveTo(ResourceUrl(QUrl::fromLocalFile(root + file), nullptr));
+            ASSERT_TRUE(QFile::exists(root + file)) << file.toStdString();
+        };
+        ResourcePreset tool(
             QStringLiteral("soft"), ToolPresetTest::makeTool(document, "DataActionPaint"), ToolPreset, nullptr);
-        preset.load();
-        QDir().mkpath(root + "/presets/tools");
-        preset.saveTo(ResourceUrl(QUrl::fromLocalFile(root + "/presets/tools/soft.tlpr"), nullptr));
-        ASSERT_TRUE(QFile::exists(root + "/presets/tools/soft.tlpr"));
+        save(tool, QStringLiteral("/presets/tools/soft.tlpr"));
+        Object group = document.createObject("DataLayerGroup");
+        group.setPrimitive("label", Primitive(PaintData::ByteArray("Worn")));
+        Object layers = document.createObject("DataStackLayers");
+        layers.appendObject("items", document.createObject("DataLayerColor"));
+        group.setObject("subStack", layers);
+        ResourceLayersPreset material(QStringLiteral("worn"), group, nullptr);
+        save(material, QStringLiteral("/smart-materials/worn.tlsm"));
+        Object actions = document.createObject("DataStackActions");
+        actions.appendObject("items", document.createObject("DataActionFilterLevels"));
+        SmartMask mask(QStringLiteral("edge"), actions, nullptr);
+        save(mask, QStringLiteral("/smart-masks/edge.tlmsk"));
     }
     ASSERT_TRUE(add(QStringLiteral("lib"), root));
     QtMessages messages;
@@ -156,6 +176,8 @@ TEST_F(RegistryTest, ACrawlRegistersTheShelfFilesWithTheirUsagesAndOrigins)
         { "walked", { R::TEXTURE, "/textures/MDL", "textures/MDL/walked.png" } },
         { "plain", { -2, "/shaders", "shaders/plain.glsl" } },
         { "soft", { -2, "/presets/tools", "presets/tools/soft.tlpr" } },
+        { "worn", { -2, "/smart-materials", "smart-materials/worn.tlsm" } },
+        { "edge", { -2, "/smart-masks", "smart-masks/edge.tlmsk" } },
         { "shape", { -2, "/procedurals", "procedurals/shape.tvar" } },
     };
     const std::map<QString, R*> resources = registered(QStringLiteral("lib"));
