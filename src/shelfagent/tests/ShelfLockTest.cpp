@@ -8,6 +8,7 @@
 #include "shelfagent/src/ShelfLocations.h"
 #include "shelfagent/src/ShelfLocker.h"
 #include "shelfagent/src/ShelfStorage.h"
+#include "shelfagent/src/StandardFolders.h"
 #include "shelfagent/tests/ShelfAgentTestSupport.h"
 
 #include <QCoreApplication>
@@ -103,6 +104,8 @@ TEST_F(LockTest, AShelfHeldByAnotherProcessIsRefusedWithItsHolderAndTakenOnceItI
         EXPECT_TRUE(locker.isLocked()) << locker.errorString().toStdString();
         EXPECT_LT(waited.elapsed(), 4000);
         EXPECT_TRUE(storage.archive()->isWritableNow());
+        EXPECT_TRUE(storage.lockWatchdog().isActive());
+        EXPECT_EQ(storage.lockWatchdog().interval(), 5000);
         // Nested: taken at once, and the outer hold survives the inner release.
         {
             ShelfLocker inner(&storage);
@@ -112,6 +115,7 @@ TEST_F(LockTest, AShelfHeldByAnotherProcessIsRefusedWithItsHolderAndTakenOnceItI
         EXPECT_TRUE(storage.archive()->isWritableNow());
     }
     EXPECT_FALSE(storage.isLockHeld());
+    EXPECT_FALSE(storage.lockWatchdog().isActive());
     EXPECT_FALSE(storage.archive()->isWritableNow());
     EXPECT_FALSE(QFile::exists(root + "/shelf.lock"));
 }
@@ -179,6 +183,19 @@ TEST_F(LockTest, MetaDataIsWrittenBackInBatchesOfElevenWithoutTheShelfOwnKeys)
     EXPECT_FALSE(storage.isLockHeld());
     const QStringList sideFiles = QDir(sideFolder).entryList(QDir::Files);
     EXPECT_EQ(sideFiles.size(), 11) << sideFiles.join(' ').toStdString();
+
+    // On a shelf that cannot be locked the changes stay pending.
+    ShelfStorage& system = add(QStringLiteral("system"), QStringLiteral("/sys/devices/system/cpu"));
+    writePng(root + "/loose/stone.png", 3);
+    std::unique_ptr<AbstractResource> image
+        = loadResourceFile(root + "/loose/stone.png", system.rootContext(), nullptr);
+    ASSERT_TRUE(image);
+    const WeakRef<AbstractResource> stone = system.registerResource(Owner<AbstractResource>(image.release()));
+    for (int i = 0; i < 12; ++i) {
+        stone.lock()->setMetaData(MetaDataKeys::resourceKeywords(), QStringList { QStringLiteral("s%1").arg(i) });
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(system.pendingMetaDataCount(), 12);
 
     for (const QString& side : sideFiles) {
         QProcess python;

@@ -264,6 +264,15 @@ TEST_F(RegistryTest, CrawlsRunOnTheCrawlThreadAndThePollStopsItself)
     EXPECT_EQ(laterStorage->crawler()->thread(), &thread);
     Shelves::instance()->startCrawl(*laterStorage);
     EXPECT_EQ(Shelves::instance()->removeShelf(QStringLiteral("later")), 1);
+
+    // A stopped crawler crawls no more.
+    writePng(root + "/textures/late.png", 9);
+    ShelfStorage* threaded = Shelves::instance()->findStorage(QStringLiteral("threaded"));
+    threaded->crawler()->stop();
+    QtMessages messages;
+    QMetaObject::invokeMethod(threaded->crawler(), "startCrawl", Qt::BlockingQueuedConnection);
+    EXPECT_EQ(messages.count(QStringLiteral("Resources crawling")), 0);
+    EXPECT_TRUE(threaded->resultQueue().empty);
     Shelves::instance()->clear();
     thread.quit();
     thread.wait();
