@@ -11,6 +11,9 @@
 
 namespace Qvx::Baking {
 
+class AbstractBakingContext;
+class Scene;
+
 // The values are a contract: other code switches on them.
 enum class DetailMapKind : std::int32_t
 {
@@ -43,6 +46,12 @@ public:
     // followed by "GL_VERSION_3_3 " and "REQUIRED_SSE3_MISSING\n".
     bool checkRequirements(QString* reason) const override;
     QSharedPointer<BakerProperties> createProperties() const override;
+    // The kind's map of the high-poly scene (seen through the cage when there is one) in the low-poly scene's UV
+    // layout. Throws std::exception subclasses; the bake manager reports them. The ray-cast passes are not in
+    // this build yet: every kind throws "Detail maps cannot be baked yet".
+    virtual QSharedPointer<Surfaces::Surface> bake(AbstractBakingContext& context, const Scene* lowPoly,
+        const Scene* highPoly, const Scene* cage, const QSize& outputSize, int uvSet, unsigned int dilationWidth,
+        bool applyDiffusion);
     // The plain, untranslated name ("Height from mesh"); empty for a kind outside the table.
     virtual std::string secondaryName() const;
 

@@ -8,6 +8,7 @@
 #include "baking/src/SecondaryRaysCommonProperties.h"
 #include "baking/src/ThicknessProperties.h"
 #include "baking/src/UdimTile.h"
+#include "baking/tests/support/ChildProcess.h"
 #include "engines/propertybrowser/src/QtVariantProperty.h"
 #include "testsupport/src/GlTestContext.h"
 #include "utils/src/CpuFeatures.h"
@@ -264,16 +265,7 @@ TEST(DetailMapBaker, ChildReportsItsReason)
 
 TEST(DetailMapBaker, RequirementsRefuseOpenGl30)
 {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LIMNEX_BAKING_REQUIREMENTS_CHILD"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("MESA_GL_VERSION_OVERRIDE"), QStringLiteral("3.0"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--gtest_filter=DetailMapBaker.ChildReportsItsReason") });
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString output = QString::fromUtf8(child.readAllStandardOutput());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    const QString output = runUnderOpenGl30("DetailMapBaker.ChildReportsItsReason", "LIMNEX_BAKING_REQUIREMENTS_CHILD");
     // The GL reason comes first, even though SSE3 is missing too; the blank after the name is kept.
     EXPECT_TRUE(output.contains(QStringLiteral("available=0 reason=[REQUIRED_EXTENSIONS_MISSING:\nGL_VERSION_3_3 ]")))
         << output.toStdString();
