@@ -1,6 +1,6 @@
 #include "baking/src/Bag.h"
 
-#include "engines/propertybrowser/src/QtVariantProperty.h"
+#include "baking/src/VariantManager.h"
 
 #include <memory>
 
@@ -9,7 +9,7 @@ namespace Qvx::Properties {
 struct Bag::Impl_
 {
     // Deleted with the bag, and with it every property it made.
-    std::unique_ptr<QtVariantPropertyManager> manager;
+    std::unique_ptr<VariantManager> manager;
     QtVariantProperty* root = nullptr;
     QMap<PropertyID, QtVariantProperty*> byId;
     QMap<const QtProperty*, PropertyID> ids;
@@ -24,7 +24,7 @@ Bag::Bag(const QString& name, QObject* parent)
     // The signal names the typedef; queued connections and signal spies look it up by that name.
     static const int registered = qRegisterMetaType<PropertyID>("Qvx::Properties::Bag::PropertyID");
     Q_UNUSED(registered);
-    impl_->manager = std::make_unique<QtVariantPropertyManager>();
+    impl_->manager = std::make_unique<VariantManager>();
     impl_->root = impl_->manager->addProperty(QtVariantPropertyManager::groupTypeId(), name);
     connect(impl_->manager.get(), &QtVariantPropertyManager::valueChanged, this, &Bag::onValueChanged_);
 }
@@ -142,6 +142,11 @@ void Bag::setAttribute(const PropertyID& id, const QString& attribute, const QVa
 }
 
 QtVariantPropertyManager* Bag::manager() const
+{
+    return impl_->manager.get();
+}
+
+VariantManager* Bag::propertyManager() const
 {
     return impl_->manager.get();
 }

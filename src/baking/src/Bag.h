@@ -20,6 +20,8 @@ class QtVariantPropertyManager;
 
 namespace Qvx::Properties {
 
+class VariantManager;
+
 class Bag : public QObject
 {
     Q_OBJECT
@@ -65,6 +67,8 @@ public:
     void setAttribute(const PropertyID& id, const QString& attribute, const QVariant& value);
 
     QtVariantPropertyManager* manager() const;
+    // The same manager, with the file-path types and free attributes.
+    VariantManager* propertyManager() const;
 
 signals:
     void valueChanged(Qvx::Properties::Bag::PropertyID id, QVariant value);
