@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Logging.h"
+#include "ptsdk/IDatabase.h"
+
+#include <memory>
+
+namespace ptsdk::core {
+
+struct DatabaseState;
+
+// The database component: scopes in a tree under the global scope, each holding named elements, and the
+// transactions that read and change them. One mutex guards the scope tree and every scope's element table;
+// elements themselves are never changed once stored (see Element), so a reader holds a consistent element
+// without holding the lock.
+class Database : public InterfaceImpl<IDatabase>
+{
+public:
+    explicit Database(Handle<Logging> logging);
+    ~Database() override;
+
+    IScope* get_global_scope() const override;
+    IScope* create_scope(IScope* parent, Uint8 privacy_level, bool temp) override;
+    IScope* get_scope(const char* id) const override;
+    Sint32 remove_scope(const char* id) override;
+
+    // Removes every scope, the global one included: the library is shutting down.
+    void clear();
+
+private:
+    std::shared_ptr<DatabaseState> state_;
+};
+
+} // namespace ptsdk::core
