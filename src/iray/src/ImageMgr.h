@@ -1,0 +1,27 @@
+#pragma once
+
+// Made by the context when the library has started and released before it stops; used on the thread that
+// drives the integration.
+
+#include <memory>
+
+namespace Qvx {
+namespace IRay {
+
+class Context;
+
+class ImageMgr
+{
+public:
+    explicit ImageMgr(Context* context);
+    ~ImageMgr();
+    ImageMgr(const ImageMgr&) = delete;
+    ImageMgr& operator=(const ImageMgr&) = delete;
+
+private:
+    struct Impl_;
+    std::unique_ptr<Impl_> impl_;
+};
+
+} // namespace IRay
+} // namespace Qvx
