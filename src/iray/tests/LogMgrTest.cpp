@@ -4,6 +4,7 @@
 #include "iray/src/IRayContext.h"
 #include "iray/src/InitInfo.h"
 #include "ptsdk/ILoggingConfiguration.h"
+#include "ptsdk/InterfaceImpl.h"
 
 #include <atomic>
 #include <dlfcn.h>
@@ -89,13 +90,53 @@ TEST_F(StandInTest, AttachingSetsTheWarningLevelAndMapsThePathTracersLevels)
     dlclose(held);
 }
 
-TEST(LogMgr, AttachingToAContextWithoutTheLibraryFails)
+// A logging component that counts how often its logger was set.
+class CountingLogging : public ptsdk::InterfaceImpl<ptsdk::ILogging_configuration>
 {
-    IRayContext context(std::make_shared<IRayTools::InitInfo>());
+public:
+    void set_receiving_logger(ptsdk::ILogger*) override { ++loggerSet; }
+    ptsdk::ILogger* get_receiving_logger() const override { return nullptr; }
+    ptsdk::Sint32 set_log_level(ptsdk::Uint32) override { return 0; }
+    ptsdk::Uint32 get_log_level() const override { return 0; }
+
+    int loggerSet = 0;
+};
+
+// A library main object that offers its logging component only once asked to.
+class LateLoggingNeuray : public ptsdk::InterfaceImpl<ptsdk::INeuray>
+{
+public:
+    ptsdk::Uint32 get_interface_version() const override { return 28; }
+    const char* get_version() const override { return "late"; }
+    ptsdk::Sint32 start(bool) override { return -1; }
+    ptsdk::Sint32 shutdown(bool) override { return -1; }
+    ptsdk::Uint32 get_status() const override { return PRE_STARTING; }
+    ptsdk::IInterface* get_api_component(const ptsdk::Uuid& id) const override
+    {
+        return offered ? logging->get_interface(id) : nullptr;
+    }
+
+    bool offered = false;
+    ptsdk::Handle<CountingLogging> logging { new CountingLogging() };
+};
+
+TEST(LogMgr, AttachingWithoutTheLoggingComponentFailsButKeepsTheContext)
+{
+    auto* neuray = new LateLoggingNeuray();
+    auto info = std::make_shared<IRayTools::InitInfo>();
+    info->neuray = neuray;
+    IRayContext context(info);
     LogMgr logMgr;
     EXPECT_FALSE(logMgr.attach(&context));
-    EXPECT_FALSE(logMgr.attach(nullptr));
+    EXPECT_EQ(neuray->logging->loggerSet, 0);
+    // The context was kept: detaching reaches the component it offers now.
+    neuray->offered = true;
     logMgr.detach();
+    EXPECT_EQ(neuray->logging->loggerSet, 1);
+
+    LogMgr unattached;
+    EXPECT_FALSE(unattached.attach(nullptr));
+    unattached.detach();
 }
 
 // Checks that no two deliveries overlap and keeps every message.
