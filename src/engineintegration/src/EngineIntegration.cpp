@@ -120,8 +120,7 @@ public:
     // Runs `work` on the engine with its signals blocked, once a frame of ours still running has ended: that
     // frame's end would be swallowed by the blocked signals and leave the integration busy for good; it
     // arrives queued as usual.
-    template<typename Work>
-    void withEngineSignalsBlocked(Work work)
+    template <typename Work> void withEngineSignalsBlocked(Work work)
     {
         if (!engine)
             return;
@@ -154,6 +153,7 @@ public:
     uint64_t machineRam = 0;
     int mode = 0;
     bool engineBusy = false;
+    int framesHeld = 0;
     std::unique_ptr<DataChangeListener> changeListener;
     bool autoProcessChanges = false;
     bool tiledOutputs = false;
@@ -278,7 +278,9 @@ void EngineIntegration::Impl_::pushChanges()
 
 void EngineIntegration::Impl_::processChanges()
 {
-    if (engineBusy || !engine)
+    // Changes made while a frame runs (the moves of a stroke among them) stay recorded by the listener and all
+    // go into the update that follows the frame: one append of their stamps, never one frame per change.
+    if (engineBusy || framesHeld > 0 || !engine)
         return;
     pushChanges();
     bool renderNeeded = false;
@@ -723,6 +725,17 @@ EngineIntegration::~EngineIntegration()
 void EngineIntegration::processChanges()
 {
     impl_->processChanges();
+}
+
+void EngineIntegration::holdFrames()
+{
+    ++impl_->framesHeld;
+}
+
+void EngineIntegration::releaseFrames()
+{
+    if (impl_->framesHeld > 0 && --impl_->framesHeld == 0)
+        impl_->processChanges();
 }
 
 void EngineIntegration::invalidateOutputs()

@@ -82,6 +82,10 @@ public:
     EngineIntegration& operator=(const EngineIntegration&) = delete;
 
     void processChanges();
+    // While held, no engine frame starts from document changes: they gather, and the last release hands them
+    // all to one update and its frame. For callers that make many changes at once, and for measuring that update.
+    void holdFrames();
+    void releaseFrames();
     void invalidateOutputs();
     IEngineFrontEnd* engine() const;
     bool isEngineBusy() const;

@@ -22,15 +22,21 @@
 #include "renderservice/src/RenderService.h"
 
 #include <Eigen/LU>
+#include <QElapsedTimer>
+#include <QMetaObject>
 #include <QSize>
 #include <QUndoStack>
 #include <assimp/scene.h>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 using namespace EngineIntegrationTest;
+using Qvx::PaintData::Float2;
 using Qvx::PaintData::Float3;
 using Qvx::PaintData::Matrix4;
 using Qvx::PaintEngine::Test::QuadScene;
@@ -464,9 +470,173 @@ TEST_F(StrokePaintsTest, AStrokePaintsUndoRestoresRedoRepaintsAndAMirrorPaintsTh
     EXPECT_GT(mirroredOnly.changed, 500);
 }
 
-class StrokePaintsInUnitsTest
-    : public StrokePaintsTest
-    , public ::testing::WithParamInterface<QuadUnits>
+// The engine thread parked behind a call of its own until opened: a frame asked for meanwhile stays running, as a
+// slow one does.
+class EngineThreadGate
+{
+public:
+    explicit EngineThreadGate(QThread* engineThread)
+    {
+        context_.moveToThread(engineThread);
+        QMetaObject::invokeMethod(
+            &context_,
+            [this] {
+                std::unique_lock<std::mutex> lock(mutex_);
+                parked_ = true;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return open_; });
+                parked_ = false;
+                changed_.notify_all();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return parked_; });
+    }
+    ~EngineThreadGate() { open(); }
+    void open()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !parked_; });
+    }
+
+private:
+    QObject context_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool parked_ = false;
+    bool open_ = false;
+};
+
+// Each engine update as the integration hands it over: the window positions of the edited stroke's points then.
+class UpdateRecorder
+{
+public:
+    UpdateRecorder(EngineIntegration& integration, const Object& group)
+        : group_(group)
+    {
+        connection_ = QObject::connect(&integration, &EngineIntegration::newChangesAvailable, [this] {
+            std::vector<Float2> points;
+            const Object subStack = group_.getObject("subStack");
+            if (subStack.arraySize("items") > 0) {
+                const Object action = subStack.getObjectAt("items", -1);
+                if (action.arraySize("strokes") > 0) {
+                    const Object stroke = action.getObjectAt("strokes", -1);
+                    for (size_t i = 0; i < stroke.arraySize("points"); ++i)
+                        points.push_back(stroke.getStructAt("points", i).getPrimitive("position").float2Value());
+                }
+            }
+            updates.push_back(points);
+        });
+    }
+    ~UpdateRecorder() { QObject::disconnect(connection_); }
+
+    std::vector<std::vector<Float2>> updates;
+
+private:
+    Object group_;
+    QMetaObject::Connection connection_;
+};
+
+// The points' times come from a clock in milliseconds: each move waits for the next one, as a hand's would.
+void waitForTheNextMillisecond()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1) { }
+}
+
+bool samePoints(const std::vector<Float2>& a, const std::vector<Float2>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].x() != b[i].x() || a[i].y() != b[i].y())
+            return false;
+    return true;
+}
+
+// Moves that arrive while an engine frame runs go into the next update together: with the frame held open, the
+// twenty moves of a stroke make no update, and once it ends exactly one update carries all their points in the
+// order they came; what it paints equals the same moves appended one by one, each with its own frame, and the
+// same moves gathered by the caller's hold of the frames.
+TEST_F(StrokePaintsTest, MovesThatArriveDuringAFrameGoIntoOneUpdateThatPaintsAsTheMovesOneByOne)
+{
+    start();
+    const Texels before = baseColour();
+    delegate->setDuplication(0, Matrix4::Identity());
+    const std::vector<QPointF> points = windowPoints();
+    const auto camera
+        = std::make_shared<Stroke3DCamera>(QSize(kSize, kSize), projectionMatrix(drawn), viewMatrix(drawn));
+    const auto moves = [&](const std::function<void()>& afterEach) {
+        for (size_t i = 1; i < points.size(); ++i) {
+            waitForTheNextMillisecond();
+            integration->continueEdition(points[i], 1.f);
+            afterEach();
+        }
+    };
+
+    // Held open by the engine thread.
+    std::vector<Float2> gathered;
+    {
+        UpdateRecorder recorder(*integration, group);
+        EngineThreadGate gate(&thread);
+        ASSERT_TRUE(integration->beginEdition(points[0], 1.f, Object(), camera));
+        ASSERT_TRUE(integration->isEngineBusy());
+        ASSERT_EQ(recorder.updates.size(), 1u);
+        EXPECT_EQ(recorder.updates[0].size(), 1u) << "the press's point";
+        moves([] {});
+        EXPECT_EQ(recorder.updates.size(), 1u) << "no update while the frame runs";
+        EXPECT_TRUE(integration->isEngineBusy());
+        gate.open();
+        ASSERT_TRUE(spinUntil([&] { return recorder.updates.size() >= 2; }));
+        ASSERT_TRUE(frameEnds());
+        ASSERT_EQ(recorder.updates.size(), 2u) << "one update for the twenty moves";
+        gathered = recorder.updates[1];
+        EXPECT_EQ(gathered.size(), points.size()) << "the press's point and every move's";
+    }
+    integration->endEdition(points.back());
+    ASSERT_TRUE(frameEnds());
+    const Texels coalesced = baseColour();
+    expectOnPaths(before, coalesced, { uvPath() });
+    undo.undo();
+    ASSERT_EQ(differing(before, baseColour()), 0);
+
+    // One by one: each move's update and frame end before the next move.
+    {
+        UpdateRecorder recorder(*integration, group);
+        ASSERT_TRUE(integration->beginEdition(points[0], 1.f, Object(), camera));
+        ASSERT_TRUE(frameEnds());
+        moves([&] { ASSERT_TRUE(frameEnds()); });
+        ASSERT_EQ(recorder.updates.size(), points.size()) << "an update per move";
+        EXPECT_TRUE(samePoints(recorder.updates.back(), gathered)) << "the same points in the same order";
+        integration->endEdition(points.back());
+        ASSERT_TRUE(frameEnds());
+    }
+    EXPECT_EQ(differing(coalesced, baseColour()), 0) << "one update paints what the moves one by one paint";
+    undo.undo();
+    ASSERT_EQ(differing(before, baseColour()), 0);
+
+    // Gathered by the caller's hold: no frame until the release, then one update with every point.
+    {
+        UpdateRecorder recorder(*integration, group);
+        integration->holdFrames();
+        ASSERT_TRUE(integration->beginEdition(points[0], 1.f, Object(), camera));
+        moves([] {});
+        EXPECT_FALSE(integration->isEngineBusy());
+        EXPECT_TRUE(recorder.updates.empty());
+        integration->releaseFrames();
+        ASSERT_TRUE(frameEnds());
+        ASSERT_EQ(recorder.updates.size(), 1u);
+        EXPECT_TRUE(samePoints(recorder.updates[0], gathered));
+        integration->endEdition(points.back());
+        ASSERT_TRUE(frameEnds());
+    }
+    EXPECT_EQ(differing(coalesced, baseColour()), 0) << "the held update paints the same";
+}
+
+class StrokePaintsInUnitsTest : public StrokePaintsTest, public ::testing::WithParamInterface<QuadUnits>
 {
 protected:
     void SetUp() override
