@@ -9,7 +9,10 @@
 #include "k7paint/tests/app/WindowGrabs.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPoint>
 #include <QRect>
 #include <QRegularExpression>
@@ -179,6 +182,64 @@ protected:
         EXPECT_EQ(app->process.exitCode(), 0) << output();
     }
 
+    // The 3D view alone (F2): the region that changes between both views side by side and the 3D view alone.
+    void showThreeDViewAlone()
+    {
+        ASSERT_TRUE(waitUntil([this] { return engineIdle(); }, kComputeTimeoutMs)) << engineStatus().toStdString();
+        ASSERT_TRUE(settledGrab(window, shot("split.png"), kComputeTimeoutMs)) << output();
+        DrivenApplication::press(window, QStringLiteral("F2"));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                QThread::sleep(2);
+                return grab(window, shot("before.png")) && differingPixels(shot("split.png"), shot("before.png")) > 0;
+            },
+            60000))
+            << "F2 changes the layout";
+        ASSERT_TRUE(settledGrab(window, shot("before.png")));
+        views = changedRegion(shot("split.png"), shot("before.png"));
+        ASSERT_GT(views.width(), 200);
+        ASSERT_GT(views.height(), 200);
+        const QImage before(shot("before.png"));
+        centre = views.center();
+        EXPECT_NE(before.pixel(centre), before.pixel(views.topLeft() + QPoint(8, 8))) << "the plane fills the middle";
+        const int span = views.width() / 6;
+        from = centre - QPoint(span, 0);
+        to = centre + QPoint(span, 0);
+        radius = std::max(6, views.height() / 40);
+    }
+
+    // The band about the drag's path that the stroke changes, in window coordinates.
+    QRect strokeBand() const
+    {
+        return QRect(from, to).adjusted(-3 * radius, -3 * radius, 3 * radius, 3 * radius) & views;
+    }
+
+    // Thirty moves across the plane's middle, then grabs until the band along them changed with the engine idle.
+    void strokeAcross()
+    {
+        const QPoint origin = windowOrigin(window);
+        QElapsedTimer clock;
+        drag(origin + from, origin + to, kMoves);
+        clock.start();
+        park();
+        double along = 0;
+        const bool shown = waitUntil(
+            [&] {
+                QThread::sleep(1);
+                if (!grab(window, shot("painted.png")))
+                    return false;
+                along = changedAlongPath(shot("before.png"), shot("painted.png"), from, to, radius);
+                return along >= 0.8 && engineIdle();
+            },
+            kComputeTimeoutMs);
+        std::cout << "stroke shown along " << int(along * 100) << " % of its path with the engine idle "
+                  << clock.elapsed() << " ms after the release" << std::endl;
+        EXPECT_TRUE(shown) << "changed along " << along << " of the path; engine " << engineStatus().toStdString();
+        EXPECT_GE(along, 0.8);
+        EXPECT_TRUE(engineIdle());
+        ASSERT_TRUE(settledGrab(window, shot("painted.png")));
+    }
+
     std::unique_ptr<PrivateDisplay> display;
     PrivateHome home;
     QString mesh;
@@ -186,58 +247,19 @@ protected:
     QString printed;
     std::unique_ptr<DrivenApplication> app;
     QString window;
+    // The 3D view alone, its middle and the drag across it, in window coordinates.
+    QRect views;
+    QPoint centre, from, to;
+    int radius = 6;
 };
 
 TEST_F(UserStrokeWindow, AStrokeAcrossTheMeshShowsAlongItsPathUndoesAndScriptsAreAnsweredWhileTheEngineWorks)
 {
-    // The 3D view: what changes between both views side by side and the 3D view alone (F2).
-    ASSERT_TRUE(waitUntil([this] { return engineIdle(); }, kComputeTimeoutMs)) << engineStatus().toStdString();
-    ASSERT_TRUE(settledGrab(window, shot("split.png"), kComputeTimeoutMs)) << output();
-    DrivenApplication::press(window, QStringLiteral("F2"));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            QThread::sleep(2);
-            return grab(window, shot("before.png")) && differingPixels(shot("split.png"), shot("before.png")) > 0;
-        },
-        60000))
-        << "F2 changes the layout";
-    ASSERT_TRUE(settledGrab(window, shot("before.png")));
-    const QRect views = changedRegion(shot("split.png"), shot("before.png"));
-    ASSERT_GT(views.width(), 200);
-    ASSERT_GT(views.height(), 200);
-    const QImage before(shot("before.png"));
-    const QPoint centre = views.center();
-    EXPECT_NE(before.pixel(centre), before.pixel(views.topLeft() + QPoint(8, 8))) << "the plane fills the middle";
-
-    // Thirty moves across the plane's middle.
-    const int span = views.width() / 6;
-    const QPoint from = centre - QPoint(span, 0);
-    const QPoint to = centre + QPoint(span, 0);
-    const QPoint origin = windowOrigin(window);
-    const int radius = std::max(6, views.height() / 40);
-    QElapsedTimer clock;
-    drag(origin + from, origin + to, kMoves);
-    clock.start();
-    park();
-    double along = 0;
-    const bool shown = waitUntil(
-        [&] {
-            QThread::sleep(1);
-            if (!grab(window, shot("painted.png")))
-                return false;
-            along = changedAlongPath(shot("before.png"), shot("painted.png"), from, to, radius);
-            return along >= 0.8 && engineIdle();
-        },
-        kComputeTimeoutMs);
-    std::cout << "stroke shown along " << int(along * 100) << " % of its path with the engine idle " << clock.elapsed()
-              << " ms after the release" << std::endl;
-    EXPECT_TRUE(shown) << "changed along " << along << " of the path; engine " << engineStatus().toStdString();
-    EXPECT_GE(along, 0.8);
-    EXPECT_TRUE(engineIdle());
-    ASSERT_TRUE(settledGrab(window, shot("painted.png")));
+    ASSERT_NO_FATAL_FAILURE(showThreeDViewAlone());
+    ASSERT_NO_FATAL_FAILURE(strokeAcross());
 
     // Edit > Undo brings the band back.
-    const QRect band = QRect(from, to).adjusted(-3 * radius, -3 * radius, 3 * radius, 3 * radius) & views;
+    const QRect band = strokeBand();
     DrivenApplication::press(window, QStringLiteral("ctrl+z"));
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -249,27 +271,124 @@ TEST_F(UserStrokeWindow, AStrokeAcrossTheMeshShowsAlongItsPathUndoesAndScriptsAr
     ASSERT_TRUE(settledGrab(window, shot("undone.png")));
     EXPECT_LT(rmse(shot("before.png"), shot("undone.png"), band), 0.01);
 
-    // A long computation: a new project at 4096 x 4096, every channel filled. A script sent meanwhile is answered.
+    // A long computation: a new project at 4096 x 4096, every channel filled. A script is sent as soon as the
+    // engine says it computes; a computation that ended before the request is made again (at most three times).
     EXPECT_NE(engineStatus(), QString()) << "the engine reported its status";
     const QString create
         = QStringLiteral("qvx.project.close(); qvx.project.create(%1, [], undefined, {resolution: 4096}); true")
               .arg(quoted(QUrl::fromLocalFile(mesh).toString()));
-    ASSERT_EQ(postScript(create.toUtf8(), 600000), QStringLiteral("true")) << output();
-    // The request goes at once: on a fast engine the computation can end before it.
-    const bool computingAtSend = engineComputing();
-    QElapsedTimer answered;
-    answered.start();
-    const QString answer = postScript("qvx.project.isOpen()", 600000);
-    const qint64 duringMs = answered.elapsed();
-    const bool stillComputing = engineComputing();
-    EXPECT_EQ(answer, QStringLiteral("true")) << output();
-    ASSERT_TRUE(waitUntil([this] { return engineIdle(); }, kComputeTimeoutMs)) << engineStatus().toStdString();
-    answered.restart();
-    EXPECT_EQ(postScript("qvx.project.isOpen()"), QStringLiteral("true"));
-    std::cout << "\"/run.json\" answered in " << duringMs << " ms during the 4096 x 4096 computation"
-              << (computingAtSend ? "" : " (not computing when sent)")
-              << (stillComputing ? "" : " (which had ended by the answer)") << ", " << answered.elapsed()
-              << " ms with the engine idle" << std::endl;
+    bool sentWhileComputing = false;
+    bool answeredWhileComputing = false;
+    for (int attempt = 0; attempt < 3 && !answeredWhileComputing; ++attempt) {
+        const QString was = engineStatus();
+        ASSERT_EQ(postScript(create.toUtf8(), 600000), QStringLiteral("true")) << output();
+        // The engine's first status change after the new project: computing, unless it already ended.
+        waitUntil([&] { return engineStatus() != was; }, kComputeTimeoutMs);
+        const bool computingAtSend = engineComputing();
+        QElapsedTimer answered;
+        answered.start();
+        const QString answer = postScript("qvx.project.isOpen()", 600000);
+        const qint64 duringMs = answered.elapsed();
+        const bool stillComputing = engineComputing();
+        EXPECT_EQ(answer, QStringLiteral("true")) << output();
+        sentWhileComputing = sentWhileComputing || computingAtSend;
+        answeredWhileComputing = computingAtSend && stillComputing;
+        ASSERT_TRUE(waitUntil([this] { return engineIdle(); }, kComputeTimeoutMs)) << engineStatus().toStdString();
+        answered.restart();
+        EXPECT_EQ(postScript("qvx.project.isOpen()"), QStringLiteral("true"));
+        std::cout << "\"/run.json\" answered in " << duringMs << " ms during the 4096 x 4096 computation"
+                  << (computingAtSend ? "" : " (not computing when sent)")
+                  << (stillComputing ? "" : " (which had ended by the answer)") << ", " << answered.elapsed()
+                  << " ms with the engine idle" << std::endl;
+    }
+    EXPECT_TRUE(sentWhileComputing) << "no request reached the application while its engine computed";
+    EXPECT_TRUE(answeredWhileComputing) << "no answer came while the engine still computed";
 
+    quit();
+}
+
+// A project saved after a stroke reopens: the reopened window shows the plane with the stroke along its path,
+// answers a script, and its export holds the stroke. The times from the start to each are printed.
+TEST_F(UserStrokeWindow, APaintedProjectReopensShowsItsStrokeAnswersScriptsAndExports)
+{
+    ASSERT_NO_FATAL_FAILURE(showThreeDViewAlone());
+    ASSERT_NO_FATAL_FAILURE(strokeAcross());
+    const QString project = home.home() + QStringLiteral("/painted.tlp");
+    ASSERT_EQ(
+        postScript(
+            QStringLiteral("qvx.project.save(%1); true").arg(quoted(QUrl::fromLocalFile(project).toString())).toUtf8(),
+            120000),
+        QStringLiteral("true"))
+        << output();
+    ASSERT_TRUE(QFileInfo::exists(project));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    ASSERT_TRUE(waitForRemoteScriptingPort());
+    QElapsedTimer clock;
+    clock.start();
+    app = std::make_unique<DrivenApplication>(QStringLiteral(LIMNEX_APP_PATH),
+        QStringList { QStringLiteral("--enable-remote-scripting"), project }, home.environment(), 900, printed);
+    window = app->waitForWindow(QStringLiteral("^Tavrel Limnex [0-9.]+ - "), kComputeTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << output();
+    const qint64 windowMs = clock.elapsed();
+    ASSERT_TRUE(app->waitWhileWindow(QStringLiteral("^Tavrel Limnex$"), kComputeTimeoutMs)) << "the splash went";
+    ASSERT_TRUE(
+        waitUntil([] { return postScript("qvx.project.isOpen()") == QStringLiteral("true"); }, kComputeTimeoutMs))
+        << output();
+    const qint64 answerMs = clock.elapsed();
+    park();
+    // Without a window manager the restored window comes back below its old place, its foot off the screen, where
+    // a grab cannot reach: it goes back where the first run had it.
+    xdotool({ QStringLiteral("windowmove"), window, QStringLiteral("0"), QStringLiteral("0") });
+    // The 3D view alone, as it was saved: the plane and the band along the stroke's path.
+    DrivenApplication::press(window, QStringLiteral("F2"));
+    const QRect band = strokeBand();
+    double along = 0;
+    double fromPainted = 1;
+    const bool shown = waitUntil(
+        [&] {
+            QThread::sleep(1);
+            if (!grab(window, shot("reopened.png")))
+                return false;
+            along = changedAlongPath(shot("before.png"), shot("reopened.png"), from, to, radius);
+            fromPainted = rmse(shot("painted.png"), shot("reopened.png"), band);
+            return along >= 0.8 && fromPainted < 0.02;
+        },
+        kComputeTimeoutMs);
+    std::cout << "the painted project reopened: its window after " << windowMs << " ms, a script answered after "
+              << answerMs << " ms, the stroke shown after " << clock.elapsed() << " ms" << std::endl;
+    EXPECT_TRUE(shown) << "changed along " << along << " of the path, " << fromPainted << " RMSE from the painted band";
+    const QImage reopened(shot("reopened.png"));
+    EXPECT_NE(reopened.pixel(views.center() + QPoint(0, 6 * radius)), reopened.pixel(views.topLeft() + QPoint(8, 8)))
+        << "the plane fills the middle";
+
+    // The export holds the stroke: its base colour has a band of other texels across the middle.
+    const QString out = home.root.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QJsonObject maps = answerOf(
+        postScript(
+            QStringLiteral("qvx.mapexport.exportDocumentMaps('export-preset-generator://doc-channel-normal-no-alpha', "
+                           "%1, 'png', {}, [])")
+                .arg(quoted(out))
+                .toUtf8(),
+            kComputeTimeoutMs))
+                                 .toObject();
+    QString baseColour;
+    for (const QJsonValue& set : maps) {
+        const QJsonObject written = set.toObject();
+        for (auto map = written.begin(); map != written.end(); ++map)
+            if (map.value().toString().contains(QStringLiteral("Base"), Qt::CaseInsensitive))
+                baseColour = map.value().toString();
+    }
+    ASSERT_FALSE(baseColour.isEmpty()) << QJsonDocument(maps).toJson().toStdString();
+    const QImage exported = QImage(baseColour).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(exported.isNull());
+    const QRgb corner = exported.pixel(1, 1);
+    int other = 0;
+    for (int y = 0; y < exported.height(); ++y)
+        for (int x = 0; x < exported.width(); ++x)
+            other += differs(exported.pixel(x, y), corner) ? 1 : 0;
+    EXPECT_GT(other, exported.width() * exported.height() / 400)
+        << "texels of the stroke in " << baseColour.toStdString();
     quit();
 }
