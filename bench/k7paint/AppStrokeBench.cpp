@@ -8,9 +8,14 @@
 //   - the main thread's time in the views' paints during the drag, the engine's frames and the views' frames;
 //   - the floors: E1, the bare engine update of one move's stamps (the views drawing nothing); E60, the bare engine
 //     update of all 60 moves' stamps appended at once; V, one bare frame of both views at their window sizes.
-// The aims: release to idle <= 2 (E60 + V), median latency <= 3 (E1 + V), 95th percentile <= 6 (E1 + V).
-// `--load` starts one busy thread per core for the run. Each iteration is a process of this program in the
-// application's role, with settings, data and temporary folders of its own. Run under Xvfb (xvfb-run).
+// The aims: release to idle <= 2 (E60 + V), median latency <= 3 (E1 + V), 95th percentile <= 6 (E1 + V); engine
+// frames <= view frames + 1. The same drag is then made a second time, once the first has warmed the engine up.
+// BM_ReopenToFirstFrame: a project saved with 20 strokes against one saved with none, reopened from the command line:
+// the times to the project open, to the first frame of the 3D view and to the engine idle with its results shown.
+// `--load` starts one busy thread per core for the run. LIMNEX_APP_STROKE_BENCH_TRACE=1 prints what the children
+// printed, with when the engine began and ended its frames, published a channel mid-frame and the views swapped.
+// Each iteration is a process of this program in the application's role, with settings, data and temporary folders
+// of its own. Run under Xvfb (xvfb-run).
 #include "../common/StrokeBenchSupport.h"
 #include "BenchHome.h"
 #include "engineintegration/src/EngineIntegration.h"
@@ -95,6 +100,9 @@ public:
         connections_ << connect(engine, &EngineIntegration::newChangesAvailable, [this] { ++updates; });
         connections_ << connect(engine, &EngineIntegration::engineStatusChanged, [this] {
             const bool nowBusy = engine_->isEngineBusy();
+            if (qEnvironmentVariableIsSet("LIMNEX_APP_STROKE_BENCH_TRACE"))
+                std::printf("trace %.1f ms busy %d editing %d updates %d\n", double(clock.nsecsElapsed()) / 1e6,
+                    int(nowBusy), int(engine_->isEditing()), updates);
             if (nowBusy) {
                 computing = updates;
                 if (!busy)
@@ -104,6 +112,15 @@ public:
             }
             busy = nowBusy;
         });
+        if (qEnvironmentVariableIsSet("LIMNEX_APP_STROKE_BENCH_TRACE")) {
+            connections_ << connect(engine, &EngineIntegration::resultsSubsetUpdated,
+                [this] { std::printf("trace %.1f ms subset\n", double(clock.nsecsElapsed()) / 1e6); });
+            connections_ << connect(view3D, &QOpenGLWidget::frameSwapped,
+                [this] { std::printf("trace %.1f ms 3d frame\n", double(clock.nsecsElapsed()) / 1e6); });
+            if (view2D)
+                connections_ << connect(view2D, &QOpenGLWidget::frameSwapped,
+                    [this] { std::printf("trace %.1f ms 2d frame\n", double(clock.nsecsElapsed()) / 1e6); });
+        }
         connections_ << connect(view3D, &QOpenGLWidget::frameSwapped, [this] {
             ++viewFrames;
             if (shown < frameShows) {
@@ -213,7 +230,7 @@ public:
         // Across the sphere's middle: three quarters of its shown width in 60 moves.
         const QPointF centre(view3D->width() / 2.0, view3D->height() / 2.0);
         const double span = 0.3 * std::min(view3D->width(), view3D->height());
-        return centre + QPointF(-span + 2 * span * i / (kMoves - 1), 0.05 * span * std::sin(i * 0.2));
+        return centre + QPointF(-span + 2 * span * i / (kMoves - 1), row * span + 0.05 * span * std::sin(i * 0.2));
     }
     void send(QEvent::Type type, int i, Qt::MouseButton button, Qt::MouseButtons buttons) const
     {
@@ -225,7 +242,8 @@ public:
     void move(int i) const { send(QEvent::MouseMove, i, Qt::NoButton, Qt::LeftButton); }
     void release(int i) const { send(QEvent::MouseButtonRelease, i, Qt::LeftButton, Qt::NoButton); }
 
-    bool drag()
+    // The drag's figures, named with `prefix` first.
+    bool drag(const std::string& prefix = std::string())
     {
         StrokeClock clock(engine, view3D, view2D);
         std::vector<qint64> sentAt(kMoves, 0);
@@ -284,50 +302,85 @@ public:
         std::vector<double> latencies;
         for (int i = 0; i < kMoves; ++i)
             latencies.push_back(double(shownAt[size_t(i)] - sentAt[size_t(i)]) / 1e6);
-        result("latency_median_ms", median(latencies));
-        result("latency_p95_ms", percentile(latencies, 0.95));
-        result("release_to_idle_ms", double(idleAt - releasedAt) / 1e6);
-        result("drag_ms", double(dragNs) / 1e6);
-        result("paint_during_drag_ms", double(paintDuringDrag) / 1e6);
-        result("engine_updates", clock.updates);
-        result("engine_frames", clock.engineFrames);
-        result("view_frames", clock.viewFrames);
-        result("frames_skipped", view3D->framesSkipped() + (view2D ? view2D->framesSkipped() : 0));
+        result((prefix + "latency_median_ms").c_str(), median(latencies));
+        result((prefix + "latency_p95_ms").c_str(), percentile(latencies, 0.95));
+        result((prefix + "release_to_idle_ms").c_str(), double(idleAt - releasedAt) / 1e6);
+        result((prefix + "drag_ms").c_str(), double(dragNs) / 1e6);
+        result((prefix + "paint_during_drag_ms").c_str(), double(paintDuringDrag) / 1e6);
+        result((prefix + "engine_updates").c_str(), clock.updates);
+        result((prefix + "engine_frames").c_str(), clock.engineFrames);
+        result((prefix + "view_frames").c_str(), clock.viewFrames);
+        result((prefix + "frames_skipped").c_str(), view3D->framesSkipped() + (view2D ? view2D->framesSkipped() : 0));
         return true;
     }
 
-    // The views draw nothing; the engine's frame from the update runs to its published results, GL finished.
-    bool bareEngine(int moves, std::vector<double>& times)
+    void setViewsDrawing(bool on) const
     {
-        view3D->setUpdatesEnabled(false);
+        view3D->setUpdatesEnabled(on);
         if (view2D)
-            view2D->setUpdatesEnabled(false);
+            view2D->setUpdatesEnabled(on);
+    }
+    // The views draw nothing; the engine's frame from the update runs to its published results, GL finished.
+    bool publishedAfter(StrokeClock& clock, int before)
+    {
+        const bool ok = waitUntil(
+            [&] { return clock.updates > before && !engine->isEngineBusy() && clock.published >= clock.updates; },
+            120000);
+        finishGl();
+        return ok;
+    }
+
+    // E1: one move's stamps at a time, each update's frame ended before the next move.
+    bool bareEngineOneMove(std::vector<double>& times)
+    {
+        setViewsDrawing(false);
         StrokeClock clock(engine, view3D, view2D);
         press(0);
         bool ok = view3D->manipulationKind() == PaintViewer::Painting
             && waitUntil([&] { return !engine->isEngineBusy(); }, 120000);
-        for (int i = 1; ok && i + moves <= kMoves; i += moves) {
+        for (int i = 1; ok && i < kMoves && int(times.size()) < kEngineSamples; ++i) {
             const int before = clock.updates;
             QElapsedTimer elapsed;
             elapsed.start();
-            for (int m = 0; m < moves; ++m)
-                move(i + m);
+            move(i);
             waitUntil([&] { return clock.updates > before || engine->isEngineBusy(); }, 3000);
             if (clock.updates == before && !engine->isEngineBusy())
-                continue; // no stamp in these moves
-            ok = waitUntil(
-                [&] { return clock.updates > before && !engine->isEngineBusy() && clock.published >= clock.updates; },
-                120000);
-            finishGl();
+                continue; // no stamp in this move
+            ok = publishedAfter(clock, before);
             times.push_back(double(elapsed.nsecsElapsed()) / 1e6);
-            if (int(times.size()) >= kEngineSamples)
-                break;
         }
         release(kMoves - 1);
-        view3D->setUpdatesEnabled(true);
-        if (view2D)
-            view2D->setUpdatesEnabled(true);
+        setViewsDrawing(true);
         return ok && !times.empty() && settle(120000);
+    }
+
+    // E60: the 60 moves of a stroke sent while the integration holds its frames, then one update with all
+    // their stamps and its frame; a stroke of its own per sample.
+    bool bareEngineAllMoves(std::vector<double>& times)
+    {
+        setViewsDrawing(false);
+        bool ok = true;
+        for (int sample = 0; ok && sample < 3; ++sample) {
+            StrokeClock clock(engine, view3D, view2D);
+            press(-1);
+            ok = view3D->manipulationKind() == PaintViewer::Painting
+                && waitUntil([&] { return !engine->isEngineBusy(); }, 120000);
+            if (!ok)
+                break;
+            const int before = clock.updates;
+            QElapsedTimer elapsed;
+            elapsed.start();
+            engine->holdFrames();
+            for (int i = 0; i < kMoves; ++i)
+                move(i);
+            engine->releaseFrames();
+            ok = publishedAfter(clock, before) && clock.updates == before + 1;
+            times.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+            release(kMoves - 1);
+            ok = ok && waitUntil([&] { return !engine->isEngineBusy(); }, 120000);
+        }
+        setViewsDrawing(true);
+        return ok && settle(120000);
     }
 
     // One frame of each view at its window's size, the scene redrawn whole, GL finished.
@@ -355,18 +408,51 @@ public:
         return median(frames);
     }
 
-    void run()
+    // The window at the benchmark's size with the project's first computation ended.
+    bool prepare()
     {
         K7MainWindow* window = K7GuiApplication_::instance() ? K7GuiApplication_::instance()->mainWindow() : nullptr;
-        if (!window) {
-            fail("no main window");
+        if (!window)
+            return fail("no main window");
+        window->showNormal();
+        window->resize(1600, 1000);
+        if (!find(window->centralWidget()) || !settle(300000))
+            return fail("the project's first computation did not end");
+        return true;
+    }
+
+    // `strokes` strokes of ten moves each, a row apart, each shown with the engine idle; then the project is
+    // saved to `path`.
+    void paintAndSave(int strokes, const QString& path)
+    {
+        if (!prepare() || (strokes > 0 && !view3D->core()->isPaintable(2))) {
+            fail("the 3D view does not paint with the default tool");
             QCoreApplication::exit(4);
             return;
         }
-        window->showNormal();
-        window->resize(1600, 1000);
-        if (!find(window->centralWidget()) || !settle(300000)) {
-            fail("the project's first computation did not end");
+        for (int s = 0; s < strokes; ++s) {
+            row = 0.8 * (double(s) / std::max(1, strokes - 1) - 0.5);
+            press(0);
+            for (int i = 6; i < kMoves; i += 6)
+                move(i);
+            release(kMoves - 6);
+            if (!settle(300000)) {
+                fail("a stroke did not end");
+                QCoreApplication::exit(4);
+                return;
+            }
+        }
+        // As File > Save As does: the project locked while it is written.
+        K7CoreApplication_* core = K7CoreApplication_::instance();
+        core->doAction(K7CoreApplication_::LOCK_PROJECT);
+        const bool saved = core->saveProject(path);
+        core->doAction(K7CoreApplication_::UNLOCK_PROJECT);
+        QCoreApplication::exit(saved ? 0 : (fail("the project was not saved"), 4));
+    }
+
+    void run()
+    {
+        if (!prepare()) {
             QCoreApplication::exit(4);
             return;
         }
@@ -384,10 +470,15 @@ public:
             QCoreApplication::exit(4);
             return;
         }
+        // The same drag a row lower: what a stroke costs once the first has warmed the engine up.
+        row = 0.3;
+        if (!drag("second_") || !settle(300000))
+            fail("the second drag did not end");
+        row = 0;
         // A floor that cannot be measured is reported missing; the drag's figures stand.
-        if (!bareEngine(1, e1))
+        if (!bareEngineOneMove(e1))
             fail("E1 could not be measured");
-        if (!bareEngine(kMoves, e60))
+        if (!bareEngineAllMoves(e60))
             fail("E60 could not be measured");
         result("E1_ms", median(e1));
         result("E60_ms", median(e60));
@@ -398,33 +489,108 @@ public:
     PaintViewer* view3D = nullptr;
     PaintViewer* view2D = nullptr;
     EngineIntegration* engine = nullptr;
+    double row = 0; // of the drag, in half spans below the middle
 };
 
+QElapsedTimer& sinceMain()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
+
+// A reopened project: from the process start to the project open, to the end of the 3D view's first frame after
+// it, and to the engine idle with a frame after that.
+class ReopenWatch : public QObject
+{
+public:
+    void opened()
+    {
+        result("opened_ms", double(sinceMain().elapsed()));
+        K7MainWindow* window = K7GuiApplication_::instance() ? K7GuiApplication_::instance()->mainWindow() : nullptr;
+        QWidget* centre = window ? window->centralWidget() : nullptr;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* viewer = qobject_cast<PaintViewer*>(widget);
+            if (viewer && !viewer->isTextureView() && centre && centre->isAncestorOf(viewer))
+                view3D_ = viewer;
+        }
+        if (!view3D_) {
+            std::printf("error no 3D view\n");
+            QCoreApplication::exit(4);
+            return;
+        }
+        QObject::connect(view3D_, &QOpenGLWidget::frameSwapped, this, [this] {
+            ++frames_;
+            if (frames_ == 1)
+                result("first_frame_ms", double(sinceMain().elapsed()));
+            if (idleFrame_ >= 0 && frames_ > idleFrame_) {
+                result("idle_ms", double(sinceMain().elapsed()));
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            }
+        });
+        startTimer(10);
+        view3D_->updateWholeView();
+    }
+
+protected:
+    // Once the engine has published and is idle, one more frame shows what it published.
+    void timerEvent(QTimerEvent*) override
+    {
+        EngineIntegration* engine = view3D_->core() ? view3D_->core()->engineIntegration() : nullptr;
+        if (idleFrame_ < 0 && frames_ > 0 && engine && !engine->isEngineBusy() && !engine->publishedResults().empty()) {
+            idleFrame_ = frames_;
+            view3D_->updateWholeView();
+        }
+    }
+
+private:
+    PaintViewer* view3D_ = nullptr;
+    int frames_ = 0;
+    int idleFrame_ = -1; // the frames before the engine was seen idle
+};
+
+const char* const kStrokesVariable = "LIMNEX_APP_STROKE_BENCH_STROKES";
+const char* const kSaveVariable = "LIMNEX_APP_STROKE_BENCH_SAVE";
+
+// The application's start-up, with the run of its role once the project is open: "application" (the drag and the
+// floors), "paint" (strokes, then a save) or "reopen" (the times to the first frame and to the engine idle).
 class StrokeFactories : public StartupFactories
 {
 public:
-    StrokeFactories(int& argc, char** argv)
+    StrokeFactories(int& argc, char** argv, QByteArray role)
         : application_(argc, argv, QStringLiteral("quarvex.example"))
+        , role_(std::move(role))
     {
     }
     StartupOutcome make(StartupItem item, StartupOptions& options) override
     {
         if (item == StartupItem::EventLoop) {
             K7CoreApplication_* core = K7CoreApplication_::instance();
-            QObject::connect(core, &K7CoreApplication_::projectOpened, qApp,
-                [this] { QTimer::singleShot(0, qApp, [this] { run_.run(); }); });
+            QObject::connect(core, &K7CoreApplication_::projectOpened, qApp, [this] {
+                if (role_ == "reopen") {
+                    reopen_.opened();
+                } else if (role_ == "paint") {
+                    QTimer::singleShot(0, qApp, [this] {
+                        run_.paintAndSave(qEnvironmentVariableIntValue(kStrokesVariable),
+                            QString::fromLocal8Bit(qgetenv(kSaveVariable)));
+                    });
+                } else {
+                    QTimer::singleShot(0, qApp, [this] { run_.run(); });
+                }
+            });
         }
         return application_.make(item, options);
     }
 
 private:
     ApplicationStartup application_;
+    QByteArray role_;
     StrokeRun run_;
+    ReopenWatch reopen_;
 };
 
-int runApplicationRole(int argc, char** argv)
+int runApplicationRole(int argc, char** argv, const QByteArray& role)
 {
-    StrokeFactories factories(argc, argv);
+    StrokeFactories factories(argc, argv, role);
     return runStartup(factories);
 }
 
@@ -458,54 +624,88 @@ private:
     std::vector<std::thread> threads_;
 };
 
-void BM_ApplicationStroke(benchmark::State& state)
+// A home of its own for one benchmarked run: the first-run windows kept away, the sphere written.
+class BenchRunHome
 {
-    std::map<std::string, double> figures;
-    for (auto _ : state) {
-        QTemporaryDir home(QDir::tempPath() + QStringLiteral("/limnex-app-stroke-bench-XXXXXX"));
-        QProcessEnvironment environment = bench::benchEnvironment(home, QStringLiteral(LIMNEX_GL_ENGINE));
-        environment.insert(QString::fromLatin1(kRoleVariable), QStringLiteral("application"));
+public:
+    BenchRunHome()
+    {
+        environment = bench::benchEnvironment(home, QStringLiteral(LIMNEX_GL_ENGINE));
         QSettings settings(home.filePath(QStringLiteral("config/Quarvex/Tavrel Limnex.conf")), QSettings::IniFormat);
         settings.setValue(QStringLiteral("WelcomeScreen/dontDisplay"), true);
         settings.setValue(QStringLiteral("GPUIssuesCheck/DoNotDisplay"), true);
         settings.sync();
-        const QString mesh = home.filePath(QStringLiteral("home/sphere.obj"));
-        if (!writeFile(mesh, sphereObj())
-            || !writeFile(home.filePath(QStringLiteral("home/sphere.mtl")), "newmtl Sphere\nKd 0.8 0.8 0.8\n")) {
+        mesh = home.filePath(QStringLiteral("home/sphere.obj"));
+        written = writeFile(mesh, sphereObj())
+            && writeFile(home.filePath(QStringLiteral("home/sphere.mtl")), "newmtl Sphere\nKd 0.8 0.8 0.8\n");
+    }
+    QString path(const char* name) const { return home.filePath(QStringLiteral("home/") + QString::fromLatin1(name)); }
+
+    QTemporaryDir home { QDir::tempPath() + QStringLiteral("/limnex-app-stroke-bench-XXXXXX") };
+    QProcessEnvironment environment;
+    QString mesh;
+    bool written = false;
+};
+
+// A process of this program in `role`: its "result" lines as figures; false, with the reason, when it failed or
+// printed no `needed` figure.
+bool runRole(const BenchRunHome& run, const char* role, const QStringList& arguments, const char* needed,
+    std::map<std::string, double>& figures, QString& why, const QMap<QString, QString>& extra = {})
+{
+    QProcessEnvironment environment = run.environment;
+    environment.insert(QString::fromLatin1(kRoleVariable), QString::fromLatin1(role));
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QCoreApplication::applicationFilePath(),
+        QStringList { QStringLiteral("--disable-version-checking") } + arguments);
+    if (!process.waitForFinished(1800000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    const QByteArray printed = process.readAllStandardOutput();
+    if (qEnvironmentVariableIsSet("LIMNEX_APP_STROKE_BENCH_TRACE"))
+        std::fprintf(stderr, "%s\n", printed.constData());
+    figures.clear();
+    QString errors;
+    for (const QByteArray& line : printed.split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        if (words.size() == 3 && words[0] == "result")
+            figures[words[1].toStdString()] = words[2].toDouble();
+        else if (words.value(0) == "error")
+            errors += QString::fromUtf8(line) + QLatin1Char(' ');
+    }
+    if (process.exitCode() != 0 || (needed && !figures.count(needed))) {
+        std::fprintf(stderr, "%s\n", printed.constData());
+        why = QStringLiteral("the %1 run failed (%2): %3")
+                  .arg(QString::fromLatin1(role))
+                  .arg(process.exitCode())
+                  .arg(errors.isEmpty() ? QString::fromUtf8(printed.right(500)) : errors);
+        return false;
+    }
+    if (!errors.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(errors));
+    return true;
+}
+
+void BM_ApplicationStroke(benchmark::State& state)
+{
+    std::map<std::string, double> figures;
+    for (auto _ : state) {
+        const BenchRunHome run;
+        if (!run.written) {
             state.SkipWithError("cannot write the mesh");
             return;
         }
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.setStandardErrorFile(QProcess::nullDevice());
+        QString why;
         BackgroundLoad load(g_load);
-        process.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("--disable-version-checking"), QStringLiteral("--mesh"), mesh,
-                home.filePath(QStringLiteral("home/model.tlp")) });
-        if (!process.waitForFinished(1800000)) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-        const QByteArray printed = process.readAllStandardOutput();
-        figures.clear();
-        QString errors;
-        for (const QByteArray& line : printed.split('\n')) {
-            const QList<QByteArray> words = line.trimmed().split(' ');
-            if (words.size() == 3 && words[0] == "result")
-                figures[words[1].toStdString()] = words[2].toDouble();
-            else if (words.value(0) == "error")
-                errors += QString::fromUtf8(line) + QLatin1Char(' ');
-        }
-        if (process.exitCode() != 0 || !figures.count("V_ms")) {
-            std::fprintf(stderr, "%s\n", printed.constData());
-            state.SkipWithError(
-                qPrintable(QStringLiteral("the run failed (%1): %2")
-                               .arg(process.exitCode())
-                               .arg(errors.isEmpty() ? QString::fromUtf8(printed.right(500)) : errors)));
+        if (!runRole(run, "application", { QStringLiteral("--mesh"), run.mesh, run.path("model.tlp") }, "V_ms", figures,
+                why)) {
+            state.SkipWithError(qPrintable(why));
             return;
         }
-        if (!errors.isEmpty())
-            std::fprintf(stderr, "%s\n", qPrintable(errors));
         state.SetIterationTime(figures["latency_median_ms"] / 1000.0);
     }
     for (const auto& [name, value] : figures)
@@ -518,21 +718,67 @@ void BM_ApplicationStroke(benchmark::State& state)
     std::fprintf(stderr,
         "%s: median %.1f ms (%.2f x (E1 + V), aim 3), p95 %.1f ms (%.2f x, aim 6), release to idle %.1f ms "
         "(%.2f x (E60 + V), aim 2); E1 %.1f ms, E60 %.1f ms, V %.1f ms; paints %.1f ms of a %.1f ms drag; "
-        "%.0f engine updates, %.0f engine frames, %.0f view frames, %.0f skipped\n",
+        "%.0f engine updates, %.0f engine frames (aim <= view frames + 1), %.0f view frames, %.0f skipped\n",
         g_load ? "under load" : "quiet", figures["latency_median_ms"], state.counters["median_over_E1V"].value,
         figures["latency_p95_ms"], state.counters["p95_over_E1V"].value, figures["release_to_idle_ms"],
         state.counters["release_over_E60V"].value, figures["E1_ms"], figures["E60_ms"], figures["V_ms"],
         figures["paint_during_drag_ms"], figures["drag_ms"], figures["engine_updates"], figures["engine_frames"],
         figures["view_frames"], figures["frames_skipped"]);
+    std::fprintf(stderr,
+        "%s, the second drag: median %.1f ms (%.2f x (E1 + V)), p95 %.1f ms, release to idle %.1f ms (%.2f x (E60 + "
+        "V)); "
+        "%.0f engine updates, %.0f engine frames, %.0f view frames\n",
+        g_load ? "under load" : "quiet", figures["second_latency_median_ms"],
+        e1v > 0 ? figures["second_latency_median_ms"] / e1v : 0, figures["second_latency_p95_ms"],
+        figures["second_release_to_idle_ms"], e60v > 0 ? figures["second_release_to_idle_ms"] / e60v : 0,
+        figures["second_engine_updates"], figures["second_engine_frames"], figures["second_view_frames"]);
 }
 BENCHMARK(BM_ApplicationStroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A project of the sphere saved with `range(0)` strokes of ten moves, then reopened from the command line: the time
+// from the reopening process's start to the project open, to the end of its 3D view's first frame, and to the engine
+// idle with its results shown. Compare the 20-stroke project with the one without.
+void BM_ReopenToFirstFrame(benchmark::State& state)
+{
+    std::map<std::string, double> figures;
+    const int strokes = int(state.range(0));
+    for (auto _ : state) {
+        const BenchRunHome run;
+        if (!run.written) {
+            state.SkipWithError("cannot write the mesh");
+            return;
+        }
+        const QString project = run.path("painted.tlp");
+        QString why;
+        std::map<std::string, double> painted;
+        if (!runRole(run, "paint", { QStringLiteral("--mesh"), run.mesh, run.path("model.tlp") }, nullptr, painted, why,
+                { { QString::fromLatin1(kStrokesVariable), QString::number(strokes) },
+                    { QString::fromLatin1(kSaveVariable), project } })) {
+            state.SkipWithError(qPrintable(why));
+            return;
+        }
+        BackgroundLoad load(g_load);
+        if (!runRole(run, "reopen", { project }, "idle_ms", figures, why)) {
+            state.SkipWithError(qPrintable(why));
+            return;
+        }
+        state.SetIterationTime(figures["first_frame_ms"] / 1000.0);
+    }
+    for (const auto& [name, value] : figures)
+        state.counters[name] = value;
+    std::fprintf(stderr, "%s, %d strokes: opened %.0f ms, first frame %.0f ms, engine idle and shown %.0f ms\n",
+        g_load ? "under load" : "quiet", strokes, figures["opened_ms"], figures["first_frame_ms"], figures["idle_ms"]);
+}
+BENCHMARK(BM_ReopenToFirstFrame)->Arg(0)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qgetenv(kRoleVariable) == "application")
-        return runApplicationRole(argc, argv);
+    sinceMain().start();
+    const QByteArray role = qgetenv(kRoleVariable);
+    if (!role.isEmpty())
+        return runApplicationRole(argc, argv, role);
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i) {
         if (std::string(argv[i]) == "--load")
