@@ -7,12 +7,16 @@
 
 namespace Qvx::Baking {
 
-class AOProperties : public DetailProperties, public SecondaryRaysCommonProperties
+class AOProperties : public DetailProperties, public Qvx::Baking::SecondaryRaysCommonProperties
 {
     Q_OBJECT
 
 public:
     AOProperties() = default;
+
+protected:
+    void defineProperties() override;
+    void handleValueChanged(const PropertyID& id, const QVariant& value) override;
 };
 
 } // namespace Qvx::Baking

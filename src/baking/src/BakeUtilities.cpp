@@ -2,6 +2,8 @@
 
 #include "baking/src/AbstractBakingContext.h"
 #include "baking/src/UdimTile.h"
+#include "resources/src/MeshFileFilter.h"
+#include "resources/src/ResourceImage.h"
 
 #include <cstring>
 
@@ -114,6 +116,18 @@ void copyToShared(const Surfaces::Surface& source, SurfacePtr& target)
         || target->height() < source.height())
         target = freshLike(source);
     source.copyTo(*target);
+}
+
+void setImageFileFilters(QString& filter, QString& defaultFilter)
+{
+    filter = imageFileFilter();
+    defaultFilter = filter;
+}
+
+void setMeshFileFilters(QString& filter, QString& defaultFilter)
+{
+    filter = meshFileDialogFilter();
+    defaultFilter = filter;
 }
 
 } // namespace Qvx::Baking

@@ -58,4 +58,9 @@ inline bool loadImageInto(AbstractBakingContext& context, const QString& url, Su
 // cannot hold them.
 void copyToShared(const Surfaces::Surface& source, SurfacePtr& target);
 
+// The file-dialog filters of the file-path parameters, one string for both "filter" and "defaultfilter": image
+// files (the formats image resources read) and mesh files (the formats mesh import reads).
+void setImageFileFilters(QString& filter, QString& defaultFilter);
+void setMeshFileFilters(QString& filter, QString& defaultFilter);
+
 } // namespace Qvx::Baking

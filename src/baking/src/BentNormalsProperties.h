@@ -9,13 +9,17 @@
 namespace Qvx::Baking {
 
 class BentNormalsProperties : public DetailProperties,
-                              public SecondaryRaysCommonProperties,
-                              public NormalCommonProperties
+                              public Qvx::Baking::SecondaryRaysCommonProperties,
+                              public Qvx::Baking::NormalCommonProperties
 {
     Q_OBJECT
 
 public:
     BentNormalsProperties() = default;
+
+protected:
+    void defineProperties() override;
+    void handleValueChanged(const PropertyID& id, const QVariant& value) override;
 };
 
 } // namespace Qvx::Baking

@@ -12,6 +12,10 @@ class ColorProperties : public DetailProperties
 
 public:
     ColorProperties() = default;
+
+protected:
+    void defineProperties() override;
+    void handleValueChanged(const PropertyID& id, const QVariant& value) override;
 };
 
 } // namespace Qvx::Baking

@@ -12,6 +12,10 @@ class CurvatureFromMeshProperties : public DetailProperties
 
 public:
     CurvatureFromMeshProperties() = default;
+
+protected:
+    void defineProperties() override;
+    void handleValueChanged(const PropertyID& id, const QVariant& value) override;
 };
 
 } // namespace Qvx::Baking

@@ -1,7 +1,8 @@
 #pragma once
 
-// The parameters of every detail (high-to-low) baker. Every detail parameter class derives from it. Same threading as
-// the bag.
+// The parameters of every detail (high-to-low) baker: the high-poly meshes, the cage, the ray distances, the
+// matching and antialiasing, and the skew correction. Every detail parameter class derives from it. Same
+// threading as the bag.
 
 #include "baking/src/BakerProperties.h"
 
@@ -15,9 +16,10 @@ public:
     DetailProperties();
 
 protected:
-    // Runs when the skew correction or the cage switch changes: the skew map and its inversion are enabled only
-    // while the skew correction is enabled and on.
-    virtual void updateSkewCorrection();
+    void defineProperties() override;
+    void handleValueChanged(const PropertyID& id, const QVariant& value) override;
+    // The skew map and its inversion are enabled only while the skew correction is enabled and on.
+    virtual void refreshSkewCorrection();
 };
 
 } // namespace Qvx::Baking

@@ -7,12 +7,16 @@
 
 namespace Qvx::Baking {
 
-class HeightProperties : public DetailProperties, public DistanceCommonProperties
+class HeightProperties : public DetailProperties, public Qvx::Baking::DistanceCommonProperties
 {
     Q_OBJECT
 
 public:
     HeightProperties() = default;
+
+protected:
+    void defineProperties() override;
+    void handleValueChanged(const PropertyID& id, const QVariant& value) override;
 };
 
 } // namespace Qvx::Baking

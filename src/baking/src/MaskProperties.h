@@ -12,6 +12,9 @@ class MaskProperties : public DetailProperties
 
 public:
     MaskProperties() = default;
+
+protected:
+    void defineProperties() override;
 };
 
 } // namespace Qvx::Baking

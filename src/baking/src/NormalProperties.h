@@ -7,12 +7,16 @@
 
 namespace Qvx::Baking {
 
-class NormalProperties : public DetailProperties, public NormalCommonProperties
+class NormalProperties : public DetailProperties, public Qvx::Baking::NormalCommonProperties
 {
     Q_OBJECT
 
 public:
     NormalProperties() = default;
+
+protected:
+    void defineProperties() override;
+    void handleValueChanged(const PropertyID& id, const QVariant& value) override;
 };
 
 } // namespace Qvx::Baking

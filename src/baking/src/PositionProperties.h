@@ -1,8 +1,10 @@
 #pragma once
 
-// The parameters of the position baker that reads the high-poly mesh. Same threading as the bag.
+// The parameters of the position baker that reads the high-poly mesh: the detail rows and the position group.
+// Same threading as the bag.
 
 #include "baking/src/DetailProperties.h"
+#include "baking/src/PositionCommonProperties.h"
 
 namespace Qvx::Baking {
 
@@ -11,7 +13,13 @@ class PositionProperties : public DetailProperties
     Q_OBJECT
 
 public:
-    PositionProperties() = default;
+    PositionProperties();
+
+protected:
+    void defineProperties() override;
+
+private:
+    PositionCommonProperties position_;
 };
 
 } // namespace Qvx::Baking

@@ -7,12 +7,16 @@
 
 namespace Qvx::Baking {
 
-class TextureProperties : public DetailProperties, public NormalCommonProperties
+class TextureProperties : public DetailProperties, public Qvx::Baking::NormalCommonProperties
 {
     Q_OBJECT
 
 public:
     TextureProperties() = default;
+
+protected:
+    void defineProperties() override;
+    void handleValueChanged(const PropertyID& id, const QVariant& value) override;
 };
 
 } // namespace Qvx::Baking

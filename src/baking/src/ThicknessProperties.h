@@ -9,13 +9,17 @@
 namespace Qvx::Baking {
 
 class ThicknessProperties : public DetailProperties,
-                            public SecondaryRaysCommonProperties,
-                            public DistanceCommonProperties
+                            public Qvx::Baking::SecondaryRaysCommonProperties,
+                            public Qvx::Baking::DistanceCommonProperties
 {
     Q_OBJECT
 
 public:
     ThicknessProperties() = default;
+
+protected:
+    void defineProperties() override;
+    void handleValueChanged(const PropertyID& id, const QVariant& value) override;
 };
 
 } // namespace Qvx::Baking

@@ -206,7 +206,9 @@ TEST(DetailMapBaker, EachFactoryMakesItsKind)
         EXPECT_EQ(properties->outputSize(), QSize(512, 512));
         baker->initProperties();
         EXPECT_EQ(baker->properties(), properties) << "made once";
-        EXPECT_EQ(baker->parameterValue("AbstractMapBaker.DilationWidth").toInt(), 1);
+        // A mask is binary: its bag turns dilation off.
+        EXPECT_EQ(baker->parameterValue("AbstractMapBaker.DilationWidth").toInt(),
+            QByteArray(row.identifier) == "maskfrommesh" ? 0 : 1);
     }
     EXPECT_EQ(DetailMapBaker(12).secondaryName(), std::string());
     EXPECT_EQ(DetailMapBaker(12).createProperties(), nullptr);

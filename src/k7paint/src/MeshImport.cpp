@@ -376,11 +376,6 @@ QString nextSceneName(const QString& name)
         match.capturedStart(), match.capturedLength(), QString::number(match.captured().trimmed().toLongLong() + 1));
 }
 
-QString meshFileDialogFilter()
-{
-    return QCoreApplication::translate("Qvx::MeshImport", "Mesh Files (*.fbx *.abc *.obj *.dae *.ply *.gltf)");
-}
-
 QString selectMeshFile(QWidget* parent, const QString& startPath)
 {
     const QString key = QStringLiteral("resource_import/files_location");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/src/Object.h"
+#include "resources/src/MeshFileFilter.h"
 
 #include <QObject>
 #include <QString>
@@ -53,9 +54,6 @@ private:
 // The name of a re-imported scene: imported_scene -> imported_scene_2 -> imported_scene_3; a trailing number
 // (blanks after it allowed) is counted up.
 QString nextSceneName(const QString& name);
-
-// The filter of mesh files for file dialogs.
-QString meshFileDialogFilter();
 
 // Asks for a mesh file, starting in `startPath` or where the last choice was made; empty when cancelled.
 QString selectMeshFile(QWidget* parent, const QString& startPath);
