@@ -12,6 +12,7 @@
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OglInclude.h"
 
+#include <QGuiApplication>
 #include <QMap>
 #include <stdexcept>
 #include <string>
@@ -58,12 +59,15 @@ void GLMapBakerManager::initialize()
 {
     if (impl_->context)
         return;
+    // Without a GUI application there is no platform to make a context on: the registry stays empty, and a
+    // later call, once the application exists, tries again.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
     impl_->contextHolder = QSharedPointer<OffscreenContext>::create(true);
     impl_->context = impl_->contextHolder.data();
     // The context's Qt objects must go while the application still has its platform; the manager itself lives
     // until after main returns.
-    if (QCoreApplication::instance())
-        qAddPostRoutine([] { instance().releaseContext(); });
+    qAddPostRoutine([] { instance().releaseContext(); });
     if (!impl_->context->isValid() || !impl_->context->livesInCurrentThread())
         return;
     OffscreenContextGuard guard(*impl_->context);

@@ -47,7 +47,8 @@ public:
     GLMapBakerManager& operator=(const GLMapBakerManager&) = delete;
 
     // Makes the context and, only with OpenGL 3.3, registers the factories; once per process (the constructor
-    // calls it), a later call does nothing.
+    // calls it), a later call does nothing. Before a GUI application exists it makes nothing and may be called
+    // again.
     void initialize();
 
     // Replaces the factory already stored under the identifier.
