@@ -1,6 +1,7 @@
 #include "archive/src/AbstractArchive.h"
 
 #include "archive/src/ArchiveRegistry.h"
+#include "log/src/LogChannels.h"
 #include "log/src/LogManager.h"
 #include "utils/src/UrlConversion.h"
 
@@ -13,8 +14,7 @@ namespace Qvx {
 namespace {
 const LogChannel& channel()
 {
-    static const LogChannel name = QStringLiteral("Archive");
-    return name;
+    return LogChannels::archive();
 }
 // An encoded "/" keeps ".." inside one segment of the URL, past the check on segments; file paths and entry
 // names are decoded, so the decoded path must stay inside the root as well.

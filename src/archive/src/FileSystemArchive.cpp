@@ -1,5 +1,6 @@
 #include "archive/src/FileSystemArchive.h"
 
+#include "log/src/LogChannels.h"
 #include "log/src/LogManager.h"
 #include "utils/src/FilePaths.h"
 
@@ -71,7 +72,7 @@ bool FileSystemArchive::close_(QIODevice* device) const
         device->close();
     }
     if (!stored)
-        logDebugError(QStringLiteral("Archive"))
+        logDebugError(LogChannels::archive())
             << QStringLiteral("Cannot store '%1': %2").arg(file->fileName(), file->errorString());
     return stored;
 }

@@ -1,6 +1,7 @@
 #include "archive/src/Hdf5Archive.h"
 
 #include "archive/src/MurmurHash3.h"
+#include "log/src/LogChannels.h"
 #include "log/src/LogManager.h"
 #include "utils/src/FilePaths.h"
 #include "utils/src/UrlConversion.h"
@@ -27,8 +28,7 @@ namespace {
 
 const LogChannel& channel()
 {
-    static const LogChannel name = QStringLiteral("Hdf5Archive");
-    return name;
+    return LogChannels::hdf5Archive();
 }
 
 QString translated(const char* text)

@@ -1,5 +1,6 @@
 #include "archive/src/SubArchive.h"
 
+#include "log/src/LogChannels.h"
 #include "log/src/LogManager.h"
 #include "utils/src/UrlConversion.h"
 
@@ -79,7 +80,7 @@ bool SubArchive::close_(QIODevice* device) const
 
 void SubArchive::clear_()
 {
-    logDebugError(QStringLiteral("SubArchive")) << "SubArchive::clear_ NOT IMPLEMENTED";
+    logDebugError(LogChannels::subArchive()) << "SubArchive::clear_ NOT IMPLEMENTED";
 }
 
 bool SubArchive::isReadOnly_(const QUrl& url) const

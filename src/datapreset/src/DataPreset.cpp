@@ -5,6 +5,7 @@
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
 #include "data/src/TranslatedValue.h"
+#include "log/src/LogChannels.h"
 #include "log/src/LogManager.h"
 #include "paintdata/src/PaintDataResourceUrls.h"
 #include "resources/src/DataUrlConverter.h"
@@ -26,7 +27,7 @@ namespace Qvx {
 
 namespace {
 
-const QString kChannel = QStringLiteral("Data Preset");
+const LogChannel& kChannel = LogChannels::dataPreset();
 
 // A preset's own archive is read-only until a save switches it: a mode that can still become writable.
 AbstractArchive::AccessMode presetMode(AbstractArchive::AccessMode asked)
@@ -71,7 +72,14 @@ QByteArray bytesOf(const std::ostringstream& out)
 
 } // namespace
 
-const QByteArray DataPreset::computeVersionMarker = QByteArrayLiteral("compute_preset_version_at_initialization");
+namespace {
+// With its terminating zero: the bare 40 characters are a different version.
+constexpr char kComputePresetVersionText[] = "compute_preset_version_at_initialization";
+} // namespace
+
+const QByteArray kComputePresetVersionAtLoad
+    = QByteArray::fromRawData(kComputePresetVersionText, int(sizeof kComputePresetVersionText));
+const QByteArray& DataPreset::computeVersionMarker = kComputePresetVersionAtLoad;
 
 struct DataPreset::Impl_
 {

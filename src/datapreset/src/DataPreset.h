@@ -61,6 +61,11 @@ Q_DECLARE_INTERFACE(Qvx::DataPresetInterface, "DataPresetInterface")
 
 namespace Qvx {
 
+// The version a preset is made with until its content is known: 41 bytes, the 40 characters
+// "compute_preset_version_at_initialization" and a zero byte, over static text (no copy). A preset that loads
+// with it computes its version from its data; the shelf's preset factories pass it for new presets.
+extern const QByteArray kComputePresetVersionAtLoad;
+
 // The resource of every preset that holds one reflected data object (tool, brush and material presets, smart
 // materials, smart masks). Its data lives in a data context and is stored in a preset archive ("preset.bin"
 // and its alternates); the resources the data references are copied into the archive, listed in
@@ -76,8 +81,8 @@ class DataPreset : public AbstractResource, public virtual DataPresetInterface
 public:
     using DataFactory = std::function<Object(DataContext& context)>;
 
-    // The version bytes that make validation compute the version from the data.
-    static const QByteArray computeVersionMarker;
+    // kComputePresetVersionAtLoad under its older name.
+    static const QByteArray& computeVersionMarker;
 
     // A preset made in memory: its data comes from `factory`, its own resource context is made now.
     DataPreset(const QString& name, const DataFactory& factory, ResourceContext* parent);

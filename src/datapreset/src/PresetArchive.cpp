@@ -3,6 +3,7 @@
 #include "archive/src/AbstractArchive.h"
 #include "data/src/DataContext.h"
 #include "data/src/StreamDevice.h"
+#include "log/src/LogChannels.h"
 #include "log/src/LogManager.h"
 
 #include <QIODevice>
@@ -122,7 +123,7 @@ PresetReadResult readPresetData(PresetWriteCache& cache, const AbstractArchive& 
             break;
         } catch (const std::exception& error) {
             // Too recent, damaged or not ours: the next entry may still read. The reason is told all the same.
-            logDebugError(QStringLiteral("Data Preset")) << entry << error.what();
+            logDebugError(LogChannels::dataPreset()) << entry << error.what();
             continue;
         }
     }

@@ -354,6 +354,27 @@ TEST_F(DataPresetFixture, ReadingLiftedDataMarksItUpgradedUntilSavedInPlace)
     EXPECT_FALSE(after.contains(QStringLiteral("resources.toc")));
 }
 
+// The placeholder version is 41 bytes with its zero: the bare 40 characters are a version like any other.
+TEST_F(DataPresetFixture, OnlyThePlaceholderWithItsZeroComputesTheVersion)
+{
+    const QByteArray text("compute_preset_version_at_initialization");
+    ASSERT_EQ(text.size(), 40);
+    EXPECT_EQ(kComputePresetVersionAtLoad.size(), 41);
+    EXPECT_EQ(kComputePresetVersionAtLoad.left(40), text);
+    EXPECT_EQ(kComputePresetVersionAtLoad.at(40), '\0');
+    EXPECT_NE(kComputePresetVersionAtLoad, text);
+    EXPECT_EQ(&DataPreset::computeVersionMarker, &kComputePresetVersionAtLoad);
+
+    const QString file = path("oak.tlpr");
+    memoryPreset()->saveTo(ResourceUrl(QUrl::fromLocalFile(file), nullptr));
+    std::unique_ptr<TestPreset> bare = filePreset(file, text);
+    load(*bare);
+    EXPECT_EQ(bare->version(), text);
+    std::unique_ptr<TestPreset> computed = filePreset(file, kComputePresetVersionAtLoad);
+    load(*computed);
+    EXPECT_TRUE(computed->version().endsWith(".tlpr")) << computed->version().toStdString();
+}
+
 TEST_F(DataPresetFixture, SaveErrorsAreThrownWithTheirMessages)
 {
     LogCapture log(kChannel);

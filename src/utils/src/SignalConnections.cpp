@@ -1,5 +1,6 @@
 #include "utils/src/SignalConnections.h"
 
+#include "log/src/LogChannels.h"
 #include "log/src/LogManager.h"
 
 #include <QMetaMethod>
@@ -12,7 +13,7 @@ void connectSlotsByName(QObject* sender, QObject* receiver)
 {
     if (!receiver || !sender)
         return;
-    static const LogChannel channel = QStringLiteral("Signal Slot");
+    const LogChannel& channel = LogChannels::signalSlot();
     const QMetaObject* senderMeta = sender->metaObject();
     const QMetaObject* receiverMeta = receiver->metaObject();
     for (int i = 0; i < receiverMeta->methodCount(); ++i) {

@@ -1,5 +1,6 @@
 #include "utils/src/UrlConversion.h"
 
+#include "log/src/LogChannels.h"
 #include "log/src/LogManager.h"
 
 #include <QStringList>
@@ -9,8 +10,7 @@ namespace Qvx {
 namespace {
 const LogChannel& channel()
 {
-    static const LogChannel name = QStringLiteral("UrlConversion");
-    return name;
+    return LogChannels::urlConversion();
 }
 
 QUrl refuse(const QUrl& url, const QString& reason)
