@@ -37,7 +37,8 @@ public:
     void run() override;
 
 protected:
-    // A run found the queue empty and is about to retire; tests hold runs here to widen that moment.
+    // A run found the queue empty and is about to retire; tests hold runs here to widen that moment. A class
+    // that overrides it lets its runs end before it is destroyed.
     virtual void retiring() { }
 
 private:

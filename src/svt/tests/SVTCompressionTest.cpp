@@ -294,8 +294,9 @@ TEST(SVTCompressionTest, ASlotQueuedAsTheLastRunsRetireIsStillCompressed)
         EXPECT_TRUE(late->isDone()) << "the slot was left in the queue with no run";
         if (!late->isDone())
             context.addSlot(tile); // starts a run that takes it, so the context can end
+        // The runs call into this job's override: they end before it goes.
+        pool.waitForDone();
     }
-    pool.waitForDone();
     release(tile);
 }
 
