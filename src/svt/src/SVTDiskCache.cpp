@@ -79,12 +79,16 @@ struct SVTDiskCache::Impl_
     alignas(64) std::mutex releaseMutex;
     std::vector<uint32_t> pendingReleases;
 
-    void fail(const QString& path, const QString& what)
+    // "Disk tile cache: cannot write '<path>': <reason>", once per cache.
+    void fail(const QString& what, const QString& path, const QString& reason = QString())
     {
         if (failureLogged)
             return;
         failureLogged = true;
-        logError(LogChannels::svtPoolFactory(), QStringLiteral("Disk tile cache: %1 '%2'").arg(what, path));
+        QString line = QStringLiteral("Disk tile cache: %1 '%2'").arg(what, path);
+        if (!reason.isEmpty())
+            line += QStringLiteral(": ") + reason;
+        logError(LogChannels::svtPoolFactory(), line);
     }
 
     // The slot table of a handle the cache handed out, or null for anything else.
@@ -132,7 +136,7 @@ uint32_t SVTDiskCache::allocateBlock(uint32_t sizeClass)
     for (;;) {
         if (i >= c.slotTables.size()) {
             if (i >= kMaxFilesPerClass) {
-                impl_->fail(filePath(sizeClass, i), QStringLiteral("no file index left for"));
+                impl_->fail(QStringLiteral("no file index left for"), filePath(sizeClass, i));
                 return kInvalidHandle;
             }
             c.slotTables.emplace_back(1u << log2SlotsPerFile(sizeClass));
@@ -166,19 +170,19 @@ bool SVTDiskCache::writeBlock(uint32_t handle, const void* data)
     QFile& file = c.files[index]->file;
     const qint64 size = qint64(1) << k;
     if (!c.files[index]->open()) {
-        impl_->fail(file.fileName(), QStringLiteral("cannot open (%1)").arg(file.errorString()));
+        impl_->fail(QStringLiteral("cannot open"), file.fileName(), file.errorString());
         return false;
     }
     if (!file.seek(qint64(slot) << k)) {
-        impl_->fail(file.fileName(), QStringLiteral("cannot seek in (%1)").arg(file.errorString()));
+        impl_->fail(QStringLiteral("cannot seek in"), file.fileName(), file.errorString());
         return false;
     }
     if (file.write(static_cast<const char*>(data), size) != size) {
-        impl_->fail(file.fileName(), QStringLiteral("cannot write (%1)").arg(file.errorString()));
+        impl_->fail(QStringLiteral("cannot write"), file.fileName(), file.errorString());
         return false;
     }
     if (!file.flush()) {
-        impl_->fail(file.fileName(), QStringLiteral("cannot flush (%1)").arg(file.errorString()));
+        impl_->fail(QStringLiteral("cannot flush"), file.fileName(), file.errorString());
         return false;
     }
     table->sums[slot] = detail::checksum(data, uint64_t(size));
@@ -196,11 +200,11 @@ bool SVTDiskCache::readBlock(uint32_t handle, void* data)
     QFile& file = impl_->classes[k].files[fileIndexOf(handle)]->file;
     const qint64 size = qint64(1) << k;
     if (!file.seek(qint64(slot) << k) || file.read(static_cast<char*>(data), size) != size) {
-        impl_->fail(file.fileName(), QStringLiteral("cannot read a whole block of (%1)").arg(file.errorString()));
+        impl_->fail(QStringLiteral("cannot read a whole block of"), file.fileName(), file.errorString());
         return false;
     }
     if (detail::checksum(data, uint64_t(size)) != table->sums[slot]) {
-        impl_->fail(file.fileName(), QStringLiteral("a block changed on disk in"));
+        impl_->fail(QStringLiteral("a block changed on disk in"), file.fileName());
         return false;
     }
     return true;
