@@ -12,6 +12,7 @@
 #include "iray/src/MaterialInstanceMgr.h"
 #include "iray/src/PluginMgr.h"
 #include "iray/src/ResourceMgr.h"
+#include "iray/src/SceneOptions.h"
 
 namespace Qvx {
 namespace IRay {
@@ -114,6 +115,8 @@ bool Context::onLibraryStarted()
     make(this, d.materialInstanceMgr, d.materialInstanceMgrRef);
     make(this, d.mdlTypeEnumMgr, d.mdlTypeEnumMgrRef);
     make(this, d.imageMgr, d.imageMgrRef);
+    d.sceneOptions = std::make_shared<SceneOptions>(this, d.database->uniqueName("options"));
+    d.sceneOptionsRef = d.sceneOptions;
     make(this, d.lightProfileMgr, d.lightProfileMgrRef);
     make(this, d.bsdfMeasurementMgr, d.bsdfMeasurementMgrRef);
     return true;

@@ -96,6 +96,7 @@ TEST_F(ContextTest, EachManagerLivesInTheStatesItBelongsTo)
         { "MaterialInstanceMgr", [](Context& c) { return bool(c.materialInstanceMgr().lock()); }, { 0, 0, 1, 0, 0 } },
         { "MDLTypeEnumMgr", [](Context& c) { return bool(c.mdlTypeEnumMgr().lock()); }, { 0, 0, 1, 0, 0 } },
         { "ImageMgr", [](Context& c) { return bool(c.imageMgr().lock()); }, { 0, 0, 1, 0, 0 } },
+        { "SceneOptions", [](Context& c) { return bool(c.sceneOptions().lock()); }, { 0, 0, 1, 0, 0 } },
         { "LightProfileMgr", [](Context& c) { return bool(c.lightProfileMgr().lock()); }, { 0, 0, 1, 0, 0 } },
         { "BSDFMeasurementMgr", [](Context& c) { return bool(c.bsdfMeasurementMgr().lock()); }, { 0, 0, 1, 0, 0 } },
         { "database component",
@@ -249,7 +250,8 @@ TEST_F(ContextTest, AChangeGuardCountsOnceAndTheOwnerDecidesBetweenCommitAndAbor
 TEST_F(ContextTest, UniqueNamesSkipTakenCandidatesAndCountEveryCandidate)
 {
     run();
-    std::shared_ptr<Database> names = context_->database().lock();
+    // A source of its own: the context's has already named (and stored) the scene options.
+    auto names = std::make_shared<Database>(context_.get());
     const auto now = [] {
         return std::to_string(
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -258,7 +260,7 @@ TEST_F(ContextTest, UniqueNamesSkipTakenCandidatesAndCountEveryCandidate)
     // Retried when the clock moves on to the next second in between.
     for (int attempt = 0; attempt < 5; ++attempt) {
         const std::string second = now();
-        const std::string first = names->uniqueName("options");
+        const std::string first = names->uniqueName("camera");
         const std::string next = names->uniqueName("");
         const std::string counterTwo = "texture_" + second + "_2";
         {
@@ -270,7 +272,7 @@ TEST_F(ContextTest, UniqueNamesSkipTakenCandidatesAndCountEveryCandidate)
             names = std::make_shared<Database>(context_.get());
             continue;
         }
-        EXPECT_EQ(first, "options_" + second + "_0");
+        EXPECT_EQ(first, "camera_" + second + "_0");
         EXPECT_EQ(next, "_" + second + "_1");
         EXPECT_EQ(skipped, "texture_" + second + "_3");
         break;

@@ -2,6 +2,7 @@
 
 #include "Element.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,21 +15,10 @@ struct DatabaseState
 {
     std::mutex mutex;
     Handle<Logging> logging;
+    RendererLookup hasRenderer;
     Uint64 nextScopeId = 1;
     std::map<std::string, Handle<Scope>> scopes;
 };
-
-namespace {
-
-Element* asElement(const IInterface* object)
-{
-    if (object == nullptr)
-        return nullptr;
-    Handle<const IElement> element(object->get_interface<IElement>());
-    return const_cast<Element*>(dynamic_cast<const Element*>(element.get()));
-}
-
-} // namespace
 
 class Scope : public InterfaceImpl<IScope>
 {
@@ -70,7 +60,7 @@ public:
     std::map<std::string, Handle<Element>> elements;
 };
 
-class Transaction : public InterfaceImpl<ITransaction>
+class Transaction : public InterfaceImpl<ITransaction>, public ReferenceChecker, public TransactionServices
 {
 public:
     explicit Transaction(Scope* scope)
@@ -86,6 +76,7 @@ public:
                 "A transaction of scope " + scope_->id + " was released while open: its changes are dropped.");
             abort();
         }
+        endSites();
     }
 
     Sint32 commit() override
@@ -93,6 +84,7 @@ public:
         if (!open_)
             return -1;
         open_ = false;
+        endSites();
         Sint32 result = 0;
         {
             std::lock_guard<std::mutex> lock(scope_->state->mutex);
@@ -116,6 +108,7 @@ public:
     void abort() override
     {
         open_ = false;
+        endSites();
         pending_.clear();
     }
 
@@ -133,7 +126,7 @@ public:
         if (!element)
             return nullptr;
         names_[element.get()] = { element, name };
-        return static_cast<const IInterface*>(static_cast<IElement*>(element.extract()));
+        return element.extract()->asInterface();
     }
 
     IInterface* edit(const char* name) override
@@ -145,28 +138,44 @@ public:
             return nullptr;
         if (!own) {
             element = element->clone();
+            element->setReferenceSite(site(where->privacy));
             pending_.push_back({ where, name, element });
         }
         names_[element.get()] = { element, name };
-        return static_cast<IElement*>(element.extract());
+        return element.extract()->asInterface();
     }
 
     IInterface* create(const char* type_name) override
     {
         if (!open_)
             return nullptr;
-        return static_cast<IElement*>(Element::create(type_name));
+        if (Element* element = Element::create(type_name)) {
+            element->retain();
+            created_.emplace_back(element);
+            element->setReferenceSite(site(scope_->privacy));
+            return element->asInterface();
+        }
+        return createValue(type_name, site(scope_->privacy));
     }
 
     Sint32 store(IInterface* object, const char* name, Uint8 privacy) override
     {
-        Element* element = asElement(object);
-        if (element == nullptr || name == nullptr || *name == 0)
+        if (object == nullptr || name == nullptr)
+            return -2;
+        if (*name == 0)
             return -1;
         if (!open_)
-            return -2;
-        if (names_.count(element) != 0)
             return -3;
+        Element* element = asElement(object);
+        if (element == nullptr)
+            return -4;
+        if (names_.count(element) != 0)
+            return -6;
+        if (std::none_of(created_.begin(), created_.end(),
+                [element](const Handle<Element>& made) { return made.get() == element; }))
+            return -7;
+        if (heldByModule(name))
+            return -9;
         element->retain();
         place(Handle<Element>(element), name, privacy);
         return 0;
@@ -174,8 +183,10 @@ public:
 
     Sint32 remove(const char* name) override
     {
-        if (!open_)
+        if (name == nullptr)
             return -2;
+        if (!open_)
+            return -3;
         Scope* where = nullptr;
         if (!visible(name, &where, nullptr))
             return -1;
@@ -185,13 +196,32 @@ public:
 
     Sint32 copy(const char* source, const char* target, Uint8 privacy) override
     {
-        if (!open_)
+        if (source == nullptr || target == nullptr)
             return -2;
+        if (!open_)
+            return -3;
         Handle<Element> element = visible(source, nullptr, nullptr);
-        if (!element || target == nullptr || *target == 0)
+        if (!element || *target == 0)
             return -1;
+        if (element->typeName() == "Module")
+            return -6;
+        if (heldByModule(target))
+            return -9;
         place(Handle<Element>(element->clone()), target, privacy);
         return 0;
+    }
+
+    Sint32 checkReference(const char* name, Uint8 privacy) override
+    {
+        Scope* where = nullptr;
+        if (!visible(name, &where, nullptr))
+            return -2;
+        return where->privacy > privacy ? -4 : 0;
+    }
+
+    bool hasRenderer(const char* name) const override
+    {
+        return scope_->state->hasRenderer && scope_->state->hasRenderer(name);
     }
 
     const char* name_of(const IInterface* object) const override
@@ -252,8 +282,35 @@ private:
         return Handle<Element>();
     }
 
+    // Modules are never overwritten.
+    bool heldByModule(const char* name)
+    {
+        const Handle<Element> held = visible(name, nullptr, nullptr);
+        return held && held->typeName() == "Module";
+    }
+
+    std::shared_ptr<ReferenceSite> site(Uint8 privacy)
+    {
+        auto made = std::make_shared<ReferenceSite>();
+        made->checker = this;
+        made->privacy = privacy;
+        sites_.push_back(made);
+        return made;
+    }
+
+    // References made or edited here are no longer checked once the transaction has ended.
+    void endSites()
+    {
+        for (const std::shared_ptr<ReferenceSite>& made : sites_)
+            made->checker = nullptr;
+        sites_.clear();
+    }
+
     Handle<Scope> scope_;
     bool open_ = true;
+    std::vector<std::shared_ptr<ReferenceSite>> sites_;
+    // The elements this transaction made, kept so that their addresses are not reused by another's.
+    std::vector<Handle<Element>> created_;
     std::vector<Pending> pending_;
     // Every element handed out or stored, with its name; kept alive so that addresses are not reused.
     std::map<const Element*, std::pair<Handle<Element>, std::string>> names_;
@@ -267,10 +324,11 @@ ITransaction* Scope::create_transaction()
     return new Transaction(this);
 }
 
-Database::Database(Handle<Logging> logging)
+Database::Database(Handle<Logging> logging, RendererLookup hasRenderer)
     : state_(std::make_shared<DatabaseState>())
 {
     state_->logging = std::move(logging);
+    state_->hasRenderer = std::move(hasRenderer);
     state_->scopes["0"] = Handle<Scope>(new Scope(state_, "0", 0, nullptr));
 }
 

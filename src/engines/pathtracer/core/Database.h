@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "ptsdk/IDatabase.h"
 
+#include <functional>
 #include <memory>
 
 namespace ptsdk::core {
@@ -13,10 +14,13 @@ struct DatabaseState;
 // transactions that read and change them. One mutex guards the scope tree and every scope's element table;
 // elements themselves are never changed once stored (see Element), so a reader holds a consistent element
 // without holding the lock.
+// Whether a renderer plug-in of that name is loaded.
+using RendererLookup = std::function<bool(const char*)>;
+
 class Database : public InterfaceImpl<IDatabase>
 {
 public:
-    explicit Database(Handle<Logging> logging);
+    Database(Handle<Logging> logging, RendererLookup hasRenderer);
     ~Database() override;
 
     IScope* get_global_scope() const override;

@@ -1,113 +1,205 @@
 #include "Element.h"
 
+#include "ptsdk/ITransaction.h"
+#include "ptsdk/InterfaceImpl.h"
+
 #include <cstring>
+#include <mutex>
+#include <type_traits>
 
 namespace ptsdk::core {
 
 namespace {
 
-const char* const elementTypes[] = { "Options", "Image", "Texture", "Light", "Camera", "Group", "Instance",
-    "Triangle_mesh", "Material_instance", "Function_call", "Module" };
-
-template <class I, class T> class Number : public InterfaceImpl<I>
+template <class I> class ElementOf : public InterfaceImpl<I>, public Element
 {
 public:
-    explicit Number(const char* type_name, T value = T())
-        : typeName_(type_name)
-        , value_(value)
+    explicit ElementOf(const char* type_name)
+        : Element(type_name)
     {
     }
-    const char* get_type_name() const override { return typeName_; }
-    T get_value() const override { return value_; }
-    void set_value(T value) override { value_ = value; }
 
-private:
-    const char* typeName_;
-    T value_;
+    Uint32 retain() const override { return InterfaceImpl<I>::retain(); }
+    Uint32 release() const override { return InterfaceImpl<I>::release(); }
+    IElement* asInterface() override { return this; }
+    Element* clone() const override
+    {
+        // Types with operations of their own (the scene) copy themselves.
+        if constexpr (std::is_abstract_v<ElementOf>) {
+            return nullptr;
+        } else {
+            auto* copy = new ElementOf(typeName().c_str());
+            copyAttributesTo(*copy);
+            return copy;
+        }
+    }
+
+    const char* get_element_type_name() const override { return typeName().c_str(); }
+    IData* create_attribute(const char* name, const char* type_name) override
+    {
+        return createAttribute(name, type_name);
+    }
+    bool destroy_attribute(const char* name) override { return destroyAttribute(name); }
+    const IData* access_attribute(const char* name) const override { return attribute(name); }
+    IData* edit_attribute(const char* name) override { return attribute(name); }
+    const char* get_attribute_type_name(const char* name) const override
+    {
+        Handle<const IData> value(attribute(name));
+        return value ? value->get_type_name() : nullptr;
+    }
 };
 
-class String : public InterfaceImpl<IString>
+// A render context keeps its own option values; the renderer reads them when it renders.
+class RenderContext final : public InterfaceImpl<IRender_context>
 {
 public:
-    const char* get_type_name() const override { return "String"; }
-    const char* get_c_str() const override { return text_.c_str(); }
-    void set_c_str(const char* text) override { text_ = text != nullptr ? text : ""; }
+    RenderContext()
+    {
+        const std::pair<const char*, const char*> options[] = { { "batch_update_interval", "Float32" },
+            { "interactive_update_interval", "Float32" }, { "ui_responsiveness", "Float32" },
+            { "min_samples_per_update", "Uint32" }, { "video_bitrate", "Uint32" }, { "video_framerate", "Uint32" },
+            { "video_maxlag", "Uint32" }, { "scheduler_mode", "String" }, { "video_format", "String" },
+            { "video_mode", "String" }, { "bridge_address", "String" }, { "bridge_security_token", "String" } };
+        for (const auto& [name, type] : options)
+            options_[name] = Handle<IData>(createValue(type));
+        set_c_str("scheduler_mode", "batch");
+        set_c_str("video_format", "h264");
+        set_c_str("video_mode", "streaming");
+    }
+
+    const IData* get_option(const char* name) const override
+    {
+        const auto found = name != nullptr ? options_.find(name) : options_.end();
+        if (found == options_.end())
+            return nullptr;
+        found->second->retain();
+        return found->second.get();
+    }
+
+    Sint32 set_option(const char* name, const IData* value) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = name != nullptr ? options_.find(name) : options_.end();
+        if (found == options_.end())
+            return -1;
+        if (value == nullptr || std::strcmp(value->get_type_name(), found->second->get_type_name()) != 0)
+            return -2;
+        found->second = Handle<IData>(cloneValue(value));
+        return 0;
+    }
 
 private:
-    std::string text_;
+    void set_c_str(const char* name, const char* text)
+    {
+        Handle<IString>(options_[name].get_interface<IString>())->set_c_str(text);
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, Handle<IData>> options_;
 };
 
-template <class I, class T> IData* cloneNumber(const IData* value, const char* type_name)
+class Scene final : public ElementOf<IScene>
 {
-    Handle<const I> number(value->get_interface<I>());
-    return number ? new Number<I, T>(type_name, number->get_value()) : nullptr;
+public:
+    Scene()
+        : ElementOf<IScene>("Scene")
+    {
+    }
+
+    Element* clone() const override
+    {
+        auto* copy = new Scene();
+        copyAttributesTo(*copy);
+        copy->rootGroup_ = rootGroup_;
+        copy->options_ = options_;
+        copy->camera_ = camera_;
+        return copy;
+    }
+
+    void set_rootgroup(const char* name) override { rootGroup_ = name != nullptr ? name : ""; }
+    const char* get_rootgroup() const override { return text(rootGroup_); }
+    void set_options(const char* name) override { options_ = name != nullptr ? name : ""; }
+    const char* get_options() const override { return text(options_); }
+    void set_camera_instance(const char* name) override { camera_ = name != nullptr ? name : ""; }
+    const char* get_camera_instance() const override { return text(camera_); }
+
+    IRender_context* create_render_context(
+        ITransaction* transaction, const char* renderer, Sint32* errors) const override
+    {
+        Sint32 status = 0;
+        if (transaction == nullptr || transaction->name_of(this) == nullptr)
+            status = -2;
+        else if (!hasRenderer(transaction, renderer))
+            status = -3;
+        else if (!visible(transaction, rootGroup_) || !visible(transaction, options_) || !visible(transaction, camera_))
+            status = -4;
+        if (errors != nullptr)
+            *errors = status;
+        return status == 0 ? new RenderContext() : nullptr;
+    }
+
+private:
+    static const char* text(const std::string& name) { return name.empty() ? nullptr : name.c_str(); }
+
+    static bool hasRenderer(ITransaction* transaction, const char* renderer)
+    {
+        const auto* services = dynamic_cast<const TransactionServices*>(transaction);
+        return renderer != nullptr && services != nullptr && services->hasRenderer(renderer);
+    }
+
+    static bool visible(ITransaction* transaction, const std::string& name)
+    {
+        return !name.empty() && Handle<const IInterface>(transaction->access(name.c_str()));
+    }
+
+    std::string rootGroup_;
+    std::string options_;
+    std::string camera_;
+};
+
+template <class I> Element* make(const char* type_name)
+{
+    return new ElementOf<I>(type_name);
 }
+
+struct Kind
+{
+    const char* name;
+    Element* (*make)(const char*);
+};
+
+// "Scene_element" is missing on purpose: such elements are made from MDL definitions.
+const Kind kinds[] = { { "Options", make<IOptions> }, { "Image", make<IImage> }, { "Texture", make<ITexture> },
+    { "Light", make<ILight> }, { "Triangle_mesh", make<ITriangle_mesh> }, { "Camera", make<ICamera> },
+    { "Instance", make<IInstance> }, { "Group", make<IGroup> }, { "Lightprofile", make<ILightprofile> },
+    { "Bsdf_measurement", make<IBsdf_measurement> }, { "Material_instance", make<IElement> },
+    { "Function_call", make<IElement> }, { "Module", make<IElement> } };
 
 } // namespace
-
-IData* createValue(const char* type_name)
-{
-    if (type_name == nullptr)
-        return nullptr;
-    if (std::strcmp(type_name, "Sint32") == 0)
-        return new Number<ISint32, Sint32>("Sint32");
-    if (std::strcmp(type_name, "Float32") == 0)
-        return new Number<IFloat32, Float32>("Float32");
-    if (std::strcmp(type_name, "Boolean") == 0)
-        return new Number<IBoolean, bool>("Boolean");
-    if (std::strcmp(type_name, "String") == 0)
-        return new String();
-    return nullptr;
-}
-
-IData* cloneValue(const IData* value)
-{
-    const char* type = value->get_type_name();
-    if (std::strcmp(type, "Sint32") == 0)
-        return cloneNumber<ISint32, Sint32>(value, "Sint32");
-    if (std::strcmp(type, "Float32") == 0)
-        return cloneNumber<IFloat32, Float32>(value, "Float32");
-    if (std::strcmp(type, "Boolean") == 0)
-        return cloneNumber<IBoolean, bool>(value, "Boolean");
-    Handle<const IString> text(value->get_interface<IString>());
-    auto* copy = new String();
-    copy->set_c_str(text ? text->get_c_str() : "");
-    return copy;
-}
-
-Element::Element(std::string type_name)
-    : typeName_(std::move(type_name))
-{
-}
 
 Element* Element::create(const char* type_name)
 {
     if (type_name == nullptr)
         return nullptr;
-    for (const char* known : elementTypes)
-        if (std::strcmp(known, type_name) == 0)
-            return new Element(type_name);
+    if (std::strcmp(type_name, "Scene") == 0)
+        return new Scene();
+    for (const Kind& kind : kinds)
+        if (std::strcmp(kind.name, type_name) == 0)
+            return kind.make(type_name);
     return nullptr;
 }
 
-Element* Element::clone() const
+void Element::copyAttributesTo(Element& copy) const
 {
-    auto* copy = new Element(typeName_);
     for (const auto& [name, value] : attributes_)
-        copy->attributes_[name] = cloneValue(value.get());
-    return copy;
+        copy.attributes_[name] = cloneValue(value.get());
 }
 
-const char* Element::get_element_type_name() const
-{
-    return typeName_.c_str();
-}
-
-IData* Element::create_attribute(const char* name, const char* type_name)
+IData* Element::createAttribute(const char* name, const char* type_name)
 {
     if (name == nullptr || *name == 0 || attributes_.count(name) != 0)
         return nullptr;
-    IData* value = createValue(type_name);
+    IData* value = createValue(type_name, site_);
     if (value == nullptr)
         return nullptr;
     attributes_[name] = value;
@@ -115,31 +207,27 @@ IData* Element::create_attribute(const char* name, const char* type_name)
     return value;
 }
 
-bool Element::destroy_attribute(const char* name)
+bool Element::destroyAttribute(const char* name)
 {
     return name != nullptr && attributes_.erase(name) == 1;
 }
 
-const IData* Element::access_attribute(const char* name) const
+IData* Element::attribute(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
     const auto found = attributes_.find(name);
     if (found == attributes_.end())
         return nullptr;
+    // References of an attribute handed out for changing are checked where the element is edited now.
+    attachReferences(found->second.get(), site_);
     found->second->retain();
     return found->second.get();
 }
 
-IData* Element::edit_attribute(const char* name)
+Element* asElement(const IInterface* object)
 {
-    return const_cast<IData*>(access_attribute(name));
-}
-
-const char* Element::get_attribute_type_name(const char* name) const
-{
-    Handle<const IData> value(access_attribute(name));
-    return value ? value->get_type_name() : nullptr;
+    return const_cast<Element*>(dynamic_cast<const Element*>(object));
 }
 
 } // namespace ptsdk::core

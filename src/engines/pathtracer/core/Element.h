@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ptsdk/Handle.h"
-#include "ptsdk/IElement.h"
-#include "ptsdk/InterfaceImpl.h"
+#include "Data.h"
+#include "ptsdk/IElements.h"
 
 #include <map>
 #include <string>
@@ -11,31 +10,53 @@ namespace ptsdk::core {
 
 // One element of the database with its attributes. Elements in the database are never changed: a
 // transaction edits a copy and the commit puts a copy of that in place, so readers on other threads keep a
-// consistent element for as long as they hold it.
-class Element : public InterfaceImpl<IElement>
+// consistent element for as long as they hold it. Each element type answers its own interface (see
+// IElements.h); this class is what the database keeps of all of them.
+class Element
 {
 public:
-    // Null for a type name this library does not know.
+    // Null for a type name that cannot be created by name.
     static Element* create(const char* type_name);
-    Element* clone() const;
 
-    const char* get_element_type_name() const override;
-    IData* create_attribute(const char* name, const char* type_name) override;
-    bool destroy_attribute(const char* name) override;
-    const IData* access_attribute(const char* name) const override;
-    IData* edit_attribute(const char* name) override;
-    const char* get_attribute_type_name(const char* name) const override;
+    virtual Uint32 retain() const = 0;
+    virtual Uint32 release() const = 0;
+    virtual IElement* asInterface() = 0;
+    virtual Element* clone() const = 0;
+
+    const std::string& typeName() const { return typeName_; }
+    // Where the references of this element are checked while a transaction edits it (null: not checked).
+    void setReferenceSite(std::shared_ptr<ReferenceSite> site) { site_ = std::move(site); }
+
+protected:
+    explicit Element(std::string type_name)
+        : typeName_(std::move(type_name))
+    {
+    }
+    virtual ~Element() = default;
+    void copyAttributesTo(Element& copy) const;
+
+    IData* createAttribute(const char* name, const char* type_name);
+    bool destroyAttribute(const char* name);
+    IData* attribute(const char* name) const;
 
 private:
-    explicit Element(std::string type_name);
-
     std::string typeName_;
     std::map<std::string, Handle<IData>> attributes_;
+    std::shared_ptr<ReferenceSite> site_;
 };
 
-// A new value of that type name, or null.
-IData* createValue(const char* type_name);
-// A new value equal to `value`.
-IData* cloneValue(const IData* value);
+// The element found behind an interface of this library, or null.
+Element* asElement(const IInterface* object);
+
+// What the transactions of this library tell the elements they hand out.
+class TransactionServices
+{
+public:
+    // Whether a renderer plug-in of that name is loaded.
+    virtual bool hasRenderer(const char* name) const = 0;
+
+protected:
+    ~TransactionServices() = default;
+};
 
 } // namespace ptsdk::core

@@ -1,6 +1,8 @@
+#include "Data.h"
 #include "Database.h"
 #include "Logging.h"
 #include "Plugins.h"
+#include "ptsdk/IFactory.h"
 #include "ptsdk/INeuray.h"
 
 #include <thread>
@@ -11,6 +13,12 @@ namespace {
 
 // Four parts: version, build, what it is, platform.
 constexpr const char* versionText = "1.0.0, build 200.1, Tavrel Limnex path tracer, linux-x86-64";
+
+class Factory : public InterfaceImpl<IFactory>
+{
+public:
+    IData* create(const char* type_name) override { return createValue(type_name); }
+};
 
 class Neuray : public InterfaceImpl<INeuray>
 {
@@ -46,7 +54,8 @@ public:
             logging_->log(MESSAGE_SEVERITY_INFO, "MAIN", "Starting.");
             {
                 std::lock_guard<std::mutex> components(componentsMutex_);
-                database_ = new Database(logging_);
+                database_ = new Database(logging_,
+                    [plugins = plugins_](const char* name) { return plugins->has(PLUGIN_TYPE_RENDERER, name); });
             }
             if (plugins_->count(PLUGIN_TYPE_RENDERER) == 0)
                 logging_->log(MESSAGE_SEVERITY_WARNING, "MAIN", "No renderer plug-in is loaded: nothing can render.");
@@ -85,6 +94,8 @@ public:
             return logging;
         if (IInterface* plugins = plugins_->get_interface(interface_id))
             return plugins;
+        if (IInterface* factory = factory_->get_interface(interface_id))
+            return factory;
         if (interface_id == IDatabase::IID()) {
             std::lock_guard<std::mutex> lock(componentsMutex_);
             if (database_ && *status_ == STARTED)
@@ -103,6 +114,7 @@ private:
     std::shared_ptr<std::atomic<Uint32>> status_ = std::make_shared<std::atomic<Uint32>>(PRE_STARTING);
     Handle<Logging> logging_;
     Handle<Plugins> plugins_;
+    Handle<Factory> factory_ { new Factory() };
     mutable std::mutex componentsMutex_;
     Handle<Database> database_;
     std::mutex runMutex_;

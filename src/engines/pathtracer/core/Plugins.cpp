@@ -113,4 +113,14 @@ Size Plugins::count(const char* type) const
         [type](const Handle<IPlugin>& plugin) { return std::strcmp(plugin->get_type(), type) == 0; });
 }
 
+bool Plugins::has(const char* type, const char* name) const
+{
+    if (name == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::any_of(plugins_.begin(), plugins_.end(), [&](const Handle<IPlugin>& plugin) {
+        return std::strcmp(plugin->get_type(), type) == 0 && std::strcmp(plugin->get_name(), name) == 0;
+    });
+}
+
 } // namespace ptsdk::core

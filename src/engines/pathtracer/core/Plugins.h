@@ -25,6 +25,8 @@ public:
 
     // How many registered plug-ins are of that type.
     Size count(const char* type) const;
+    // Whether a plug-in of that type and name is registered.
+    bool has(const char* type, const char* name) const;
 
 private:
     Sint32 refuse(const std::string& why) const;

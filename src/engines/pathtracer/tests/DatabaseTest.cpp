@@ -96,14 +96,14 @@ TEST_F(DatabaseTest, WritesReachTheDatabaseAtCommitAndAreDroppedOnAbort)
     EXPECT_EQ(writer->name_of(element.get()), nullptr);
     ASSERT_EQ(writer->store(element.get(), "options_1"), 0);
     EXPECT_STREQ(writer->name_of(element.get()), "options_1");
-    EXPECT_EQ(writer->store(element.get(), "again"), -3);
+    EXPECT_EQ(writer->store(element.get(), "again"), -6);
     EXPECT_EQ(writer->store(element.get(), ""), -1);
     EXPECT_TRUE(Handle<const IInterface>(writer->access("options_1")));
     EXPECT_EQ(valueIn(global_.get(), "options_1"), -1) << "seen before the commit";
     ASSERT_EQ(writer->commit(), 0);
     EXPECT_FALSE(writer->is_open());
     EXPECT_EQ(writer->commit(), -1);
-    EXPECT_EQ(writer->store(element.get(), "late"), -2);
+    EXPECT_EQ(writer->store(element.get(), "late"), -3);
 
     Handle<ITransaction> reader(global_->create_transaction());
     Handle<const IElement> stored(reader->access<IElement>("options_1"));

@@ -30,17 +30,22 @@ public:
     // twice gives the same copy.
     virtual IInterface* edit(const char* name) = 0;
     // A new element of that type ("Options", "Image", "Texture", "Light", "Camera", "Group", "Instance",
-    // "Triangle_mesh", "Material_instance", "Function_call", "Module"), not yet in the database; null for an
-    // unknown type.
+    // "Triangle_mesh", "Scene", "Lightprofile", "Bsdf_measurement", "Material_instance", "Function_call",
+    // "Module"), not yet in the database, or a new value of a type of IData (a "Ref" made here is checked
+    // against this transaction); null for an unknown type.
     virtual IInterface* create(const char* type_name) = 0;
     // Stores the element under the name in the nearest scope (from the transaction's own) whose privacy level
-    // is at most `privacy` (LOCAL_SCOPE: the transaction's own). 0 on success; -1 for an empty name or an
-    // object that is no element; -2 when the transaction is not open; -3 when the element is already stored.
+    // is at most `privacy` (LOCAL_SCOPE: the transaction's own). 0 on success; -1 for an empty name; -2 for a
+    // null element or name; -3 when the transaction is not open; -4 for an object that is no element; -6 when
+    // the element is already stored; -7 for an element another transaction created; -9 when the name is held
+    // by a module, which cannot be overwritten.
     virtual Sint32 store(IInterface* element, const char* name, Uint8 privacy = LOCAL_SCOPE) = 0;
-    // Removes the element of that name from the scope that shows it; 0 on success, -1 when there is none.
+    // Removes the element of that name from the scope that shows it; 0 on success, -1 when there is none, -2
+    // for a null name, -3 when the transaction is not open.
     virtual Sint32 remove(const char* name) = 0;
     // Stores a copy of `source` under `target` as `store` does; 0 on success, -1 for a missing source or an
-    // empty target, -2 when not open.
+    // empty target, -2 for a null name, -3 when not open, -6 for a module (modules cannot be copied), -9 when
+    // the target is held by a module.
     virtual Sint32 copy(const char* source, const char* target, Uint8 privacy = LOCAL_SCOPE) = 0;
     // The name under which the element (reached through this transaction or stored by it) is kept; null for
     // an element that is not stored.
