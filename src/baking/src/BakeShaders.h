@@ -1,0 +1,27 @@
+#pragma once
+
+// The GLSL prologue that begins every program of the GPU bakers, and the building of those programs. Programs
+// are kept by one process-wide builder, one program cache per GL context (dropped when its context goes), so a
+// program asked for twice is compiled once. Call everything on a thread with a GL context current; the
+// builder's table of caches is guarded by its own lock.
+
+#include <QByteArray>
+
+namespace Qvx::Baking {
+
+// "#version 330", "#define QVX_SL_330 1 " and the macros of inputs, outputs and sampling of each stage.
+const QByteArray& vertexPrologue();
+const QByteArray& fragmentPrologue();
+
+// A program name for two complete sources (each beginning with its prologue); 0 when a stage does not compile
+// or the program does not link (the builder logs why).
+unsigned int createProgram(const QByteArray& vertexSource, const QByteArray& fragmentSource);
+// Programs stay with the builder; callers hand theirs back after glUseProgram(0).
+void releaseProgram(unsigned int program);
+// One triangle whose vertex stage covers the viewport (the full-viewport corner of the prologue).
+void drawFullScreenTriangle(unsigned int program);
+
+// The vertex stage of the full-viewport passes: `texCoord` = corner * "uv_size", `position` = corner.
+const QByteArray& fullViewportVertexSource();
+
+} // namespace Qvx::Baking
