@@ -69,6 +69,7 @@ public:
 
     const IData* get_option(const char* name) const override
     {
+        std::lock_guard<std::mutex> lock(mutex_);
         const auto found = name != nullptr ? options_.find(name) : options_.end();
         if (found == options_.end())
             return nullptr;
@@ -94,7 +95,8 @@ private:
         Handle<IString>(options_[name].get_interface<IString>())->set_c_str(text);
     }
 
-    std::mutex mutex_;
+    // The renderer reads options on its own threads while the program sets them.
+    mutable std::mutex mutex_;
     std::map<std::string, Handle<IData>> options_;
 };
 
@@ -219,8 +221,10 @@ IData* Element::attribute(const char* name) const
     const auto found = attributes_.find(name);
     if (found == attributes_.end())
         return nullptr;
-    // References of an attribute handed out for changing are checked where the element is edited now.
-    attachReferences(found->second.get(), site_);
+    // References of an element being edited are checked where it is edited. Stored elements have no site and
+    // are never touched here: other threads may be reading them.
+    if (site_)
+        attachReferences(found->second.get(), site_);
     found->second->retain();
     return found->second.get();
 }
