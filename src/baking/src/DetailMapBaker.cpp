@@ -4,6 +4,7 @@
 #include "baking/src/BentNormalsProperties.h"
 #include "baking/src/ColorProperties.h"
 #include "baking/src/CurvatureFromMeshProperties.h"
+#include "baking/src/GlRequirements.h"
 #include "baking/src/HeightProperties.h"
 #include "baking/src/MaskProperties.h"
 #include "baking/src/NormalProperties.h"
@@ -31,20 +32,6 @@ bool isKind(std::int32_t kind)
 }
 
 std::atomic<std::uint32_t (*)()> cpuFeatureSource { nullptr };
-
-// Whether the context current on this thread has at least that version; false without a context.
-bool currentContextHasVersion(int wantedMajor, int wantedMinor)
-{
-    if (!OglUtils::hasCurrentContext())
-        return false;
-    const char* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    int major = 0;
-    int minor = 0;
-    // Compatibility and core strings alike begin with "major.minor".
-    if (!text || std::sscanf(text, "%d.%d", &major, &minor) != 2)
-        return false;
-    return major > wantedMajor || (major == wantedMajor && minor >= wantedMinor);
-}
 
 } // namespace
 

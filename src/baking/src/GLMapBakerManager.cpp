@@ -7,6 +7,7 @@
 #include "baking/src/DetailMapBaker.h"
 #include "baking/src/DetailMapBakerFactory.h"
 #include "baking/src/LowPolyMapBaker.h"
+#include "baking/src/NormalWSMapBaker.h"
 #include "baking/src/Scene.h"
 #include "oglutils/src/ContextGuards.h"
 #include "oglutils/src/OffscreenContext.h"
@@ -78,6 +79,7 @@ void GLMapBakerManager::initialize()
     glGetError();
     if (loader != GLEW_OK || !GLEW_VERSION_3_3)
         return;
+    registerFactory("GLMapBakerManager.NormalWS", QSharedPointer<NormalWSMapBakerFactory>::create());
     registerFactory("GLMapBakerManager.HeightFromDetail", QSharedPointer<HeightDetailMapBakerFactory>::create());
     registerFactory("GLMapBakerManager.NormalFromDetail", QSharedPointer<NormalDetailMapBakerFactory>::create());
     registerFactory("GLMapBakerManager.ColorFromDetail", QSharedPointer<ColorDetailMapBakerFactory>::create());

@@ -142,7 +142,7 @@ TEST(GLMapBakerManager, RegistersTheDetailBakersInByteOrder)
     const QList<QByteArray> expected { "GLMapBakerManager.AOFromDetail", "GLMapBakerManager.BentNormalsFromDetail",
         "GLMapBakerManager.ColorFromDetail", "GLMapBakerManager.CurvatureFromDetail",
         "GLMapBakerManager.HeightFromDetail", "GLMapBakerManager.MaskFromDetail", "GLMapBakerManager.NormalFromDetail",
-        "GLMapBakerManager.PositionFromDetail", "GLMapBakerManager.TextureFromDetail",
+        "GLMapBakerManager.NormalWS", "GLMapBakerManager.PositionFromDetail", "GLMapBakerManager.TextureFromDetail",
         "GLMapBakerManager.ThicknessFromDetail" };
     EXPECT_EQ(ours, expected);
     QList<QByteArray> sorted = manager.bakerIds();
@@ -156,7 +156,7 @@ TEST(GLMapBakerManager, RegistersTheDetailBakersInByteOrder)
     EXPECT_EQ(ao->properties()->rootProperty()->propertyName(), "Ambient Occlusion Map from Mesh");
     EXPECT_EQ(ao->parent(), nullptr);
     // The dialog asks for bakers of a registry that may not hold them.
-    EXPECT_EQ(manager.createBaker("GLMapBakerManager.NormalWS"), nullptr);
+    EXPECT_EQ(manager.createBaker("GLMapBakerManager.WorldDirection"), nullptr);
 }
 
 TEST(GLMapBakerManager, ARegistrationReplacesTheFactoryOfItsIdentifier)

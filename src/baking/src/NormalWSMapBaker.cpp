@@ -1,0 +1,111 @@
+#include "baking/src/NormalWSMapBaker.h"
+
+#include "baking/src/AbstractBakingContext.h"
+#include "baking/src/BakeSurfacesGL.h"
+#include "baking/src/GlRequirements.h"
+#include "baking/src/MapPadding.h"
+#include "baking/src/NMWSProperties.h"
+#include "baking/src/NormalWSJob.h"
+#include "baking/src/Scene.h"
+#include "baking/src/TiledImage.h"
+#include "baking/src/UdimTile.h"
+
+#include <QOpenGLFramebufferObjectFormat>
+#include <new>
+
+namespace Qvx::Baking {
+
+namespace {
+
+constexpr int kTileSize = 1024;
+
+} // namespace
+
+QString NormalWSMapBaker::identifier() const
+{
+    return QStringLiteral("normalworldspace");
+}
+
+QString NormalWSMapBaker::label() const
+{
+    static const QString text = tr("World Space Normals");
+    return text;
+}
+
+QString NormalWSMapBaker::description() const
+{
+    static const QString text
+        = tr("This baker allows you to extract normals coordinates relative to a fixed frame in the object space.");
+    return text;
+}
+
+bool NormalWSMapBaker::checkRequirements(QString* reason) const
+{
+    return checkGl33(reason, "Qvx::Baking::NormalWSMapBaker");
+}
+
+QSharedPointer<BakerProperties> NormalWSMapBaker::createProperties() const
+{
+    return QSharedPointer<NMWSProperties>::create();
+}
+
+QSharedPointer<Surfaces::Surface> NormalWSMapBaker::bake(AbstractBakingContext& context, const Scene* lowPoly,
+    const QSize& outputSize, int uvSet, unsigned int dilationWidth, bool applyDiffusion)
+{
+    const QVariant mapValue = parameterValue("NormalMap");
+    const QString normalMapPath = mapValue.canConvert<QString>() ? mapValue.toString() : QString();
+    const int invertGreen = parameterValue("InvertGreen").toInt();
+    const int bakeType = parameterValue("BakeType").toInt();
+    const QOpenGLFramebufferObjectFormat format = bakeFramebufferFormat();
+
+    NormalWSJob job;
+    job.invertGreen = invertGreen == 1;
+    job.uvSet = uvSet;
+    job.meshFilter = 2;
+    job.setBakingType(bakeType);
+    job.reportTiles = true;
+    int column = 0, row = 0;
+    if (parseUdimTile(parameterValue("AbstractMapBaker.UDIMNumber").toString(), column, row)) {
+        job.udimColumn = column;
+        job.udimRow = row;
+    }
+
+    Image::SurfaceDescriptor descriptor(outputSize, Image::RGBA32F);
+    descriptor.colorSpace = Image::Linear;
+    SurfacePtr output = SurfacePtr::create(Surfaces::Surface::allocate(descriptor, 64));
+    const Scene empty;
+    const Scene& scene = lowPoly ? *lowPoly : empty;
+
+    SurfacePtr normalMap;
+    if (!normalMapPath.trimmed().isEmpty() && loadImage(context, normalMapPath, normalMap) && normalMap
+        && !isPowerOfTwo(normalMap))
+        roundToPowerOfTwo(normalMap);
+    if (normalMap && normalMap->hasData()) {
+        const int margin = exceedsTile(normalMap, kTileSize) || exceedsTile(outputSize, kTileSize) ? 1 : 0;
+        QSize normalTile, outputTile, normalMargin, outputMargin;
+        if (matchTileSizes(kTileSize, margin, normalMap->size(), outputSize, &normalTile, &outputTile, &normalMargin,
+                &outputMargin)) {
+            TiledImage normalTiles(normalMap, normalTile, normalMargin);
+            TiledImage outputTiles(output, outputTile, QSize(0, 0));
+            job.drawTilesWithNormalMap(scene, format, context, normalTiles, outputTiles);
+        }
+    } else {
+        TiledImage outputTiles(output, QSize(kTileSize, kTileSize), QSize(0, 0));
+        job.drawTiles(scene, format, context, outputTiles);
+    }
+    if (context.isCanceled())
+        return output;
+    {
+        MapPadding padding;
+        padding.pad(output, kTileSize, int(dilationWidth), applyDiffusion, format);
+    }
+    output->flipVertically();
+    return output;
+}
+
+AbstractMapBaker* NormalWSMapBakerFactory::create() const
+{
+    return new (std::nothrow) NormalWSMapBaker();
+}
+
+} // namespace Qvx::Baking

@@ -1,0 +1,34 @@
+#pragma once
+
+// Bakes a world-space direction of the low-poly surface into the UV layout of one texture set and UDIM tile:
+// the normal (or tangent, or binormal), or an external tangent-space normal map brought into world space.
+// Lives on the thread that bakes it; bakes with the bake manager's GL context current.
+
+#include "baking/src/AbstractMapBakerFactory.h"
+#include "baking/src/LowPolyMapBaker.h"
+
+namespace Qvx::Baking {
+
+class NormalWSMapBaker : public LowPolyMapBaker
+{
+    Q_OBJECT
+
+public:
+    NormalWSMapBaker() = default;
+
+    QString identifier() const override;
+    QString label() const override;
+    QString description() const override;
+    bool checkRequirements(QString* reason) const override;
+    QSharedPointer<BakerProperties> createProperties() const override;
+    QSharedPointer<Surfaces::Surface> bake(AbstractBakingContext& context, const Scene* lowPoly,
+        const QSize& outputSize, int uvSet, unsigned int dilationWidth, bool applyDiffusion) override;
+};
+
+class NormalWSMapBakerFactory : public AbstractMapBakerFactory
+{
+public:
+    AbstractMapBaker* create() const override;
+};
+
+} // namespace Qvx::Baking
