@@ -1,10 +1,16 @@
 #include "svt/src/SVTCompressionContext.h"
 
 #include "svt/src/SVTCompressionJob.h"
+#include "svt/src/SVTSharedState.h"
 
 #include <thread>
 
 namespace Qvx::SVT {
+
+SVTCompressionContext::SVTCompressionContext(SVTSharedState& shared)
+    : job_(*shared.compressionJob)
+{
+}
 
 SVTCompressionContext::SVTCompressionContext(SVTCompressionJob& job)
     : job_(job)
@@ -15,7 +21,7 @@ SVTCompressionContext::~SVTCompressionContext()
 {
     for (const auto& chunk : slots_) {
         for (std::size_t i = 0; i < chunk->used; ++i)
-            chunk->slots[i].cancelled.exchange(1);
+            chunk->entries[i].cancelled.exchange(1);
     }
     waitUntilDone();
 }
@@ -24,7 +30,7 @@ SVTCompressionSlot* SVTCompressionContext::addSlot(SVTTileBuffer* buffer)
 {
     if (slots_.empty() || slots_.back()->used == kChunkSize)
         slots_.push_back(std::make_unique<Chunk>());
-    SVTCompressionSlot* slot = &slots_.back()->slots[slots_.back()->used++];
+    SVTCompressionSlot* slot = &slots_.back()->entries[slots_.back()->used++];
     slot->pool = &blocks_;
     slot->source = buffer;
     slot->block = nullptr;
@@ -38,7 +44,7 @@ void SVTCompressionContext::waitUntilDone() const
 {
     for (const auto& chunk : slots_) {
         for (std::size_t i = 0; i < chunk->used; ++i) {
-            while (!chunk->slots[i].isDone())
+            while (!chunk->entries[i].isDone())
                 std::this_thread::yield();
         }
     }

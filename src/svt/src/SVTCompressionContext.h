@@ -12,12 +12,16 @@
 namespace Qvx::SVT {
 
 class SVTCompressionJob;
+struct SVTSharedState;
 
 class alignas(64) SVTCompressionContext
 {
 public:
     static constexpr std::size_t kChunkSize = 256;
 
+    // The pool's compression job, from its shared state.
+    explicit SVTCompressionContext(SVTSharedState& shared);
+    // A job of the caller's (tests that hold its runs).
     explicit SVTCompressionContext(SVTCompressionJob& job);
     ~SVTCompressionContext();
     SVTCompressionContext(const SVTCompressionContext&) = delete;
@@ -33,7 +37,7 @@ public:
 private:
     struct alignas(64) Chunk
     {
-        std::array<SVTCompressionSlot, kChunkSize> slots;
+        std::array<SVTCompressionSlot, kChunkSize> entries;
         std::size_t used = 0;
     };
     SVTCompressionJob& job_;

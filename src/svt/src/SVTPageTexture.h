@@ -18,6 +18,10 @@
 #include <memory>
 #include <utility>
 
+namespace Qvx::OglUtils {
+class OglContextData;
+}
+
 namespace Qvx::SVT {
 
 class SVTTexture;
@@ -88,6 +92,12 @@ public:
     // Erases the first equal id; an id not registered is ignored.
     void unregisterJob(uint32_t index, uint64_t id);
     bool hasPostedJobs() const;
+
+    // Draws every GL level below `level` from the one above it (each texel the average of the 2 x 2 above).
+    void regenerateLevels(OglUtils::OglContextData& context, uint32_t level);
+    // Whole levels: replaces the GL texture by one starting at `newBaseLevel`, copying on the GPU the levels
+    // both hold and drawing the coarser ones anew; finer levels it gains are left for uploads.
+    void changeBaseLevel(OglUtils::OglContextData& context, uint32_t newBaseLevel);
 
     uint32_t index = 0;
     SVTTexture* texture = nullptr;

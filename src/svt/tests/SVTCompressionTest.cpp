@@ -6,6 +6,7 @@
 #include "svt/src/SVTCompressionContext.h"
 #include "svt/src/SVTCompressionJob.h"
 #include "svt/src/SVTDiskCache.h"
+#include "svt/src/SVTSharedState.h"
 #include "svt/src/SVTTileBuffer.h"
 
 #include <QProcess>
@@ -154,6 +155,20 @@ TEST(SVTCompressionTest, ATileStaysCompressedOnlyAtHalfItsBytesOrFewer)
         }
         release(tile);
     }
+}
+
+TEST(SVTCompressionTest, AContextOfTheSharedStateUsesThePoolsJob)
+{
+    SVTSharedState shared;
+    SVTTileBuffer* tile = tileOf(0);
+    {
+        SVTCompressionContext context(shared);
+        SVTCompressionSlot* slot = context.addSlot(tile);
+        context.waitUntilDone();
+        ASSERT_NE(slot->block, nullptr);
+        EXPECT_EQ(slot->block->sourceSize, 65536u);
+    }
+    release(tile);
 }
 
 TEST(SVTCompressionTest, ACancelledSlotEndsDoneWithoutTakingABlock)
