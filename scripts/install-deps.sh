@@ -7,7 +7,7 @@ PACKAGES=(
   # toolchain and build
   build-essential cmake ninja-build ccache pkg-config git
   # Qt 5
-  qtbase5-dev qtbase5-private-dev qtdeclarative5-dev libqt5opengl5-dev libqt5svg5-dev qttools5-dev
+  qtbase5-dev qtbase5-private-dev qtdeclarative5-dev libqt5opengl5-dev libqt5svg5-dev qttools5-dev qttools5-dev-tools
   qtbase5-dev-tools libqt5xmlpatterns5-dev
   # QML modules the script engines import at run time
   qml-module-qtqml qml-module-qtquick2

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QString>
+#include "k7settings/src/Language.h"
 
 namespace Qvx {
 
-// The text of a procedural package (an input's label or description) in the user's language: the first
-// non-empty translation of the installed package-text translators. None is installed yet, so the text comes
-// back as it stands. Any thread.
-QString translatePackageText(const QString& text);
+// The older name of translateProceduralText.
+inline QString translatePackageText(const QString& text)
+{
+    return translateProceduralText(text);
+}
 
 } // namespace Qvx

@@ -1,0 +1,458 @@
+#include "k7settings/src/GeneralSettings.h"
+
+#include "SettingsTestSupport.h"
+#include "k7settings/src/Language.h"
+#include "k7settings/src/SettingsManager.h"
+#include "k7settings/src/ShortcutSettings.h"
+#include "k7settings/src/SparseTextureAcceleration.h"
+#include "k7widgets/src/ColorButton.h"
+#include "k7widgets/src/ComboBox.h"
+#include "k7widgets/src/Slider.h"
+#include "log/tests/RecordingDelegate.h"
+#include "utils/src/TempDirManager.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+namespace Qvx::test {
+namespace {
+
+// The sparse-texture subsystem as the page sees it, with the verdict the test sets.
+class FakeSparseTextureAcceleration : public ISparseTextureAcceleration
+{
+public:
+    HardwareAccelerationStatus queryHardwareAcceleration() const override { return status; }
+    void setHardwareAccelerationSetting(bool enabled) override { stored.push_back(enabled); }
+    QString hardwareAccelerationVariable() const override
+    {
+        return QStringLiteral("TAVREL_LIMNEX_SVT_HARDWARE_ACCELERATION");
+    }
+
+    HardwareAccelerationStatus status;
+    std::vector<bool> stored;
+};
+
+// Answers the next folder dialog with `folder` (cancels it when null) and tells its caption.
+void answerNextFolderDialog(const QString& folder, QString* caption = nullptr)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (caption)
+            *caption = dialog->windowTitle();
+        if (folder.isNull()) {
+            dialog->reject();
+            return;
+        }
+        // In folder mode, with no name typed, the dialog answers the folder it shows.
+        dialog->setDirectory(folder);
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    });
+    timer->start();
+}
+
+// QSettings keeps the keys of its group "General" in the file's section "%General" ("[General]" holds the
+// keys outside any group).
+const QString kSection = QStringLiteral("%General");
+
+class GeneralSettingsTest : public SettingsFixture
+{
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        qputenv("QT_FILE_DIALOG_NON_NATIVE", "1");
+        page_ = std::make_unique<GeneralSettings_>();
+        page_->setSparseTextureAcceleration(&acceleration_);
+        shortcuts_ = std::make_unique<ShortcutSettings_>();
+        dialog_ = std::make_unique<SettingsManager_>();
+        dialog_->addSettings(page_.get());
+        dialog_->addSettings(shortcuts_.get());
+    }
+    void TearDown() override
+    {
+        dialog_.reset();
+        shortcuts_.reset();
+        page_.reset();
+        SettingsFixture::TearDown();
+    }
+    template <typename T> T* child(const char* name) const
+    {
+        T* found = page_->widget()->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void clickOk() { dialog_->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click(); }
+    void clickCancel()
+    {
+        dialog_->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    }
+    // Accepts the dialog and tells whether it asked for a restart (answered No).
+    bool acceptAsksRestart()
+    {
+        QString title;
+        answerNextBox(QMessageBox::No, QString(), nullptr, &title);
+        dialog_->show();
+        clickOk();
+        // A box not asked for leaves its answering timer behind: let it find no box, then drop it.
+        for (QTimer* timer : qApp->findChildren<QTimer*>())
+            timer->deleteLater();
+        return title == QLatin1String("Restart");
+    }
+
+    FakeSparseTextureAcceleration acceleration_;
+    std::unique_ptr<GeneralSettings_> page_;
+    std::unique_ptr<ShortcutSettings_> shortcuts_;
+    std::unique_ptr<SettingsManager_> dialog_;
+};
+
+TEST_F(GeneralSettingsTest, TheFirstPageOfTheDialogShowsTheDefaults)
+{
+    auto* list = dialog_->findChild<QListWidget*>("listWidget");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "General");
+    EXPECT_EQ(list->item(1)->text(), shortcuts_->title());
+    EXPECT_EQ(GeneralSettings_::instance(), page_.get());
+    EXPECT_EQ(page_->name(), "General");
+
+    QWidget* root = page_->widget();
+    EXPECT_EQ(root->objectName(), "generalSettings");
+    EXPECT_EQ(root->size(), QSize(589, 619));
+    EXPECT_EQ(child<Slider>("uvScale")->max(), 128.0);
+    EXPECT_EQ(child<Slider>("uvScale")->exponent(), 3.0);
+    EXPECT_EQ(child<Slider>("rotationSpeed")->text(), "Rotation speed");
+    EXPECT_EQ(child<QSpinBox>("previews_local_cache_size")->maximum(), 10000);
+    EXPECT_EQ(child<QToolButton>("reset_temp_dir_path")->text(), "R");
+
+    EXPECT_TRUE(page_->showKeyboardHelper());
+    EXPECT_TRUE(page_->showOrientationWidget());
+    EXPECT_FALSE(page_->showOnlySelectedMaterial());
+    EXPECT_FLOAT_EQ(page_->rotationSpeed(), 2.0f);
+    EXPECT_FLOAT_EQ(page_->uvScale(), 1.0f);
+    EXPECT_EQ(page_->topBackgroundColor(), QColor(36, 36, 37));
+    EXPECT_EQ(page_->bottomBackgroundColor(), QColor(36, 36, 37));
+    EXPECT_TRUE(page_->checkForUpdates());
+    EXPECT_TRUE(page_->analyticsEnabled());
+    EXPECT_TRUE(page_->bakingGeometryCache());
+    EXPECT_EQ(page_->previewsLocalCacheSize(), 500);
+    EXPECT_EQ(page_->previewsLocalCachePath(),
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/previews");
+    EXPECT_EQ(child<ComboBox>("language")->currentText(), "Default (System Language)");
+    EXPECT_EQ(child<ComboBox>("language")->itemData(1).toString(), "en");
+}
+
+TEST_F(GeneralSettingsTest, AFirstAcceptStoresEveryKeyAndTellsTheReaders)
+{
+    QSignalSpy camera(page_.get(), &GeneralSettings_::cameraSettingsChanged);
+    QSignalSpy devices(page_.get(), &GeneralSettings_::irayHardwareChanged);
+    QSignalSpy previews(page_.get(), &GeneralSettings_::previewsLocalCacheSettingsChanged);
+    EXPECT_FALSE(acceptAsksRestart());
+    EXPECT_EQ(camera.count(), 1) << "absent speeds read as 0";
+    EXPECT_EQ(devices.count(), 1);
+    EXPECT_EQ(previews.count(), 1);
+    const std::vector<std::pair<const char*, QString>> stored = {
+        { "KEYBOARD_HELPER", "true" },
+        { "ORIENTATION_WIDGET", "true" },
+        { "SHOW_ONLY_SELECTED_MAT", "false" },
+        { "ROTATION_SPEED", "2" },
+        { "ZOOM_SPEED", "1" },
+        { "WHEEL_SPEED", "1" },
+        { "INVERSE_ZOOM", "false" },
+        { "INVERSE_WHEEL", "false" },
+        { "UV_SCALE", "1" },
+        { "UI_LANGUAGE", "" },
+        { "CHECK_FOR_UPDATES", "true" },
+        { "ANALYTICS_STATE", "true" },
+        { "BAKING_GEOMETRY_CACHE", "true" },
+        { "PREVIEWS_LOCAL_CACHE_SIZE", "500" },
+        { "PREVIEWS_LOCAL_CACHE_PATH", page_->previewsLocalCachePath() },
+    };
+    for (const auto& [key, text] : stored)
+        EXPECT_EQ(storedText(kSection, key), text) << key;
+    QSettings reread;
+    EXPECT_EQ(reread.value("General/TOP_BACKGROUND_COLOR").value<QColor>(), QColor(36, 36, 37));
+
+    camera.clear();
+    previews.clear();
+    EXPECT_FALSE(acceptAsksRestart());
+    EXPECT_EQ(camera.count(), 0);
+    EXPECT_EQ(previews.count(), 0) << "both cache keys are stored";
+    EXPECT_EQ(devices.count(), 2) << "every save tells the path tracer";
+}
+
+TEST_F(GeneralSettingsTest, EditsAreLiveAndCancelRestoresTheStore)
+{
+    storeText(kSection, "ROTATION_SPEED", "8");
+    storeText(kSection, "INVERSE_WHEEL", "true");
+    QSettings settings;
+    settings.beginGroup("General");
+    page_->load(settings);
+    EXPECT_FLOAT_EQ(page_->rotationSpeed(), 8.0f);
+    EXPECT_LT(page_->zoomSpeed(), 0.0f);
+    EXPECT_LT(page_->wheelSpeed(), 0.0f);
+
+    QSignalSpy colours(page_.get(), &GeneralSettings_::backgroundColorChanged);
+    QSignalSpy camera(page_.get(), &GeneralSettings_::cameraSettingsChanged);
+    dialog_->show();
+    child<ColorButton>("topBackgroundColor")->setColor(QColor(200, 10, 10));
+    EXPECT_EQ(colours.count(), 1) << "the viewport follows the button before OK";
+    EXPECT_EQ(page_->topBackgroundColor(), QColor(200, 10, 10));
+    QTest::mouseClick(child<QCheckBox>("inverseZoom"), Qt::LeftButton);
+    EXPECT_GT(page_->zoomSpeed(), 0.0f);
+    child<Slider>("uvScale")->setValue(4.0);
+    EXPECT_FLOAT_EQ(page_->uvScale(), 4.0f);
+
+    clickCancel();
+    EXPECT_EQ(page_->topBackgroundColor(), QColor(36, 36, 37));
+    EXPECT_EQ(colours.count(), 2);
+    EXPECT_LT(page_->zoomSpeed(), 0.0f);
+    EXPECT_FLOAT_EQ(page_->uvScale(), 1.0f);
+    EXPECT_EQ(camera.count(), 0);
+
+    child<Slider>("rotationSpeed")->setValue(3.5);
+    EXPECT_FALSE(acceptAsksRestart());
+    EXPECT_EQ(storedText(kSection, "ROTATION_SPEED"), "3.5");
+    EXPECT_EQ(camera.count(), 1);
+}
+
+TEST_F(GeneralSettingsTest, AStoredColourLosesItsAlpha)
+{
+    QSettings settings;
+    settings.beginGroup("General");
+    settings.setValue("BOTTOM_BACKGROUND_COLOR", QColor(10, 20, 30, 128));
+    page_->load(settings);
+    EXPECT_EQ(page_->bottomBackgroundColor(), QColor(10, 20, 30));
+    EXPECT_FALSE(acceptAsksRestart());
+    QSettings reread;
+    EXPECT_EQ(reread.value("General/BOTTOM_BACKGROUND_COLOR").value<QColor>(), QColor(10, 20, 30, 255));
+}
+
+TEST_F(GeneralSettingsTest, OnlyTheLanguageShaderSparseTexturesAndTemporaryFolderAskForARestart)
+{
+    acceleration_.status.verdict = HardwareAccelerationStatus::Verdict::Supported;
+    page_->updateHardwareAccelerationOption(child<QCheckBox>("svtHardwareAccelerated"));
+    EXPECT_FALSE(acceptAsksRestart());
+
+    child<ComboBox>("language")->setCurrentIndex(1);
+    EXPECT_TRUE(acceptAsksRestart());
+    EXPECT_EQ(storedText(kSection, "UI_LANGUAGE"), "en");
+    EXPECT_FALSE(acceptAsksRestart());
+
+    page_->setPreviewShaderUrl("file:///shaders/a.glsl");
+    page_->onClearShaderRequested();
+    EXPECT_FALSE(acceptAsksRestart()) << "chosen and cleared again";
+    page_->setPreviewShaderUrl("file:///shaders/a.glsl");
+    EXPECT_TRUE(acceptAsksRestart());
+
+    QTest::mouseClick(child<QCheckBox>("svtHardwareAccelerated"), Qt::LeftButton);
+    EXPECT_TRUE(acceptAsksRestart());
+    EXPECT_EQ(acceleration_.stored.back(), false);
+
+    QTemporaryDir elsewhere;
+    page_->setPendingTemporaryRoot(std::make_unique<TempRoot>(QDir(elsewhere.path())));
+    EXPECT_TRUE(page_->isValid());
+    EXPECT_TRUE(page_->isTemporaryFolderChanged());
+}
+
+TEST_F(GeneralSettingsTest, TheSparseTextureBoxFollowsTheVerdict)
+{
+    using Verdict = HardwareAccelerationStatus::Verdict;
+    struct Case
+    {
+        bool service;
+        Verdict verdict;
+        int reason;
+        std::optional<bool> stored, override;
+        bool enabled, checked, effective;
+        QString tip;
+    };
+    const Case cases[] = {
+        { false, Verdict::Supported, 0, {}, {}, false, false, true, "Initialization failed." },
+        { true, Verdict::Unsupported, 2, true, {}, false, false, false,
+            "This option cannot be enabled because the current GPU device doesn't support it." },
+        { true, Verdict::Unsupported, 7, true, {}, false, false, false, "" },
+        { true, Verdict::DriverProblem, 0, {}, true, false, true, true,
+            "This setting cannot be changed because the environment variable TAVREL_LIMNEX_SVT_HARDWARE_ACCELERATION "
+            "is currently overriding it." },
+        { true, Verdict::DriverProblem, 1, true, {}, false, false, false,
+            "This option cannot be enabled because the graphical drivers for your hardware has known issues." },
+        { true, Verdict::Supported, 0, {}, {}, true, true, true, "" },
+        { true, Verdict::Supported, 0, false, {}, true, false, false, "" },
+    };
+    auto* box = child<QCheckBox>("svtHardwareAccelerated");
+    for (const Case& c : cases) {
+        acceleration_.status = { c.verdict, c.reason, c.stored, c.override };
+        page_->setSparseTextureAcceleration(c.service ? &acceleration_ : nullptr);
+        EXPECT_EQ(box->isEnabled(), c.enabled) << c.tip.toStdString();
+        EXPECT_EQ(box->isChecked(), c.checked) << c.tip.toStdString();
+        EXPECT_EQ(box->toolTip(), c.tip);
+        EXPECT_EQ(isHardwareAccelerationEnabled(acceleration_.status), c.effective);
+    }
+}
+
+TEST_F(GeneralSettingsTest, TheLastCheckedDeviceIsLockedAndFlagsAreKept)
+{
+    QSettings settings;
+    settings.beginGroup("General");
+    settings.setValue("IRAY_HARDWARE", QVariantMap { { "7", false }, { "x9", true }, { "42", true } });
+    page_->load(settings);
+    auto* unavailable = child<QLabel>("iray_unavailable_error");
+    EXPECT_TRUE(unavailable->text().contains("Unable to start Iray renderer on your system."));
+    EXPECT_TRUE(unavailable->text().contains("#e15659"));
+
+    dialog_->show();
+    page_->setIRayHardware({ { 1, "GPU one" }, { 2, "GPU two" } });
+    EXPECT_FALSE(unavailable->isVisible());
+    auto* one = child<QCheckBox>("iray_hardware_1");
+    auto* two = child<QCheckBox>("iray_hardware_2");
+    EXPECT_EQ(two->text(), "GPU two");
+    EXPECT_EQ(two->property("hardwareID").toLongLong(), 2);
+    EXPECT_TRUE(one->isChecked() && one->isEnabled() && two->isChecked() && two->isEnabled());
+
+    QTest::mouseClick(one, Qt::LeftButton);
+    EXPECT_FALSE(two->isEnabled()) << "the last checked device";
+    QTest::mouseClick(one, Qt::LeftButton);
+    EXPECT_TRUE(two->isEnabled());
+
+    // A second list replaces the boxes and keeps every flag.
+    QTest::mouseClick(two, Qt::LeftButton);
+    page_->setIRayHardware({ { 2, "GPU two" }, { 3, "GPU three" } });
+    EXPECT_EQ(page_->widget()->findChildren<QCheckBox*>(QRegularExpression("^iray_hardware_")).size(), 2);
+    EXPECT_FALSE(page_->widget()->findChild<QCheckBox*>("iray_hardware_2")->isChecked());
+    EXPECT_FALSE(page_->widget()->findChild<QCheckBox*>("iray_hardware_3")->isEnabled());
+
+    const QMap<quint64, bool> expected { { 1, true }, { 2, false }, { 3, true }, { 7, false }, { 42, true } };
+    EXPECT_EQ(page_->irayHardwareStates(), expected);
+    acceptAsksRestart();
+    QSettings reread;
+    const QVariantMap written = reread.value("General/IRAY_HARDWARE").toMap();
+    EXPECT_EQ(written.keys(), QStringList({ "1", "2", "3", "42", "7" }));
+    EXPECT_FALSE(written.value("7").toBool());
+}
+
+TEST_F(GeneralSettingsTest, ThePreviewsCacheFolderEndsWithPreviews)
+{
+    QTemporaryDir root;
+    auto* button = child<QToolButton>("previews_local_cache_path");
+    struct Case
+    {
+        QString chosen, expected;
+    };
+    const Case cases[] = {
+        { root.path() + "/a", root.path() + "/a/previews" },
+        { root.path() + "/b/previews", root.path() + "/b/previews" },
+        { root.path() + "/c/Previews", root.path() + "/c/Previews/previews" },
+    };
+    dialog_->show();
+    for (const Case& c : cases) {
+        QDir().mkpath(c.chosen);
+        QString caption;
+        answerNextFolderDialog(c.chosen, &caption);
+        button->click();
+        EXPECT_EQ(caption, "Previews cache directory");
+        EXPECT_EQ(page_->previewsLocalCachePath(), c.expected);
+        EXPECT_EQ(button->toolTip(), c.expected);
+        EXPECT_TRUE(QFileInfo(c.expected).isDir());
+    }
+
+    // A folder that cannot be made or written (even by root: /proc takes no folder) is refused with a logged
+    // error.
+    GlobalRecorder log;
+    const QString locked = QStringLiteral("/proc");
+    answerNextFolderDialog(locked);
+    button->click();
+    EXPECT_EQ(page_->previewsLocalCachePath(), cases[2].expected);
+    EXPECT_TRUE(log.recorder->messages().contains(
+        QStringLiteral("Selected previews cache directory is not writable (%1/previews)").arg(locked)));
+
+    answerNextFolderDialog(QString());
+    button->click();
+    EXPECT_EQ(page_->previewsLocalCachePath(), cases[2].expected) << "cancelled";
+
+    QSignalSpy previews(page_.get(), &GeneralSettings_::previewsLocalCacheSettingsChanged);
+    child<QSpinBox>("previews_local_cache_size")->setValue(20000);
+    acceptAsksRestart();
+    EXPECT_EQ(previews.count(), 1);
+    EXPECT_EQ(storedText(kSection, "PREVIEWS_LOCAL_CACHE_SIZE"), "10000");
+    EXPECT_EQ(storedText(kSection, "PREVIEWS_LOCAL_CACHE_PATH"), cases[2].expected);
+
+    child<QToolButton>("reset_previews_local_cache_path")->click();
+    EXPECT_EQ(page_->previewsLocalCachePath(), GeneralSettings_::defaultPreviewsLocalCachePath());
+
+    page_->disablePreviewsLocalCacheOptions();
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(child<QSpinBox>("previews_local_cache_size")->isEnabled());
+}
+
+TEST_F(GeneralSettingsTest, TheTemporaryFolderIsPendingUntilOk)
+{
+    QTemporaryDir chosen;
+    auto* button = child<QToolButton>("temp_dir_path");
+    auto* error = child<QLabel>("error_label");
+    dialog_->show();
+    QString caption;
+    answerNextFolderDialog(chosen.path(), &caption);
+    button->click();
+    EXPECT_EQ(caption, "Temporary directory");
+    EXPECT_EQ(button->toolTip(), QDir(chosen.path()).absolutePath());
+    EXPECT_TRUE(page_->isTemporaryFolderChanged());
+    EXPECT_FALSE(error->isVisible());
+
+    QSignalSpy valid(page_.get(), &AbstractSettings::validStateChanged);
+    page_->setPendingTemporaryRoot(std::make_unique<TempRoot>(QDir("/proc/no-temporary-here")));
+    EXPECT_FALSE(page_->isValid());
+    EXPECT_EQ(valid.count(), 1);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), "The selected path isn't valid. Please select another one.");
+
+    clickCancel();
+    EXPECT_TRUE(page_->isValid()) << "a load drops the pending folder";
+    EXPECT_FALSE(page_->isTemporaryFolderChanged());
+
+    qputenv("TAVREL_LIMNEX_TEMP_LOCATION", chosen.path().toUtf8());
+    page_->updateTemporaryFolderDisplay();
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(child<QToolButton>("reset_temp_dir_path")->isEnabled());
+    EXPECT_EQ(
+        button->toolTip(), chosen.path() + " (overriden by the TAVREL_LIMNEX_TEMP_LOCATION environment variable)");
+    qunsetenv("TAVREL_LIMNEX_TEMP_LOCATION");
+}
+
+TEST_F(GeneralSettingsTest, ACustomTranslationShowsUpAtOnce)
+{
+    auto* language = child<ComboBox>("language");
+    language->setCurrentIndex(1);
+    const int before = language->count();
+    QDir().mkpath(customTranslationsFolder());
+    QFile file(customTranslationsFolder() + "/translation_de.qm");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    page_->reloadLanguageList();
+    ASSERT_EQ(language->count(), before + 1);
+    EXPECT_EQ(language->itemText(before), "Custom Translation: German");
+    EXPECT_EQ(language->currentData().toString(), "en") << "the selection stays";
+    QFile::remove(file.fileName());
+}
+
+} // namespace
+} // namespace Qvx::test
