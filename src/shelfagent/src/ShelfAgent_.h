@@ -5,10 +5,16 @@
 // the shelf back end. One instance, made and destroyed by the start-up's service holder; it installs itself as
 // the shelf browser's `shelfAgent()` while it lives. Main thread only: every operation is a direct call.
 //
-// The preset operations (create, rename, delete, restore, update, import) are not built yet: they refuse,
-// log why on "Shelf agent" and write nothing.
+// The preset operations write into the default shelf (or the preset's own shelf) under that shelf's lock; a
+// failure is logged on "Shelf agent" as "<operation>: <reason>" and answered with null or false, also when the
+// save itself throws. A deleted preset waits in the agent's trash (a temporary folder per preset) until it is
+// restored or the agent goes.
 
+#include "resources/src/AbstractResource.h"
+#include "resources/src/Owner.h"
+#include "resources/src/WeakRef.h"
 #include "shelfagent/src/IShelfAgent.h"
+#include "toolpreset/src/ResourcePresetDef.h"
 
 #include <QDir>
 #include <QObject>
@@ -18,13 +24,19 @@ class QThread;
 
 namespace Qvx {
 
+class ResourceExportPreset;
+class ResourceLayersPreset;
+class ResourcePreset;
+class SmartMask;
+
 class ShelfAgent_ : public QObject, public IShelfAgent
 {
     Q_OBJECT
 
 public:
     ShelfAgent_();
-    // Stops every crawl and removes every shelf (their meta data written back under their locks).
+    // Saves the upgraded presets, stops every crawl and removes every shelf (their meta data written back under
+    // their locks); the trash goes with its files.
     ~ShelfAgent_() override;
 
     // The living agent, or null.
@@ -43,6 +55,31 @@ public:
     int removeShelfNamed(const QString& name);
     QStringList shelfNames(int kindMask) const;
     bool isResourceWritable(const AbstractResource* resource) const;
+
+    // New presets in the default shelf, under a unique file name of the kind's folder; null when refused.
+    ResourceExportPreset* createExportPreset(const Object& data);
+    // A copy of the source saved as "new_export_preset", then renamed to `name` (it keeps the provisional name
+    // when that rename is refused).
+    ResourceExportPreset* duplicateExportPreset(ResourceExportPreset* source, const QString& name);
+    ResourceLayersPreset* createSmartMaterial(const Object& layerGroup, const QString& name);
+    SmartMask* createSmartMask(const Object& actionsStack, const QString& name);
+    ResourcePreset* createToolPreset(const Object& tool, DataToolPresetType type);
+
+    void renameExportPreset(ResourceExportPreset* preset, const QString& name);
+    bool deleteExportPreset(ResourceExportPreset* preset);
+    bool restoreExportPreset(ResourceExportPreset* preset);
+    void updateExportPreset(ResourceExportPreset* preset, const Object& data);
+    // The names the export dialog uses.
+    void saveExportPreset(ResourceExportPreset* preset, const Object& data) { updateExportPreset(preset, data); }
+    bool removeExportPreset(ResourceExportPreset* preset) { return deleteExportPreset(preset); }
+
+    // Writes in place every writable preset whose data was lifted from an older version; a shelf whose lock is
+    // refused logs once and keeps its files.
+    void saveUpgradedPresets();
+    // Registers the resource in the default shelf and, for a usage above 0, writes it below that usage's folder
+    // and `subFolder`; the resource the shelf holds, or empty when refused.
+    WeakRef<AbstractResource> importResource(Owner<AbstractResource> resource, const QString& subFolder);
+    bool canDeletePreset(const AbstractResource* preset) const;
 
     // IShelfAgent
     bool isWritable(const AbstractResource* resource) override;

@@ -125,6 +125,12 @@ bool isResourceWritable(const AbstractResource* resource)
     return resource->context()->archive()->isWritable(url.isLocalFile() ? QUrl::fromLocalFile(url.toLocalFile()) : url);
 }
 
+QString resourceFilePath(const AbstractResource* resource)
+{
+    const QUrl url = resourceFileUrl(resource);
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
 bool canWriteResource(const AbstractResource* resource, const ShelfLocker& locker)
 {
     if (locker.isLocked())

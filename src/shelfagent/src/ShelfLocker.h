@@ -39,6 +39,8 @@ private:
 // URL in its context).
 bool isResourceWritable(const AbstractResource* resource);
 // The guarded storage's lock is held, or the resource is in no shelf and its file is writable.
+// The local path of the resource's file (a preset's archive, any other resource's URL in its context).
+QString resourceFilePath(const AbstractResource* resource);
 bool canWriteResource(const AbstractResource* resource, const ShelfLocker& locker);
 
 } // namespace Qvx
