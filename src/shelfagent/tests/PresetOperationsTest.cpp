@@ -19,6 +19,7 @@
 #include "toolpreset/tests/ToolPresetTestSupport.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
 #include <set>
@@ -311,6 +312,59 @@ TEST_F(PresetOperationsTest, RefusedWritesLogTheirReasonAndWriteNothing)
     helper.write("\n");
     helper.closeWriteChannel();
     ASSERT_TRUE(helper.waitForFinished(30000));
+}
+
+// A tool preset stored by an older tools library is upgraded when the crawl loads it; the agent writes it back once,
+// and not at all while another process holds the shelf.
+TEST_F(PresetOperationsTest, UpgradedPresetsAreSavedInPlaceUnlessTheShelfIsHeldElsewhere)
+{
+    const QString file = root + "/presets/brushes/old.tlpr";
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    {
+        DataContext context;
+        Object data = context.createObject("DataToolPreset");
+        data.setObject("preset", context.createObject("DataActionPaint"));
+        data.setPrimitive("preset_dataversion", Primitive(0u));
+        data.setPrimitive("type", Primitive(uint32_t(BrushPreset)));
+        data.setPrimitive("uuid", Primitive(PaintData::ByteArray("{0000}")));
+        std::ostringstream out;
+        IDataSerializer::binaryEncode(out, TranslatedValue(data), 8);
+        PresetFileTest::writeEntry(file, QStringLiteral("preset.bin"), QByteArray::fromStdString(out.str()));
+    }
+    const auto sha = [&file] {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(in.readAll(), QCryptographicHash::Sha1)
+                                            : QByteArray();
+    };
+    const QByteArray stored = sha();
+    storage().crawler()->startCrawl();
+    while (Shelves::instance()->pollCrawlResults()) { }
+    ASSERT_EQ(registeredCount(), 1);
+
+    QProcess helper;
+    helper.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--shelf-lock-helper=") + root });
+    ASSERT_TRUE(helper.waitForStarted(30000));
+    ASSERT_TRUE(helper.waitForReadyRead(30000));
+    ASSERT_EQ(helper.readLine().trimmed(), QByteArray("locked"));
+    {
+        LogLines messages;
+        agent->saveUpgradedPresets();
+        EXPECT_EQ(messages.count(QStringLiteral("Updated presets can't be saved: The shelf 'user' is locked by")), 1);
+        EXPECT_EQ(messages.count(QStringLiteral("presets have been updated")), 0);
+    }
+    EXPECT_EQ(sha(), stored);
+    helper.write("\n");
+    helper.closeWriteChannel();
+    ASSERT_TRUE(helper.waitForFinished(30000));
+
+    LogLines messages;
+    agent->saveUpgradedPresets();
+    EXPECT_EQ(messages.count(QStringLiteral("saveUpgradedPresets: 1 presets have been updated")), 1);
+    EXPECT_NE(sha(), stored);
+    EXPECT_GT(PresetFileTest::entryOf(file, QStringLiteral("preset_2.bin")).value(QStringLiteral("size")).toInt(), 0);
+    // Saved: nothing is upgraded any more.
+    agent->saveUpgradedPresets();
+    EXPECT_EQ(messages.count(QStringLiteral("presets have been updated")), 1);
 }
 
 } // namespace
