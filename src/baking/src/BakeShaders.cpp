@@ -111,6 +111,31 @@ void drawFullScreenTriangle(unsigned int)
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
+const char* safeNormalizeFunction()
+{
+    return "vec3 safe_normalize(vec3 v)\n"
+           "{\n"
+           "    float l = length(v);\n"
+           "    return l > 1e-5 ? v / l : vec3(0.0);\n"
+           "}\n";
+}
+
+const QByteArray& meshVertexInputs()
+{
+    static const QByteArray text = "#ifdef QVX_SL_330\n"
+                                   "layout(location = 0) QVX_IN(vec3, in_position)\n"
+                                   "layout(location = 1) QVX_IN(vec3, in_normal)\n"
+                                   "layout(location = 2) QVX_IN(vec3, in_tangent)\n"
+                                   "layout(location = 3) QVX_IN(vec3, in_bitangent)\n"
+                                   "#else\n"
+                                   "QVX_IN(vec3, in_position)\n"
+                                   "QVX_IN(vec3, in_normal)\n"
+                                   "QVX_IN(vec3, in_tangent)\n"
+                                   "QVX_IN(vec3, in_bitangent)\n"
+                                   "#endif\n";
+    return text;
+}
+
 const QByteArray& fullViewportVertexSource()
 {
     static const QByteArray text = vertexPrologue()

@@ -21,6 +21,13 @@ void releaseProgram(unsigned int program);
 // One triangle whose vertex stage covers the viewport (the full-viewport corner of the prologue).
 void drawFullScreenTriangle(unsigned int program);
 
+// The vertex inputs of the stages that draw meshes in UV space: `in_position` (the UV coordinates) at location 0,
+// `in_normal`, `in_tangent` and `in_bitangent` at 1, 2 and 3; the other branch declares them without locations.
+const QByteArray& meshVertexInputs();
+
+// GLSL `safe_normalize`(v): v / length(v) above a length of 1e-5, else the zero vector.
+const char* safeNormalizeFunction();
+
 // The vertex stage of the full-viewport passes: `texCoord` = corner * "uv_size", `position` = corner.
 const QByteArray& fullViewportVertexSource();
 

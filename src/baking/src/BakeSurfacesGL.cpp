@@ -37,6 +37,13 @@ bool readBackFormat(Image::PixelFormat format, GLenum* glFormat, GLenum* glType)
 
 } // namespace
 
+SurfacePtr newBakeOutput(const QSize& size)
+{
+    Image::SurfaceDescriptor descriptor(size, Image::RGBA32F);
+    descriptor.colorSpace = Image::Linear;
+    return SurfacePtr::create(Surfaces::Surface::allocate(descriptor, 64));
+}
+
 QOpenGLFramebufferObjectFormat bakeFramebufferFormat()
 {
     QOpenGLFramebufferObjectFormat format;

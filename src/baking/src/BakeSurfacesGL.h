@@ -14,6 +14,8 @@ class QOpenGLFramebufferObjectFormat;
 
 namespace Qvx::Baking {
 
+// The output map of a GPU bake: RGBA 32-bit float, linear, rows packed and aligned to 64 bytes.
+SurfacePtr newBakeOutput(const QSize& size);
 // No attachment, GL_TEXTURE_2D, GL_RGBA32F.
 QOpenGLFramebufferObjectFormat bakeFramebufferFormat();
 

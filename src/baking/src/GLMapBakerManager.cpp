@@ -9,6 +9,7 @@
 #include "baking/src/LowPolyMapBaker.h"
 #include "baking/src/NormalWSMapBaker.h"
 #include "baking/src/Scene.h"
+#include "baking/src/WorldDirectionMapBaker.h"
 #include "oglutils/src/ContextGuards.h"
 #include "oglutils/src/OffscreenContext.h"
 #include "oglutils/src/OglInclude.h"
@@ -80,6 +81,7 @@ void GLMapBakerManager::initialize()
     if (loader != GLEW_OK || !GLEW_VERSION_3_3)
         return;
     registerFactory("GLMapBakerManager.NormalWS", QSharedPointer<NormalWSMapBakerFactory>::create());
+    registerFactory("GLMapBakerManager.WorldDirection", QSharedPointer<WorldDirectionMapBakerFactory>::create());
     registerFactory("GLMapBakerManager.HeightFromDetail", QSharedPointer<HeightDetailMapBakerFactory>::create());
     registerFactory("GLMapBakerManager.NormalFromDetail", QSharedPointer<NormalDetailMapBakerFactory>::create());
     registerFactory("GLMapBakerManager.ColorFromDetail", QSharedPointer<ColorDetailMapBakerFactory>::create());

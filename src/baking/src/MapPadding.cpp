@@ -1,5 +1,6 @@
 #include "baking/src/MapPadding.h"
 
+#include "baking/src/AbstractBakingContext.h"
 #include "baking/src/BakeShaders.h"
 #include "baking/src/BakeSurfacesGL.h"
 #include "baking/src/TiledImage.h"
@@ -415,6 +416,18 @@ void MapPadding::Impl_::fillLevel(
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void finishBakeOutput(AbstractBakingContext& context, SurfacePtr& output, unsigned int dilationWidth, bool diffuse,
+    const QOpenGLFramebufferObjectFormat& format)
+{
+    if (context.isCanceled())
+        return;
+    {
+        MapPadding padding;
+        padding.pad(output, 1024, int(dilationWidth), diffuse, format);
+    }
+    output->flipVertically();
 }
 
 void padMap(int dilationWidth, bool diffuse, SurfacePtr& image)

@@ -31,6 +31,13 @@ private:
     std::unique_ptr<Impl_> impl_;
 };
 
+class AbstractBakingContext;
+
+// The end of a GPU bake: pads the drawn map and turns it (as a view) so that its first row is the largest v. A
+// cancelled bake's map is left as drawn.
+void finishBakeOutput(AbstractBakingContext& context, SurfacePtr& output, unsigned int dilationWidth, bool diffuse,
+    const QOpenGLFramebufferObjectFormat& format);
+
 // Pads with tiles of 1024 and the bake framebuffer format.
 void padMap(int dilationWidth, bool diffuse, SurfacePtr& image);
 inline void dilateAndDiffuse(int dilationWidth, bool diffuse, SurfacePtr& image)

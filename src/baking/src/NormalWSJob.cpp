@@ -16,18 +16,7 @@ namespace Qvx::Baking {
 
 namespace {
 
-const char* const vertexBody = "#ifdef QVX_SL_330\n"
-                               "layout(location = 0) QVX_IN(vec3, in_position)\n"
-                               "layout(location = 1) QVX_IN(vec3, in_normal)\n"
-                               "layout(location = 2) QVX_IN(vec3, in_tangent)\n"
-                               "layout(location = 3) QVX_IN(vec3, in_bitangent)\n"
-                               "#else\n"
-                               "QVX_IN(vec3, in_position)\n"
-                               "QVX_IN(vec3, in_normal)\n"
-                               "QVX_IN(vec3, in_bitangent)\n"
-                               "QVX_IN(vec3, in_tangent)\n"
-                               "#endif\n"
-                               "uniform vec4 uvWindow;\n"
+const char* const vertexBody = "uniform vec4 uvWindow;\n"
                                "uniform vec4 normalWindow;\n"
                                "uniform mat3 normalMatrix;\n"
                                "QVX_OUT(vec2, uv0)\n"
@@ -52,11 +41,6 @@ const char* const fragmentBody = "QVX_IN(vec2, uv0)\n"
                                  "uniform int normalmap_type;\n"
                                  "uniform int invert_green;\n"
                                  "uniform bool use_normalmap;\n"
-                                 "vec3 safe_normalize(vec3 v)\n"
-                                 "{\n"
-                                 "    float l = length(v);\n"
-                                 "    return l > 1e-5 ? v / l : vec3(0.0);\n"
-                                 "}\n"
                                  "void main()\n"
                                  "{\n"
                                  "    vec3 d;\n"
@@ -127,7 +111,8 @@ void NormalWSJob::setBakingType(int type)
 
 unsigned int NormalWSJob::buildProgram()
 {
-    return createProgram(vertexPrologue() + vertexBody, fragmentPrologue() + fragmentBody);
+    return createProgram(vertexPrologue() + meshVertexInputs() + vertexBody,
+        fragmentPrologue() + safeNormalizeFunction() + fragmentBody);
 }
 
 void NormalWSJob::drawTile(
@@ -146,13 +131,8 @@ void NormalWSJob::drawTile(
     glUniform4f(glGetUniformLocation(program, "uvWindow"), window.x(), window.y(), window.z(), window.w());
     glUniform4f(glGetUniformLocation(program, "normalWindow"), normal.x(), normal.y(), normal.z(), normal.w());
     glActiveTexture(GL_TEXTURE0);
-    if (normalMapBound) {
-        glBindTexture(GL_TEXTURE_2D, normalMapTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
+    if (normalMapBound)
+        bindSampler(program, 0, normalMapTexture, "normalmap_tex", GL_LINEAR);
     scene.accept(visitor);
     framebuffer.release();
 }

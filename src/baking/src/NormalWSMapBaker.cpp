@@ -70,9 +70,7 @@ QSharedPointer<Surfaces::Surface> NormalWSMapBaker::bake(AbstractBakingContext& 
         job.udimRow = row;
     }
 
-    Image::SurfaceDescriptor descriptor(outputSize, Image::RGBA32F);
-    descriptor.colorSpace = Image::Linear;
-    SurfacePtr output = SurfacePtr::create(Surfaces::Surface::allocate(descriptor, 64));
+    SurfacePtr output = newBakeOutput(outputSize);
     const Scene empty;
     const Scene& scene = lowPoly ? *lowPoly : empty;
 
@@ -93,13 +91,7 @@ QSharedPointer<Surfaces::Surface> NormalWSMapBaker::bake(AbstractBakingContext& 
         TiledImage outputTiles(output, QSize(kTileSize, kTileSize), QSize(0, 0));
         job.drawTiles(scene, format, context, outputTiles);
     }
-    if (context.isCanceled())
-        return output;
-    {
-        MapPadding padding;
-        padding.pad(output, kTileSize, int(dilationWidth), applyDiffusion, format);
-    }
-    output->flipVertically();
+    finishBakeOutput(context, output, dilationWidth, applyDiffusion, format);
     return output;
 }
 

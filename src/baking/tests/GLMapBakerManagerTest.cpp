@@ -143,7 +143,7 @@ TEST(GLMapBakerManager, RegistersTheDetailBakersInByteOrder)
         "GLMapBakerManager.ColorFromDetail", "GLMapBakerManager.CurvatureFromDetail",
         "GLMapBakerManager.HeightFromDetail", "GLMapBakerManager.MaskFromDetail", "GLMapBakerManager.NormalFromDetail",
         "GLMapBakerManager.NormalWS", "GLMapBakerManager.PositionFromDetail", "GLMapBakerManager.TextureFromDetail",
-        "GLMapBakerManager.ThicknessFromDetail" };
+        "GLMapBakerManager.ThicknessFromDetail", "GLMapBakerManager.WorldDirection" };
     EXPECT_EQ(ours, expected);
     QList<QByteArray> sorted = manager.bakerIds();
     std::sort(sorted.begin(), sorted.end());
@@ -156,7 +156,7 @@ TEST(GLMapBakerManager, RegistersTheDetailBakersInByteOrder)
     EXPECT_EQ(ao->properties()->rootProperty()->propertyName(), "Ambient Occlusion Map from Mesh");
     EXPECT_EQ(ao->parent(), nullptr);
     // The dialog asks for bakers of a registry that may not hold them.
-    EXPECT_EQ(manager.createBaker("GLMapBakerManager.WorldDirection"), nullptr);
+    EXPECT_EQ(manager.createBaker("GLMapBakerManager.Curvature"), nullptr);
 }
 
 TEST(GLMapBakerManager, ARegistrationReplacesTheFactoryOfItsIdentifier)
