@@ -41,7 +41,11 @@ SurfacePtr newBakeOutput(const QSize& size)
 {
     Image::SurfaceDescriptor descriptor(size, Image::RGBA32F);
     descriptor.colorSpace = Image::Linear;
-    return SurfacePtr::create(Surfaces::Surface::allocate(descriptor, 64));
+    auto output = SurfacePtr::create(Surfaces::Surface::allocate(descriptor, 64));
+    // A cancelled bake returns the tiles not drawn as they are: empty, not whatever the allocation held.
+    if (output->hasData())
+        std::memset(output->data(), 0, std::size_t(output->rowSize()) * std::size_t(output->height()));
+    return output;
 }
 
 QOpenGLFramebufferObjectFormat bakeFramebufferFormat()

@@ -14,7 +14,7 @@ class QOpenGLFramebufferObjectFormat;
 
 namespace Qvx::Baking {
 
-// The output map of a GPU bake: RGBA 32-bit float, linear, rows packed and aligned to 64 bytes.
+// The output map of a GPU bake, all (0, 0, 0, 0): RGBA 32-bit float, linear, rows packed and aligned to 64 bytes.
 SurfacePtr newBakeOutput(const QSize& size);
 // No attachment, GL_TEXTURE_2D, GL_RGBA32F.
 QOpenGLFramebufferObjectFormat bakeFramebufferFormat();

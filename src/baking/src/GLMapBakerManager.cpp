@@ -8,6 +8,7 @@
 #include "baking/src/DetailMapBakerFactory.h"
 #include "baking/src/LowPolyMapBaker.h"
 #include "baking/src/NormalWSMapBaker.h"
+#include "baking/src/PositionMapBaker.h"
 #include "baking/src/Scene.h"
 #include "baking/src/WorldDirectionMapBaker.h"
 #include "oglutils/src/ContextGuards.h"
@@ -82,6 +83,7 @@ void GLMapBakerManager::initialize()
         return;
     registerFactory("GLMapBakerManager.NormalWS", QSharedPointer<NormalWSMapBakerFactory>::create());
     registerFactory("GLMapBakerManager.WorldDirection", QSharedPointer<WorldDirectionMapBakerFactory>::create());
+    registerFactory("GLMapBakerManager.Position", QSharedPointer<PositionMapBakerFactory>::create());
     registerFactory("GLMapBakerManager.HeightFromDetail", QSharedPointer<HeightDetailMapBakerFactory>::create());
     registerFactory("GLMapBakerManager.NormalFromDetail", QSharedPointer<NormalDetailMapBakerFactory>::create());
     registerFactory("GLMapBakerManager.ColorFromDetail", QSharedPointer<ColorDetailMapBakerFactory>::create());

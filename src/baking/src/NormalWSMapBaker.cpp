@@ -8,10 +8,8 @@
 #include "baking/src/NormalWSJob.h"
 #include "baking/src/Scene.h"
 #include "baking/src/TiledImage.h"
-#include "baking/src/UdimTile.h"
 
 #include <QOpenGLFramebufferObjectFormat>
-#include <new>
 
 namespace Qvx::Baking {
 
@@ -64,11 +62,9 @@ QSharedPointer<Surfaces::Surface> NormalWSMapBaker::bake(AbstractBakingContext& 
     job.meshFilter = 2;
     job.setBakingType(bakeType);
     job.reportTiles = true;
-    int column = 0, row = 0;
-    if (parseUdimTile(parameterValue("AbstractMapBaker.UDIMNumber").toString(), column, row)) {
-        job.udimColumn = column;
-        job.udimRow = row;
-    }
+    const QSize udim = properties()->udimTile();
+    job.udimColumn = udim.width();
+    job.udimRow = udim.height();
 
     SurfacePtr output = newBakeOutput(outputSize);
     const Scene empty;
@@ -93,11 +89,6 @@ QSharedPointer<Surfaces::Surface> NormalWSMapBaker::bake(AbstractBakingContext& 
     }
     finishBakeOutput(context, output, dilationWidth, applyDiffusion, format);
     return output;
-}
-
-AbstractMapBaker* NormalWSMapBakerFactory::create() const
-{
-    return new (std::nothrow) NormalWSMapBaker();
 }
 
 } // namespace Qvx::Baking

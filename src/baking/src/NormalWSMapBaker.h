@@ -4,8 +4,8 @@
 // the normal (or tangent, or binormal), or an external tangent-space normal map brought into world space.
 // Lives on the thread that bakes it; bakes with the bake manager's GL context current.
 
-#include "baking/src/AbstractMapBakerFactory.h"
 #include "baking/src/LowPolyMapBaker.h"
+#include "baking/src/LowPolyMapBakerFactory.h"
 
 namespace Qvx::Baking {
 
@@ -25,10 +25,6 @@ public:
         const QSize& outputSize, int uvSet, unsigned int dilationWidth, bool applyDiffusion) override;
 };
 
-class NormalWSMapBakerFactory : public AbstractMapBakerFactory
-{
-public:
-    AbstractMapBaker* create() const override;
-};
+using NormalWSMapBakerFactory = LowPolyMapBakerFactory<NormalWSMapBaker>;
 
 } // namespace Qvx::Baking

@@ -3,10 +3,16 @@
 // The description of one position-map drawing: which meshes, which output (all axes or one), how positions
 // are normalised, which UV set, tile window and UDIM tile. Made and used on the baking thread for one bake.
 
+#include "baking/src/TiledImage.h"
+
 #include <array>
+
+class QOpenGLFramebufferObject;
+class QOpenGLFramebufferObjectFormat;
 
 namespace Qvx::Baking {
 
+class AbstractBakingContext;
 class Scene;
 
 struct PositionMapJob
@@ -39,6 +45,16 @@ struct PositionMapJob
     // (type 1). An axis without extent (a flat mesh) gets the coefficient 0, so it reads 0 rather than infinity.
     static Normalization computeNormalization(
         const Scene& scene, int uvSet, int normalizationType, int normalizationScale);
+
+    // The program of the drawing (0 when it does not build).
+    static unsigned int buildProgram();
+    // Draws the job's window into one framebuffer.
+    void drawTile(const Scene& scene, unsigned int program, QOpenGLFramebufferObject& framebuffer);
+    // The tiled draw of a bake, with progress; stops between tiles when the context is cancelled.
+    void drawTiles(const Scene& scene, const QOpenGLFramebufferObjectFormat& format, AbstractBakingContext& context,
+        TiledImage& outputTiles);
+    // The whole window into one framebuffer of the target's size, read back turned (first row = top).
+    void drawMap(const Scene& scene, const QOpenGLFramebufferObjectFormat& format, Surfaces::Surface& target);
 };
 
 } // namespace Qvx::Baking

@@ -6,13 +6,11 @@
 #include "baking/src/GlRequirements.h"
 #include "baking/src/MapPadding.h"
 #include "baking/src/Scene.h"
-#include "baking/src/UdimTile.h"
 #include "baking/src/WDMProperties.h"
 #include "baking/src/WorldDirectionJob.h"
 #include "oglutils/src/OglInclude.h"
 
 #include <QOpenGLFramebufferObjectFormat>
-#include <new>
 
 namespace Qvx::Baking {
 
@@ -79,11 +77,9 @@ QSharedPointer<Surfaces::Surface> WorldDirectionMapBaker::bake(AbstractBakingCon
     job.uvSet = uvSet;
     job.meshFilter = 2;
     job.reportTiles = true;
-    int column = 0, row = 0;
-    if (parseUdimTile(parameterValue("AbstractMapBaker.UDIMNumber").toString(), column, row)) {
-        job.udimColumn = column;
-        job.udimRow = row;
-    }
+    const QSize udim = properties()->udimTile();
+    job.udimColumn = udim.width();
+    job.udimRow = udim.height();
     const QOpenGLFramebufferObjectFormat format = bakeFramebufferFormat();
 
     const Scene empty;
@@ -106,11 +102,6 @@ QSharedPointer<Surfaces::Surface> WorldDirectionMapBaker::bake(AbstractBakingCon
 
     finishBakeOutput(context, output, dilationWidth, applyDiffusion, format);
     return output;
-}
-
-AbstractMapBaker* WorldDirectionMapBakerFactory::create() const
-{
-    return new (std::nothrow) WorldDirectionMapBaker();
 }
 
 } // namespace Qvx::Baking

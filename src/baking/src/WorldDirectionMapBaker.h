@@ -4,8 +4,8 @@
 // coordinates of the low-poly surface, stored like a tangent-space normal map. Lives on the thread that bakes
 // it; bakes with the bake manager's GL context current.
 
-#include "baking/src/AbstractMapBakerFactory.h"
 #include "baking/src/LowPolyMapBaker.h"
+#include "baking/src/LowPolyMapBakerFactory.h"
 
 namespace Qvx::Baking {
 
@@ -25,10 +25,6 @@ public:
         const QSize& outputSize, int uvSet, unsigned int dilationWidth, bool applyDiffusion) override;
 };
 
-class WorldDirectionMapBakerFactory : public AbstractMapBakerFactory
-{
-public:
-    AbstractMapBaker* create() const override;
-};
+using WorldDirectionMapBakerFactory = LowPolyMapBakerFactory<WorldDirectionMapBaker>;
 
 } // namespace Qvx::Baking

@@ -142,8 +142,9 @@ TEST(GLMapBakerManager, RegistersTheDetailBakersInByteOrder)
     const QList<QByteArray> expected { "GLMapBakerManager.AOFromDetail", "GLMapBakerManager.BentNormalsFromDetail",
         "GLMapBakerManager.ColorFromDetail", "GLMapBakerManager.CurvatureFromDetail",
         "GLMapBakerManager.HeightFromDetail", "GLMapBakerManager.MaskFromDetail", "GLMapBakerManager.NormalFromDetail",
-        "GLMapBakerManager.NormalWS", "GLMapBakerManager.PositionFromDetail", "GLMapBakerManager.TextureFromDetail",
-        "GLMapBakerManager.ThicknessFromDetail", "GLMapBakerManager.WorldDirection" };
+        "GLMapBakerManager.NormalWS", "GLMapBakerManager.Position", "GLMapBakerManager.PositionFromDetail",
+        "GLMapBakerManager.TextureFromDetail", "GLMapBakerManager.ThicknessFromDetail",
+        "GLMapBakerManager.WorldDirection" };
     EXPECT_EQ(ours, expected);
     QList<QByteArray> sorted = manager.bakerIds();
     std::sort(sorted.begin(), sorted.end());
