@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -135,6 +136,80 @@ TEST(NormalWSMapBaker, OrientationFollowsTheMapAndTheNormalMap)
                 for (int i = 0; i < 4; ++i)
                     ASSERT_NEAR(texelAt(map, x, y)[std::size_t(i)], expected[std::size_t(i)], row.tolerance)
                         << row.what << ": " << x << "," << y << " channel " << i;
+            }
+        }
+    }
+}
+
+// Records the progress of the bake.
+class ProgressContext : public FakeBakingContext
+{
+public:
+    std::vector<float> progress;
+    int tiles = 0;
+    void setProgress(float fraction) override { progress.push_back(fraction); }
+    void tileBaked(const Surfaces::Surface&, int, int, bool) override { ++tiles; }
+};
+
+// Red grows with the column, green with the row from the top: a misplaced tile or a turned row shows.
+SurfacePtr rampMap(int size)
+{
+    auto image = SurfacePtr::create(Surfaces::Surface::allocate(Image::SurfaceDescriptor(size, size, Image::RGBA8)));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            std::uint8_t* texel = image->row(y) + 4 * x;
+            texel[0] = std::uint8_t(std::lround(255.0 * x / (size - 1)));
+            texel[1] = std::uint8_t(std::lround(255.0 * y / (size - 1)));
+            texel[2] = 255;
+            texel[3] = 255;
+        }
+    }
+    return image;
+}
+
+TEST(NormalWSMapBaker, NormalMapsOfAnotherSizeAreTiledToMatch)
+{
+    GLMapBakerManager& manager = GLMapBakerManager::instance();
+    if (manager.bakerIds().isEmpty())
+        GTEST_SKIP() << "no OpenGL 3.3";
+    struct Row
+    {
+        int mapSize;
+        int outputExponent;
+        int tiles;
+    };
+    // A 1000-texel map is resampled to 1024; a 4096 map for a 2048 output takes 16 pairs of tiles.
+    for (const Row& row : std::vector<Row> { { 1000, 10, 1 }, { 4096, 11, 16 } }) {
+        Scene scene;
+        scene.addMesh(quad(0.0f, 1.0f, 0.0f, 1.0f, true));
+        ProgressContext context;
+        context.images.insert("ramp.png", rampMap(row.mapSize));
+        NormalWSMapBaker baker;
+        baker.initProperties();
+        const QSharedPointer<BakerProperties> bag = baker.properties();
+        bag->setValue("AbstractMapBaker.OutputSize", QSize(row.outputExponent, row.outputExponent));
+        bag->setValue("AbstractMapBaker.DilationWidth", 0);
+        bag->setValue("AbstractMapBaker.ApplyDiffusion", false);
+        bag->setValue("NormalMap", QStringLiteral("ramp.png"));
+        bag->setValue("InvertGreen", 0);
+        ASSERT_TRUE(manager.bakeLowPoly(&context, &baker, &scene)) << row.mapSize;
+        EXPECT_EQ(context.tiles, row.tiles) << row.mapSize;
+        ASSERT_EQ(int(context.progress.size()), row.tiles) << row.mapSize;
+        for (int i = 0; i < row.tiles; ++i)
+            EXPECT_FLOAT_EQ(context.progress[std::size_t(i)], float(i) / float(row.tiles)) << row.mapSize;
+        const SurfacePtr map = baker.result();
+        const int size = 1 << row.outputExponent;
+        ASSERT_TRUE(map && map->size() == QSize(size, size)) << row.mapSize;
+        // The output's first row is the map's first row (largest v), and tiles meet without a seam.
+        for (int y = 0; y < size; y += 3) {
+            for (int x = 0; x < size; x += 3) {
+                const float tx = 2.0f * ((float(x) + 0.5f) / float(size)) - 1.0f;
+                const float ty = 2.0f * ((float(y) + 0.5f) / float(size)) - 1.0f;
+                const float length = std::sqrt(tx * tx + ty * ty + 1.0f);
+                ASSERT_NEAR(texelAt(map, x, y)[0], 0.5f + 0.5f * tx / length, 1e-2)
+                    << row.mapSize << ": " << x << "," << y;
+                ASSERT_NEAR(texelAt(map, x, y)[1], 0.5f + 0.5f * ty / length, 1e-2)
+                    << row.mapSize << ": " << x << "," << y;
             }
         }
     }
