@@ -1,0 +1,415 @@
+#include "svt/src/SVTUploadRing.h"
+
+#include "oglutils/src/OglCapabilities.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace Qvx::SVT {
+
+SVTRingFencePool& SVTRingFencePool::instance()
+{
+    static SVTRingFencePool pool;
+    return pool;
+}
+
+void SVTRingFencePool::lock()
+{
+    uint32_t failures = 0;
+    uint32_t expected = 0;
+    while (!flag_.compare_exchange_weak(expected, 1, std::memory_order_acquire)) {
+        expected = 0;
+        if (++failures % 64 == 0) {
+            sleeps_.fetch_add(1, std::memory_order_relaxed);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+}
+
+void SVTRingFencePool::unlock()
+{
+    flag_.store(0, std::memory_order_release);
+}
+
+SVTRingFence* SVTRingFencePool::take()
+{
+    lock();
+    if (!free_) {
+        try {
+            blocks_.push_back(std::make_unique<SVTRingFence[]>(kBlockRecords));
+        } catch (...) {
+            unlock();
+            throw;
+        }
+        SVTRingFence* block = blocks_.back().get();
+        for (std::size_t i = 0; i < kBlockRecords; ++i)
+            block[i].next = i + 1 < kBlockRecords ? &block[i + 1] : nullptr;
+        free_ = block;
+    }
+    SVTRingFence* fence = free_;
+    free_ = fence->next;
+    unlock();
+    *fence = {};
+    return fence;
+}
+
+void SVTRingFencePool::giveBack(SVTRingFence* fence)
+{
+    fence->prev = nullptr;
+    lock();
+    fence->next = free_;
+    free_ = fence;
+    unlock();
+}
+
+void SVTRingFencePool::giveBackChain(SVTRingFence* first)
+{
+    if (!first)
+        return;
+    SVTRingFence* last = first;
+    while (last->next)
+        last = last->next;
+    lock();
+    last->next = free_;
+    free_ = first;
+    unlock();
+}
+
+SVTUploadRing::SVTUploadRing(uint32_t log2Size, std::function<void()> serviceRequest, bool allowPersistent)
+    : log2Size_(log2Size)
+    , fenceSpacing_(size() / 16)
+    , serviceRequest_(std::move(serviceRequest))
+{
+    if (allowPersistent && OglUtils::glCapabilities().bufferStorage) {
+        constexpr GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+        glGenBuffers(1, &buffer_);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer_);
+        glBufferStorage(GL_PIXEL_UNPACK_BUFFER, GLsizeiptr(size()), nullptr, flags);
+        mapping_ = static_cast<uint8_t*>(glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, GLsizeiptr(size()), flags));
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        if (mapping_) {
+            heldBytes_ = size();
+        } else {
+            glDeleteBuffers(1, &buffer_);
+            buffer_ = 0;
+        }
+    }
+}
+
+SVTUploadRing::~SVTUploadRing()
+{
+    for (SVTRingFence* f = oldestFence_; f; f = f->next)
+        glDeleteSync(f->sync);
+    SVTRingFencePool::instance().giveBackChain(oldestFence_);
+    oldestFence_ = newestFence_ = nullptr;
+    if (buffer_ != 0)
+        glDeleteBuffers(1, &buffer_);
+    serviceRequest_ = nullptr;
+}
+
+uint64_t SVTUploadRing::heldBytes() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return heldBytes_;
+}
+
+uint64_t SVTUploadRing::releasedPosition() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return releasedPosition_;
+}
+
+std::size_t SVTUploadRing::fenceCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fenceCount_;
+}
+
+uint64_t SVTUploadRing::newestFencePosition() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return newestFence_ ? newestFence_->position : 0;
+}
+
+void SVTUploadRing::createFenceLocked(uint64_t position)
+{
+    SVTRingFence* fence = SVTRingFencePool::instance().take();
+    fence->sync = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!fence->sync) {
+        SVTRingFencePool::instance().giveBack(fence);
+        return;
+    }
+    // Other contexts wait on it: it must reach the GPU.
+    glFlush();
+    fence->position = position;
+    fence->prev = newestFence_;
+    (newestFence_ ? newestFence_->next : oldestFence_) = fence;
+    newestFence_ = fence;
+    ++fenceCount_;
+}
+
+void SVTUploadRing::pushFence(uint64_t position, bool force)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    pushFenceLocked(position, force);
+}
+
+void SVTUploadRing::pushFenceLocked(uint64_t position, bool force)
+{
+    if (position <= releasedPosition_)
+        return;
+    if (force || !newestFence_ || position >= newestFence_->position + fenceSpacing_)
+        createFenceLocked(position);
+    if (writerWaiting_) {
+        writerWaiting_ = false;
+        condition_.notify_one();
+    }
+}
+
+SVTRingFence* SVTUploadRing::unlinkOldestFenceLocked()
+{
+    SVTRingFence* old = oldestFence_;
+    oldestFence_ = old->next;
+    if (oldestFence_)
+        oldestFence_->prev = nullptr;
+    else
+        newestFence_ = nullptr;
+    --fenceCount_;
+    return old;
+}
+
+void SVTUploadRing::waitReleased(std::unique_lock<std::mutex>& lock, uint64_t target)
+{
+    SVTRingFence* fence = nullptr;
+    while (!fence) {
+        while (!oldestFence_) {
+            writerWaiting_ = true;
+            while (writerWaiting_) {
+                if (serviceRequest_)
+                    serviceRequest_();
+                condition_.wait(lock);
+            }
+        }
+        // Waiting for a later fence releases every earlier one.
+        while (oldestFence_ && oldestFence_->position < target) {
+            SVTRingFence* old = unlinkOldestFenceLocked();
+            glDeleteSync(old->sync);
+            SVTRingFencePool::instance().giveBack(old);
+        }
+        fence = oldestFence_;
+    }
+    releasedPosition_ = fence->position;
+    unlinkOldestFenceLocked();
+    const GLsync sync = fence->sync;
+    SVTRingFencePool::instance().giveBack(fence);
+    lock.unlock();
+    glClientWaitSync(sync, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    glDeleteSync(sync);
+    lock.lock();
+}
+
+void SVTUploadRing::service()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    serviceLocked();
+}
+
+void SVTUploadRing::serviceLocked()
+{
+    bool changed = false;
+    for (Allocation* a : unmapList_) {
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, a->dedicatedBuffer_);
+        glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
+        a->dedicatedMapping_ = nullptr;
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        changed = true;
+    }
+    unmapList_.clear();
+    Allocation* a = pendingDedicated_;
+    if (a && (a->batchSerial_ == mappingSerial_ || heldBytes_ + a->size_ <= size() || heldBytes_ == ringBytes())) {
+        if (a->dedicatedBuffer_ != 0)
+            glDeleteBuffers(1, &a->dedicatedBuffer_);
+        glGenBuffers(1, &a->dedicatedBuffer_);
+        heldBytes_ += a->size_;
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, a->dedicatedBuffer_);
+        if (OglUtils::glCapabilities().bufferStorage)
+            glBufferStorage(GL_PIXEL_UNPACK_BUFFER, GLsizeiptr(a->size_), nullptr, GL_MAP_WRITE_BIT);
+        else
+            glBufferData(GL_PIXEL_UNPACK_BUFFER, GLsizeiptr(a->size_), nullptr, GL_STREAM_DRAW);
+        a->dedicatedMapping_ = static_cast<uint8_t*>(glMapBuffer(GL_PIXEL_UNPACK_BUFFER, GL_WRITE_ONLY));
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        pendingDedicated_ = nullptr;
+        changed = true;
+    }
+    if (changed)
+        condition_.notify_one();
+}
+
+SVTUploadRing::Allocation::Allocation(SVTUploadRing& ring, uint64_t start, uint64_t end, uint64_t size)
+    : ring_(ring)
+    , batchSerial_(ring.batchSerial_)
+    , start_(start)
+    , end_(end)
+    , size_(size)
+{
+}
+
+SVTUploadRing::Allocation::~Allocation()
+{
+    if (dedicatedBuffer_ != 0) {
+        glDeleteBuffers(1, &dedicatedBuffer_);
+        std::lock_guard<std::mutex> lock(ring_.mutex_);
+        ring_.heldBytes_ -= std::min(ring_.heldBytes_, size_);
+    }
+}
+
+uint8_t* SVTUploadRing::Allocation::mapForWrite(uint64_t byteCount)
+{
+    size_ = byteCount;
+    state_ = BeingWritten;
+    std::unique_lock<std::mutex> lock(ring_.mutex_);
+    uint8_t* pointer = nullptr;
+    if (isDedicated()) {
+        ring_.pendingDedicated_ = this;
+        while (ring_.pendingDedicated_ == this) {
+            if (ring_.serviceRequest_)
+                ring_.serviceRequest_();
+            ring_.condition_.wait(lock);
+        }
+        pointer = dedicatedMapping_;
+    } else {
+        const uint64_t s = ring_.size();
+        while (ring_.releasedPosition_ < previousLapEnd_ && end_ > ring_.releasedPosition_ + s)
+            ring_.waitReleased(lock, std::min(previousLapEnd_, end_ - s));
+        pointer = ring_.mapping_ + (start_ & (s - 1));
+    }
+    ring_.mappingSerial_ = batchSerial_;
+    return pointer;
+}
+
+void SVTUploadRing::Allocation::finishWrite()
+{
+    if (isDedicated()) {
+        std::lock_guard<std::mutex> lock(ring_.mutex_);
+        ring_.unmapList_.push_back(this);
+    }
+}
+
+uint64_t SVTUploadRing::Allocation::bindAsSource()
+{
+    state_ = Committed;
+    if (dedicatedMapping_)
+        ring_.service();
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, isDedicated() ? dedicatedBuffer_ : ring_.buffer_);
+    return isDedicated() ? 0 : start_ & (ring_.size() - 1);
+}
+
+void SVTUploadRing::Allocation::unbind()
+{
+    if (isDedicated()) {
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        if (dedicatedBuffer_ != 0)
+            glDeleteBuffers(1, &dedicatedBuffer_);
+        dedicatedBuffer_ = 0;
+        std::lock_guard<std::mutex> lock(ring_.mutex_);
+        ring_.heldBytes_ -= std::min(ring_.heldBytes_, size_);
+        ring_.serviceLocked();
+    } else {
+        ring_.lastCommittedEnd_ = end_;
+        std::lock_guard<std::mutex> lock(ring_.mutex_);
+        ring_.pushFenceLocked(end_, forceFence_);
+        ring_.serviceLocked();
+    }
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+}
+
+void SVTUploadRing::Allocation::cancel()
+{
+    state_ = Cancelled;
+    std::lock_guard<std::mutex> lock(ring_.mutex_);
+    if (isDedicated()) {
+        if (dedicatedMapping_)
+            ring_.serviceLocked();
+        if (dedicatedMapping_) {
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, dedicatedBuffer_);
+            glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+            dedicatedMapping_ = nullptr;
+        }
+        if (dedicatedBuffer_ != 0) {
+            glDeleteBuffers(1, &dedicatedBuffer_);
+            dedicatedBuffer_ = 0;
+            ring_.heldBytes_ -= std::min(ring_.heldBytes_, size_);
+        }
+    } else {
+        ring_.lastCommittedEnd_ = end_;
+        // Nothing was written here: the fence that releases the region before releases this one too.
+        if (ring_.newestFence_ && ring_.newestFence_->position == start_)
+            ring_.newestFence_->position = end_;
+        ring_.pushFenceLocked(end_, forceFence_);
+    }
+    ring_.serviceLocked();
+}
+
+SVTUploadRing::Cursor::Cursor(SVTUploadRing& ring)
+    : ring_(ring)
+    , ringSize_(ring.size())
+    , start_(ring.reserveEnd_)
+    , position_(ring.reserveEnd_)
+{
+    ring_.service();
+}
+
+uint64_t SVTUploadRing::Cursor::available(uint64_t preferredChunk) const
+{
+    const uint64_t remaining = ringSize_ - std::min(reserved_, ringSize_);
+    if (remaining == 0 || !ring_.isPersistent())
+        return remaining;
+    const uint64_t lap = (position_ + ringSize_) & ~(ringSize_ - 1);
+    const uint64_t e = start_ + ringSize_;
+    if (e < lap)
+        return std::min(e - position_, remaining);
+    const uint64_t tail = lap - position_;
+    return std::min(tail < preferredChunk && tail < e - lap ? e - lap : tail, remaining);
+}
+
+std::unique_ptr<SVTUploadRing::Allocation> SVTUploadRing::Cursor::reserve(uint64_t size)
+{
+    if (reserved_ > ringSize_)
+        return nullptr;
+    std::unique_ptr<Allocation> a;
+    if (ring_.isPersistent() && size <= ringSize_) {
+        const uint64_t lap = (position_ + ringSize_) & ~(ringSize_ - 1);
+        const uint64_t start = position_ + size > lap ? lap : position_;
+        const uint64_t end = start + size;
+        if (position_ != start_ && end > start_ + ringSize_)
+            return nullptr;
+        if ((start & (ringSize_ - 1)) == 0)
+            ring_.previousLapEnd_ = ring_.reserveEnd_;
+        a.reset(new Allocation(ring_, start, end, size));
+        a->previousLapEnd_ = ring_.previousLapEnd_;
+        ring_.reserveEnd_ = end;
+        if (position_ == start_)
+            start_ = start;
+        position_ = end;
+    } else {
+        if (last_ && reserved_ + size > ringSize_)
+            return nullptr;
+        a.reset(new Allocation(ring_, 0, 0, size));
+    }
+    reserved_ += size;
+    last_ = a.get();
+    return a;
+}
+
+void SVTUploadRing::Cursor::endBatch()
+{
+    if (!last_)
+        return;
+    last_->forceFence_ = true;
+    ++ring_.batchSerial_;
+    last_ = nullptr;
+}
+
+} // namespace Qvx::SVT

@@ -1,0 +1,240 @@
+// The upload staging ring on llvmpipe: one table of cursor reservations on a 2^20 ring, fences spaced and moved
+// by cancels, and bytes written on another thread that glTexSubImage2D uploads and reads back unchanged, through
+// a ring region and through a dedicated buffer the owner thread makes on request.
+
+#include "svt/src/SVTUploadRing.h"
+
+#include "oglutils/src/OglCapabilities.h"
+#include "oglutils/src/OglInclude.h"
+#include "testsupport/src/GlTestContext.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Qvx::SVT {
+namespace {
+
+constexpr uint64_t kS = uint64_t(1) << 20;
+
+class SVTUploadRingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gl = std::make_unique<GlTestContext>();
+        ASSERT_TRUE(gl->isValid()) << gl->error().toStdString();
+        ASSERT_TRUE(OglUtils::initializeGl());
+        ASSERT_TRUE(OglUtils::glCapabilities().bufferStorage);
+    }
+    void TearDown() override { gl.reset(); }
+
+    // Asks for service from any thread; the owner thread runs it in `serveUntil`.
+    void requestService()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        serviceWanted = true;
+        wake.notify_one();
+    }
+    template <typename Done> void serveUntil(SVTUploadRing& ring, Done done)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!done()) {
+            wake.wait(lock, [&] { return serviceWanted || done(); });
+            serviceWanted = false;
+            lock.unlock();
+            ring.service();
+            lock.lock();
+        }
+    }
+    void finished()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        workerDone = true;
+        wake.notify_one();
+    }
+
+    std::unique_ptr<GlTestContext> gl;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool serviceWanted = false;
+    bool workerDone = false;
+};
+
+TEST_F(SVTUploadRingTest, CursorReservations)
+{
+    SVTUploadRing ring(20, nullptr);
+    ASSERT_TRUE(ring.isPersistent());
+    EXPECT_EQ(ring.heldBytes(), kS);
+    {
+        SVTUploadRing::Cursor cursor(ring);
+        auto a = cursor.reserve(600 * 1024);
+        auto b = cursor.reserve(300 * 1024);
+        EXPECT_EQ(cursor.available(64 * 1024), kS - 900 * 1024);
+        // Ending exactly on the boundary, it stays in this lap.
+        auto c = cursor.reserve(kS - 900 * 1024);
+        ASSERT_TRUE(a && b && c);
+        EXPECT_EQ(c->start(), 900u * 1024);
+        EXPECT_EQ(c->end(), kS);
+        // A second reservation past one ring size is refused.
+        EXPECT_EQ(cursor.reserve(1), nullptr);
+        EXPECT_EQ(cursor.available(1), 0u);
+    }
+    {
+        SVTUploadRing::Cursor cursor(ring);
+        auto a = cursor.reserve(700 * 1024);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->start(), kS);
+        // A region never wraps: one straddling the end starts the next lap.
+        auto b = cursor.reserve(400 * 1024);
+        EXPECT_EQ(b, nullptr) << "it would overrun the batch's own first region";
+    }
+    {
+        SVTUploadRing::Cursor cursor(ring);
+        auto straddling = cursor.reserve(400 * 1024);
+        ASSERT_TRUE(straddling);
+        EXPECT_EQ(straddling->start(), 2 * kS);
+        EXPECT_FALSE(straddling->isDedicated());
+    }
+    {
+        // The first reservation is granted at any size; past the ring it is a dedicated buffer.
+        SVTUploadRing::Cursor cursor(ring);
+        auto whole = cursor.reserve(kS);
+        ASSERT_TRUE(whole);
+        EXPECT_FALSE(whole->isDedicated());
+        EXPECT_EQ(whole->start() % kS, 0u);
+    }
+    {
+        SVTUploadRing::Cursor cursor(ring);
+        auto large = cursor.reserve(3 * kS);
+        ASSERT_TRUE(large);
+        EXPECT_TRUE(large->isDedicated());
+        EXPECT_EQ(cursor.reserve(16), nullptr);
+    }
+    // Without persistent mapping every allocation is dedicated, and the ring holds no buffer of its own.
+    SVTUploadRing plain(20, nullptr, false);
+    EXPECT_FALSE(plain.isPersistent());
+    EXPECT_EQ(plain.heldBytes(), 0u);
+    SVTUploadRing::Cursor cursor(plain);
+    auto first = cursor.reserve(1024);
+    auto second = cursor.reserve(kS - 1024);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->isDedicated());
+    EXPECT_EQ(cursor.reserve(1), nullptr);
+}
+
+TEST_F(SVTUploadRingTest, FencesAreSpacedAndACancelMovesTheNewest)
+{
+    SVTUploadRing ring(20, nullptr);
+    SVTUploadRing::Cursor cursor(ring);
+    auto a = cursor.reserve(1024);
+    auto b = cursor.reserve(1024);
+    auto c = cursor.reserve(1024);
+    auto d = cursor.reserve(1024);
+    cursor.endBatch();
+    a->bindAsSource();
+    a->unbind();
+    EXPECT_EQ(ring.fenceCount(), 1u);
+    EXPECT_EQ(ring.newestFencePosition(), 1024u);
+    // Nothing written: the newest fence now covers the cancelled region, and none is added.
+    b->cancel();
+    EXPECT_EQ(ring.fenceCount(), 1u);
+    EXPECT_EQ(ring.newestFencePosition(), 2048u);
+    // Closer than 1/16 of the ring to the newest fence: no new fence unless forced (the batch's last region).
+    c->bindAsSource();
+    c->unbind();
+    EXPECT_EQ(ring.fenceCount(), 1u);
+    d->bindAsSource();
+    d->unbind();
+    EXPECT_EQ(ring.fenceCount(), 2u);
+    EXPECT_EQ(ring.newestFencePosition(), 4096u);
+    EXPECT_EQ(ring.lastCommittedEnd(), 4096u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(SVTUploadRingTest, BytesAWorkerWritesAreUploadedUnchanged)
+{
+    SVTUploadRing ring(20, [this] { requestService(); });
+    constexpr uint32_t side = 64;
+    constexpr uint64_t bytes = side * side * 4;
+    for (const bool dedicated : { false, true }) {
+        SCOPED_TRACE(dedicated ? "dedicated buffer" : "ring region");
+        std::unique_ptr<SVTUploadRing::Allocation> allocation;
+        {
+            SVTUploadRing::Cursor cursor(ring);
+            if (!dedicated) {
+                ASSERT_TRUE(cursor.reserve(3000)); // moves the next region off offset 0
+            }
+            allocation = cursor.reserve(dedicated ? 2 * kS : bytes);
+            ASSERT_TRUE(allocation);
+        }
+        EXPECT_EQ(allocation->isDedicated(), dedicated);
+        workerDone = false;
+        std::vector<uint8_t> expected(bytes);
+        for (uint64_t i = 0; i < bytes; ++i)
+            expected[i] = uint8_t((i * 7 + (dedicated ? 3 : 0)) ^ (i >> 8));
+        std::thread worker([&] {
+            uint8_t* target = allocation->mapForWrite(bytes);
+            std::copy(expected.begin(), expected.end(), target);
+            allocation->finishWrite();
+            finished();
+        });
+        serveUntil(ring, [&] { return workerDone; });
+        worker.join();
+
+        GLuint texture = 0;
+        glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+        glTextureStorage2D(texture, 1, GL_RGBA8, side, side);
+        const uint64_t offset = allocation->bindAsSource();
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE,
+            reinterpret_cast<const void*>(uintptr_t(offset)));
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        allocation->unbind();
+        std::vector<uint8_t> back(bytes);
+        glGetTextureImage(texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(bytes), back.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &texture);
+        EXPECT_EQ(back, expected);
+        allocation.reset();
+        EXPECT_EQ(ring.heldBytes(), kS) << "a dedicated buffer is given back";
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+TEST(SVTRingFencePoolTest, RecordsComeBackAndALockedPoolMakesOthersSleep)
+{
+    SVTRingFencePool& pool = SVTRingFencePool::instance();
+    std::vector<SVTRingFence*> taken;
+    for (int i = 0; i < 300; ++i)
+        taken.push_back(pool.take());
+    for (int i = 0; i + 1 < 300; ++i)
+        taken[i]->next = taken[i + 1];
+    taken.back()->next = nullptr;
+    pool.giveBackChain(taken.front());
+    EXPECT_EQ(pool.take(), taken.front()) << "the chain went back whole";
+
+    const uint64_t sleepsBefore = pool.sleeps();
+    pool.lock();
+    std::atomic<bool> got { false };
+    std::thread other([&] {
+        SVTRingFence* f = pool.take();
+        got = true;
+        pool.giveBack(f);
+    });
+    while (pool.sleeps() == sleepsBefore)
+        std::this_thread::yield();
+    EXPECT_FALSE(got.load());
+    pool.unlock();
+    other.join();
+    EXPECT_TRUE(got.load());
+    pool.giveBack(taken.front());
+}
+
+} // namespace
+} // namespace Qvx::SVT
