@@ -76,6 +76,53 @@ void SVTRingFencePool::giveBackChain(SVTRingFence* first)
     unlock();
 }
 
+SVTRingFenceList::~SVTRingFenceList()
+{
+    for (SVTRingFence* f = oldest_; f; f = f->next)
+        glDeleteSync(f->sync);
+    SVTRingFencePool::instance().giveBackChain(oldest_);
+}
+
+void SVTRingFenceList::append(uint64_t position)
+{
+    SVTRingFence* fence = SVTRingFencePool::instance().take();
+    fence->sync = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!fence->sync) {
+        SVTRingFencePool::instance().giveBack(fence);
+        return;
+    }
+    glFlush();
+    fence->position = position;
+    fence->prev = newest_;
+    (newest_ ? newest_->next : oldest_) = fence;
+    newest_ = fence;
+    ++count_;
+}
+
+SVTRingFence* SVTRingFenceList::unlinkOldest()
+{
+    SVTRingFence* old = oldest_;
+    oldest_ = old->next;
+    if (oldest_)
+        oldest_->prev = nullptr;
+    else
+        newest_ = nullptr;
+    --count_;
+    old->next = nullptr;
+    return old;
+}
+
+SVTRingFence* SVTRingFenceList::dropBelow(uint64_t position)
+{
+    // Waiting for a later fence releases every earlier one.
+    while (oldest_ && oldest_->position < position) {
+        SVTRingFence* old = unlinkOldest();
+        glDeleteSync(old->sync);
+        SVTRingFencePool::instance().giveBack(old);
+    }
+    return oldest_;
+}
+
 SVTUploadRing::SVTUploadRing(uint32_t log2Size, std::function<void()> serviceRequest, bool allowPersistent)
     : log2Size_(log2Size)
     , fenceSpacing_(size() / 16)
@@ -99,10 +146,6 @@ SVTUploadRing::SVTUploadRing(uint32_t log2Size, std::function<void()> serviceReq
 
 SVTUploadRing::~SVTUploadRing()
 {
-    for (SVTRingFence* f = oldestFence_; f; f = f->next)
-        glDeleteSync(f->sync);
-    SVTRingFencePool::instance().giveBackChain(oldestFence_);
-    oldestFence_ = newestFence_ = nullptr;
     if (buffer_ != 0)
         glDeleteBuffers(1, &buffer_);
     serviceRequest_ = nullptr;
@@ -123,30 +166,13 @@ uint64_t SVTUploadRing::releasedPosition() const
 std::size_t SVTUploadRing::fenceCount() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return fenceCount_;
+    return fences_.count();
 }
 
 uint64_t SVTUploadRing::newestFencePosition() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return newestFence_ ? newestFence_->position : 0;
-}
-
-void SVTUploadRing::createFenceLocked(uint64_t position)
-{
-    SVTRingFence* fence = SVTRingFencePool::instance().take();
-    fence->sync = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    if (!fence->sync) {
-        SVTRingFencePool::instance().giveBack(fence);
-        return;
-    }
-    // Other contexts wait on it: it must reach the GPU.
-    glFlush();
-    fence->position = position;
-    fence->prev = newestFence_;
-    (newestFence_ ? newestFence_->next : oldestFence_) = fence;
-    newestFence_ = fence;
-    ++fenceCount_;
+    return fences_.newest() ? fences_.newest()->position : 0;
 }
 
 void SVTUploadRing::pushFence(uint64_t position, bool force)
@@ -159,31 +185,19 @@ void SVTUploadRing::pushFenceLocked(uint64_t position, bool force)
 {
     if (position <= releasedPosition_)
         return;
-    if (force || !newestFence_ || position >= newestFence_->position + fenceSpacing_)
-        createFenceLocked(position);
+    if (force || !fences_.newest() || position >= fences_.newest()->position + fenceSpacing_)
+        fences_.append(position);
     if (writerWaiting_) {
         writerWaiting_ = false;
         condition_.notify_one();
     }
 }
 
-SVTRingFence* SVTUploadRing::unlinkOldestFenceLocked()
-{
-    SVTRingFence* old = oldestFence_;
-    oldestFence_ = old->next;
-    if (oldestFence_)
-        oldestFence_->prev = nullptr;
-    else
-        newestFence_ = nullptr;
-    --fenceCount_;
-    return old;
-}
-
 void SVTUploadRing::waitReleased(std::unique_lock<std::mutex>& lock, uint64_t target)
 {
     SVTRingFence* fence = nullptr;
     while (!fence) {
-        while (!oldestFence_) {
+        while (!fences_.oldest()) {
             writerWaiting_ = true;
             while (writerWaiting_) {
                 if (serviceRequest_)
@@ -191,16 +205,10 @@ void SVTUploadRing::waitReleased(std::unique_lock<std::mutex>& lock, uint64_t ta
                 condition_.wait(lock);
             }
         }
-        // Waiting for a later fence releases every earlier one.
-        while (oldestFence_ && oldestFence_->position < target) {
-            SVTRingFence* old = unlinkOldestFenceLocked();
-            glDeleteSync(old->sync);
-            SVTRingFencePool::instance().giveBack(old);
-        }
-        fence = oldestFence_;
+        fence = fences_.dropBelow(target);
     }
     releasedPosition_ = fence->position;
-    unlinkOldestFenceLocked();
+    fences_.unlinkOldest();
     const GLsync sync = fence->sync;
     SVTRingFencePool::instance().giveBack(fence);
     lock.unlock();
@@ -345,71 +353,57 @@ void SVTUploadRing::Allocation::cancel()
     } else {
         ring_.lastCommittedEnd_ = end_;
         // Nothing was written here: the fence that releases the region before releases this one too.
-        if (ring_.newestFence_ && ring_.newestFence_->position == start_)
-            ring_.newestFence_->position = end_;
+        if (ring_.fences_.newest() && ring_.fences_.newest()->position == start_)
+            ring_.fences_.newest()->position = end_;
         ring_.pushFenceLocked(end_, forceFence_);
     }
     ring_.serviceLocked();
 }
 
-SVTUploadRing::Cursor::Cursor(SVTUploadRing& ring)
-    : ring_(ring)
-    , ringSize_(ring.size())
-    , start_(ring.reserveEnd_)
-    , position_(ring.reserveEnd_)
+uint64_t SVTRingSpan::available(uint64_t preferredChunk, bool persistent) const
 {
-    ring_.service();
-}
-
-uint64_t SVTUploadRing::Cursor::available(uint64_t preferredChunk) const
-{
-    const uint64_t remaining = ringSize_ - std::min(reserved_, ringSize_);
-    if (remaining == 0 || !ring_.isPersistent())
+    const uint64_t remaining = ringSize - std::min(reserved, ringSize);
+    if (remaining == 0 || !persistent)
         return remaining;
-    const uint64_t lap = (position_ + ringSize_) & ~(ringSize_ - 1);
-    const uint64_t e = start_ + ringSize_;
+    const uint64_t lap = (position + ringSize) & ~(ringSize - 1);
+    const uint64_t e = start + ringSize;
     if (e < lap)
-        return std::min(e - position_, remaining);
-    const uint64_t tail = lap - position_;
+        return std::min(e - position, remaining);
+    const uint64_t tail = lap - position;
     return std::min(tail < preferredChunk && tail < e - lap ? e - lap : tail, remaining);
 }
 
-std::unique_ptr<SVTUploadRing::Allocation> SVTUploadRing::Cursor::reserve(uint64_t size)
+SVTRingSpan::Placement SVTRingSpan::place(uint64_t size, bool persistent, bool hasAllocation) const
 {
-    if (reserved_ > ringSize_)
-        return nullptr;
-    std::unique_ptr<Allocation> a;
-    if (ring_.isPersistent() && size <= ringSize_) {
-        const uint64_t lap = (position_ + ringSize_) & ~(ringSize_ - 1);
-        const uint64_t start = position_ + size > lap ? lap : position_;
-        const uint64_t end = start + size;
-        if (position_ != start_ && end > start_ + ringSize_)
-            return nullptr;
-        if ((start & (ringSize_ - 1)) == 0)
-            ring_.previousLapEnd_ = ring_.reserveEnd_;
-        a.reset(new Allocation(ring_, start, end, size));
-        a->previousLapEnd_ = ring_.previousLapEnd_;
-        ring_.reserveEnd_ = end;
-        if (position_ == start_)
-            start_ = start;
-        position_ = end;
-    } else {
-        if (last_ && reserved_ + size > ringSize_)
-            return nullptr;
-        a.reset(new Allocation(ring_, 0, 0, size));
+    if (reserved > ringSize)
+        return {};
+    if (persistent && size <= ringSize) {
+        const uint64_t lap = (position + ringSize) & ~(ringSize - 1);
+        const uint64_t regionStart = position + size > lap ? lap : position;
+        const uint64_t regionEnd = regionStart + size;
+        if (position != start && regionEnd > start + ringSize)
+            return {};
+        return { Region, regionStart, regionEnd };
     }
-    reserved_ += size;
-    last_ = a.get();
-    return a;
+    if (hasAllocation && reserved + size > ringSize)
+        return {};
+    return { Dedicated, 0, 0 };
 }
 
-void SVTUploadRing::Cursor::endBatch()
+void SVTRingSpan::take(const Placement& placement, uint64_t size)
 {
-    if (!last_)
-        return;
-    last_->forceFence_ = true;
-    ++ring_.batchSerial_;
-    last_ = nullptr;
+    if (placement.kind == Region) {
+        if (position == start)
+            start = placement.start;
+        position = placement.end;
+    }
+    reserved += size;
+}
+
+void SVTUploadRing::endBatch(Allocation& last)
+{
+    last.forceFence_ = true;
+    ++batchSerial_;
 }
 
 } // namespace Qvx::SVT

@@ -54,11 +54,76 @@ private:
     std::vector<std::unique_ptr<SVTRingFence[]>> blocks_;
 };
 
+// A ring's fences, oldest first; used under the ring's mutex.
+class SVTRingFenceList
+{
+public:
+    SVTRingFenceList() = default;
+    // Deletes every sync object without waiting and gives the records back in one chain.
+    ~SVTRingFenceList();
+    SVTRingFenceList(const SVTRingFenceList&) = delete;
+    SVTRingFenceList& operator=(const SVTRingFenceList&) = delete;
+
+    // A fence behind the commands issued so far, flushed so that other contexts waiting on it progress.
+    void append(uint64_t position);
+    // The oldest record, unlinked; its sync object is the caller's.
+    SVTRingFence* unlinkOldest();
+    // Deletes (and gives back) the fences below `position`; returns the oldest left, or null.
+    SVTRingFence* dropBelow(uint64_t position);
+    SVTRingFence* oldest() const { return oldest_; }
+    SVTRingFence* newest() const { return newest_; }
+    std::size_t count() const { return count_; }
+
+private:
+    SVTRingFence* oldest_ = nullptr;
+    SVTRingFence* newest_ = nullptr;
+    std::size_t count_ = 0;
+};
+
+// The arithmetic both rings' cursors share: where a batch's next region goes.
+struct SVTRingSpan
+{
+    enum Kind
+    {
+        Refused,
+        Region,
+        Dedicated,
+    };
+    struct Placement
+    {
+        Kind kind = Refused;
+        uint64_t start = 0;
+        uint64_t end = 0;
+    };
+
+    SVTRingSpan(uint64_t ringSize, uint64_t reserveEnd)
+        : ringSize(ringSize)
+        , start(reserveEnd)
+        , position(reserveEnd)
+    {
+    }
+    uint64_t available(uint64_t preferredChunk, bool persistent) const;
+    // A region never wraps (one ending on the lap boundary stays), and a batch never passes one ring size or
+    // overruns its own first region; past the ring, or without a ring buffer, a dedicated buffer.
+    Placement place(uint64_t size, bool persistent, bool hasAllocation) const;
+    // Takes a placement `place` granted.
+    void take(const Placement& placement, uint64_t size);
+    bool startsLap(const Placement& placement) const { return (placement.start & (ringSize - 1)) == 0; }
+
+    uint64_t ringSize;
+    uint64_t start;
+    uint64_t position;
+    uint64_t reserved = 0;
+};
+
+template <typename Ring> class SVTRingCursor;
+
 class SVTUploadRing
 {
 public:
     class Allocation;
-    class Cursor;
+    // The reservations of one batch, on the owner thread. Destruction ends the batch.
+    using Cursor = SVTRingCursor<SVTUploadRing>;
 
     // `serviceRequest` asks the owner thread to run `service` soon; it may be called with the ring's mutex held.
     // Without buffer storage (or `allowPersistent` false) there is no ring buffer and every allocation is
@@ -87,11 +152,11 @@ public:
 
 private:
     friend class Allocation;
-    friend class Cursor;
+    friend class SVTRingCursor<SVTUploadRing>;
+    // A cursor's batch ends: its last allocation forces a fence.
+    void endBatch(Allocation& last);
     void serviceLocked();
     void pushFenceLocked(uint64_t position, bool force);
-    void createFenceLocked(uint64_t position);
-    SVTRingFence* unlinkOldestFenceLocked();
     void waitReleased(std::unique_lock<std::mutex>& lock, uint64_t target);
     uint64_t ringBytes() const { return mapping_ ? size() : 0; }
 
@@ -111,9 +176,7 @@ private:
     bool writerWaiting_ = false;
     mutable std::mutex mutex_;
     std::condition_variable condition_;
-    SVTRingFence* oldestFence_ = nullptr;
-    SVTRingFence* newestFence_ = nullptr;
-    std::size_t fenceCount_ = 0;
+    SVTRingFenceList fences_;
     uint64_t releasedPosition_ = 0;
 };
 
@@ -152,7 +215,7 @@ public:
 
 private:
     friend class SVTUploadRing;
-    friend class Cursor;
+    friend class SVTRingCursor<SVTUploadRing>;
     Allocation(SVTUploadRing& ring, uint64_t start, uint64_t end, uint64_t size);
 
     SVTUploadRing& ring_;
@@ -167,29 +230,54 @@ private:
     bool forceFence_ = false;
 };
 
-// The reservations of one batch, on the owner thread. Destruction ends the batch.
-class SVTUploadRing::Cursor
+// The reservations of one batch of either ring, on the owner thread. Destruction ends the batch.
+template <typename Ring> class SVTRingCursor
 {
 public:
-    explicit Cursor(SVTUploadRing& ring);
-    ~Cursor() { endBatch(); }
-    Cursor(const Cursor&) = delete;
-    Cursor& operator=(const Cursor&) = delete;
+    using Allocation = typename Ring::Allocation;
+
+    explicit SVTRingCursor(Ring& ring)
+        : ring_(ring)
+        , span_(ring.size(), ring.reserveEnd_)
+    {
+        ring_.service();
+    }
+    ~SVTRingCursor() { endBatch(); }
+    SVTRingCursor(const SVTRingCursor&) = delete;
+    SVTRingCursor& operator=(const SVTRingCursor&) = delete;
 
     // Bytes the next reservation can have without starting a lap early or overrunning the batch.
-    uint64_t available(uint64_t preferredChunk) const;
+    uint64_t available(uint64_t preferredChunk) const { return span_.available(preferredChunk, ring_.isPersistent()); }
     // Null when the batch would pass one ring size or overrun its own first region. The first reservation of
     // a batch is always granted (a region larger than the ring is a dedicated buffer).
-    std::unique_ptr<Allocation> reserve(uint64_t size);
+    std::unique_ptr<Allocation> reserve(uint64_t size)
+    {
+        const SVTRingSpan::Placement placement = span_.place(size, ring_.isPersistent(), last_ != nullptr);
+        if (placement.kind == SVTRingSpan::Refused)
+            return nullptr;
+        std::unique_ptr<Allocation> a(new Allocation(ring_, placement.start, placement.end, size));
+        if (placement.kind == SVTRingSpan::Region) {
+            if (span_.startsLap(placement))
+                ring_.previousLapEnd_ = ring_.reserveEnd_;
+            a->previousLapEnd_ = ring_.previousLapEnd_;
+            ring_.reserveEnd_ = placement.end;
+        }
+        span_.take(placement, size);
+        last_ = a.get();
+        return a;
+    }
     // Forces a fence behind the batch's last allocation, which must still exist.
-    void endBatch();
+    void endBatch()
+    {
+        if (!last_)
+            return;
+        ring_.endBatch(*last_);
+        last_ = nullptr;
+    }
 
 private:
-    SVTUploadRing& ring_;
-    uint64_t ringSize_;
-    uint64_t start_;
-    uint64_t position_;
-    uint64_t reserved_ = 0;
+    Ring& ring_;
+    SVTRingSpan span_;
     Allocation* last_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglInclude.h"
+#include "svt/src/SVTReadbackRing.h"
 #include "testsupport/src/GlTestContext.h"
 
 #include <atomic>
@@ -205,6 +206,69 @@ TEST_F(SVTUploadRingTest, BytesAWorkerWritesAreUploadedUnchanged)
         EXPECT_EQ(ring.heldBytes(), kS) << "a dedicated buffer is given back";
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
+}
+
+TEST_F(SVTUploadRingTest, TexelsReadIntoTheReadbackRingAreCopiedOutOnAnotherThread)
+{
+    constexpr uint32_t side = 64;
+    constexpr uint64_t bytes = side * side * 4;
+    std::vector<uint8_t> texels(bytes);
+    for (uint64_t i = 0; i < bytes; ++i)
+        texels[i] = uint8_t(i * 13 + (i >> 10));
+    GLuint texture = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    glTextureStorage2D(texture, 1, GL_RGBA8, side, side);
+    glTextureSubImage2D(texture, 0, 0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    GLuint framebuffer = 0;
+    glCreateFramebuffers(1, &framebuffer);
+    glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, texture, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+
+    SVTReadbackRing ring(20);
+    ASSERT_TRUE(ring.isPersistent());
+    for (const bool dedicated : { false, true }) {
+        SCOPED_TRACE(dedicated ? "dedicated buffer" : "ring region");
+        std::unique_ptr<SVTReadbackRing::Allocation> padding;
+        std::unique_ptr<SVTReadbackRing::Allocation> allocation;
+        {
+            SVTReadbackRing::Cursor cursor(ring);
+            if (!dedicated) {
+                padding = cursor.reserve(5000);
+            }
+            allocation = cursor.reserve(dedicated ? 2 * kS : bytes);
+            ASSERT_TRUE(allocation);
+            EXPECT_EQ(allocation->isDedicated(), dedicated);
+            const uint64_t offset = allocation->bindAsTarget();
+            glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, reinterpret_cast<void*>(uintptr_t(offset)));
+            allocation->unbind();
+        }
+        std::vector<uint8_t> copied(bytes);
+        if (dedicated) {
+            // A dedicated buffer is mapped by GL: on this thread, whose context made it.
+            const uint8_t* source = allocation->mapForRead();
+            std::copy(source, source + bytes, copied.begin());
+            allocation->unmapAndRelease();
+            ring.service();
+            EXPECT_EQ(ring.heldBytes(), kS) << "its buffer is deleted once read";
+        } else {
+            EXPECT_EQ(ring.fenceCount(), 1u) << "the batch's end fenced its last region";
+            // The test contexts share no objects, so the fence is waited for here; the reader then finds the
+            // region written and maps it without GL.
+            ring.waitWritten(allocation->end());
+            std::thread reader([&] {
+                const uint8_t* source = allocation->mapForRead();
+                std::copy(source, source + bytes, copied.begin());
+                allocation->unmapAndRelease();
+            });
+            reader.join();
+            EXPECT_EQ(ring.consumedPosition(), allocation->end());
+        }
+        EXPECT_EQ(copied, texels);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST(SVTRingFencePoolTest, RecordsComeBackAndALockedPoolMakesOthersSleep)
