@@ -13,10 +13,16 @@ struct SVTSharedState;
 class SVTTransferBase
 {
 public:
-    SVTTransferBase() = default;
+    // Copies what identifies the page texture. The key is the owning SVT texture's (passed in until textures
+    // own their page textures).
+    SVTTransferBase(SVTPageTexture& page, uint64_t textureKey);
     virtual ~SVTTransferBase() = default;
     SVTTransferBase(const SVTTransferBase&) = delete;
     SVTTransferBase& operator=(const SVTTransferBase&) = delete;
+
+    // Gives back the RAM copy of the tile at the packed address once the transfer no longer needs it, when its
+    // record asks for that (DropRAMAfterTransfer); the RAM counters already left it out.
+    void releaseRamIfRequested(uint32_t packedAddress);
 
     SVTPageTexture* texture = nullptr;
     SVTSharedState* sharedState = nullptr;

@@ -3,7 +3,9 @@
 
 #include "svt/src/SVTTileAccounting.h"
 
+#include "svt/src/SVTTransferBase.h"
 #include "svt/tests/support/SVTInvariants.h"
+#include "svt/tests/support/SVTSparseEmulation.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -158,6 +160,35 @@ TEST(SVTTileAccountingTest, WholeLevelRecordsAreChargedTheirLevelAndTheCheckerRe
     page.resizeRecords(0);
     EXPECT_EQ(shared.vramUsed, 0u);
     EXPECT_EQ(shared.ramUsed, 0u);
+}
+
+TEST(SVTTileAccountingTest, ATransferGivesBackTheRamCopyOnlyWhenTheRecordAsks)
+{
+    SVTSharedState shared;
+    TestSupport::emulateSparse(shared);
+    SVTPageTexture page(4, shared, rgba8(1024, 1024));
+    SVTTransferBase transfer(page, 77);
+    EXPECT_EQ(transfer.sharedState, &shared);
+    EXPECT_EQ(transfer.mode, 1);
+    EXPECT_EQ(transfer.textureIndex, 4);
+    SVTTileAccounting accounting(page, shared);
+
+    SVTTileRecord& kept = page.record(2, 1, 1);
+    kept.buffer = allocateTileBuffer(64);
+    accounting.markInRam(kept);
+    transfer.releaseRamIfRequested(packTileAddress(2, 1, 1));
+    EXPECT_NE(kept.buffer, nullptr);
+    EXPECT_EQ(kept.state, uint32_t(InRAM));
+
+    SVTTileRecord& dropped = page.record(5, 3, 0);
+    dropped.buffer = allocateTileBuffer(64);
+    accounting.markInRam(dropped);
+    accounting.markDiskWritePending(dropped);
+    accounting.releaseRamCharge(dropped);
+    transfer.releaseRamIfRequested(packTileAddress(5, 3, 0));
+    EXPECT_EQ(dropped.buffer, nullptr);
+    EXPECT_EQ(dropped.state, uint32_t(HDDWritePending));
+    EXPECT_TRUE(TestSupport::countersMatchRecords(shared, { &page }));
 }
 
 } // namespace
