@@ -9,7 +9,10 @@
 #include "ptsdk/ICanvas.h"
 #include "ptsdk/InterfaceImpl.h"
 
-#include <cmath>
+#include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,24 +23,38 @@ namespace IRay {
 
 namespace detail {
 
-// Floats to stored components: clamped to [0, max] (NaN gives 0), then truncated.
+// Floats to stored components: clamped to [0, max] (NaN gives 0), then truncated. Without branches, since the
+// renderer stores every pixel this way: maxss answers its second operand when the first is NaN.
+inline float clampScaled(float v, float max)
+{
+#if defined(__SSE2__)
+    const __m128 scaled = _mm_mul_ss(_mm_set_ss(v), _mm_set_ss(max));
+    return _mm_cvtss_f32(_mm_min_ss(_mm_max_ss(scaled, _mm_setzero_ps()), _mm_set_ss(max)));
+#else
+    return std::min(std::max(0.0f, v * max), max);
+#endif
+}
+
 inline std::uint8_t toUnorm8(float v)
 {
-    const float scaled = v * 255.0f;
-    return scaled > 0.0f ? std::uint8_t(scaled < 255.0f ? scaled : 255.0f) : std::uint8_t(0);
+    return std::uint8_t(std::int32_t(clampScaled(v, 255.0f)));
 }
 
 inline std::uint16_t toUnorm16(float v)
 {
-    const float scaled = v * 65535.0f;
-    return scaled > 0.0f ? std::uint16_t(scaled < 65535.0f ? scaled : 65535.0f) : std::uint16_t(0);
+    return std::uint16_t(std::int32_t(clampScaled(v, 65535.0f)));
 }
 
 // In double, so 1.0 still reaches the largest value.
 inline std::uint32_t toUnorm32(float v)
 {
-    const double scaled = double(v) * 4294967296.0;
-    return scaled > 0.0 ? std::uint32_t(scaled < 4294967295.0 ? scaled : 4294967295.0) : 0u;
+#if defined(__SSE2__)
+    const __m128d scaled = _mm_mul_sd(_mm_set_sd(double(v)), _mm_set_sd(4294967296.0));
+    const __m128d clamped = _mm_min_sd(_mm_max_sd(scaled, _mm_setzero_pd()), _mm_set_sd(4294967295.0));
+    return std::uint32_t(_mm_cvttsd_si64(clamped));
+#else
+    return std::uint32_t(std::min(std::max(0.0, double(v) * 4294967296.0), 4294967295.0));
+#endif
 }
 
 inline float fromStored(std::uint8_t c)
@@ -157,6 +174,8 @@ public:
         Component* pixel = components() + index(x, y, Channels);
         // The fifth 8-bit channel has no float of its own: it repeats the fourth, so no float past four is read.
         constexpr int fromFloats = Channels < 4 ? Channels : 4;
+        // One component at a time: callers fill the four floats one by one, and a wider load would wait for
+        // those stores instead of taking each from the store it follows.
         for (int i = 0; i < fromFloats; ++i)
             detail::store(pixel[i], floats[i]);
         if constexpr (Channels == 5)
