@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QSize>
 #include <QUrl>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -462,48 +463,40 @@ ShownWindow showWindow(ScriptedRun& run)
     xdotool({ QStringLiteral("windowmove"), shown.id, QStringLiteral("0"), QStringLiteral("0") });
     xdotool({ QStringLiteral("windowsize"), shown.id, QString::number(kWindowSize.width()),
         QString::number(kWindowSize.height()) });
-    QThread::sleep(2);
+    // The application lays its window out once it has its size: the main window's geometry, as it tells it.
+    if (!waitUntil(
+            [] { return shownGeometry(QStringLiteral("Qvx::K7MainWindow")) == QRect(QPoint(0, 0), kWindowSize); },
+            30000))
+        return {};
     shown.origin = windowOrigin(shown.id);
     xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
     return shown;
 }
 
 // The Edit menu opened from its title, grabbed from the screen: the brightest pixel of each of its entries' labels,
-// from the top. The menu is what changed below the title by more than the title's width; its entries are the
-// bands of label text in its left half.
+// from the top. The title and the open menu are found by name; its entries are the bands of label text in its
+// left half.
 QVector<int> editMenuLabelsBrightness(const ShownWindow& window, const QString& folder)
 {
-    const QString before = folder + QStringLiteral("/screen.png");
     const QString opened = folder + QStringLiteral("/edit-menu.png");
-    if (!grab(QStringLiteral("root"), before))
+    const QRect title = waitForShown(QStringLiteral("QMenuBar"), QStringLiteral("Edit"));
+    if (title.isNull())
         return {};
-    xdotool({ QStringLiteral("mousemove"), QString::number(window.origin.x() + 50),
-        QString::number(window.origin.y() + 10), QStringLiteral("click"), QStringLiteral("1") });
-    QThread::msleep(1500);
-    const bool grabbed = grab(QStringLiteral("root"), opened);
+    xdotool({ QStringLiteral("mousemove"), QString::number(title.center().x()), QString::number(title.center().y()),
+        QStringLiteral("click"), QStringLiteral("1") });
+    // The open menu's first entry is Undo; the entries below it are as wide and as high.
+    const QRect undo = waitForShown(QStringLiteral("Edit"), QStringLiteral("UNDO"), 30000);
+    const QRect menu(undo.topLeft(), QSize(undo.width(), 4 * undo.height()));
+    const bool grabbed = !undo.isNull() && grab(QStringLiteral("root"), opened);
     DrivenApplication::press(window.id, QStringLiteral("Escape"));
     xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
-    if (!grabbed)
+    if (!grabbed || menu.width() < 100)
         return {};
-    const QImage first = QImage(before).convertToFormat(QImage::Format_RGB32);
     const QImage image = QImage(opened).convertToFormat(QImage::Format_RGB32);
-    const QRect changed = changedRegion(before, opened);
-    QRect menu;
-    for (int y = changed.top(); y <= changed.bottom(); ++y) {
-        int count = 0;
-        for (int x = changed.left(); x <= changed.right(); ++x)
-            count += first.pixel(x, y) != image.pixel(x, y) ? 1 : 0;
-        if (count > 100) {
-            menu = QRect(QPoint(changed.left(), y), changed.bottomRight());
-            break;
-        }
-    }
-    if (menu.width() < 100)
-        return {};
-    const int background = qGray(image.pixel(menu.left() + 2, menu.top() + 2));
+    const int background = qGray(image.pixel(menu.left() + 2, menu.top() + 1));
     QVector<int> brightness;
     int band = -1;
-    for (int y = menu.top() + 1; y < menu.bottom(); ++y) {
+    for (int y = menu.top(); y <= menu.bottom() && y < image.height(); ++y) {
         int brightest = 0;
         for (int x = menu.left() + 8; x < menu.left() + menu.width() / 2; ++x)
             brightest = std::max(brightest, qGray(image.pixel(x, y)));
@@ -517,25 +510,35 @@ QVector<int> editMenuLabelsBrightness(const ShownWindow& window, const QString& 
     return brightness;
 }
 
-// Where the Properties header draws the paint tool's material sphere in a window of 1900 by 1040 laid out by
-// fresh settings.
-const QRect kMaterialSphere(1722, 92, 115, 116);
+// Where the Properties header draws the paint tool's material sphere in `window`'s grabs: the middle of the
+// material preview, found by its class; null while it does not show.
+QRect materialSphere(const ShownWindow& window)
+{
+    const QRect preview = shownGeometry(QStringLiteral("Qvx::MaterialPreview")).translated(-window.origin);
+    if (preview.isNull())
+        return QRect();
+    const int side = std::min(preview.width(), preview.height()) / 2;
+    return QRect(preview.center() - QPoint(side / 2, side / 2), QSize(side, side));
+}
 
 // A settled grab in which the material preview shows its sphere. The preview has an engine of its own, which a
 // busy machine can keep many seconds behind the rest of the window: until then the header reads "No material"
 // and the window looks settled.
-bool settledGrabWithMaterial(const QString& window, const QString& path)
+bool settledGrabWithMaterial(const ShownWindow& window, const QString& path)
 {
     return waitUntil(
         [&] {
-            if (!settledGrab(window, path, 120000))
+            if (!settledGrab(window.id, path, 120000))
+                return false;
+            const QRect sphere = materialSphere(window);
+            if (sphere.isEmpty())
                 return false;
             const QImage image = QImage(path).convertToFormat(QImage::Format_RGB32);
             int bright = 0;
-            for (int y = kMaterialSphere.top(); y <= kMaterialSphere.bottom() && y < image.height(); ++y)
-                for (int x = kMaterialSphere.left(); x <= kMaterialSphere.right() && x < image.width(); ++x)
+            for (int y = sphere.top(); y <= sphere.bottom() && y < image.height(); ++y)
+                for (int x = sphere.left(); x <= sphere.right() && x < image.width(); ++x)
                     bright += qGray(image.pixel(x, y)) > 150 ? 1 : 0;
-            return bright > kMaterialSphere.width() * kMaterialSphere.height() / 3;
+            return bright > sphere.width() * sphere.height() / 2;
         },
         240000);
 }
@@ -573,7 +576,7 @@ TEST_F(MainJob, AReopenedProjectShowsTheLayersAsSaved)
         const QJsonValue saved
             = run.run(QStringLiteral("qvx.project.save(%1)").arg(quoted(QUrl::fromLocalFile(project()).toString())));
         ASSERT_EQ(saved, QJsonValue(QJsonObject())) << QJsonDocument(QJsonArray { saved }).toJson().toStdString();
-        ASSERT_TRUE(settledGrabWithMaterial(window.id, shot("saved.png")));
+        ASSERT_TRUE(settledGrabWithMaterial(window, shot("saved.png")));
         EXPECT_EQ(run.quit(), 0) << run.output().toStdString();
     }
     PrivateHome other;
@@ -581,7 +584,7 @@ TEST_F(MainJob, AReopenedProjectShowsTheLayersAsSaved)
     ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
     const ShownWindow window = showWindow(run);
     ASSERT_FALSE(window.id.isEmpty()) << run.output().toStdString();
-    ASSERT_TRUE(settledGrabWithMaterial(window.id, shot("opened.png")));
+    ASSERT_TRUE(settledGrabWithMaterial(window, shot("opened.png")));
     // The views are what F2 changes.
     DrivenApplication::press(window.id, QStringLiteral("F2"));
     ASSERT_TRUE(settledGrab(window.id, shot("single.png")));
@@ -610,10 +613,11 @@ TEST_F(MainJob, AProjectJustOpenedHasNothingToUndo)
     ASSERT_TRUE(run.waitForProject()) << run.output().toStdString();
     const ShownWindow window = showWindow(run);
     ASSERT_FALSE(window.id.isEmpty()) << run.output().toStdString();
-    ASSERT_TRUE(settledGrabWithMaterial(window.id, shot("opened.png")));
+    ASSERT_TRUE(settledGrabWithMaterial(window, shot("opened.png")));
 
     DrivenApplication::press(window.id, QStringLiteral("ctrl+z"));
-    QThread::sleep(3);
+    // A script answered after the key has gone through the application's event loop behind it.
+    EXPECT_EQ(run.run(QStringLiteral("1")), QJsonValue(1));
     ASSERT_TRUE(settledGrab(window.id, shot("undone.png")));
     // Above the status bar, whose "Cache Disk Usage" reads the machine's disk.
     const QRect aboveStatusBar(0, 0, kWindowSize.width(), kWindowSize.height() - kStatusBarHeight);
