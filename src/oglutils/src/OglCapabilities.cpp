@@ -205,6 +205,13 @@ const GlCapabilities& glCapabilities()
     return state().capabilities;
 }
 
+GlCapabilities replaceGlCapabilities(const GlCapabilities& capabilities)
+{
+    const GlCapabilities before = state().capabilities;
+    state().capabilities = capabilities;
+    return before;
+}
+
 bool hasGlExtension(const char* name)
 {
     return name && state().extensions.count(name) != 0;

@@ -6,6 +6,7 @@
 #include "oglutils/src/OglInclude.h"
 #include "svt/src/SVTPageTexture.h"
 #include "testsupport/src/GlTestContext.h"
+#include "testsupport/src/ScopedGlCapability.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -150,6 +151,16 @@ TEST_F(SVTPageTextureGlTest, MovingTheBaseLevelKeepsTheLevelsBothHold)
     // GL keeps the maximum level of immutable storage within its levels.
     EXPECT_EQ(max, 6);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(SVTPageTextureGlTest, HardwareSparseFollowsTheContextsOwnExtensionList)
+{
+    // llvmpipe lists no GL_ARB_sparse_texture, though GLEW resolves its entry points.
+    EXPECT_FALSE(shared->hardwareSparse);
+    SVTPageTexture plain(0, *shared, { 512, 512, Desc::Mipmaps | Desc::Immutable, GL_RGBA8 });
+    EXPECT_EQ(plain.mode, SVTPageTexture::WholeLevels);
+    ScopedGlCapability sparse(&OglUtils::GlCapabilities::sparseTexture, true);
+    EXPECT_TRUE(SVTSharedState().hardwareSparse);
 }
 
 } // namespace

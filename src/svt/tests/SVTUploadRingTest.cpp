@@ -8,6 +8,7 @@
 #include "oglutils/src/OglInclude.h"
 #include "svt/src/SVTReadbackRing.h"
 #include "testsupport/src/GlTestContext.h"
+#include "testsupport/src/ScopedGlCapability.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -206,6 +207,75 @@ TEST_F(SVTUploadRingTest, BytesAWorkerWritesAreUploadedUnchanged)
         EXPECT_EQ(ring.heldBytes(), kS) << "a dedicated buffer is given back";
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
+}
+
+TEST_F(SVTUploadRingTest, WithoutBufferStorageAllocationsAreDedicatedAndHoldAtMostOneRingSize)
+{
+    ScopedGlCapability noStorage(&OglUtils::GlCapabilities::bufferStorage, false);
+    SVTUploadRing ring(20, [this] { requestService(); });
+    EXPECT_FALSE(ring.isPersistent());
+    constexpr uint64_t bytes = 600 * 1024;
+    std::unique_ptr<SVTUploadRing::Allocation> first;
+    std::unique_ptr<SVTUploadRing::Allocation> second;
+    {
+        SVTUploadRing::Cursor cursor(ring);
+        first = cursor.reserve(bytes);
+        EXPECT_EQ(cursor.reserve(bytes), nullptr) << "two would pass one ring size";
+    }
+    {
+        SVTUploadRing::Cursor cursor(ring);
+        second = cursor.reserve(bytes);
+    }
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->isDedicated() && second->isDedicated());
+
+    bool firstWritten = false;
+    uint8_t* secondTarget = nullptr;
+    std::thread worker([&] {
+        std::fill_n(first->mapForWrite(bytes), bytes, uint8_t(1));
+        first->finishWrite();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            firstWritten = true;
+            wake.notify_one();
+        }
+        // Granted only once the first buffer is given back.
+        secondTarget = second->mapForWrite(bytes);
+        std::fill_n(secondTarget, bytes, uint8_t(2));
+        second->finishWrite();
+        finished();
+    });
+    uint64_t mostHeld = 0;
+    bool firstCommitted = false;
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!workerDone) {
+        wake.wait(lock, [&] { return serviceWanted || workerDone || (firstWritten && !firstCommitted); });
+        serviceWanted = false;
+        const bool commitFirst = firstWritten && !firstCommitted;
+        lock.unlock();
+        ring.service();
+        mostHeld = std::max(mostHeld, ring.heldBytes());
+        if (commitFirst) {
+            first->bindAsSource();
+            first->unbind();
+            firstCommitted = true;
+            ring.service();
+        }
+        mostHeld = std::max(mostHeld, ring.heldBytes());
+        lock.lock();
+    }
+    lock.unlock();
+    worker.join();
+    EXPECT_NE(secondTarget, nullptr);
+    EXPECT_LE(mostHeld, kS);
+    second->cancel();
+    EXPECT_EQ(ring.heldBytes(), 0u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    SVTReadbackRing readback(20);
+    EXPECT_FALSE(readback.isPersistent());
+    SVTReadbackRing::Cursor cursor(readback);
+    EXPECT_TRUE(cursor.reserve(4096)->isDedicated());
 }
 
 TEST_F(SVTUploadRingTest, TexelsReadIntoTheReadbackRingAreCopiedOutOnAnotherThread)
