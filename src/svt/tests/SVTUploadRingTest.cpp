@@ -4,14 +4,17 @@
 
 #include "svt/src/SVTUploadRing.h"
 
+#include "SVTWriterContext.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglInclude.h"
 #include "svt/src/SVTReadbackRing.h"
 #include "testsupport/src/GlTestContext.h"
 #include "testsupport/src/ScopedGlCapability.h"
 
+#include <QThread>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -338,6 +341,105 @@ TEST_F(SVTUploadRingTest, TexelsReadIntoTheReadbackRingAreCopiedOutOnAnotherThre
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteTextures(1, &texture);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(SVTUploadRingTest, ThreeLapsOfChecksummedRegionsFindNoneOverwritten)
+{
+    // The writer waits on fences, so it needs a context of its own that shares this one's objects.
+    auto writerContext = std::make_unique<TestSupport::WriterContext>(gl->qtContext());
+    ASSERT_TRUE(writerContext->isValid());
+
+    constexpr uint32_t log2Size = 16;
+    constexpr uint64_t regionBytes = 3000; // not a divisor of the ring: laps start mid-region
+    constexpr uint32_t regionCount = uint32_t(3 * (uint64_t(1) << log2Size) / regionBytes) + 1;
+    SVTUploadRing ring(log2Size, [this] { requestService(); });
+    auto byteOf = [](uint32_t region, uint64_t i) { return uint8_t(region * 31 + i * 7 + (i >> 8)); };
+
+    std::deque<std::pair<uint32_t, SVTUploadRing::Allocation*>> toWrite;
+    std::deque<std::pair<uint32_t, SVTUploadRing::Allocation*>> written;
+    std::vector<std::unique_ptr<SVTUploadRing::Allocation>> allocations;
+    QThread* writer = QThread::create([&] {
+        writerContext->makeCurrent();
+        for (uint32_t done = 0; done < regionCount; ++done) {
+            std::pair<uint32_t, SVTUploadRing::Allocation*> item;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [&] { return !toWrite.empty(); });
+                item = toWrite.front();
+                toWrite.pop_front();
+            }
+            uint8_t* target = item.second->mapForWrite(regionBytes);
+            for (uint64_t i = 0; i < regionBytes; ++i)
+                target[i] = byteOf(item.first, i);
+            item.second->finishWrite();
+            std::lock_guard<std::mutex> lock(mutex);
+            written.push_back(item);
+            wake.notify_all();
+        }
+        writerContext->doneCurrent();
+    });
+    writerContext->moveToThread(writer);
+    writer->start();
+
+    GLuint texture = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    glTextureStorage2D(texture, 1, GL_R8, GLsizei(regionBytes), 1);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    uint32_t reserved = 0;
+    uint32_t committed = 0;
+    uint32_t damaged = 0;
+    std::vector<uint8_t> seen(regionBytes);
+    while (committed < regionCount) {
+        // Reserve up to 40 regions (nearly two rings) ahead of the uploads, in batches of four: the writer must
+        // wait for the fences behind regions of the lap before.
+        if (reserved < regionCount && reserved - committed < 40) {
+            SVTUploadRing::Cursor cursor(ring);
+            std::vector<std::pair<uint32_t, SVTUploadRing::Allocation*>> batch;
+            for (int k = 0; k < 4 && reserved < regionCount; ++k, ++reserved) {
+                allocations.push_back(cursor.reserve(regionBytes));
+                ASSERT_TRUE(allocations.back());
+                batch.emplace_back(reserved, allocations.back().get());
+            }
+            cursor.endBatch();
+            std::lock_guard<std::mutex> lock(mutex);
+            toWrite.insert(toWrite.end(), batch.begin(), batch.end());
+            wake.notify_all();
+            continue;
+        }
+        std::deque<std::pair<uint32_t, SVTUploadRing::Allocation*>> ready;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [&] { return serviceWanted || !written.empty(); });
+            serviceWanted = false;
+            ready.swap(written);
+        }
+        ring.service();
+        for (const auto& [region, allocation] : ready) {
+            const uint64_t offset = allocation->bindAsSource();
+            glGetBufferSubData(GL_PIXEL_UNPACK_BUFFER, GLintptr(offset), GLsizeiptr(regionBytes), seen.data());
+            for (uint64_t i = 0; i < regionBytes; ++i)
+                if (seen[i] != byteOf(region, i)) {
+                    ++damaged;
+                    break;
+                }
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(regionBytes), 1, GL_RED, GL_UNSIGNED_BYTE,
+                reinterpret_cast<const void*>(uintptr_t(offset)));
+            allocation->unbind();
+            ++committed;
+        }
+    }
+    writer->wait();
+    delete writer;
+    glGetTextureImage(texture, 0, GL_RED, GL_UNSIGNED_BYTE, GLsizei(regionBytes), seen.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &texture);
+    EXPECT_EQ(damaged, 0u);
+    EXPECT_GT(ring.reserveEnd(), 3 * ring.size());
+    EXPECT_EQ(seen[17], byteOf(regionCount - 1, 17)) << "the last upload read its own region";
+    allocations.clear();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
