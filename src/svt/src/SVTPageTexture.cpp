@@ -38,8 +38,8 @@ SVTPageTexture::SVTPageTexture(
     , texture(texture_)
     , shared(&shared_)
 {
-    if (shared->hardwareSparse && shared->sparsePageSize
-        && suitsHardwareSparse(shared->sparsePageSize(level0.internalFormat), level0.width, level0.height))
+    if (shared->hardwareSparse && shared->sparse.pageSize
+        && suitsHardwareSparse(shared->sparse.pageSize(level0.internalFormat), level0.width, level0.height))
         mode = HardwareSparse;
     try {
         initLevels(level0);
@@ -80,7 +80,7 @@ void SVTPageTexture::initLevels(const OglUtils::OglTextureDesc& d)
     texelBytes = OglUtils::pixelSize(OglUtils::internalFormatInfo(d.internalFormat));
     glTexture.desc = d;
     if (mode == HardwareSparse) {
-        const auto [px, py] = shared->sparsePageSize(d.internalFormat);
+        const auto [px, py] = shared->sparse.pageSize(d.internalFormat);
         log2TileWidth = floorLog2(uint32_t(px));
         log2TileHeight = floorLog2(uint32_t(py));
         log2TilesX = floorLog2(d.width) - log2TileWidth;
@@ -89,8 +89,8 @@ void SVTPageTexture::initLevels(const OglUtils::OglTextureDesc& d)
         tiledLevels = std::min(log2TilesX, log2TilesY) + 1;
         deleteGlTexture();
         glTexture.desc.flags |= OglUtils::OglTextureDesc::Sparse | OglUtils::OglTextureDesc::Immutable;
-        if (shared->sparseStorage)
-            glTexture.id = shared->sparseStorage(glTexture.desc);
+        if (shared->sparse.createStorage)
+            glTexture.id = shared->sparse.createStorage(glTexture.desc);
         tileBytes = uint64_t(texelBytes) << (log2TileWidth + log2TileHeight);
         uint32_t sum = 0;
         for (uint32_t i = 0; i < tiledLevels; ++i) {

@@ -35,6 +35,25 @@ void SVTHookList::clear()
     head_.next = head_.prev = &head_;
 }
 
+SVTSparseBackend SVTSparseBackend::driver()
+{
+    SVTSparseBackend backend;
+    backend.pageSize = &OglUtils::sparsePageSize;
+    backend.createStorage = [](const OglUtils::OglTextureDesc& desc) {
+        GLuint name = OglUtils::createTexture(GL_TEXTURE_2D);
+        OglUtils::setTextureData(name, desc);
+        return name;
+    };
+    backend.commit
+        = [](GLuint texture, int32_t level, int32_t x, int32_t y, int32_t width, int32_t height, bool commit) {
+              glBindTexture(GL_TEXTURE_2D, texture);
+              glTexPageCommitmentARB(GL_TEXTURE_2D, level, x, y, 0, width, height, 1, commit ? GL_TRUE : GL_FALSE);
+              glBindTexture(GL_TEXTURE_2D, 0);
+              return glGetError() == GL_NO_ERROR;
+          };
+    return backend;
+}
+
 SVTSharedState::SVTSharedState(
     SVTUploadRing* uploadRing_, SVTReadbackRing* readbackRing_, SVTPostQueues* postQueues_, SVTDiskCache* diskCache_)
     // From the context's extension list: GLEW resolves the commitment entry points on drivers without them.
@@ -44,12 +63,7 @@ SVTSharedState::SVTSharedState(
     , postQueues(postQueues_)
     , diskCache(diskCache_)
     , compressionJob(std::make_unique<SVTCompressionJob>())
-    , sparsePageSize(&OglUtils::sparsePageSize)
-    , sparseStorage([](const OglUtils::OglTextureDesc& desc) {
-        GLuint name = OglUtils::createTexture(GL_TEXTURE_2D);
-        OglUtils::setTextureData(name, desc);
-        return name;
-    })
+    , sparse(SVTSparseBackend::driver())
 {
     if (OglUtils::hasCurrentContext())
         vertexStream = std::make_unique<OglUtils::OglStreamBuffer>(GL_ARRAY_BUFFER, kVertexStreamBytes);

@@ -74,11 +74,19 @@ struct SVTGlTextureRecord
     uint32_t height = 0;
 };
 
-// The sparse page size of an internal format, (0, 0) without one. Replaceable so that tests can run the tiled
-// storage on a driver without sparse textures.
-using SVTSparsePageSize = std::function<std::pair<int, int>(GLenum internalFormat)>;
-// Makes the GL texture of a hardware-sparse page (the description has the sparse flag); returns its name.
-using SVTSparseStorage = std::function<GLuint(const OglUtils::OglTextureDesc& desc)>;
+// What page textures ask of sparse textures: the page size of an internal format ((0, 0) without one), the GL
+// texture of a sparse page (its description has the sparse flag) and the commitment of a rectangle of one of
+// its levels, which answers false when the driver refuses it. The driver's extension by default; tests
+// replace it with an emulation on drivers without sparse textures.
+struct SVTSparseBackend
+{
+    std::function<std::pair<int, int>(GLenum internalFormat)> pageSize;
+    std::function<GLuint(const OglUtils::OglTextureDesc& desc)> createStorage;
+    std::function<bool(GLuint texture, int32_t level, int32_t x, int32_t y, int32_t width, int32_t height, bool commit)>
+        commit;
+
+    static SVTSparseBackend driver();
+};
 
 struct SVTSharedState
 {
@@ -111,8 +119,7 @@ struct SVTSharedState
     SVTGlTextureRecord visibilityLayout;
     SVTGlTextureRecord visibilityPacked;
     uint64_t jobCounter = 0;
-    SVTSparsePageSize sparsePageSize;
-    SVTSparseStorage sparseStorage;
+    SVTSparseBackend sparse;
 
     uint64_t nextJobId() { return ++jobCounter; }
     bool budgetExceeded() const { return vramBudget < vramUsed || ramBudget < ramUsed; }

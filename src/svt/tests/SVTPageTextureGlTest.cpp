@@ -5,6 +5,7 @@
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglInclude.h"
 #include "svt/src/SVTPageTexture.h"
+#include "svt/tests/support/SVTSparseEmulation.h"
 #include "testsupport/src/GlTestContext.h"
 #include "testsupport/src/ScopedGlCapability.h"
 
@@ -161,6 +162,36 @@ TEST_F(SVTPageTextureGlTest, HardwareSparseFollowsTheContextsOwnExtensionList)
     EXPECT_EQ(plain.mode, SVTPageTexture::WholeLevels);
     ScopedGlCapability sparse(&OglUtils::GlCapabilities::sparseTexture, true);
     EXPECT_TRUE(SVTSharedState().hardwareSparse);
+}
+
+TEST_F(SVTPageTextureGlTest, TheSparseEmulationCommitsWholePagesAndShowsDecommittedOnes)
+{
+    TestSupport::SparseEmulation emulation(*shared);
+    SVTPageTexture page(0, *shared, { 256, 256, Desc::Mipmaps | Desc::Immutable, GL_RGBA8 });
+    ASSERT_EQ(page.mode, SVTPageTexture::HardwareSparse);
+    ASSERT_NE(page.glTexture.id, 0u);
+    EXPECT_TRUE(page.glTexture.desc.isSparse());
+    EXPECT_EQ(page.tiledLevels, 2u);
+    const auto& commit = shared->sparse.commit;
+    const GLuint id = page.glTexture.id;
+    EXPECT_TRUE(commit(id, 0, 128, 0, 128, 128, true));
+    EXPECT_TRUE(emulation.isCommitted(id, 0, 1, 0));
+    EXPECT_FALSE(emulation.isCommitted(id, 0, 0, 0));
+    EXPECT_FALSE(commit(id, 0, 64, 0, 128, 128, true)) << "not on a page boundary";
+    EXPECT_FALSE(commit(id, 2, 0, 0, 32, 32, true)) << "a tail level is committed whole";
+    EXPECT_TRUE(commit(id, 2, 0, 0, 64, 64, true));
+
+    std::vector<uint8_t> texels(256 * 256 * 4, 0x11);
+    glTextureSubImage2D(id, 0, 0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_TRUE(commit(id, 0, 128, 0, 128, 128, false));
+    EXPECT_FALSE(emulation.isCommitted(id, 0, 1, 0));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTextureImage(id, 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(texels.size()), texels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    EXPECT_EQ(texels[(10 * 256 + 200) * 4], 0xCD) << "the decommitted page reads as the marker";
+    EXPECT_EQ(texels[(10 * 256 + 20) * 4], 0x11);
+    EXPECT_EQ(texels[(200 * 256 + 200) * 4], 0x11);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 } // namespace

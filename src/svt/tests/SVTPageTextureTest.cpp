@@ -50,7 +50,7 @@ TEST(SVTPageTextureTest, HardwareSparseStorageOnlyForPagesThatSuitIt)
         SVTSharedState shared;
         TestSupport::emulateSparse(shared);
         shared.hardwareSparse = c.sparseFlag;
-        shared.sparsePageSize = [&](GLenum) { return c.pageSize; };
+        shared.sparse.pageSize = [&](GLenum) { return c.pageSize; };
         SVTPageTexture page(0, shared, desc(c.w, c.h));
         EXPECT_EQ(page.mode, c.tiled ? SVTPageTexture::HardwareSparse : SVTPageTexture::WholeLevels);
     }
