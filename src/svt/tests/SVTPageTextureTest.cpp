@@ -116,6 +116,17 @@ TEST(SVTPageTextureTest, TiledLookupsAndFinerRecords)
     EXPECT_EQ(page.finerRecords(0, 0, 7).size(), 1u);
     EXPECT_EQ(page.tileTexelSize(3), std::make_pair(128u, 128u));
 
+    // The tail stands for every level from the tiled ones on; an 8192 x 8192 page adds its last tiled level
+    // when that level's first tile is resident.
+    page.updateTailResidency();
+    EXPECT_EQ(page.residentLevels, 0u);
+    page.tailRecord().state |= InVRAM;
+    page.updateTailResidency();
+    EXPECT_EQ(page.residentLevels, ~0u << 7);
+    page.record(0, 0, 6).state |= InVRAM;
+    page.updateTailResidency();
+    EXPECT_EQ(page.residentLevels, ~0u << 6);
+
     // 1024 x 512 on 128 x 128 pages: 8 x 4 tiles, 3 tiled levels; the tail covers level 2's two tiles.
     SVTPageTexture wide(1, shared, desc(1024, 512));
     EXPECT_EQ(wide.tiledLevels, 3u);

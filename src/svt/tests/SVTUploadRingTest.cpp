@@ -1,6 +1,7 @@
-// The upload staging ring on llvmpipe: one table of cursor reservations on a 2^20 ring, fences spaced and moved
+// The staging rings on llvmpipe: one table of cursor reservations on a 2^20 ring, fences spaced and moved
 // by cancels, and bytes written on another thread that glTexSubImage2D uploads and reads back unchanged, through
-// a ring region and through a dedicated buffer the owner thread makes on request.
+// a ring region and through a dedicated buffer the owner thread makes on request; read-backs copied out on
+// another thread; the fallbacks without buffer storage; three laps that find no region overwritten.
 
 #include "svt/src/SVTUploadRing.h"
 
@@ -325,15 +326,21 @@ TEST_F(SVTUploadRingTest, TexelsReadIntoTheReadbackRingAreCopiedOutOnAnotherThre
             EXPECT_EQ(ring.heldBytes(), kS) << "its buffer is deleted once read";
         } else {
             EXPECT_EQ(ring.fenceCount(), 1u) << "the batch's end fenced its last region";
-            // The test contexts share no objects, so the fence is waited for here; the reader then finds the
-            // region written and maps it without GL.
-            ring.waitWritten(allocation->end());
-            std::thread reader([&] {
+            // The reader waits for that fence itself, on a context that shares this one's objects.
+            auto readerContext = std::make_unique<TestSupport::WriterContext>(gl->qtContext());
+            ASSERT_TRUE(readerContext->isValid());
+            QThread* reader = QThread::create([&] {
+                readerContext->makeCurrent();
                 const uint8_t* source = allocation->mapForRead();
                 std::copy(source, source + bytes, copied.begin());
                 allocation->unmapAndRelease();
+                readerContext->doneCurrent();
             });
-            reader.join();
+            readerContext->moveToThread(reader);
+            reader->start();
+            reader->wait();
+            delete reader;
+            EXPECT_EQ(ring.fenceCount(), 0u) << "the reader took the fence";
             EXPECT_EQ(ring.consumedPosition(), allocation->end());
         }
         EXPECT_EQ(copied, texels);
