@@ -1,6 +1,7 @@
 #include "oglutils/src/OglCapabilities.h"
 
 #include "log/src/Logger.h"
+#include "oglutils/src/OglCapabilitiesOverride.h"
 #include "oglutils/src/OglInclude.h"
 
 #include <algorithm>

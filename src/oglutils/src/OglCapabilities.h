@@ -43,9 +43,6 @@ struct GlCapabilities
 
 // All false before start-up.
 const GlCapabilities& glCapabilities();
-// Replaces the switches and returns the ones before, so that a test can take a fallback path on a driver that
-// has the feature (testsupport's ScopedGlCapability). Not while other threads read them.
-GlCapabilities replaceGlCapabilities(const GlCapabilities& capabilities);
 
 // Whether the context seen at start-up listed the extension (exact name, e.g. "GL_KHR_debug").
 bool hasGlExtension(const char* name);

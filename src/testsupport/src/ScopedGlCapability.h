@@ -5,7 +5,7 @@
 //     ScopedGlCapability noStorage(&OglUtils::GlCapabilities::bufferStorage, false);
 // Header-only: the programs that use it link the GL layer already. Test thread, while no other thread reads
 // the switches.
-#include "oglutils/src/OglCapabilities.h"
+#include "oglutils/src/OglCapabilitiesOverride.h"
 
 namespace Qvx {
 
