@@ -265,9 +265,14 @@ SVTUploadRing::Allocation::Allocation(SVTUploadRing& ring, uint64_t start, uint6
 
 SVTUploadRing::Allocation::~Allocation()
 {
+    std::lock_guard<std::mutex> lock(ring_.mutex_);
+    // An allocation dropped between its write and its upload leaves no pointer to itself behind.
+    auto& list = ring_.unmapList_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (ring_.pendingDedicated_ == this)
+        ring_.pendingDedicated_ = nullptr;
     if (dedicatedBuffer_ != 0) {
         glDeleteBuffers(1, &dedicatedBuffer_);
-        std::lock_guard<std::mutex> lock(ring_.mutex_);
         ring_.heldBytes_ -= std::min(ring_.heldBytes_, size_);
     }
 }

@@ -276,6 +276,23 @@ TEST_F(SVTUploadRingTest, WithoutBufferStorageAllocationsAreDedicatedAndHoldAtMo
     EXPECT_EQ(ring.heldBytes(), 0u);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
+    // An allocation written and dropped before its upload gives its buffer back and leaves nothing to unmap.
+    {
+        SVTUploadRing::Cursor again(ring);
+        second = again.reserve(bytes);
+    }
+    workerDone = false;
+    std::thread writer([&] {
+        std::fill_n(second->mapForWrite(bytes), bytes, uint8_t(3));
+        second->finishWrite();
+        finished();
+    });
+    serveUntil(ring, [&] { return workerDone; });
+    writer.join();
+    second.reset();
+    ring.service();
+    EXPECT_EQ(ring.heldBytes(), 0u);
+
     SVTReadbackRing readback(20);
     EXPECT_FALSE(readback.isPersistent());
     SVTReadbackRing::Cursor cursor(readback);
