@@ -13,6 +13,7 @@
 #include "k7applicationstate/src/ApplicationStateResources.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/K7GuiApplication.h"
+#include "k7paint/src/AgentPresetShelves.h"
 #include "k7paint/src/AgentTemplateShelves.h"
 #include "k7paint/src/ApplicationSettings.h"
 #include "k7paint/src/CommandLineParser.h"
@@ -609,7 +610,10 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         shelfAgent = std::make_unique<ShelfAgent_>();
         shelfAgent->setCrawlThread(crawlingThread.get());
         setTemplateShelves(std::make_shared<AgentTemplateShelves>());
+        // Before the panels build their actions: "Create smart material" and the preset menu test for a shelf.
+        installAgentPresetShelves(true);
         return { [this] {
+                    installAgentPresetShelves(false);
                     setTemplateShelves(nullptr);
                     shelfAgent.reset();
                 },
@@ -629,6 +633,7 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
                         });
                 });
             QObject::connect(core, &K7CoreApplication_::applicationAboutToQuit, agent, [this] {
+                installAgentPresetShelves(false);
                 setTemplateShelves(nullptr);
                 shelfAgent.reset();
             });

@@ -706,6 +706,11 @@ WeakRef<AbstractResource> ShelfAgent_::importResource(Owner<AbstractResource> re
     return kept;
 }
 
+AbstractResource* toResource(ResourcePreset* preset)
+{
+    return preset;
+}
+
 bool ShelfAgent_::canDeletePreset(const AbstractResource* preset) const
 {
     return isResourceWritable(preset);

@@ -14,16 +14,18 @@
 #include "resources/src/Owner.h"
 #include "resources/src/WeakRef.h"
 #include "shelfagent/src/IShelfAgent.h"
-#include "toolpreset/src/ResourcePresetDef.h"
 
 #include <QDir>
 #include <QObject>
+#include <cstdint>
 #include <memory>
 
 class QThread;
 
 namespace Qvx {
 
+// Declared only: the edited action's preset kinds reuse its enumerator names.
+enum DataToolPresetType : uint32_t;
 class ResourceExportPreset;
 class ResourceLayersPreset;
 class ResourcePreset;
@@ -102,6 +104,9 @@ private:
     struct Impl_;
     std::unique_ptr<Impl_> impl_;
 };
+
+// The tool preset as a resource, for callers that cannot include the tool preset's class.
+AbstractResource* toResource(ResourcePreset* preset);
 
 } // namespace Qvx
 
