@@ -128,7 +128,7 @@ void renamePresetFile(AbstractResource* preset, QString name)
         }
         const QString copy = aside->filePath(QStringLiteral("dummy"));
         preset->saveAndRelocate(ResourceUrl(QUrl::fromLocalFile(copy), nullptr), ResourceSaveOptions());
-        removeAll(oldPath);
+        QFile::remove(oldPath);
         const QString fileName = uniqueFileName(folder, name, extension);
         try {
             saveIntoShelf(preset, folder.filePath(fileName), storage, 0);
@@ -148,11 +148,13 @@ void renamePresetFile(AbstractResource* preset, QString name)
         saveIntoShelf(preset, folder.filePath(fileName), storage, 0);
     } catch (...) {
         // The old file is untouched; the half-made new one goes.
-        removeAll(folder.filePath(fileName));
+        QFile::remove(folder.filePath(fileName));
         throw;
     }
     preset->rename(baseName(fileName));
-    removeAll(oldPath);
+    // Never a folder: only the file the preset was read from.
+    if (QFileInfo(oldPath).isFile())
+        QFile::remove(oldPath);
 }
 
 // The shelf locker of an existing preset and whether the operation may write it.
@@ -222,7 +224,7 @@ public:
         // The preset follows its file, so that nothing of it stays registered at the former path.
         ResourceLockGuard(ResourceLockGuard::Write, preset).unlock();
         preset->relocateTo(ResourceUrl(QUrl::fromLocalFile(entry.path()), nullptr));
-        removeAll(entry.formerPath);
+        QFile::remove(entry.formerPath);
         preset->setOutdated(true);
         {
             ResourceLockGuard guard(ResourceLockGuard::TryWrite, preset, 0);
@@ -260,11 +262,11 @@ public:
                 preset->relocateTo(ResourceUrl(QUrl::fromLocalFile(target), nullptr));
             } catch (...) {
                 // The copy in the trash stays the preset's file.
-                removeAll(staging);
-                removeAll(target);
+                QFile::remove(staging);
+                QFile::remove(target);
                 throw;
             }
-            removeAll(staging);
+            QFile::remove(staging);
             preset->rename(baseName(fileName));
             preset->setOutdated(false);
             entries_.erase(std::next(entry).base());

@@ -32,7 +32,10 @@ QUrl resourceFileUrl(const AbstractResource* resource)
 {
     if (const auto* preset = qobject_cast<const DataPreset*>(resource))
         return preset->archiveUrl();
-    return resource->resourceUrl().toArchiveUrl();
+    // The file the resource was read from or saved to; its name-based URL otherwise.
+    const ResourceUrl file = resource->fileUrl(ResourceUrl());
+    const QUrl url = file.isNull() ? QUrl() : file.toArchiveUrl();
+    return url.isEmpty() ? resource->resourceUrl().toArchiveUrl() : url;
 }
 } // namespace
 

@@ -2,6 +2,8 @@
 #include "datapreset/tests/PresetFileSupport.h"
 #include "log/tests/RecordingDelegate.h"
 #include "paintdata/src/DataLayers.h"
+#include "resourceexportpreset/src/DataExportPreset.h"
+#include "resourceexportpreset/src/ResourceExportPreset.h"
 #include "resourcelayerspreset/src/ResourceLayersPreset.h"
 #include "resources/src/ResourceContext.h"
 #include "resources/src/ResourceMetaData.h"
@@ -365,6 +367,41 @@ TEST_F(PresetOperationsTest, UpgradedPresetsAreSavedInPlaceUnlessTheShelfIsHeldE
     // Saved: nothing is upgraded any more.
     agent->saveUpgradedPresets();
     EXPECT_EQ(messages.count(QStringLiteral("presets have been updated")), 1);
+}
+
+TEST_F(PresetOperationsTest, ExportPresetsAreCreatedDuplicatedRenamedDeletedAndRestored)
+{
+    ExportData::registerExportDataClasses();
+    Object data = document.createObject("DataExportPreset");
+    ResourceExportPreset* preset = agent->createExportPreset(data);
+    ASSERT_TRUE(preset);
+    EXPECT_EQ(preset->name(), QStringLiteral("new_export_preset"));
+    EXPECT_EQ(preset->metaData(MetaDataKeys::relativeShelfPath()).toString(), QStringLiteral("/export-presets"));
+    agent->renameExportPreset(preset, QStringLiteral("Studio"));
+    EXPECT_EQ(preset->name(), QStringLiteral("Studio"));
+    ResourceExportPreset* copy = agent->duplicateExportPreset(preset, QStringLiteral("Studio_copy"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->name(), QStringLiteral("Studio_copy"));
+    EXPECT_EQ(files(),
+        (std::set<QString> {
+            QStringLiteral("export-presets/Studio.tlexp"), QStringLiteral("export-presets/Studio_copy.tlexp") }));
+
+    ASSERT_TRUE(agent->removeExportPreset(copy));
+    EXPECT_EQ(files(), std::set<QString> { QStringLiteral("export-presets/Studio.tlexp") });
+    ASSERT_TRUE(agent->restoreExportPreset(copy));
+    EXPECT_EQ(files().size(), 2u);
+
+    const QString file = root + "/export-presets/Studio.tlexp";
+    const auto bytes = [&file] {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    Object changed = document.createObject("DataExportPreset");
+    changed.appendObject("maps", document.createObject("DataExportMap"));
+    agent->saveExportPreset(preset, changed);
+    EXPECT_NE(bytes(), before);
+    EXPECT_FALSE(storage().isLockHeld());
 }
 
 } // namespace
