@@ -666,30 +666,32 @@ WeakRef<AbstractResource> ShelfAgent_::importResource(Owner<AbstractResource> re
     }
     const AbstractResource* incoming = resource.get();
     const int usage = int(resource->usage());
+    int placed = usage;
+    if (auto* package = qobject_cast<ResourceTavrelPackage*>(resource.get()))
+        for (const LockedRef<ResourceTavrel>& graph : package->graphs())
+            placed |= int(graph->usage());
+    // A sub-folder comes from the widget or from scripts: it never leads out of the usage's folder, and a
+    // refused one registers nothing.
+    const QString usageFolder = placed > 0 ? folderForUsage(placed) : QString();
+    QString sub = subFolder;
+    while (sub.startsWith(QLatin1Char('/')))
+        sub.remove(0, 1);
+    const QString folder = QDir::cleanPath(sub.isEmpty() ? usageFolder : usageFolder + QLatin1Char('/') + sub);
+    if (placed > 0
+        && (usageFolder.isEmpty() || folder.startsWith(QLatin1Char('/'))
+            || (folder != usageFolder && !folder.startsWith(usageFolder + QLatin1Char('/'))))) {
+        logError(ShelfConstants::kShelfAgentLog,
+            agentText("Resource cannot be imported: the folder '%1' lies outside the shelf").arg(subFolder));
+        return {};
+    }
     WeakRef<AbstractResource> kept = storage->registerResource(std::move(resource));
     LockedRef<AbstractResource> held = kept.lock();
     if (!held)
         return {};
     if (held.get() != incoming && int(held->usage()) == usage)
         return kept;
-    int placed = usage;
-    if (auto* package = qobject_cast<ResourceTavrelPackage*>(held.get()))
-        for (const LockedRef<ResourceTavrel>& graph : package->graphs())
-            placed |= int(graph->usage());
     if (placed <= 0)
         return kept;
-    // A sub-folder comes from the widget or from scripts: it never leads out of the usage's folder.
-    const QString usageFolder = folderForUsage(placed);
-    QString sub = subFolder;
-    while (sub.startsWith(QLatin1Char('/')))
-        sub.remove(0, 1);
-    const QString folder = QDir::cleanPath(sub.isEmpty() ? usageFolder : usageFolder + QLatin1Char('/') + sub);
-    if (usageFolder.isEmpty() || folder.startsWith(QLatin1Char('/'))
-        || (folder != usageFolder && !folder.startsWith(usageFolder + QLatin1Char('/')))) {
-        logError(ShelfConstants::kShelfAgentLog,
-            agentText("Resource cannot be imported: the folder '%1' lies outside the shelf").arg(subFolder));
-        return kept;
-    }
     const QDir target(storage->folder().absoluteFilePath(folder));
     if (!target.exists())
         QDir().mkpath(target.absolutePath());

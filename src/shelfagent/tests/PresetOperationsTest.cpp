@@ -259,9 +259,11 @@ TEST_F(PresetOperationsTest, ImportWritesBelowTheUsagesFolderAndNeverOutsideIt)
     EXPECT_EQ(again.lock().get(), bark.lock().get());
     EXPECT_EQ(files().size(), 1u);
 
-    // A path leading out of the usage's folder is refused; the resource stays registered but is not written.
+    // A path leading out of the usage's folder is refused: nothing registered, nothing written.
+    const int registered = registeredCount();
     WeakRef<R> moss = agent->importResource(load(QStringLiteral("moss.png"), R::TEXTURE), QStringLiteral("../../x"));
-    EXPECT_TRUE(moss.lock());
+    EXPECT_FALSE(moss.lock());
+    EXPECT_EQ(registeredCount(), registered);
     EXPECT_EQ(
         messages.count(QStringLiteral("Resource cannot be imported: the folder '../../x' lies outside the shelf")), 1);
     EXPECT_EQ(files().size(), 1u);
