@@ -59,15 +59,6 @@ protected:
         return out;
     }
 
-    // The page on the tool, its requests reaching the test's undo stack, shown at `size`.
-    bool showEdited(Qvx::BrushParametersView& view, const QSize& size)
-    {
-        Qvx::connectSlotsByName(&view, &controller);
-        view.setData(tool);
-        view.resize(size);
-        view.show();
-        return QTest::qWaitForWindowExposed(&view);
-    }
     static void drag(Qvx::Slider* slider) { dragSlider(slider); }
     static void type(Qvx::Slider* slider, const QString& text) { typeInSlider(slider, text); }
 
@@ -84,7 +75,11 @@ private:
 TEST_F(BrushViews, ASizeDragIsOneMergedStepThatUndoRestoresAndTypedValuesReachTheEditorBounds)
 {
     Qvx::BrushParametersView view;
-    ASSERT_TRUE(showEdited(view, QSize(500, 700)));
+    Qvx::connectSlotsByName(&view, &controller);
+    view.setData(tool);
+    view.resize(500, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     EXPECT_EQ(view.objectName(), QStringLiteral("BrushParametersView"));
     Qvx::Slider* size = view.slider("size");
     ASSERT_NE(size, nullptr);
@@ -298,7 +293,11 @@ TEST_F(BrushViews, TheStripEditsTheSameMembersAsThePageAndLogsAnotherClass)
 TEST_F(BrushViews, TheSetOnceRowsWaitInACollapsedGroupThatItsTitleOpens)
 {
     Qvx::BrushParametersView view;
-    ASSERT_TRUE(showEdited(view, QSize(300, 900)));
+    Qvx::connectSlotsByName(&view, &controller);
+    view.setData(tool);
+    view.resize(300, 900);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     auto* group = view.findChild<Qvx::GroupWidget*>(QStringLiteral("advancedBrushGroup"));
     ASSERT_NE(group, nullptr);
     auto* title = group->findChild<QPushButton*>(QStringLiteral("titleButton"));
