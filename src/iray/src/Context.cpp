@@ -5,12 +5,14 @@
 #include "iray/src/ClusterMgr.h"
 #include "iray/src/DataFactory.h"
 #include "iray/src/Database.h"
+#include "iray/src/HardwareMgr.h"
 #include "iray/src/ImageMgr.h"
 #include "iray/src/LightProfileMgr.h"
 #include "iray/src/LogMgr.h"
 #include "iray/src/MDLTypeEnumMgr.h"
 #include "iray/src/MaterialInstanceMgr.h"
 #include "iray/src/PluginMgr.h"
+#include "iray/src/RenderingConfigurationMgr.h"
 #include "iray/src/ResourceMgr.h"
 #include "iray/src/SceneOptions.h"
 
@@ -88,6 +90,7 @@ bool Context::init(std::shared_ptr<LogMgr> logMgr)
     make(this, d.database, d.databaseRef);
     make(this, d.dataFactory, d.dataFactoryRef);
     make(this, d.pluginMgr, d.pluginMgrRef);
+    make(this, d.hardwareMgr, d.hardwareMgrRef);
     return true;
 }
 
@@ -95,6 +98,7 @@ bool Context::deinit()
 {
     Impl_& d = *impl_;
     d.mdlModuleMgr.reset();
+    d.hardwareMgr.reset();
     d.pluginMgr.reset();
     d.typeMgr.reset();
     d.dataFactory.reset();
@@ -109,9 +113,12 @@ bool Context::onLibraryStarted()
 {
     // The hardware manager, made in init and released at every stop, is started here only while it exists.
     Impl_& d = *impl_;
+    if (d.hardwareMgr)
+        d.hardwareMgr->start();
     make(this, d.clusterMgr, d.clusterMgrRef);
     make(this, d.bridgeMgr, d.bridgeMgrRef);
     make(this, d.resourceMgr, d.resourceMgrRef);
+    make(this, d.renderingConfigurationMgr, d.renderingConfigurationMgrRef);
     make(this, d.materialInstanceMgr, d.materialInstanceMgrRef);
     make(this, d.mdlTypeEnumMgr, d.mdlTypeEnumMgrRef);
     make(this, d.imageMgr, d.imageMgrRef);

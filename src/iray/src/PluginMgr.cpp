@@ -1,6 +1,7 @@
 #include "iray/src/PluginMgr.h"
 
 #include "iray/src/FileUtils.h"
+#include "iray/src/HardwareMgr.h"
 #include "iray/src/IRayContext.h"
 #include "iray/src/LogMgr.h"
 #include "iray/src/ScopedCurrentDir.h"
@@ -53,6 +54,21 @@ struct PluginMgr::Impl_
             logMgr->message(text.c_str(), nullptr, severity);
     }
 };
+
+namespace {
+
+// The video decoder needs a GPU that the hardware manager lists.
+bool hasGpu(Context* context)
+{
+    const std::shared_ptr<HardwareMgr> hardware = context->hardwareMgr().lock();
+    if (!hardware)
+        return false;
+    std::vector<std::shared_ptr<HardwareMgr::ResourceDesc>> resources;
+    hardware->resources(resources);
+    return std::any_of(resources.begin(), resources.end(), [](const auto& r) { return r->type == 1; });
+}
+
+} // namespace
 
 PluginMgr::PluginMgr(Context* context)
     : impl_(std::make_unique<Impl_>())
@@ -132,8 +148,7 @@ PluginMgr::LoadResult PluginMgr::loadPluginById(quint32 id)
         return NoDirectory;
     if (isLoaded(id))
         return AlreadyLoaded;
-    // The video decoder needs a GPU listed by the hardware manager, which this build does not have.
-    if (id == videoDecoderPlugin)
+    if (id == videoDecoderPlugin && !hasGpu(impl_->context))
         return NotSupportedByHardware;
     LoadResult result = FileNotFound;
     for (const std::string& extension : impl_->extensions) {

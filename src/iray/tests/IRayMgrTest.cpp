@@ -44,9 +44,18 @@ TEST_F(StandInTest, StartsAndStopsThroughTheContext)
     EXPECT_TRUE(manager_.stop(false));
     EXPECT_FALSE(manager_.isStarted());
     EXPECT_FALSE(context_->clusterMgr().lock());
-    const std::vector<std::string> expected { "Plugin directory set to '" + standInFolder + "'",
-        "Loading plugin 'libiray'...", "   Plugin successfully loaded.", "Starting IRay...", "   Done.",
-        "Stoping IRay...", "   Done." };
+    std::vector<std::string> expected { "Plugin directory set to '" + standInFolder + "'",
+        "Loading plugin 'libiray'...", "   Plugin successfully loaded.", "Starting IRay...", "   Done." };
+    // The hardware report of a machine whose CPU is the only resource, enabled for the loaded renderer.
+    for (const char* line : { "Hardware detected:", "   Name: CPU", "      ID: 4294967295", "      MemorySize: 0",
+             "      TCCFlag: false", "      CUDA ID: 0", "      CUDA Capability version: 0.0", "      Clock Rate: 0 Hz",
+             "      Multi Processor Count: 0", "      PCI Bus ID: 0", "      PCI Device ID: 0",
+             "      Is Attached To Display: false", "      Is Enabled for 'ogl': false",
+             "      Is Enabled for 'irt': false", "      Is Enabled for 'iray': true",
+             "      Is Enabled for 'blend': false", "      Is Enabled for 'irt_cloud': false",
+             "      Is Enabled for 'iray_cloud': false", "      Is Enabled for 'nitro_cloud': false" })
+        expected.push_back(line);
+    expected.insert(expected.end(), { "Stoping IRay...", "   Done." });
     EXPECT_EQ(log_->texts(), expected);
 
     EXPECT_TRUE(manager_.deinit());

@@ -2,6 +2,7 @@
 #include "Database.h"
 #include "Logging.h"
 #include "Plugins.h"
+#include "RenderingConfiguration.h"
 #include "ptsdk/IFactory.h"
 #include "ptsdk/INeuray.h"
 
@@ -26,6 +27,7 @@ public:
     Neuray()
         : logging_(new Logging())
         , plugins_(new Plugins(logging_, status_))
+        , renderingConfiguration_(new RenderingConfiguration(plugins_))
     {
     }
 
@@ -96,6 +98,8 @@ public:
             return plugins;
         if (IInterface* factory = factory_->get_interface(interface_id))
             return factory;
+        if (IInterface* configuration = renderingConfiguration_->get_interface(interface_id))
+            return configuration;
         if (interface_id == IDatabase::IID()) {
             std::lock_guard<std::mutex> lock(componentsMutex_);
             if (database_ && *status_ == STARTED)
@@ -114,6 +118,7 @@ private:
     std::shared_ptr<std::atomic<Uint32>> status_ = std::make_shared<std::atomic<Uint32>>(PRE_STARTING);
     Handle<Logging> logging_;
     Handle<Plugins> plugins_;
+    Handle<RenderingConfiguration> renderingConfiguration_;
     Handle<Factory> factory_ { new Factory() };
     mutable std::mutex componentsMutex_;
     Handle<Database> database_;

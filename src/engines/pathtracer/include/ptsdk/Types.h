@@ -11,6 +11,7 @@ namespace ptsdk {
 using Uint8 = std::uint8_t;
 using Uint32 = std::uint32_t;
 using Sint32 = std::int32_t;
+using Sint64 = std::int64_t;
 using Uint64 = std::uint64_t;
 using Size = std::uint64_t;
 using Float32 = float;
