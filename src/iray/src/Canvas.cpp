@@ -11,14 +11,14 @@ namespace {
 
 struct SurfaceRule
 {
-    Image::PixelFormat convertTo; // UNKNOWN: read as it is
+    Qvx::Image::PixelFormat convertTo; // UNKNOWN: read as it is
     PixelType type;
 };
 
 // By surface format; -1: the renderer cannot read it.
-SurfaceRule surfaceRule(Image::PixelFormat format)
+SurfaceRule surfaceRule(Qvx::Image::PixelFormat format)
 {
-    using namespace Image;
+    using namespace Qvx::Image;
     switch (format) {
     case LUM8:
         return { UNKNOWN, PixelTypes::Sint8 };
@@ -54,18 +54,18 @@ SurfaceRule surfaceRule(Image::PixelFormat format)
 }
 
 // The same pixels with positive pitch, from the lowest-addressed row on.
-Image::Surface memoryOrderView(const Image::Surface& surface)
+Qvx::Image::Surface memoryOrderView(const Qvx::Image::Surface& surface)
 {
-    Image::Surface view = surface.view();
+    Qvx::Image::Surface view = surface.view();
     if (view.pitch() < 0)
         view.flipVertically();
     return view;
 }
 
-std::shared_ptr<Image::Surface> tightCopy(const Image::Surface& source)
+std::shared_ptr<Qvx::Image::Surface> tightCopy(const Qvx::Image::Surface& source)
 {
-    auto copy = std::make_shared<Image::Surface>(
-        Image::Surface::allocate(Image::SurfaceDescriptor(source.width(), source.height(), source.format())));
+    auto copy = std::make_shared<Qvx::Image::Surface>(
+        Qvx::Image::Surface::allocate(Qvx::Image::SurfaceDescriptor(source.width(), source.height(), source.format())));
     if (!copy->hasData())
         return nullptr;
     source.copyTo(*copy);
@@ -83,7 +83,7 @@ struct Canvas::Impl_
     std::uint8_t* data = nullptr;
     std::unique_ptr<std::uint8_t[]> owned;
     float gamma = 1.0f;
-    std::shared_ptr<Image::Surface> surface;
+    std::shared_ptr<Qvx::Image::Surface> surface;
 };
 
 Canvas::Canvas()
@@ -111,7 +111,7 @@ std::shared_ptr<Canvas> Canvas::create(CanvasKind kind, std::uint64_t width, std
     return canvas;
 }
 
-std::shared_ptr<Canvas> Canvas::wrapSurface(PixelType type, const std::shared_ptr<Image::Surface>& surface)
+std::shared_ptr<Canvas> Canvas::wrapSurface(PixelType type, const std::shared_ptr<Qvx::Image::Surface>& surface)
 {
     if (!surface)
         return nullptr;
@@ -126,23 +126,23 @@ std::shared_ptr<Canvas> Canvas::wrapSurface(PixelType type, const std::shared_pt
     return canvas;
 }
 
-std::shared_ptr<Canvas> Canvas::fromSurface(const std::shared_ptr<Image::Surface>& surface)
+std::shared_ptr<Canvas> Canvas::fromSurface(const std::shared_ptr<Qvx::Image::Surface>& surface)
 {
     if (!surface || !surface->hasData() || surface->width() <= 0 || surface->height() <= 0)
         return nullptr;
     const SurfaceRule rule = surfaceRule(surface->format());
     if (rule.type < 0)
         return nullptr;
-    const Image::Surface view = memoryOrderView(*surface);
-    std::shared_ptr<Image::Surface> held = surface;
-    if (rule.convertTo != Image::UNKNOWN) {
-        auto converted = std::make_shared<Image::Surface>();
+    const Qvx::Image::Surface view = memoryOrderView(*surface);
+    std::shared_ptr<Qvx::Image::Surface> held = surface;
+    if (rule.convertTo != Qvx::Image::UNKNOWN) {
+        auto converted = std::make_shared<Qvx::Image::Surface>();
         if (!view.convert(*converted, rule.convertTo) || !converted->hasData())
             return nullptr;
         held = std::move(converted);
         // The converter's own row order is kept by the view below.
     }
-    const Image::Surface heldView = memoryOrderView(*held);
+    const Qvx::Image::Surface heldView = memoryOrderView(*held);
     if (heldView.pitch() != heldView.rowSize()) {
         held = tightCopy(heldView);
         if (!held)
@@ -152,13 +152,13 @@ std::shared_ptr<Canvas> Canvas::fromSurface(const std::shared_ptr<Image::Surface
     return canvas;
 }
 
-std::shared_ptr<Canvas> Canvas::fromSurfaceCopy(const std::shared_ptr<Image::Surface>& surface)
+std::shared_ptr<Canvas> Canvas::fromSurfaceCopy(const std::shared_ptr<Qvx::Image::Surface>& surface)
 {
     if (!surface || !surface->hasData())
         return nullptr;
-    Image::Surface flipped = surface->view();
+    Qvx::Image::Surface flipped = surface->view();
     flipped.flipVertically();
-    std::shared_ptr<Image::Surface> copy = tightCopy(flipped);
+    std::shared_ptr<Qvx::Image::Surface> copy = tightCopy(flipped);
     return copy ? fromSurface(copy) : nullptr;
 }
 
@@ -202,7 +202,7 @@ void Canvas::setGamma(float gamma)
     impl_->gamma = gamma;
 }
 
-const std::shared_ptr<Image::Surface>& Canvas::surface() const
+const std::shared_ptr<Qvx::Image::Surface>& Canvas::surface() const
 {
     return impl_->surface;
 }

@@ -28,11 +28,11 @@ public:
     // read; null for a null or empty surface and for formats with no pixel type (the two-channel ones). The
     // memory is shared when the rows are tight (top-down or bottom-up); padded rows are repacked tightly in
     // memory order.
-    static std::shared_ptr<Canvas> fromSurface(const std::shared_ptr<Image::Surface>& surface);
+    static std::shared_ptr<Canvas> fromSurface(const std::shared_ptr<Qvx::Image::Surface>& surface);
     // `fromSurface` of an upside-down, tight copy of the surface; null when no copy could be made.
-    static std::shared_ptr<Canvas> fromSurfaceCopy(const std::shared_ptr<Image::Surface>& surface);
+    static std::shared_ptr<Canvas> fromSurfaceCopy(const std::shared_ptr<Qvx::Image::Surface>& surface);
     // A surface canvas of `type` over the surface's memory from its lowest-addressed row, unchecked.
-    static std::shared_ptr<Canvas> wrapSurface(PixelType type, const std::shared_ptr<Image::Surface>& surface);
+    static std::shared_ptr<Canvas> wrapSurface(PixelType type, const std::shared_ptr<Qvx::Image::Surface>& surface);
 
     ~Canvas();
     Canvas(const Canvas&) = delete;
@@ -48,7 +48,7 @@ public:
     // Seen by adapters built afterwards only.
     void setGamma(float gamma);
     // The surface whose memory `data` points into, or null.
-    const std::shared_ptr<Image::Surface>& surface() const;
+    const std::shared_ptr<Qvx::Image::Surface>& surface() const;
 
     const char* canvasName() const;
     const char* pixelTypeName() const;

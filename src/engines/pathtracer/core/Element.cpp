@@ -1,8 +1,11 @@
 #include "Element.h"
 
+#include "ImageFile.h"
 #include "ptsdk/ITransaction.h"
 #include "ptsdk/InterfaceImpl.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <type_traits>
@@ -159,6 +162,103 @@ private:
     std::string camera_;
 };
 
+class Image final : public ElementOf<IImage>
+{
+public:
+    Image()
+        : ElementOf<IImage>("Image")
+    {
+    }
+
+    Element* clone() const override
+    {
+        auto* copy = new Image();
+        copyAttributesTo(*copy);
+        copy->canvas_ = canvas_;
+        copy->filename_ = filename_;
+        copy->original_ = original_;
+        return copy;
+    }
+
+    Sint32 reset_file(const char* filename) override
+    {
+        if (filename == nullptr || *filename == 0)
+            return -1;
+        Sint32 result = 0;
+        Handle<Canvas> loaded(loadImageFile(filename, result));
+        if (!loaded)
+            return result;
+        char resolved[PATH_MAX];
+        filename_ = realpath(filename, resolved) != nullptr ? resolved : filename;
+        original_ = filename;
+        canvas_ = Handle<const ICanvas>(loaded.extract());
+        return 0;
+    }
+
+    bool set_from_canvas(const ICanvas* canvas) override
+    {
+        if (canvas == nullptr)
+            return false;
+        canvas->retain();
+        canvas_ = Handle<const ICanvas>(canvas);
+        filename_.clear();
+        original_.clear();
+        return true;
+    }
+
+    const ICanvas* get_canvas() const override
+    {
+        if (canvas_)
+            canvas_->retain();
+        return canvas_.get();
+    }
+
+    const char* get_filename() const override { return filename_.empty() ? nullptr : filename_.c_str(); }
+    const char* get_original_filename() const override { return original_.empty() ? nullptr : original_.c_str(); }
+
+private:
+    Handle<const ICanvas> canvas_;
+    std::string filename_;
+    std::string original_;
+};
+
+class Texture final : public ElementOf<ITexture>
+{
+public:
+    Texture()
+        : ElementOf<ITexture>("Texture")
+    {
+    }
+
+    Element* clone() const override
+    {
+        auto* copy = new Texture();
+        copyAttributesTo(*copy);
+        copy->image_ = image_;
+        copy->gamma_ = gamma_;
+        return copy;
+    }
+
+    Sint32 set_image(const char* name) override
+    {
+        if (name == nullptr || *name == 0)
+            return -2;
+        const std::shared_ptr<ReferenceSite>& site = referenceSite();
+        if (site && site->checker != nullptr && site->checker->checkReference(name, site->privacy) != 0)
+            return -2;
+        image_ = name;
+        return 0;
+    }
+
+    const char* get_image() const override { return image_.empty() ? nullptr : image_.c_str(); }
+    void set_gamma(Float32 gamma) override { gamma_ = gamma; }
+    Float32 get_gamma() const override { return gamma_; }
+
+private:
+    std::string image_;
+    Float32 gamma_ = 0.0f;
+};
+
 template <class I> Element* make(const char* type_name)
 {
     return new ElementOf<I>(type_name);
@@ -171,11 +271,10 @@ struct Kind
 };
 
 // "Scene_element" is missing on purpose: such elements are made from MDL definitions.
-const Kind kinds[] = { { "Options", make<IOptions> }, { "Image", make<IImage> }, { "Texture", make<ITexture> },
-    { "Light", make<ILight> }, { "Triangle_mesh", make<ITriangle_mesh> }, { "Camera", make<ICamera> },
-    { "Instance", make<IInstance> }, { "Group", make<IGroup> }, { "Lightprofile", make<ILightprofile> },
-    { "Bsdf_measurement", make<IBsdf_measurement> }, { "Material_instance", make<IElement> },
-    { "Function_call", make<IElement> }, { "Module", make<IElement> } };
+const Kind kinds[] = { { "Options", make<IOptions> }, { "Light", make<ILight> },
+    { "Triangle_mesh", make<ITriangle_mesh> }, { "Camera", make<ICamera> }, { "Instance", make<IInstance> },
+    { "Group", make<IGroup> }, { "Lightprofile", make<ILightprofile> }, { "Bsdf_measurement", make<IBsdf_measurement> },
+    { "Material_instance", make<IElement> }, { "Function_call", make<IElement> }, { "Module", make<IElement> } };
 
 } // namespace
 
@@ -185,6 +284,10 @@ Element* Element::create(const char* type_name)
         return nullptr;
     if (std::strcmp(type_name, "Scene") == 0)
         return new Scene();
+    if (std::strcmp(type_name, "Image") == 0)
+        return new Image();
+    if (std::strcmp(type_name, "Texture") == 0)
+        return new Texture();
     for (const Kind& kind : kinds)
         if (std::strcmp(kind.name, type_name) == 0)
             return kind.make(type_name);

@@ -34,6 +34,7 @@ protected:
     }
     virtual ~Element() = default;
     void copyAttributesTo(Element& copy) const;
+    const std::shared_ptr<ReferenceSite>& referenceSite() const { return site_; }
 
     IData* createAttribute(const char* name, const char* type_name);
     bool destroyAttribute(const char* name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ptsdk/ICanvas.h"
 #include "ptsdk/IElement.h"
 
 namespace ptsdk {
@@ -16,8 +17,41 @@ public:
 };
 
 using IOptions = IElement_kind<0x42>;
-using IImage = IElement_kind<0x43>;
-using ITexture = IElement_kind<0x44>;
+
+// Pixels from a file the library loads or from a canvas the program shares (read in place, never copied).
+class IImage : public IElement
+{
+public:
+    using Base = IElement;
+    static constexpr Uuid IID() { return makeIid(0x43, 0x454c4d00u); }
+
+    // 0 success; -1 a null or empty name; -2 no such file; -3 a file that cannot be read as an image. The
+    // image is unchanged on failure.
+    virtual Sint32 reset_file(const char* filename) = 0;
+    // Keeps a reference to the canvas; false for null.
+    virtual bool set_from_canvas(const ICanvas* canvas) = 0;
+    // The canvas the pixels are read from, with a new reference; null before any.
+    virtual const ICanvas* get_canvas() const = 0;
+    // The file name as resolved (absolute) and as it was given; null without a file.
+    virtual const char* get_filename() const = 0;
+    virtual const char* get_original_filename() const = 0;
+};
+
+// An image with the gamma the renderer decodes it with (0: the image's own).
+class ITexture : public IElement
+{
+public:
+    using Base = IElement;
+    static constexpr Uuid IID() { return makeIid(0x44, 0x454c4d00u); }
+
+    // 0 success; -2 when no element of that name is visible to the transaction that edits the texture.
+    virtual Sint32 set_image(const char* name) = 0;
+    // Null without an image.
+    virtual const char* get_image() const = 0;
+    virtual void set_gamma(Float32 gamma) = 0;
+    virtual Float32 get_gamma() const = 0;
+};
+
 using ILight = IElement_kind<0x45>;
 // Made from an MDL definition, never by name.
 using IScene_element = IElement_kind<0x46>;
