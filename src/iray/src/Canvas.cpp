@@ -1,6 +1,9 @@
 #include "iray/src/Canvas.h"
 
 #include "image/src/Surface.h"
+#include "iray/src/BaseCanvas.h"
+#include "iray/src/IRayContext.h"
+#include "ptsdk/IImageApi.h"
 
 #include <new>
 
@@ -84,6 +87,7 @@ struct Canvas::Impl_
     std::unique_ptr<std::uint8_t[]> owned;
     float gamma = 1.0f;
     std::shared_ptr<Qvx::Image::Surface> surface;
+    ptsdk::Handle<BaseCanvas> sdkCanvas;
 };
 
 Canvas::Canvas()
@@ -108,6 +112,38 @@ std::shared_ptr<Canvas> Canvas::create(CanvasKind kind, std::uint64_t width, std
     if (!d.owned)
         return nullptr;
     d.data = d.owned.get();
+    return canvas;
+}
+
+std::shared_ptr<Canvas> Canvas::createInRenderer(
+    Context* context, CanvasKind kind, std::uint64_t width, std::uint64_t height)
+{
+    IRayContext* iray = toIRayContext(context);
+    if (iray == nullptr || !iray->neuray() || width > UINT32_MAX || height > UINT32_MAX)
+        return nullptr;
+    const ptsdk::Handle<ptsdk::IImage_api> images(iray->neuray()->get_api_component<ptsdk::IImage_api>());
+    if (!images)
+        return nullptr;
+    PixelType type = canvasPixelType(kind);
+    // The library is asked for 16-bit RGBA as "Rgba" and for 16-bit RGB as "Rgb"; the canvas then says what
+    // its memory holds.
+    if (type == PixelTypes::Rgba_16)
+        type = PixelTypes::Rgba;
+    else if (type == PixelTypes::Rgb_16)
+        type = PixelTypes::Rgb;
+    const char* sdkType = IRay::pixelTypeName(type);
+    ptsdk::Handle<BaseCanvas> sdkCanvas(new BaseCanvas(
+        images->create_canvas(sdkType, std::uint32_t(width), std::uint32_t(height), 0, 0, 1, false, 0.0f)));
+    if (!sdkCanvas->isValid())
+        return nullptr;
+    std::shared_ptr<Canvas> canvas(new Canvas());
+    Impl_& d = *canvas->impl_;
+    d.kind = kind;
+    d.pixelType = type;
+    d.width = width;
+    d.height = height;
+    d.data = static_cast<std::uint8_t*>(sdkCanvas->get_data());
+    d.sdkCanvas = std::move(sdkCanvas);
     return canvas;
 }
 
@@ -205,6 +241,11 @@ void Canvas::setGamma(float gamma)
 const std::shared_ptr<Qvx::Image::Surface>& Canvas::surface() const
 {
     return impl_->surface;
+}
+
+BaseCanvas* Canvas::sdkCanvas() const
+{
+    return impl_->sdkCanvas.get();
 }
 
 const char* Canvas::canvasName() const

@@ -19,6 +19,9 @@ class Surface;
 
 namespace IRay {
 
+class BaseCanvas;
+class Context;
+
 class Canvas
 {
 public:
@@ -31,6 +34,10 @@ public:
     static std::shared_ptr<Canvas> fromSurface(const std::shared_ptr<Qvx::Image::Surface>& surface);
     // `fromSurface` of an upside-down, tight copy of the surface; null when no copy could be made.
     static std::shared_ptr<Canvas> fromSurfaceCopy(const std::shared_ptr<Qvx::Image::Surface>& surface);
+    // A canvas whose memory the path tracer allocates (cleared); null when the context has no path tracer or it
+    // refuses.
+    static std::shared_ptr<Canvas> createInRenderer(
+        Context* context, CanvasKind kind, std::uint64_t width, std::uint64_t height);
     // A surface canvas of `type` over the surface's memory from its lowest-addressed row, unchecked.
     static std::shared_ptr<Canvas> wrapSurface(PixelType type, const std::shared_ptr<Qvx::Image::Surface>& surface);
 
@@ -49,6 +56,8 @@ public:
     void setGamma(float gamma);
     // The surface whose memory `data` points into, or null.
     const std::shared_ptr<Qvx::Image::Surface>& surface() const;
+    // The path tracer's canvas behind `data`, or null.
+    BaseCanvas* sdkCanvas() const;
 
     const char* canvasName() const;
     const char* pixelTypeName() const;

@@ -2,6 +2,7 @@
 
 #include "ptsdk/Handle.h"
 #include "ptsdk/ICanvas.h"
+#include "ptsdk/IImageApi.h"
 #include "ptsdk/InterfaceImpl.h"
 
 #include <string>
@@ -47,7 +48,16 @@ private:
     Uint32 channels_ = 0;
     Uint32 bytes_ = 0;
     Float32 gamma_ = 1.0f;
+    bool integer_ = false;
     std::vector<unsigned char> pixels_;
+};
+
+// The canvas component.
+class ImageApi final : public InterfaceImpl<IImage_api>
+{
+public:
+    ICanvas* create_canvas(const char* pixel_type, Uint32 width, Uint32 height, Uint32 tile_width, Uint32 tile_height,
+        Uint32 layers, bool is_cubemap, Float32 gamma) const override;
 };
 
 } // namespace ptsdk::core

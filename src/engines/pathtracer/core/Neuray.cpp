@@ -1,3 +1,4 @@
+#include "Canvas.h"
 #include "Data.h"
 #include "Database.h"
 #include "Logging.h"
@@ -100,6 +101,8 @@ public:
             return factory;
         if (IInterface* configuration = renderingConfiguration_->get_interface(interface_id))
             return configuration;
+        if (IInterface* images = imageApi_->get_interface(interface_id))
+            return images;
         if (interface_id == IDatabase::IID()) {
             std::lock_guard<std::mutex> lock(componentsMutex_);
             if (database_ && *status_ == STARTED)
@@ -120,6 +123,7 @@ private:
     Handle<Plugins> plugins_;
     Handle<RenderingConfiguration> renderingConfiguration_;
     Handle<Factory> factory_ { new Factory() };
+    Handle<ImageApi> imageApi_ { new ImageApi() };
     mutable std::mutex componentsMutex_;
     Handle<Database> database_;
     std::mutex runMutex_;
