@@ -2,6 +2,7 @@
 
 #include "StandInFixture.h"
 #include "iray/src/RenderModes.h"
+#include "iray/src/RenderingConfigurationMgr.h"
 
 #include <algorithm>
 
@@ -93,6 +94,40 @@ TEST(RenderModesTest, NamesAndLocalAndRemoteModesFollowTheirTables)
         EXPECT_EQ(localRenderMode(row.mode), row.local) << row.mode;
         EXPECT_EQ(cloudRenderModes(row.mode), row.remotes) << row.mode;
     }
+}
+
+} // namespace
+} // namespace Qvx::IRay::testing
+
+namespace Qvx::IRay::testing {
+namespace {
+
+// A context with no path tracer behind it.
+class BareContext : public Context
+{
+public:
+    bool version(std::string&, std::string&, std::string&, std::string&) override { return false; }
+};
+
+TEST(HardwareWithoutLibraryTest, EveryUseOfTheMissingConfigurationIsReportedAndFails)
+{
+    BareContext context;
+    ASSERT_TRUE(context.init(nullptr));
+    const auto log = std::make_shared<RecordingDelegate>();
+    context.logMgr()->addDelegate(log);
+
+    const HardwareMgr hardware(&context);
+    std::vector<std::shared_ptr<HardwareMgr::ResourceDesc>> resources;
+    hardware.resources(resources);
+    ASSERT_EQ(resources.size(), 1u) << "the CPU only";
+    EXPECT_EQ(resources[0]->name, "") << "not described";
+
+    RenderingConfigurationMgr configuration(&context);
+    EXPECT_FALSE(configuration.addPath(RenderingConfigurationMgr::MdlPath, "/tmp"));
+    EXPECT_FALSE(configuration.removePath(RenderingConfigurationMgr::ResourcePath, "/tmp"));
+    const std::vector<std::string> expected(4, "Failed to get Rendering Configuration");
+    EXPECT_EQ(log->texts(), expected);
+    context.deinit();
 }
 
 } // namespace
