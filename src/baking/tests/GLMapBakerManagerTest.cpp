@@ -8,6 +8,7 @@
 #include "baking/src/Scene.h"
 #include "baking/tests/support/ChildProcess.h"
 #include "baking/tests/support/FakeBakingContext.h"
+#include "baking/tests/support/LogCapture.h"
 #include "engines/propertybrowser/src/QtVariantProperty.h"
 
 #include <QCoreApplication>
@@ -93,21 +94,6 @@ template <class Baker> class FakeFactory : public AbstractMapBakerFactory
 {
 public:
     AbstractMapBaker* create() const override { return new Baker(); }
-};
-
-// Collects the library's log lines for one test.
-struct LogCapture
-{
-    QStringList lines;
-    LogCapture()
-    {
-        logger().setCallback([this](Logger::LogSeverity severity, std::string source, std::string message) {
-            lines << QStringLiteral("%1|%2|%3")
-                         .arg(int(severity))
-                         .arg(QString::fromStdString(source), QString::fromUtf8(message.c_str()));
-        });
-    }
-    ~LogCapture() { logger().setCallback({}); }
 };
 
 const float kUv[2] = { 0.f, 0.f };

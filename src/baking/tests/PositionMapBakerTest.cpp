@@ -5,6 +5,7 @@
 #include "baking/src/GLMapBakerManager.h"
 #include "baking/src/Scene.h"
 #include "baking/tests/support/FakeBakingContext.h"
+#include "baking/tests/support/LogCapture.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -123,6 +124,27 @@ TEST(PositionMapBaker, NormalisedPositionsWithTheLargestVFirst)
             }
         }
     }
+}
+
+TEST(PositionMapBaker, AMeshWithoutPositionsFailsTheBake)
+{
+    if (GLMapBakerManager::instance().bakerIds().isEmpty())
+        GTEST_SKIP() << "no OpenGL 3.3";
+    static const std::array<float, 8> uvs { 0, 0, 1, 0, 1, 1, 0, 1 };
+    static const std::array<std::uint32_t, 3> indices { 0, 1, 2 };
+    SceneMesh mesh(4, "cube");
+    mesh.setAttribute(UV0, uvs.data(), 2, [] {});
+    mesh.setIndices(indices.data(), 3, [] {});
+    mesh.setFlags(3);
+    Scene scene;
+    scene.addMesh(mesh);
+    PositionMapBaker baker;
+    baker.initProperties();
+    baker.properties()->setValue("AbstractMapBaker.OutputSize", QSize(5, 5));
+    RecordingContext context;
+    LogCapture log;
+    EXPECT_FALSE(GLMapBakerManager::instance().bakeLowPoly(&context, &baker, &scene));
+    EXPECT_EQ(log.lines, QStringList { "2||Baking failed (Position)\nERROR : mesh cubedoesn't have positions" });
 }
 
 TEST(PositionMapBaker, OneAxisIsAGreyFloatMap)
