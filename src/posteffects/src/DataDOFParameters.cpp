@@ -1,0 +1,7 @@
+#include "posteffects/src/DataDOFParameters.h"
+
+namespace Qvx {
+
+QVX_DATA_DESCRIPTOR(DataDOFParameters, DataPostEffectBase, )
+
+} // namespace Qvx
