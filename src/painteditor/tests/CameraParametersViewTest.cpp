@@ -4,7 +4,6 @@
 
 #include "painteditor/src/CameraParametersView.h"
 
-#include "FakePostEffectsRecords.h"
 #include "PanelsFixture.h"
 #include "data/src/Primitive.h"
 #include "dataviews/src/DataController.h"
@@ -13,6 +12,7 @@
 #include "k7widgets/src/Slider.h"
 #include "painteditor/src/DisplaySettingsServices.h"
 #include "painteditor/src/ViewerSettings.h"
+#include "posteffects/src/DataPostEffectsParameters.h"
 #include "utils/src/SignalConnections.h"
 
 #include <QBoxLayout>
@@ -93,14 +93,21 @@ protected:
     void SetUp() override
     {
         PanelsFixture::SetUp();
-        registerFakePostEffectsRecords();
+        registerPostEffectClasses();
         effects = std::make_unique<DataContext>();
         root = effects->createObject("DataPostEffectsParameters");
         effects->setRoot(root);
         root.setPrimitive("enable", Primitive(true));
-        for (const char* member : { "colorCorrection", "dofParameters", "toneMapParameters", "glareParameters",
-                 "vignette", "lensDistortion" })
-            root.setObject(member, effects->createObject("DataPostEffectsParameters"));
+        const struct
+        {
+            const char* member;
+            const char* className;
+        } effectObjects[]
+            = { { "colorCorrection", "DataColorCorrectionParameters" }, { "dofParameters", "DataDOFParameters" },
+                  { "toneMapParameters", "DataToneMappingParameters" }, { "glareParameters", "DataGlareParameters" },
+                  { "vignette", "DataVignetteParameters" }, { "lensDistortion", "DataLensDistortionParameters" } };
+        for (const auto& effect : effectObjects)
+            root.setObject(effect.member, effects->createObject(effect.className));
         taa = effects->createObject("DataTemporalAntialiasParameters");
         taa.setPrimitive("enable", Primitive(false));
         taa.setPrimitive("nbFrames", Primitive(int32_t(100)));

@@ -5,12 +5,14 @@
 
 #include "painteditor/src/SceneRender.h"
 
-#include "FakePostEffectsRecords.h"
+#include "PrivateGlContext.h"
 #include "data/src/DataContext.h"
+#include "data/src/DataTypeRegistry.h"
 #include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglMesh.h"
 #include "oglutils/src/ScreenQuad.h"
+#include "posteffects/src/DataPostEffectsParameters.h"
 #include "renderer/src/CameraSetup.h"
 #include "renderer/src/CompositorChain.h"
 #include "renderer/src/DrawParameters.h"
@@ -19,7 +21,6 @@
 #include "renderer/src/RenderableEntity.h"
 #include "renderer/src/ScopedEntity.h"
 #include "renderer/src/World.h"
-#include "PrivateGlContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +100,14 @@ public:
     }
 };
 
+// A record of a later version: the scene pass reads only the exact class.
+class DerivedTemporalRecord : public DataTemporalAntialiasParameters
+{
+public:
+    QVX_DATA_CLASS(DerivedTemporalRecord)
+};
+QVX_DATA_DESCRIPTOR(DerivedTemporalRecord, DataTemporalAntialiasParameters, )
+
 Region box(int x0, int y0, int x1, int y1)
 {
     return Region(Eigen::Vector2i(x0, y0), Eigen::Vector2i(x1, y1));
@@ -112,7 +121,8 @@ protected:
         ASSERT_TRUE(gl.isValid()) << gl.error().toStdString();
         ASSERT_TRUE(OglUtils::initializeGl());
         OGLHelpers::forgetScreenQuad();
-        registerFakePostEffectsRecords();
+        registerPostEffectClasses();
+        DataTypeRegistry::registerClass<DerivedTemporalRecord>();
         context = std::make_unique<OglUtils::OglContextData>();
         scene.program = context->programCache.program(kFlatVertex, kFlatFragment, OglUtils::defaultVertexAttributes());
         ASSERT_TRUE(scene.program->isLinked());
@@ -277,7 +287,7 @@ TEST_F(SceneRenderTest, FormatsAndUnreadableRecords)
 
     // A record of the wrong class and a missing one: disabled, reported once each, never thrown.
     setSettings(false, 0, true, 16, false, false);
-    root.setObject("temporalAntialiasParameters", data.createObject("DataSubsurfaceScatteringParameters"));
+    root.setObject("temporalAntialiasParameters", data.createObject("DerivedTemporalRecord"));
     static QStringList messages;
     messages.clear();
     const QtMessageHandler previous
