@@ -1,12 +1,11 @@
 #include "baking/src/PositionMapDrawVisitor.h"
 
 #include "baking/src/AttributeSlot.h"
+#include "baking/src/BakingLogger.h"
 #include "baking/src/SceneMesh.h"
 #include "oglutils/src/OglInclude.h"
 
 #include <array>
-#include <stdexcept>
-#include <string>
 
 namespace Qvx::Baking {
 
@@ -21,12 +20,15 @@ PositionMapDrawVisitor::PositionMapDrawVisitor(int meshFilter, int uvSet, unsign
 void PositionMapDrawVisitor::visit(const SceneMesh& mesh)
 {
     const AttributeSlot uv = uvSlot(uvSet());
-    // Checked before any buffer exists, so nothing is left bound or allocated when the bake fails here.
-    if (!mesh.hasAttribute(Position))
-        throw std::runtime_error("ERROR : mesh " + mesh.name() + "doesn't have positions");
-    if (!mesh.hasAttribute(uv))
-        throw std::runtime_error(
-            "ERROR : mesh " + mesh.name() + "doesn't have UVs for uv set " + std::to_string(uvSet()));
+    // Checked before any buffer exists; the mesh is left out of the map and the bake goes on.
+    if (!mesh.hasAttribute(Position)) {
+        logger().error() << "ERROR : mesh " << mesh.name() << "doesn't have positions";
+        return;
+    }
+    if (!mesh.hasAttribute(uv)) {
+        logger().error() << "ERROR : mesh " << mesh.name() << "doesn't have UVs for uv set " << uvSet();
+        return;
+    }
     if (!mesh.indexData() || mesh.indexCount() == 0)
         return;
     std::array<GLuint, 3> buffers {};

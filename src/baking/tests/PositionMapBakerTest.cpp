@@ -126,7 +126,7 @@ TEST(PositionMapBaker, NormalisedPositionsWithTheLargestVFirst)
     }
 }
 
-TEST(PositionMapBaker, AMeshWithoutPositionsFailsTheBake)
+TEST(PositionMapBaker, AMeshWithoutPositionsIsNamedAndLeftOut)
 {
     if (GLMapBakerManager::instance().bakerIds().isEmpty())
         GTEST_SKIP() << "no OpenGL 3.3";
@@ -143,8 +143,10 @@ TEST(PositionMapBaker, AMeshWithoutPositionsFailsTheBake)
     baker.properties()->setValue("AbstractMapBaker.OutputSize", QSize(5, 5));
     RecordingContext context;
     LogCapture log;
-    EXPECT_FALSE(GLMapBakerManager::instance().bakeLowPoly(&context, &baker, &scene));
-    EXPECT_EQ(log.lines, QStringList { "2||Baking failed (Position)\nERROR : mesh cubedoesn't have positions" });
+    EXPECT_TRUE(GLMapBakerManager::instance().bakeLowPoly(&context, &baker, &scene));
+    EXPECT_EQ(log.lines, QStringList { "2||ERROR : mesh cubedoesn't have positions" });
+    ASSERT_TRUE(baker.result());
+    EXPECT_EQ(baker.result()->size(), QSize(32, 32));
 }
 
 TEST(PositionMapBaker, OneAxisIsAGreyFloatMap)
