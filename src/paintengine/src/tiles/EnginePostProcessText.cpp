@@ -163,17 +163,24 @@ void main()
         adv = qvxSLAdvAt(usrc1smp, uvsurf);
     }
 #endif
+    // The source is read at one place in the program, in a loop over the taps (one, or the four of an edge
+    // texel's composite entry, mixed from the last to the first): each read inlines a filtered fetch, and a CPU
+    // rasteriser compiles every copy again for each texture format it meets.
+    int taps = 1;
+    vec2 t1 = vec2(0.0);
+    vec2 t2 = vec2(0.0);
+    vec2 t3 = vec2(0.0);
+    vec3 w = vec3(0.0);
     if (qvxSLAdvIsEdge(adv)) {
 #ifdef QVX_SL_ADVECTIONUVSPACE
         uvsurf = qvxSLPadRepeatSearch8Neigh(usrc1smp, uvsurf, vuv1, usize.zw);
-        srccol = qvxSLSrc0At(uvsurf);
 #else
         uvec4 c = qvxSLCompositeEntry(upadrepeatcomp, adv);
         vec2 t0 = qvxSLTapPos(c.x, usize);
-        vec2 t1 = qvxSLTapPos(c.y, usize);
-        vec2 t2 = qvxSLTapPos(c.z, usize);
-        vec2 t3 = qvxSLTapPos(c.w, usize);
-        vec3 w = qvxSLCompositeWeights(c);
+        t1 = qvxSLTapPos(c.y, usize);
+        t2 = qvxSLTapPos(c.z, usize);
+        t3 = qvxSLTapPos(c.w, usize);
+        w = qvxSLCompositeWeights(c);
         uvsurf = t0;
         bool i0 = qvxSLInRoi(t0);
         bool i1 = qvxSLInRoi(t1);
@@ -186,7 +193,7 @@ void main()
             if (!i2 && !i3) w.y = 1.0;
             if (!i2) w.z = 0.0;
             if (!i3) w.z = 1.0;
-            srccol = mix(mix(mix(qvxSLSrc0At(t3), qvxSLSrc0At(t2), w.z), qvxSLSrc0At(t1), w.y), qvxSLSrc0At(t0), w.x);
+            taps = 4;
         } else {
             for (int i = 0; i < 8; ++i) {
                 vec2 n = vuv1 + kQvxNeigh8[i] * usize.zw;
@@ -195,11 +202,13 @@ void main()
                     break;
                 }
             }
-            srccol = qvxSLSrc0At(uvsurf);
         }
 #endif
-    } else {
-        srccol = qvxSLSrc0At(uvsurf);
+    }
+    srccol = vec4(0.0);
+    for (int i = taps - 1; i >= 0; --i) {
+        vec4 s = qvxSLSrc0At(i == 0 ? uvsurf : (i == 1 ? t1 : (i == 2 ? t2 : t3)));
+        srccol = i == taps - 1 ? s : mix(srccol, s, i == 0 ? w.x : (i == 1 ? w.y : w.z));
     }
 #ifdef QVX_SL_HASMASK
     msk = qvxSLSrc2At(uvsurf).r;
