@@ -49,6 +49,8 @@ bool hasGlExtension(const char* name);
 
 // Whether the calling thread has a current GL context (GLX on our platform).
 bool hasCurrentContext();
+// The calling thread's current GL context as a key (never dereferenced); null without one.
+const void* currentContextKey();
 inline bool hasCurrentGlContext()
 {
     return hasCurrentContext();

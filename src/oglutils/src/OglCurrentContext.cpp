@@ -10,4 +10,9 @@ bool hasCurrentContext()
     return glXGetCurrentContext() != nullptr;
 }
 
+const void* currentContextKey()
+{
+    return glXGetCurrentContext();
+}
+
 } // namespace Qvx::OglUtils

@@ -1,5 +1,6 @@
 #include "paintengine/src/core/EngineRenderContext.h"
 
+#include "oglutils/src/OglCapabilities.h"
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglProgram.h"
 #include "oglutils/src/OglProgramCache.h"
@@ -10,6 +11,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace Qvx::PaintEngine {
@@ -49,6 +53,29 @@ struct TextureName
     }
 };
 
+// The program cache of the current GL context, shared by every render context made while it is current: the main
+// engine and the previews' engines draw on one GL thread and context, and a CPU rasteriser compiles the variants
+// of each program object for that object alone, so a program each engine made for itself was compiled by each.
+// Held by the render contexts; the last one to go deletes the programs, with its context current as always.
+std::shared_ptr<OglProgramCache> contextProgramCache()
+{
+    static std::mutex lock;
+    static std::map<const void*, std::weak_ptr<OglProgramCache>> caches;
+    const void* context = currentContextKey();
+    if (!context)
+        return std::make_shared<OglProgramCache>();
+    std::lock_guard<std::mutex> guard(lock);
+    for (auto it = caches.begin(); it != caches.end();)
+        it = it->second.expired() ? caches.erase(it) : std::next(it);
+    std::weak_ptr<OglProgramCache>& entry = caches[context];
+    std::shared_ptr<OglProgramCache> cache = entry.lock();
+    if (!cache) {
+        cache = std::make_shared<OglProgramCache>();
+        entry = cache;
+    }
+    return cache;
+}
+
 } // namespace
 
 struct EngineRenderContext::Impl_
@@ -56,13 +83,14 @@ struct EngineRenderContext::Impl_
     Impl_(EngineResourceOwner* o, std::string n, uint64_t streamBytes)
         : owner(o)
         , name(std::move(n))
+        , programCache(contextProgramCache())
         , vertexBuffer(GL_ARRAY_BUFFER, std::max(streamBytes, kMinStreamBytes))
     {
     }
 
     EngineResourceOwner* owner;
     std::string name;
-    OglProgramCache programCache;
+    std::shared_ptr<OglProgramCache> programCache;
     OglStreamBuffer vertexBuffer;
     TextureName white;
     TextureName black;
@@ -78,7 +106,7 @@ EngineRenderContext::EngineRenderContext(EngineResourceOwner* owner, std::string
     impl_->white.name = makeDefaultTexture(0xFF);
     impl_->black.name = makeDefaultTexture(0x00);
     impl_->copyProgram
-        = impl_->programCache.program(ProgramText::fullScreenVertexSource(), ProgramText::copyFragmentSource());
+        = impl_->programCache->program(ProgramText::fullScreenVertexSource(), ProgramText::copyFragmentSource());
     glHint(GL_FRAGMENT_SHADER_DERIVATIVE_HINT, GL_NICEST);
 }
 
@@ -198,7 +226,7 @@ OglTexture EngineRenderContext::fillTexture(const OglTextureDesc& desc, const st
 {
     const OglTexture target = acquireTexture(desc);
     OglProgram* program
-        = impl_->programCache.program(ProgramText::fullScreenVertexSource(), ProgramText::fillFragmentSource());
+        = impl_->programCache->program(ProgramText::fullScreenVertexSource(), ProgramText::fillFragmentSource());
     OglProgram::Binder binder(*program);
     setVec4(binder.uniform("ucolor"), colour.data());
     OglStates states;
@@ -216,7 +244,7 @@ OglTexture EngineRenderContext::premultiplyTexture(const OglTexture& source, GLe
     const char* pieces[3] = { ProgramText::kVersionHeader, rgba ? ProgramText::kOff : ProgramText::kFeatureRG,
         ProgramText::premultiplyFragmentBody().c_str() };
     OglProgram* program
-        = impl_->programCache.program(ProgramText::fullScreenVertexSource(), OglShaderSource(pieces, 3));
+        = impl_->programCache->program(ProgramText::fullScreenVertexSource(), OglShaderSource(pieces, 3));
     OglProgram::Binder binder(*program);
     OglProgram::TextureBinding binding(binder, "usrcsmp", source.id);
     OglStates states;
@@ -265,7 +293,7 @@ void EngineRenderContext::deleteBufferLater(GLuint name)
 
 OglProgramCache& EngineRenderContext::programs()
 {
-    return impl_->programCache;
+    return *impl_->programCache;
 }
 
 OglTexturePool& EngineRenderContext::texturePool()

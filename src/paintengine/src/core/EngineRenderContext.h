@@ -23,8 +23,9 @@ namespace Qvx::PaintEngine {
 class EngineResourceOwner;
 
 // The paint engine's OpenGL toolbox, one per engine back end: the program cache every engine program comes
-// from, a mapped vertex buffer, white and black 4 x 4 textures, and the whole-texture passes (copy, fill,
-// premultiply, resample to a power-of-two size) drawn as one full-screen triangle into the shared
+// from (shared with every other render context made on the same GL context, so each program is compiled once per
+// context, not once per engine), a mapped vertex buffer, white and black 4 x 4 textures, and the whole-texture passes
+// (copy, fill, premultiply, resample to a power-of-two size) drawn as one full-screen triangle into the shared
 // framebuffer of the current context. Engine thread only, with the engine's context current; the frame
 // sets the context's GL data (bindFrameState) before any drawing.
 class EngineRenderContext
