@@ -3,20 +3,46 @@
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/K7GuiApplication.h"
 #include "k7settings/src/DefaultShortcuts.h"
+#include "k7settings/src/GeneralSettings.h"
+#include "k7settings/src/Language.h"
 #include "k7settings/src/SettingsManager.h"
 #include "k7settings/src/SettingsResources.h"
 #include "k7settings/src/ShortcutSettings.h"
+#include "painteditor/src/BackgroundColorSource.h"
+#include "painteditor/src/PaintViewerCoreServices.h"
 
 #include <QAction>
 #include <QMenu>
 
 namespace Qvx {
 
+namespace {
+
+// The viewport background's colours: the General page's buttons, followed live.
+class GeneralBackgroundColors : public BackgroundColorSource
+{
+public:
+    explicit GeneralBackgroundColors(GeneralSettings_& page)
+        : page_(page)
+    {
+        connect(&page, &GeneralSettings_::backgroundColorChanged, this, &BackgroundColorSource::backgroundColorChanged);
+    }
+    QColor topBackgroundColor() const override { return page_.topBackgroundColor(); }
+    QColor bottomBackgroundColor() const override { return page_.bottomBackgroundColor(); }
+
+private:
+    GeneralSettings_& page_;
+};
+
+} // namespace
+
 struct ApplicationSettings::Impl_
 {
-    // The registry goes before the dialog that shows its page.
+    // The pages go before the dialog that shows them.
     std::unique_ptr<SettingsManager_> dialog;
+    std::unique_ptr<GeneralSettings_> general;
     std::unique_ptr<ShortcutSettings_> shortcuts;
+    std::unique_ptr<GeneralBackgroundColors> backgroundColors;
     std::unique_ptr<QAction> settingsAction;
     std::unique_ptr<QAction> quitAction;
 };
@@ -25,16 +51,39 @@ ApplicationSettings::ApplicationSettings()
     : impl_(std::make_unique<Impl_>())
 {
     initSettingsResources();
+    impl_->general = std::make_unique<GeneralSettings_>();
+    {
+        // The language is installed before any window, the dialog included, so every text is made translated.
+        const std::unique_ptr<QSettings> stored(SettingsManager_::settingsFor(impl_->general.get()));
+        applyLanguage(GeneralSettings_::storedLanguage(*stored));
+    }
     impl_->dialog = std::make_unique<SettingsManager_>();
+    impl_->dialog->addSettings(impl_->general.get());
     impl_->shortcuts = std::make_unique<ShortcutSettings_>();
     impl_->dialog->addSettings(impl_->shortcuts.get());
+
+    // The viewers and the background read the page as they need a value; they are made after it.
+    GeneralSettings_* page = impl_->general.get();
+    impl_->backgroundColors = std::make_unique<GeneralBackgroundColors>(*page);
+    BackgroundColorSource::install(impl_->backgroundColors.get());
+    PaintViewerCoreServices& viewers = PaintViewerCoreServices::installed();
+    viewers.cameraSensitivities = [page] { return page->cameraSensitivities(); };
+    viewers.onlySelectedMaterialWhenPainting = [page] { return page->showOnlySelectedMaterial(); };
+    viewers.keyboardHelperEnabled = [page] { return page->showKeyboardHelper(); };
 }
 
 ApplicationSettings::~ApplicationSettings()
 {
+    PaintViewerCoreServices& viewers = PaintViewerCoreServices::installed();
+    viewers.cameraSensitivities = nullptr;
+    viewers.onlySelectedMaterialWhenPainting = nullptr;
+    viewers.keyboardHelperEnabled = nullptr;
+    BackgroundColorSource::install(nullptr);
+    impl_->backgroundColors.reset();
     impl_->quitAction.reset();
     impl_->settingsAction.reset();
     impl_->shortcuts.reset();
+    impl_->general.reset();
     impl_->dialog.reset();
 }
 
@@ -80,6 +129,11 @@ void ApplicationSettings::attachWindow(K7GuiApplication_& application)
 SettingsManager_* ApplicationSettings::dialog() const
 {
     return impl_->dialog.get();
+}
+
+GeneralSettings_* ApplicationSettings::general() const
+{
+    return impl_->general.get();
 }
 
 ShortcutSettings_* ApplicationSettings::shortcuts() const

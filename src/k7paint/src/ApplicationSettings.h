@@ -8,14 +8,16 @@ class QAction;
 namespace Qvx {
 
 class K7GuiApplication_;
+class GeneralSettings_;
 class SettingsManager_;
 class ShortcutSettings_;
 
-// The preferences of the running application: the preferences dialog and the shortcut registry as its
-// "Shortcuts" page, made (and loaded from the settings store) before the main window so that every component
-// registers its shortcuts as it is built; then, once the window exists, wired into it: the registry's host
-// widget, the Edit menu's "Settings..." and File's "Quit", the restart the dialog asks for, and the notices the
-// registry logs when the application has started. Start-up owns it and destroys it after the window. Main thread.
+// The preferences of the running application: the preferences dialog with its "General" page (whose stored
+// interface language is installed at once) and the shortcut registry as its "Shortcuts" page, made (and loaded from the
+// settings store) before the main window so that every component registers its shortcuts as it is built; then, once the
+// window exists, wired into it: the registry's host widget, the Edit menu's "Settings..." and File's "Quit", the
+// restart the dialog asks for, and the notices the registry logs when the application has started. Start-up owns it and
+// destroys it after the window. Main thread.
 class ApplicationSettings : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,7 @@ public:
     void attach(K7GuiApplication_& application);
 
     SettingsManager_* dialog() const;
+    GeneralSettings_* general() const;
     ShortcutSettings_* shortcuts() const;
     QAction* settingsAction() const;
     QAction* quitAction() const;

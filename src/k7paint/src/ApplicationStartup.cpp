@@ -49,6 +49,7 @@
 #include "k7paint/src/WelcomeScreen.h"
 #include "k7script/src/Plugins.h"
 #include "k7script/src/ScriptResources.h"
+#include "k7settings/src/GeneralSettings.h"
 #include "k7settings/src/SettingsResources.h"
 #include "k7widgets/src/LastDirectory.h"
 #include "k7widgets/src/MessageBox.h"
@@ -66,6 +67,7 @@
 #include "painteditor/src/DefaultToolResources.h"
 #include "painteditor/src/EditorPreviews.h"
 #include "painteditor/src/PaintEditor.h"
+#include "painteditor/src/PaintViewerCore.h"
 #include "painteditor/src/PaintViewerCoreServices.h"
 #include "painteditor/src/TextureSetsView.h"
 #include "paintengine/src/core/EngineConfiguration.h"
@@ -166,14 +168,6 @@ public:
 private:
     PreviewsManager_& manager_;
 };
-
-// The previews cache settings of the general page until that page exists: the application data location
-// followed by "/previews", 500 MB.
-QString previewsCacheFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/previews");
-}
-constexpr int kPreviewsCacheMegabytes = 500;
 
 } // namespace
 
@@ -517,10 +511,10 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         return outcome;
     }
     case I::DataPreview:
-        // The sphere previews' engine paints on the render thread. No general settings yet to choose the
-        // material preview shader: the built-in one.
+        // The sphere previews' engine paints on the render thread, with the General page's preview shader
+        // (empty: the built-in one).
         DataPreview::create(renderThread.get());
-        DataPreview::instance()->setShader(QString());
+        DataPreview::instance()->setShader(settings->general()->previewShaderUrl());
         return { [] { OpenGlManager::runInContext([] { DataPreview::destroy(); }); }, {} };
     case I::PreviewThread:
         previewThread = workerThread("Preview Thread", true, false);
@@ -533,8 +527,17 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         black.fill(Qt::black);
         previewsManager->setDefaultIcon(black);
         previewsManager->setLoadingIcon(QIcon(QStringLiteral("style:k7paint/icons/preview_loading.svg")));
-        if (!commandLine->isLocalPreviewCacheDisabled() && !commandLine->isForcePreviewGeneration())
-            previewsManager->setLocalCache(previewsCacheFolder(), kPreviewsCacheMegabytes);
+        if (GeneralSettings_* general = settings->general();
+            commandLine->isLocalPreviewCacheDisabled() || commandLine->isForcePreviewGeneration()) {
+            general->disablePreviewsLocalCacheOptions();
+        } else {
+            PreviewsManager_* manager = previewsManager.get();
+            const auto handOver = [manager, general] {
+                manager->setLocalCache(general->previewsLocalCachePath(), general->previewsLocalCacheSize());
+            };
+            handOver();
+            QObject::connect(general, &GeneralSettings_::previewsLocalCacheSettingsChanged, manager, handOver);
+        }
         if (!QImageWriter::supportedImageFormats().contains("webp"))
             logWarning(kMainChannel,
                 QStringLiteral("No WebP image plug-in: computed previews cannot be stored and are computed again "
@@ -691,6 +694,8 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         // The central widget of the main window; its panels and viewers are made when the application starts.
         installTextureSetListPanel();
         paintEditor = std::make_unique<PaintEditor>();
+        QObject::connect(settings->general(), &GeneralSettings_::cameraSettingsChanged, paintEditor->viewerCore(),
+            &PaintViewerCore::onCameraSettingsChanged);
         // The viewport editors, once the paint editor and its world exist.
         manipulatorActions = std::make_unique<ManipulatorActions>();
         registerViewerPlugin<Projection3DEditor>(

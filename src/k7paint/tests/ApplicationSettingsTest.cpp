@@ -4,18 +4,25 @@
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/K7GuiApplication.h"
 #include "k7paint/src/StartupRegistrations.h"
+#include "k7settings/src/GeneralSettings.h"
+#include "k7settings/src/Language.h"
 #include "k7settings/src/SettingsManager.h"
 #include "k7settings/src/ShortcutSettings.h"
+#include "k7widgets/src/ColorButton.h"
 #include "log/tests/RecordingDelegate.h"
+#include "painteditor/src/BackgroundColorSource.h"
+#include "painteditor/src/PaintViewerCoreServices.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +53,8 @@ protected:
     {
         gui_.reset();
         settings_.reset();
+        // Back to the untranslated texts: no file ends with "en.qm".
+        Qvx::installTranslations(Qvx::installedTranslators, QStringLiteral("en"));
         Qvx::K7GuiApplication_::setRestartLauncher({});
         QApplication::setQuitOnLastWindowClosed(false);
         QSettings().clear();
@@ -62,7 +71,7 @@ protected:
     std::unique_ptr<Qvx::K7GuiApplication_> gui_;
 };
 
-TEST_F(ApplicationSettingsTest, TheWindowsShortcutsAreTheUsersAndEditSettingsOpensTheShortcutsPage)
+TEST_F(ApplicationSettingsTest, TheWindowsShortcutsAreTheUsersAndEditSettingsOpensTheGeneralPage)
 {
     QSettings().setValue("Shortcuts/HIDE_UI", QKeySequence(Qt::Key_H));
     start();
@@ -85,7 +94,8 @@ TEST_F(ApplicationSettingsTest, TheWindowsShortcutsAreTheUsersAndEditSettingsOpe
     QTimer::singleShot(0, [this, &shown] {
         Qvx::SettingsManager_* dialog = settings_->dialog();
         shown = dialog->isVisible() && dialog->isModal()
-            && dialog->findChild<QStackedWidget*>("stackedWidget")->currentWidget() == settings_->shortcuts()->widget();
+            && dialog->findChild<QStackedWidget*>("stackedWidget")->currentWidget() == settings_->general()->widget()
+            && dialog->findChild<QListWidget*>("listWidget")->item(1)->text() == settings_->shortcuts()->title();
         dialog->reject();
     });
     settings_->settingsAction()->trigger();
@@ -102,6 +112,7 @@ TEST_F(ApplicationSettingsTest, AKeyChangedInTheDialogWorksAtOnceAndIsStored)
     QTimer::singleShot(0, [this, &edited] {
         Qvx::SettingsManager_* dialog = settings_->dialog();
         QApplication::setActiveWindow(dialog);
+        dialog->findChild<QListWidget*>("listWidget")->setCurrentRow(1);
         for (QLabel* label : dialog->findChildren<QLabel*>("description")) {
             if (label->text() != "Hide UI")
                 continue;
@@ -124,6 +135,42 @@ TEST_F(ApplicationSettingsTest, AKeyChangedInTheDialogWorksAtOnceAndIsStored)
     EXPECT_TRUE(gui_->hideUIAction()->isChecked());
     QTest::keyClick(gui_->mainWindow(), Qt::Key_Tab);
     EXPECT_TRUE(gui_->hideUIAction()->isChecked()) << "the default key no longer toggles it";
+}
+
+// The stored language is installed before the window is made, from the French file built beside the program.
+TEST_F(ApplicationSettingsTest, TheStoredLanguageTranslatesTheMenus)
+{
+    const std::pair<const char*, const char*> cases[] = { { "fr", "Fichier" }, { "en", "File" } };
+    for (const auto& [code, title] : cases) {
+        QSettings().setValue("General/UI_LANGUAGE", code);
+        start();
+        EXPECT_EQ(gui_->menu(Qvx::K7GuiApplication_::FILE_MENU)->title(), title) << code;
+        EXPECT_EQ(settings_->general()->selectedLanguage(), code);
+        gui_.reset();
+        settings_.reset();
+        Qvx::installTranslations(Qvx::installedTranslators, QStringLiteral("en"));
+    }
+}
+
+// The General page is the live source of the viewers' camera speeds and the background's colours.
+TEST_F(ApplicationSettingsTest, TheViewersReadTheGeneralPage)
+{
+    QSettings().setValue("General/ROTATION_SPEED", 8.0);
+    start();
+    const Qvx::PaintViewerCoreServices& viewers = Qvx::PaintViewerCoreServices::installed();
+    ASSERT_TRUE(viewers.cameraSensitivities);
+    EXPECT_EQ(viewers.cameraSensitivities(), (std::array<double, 3> { 8.0, -1.0, 1.0 }));
+    ASSERT_TRUE(viewers.keyboardHelperEnabled && viewers.keyboardHelperEnabled());
+    Qvx::BackgroundColorSource* colors = Qvx::BackgroundColorSource::installed();
+    ASSERT_NE(colors, nullptr);
+    QSignalSpy changed(colors, &Qvx::BackgroundColorSource::backgroundColorChanged);
+    settings_->general()->widget()->findChild<Qvx::ColorButton*>("topBackgroundColor")->setColor(QColor(0, 0, 255));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(colors->topBackgroundColor(), QColor(0, 0, 255));
+    EXPECT_EQ(colors->bottomBackgroundColor(), QColor(36, 36, 37));
+    settings_.reset();
+    EXPECT_EQ(Qvx::BackgroundColorSource::installed(), nullptr);
+    EXPECT_FALSE(Qvx::PaintViewerCoreServices::installed().cameraSensitivities);
 }
 
 TEST_F(ApplicationSettingsTest, ARestartAskedByTheDialogRestartsTheApplication)

@@ -125,9 +125,7 @@ GeneralSettings_::GeneralSettings_()
 {
     if (!g_instance)
         g_instance = this;
-    const QString folder = customTranslationsFolder();
-    if (QFileInfo::exists(folder))
-        impl_->watcher.addPath(folder);
+    impl_->watcher.addPath(customTranslationsFolder());
     connect(&impl_->watcher, &QFileSystemWatcher::directoryChanged, this, &GeneralSettings_::reloadLanguageList);
 }
 
@@ -250,10 +248,6 @@ void GeneralSettings_::reloadLanguageList()
     if (index < 0)
         index = box->findData(QString(), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     box->setCurrentIndex(index);
-    // The folder may have been made since the page was: watch it once it exists.
-    const QString folder = customTranslationsFolder();
-    if (!impl_->watcher.directories().contains(folder) && QFileInfo::exists(folder))
-        impl_->watcher.addPath(folder);
 }
 
 void GeneralSettings_::load(QSettings& settings)

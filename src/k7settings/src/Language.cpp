@@ -23,7 +23,10 @@ QString bareCode(QString code)
 
 QString customTranslationsFolder()
 {
-    return documentsLocation() + QLatin1Char('/') + kTranslationsFolder;
+    // Made on first need, so the page can watch it before the user copies a file there.
+    const QString folder = documentsLocation(1) + QLatin1Char('/') + kTranslationsFolder;
+    QDir().mkpath(folder);
+    return folder;
 }
 
 QString builtInTranslationsFolder()

@@ -2,6 +2,7 @@
 
 #include "SettingsTestSupport.h"
 #include "k7settings/src/Language.h"
+#include "k7settings/src/PackageText.h"
 #include "k7settings/src/SettingsManager.h"
 #include "k7settings/src/ShortcutSettings.h"
 #include "k7settings/src/SparseTextureAcceleration.h"
@@ -18,6 +19,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -452,6 +455,86 @@ TEST_F(GeneralSettingsTest, ACustomTranslationShowsUpAtOnce)
     EXPECT_EQ(language->itemText(before), "Custom Translation: German");
     EXPECT_EQ(language->currentData().toString(), "en") << "the selection stays";
     QFile::remove(file.fileName());
+}
+
+} // namespace
+} // namespace Qvx::test
+
+namespace Qvx::test {
+namespace {
+
+// Writes translation file `name` into `folder` with lrelease: one procedural text, under "Tvar".
+void makeTranslation(const QString& folder, const QString& name, const QString& translation)
+{
+    QDir().mkpath(folder);
+    QTemporaryDir work;
+    const QString source = work.filePath("source.ts");
+    QFile ts(source);
+    ASSERT_TRUE(ts.open(QIODevice::WriteOnly));
+    ts.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><!DOCTYPE TS><TS version=\"2.1\"><context>"
+                            "<name>Tvar</name><message><source>Roughness</source><translation>%1</translation>"
+                            "</message></context></TS>")
+                 .arg(translation)
+                 .toUtf8());
+    ts.close();
+    ASSERT_EQ(QProcess::execute("lrelease", { "-silent", source, "-qm", folder + "/" + name }), 0);
+}
+
+class LanguageTest : public SettingsFixture
+{
+protected:
+    void TearDown() override
+    {
+        installTranslations(installedTranslators, "en");
+        QDir(builtInTranslationsFolder()).removeRecursively();
+        QDir(customTranslationsFolder()).removeRecursively();
+        SettingsFixture::TearDown();
+    }
+};
+
+TEST_F(LanguageTest, TheOfferedLanguagesComeFromBothFolders)
+{
+    QDir(builtInTranslationsFolder()).removeRecursively();
+    QDir(customTranslationsFolder()).removeRecursively();
+    EXPECT_EQ(availableLanguages(), QStringList({ "", "en" }));
+
+    makeTranslation(builtInTranslationsFolder(), "translation_de.qm", "Rauheit");
+    makeTranslation(customTranslationsFolder(), "translation_de.qm", "Rauigkeit");
+    EXPECT_EQ(availableLanguages(), QStringList({ "", "en", "de", "(de)" }));
+    EXPECT_EQ(languageLabel(""), "Default (System Language)");
+    EXPECT_EQ(languageLabel("de"), "German");
+    EXPECT_EQ(languageLabel("(de)"), "Custom Translation: German");
+
+    struct Case
+    {
+        QString code, translated;
+        int translators;
+    };
+    const Case cases[] = {
+        { "de", "Rauheit", 1 },
+        { "(de)", "Rauigkeit", 1 },
+        { "fr", "Roughness", 0 },
+    };
+    for (const Case& c : cases) {
+        applyLanguage(c.code);
+        EXPECT_EQ(installedTranslators.size(), c.translators) << c.code.toStdString();
+        EXPECT_EQ(translateProceduralText("Roughness"), c.translated) << c.code.toStdString();
+        EXPECT_EQ(translatePackageText("Roughness"), c.translated);
+    }
+    applyLanguage("(de)");
+    applyLanguage("en");
+    EXPECT_EQ(installedTranslators.size(), 1) << "English installs nothing and keeps what is installed";
+    EXPECT_EQ(translateProceduralText("Roughness"), "Rauigkeit");
+}
+
+TEST_F(LanguageTest, TheSystemLanguageTakesCustomFilesFirst)
+{
+    const QString language = QLocale::system().name().section('_', 0, 0);
+    makeTranslation(builtInTranslationsFolder(), "translation_" + language + ".qm", "built-in");
+    makeTranslation(customTranslationsFolder(), "mine_" + language + ".qm", "custom");
+    applyLanguage("");
+    ASSERT_EQ(installedTranslators.size(), 2);
+    EXPECT_EQ(translateProceduralText("Roughness"), "custom");
 }
 
 } // namespace

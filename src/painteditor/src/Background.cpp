@@ -116,6 +116,8 @@ Background::Background(ecs::World* world, QObject* parent, BackgroundColorSource
     , impl_(std::make_unique<Impl_>(*world))
 {
     Impl_& d = *impl_;
+    if (!colors)
+        colors = BackgroundColorSource::installed();
     d.colors = colors ? colors : new BackgroundColorSource(this);
     ecs::Registry& registry = world->registry;
     using RenderableHandle = ecs::Handle<K7Renderer::Renderable>;

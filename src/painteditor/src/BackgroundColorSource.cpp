@@ -2,6 +2,20 @@
 
 namespace Qvx {
 
+namespace {
+BackgroundColorSource* g_installed = nullptr;
+}
+
+BackgroundColorSource* BackgroundColorSource::installed()
+{
+    return g_installed;
+}
+
+void BackgroundColorSource::install(BackgroundColorSource* source)
+{
+    g_installed = source;
+}
+
 BackgroundColorSource::BackgroundColorSource(QObject* parent)
     : QObject(parent)
 {

@@ -19,6 +19,11 @@ public:
     virtual QColor topBackgroundColor() const;
     virtual QColor bottomBackgroundColor() const;
 
+    // The source a background made without one takes (start-up installs the general settings' colours); null
+    // gives each background the defaults. The installer keeps it alive longer than the backgrounds.
+    static BackgroundColorSource* installed();
+    static void install(BackgroundColorSource* source);
+
 signals:
     void backgroundColorChanged();
 };

@@ -293,6 +293,8 @@ public:
             K7AppState::instance()->setResourceShaderFetcher(shaderFetcher.get());
 
         connect(&keyboardHelper, &KeyboardHelper::update, owner, &PaintViewerCore::updateGizmosViewers);
+        if (services.keyboardHelperEnabled)
+            keyboardHelper.setEnabledCheck(services.keyboardHelperEnabled);
         tabletTimer.setSingleShot(true);
         tabletTimer.setInterval(200);
         connect(&tabletTimer, &QTimer::timeout, this, [this] { tabletActive = 0; });

@@ -85,6 +85,8 @@ struct PaintViewerCoreServices
     std::function<ViewerSettingsHandle()> createViewerSettings;
     std::function<std::unique_ptr<ResourceShaderFetcher>(ISceneViewerSettings*)> createShaderFetcher;
     std::function<std::unique_ptr<ICameraDataSynchronizer>(PaintViewer*)> createCameraSynchronizer;
+    // The general setting "Show keyboard helper"; hints show when not given.
+    std::function<bool()> keyboardHelperEnabled;
     // The general setting "Only display the selected material when painting".
     std::function<bool()> onlySelectedMaterialWhenPainting;
     // The general settings' picking option: the brush footprint's pick takes the mask flag.

@@ -23,6 +23,7 @@
 #include "datautils/src/ToolSourceEdits.h"
 #include "dataviews/src/DataViewsConstants.h"
 #include "k7applicationstate/src/K7AppState.h"
+#include "k7settings/src/GeneralSettings.h"
 #include "k7widgets/src/ComboBox.h"
 #include "k7widgets/src/DragAndDropWidget.h"
 #include "k7widgets/src/ListView.h"
@@ -1255,10 +1256,13 @@ void nameNewItem(const Object& panelStack, Object item)
     }
 }
 
-// The general preference "UV_SCALE" (group "General" of the settings store), 1 when absent; a stored value
-// that is no number or lies outside the preference's range 0.01 to 128 is brought back into it.
+// The General page's UV scale while the page exists; else its stored preference "UV_SCALE" (group "General"
+// of the settings store), 1 when absent, and a stored value that is no number or lies outside the
+// preference's range 0.01 to 128 is brought back into it.
 float defaultUvScale()
 {
+    if (const GeneralSettings_* page = GeneralSettings_::instance())
+        return page->uvScale();
     QSettings settings;
     settings.beginGroup(QStringLiteral("General"));
     bool isNumber = false;

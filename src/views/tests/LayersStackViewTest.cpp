@@ -13,10 +13,12 @@
 #include "datautils/src/ToolPresenter.h"
 #include "datautils/tests/NamedResources.h"
 #include "dataviews/src/DataLayersStackController.h"
+#include "k7settings/src/GeneralSettings.h"
 #include "k7widgets/src/DragAndDropWidget.h"
 #include "k7widgets/src/ListView.h"
 #include "k7widgets/src/ListViewModel.h"
 #include "k7widgets/src/ListViewParts.h"
+#include "k7widgets/src/Slider.h"
 #include "paintdata/src/DataLayers.h"
 #include "painteditor/src/LayersStackStateData.h"
 #include "archive/src/ArchiveSchemes.h"
@@ -302,6 +304,22 @@ TEST_F(LayersStack, ANewFillLayerTakesThePreferredUvScale)
                 fill.getStruct(name).getPrimitive("scale").float2Value(), Qvx::PaintData::Float2(c.scale, c.scale))
                 << c.stored.toString().toStdString() << " " << name;
     }
+    QSettings().remove(QStringLiteral("General/UV_SCALE"));
+}
+
+// While the General page exists, its slider gives the scale at once, before the dialog is accepted.
+TEST_F(LayersStack, ANewFillLayerTakesTheGeneralPagesUvScale)
+{
+    QSettings().setValue(QStringLiteral("General/UV_SCALE"), 4.0);
+    Qvx::GeneralSettings_ page;
+    page.widget()->findChild<Qvx::Slider*>(QStringLiteral("uvScale"))->setValue(2.5);
+    view->clearSelection();
+    QTest::mouseClick(button("addFillLayer"), Qt::LeftButton);
+    const Object fill = doc.layers.getObjectAt("items", int(doc.layers.arraySize("items")) - 1)
+                            .getObject("actions")
+                            .getObjectAt("items", 0);
+    EXPECT_EQ(
+        fill.getStruct("uvTransformation0").getPrimitive("scale").float2Value(), Qvx::PaintData::Float2(2.5f, 2.5f));
     QSettings().remove(QStringLiteral("General/UV_SCALE"));
 }
 
