@@ -10,12 +10,12 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QMutex>
 #include <QPointer>
 #include <QThread>
 #include <QThreadStorage>
 #include <QVector>
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -62,10 +62,11 @@ struct Record
 };
 
 // Records made for threads that have not asked for them yet, and the GL task thread, under one mutex.
-// Shared with the records' thread-end hooks, which may run after the manager is gone.
+// Shared with the records' thread-end hooks, which may run after the manager is gone. A standard mutex, so that
+// the thread sanitizer sees the hand-over of a record from the thread that made it to the one that claims it.
 struct PendingRecords
 {
-    QMutex mutex;
+    std::mutex mutex;
     QHash<QThread*, Record*> records;
     QThread* glThread = nullptr;
 
@@ -82,7 +83,7 @@ struct PendingRecords
     {
         std::unique_ptr<Record> record;
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             record.reset(records.take(thread));
         }
     }
@@ -125,7 +126,7 @@ struct QGLManager_::Impl_
         std::unique_ptr<Record> own;
         std::vector<std::unique_ptr<Record>> orphans;
         {
-            QMutexLocker lock(&pending->mutex);
+            std::lock_guard<std::mutex> lock(pending->mutex);
             own.reset(pending->records.take(QThread::currentThread()));
             for (auto it = pending->records.begin(); it != pending->records.end();) {
                 if (it.value()->thread.isNull()) {
@@ -168,7 +169,7 @@ struct QGLManager_::Impl_
     {
         if (Record* record = ownRecordOfThisThread())
             return record;
-        QMutexLocker lock(&pending->mutex);
+        std::lock_guard<std::mutex> lock(pending->mutex);
         Record* record = pending->records.take(QThread::currentThread());
         if (!record) {
             logError(channel(), QString::fromLatin1(kNoContextMessage));
@@ -222,7 +223,7 @@ struct QGLManager_::Impl_
             logDebugInfo(channel()).noquote() << QStringLiteral("Feature: Bindless textures");
         std::unique_ptr<Record> record = buildRecord(std::move(context));
         record->thread = QThread::currentThread();
-        QMutexLocker lock(&pending->mutex);
+        std::lock_guard<std::mutex> lock(pending->mutex);
         pending->records.insert(QThread::currentThread(), record.release());
         return true;
     }
@@ -265,7 +266,7 @@ bool QGLManager_::isInitialized(QString* message) const
 void QGLManager_::createThreadContext(QThread* thread, bool makeGlThread)
 {
     PendingRecords& pending = *impl_->pending;
-    QMutexLocker lock(&pending.mutex);
+    std::lock_guard<std::mutex> lock(pending.mutex);
     if (!pending.records.contains(thread)) {
         std::unique_ptr<Record> record = impl_->buildRecord(std::make_unique<OffscreenContext>(true));
         record->thread = thread;
@@ -310,7 +311,7 @@ QGLManager_::ThreadContext QGLManager_::currentThreadContext()
 
 QThread* QGLManager_::glThread() const
 {
-    QMutexLocker lock(&impl_->pending->mutex);
+    std::lock_guard<std::mutex> lock(impl_->pending->mutex);
     return impl_->pending->glThread;
 }
 
