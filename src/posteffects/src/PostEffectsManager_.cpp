@@ -2,12 +2,11 @@
 
 #include "colorprofile/src/DataColorProfileParameters.h"
 #include "data/src/DataContext.h"
-#include "data/src/DataException.h"
 #include "data/src/DataTypeRegistry.h"
 #include "datautils/src/ObjectWatcher.h"
-#include "log/src/LogManager.h"
 #include "posteffects/src/DataPostEffectsParameters.h"
 #include "posteffects/src/PostEffectsLogo.h"
+#include "posteffects/src/YebisPostEffects.h"
 
 #include <QVariantAnimation>
 
@@ -16,12 +15,6 @@ namespace Qvx {
 namespace {
 
 PostEffectsManager_* g_instance = nullptr;
-
-const LogChannel& postEffectsChannel()
-{
-    static const LogChannel channel = QStringLiteral("Post Effects");
-    return channel;
-}
 
 // The effect members of the root and their classes, in the order the default tree is made.
 const struct
@@ -57,6 +50,7 @@ struct PostEffectsManager_::Impl_
     std::unique_ptr<ObjectWatcher> watcher;
     QVariantAnimation fade;
     PostEffectsLogo logo;
+    YebisPostEffects bridge { &data, &camera };
 };
 
 PostEffectsManager_::PostEffectsManager_()
@@ -128,12 +122,7 @@ void PostEffectsManager_::setEnabled(bool enabled)
 
 bool PostEffectsManager_::isDepthOfFieldEnabled() const
 {
-    try {
-        return parameters().getObject("dofParameters").as<DataDOFParameters>()->enable;
-    } catch (const DataException& error) {
-        logDebugError(postEffectsChannel()) << "the depth-of-field switch is unreadable:" << error.what();
-        return false;
-    }
+    return impl_->bridge.isDepthOfFieldEnabled();
 }
 
 bool PostEffectsManager_::isYebisDOFEnabled() const
@@ -177,6 +166,14 @@ void PostEffectsManager_::drawLogo(OglUtils::OglContextData& gl)
 void PostEffectsManager_::releaseGl()
 {
     impl_->logo.release();
+    impl_->bridge.releaseContext();
+}
+
+bool PostEffectsManager_::render(const OglUtils::OglTexture& target, const OglUtils::OglTexture& depth,
+    const OglUtils::OglTexture& source, float nearPlane, float farPlane, float fovY, OglUtils::OglContextData& gl,
+    bool alphaOutput)
+{
+    return impl_->bridge.render(target, depth, source, nearPlane, farPlane, fovY, gl, alphaOutput);
 }
 
 } // namespace Qvx

@@ -14,7 +14,8 @@ namespace Qvx {
 
 namespace OglUtils {
 class OglContextData;
-}
+struct OglTexture;
+} // namespace OglUtils
 
 class PostEffectsManager_ : public QObject
 {
@@ -55,8 +56,13 @@ public:
     QVariantAnimation& logoFade();
     // Draws the logo at its pixel size, centred at the bottom of the bound framebuffer.
     void drawLogo(OglUtils::OglContextData& gl);
-    // Deletes the logo's texture, with the viewers' context current.
+    // Deletes the logo's texture and the engine's context, with the viewers' context current.
     void releaseGl();
+
+    // The effects of `source` into `target` (see YebisPostEffects::render); false while the engine is not ready.
+    bool render(const OglUtils::OglTexture& target, const OglUtils::OglTexture& depth,
+        const OglUtils::OglTexture& source, float nearPlane, float farPlane, float fovY, OglUtils::OglContextData& gl,
+        bool alphaOutput);
 
 signals:
     void redrawRequested();
