@@ -72,6 +72,8 @@
 #include "painteditor/src/TextureSetsView.h"
 #include "paintengine/src/core/EngineConfiguration.h"
 #include "platform/src/BuildInfo.h"
+#include "posteffects/src/PostEffectsPlugin.h"
+#include "posteffects/src/YebisAboutDialog.h"
 #include "previewengines/src/LayersPresetPreviewsEngine.h"
 #include "previewengines/src/PreviewEnginesRegistration.h"
 #include "previewengines/src/ResourceSamplerService.h"
@@ -232,6 +234,7 @@ struct ApplicationStartup::Impl_
     std::unique_ptr<LogConsole> logConsole;
     std::unique_ptr<WelcomeScreenPlugin> welcomeScreen;
     std::unique_ptr<HelpMenu> helpMenu;
+    std::unique_ptr<PostEffectsPlugin> postEffects;
     std::unique_ptr<TavrelEcosystem> ecosystem;
     std::unique_ptr<DebugMenu> debugMenu;
     std::unique_ptr<PaintEntitiesTreeSource> paintEntities;
@@ -661,10 +664,16 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         // A scripted run is driven from outside: nothing waits for a user there.
         welcomeScreen = std::make_unique<WelcomeScreenPlugin>(projectManagement.get(), !options.remoteScripting);
         return { resetting(welcomeScreen), {} };
-    case I::HelpMenu:
+    case I::HelpMenu: {
         // No update checker yet.
-        helpMenu = std::make_unique<HelpMenu>(nullptr, welcomeScreen.get());
+        HelpMenuDialogs dialogs;
+        dialogs.yebisAbout = [](QWidget* parent) {
+            YebisAboutDialog dialog(parent);
+            dialog.exec();
+        };
+        helpMenu = std::make_unique<HelpMenu>(nullptr, welcomeScreen.get(), std::move(dialogs));
         return { resetting(helpMenu), {} };
+    }
     case I::Ecosystem:
         ecosystem = std::make_unique<TavrelEcosystem>();
         return { resetting(ecosystem), {} };
@@ -690,6 +699,10 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
     case I::ResourcesWatcher:
         resourcesWatcher = std::make_unique<ResourcesWatcher>();
         return { resetting(resourcesWatcher), {} };
+    case I::PostEffects:
+        // Before the colour profile, the camera and the paint editor, which find its manager.
+        postEffects = std::make_unique<PostEffectsPlugin>();
+        return { resetting(postEffects), {} };
     case I::PaintEditor:
         // The central widget of the main window; its panels and viewers are made when the application starts.
         installTextureSetListPanel();

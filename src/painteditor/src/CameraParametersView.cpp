@@ -11,6 +11,7 @@
 #include "log/src/LogManager.h"
 #include "painteditor/src/DisplaySettingsServices.h"
 #include "painteditor/src/PaintEditorConstants.h"
+#include "posteffects/src/PostEffectsManager_.h"
 #include "utils/src/SignalConnections.h"
 #include "utils/src/SignalsBlocker.h"
 
@@ -520,12 +521,34 @@ int CameraParametersView::watchMode() const
 
 namespace {
 
+// The page's link to the post effects: the global switch, whether depth of field takes effect, and the camera
+// whose focus drives it. Without a manager it answers like the base.
+class PostEffectsPageBackend : public CameraPageBackend
+{
+public:
+    void setPostEffectsEnabled(bool enabled) override
+    {
+        if (PostEffectsManager_* manager = PostEffectsManager_::instance())
+            manager->setEnabled(enabled);
+    }
+    bool isDepthOfFieldActive() const override
+    {
+        const PostEffectsManager_* manager = PostEffectsManager_::instance();
+        return manager && manager->isYebisDOFEnabled();
+    }
+    void setCamera(const Object& camera) override
+    {
+        if (PostEffectsManager_* manager = PostEffectsManager_::instance())
+            manager->setCamera(camera);
+    }
+};
+
 // The dock's handle on the page, which lives in the dock's tabs once added.
 class CameraPage : public ICameraParametersView
 {
 public:
     CameraPage()
-        : view_(new CameraParametersView())
+        : view_(new CameraParametersView(std::make_unique<PostEffectsPageBackend>()))
     {
         view_->setEnabled(false);
     }
@@ -573,6 +596,11 @@ void installCameraParametersPage()
     DisplaySettingsServices& services = DisplaySettingsServices::installed();
     if (!services.createCameraParametersView)
         services.createCameraParametersView = [] { return std::make_unique<CameraPage>(); };
+    if (!services.postEffectsRoot)
+        services.postEffectsRoot = [] {
+            const PostEffectsManager_* manager = PostEffectsManager_::instance();
+            return manager ? manager->parameters() : Object();
+        };
 }
 
 } // namespace Qvx

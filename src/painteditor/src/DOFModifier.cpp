@@ -7,6 +7,7 @@
 #include "k7applicationstate/src/K7GuiApplication.h"
 #include "k7settings/src/ShortcutSettings.h"
 #include "log/src/LogManager.h"
+#include "posteffects/src/PostEffectsManager_.h"
 #include "renderer/src/MeshHit.h"
 
 #include <QGLViewer/camera.h>
@@ -41,7 +42,9 @@ bool DOFModifier::isFocusPickEvent(const QMouseEvent& event, int heldKey, bool i
     const ShortcutSettings_* shortcuts = ShortcutSettings_::instance();
     if (!shortcuts || !shortcuts->mouseBindingMatches(QStringLiteral("DOF_MOUSE_CLICK"), &event, heldKey))
         return false;
-    return !is2DView;
+    // Picking a focus means something only while depth of field takes effect.
+    const PostEffectsManager_* manager = PostEffectsManager_::instance();
+    return !is2DView && manager && manager->isYebisDOFEnabled();
 }
 
 void DOFModifier::pickFocusDistance(const MeshHit& hit, const qglviewer::Camera& viewerCamera, Object cameraObject)

@@ -78,6 +78,7 @@
 #include "painteditor/src/ViewerSettingsFactory.h"
 #include "painteditor/src/ViewerSvtVisibility.h"
 #include "painteditor/src/ViewportMeshSet.h"
+#include "posteffects/src/PostEffectsManager_.h"
 #include "previews/src/PreviewsManager.h"
 #include "renderer/src/CollisionSystem.h"
 #include "renderer/src/Events.h"
@@ -1516,6 +1517,8 @@ PaintViewerCore::PaintViewerCore(ecs::World& world, QObject* parent)
     , impl_(std::make_unique<Impl_>(this, world))
 {
     onViewerSettingsChanged();
+    if (PostEffectsManager_* manager = PostEffectsManager_::instance())
+        connect(manager, &PostEffectsManager_::redrawRequested, this, &PaintViewerCore::updatePostFXViewers);
 }
 
 PaintViewerCore::~PaintViewerCore()
@@ -2108,6 +2111,11 @@ void PaintViewerCore::drawOverlays(PaintViewer* viewer, OglUtils::OglContextData
             d.quickMaskOverlays[label], [=](QImage& image) { paintQuickMaskLabel(image, label, ratio); }, area,
             context);
     }
+
+    // The post effects' logo fades over the 3D view for a few seconds after they are switched on.
+    if (!viewer->isTextureView())
+        if (PostEffectsManager_* manager = PostEffectsManager_::instance())
+            manager->drawLogo(context);
 }
 
 QString PaintViewerCore::quickMaskLabel(int state)
@@ -2702,6 +2710,13 @@ void PaintViewerCore::updateViewers()
 {
     for (PaintViewer* viewer : impl_->liveViewers())
         viewer->update(QRegion(viewer->rect()));
+}
+
+void PaintViewerCore::updatePostFXViewers()
+{
+    for (PaintViewer* viewer : impl_->liveViewers())
+        if (!viewer->isTextureView())
+            viewer->requestInterfaceUpdate();
 }
 
 void PaintViewerCore::updateGizmosViewers()

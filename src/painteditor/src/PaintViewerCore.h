@@ -254,6 +254,8 @@ public slots:
     void onViewerViewpointChanged();
     void updateViewers();
     void updateGizmosViewers();
+    // The 3D viewers, whose post effects or logo changed.
+    void updatePostFXViewers();
     void updateSceneDirtyViewers();
     void updatePaintableState();
     // The viewer settings' notifier is any object with a settingsChanged() signal, connected by name.

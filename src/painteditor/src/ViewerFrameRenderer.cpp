@@ -5,6 +5,8 @@
 #include "oglutils/src/OpenGlManager.h"
 #include "painteditor/src/SceneRender.h"
 #include "painteditor/src/UICompositor.h"
+#include "posteffects/src/PostEffectsCompositor.h"
+#include "posteffects/src/PostEffectsManager_.h"
 #include "renderer/src/Camera.h"
 #include "renderer/src/CameraRenderer.h"
 #include "renderer/src/CameraSetup.h"
@@ -51,7 +53,11 @@ ViewerFrameRenderer::ViewerFrameRenderer(ecs::World& world, bool textureView)
     world.registry.get<ecs::Camera>(interfaceEntity_.entity()).order = 1;
 
     auto shadow = std::make_unique<K7Renderer::ShadowMask>();
-    auto scene = std::make_unique<SceneRender>();
+    // The scene pass reads temporal antialiasing and subsurface scattering from the project's post effects.
+    auto scene = std::make_unique<SceneRender>([] {
+        const PostEffectsManager_* manager = PostEffectsManager_::instance();
+        return manager ? manager->parameters() : Object();
+    });
     auto ui = std::make_unique<UICompositor>();
     shadowMask_ = shadow.get();
     sceneRender_ = scene.get();
@@ -59,6 +65,8 @@ ViewerFrameRenderer::ViewerFrameRenderer(ecs::World& world, bool textureView)
     K7Renderer::CompositorChain chain;
     chain.addCompositor(kFullLayer, std::move(shadow));
     chain.addKeptCompositor(kPlainLayer | kFullLayer, std::move(scene));
+    if (!textureView)
+        chain.addCompositor(kPlainLayer | kFullLayer, std::make_unique<PostEffectsCompositor>());
     chain.addCompositor(kPlainLayer | kFullLayer, std::move(ui));
     chain.setActiveMask(kPlainLayer);
     world.registry.emplace<K7Renderer::CompositorChain>(sceneEntity_.entity(), std::move(chain));

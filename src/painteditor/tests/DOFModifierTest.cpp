@@ -8,6 +8,7 @@
 #include "datautils/src/ObjectSetPrimitive.h"
 #include "k7settings/src/DefaultShortcuts.h"
 #include "k7settings/src/ShortcutSettings.h"
+#include "posteffects/src/PostEffectsManager_.h"
 #include "renderer/src/MeshHit.h"
 
 #include <QGLViewer/camera.h>
@@ -89,6 +90,11 @@ TEST_F(DOFModifierTest, TheBindingPicksOnlyInTheVisualisationModeAndTheThreeDVie
         K7MainWindow::UIMode mode;
         bool picks;
     };
+    // Depth of field on: the global switch and its own.
+    PostEffectsManager_ manager;
+    PostEffectsManager_::setInstance(&manager);
+    manager.setEnabled(true);
+    manager.parameters().getObject("dofParameters").setPrimitive("enable", Primitive(true));
     const QMouseEvent plainMiddle = press(Qt::MiddleButton, Qt::NoModifier);
     const QMouseEvent controlLeft = press(Qt::LeftButton, Qt::ControlModifier);
     const Case cases[] = {
@@ -102,6 +108,10 @@ TEST_F(DOFModifierTest, TheBindingPicksOnlyInTheVisualisationModeAndTheThreeDVie
     for (const Case& c : cases)
         EXPECT_EQ(DOFModifier::isFocusPickEvent(*c.event, c.heldKey, c.is2D, c.mode), c.picks)
             << int(c.event->button()) << " " << c.heldKey << " " << c.is2D << " " << int(c.mode);
+    // Without depth of field in effect the binding picks nothing.
+    manager.setEnabled(false);
+    EXPECT_FALSE(DOFModifier::isFocusPickEvent(binding, 0, false, K7MainWindow::VISUALISATION_MODE));
+    PostEffectsManager_::setInstance(nullptr);
     // With no main window the application counts as editing.
     EXPECT_EQ(DOFModifier::currentUiMode(), K7MainWindow::EDITION_MODE);
 }
