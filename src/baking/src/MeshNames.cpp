@@ -1,5 +1,7 @@
 #include "baking/src/MeshNames.h"
 
+#include "utils/src/MurmurHash.h"
+
 #include <QByteArray>
 #include <cstring>
 
@@ -32,46 +34,7 @@ QStringRef meshBaseName(const QString& name, const QString& lowSuffix, const QSt
 
 std::uint32_t murmurHash3(const char* data, std::size_t length, std::uint32_t seed)
 {
-    constexpr std::uint32_t c1 = 0xcc9e2d51u;
-    constexpr std::uint32_t c2 = 0x1b873593u;
-    const auto rotl = [](std::uint32_t x, int r) { return (x << r) | (x >> (32 - r)); };
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
-    std::uint32_t h = seed;
-    const std::size_t blocks = length / 4;
-    for (std::size_t i = 0; i < blocks; ++i) {
-        const std::uint8_t* b = bytes + i * 4;
-        std::uint32_t k
-            = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
-        k *= c1;
-        k = rotl(k, 15);
-        k *= c2;
-        h ^= k;
-        h = rotl(h, 13);
-        h = h * 5u + 0xe6546b64u;
-    }
-    const std::uint8_t* tail = bytes + blocks * 4;
-    std::uint32_t k = 0;
-    switch (length & 3u) {
-    case 3:
-        k ^= std::uint32_t(tail[2]) << 16;
-        [[fallthrough]];
-    case 2:
-        k ^= std::uint32_t(tail[1]) << 8;
-        [[fallthrough]];
-    case 1:
-        k ^= tail[0];
-        k *= c1;
-        k = rotl(k, 15);
-        k *= c2;
-        h ^= k;
-    }
-    h ^= std::uint32_t(length);
-    h ^= h >> 16;
-    h *= 0x85ebca6bu;
-    h ^= h >> 13;
-    h *= 0xc2b2ae35u;
-    h ^= h >> 16;
-    return h;
+    return murmurHash3_x86_32(data, length, seed);
 }
 
 std::uint32_t meshMatchKey(const SuffixPair& suffixes, const QString& name)

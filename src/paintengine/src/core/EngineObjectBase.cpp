@@ -2,7 +2,7 @@
 
 #include "data/src/DataObjectBase.h"
 #include "paintdata/src/DataValueCopy.h"
-#include "paintengine/src/core/EngineMurmurHash.h"
+#include "utils/src/MurmurHash.h"
 #include "paintengine/src/core/EngineObjectRegistry.h"
 
 namespace Qvx::PaintEngine {

@@ -1,6 +1,6 @@
 #include "paintengine/src/mirrors/EngineSourceProcedural.h"
 
-#include "paintengine/src/core/EngineMurmurHash.h"
+#include "utils/src/MurmurHash.h"
 #include "paintengine/src/core/EngineRenderContext.h"
 #include "paintengine/src/core/EngineResourceOwner.h"
 #include "paintengine/src/core/EngineSurface.h"

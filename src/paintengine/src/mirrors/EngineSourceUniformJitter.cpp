@@ -1,6 +1,6 @@
 #include "paintengine/src/mirrors/EngineSourceUniformJitter.h"
 
-#include "paintengine/src/core/EngineMurmurHash.h"
+#include "utils/src/MurmurHash.h"
 #include "utils/src/ColorConversions.h"
 
 #include <algorithm>

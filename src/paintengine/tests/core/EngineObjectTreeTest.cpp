@@ -1,7 +1,7 @@
 #include "paintdata/src/DataActions.h"
 #include "paintdata/src/DataSources.h"
 #include "paintengine/src/core/EngineDirtyTileGrid.h"
-#include "paintengine/src/core/EngineMurmurHash.h"
+#include "utils/src/MurmurHash.h"
 #include "paintengine/src/core/EngineObjectHollow.h"
 #include "paintengine/src/core/EngineSubtree.h"
 #include "paintengine/src/mirrors/EngineReference.h"

@@ -1,6 +1,6 @@
-#include "paintengine/src/core/EngineMurmurHash.h"
+#include "utils/src/MurmurHash.h"
 
-namespace Qvx::PaintEngine {
+namespace Qvx {
 
 namespace {
 
@@ -57,4 +57,4 @@ uint32_t murmurHash3_x86_32(const void* data, std::size_t length, uint32_t seed)
     return h;
 }
 
-} // namespace Qvx::PaintEngine
+} // namespace Qvx
