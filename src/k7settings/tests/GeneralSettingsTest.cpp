@@ -525,10 +525,9 @@ TEST_F(LanguageTest, TheOfferedLanguagesComeFromBothFolders)
     applyLanguage("en");
     EXPECT_EQ(installedTranslators.size(), 1) << "English installs nothing and keeps what is installed";
     EXPECT_EQ(translateProceduralText("Roughness"), "Rauigkeit");
-}
 
-TEST_F(LanguageTest, TheSystemLanguageTakesCustomFilesFirst)
-{
+    // The system language takes custom files first. In this case, not one of its own: both write the built-in
+    // folder beside the test program, which the test processes ctest runs side by side share.
     const QString language = QLocale::system().name().section('_', 0, 0);
     makeTranslation(builtInTranslationsFolder(), "translation_" + language + ".qm", "built-in");
     makeTranslation(customTranslationsFolder(), "mine_" + language + ".qm", "custom");
