@@ -10,9 +10,13 @@
 #include "k7settings/src/ShortcutSettings.h"
 #include "painteditor/src/BackgroundColorSource.h"
 #include "painteditor/src/PaintViewerCoreServices.h"
+#include "resources/src/ResourceUrl.h"
+#include "resourcesview/src/DropZoneWidget.h"
+#include "shaders/src/ResourceShader.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QReadLocker>
 
 namespace Qvx {
 
@@ -34,6 +38,24 @@ private:
     GeneralSettings_& page_;
 };
 
+// The General page's preview-shader zone: drops and the picker offer shaders only.
+QWidget* makeShaderSelect(QWidget* parent)
+{
+    auto* zone = new DropZoneWidget(parent);
+    zone->setFrameShape(QFrame::StyledPanel);
+    zone->setFrameShadow(QFrame::Raised);
+    zone->setResourcesFilterName(QStringLiteral("Shaders picker"));
+    return zone;
+}
+
+QString shaderArchiveUrl(AbstractResource* resource)
+{
+    if (!qobject_cast<ResourceShader*>(resource))
+        return QString();
+    QReadLocker lock(resource->readWriteLock());
+    return ResourceUrl(resource->resourceUrl().url(), resource->context()).toArchiveUrl().toString();
+}
+
 } // namespace
 
 struct ApplicationSettings::Impl_
@@ -52,6 +74,8 @@ ApplicationSettings::ApplicationSettings()
 {
     initSettingsResources();
     impl_->general = std::make_unique<GeneralSettings_>();
+    impl_->general->setShaderSelectFactory(makeShaderSelect);
+    impl_->general->setShaderUrlResolver(shaderArchiveUrl);
     {
         // The language is installed before any window, the dialog included, so every text is made translated.
         const std::unique_ptr<QSettings> stored(SettingsManager_::settingsFor(impl_->general.get()));

@@ -1,5 +1,6 @@
 #include "k7paint/src/ApplicationSettings.h"
 
+#include "archive/src/FileSystemArchive.h"
 #include "k7applicationstate/src/ApplicationStateResources.h"
 #include "k7applicationstate/src/K7CoreApplication.h"
 #include "k7applicationstate/src/K7GuiApplication.h"
@@ -12,6 +13,11 @@
 #include "log/tests/RecordingDelegate.h"
 #include "painteditor/src/BackgroundColorSource.h"
 #include "painteditor/src/PaintViewerCoreServices.h"
+#include "resources/src/ResourceContext.h"
+#include "resources/src/ResourceScene.h"
+#include "resources/src/ResourcesManager.h"
+#include "resourcesview/src/DropZoneWidget.h"
+#include "shaders/src/ResourceShader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +30,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -171,6 +178,59 @@ TEST_F(ApplicationSettingsTest, TheViewersReadTheGeneralPage)
     settings_.reset();
     EXPECT_EQ(Qvx::BackgroundColorSource::installed(), nullptr);
     EXPECT_FALSE(Qvx::PaintViewerCoreServices::installed().cameraSensitivities);
+}
+
+// The page's preview-shader zone takes shaders only: one picked becomes the stored archive URL and needs a
+// restart; the zone's clear button goes back to the default shader.
+TEST_F(ApplicationSettingsTest, ThePreviewShaderZoneTakesAShaderAndClearsBackToTheDefault)
+{
+    QSettings().setValue("General/PREVIEW_SHADER_URL", QString()); // saved once with the default shader
+    start();
+    auto* zone = settings_->general()->widget()->findChild<Qvx::DropZoneWidget*>("shaderSelect");
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->resourcesFilterName(), "Shaders picker");
+    EXPECT_EQ(zone->title(), "Select a preview shader");
+    EXPECT_EQ(zone->text(), "(default)");
+    EXPECT_FALSE(zone->isClearable());
+
+    QTemporaryDir dir;
+    Qvx::FileSystemArchive folder(QUrl::fromLocalFile(dir.path()), Qvx::AbstractArchive::ReadWrite);
+    ASSERT_TRUE(folder.mount());
+    Qvx::ResourceContext* shelf = Qvx::ResourcesManager_::instance()->createContext("settingsshelf", &folder);
+    {
+        const Qvx::Owner<Qvx::ResourceShader> shader = Qvx::ownResource(new Qvx::ResourceShader(
+            QStringLiteral("tinted"), QUrl::fromLocalFile(dir.filePath("tinted.glsl")), shelf, QByteArray("1")));
+        const Qvx::Owner<Qvx::ResourceScene> scene = Qvx::ownResource(
+            new Qvx::ResourceScene(QStringLiteral("box"), QUrl::fromLocalFile(dir.filePath("box.fbx")), shelf));
+
+        emit zone->resourceSelected(scene.get());
+        EXPECT_EQ(settings_->general()->previewShaderUrl(), QString()) << "a scene is not a shader";
+        EXPECT_EQ(zone->text(), "(default)");
+
+        emit zone->resourceSelected(shader.get());
+        const QString url = shader->resourceUrl().toArchiveUrl().toString();
+        ASSERT_FALSE(url.isEmpty());
+        EXPECT_EQ(settings_->general()->previewShaderUrl(), url);
+        EXPECT_EQ(zone->text(), "tinted");
+        EXPECT_TRUE(zone->isClearable());
+        {
+            const std::unique_ptr<QSettings> stored(Qvx::SettingsManager_::settingsFor(settings_->general()));
+            EXPECT_FALSE(settings_->general()->save(*stored)) << "a new preview shader needs a restart";
+        }
+        EXPECT_EQ(QSettings().value("General/PREVIEW_SHADER_URL").toString(), url);
+    }
+    // The page is the dialog's first.
+    QWidget* dialog = zone->window();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto* clear = zone->findChild<QToolButton*>("clear");
+    ASSERT_TRUE(clear && clear->isVisible());
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_EQ(settings_->general()->previewShaderUrl(), QString());
+    EXPECT_EQ(zone->text(), "(default)");
+    EXPECT_FALSE(clear->isVisible());
+    dialog->hide();
+    Qvx::ResourcesManager_::instance()->removeContext(shelf);
 }
 
 TEST_F(ApplicationSettingsTest, ARestartAskedByTheDialogRestartsTheApplication)

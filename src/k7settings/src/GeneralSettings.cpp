@@ -116,6 +116,7 @@ struct GeneralSettings_::Impl_
     QFileSystemWatcher watcher;
     std::unique_ptr<TempRoot> pendingRoot;
     std::function<QWidget*(QWidget*)> shaderSelectFactory;
+    std::function<QString(AbstractResource*)> shaderUrl;
     QWidget* shaderSelect = nullptr;
     ISparseTextureAcceleration* acceleration = nullptr;
 };
@@ -206,6 +207,10 @@ QWidget* GeneralSettings_::createWidget()
         if (d.shaderSelect) {
             d.shaderSelect->setObjectName(QStringLiteral("shaderSelect"));
             ui.shaderSelectLayout->addWidget(d.shaderSelect);
+            // By signature: the zone's class is not known here.
+            connect(d.shaderSelect, SIGNAL(resourceSelected(Qvx::AbstractResource*)), this,
+                SLOT(onResourceShaderSelected(Qvx::AbstractResource*)));
+            connect(d.shaderSelect, SIGNAL(clearRequested()), this, SLOT(onClearShaderRequested()));
         }
     }
 
@@ -435,6 +440,18 @@ void GeneralSettings_::setPreviewShaderUrl(const QString& url)
 {
     impl_->previewShaderUrl = url;
     showPreviewShader(url);
+}
+
+void GeneralSettings_::setShaderUrlResolver(std::function<QString(AbstractResource*)> resolver)
+{
+    impl_->shaderUrl = std::move(resolver);
+}
+
+void GeneralSettings_::onResourceShaderSelected(AbstractResource* resource)
+{
+    const QString url = resource && impl_->shaderUrl ? impl_->shaderUrl(resource) : QString();
+    if (!url.isNull())
+        setPreviewShaderUrl(url);
 }
 
 void GeneralSettings_::onClearShaderRequested()

@@ -13,6 +13,7 @@ class QCheckBox;
 
 namespace Qvx {
 
+class AbstractResource;
 class ISparseTextureAcceleration;
 struct TempRoot;
 
@@ -57,8 +58,13 @@ public:
     static QString storedLanguage(QSettings& settings);
 
     // Where the drop zone of the preview shader comes from (it lives in a module above this one); set before
-    // the widget is built. The zone is added under the name "shaderSelect".
+    // the widget is built. The zone is added under the name "shaderSelect"; its signals
+    // resourceSelected(Qvx::AbstractResource*) and clearRequested() reach the page, and its "text", "title" and
+    // "clearButtonVisible" properties show the shader.
     void setShaderSelectFactory(std::function<QWidget*(QWidget* parent)> factory);
+    // The archive URL text of a shader resource; a null string for a resource that is not a shader. The
+    // resources live above this module too.
+    void setShaderUrlResolver(std::function<QString(AbstractResource* resource)> resolver);
     // The sparse-texture subsystem, once the OpenGL manager has started; null shows "Initialization failed.".
     void setSparseTextureAcceleration(ISparseTextureAcceleration* acceleration);
 
@@ -133,6 +139,8 @@ signals:
     void backgroundColorChanged();
 
 public slots:
+    // A shader dropped or picked on the zone becomes the preview shader; any other resource changes nothing.
+    void onResourceShaderSelected(Qvx::AbstractResource* resource);
     void onClearShaderRequested();
     void onIRayHardwareStateChanged(int state);
     void reloadLanguageList();

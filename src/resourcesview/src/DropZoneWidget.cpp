@@ -200,6 +200,11 @@ void DropZoneWidget::setClearable(bool clearable)
     impl_->refresh();
 }
 
+bool DropZoneWidget::isClearable() const
+{
+    return impl_->clearable;
+}
+
 void DropZoneWidget::setAdvancedOptionsVisible(bool visible)
 {
     impl_->advancedOptionsVisible = visible;

@@ -23,6 +23,10 @@ class ResourcesFilter;
 class DropZoneWidget : public QFrame
 {
     Q_OBJECT
+    // For owners in modules below this one, which set the zone by property.
+    Q_PROPERTY(QString title READ title WRITE setTitle)
+    Q_PROPERTY(QString text READ text WRITE setText)
+    Q_PROPERTY(bool clearButtonVisible READ isClearable WRITE setClearable)
 
 public:
     explicit DropZoneWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
@@ -39,6 +43,7 @@ public:
     void setText(const QString& text);
     QString text() const;
     void setClearable(bool clearable);
+    bool isClearable() const;
     void setAdvancedOptionsVisible(bool visible);
 
     // The filter of drops and of the picker; not owned. Null accepts nothing and opens no picker.
