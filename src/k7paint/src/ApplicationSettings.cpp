@@ -94,6 +94,7 @@ ApplicationSettings::ApplicationSettings()
     viewers.cameraSensitivities = [page] { return page->cameraSensitivities(); };
     viewers.onlySelectedMaterialWhenPainting = [page] { return page->showOnlySelectedMaterial(); };
     viewers.keyboardHelperEnabled = [page] { return page->showKeyboardHelper(); };
+    viewers.orientationWidgetEnabled = [page] { return page->showOrientationWidget(); };
 }
 
 ApplicationSettings::~ApplicationSettings()
@@ -102,6 +103,7 @@ ApplicationSettings::~ApplicationSettings()
     viewers.cameraSensitivities = nullptr;
     viewers.onlySelectedMaterialWhenPainting = nullptr;
     viewers.keyboardHelperEnabled = nullptr;
+    viewers.orientationWidgetEnabled = nullptr;
     BackgroundColorSource::install(nullptr);
     impl_->backgroundColors.reset();
     impl_->quitAction.reset();

@@ -1,4 +1,3 @@
-#include "painteditor/src/IToolTextureSampler.h"
 #include "painteditor/src/PaintViewerCore.h"
 
 #include "data/src/DataException.h"
@@ -40,7 +39,6 @@
 #include "painteditor/src/CameraShortcutsManager.h"
 #include "painteditor/src/CloneSourcePicker.h"
 #include "painteditor/src/CloneToolPreview.h"
-#include "painteditor/src/ToolPreview.h"
 #include "painteditor/src/CursorManager.h"
 #include "painteditor/src/DOFModifier.h"
 #include "painteditor/src/EngineComputingLocker.h"
@@ -51,6 +49,7 @@
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/ICameraDataSynchronizer.h"
 #include "painteditor/src/ICameraDocument.h"
+#include "painteditor/src/IToolTextureSampler.h"
 #include "painteditor/src/IViewerDropFilters.h"
 #include "painteditor/src/KeyboardHelper.h"
 #include "painteditor/src/LayerPreviewService.h"
@@ -64,11 +63,12 @@
 #include "painteditor/src/ShaderParameterInvalidation.h"
 #include "painteditor/src/SkyBoxManipulator.h"
 #include "painteditor/src/SnapCamera.h"
-#include "painteditor/src/StencilPreview.h"
-#include "painteditor/src/ToolTextures.h"
 #include "painteditor/src/StandardDropFilters.h"
+#include "painteditor/src/StencilPreview.h"
 #include "painteditor/src/ToolModifier.h"
+#include "painteditor/src/ToolPreview.h"
 #include "painteditor/src/ToolPropertiesPopup.h"
+#include "painteditor/src/ToolTextures.h"
 #include "painteditor/src/ViewerActions.h"
 #include "painteditor/src/ViewerCameras.h"
 #include "painteditor/src/ViewerFrameRenderer.h"
@@ -98,18 +98,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QGLViewer/manipulatedCameraFrame.h>
+#include <QHash>
+#include <QKeyEvent>
 #include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
-#include <QFontMetrics>
-#include <QPainter>
-#include <QElapsedTimer>
-#include <QHash>
-#include <QGLViewer/manipulatedCameraFrame.h>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTabletEvent>
+#include <QTimer>
 #include <QUndoStack>
 #include <QWheelEvent>
 #include <cmath>
@@ -352,8 +352,10 @@ public:
         setUpActions();
         connect(&animationTimer, &QTimer::timeout, this, &Impl_::animationTick);
         if (ShortcutSettings_* registry = ShortcutSettings_::instance())
-            connect(registry, &ShortcutSettings_::mouseShortcutChanged, owner, &PaintViewerCore::onMouseShortcutChanged);
-        dropFilters = services.createDropFilters ? services.createDropFilters() : std::make_shared<StandardDropFilters>();
+            connect(
+                registry, &ShortcutSettings_::mouseShortcutChanged, owner, &PaintViewerCore::onMouseShortcutChanged);
+        dropFilters
+            = services.createDropFilters ? services.createDropFilters() : std::make_shared<StandardDropFilters>();
 
         redrawConnection
             = ecs::ScopedEventConnection::connect<ecs::RedrawEvent, &Impl_::onRedraw>(world.dispatcher, this);
@@ -414,9 +416,12 @@ public:
         on(ViewerActions::DisplayPreviousAdditionalMap, &PaintViewerCore::displayPreviousAdditionalMap);
         on(ViewerActions::ToggleAnimation, &PaintViewerCore::toggleAnimation);
         on(ViewerActions::ExportAllChannels, &PaintViewerCore::saveAllChannels);
-        connect(actions->action(ViewerActions::ShowEntireMesh), &QAction::triggered, this, [this] { showEntireMesh(); });
-        connect(actions->action(ViewerActions::SelectNextCamera), &QAction::triggered, this, [this] { selectCamera(true); });
-        connect(actions->action(ViewerActions::SelectPrevCamera), &QAction::triggered, this, [this] { selectCamera(false); });
+        connect(
+            actions->action(ViewerActions::ShowEntireMesh), &QAction::triggered, this, [this] { showEntireMesh(); });
+        connect(actions->action(ViewerActions::SelectNextCamera), &QAction::triggered, this,
+            [this] { selectCamera(true); });
+        connect(actions->action(ViewerActions::SelectPrevCamera), &QAction::triggered, this,
+            [this] { selectCamera(false); });
         connect(actions->action(ViewerActions::QuickMaskIdle), &QAction::triggered, this, [this](bool checked) {
             if (!integration)
                 return;
@@ -1004,8 +1009,8 @@ public:
             delegate = decal;
         }
         if (StencilPreview* stencil = usesStencil() ? stencilOf(viewer) : nullptr)
-            stencil->writeProjection(editedTool,
-                viewer->isTextureView() ? viewer->frameRenderer().sceneEntity().ref() : ecs::EntityRef());
+            stencil->writeProjection(
+                editedTool, viewer->isTextureView() ? viewer->frameRenderer().sceneEntity().ref() : ecs::EntityRef());
         std::shared_ptr<StrokeCamera> camera;
         if (viewer->isTextureView())
             camera = std::make_shared<Stroke2DCamera>(*viewer->camera());
@@ -1100,11 +1105,10 @@ public:
         const bool pickFlag = services.pickOption && services.pickOption();
         const MeshHit hit = core->pickMesh(viewer, cursor, pickFlag);
         const StencilPreview* stencil = stencilOf(viewer);
-        toolPreview->setTool(editedTool, stencil ? stencil->stencilMatrix() : kIdentityMatrix3,
-            kind != PaintViewer::Painting);
+        toolPreview->setTool(
+            editedTool, stencil ? stencil->stencilMatrix() : kIdentityMatrix3, kind != PaintViewer::Painting);
         // Placed through the scene camera, which the pick went through: the interface camera draws in pixels.
-        toolPreview->updateFootprint(
-            viewer->frameRenderer().sceneEntity().ref(), hit, cursor, viewer->isTextureView());
+        toolPreview->updateFootprint(viewer->frameRenderer().sceneEntity().ref(), hit, cursor, viewer->isTextureView());
         bool inMask = false;
         try {
             const EditionTargetPresenter target(K7AppState::instance()->editionTarget());
@@ -1456,6 +1460,7 @@ public:
     SelectionState selectionState;
     std::unique_ptr<GraphicsScene> scene;
     std::unique_ptr<OrientationWidget> orientation;
+    bool orientationShown = true;
     std::unique_ptr<GraphicsSceneSynchronizer> synchronizer;
     QTimer animationTimer;
     int tabletActive = 0;
@@ -1694,10 +1699,8 @@ void PaintViewerCore::onProjectOpened(AbstractArchive* archive, ResourceScene* m
     d.createEngineIntegration(document);
 
     if (archive && d.scene) {
-        ProjectSceneDataOps::restoreTextureCache(
-            *archive, *d.scene, document, [this](quint64 materialUid, const QString& stackLabel) {
-                onTextureRestored(materialUid, stackLabel);
-            });
+        ProjectSceneDataOps::restoreTextureCache(*archive, *d.scene, document,
+            [this](quint64 materialUid, const QString& stackLabel) { onTextureRestored(materialUid, stackLabel); });
     }
     d.integration->setEditedStack(state->editedStack());
     d.integration->setEditionTarget(state->editionTarget(), this);
@@ -1952,6 +1955,17 @@ Eigen::AlignedBox3f PaintViewerCore::sceneBounds(ecs::World& world)
 void PaintViewerCore::prepareFrame()
 {
     Impl_& d = *impl_;
+    if (d.orientation) {
+        // The setting is read as frames are made, so a change in the preferences shows at the next frame.
+        const PaintViewerCoreServices& services = PaintViewerCoreServices::installed();
+        const bool shown = !services.orientationWidgetEnabled || services.orientationWidgetEnabled();
+        if (shown != d.orientationShown) {
+            d.orientationShown = shown;
+            d.orientation->setVisible(shown);
+            for (PaintViewer* viewer : d.liveViewers())
+                viewer->updateWholeView();
+        }
+    }
     if (d.scene) {
         OpenGlManager::runWithContextData([&d](OglUtils::OglContextData& context) {
             if (d.synchronizer) {
@@ -2627,7 +2641,8 @@ void PaintViewerCore::toggleAnimation()
 void PaintViewerCore::saveAllChannels()
 {
     const K7GuiApplication_* gui = K7GuiApplication_::instance();
-    MapExporter::instance()->showExportDialog(gui ? gui->mainWindow() : nullptr, MapExporter::ExportOptions(), QString());
+    MapExporter::instance()->showExportDialog(
+        gui ? gui->mainWindow() : nullptr, MapExporter::ExportOptions(), QString());
 }
 
 void PaintViewerCore::onMouseShortcutChanged(const QString& binding)

@@ -87,6 +87,8 @@ struct PaintViewerCoreServices
     std::function<std::unique_ptr<ICameraDataSynchronizer>(PaintViewer*)> createCameraSynchronizer;
     // The general setting "Show keyboard helper"; hints show when not given.
     std::function<bool()> keyboardHelperEnabled;
+    // The general setting that shows the world axes in the views' corner; shown when not given.
+    std::function<bool()> orientationWidgetEnabled;
     // The general setting "Only display the selected material when painting".
     std::function<bool()> onlySelectedMaterialWhenPainting;
     // The general settings' picking option: the brush footprint's pick takes the mask flag.

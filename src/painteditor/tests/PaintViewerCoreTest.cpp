@@ -16,6 +16,7 @@
 #include "data/src/DataContext.h"
 #include "datautils/src/DocumentPresenter.h"
 #include "datautils/src/MaterialPresenter.h"
+#include "datautils/src/MaterialStackPresenter.h"
 #include "datautils/src/PaintToolDefaults.h"
 #include "datautils/src/ToolPresenter.h"
 #include "engineintegration/src/EngineIntegration.h"
@@ -40,27 +41,27 @@
 #include "painteditor/src/GraphicsScene.h"
 #include "painteditor/src/GraphicsSceneSynchronizer.h"
 #include "painteditor/src/ICameraDataSynchronizer.h"
+#include "painteditor/src/LayerPreviewService.h"
 #include "painteditor/src/ManipulationState.h"
 #include "painteditor/src/MaterialPicker.h"
 #include "painteditor/src/PaintDocument.h"
 #include "painteditor/src/PaintViewer.h"
 #include "painteditor/src/RemappingDialog.h"
 #include "painteditor/src/SkyBoxManipulator.h"
-#include "painteditor/src/LayerPreviewService.h"
 #include "painteditor/src/StencilPreview.h"
 #include "painteditor/src/ToolPreview.h"
 #include "painteditor/src/ToolPropertiesPopup.h"
 #include "painteditor/src/ViewerFrameRenderer.h"
-#include "previews/src/PreviewsManager.h"
 #include "painteditor/src/ViewerPickers.h"
 #include "painteditor/src/ViewerSettingsDefaults.h"
 #include "painteditor/src/ViewportMeshSet.h"
+#include "previews/src/PreviewsManager.h"
 #include "renderer/src/Handle.h"
 #include "renderer/src/Mask.h"
 #include "renderer/src/Renderable.h"
 #include "renderer/src/SceneMeshes.h"
-#include "renderer/src/TexturesGroup.h"
 #include "renderer/src/SkyBox.h"
+#include "renderer/src/TexturesGroup.h"
 #include "renderer/src/Transform.h"
 #include "renderer/src/World.h"
 #include "resources/src/ResourceScene.h"
@@ -69,7 +70,6 @@
 #include "shaders/src/ShaderResources.h"
 #include "shaders/src/TextureCache.h"
 #include "svt/tests/pool/PlainTexturePool.h"
-#include "datautils/src/MaterialStackPresenter.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -91,8 +91,8 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <algorithm>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace Qvx::test {
 namespace {
@@ -517,6 +517,32 @@ TEST_F(PaintViewerCoreTest, ViewersAreMadeRegisteredAndForgottenWhenTheyGo)
     delete view3D;
     EXPECT_EQ(core->viewers(), QList<PaintViewer*> { view2D });
     core->updateViewers();
+}
+
+// The world axes in the 3D view's corner follow the general setting from the next frame; nothing else changes.
+TEST_F(PaintViewerCoreTest, TheWorldAxesFollowTheirSetting)
+{
+    ASSERT_NO_FATAL_FAILURE(showViewers());
+    const QImage shown = frameOf(view3D);
+    PaintViewerCoreServices& services = PaintViewerCoreServices::installed();
+    services.orientationWidgetEnabled = [] { return false; };
+    const QImage hidden = frameOf(view3D);
+    services.orientationWidgetEnabled = nullptr;
+    const QImage again = frameOf(view3D);
+    ASSERT_FALSE(shown.isNull() || hidden.isNull() || again.isNull());
+    // The axes sit in the 72 x 72 bottom-right corner.
+    const int ratio = int(view3D->devicePixelRatioF());
+    const QRect corner(shown.width() - 72 * ratio, shown.height() - 72 * ratio, 72 * ratio, 72 * ratio);
+    int changedInCorner = 0;
+    int changedElsewhere = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const bool changed = shown.pixel(x, y) != hidden.pixel(x, y);
+            (corner.contains(x, y) ? changedInCorner : changedElsewhere) += changed ? 1 : 0;
+        }
+    EXPECT_GT(changedInCorner, 100);
+    EXPECT_EQ(changedElsewhere, 0);
+    EXPECT_EQ(again, shown);
 }
 
 TEST_F(PaintViewerCoreTest, AnOpenedProjectGetsItsEngineAndTheThreeDViewDrawsTheScene)
@@ -1726,7 +1752,8 @@ TEST_F(PaintViewerCoreTest, TheEngineFollowsTheEditedStackAndKeepsSmallBudgetsWh
     ASSERT_TRUE(QTest::qWaitFor([&] { return !integration->isEngineBusy(); }, 20000));
     core->reduceEngineBudgets();
     const uint64_t MiB = uint64_t(1) << 20;
-    EXPECT_EQ(engineBudgets(integration), (std::vector<uint64_t> { 512 * MiB, 64 * MiB, 256 * MiB, 32 * MiB, 32 * MiB, 0 }));
+    EXPECT_EQ(
+        engineBudgets(integration), (std::vector<uint64_t> { 512 * MiB, 64 * MiB, 256 * MiB, 32 * MiB, 32 * MiB, 0 }));
     core->onProjectAboutToClose();
 }
 
