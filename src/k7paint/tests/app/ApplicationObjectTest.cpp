@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPoint>
@@ -554,20 +556,24 @@ TEST(TavrelLimnex, RemoteScriptingGivesTheDocumentStructureOfTheCommandLineProje
     ASSERT_NO_FATAL_FAILURE(writeCube(home, mesh));
     ApplicationProcess app;
     ASSERT_NO_FATAL_FAILURE(startWithRemoteScripting(app, home, { QStringLiteral("--mesh"), mesh }));
-    // The answer names this run's mesh once its project is open: no other run's application answers here.
-    const QString meshUrl = QStringLiteral("\"%1\"").arg(QUrl::fromLocalFile(mesh).toString());
-    const QByteArray whichMesh = "qvx.project.isOpen() ? qvx.project.lastImportedMeshUrl() : ''";
-    QString answer;
-    for (int i = 0; i < 300 && answer != meshUrl && app.state() == QProcess::Running; ++i) {
+    // The answer names this run's mesh once its project is open: no other run's application answers here. The
+    // structure comes in the same answer: a test run stops by itself ten seconds after its start, which on a
+    // busy machine can come right after the project opened.
+    const QString meshUrl = QUrl::fromLocalFile(mesh).toString();
+    const QByteArray whichMesh = "qvx.project.isOpen() ? JSON.stringify({ mesh: qvx.project.lastImportedMeshUrl(), "
+                                 "structure: JSON.stringify(qvx.mapexport.documentStructure()) }) : ''";
+    QJsonObject answer;
+    for (int i = 0; i < 300 && answer.value("mesh").toString() != meshUrl && app.state() == QProcess::Running; ++i) {
         QThread::msleep(100);
-        answer = postScript(whichMesh);
+        answer = QJsonDocument::fromJson(answerOf(postScript(whichMesh)).toString().toUtf8()).object();
     }
-    ASSERT_EQ(answer, meshUrl) << QString::fromLocal8Bit(app.readAll()).toStdString();
+    ASSERT_EQ(answer.value("mesh").toString(), meshUrl) << QString::fromLocal8Bit(app.readAll()).toStdString();
 
-    const QString structure = postScript("JSON.stringify(qvx.mapexport.documentStructure())");
+    // The script compares the JSON text of a string that holds the tree's JSON, as the server answers it.
+    const QByteArray structure = quoted(answer.value("structure").toString()).toUtf8();
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral(LIMNEX_TEST_DATA_DIR "/document_structure.py") });
-    python.write(structure.toUtf8());
+    python.write(structure);
     python.closeWriteChannel();
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAll().toStdString();
