@@ -749,8 +749,10 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         MapExporter::instance();
         return {};
     case I::TestTimer:
-        // A test run stops by itself.
-        QTimer::singleShot(10000, core, &K7CoreApplication_::requestApplicationStop);
+        // A test run stops by itself, ten seconds after the application has started: counted from here, a slow
+        // start on a busy machine left the run's scripts and checks only what remained of them.
+        QObject::connect(core, &K7CoreApplication_::applicationStarted, core,
+            [core] { QTimer::singleShot(10000, core, &K7CoreApplication_::requestApplicationStop); });
         return {};
     case I::Plugins:
         // After the main window (its "Plugins" menu goes in front of Help) and before the event loop, so that
