@@ -276,6 +276,8 @@ IData* createValue(const char* type_name, const std::shared_ptr<ReferenceSite>& 
         return Structure::sectionPlaneValue();
     if (type == "Section_plane[]")
         return new DynamicArray("Section_plane[]", "Section_plane");
+    if (type == "String[]")
+        return new DynamicArray("String[]", "String");
     if (type == "Map<Interface>")
         return new Map();
     return nullptr;

@@ -60,7 +60,10 @@ public:
     std::map<std::string, Handle<Element>> elements;
 };
 
-class Transaction : public InterfaceImpl<ITransaction>, public ReferenceChecker, public TransactionServices
+class Transaction : public InterfaceImpl<ITransaction>,
+                    public ReferenceChecker,
+                    public TransactionServices,
+                    public ElementStore
 {
 public:
     explicit Transaction(Scope* scope)
@@ -178,6 +181,23 @@ public:
             return -9;
         element->retain();
         place(Handle<Element>(element), name, privacy);
+        return 0;
+    }
+
+    // Takes over the element's reference, stored in the transaction's own scope.
+    Sint32 storeOwn(Element* element, const char* name) override
+    {
+        Handle<Element> owned(element);
+        if (element == nullptr || name == nullptr)
+            return -2;
+        if (*name == 0)
+            return -1;
+        if (!open_)
+            return -3;
+        if (heldByModule(name))
+            return -9;
+        created_.push_back(owned);
+        place(std::move(owned), name, scope_->privacy);
         return 0;
     }
 
@@ -391,6 +411,15 @@ Sint32 Database::remove_scope(const char* id)
             scope->elements.clear();
     }
     return 0;
+}
+
+void Database::seed(const char* name, Element* element)
+{
+    Handle<Element> owned(element);
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    const auto global = state_->scopes.find("0");
+    if (global != state_->scopes.end())
+        global->second->elements[name] = std::move(owned);
 }
 
 void Database::clear()

@@ -9,6 +9,18 @@
 namespace ptsdk::core {
 
 struct DatabaseState;
+class Element;
+
+// What the library's own components use to store elements they made (modules and their definitions) in a
+// transaction: every transaction of this database is one. The answers are those of ITransaction::store.
+class ElementStore
+{
+public:
+    virtual Sint32 storeOwn(Element* element, const char* name) = 0;
+
+protected:
+    ~ElementStore() = default;
+};
 
 // The database component: scopes in a tree under the global scope, each holding named elements, and the
 // transactions that read and change them. One mutex guards the scope tree and every scope's element table;
@@ -30,6 +42,8 @@ public:
 
     // Removes every scope, the global one included: the library is shutting down.
     void clear();
+    // Puts an element of the library's own into the global scope (taking over its reference).
+    void seed(const char* name, Element* element);
 
 private:
     std::shared_ptr<DatabaseState> state_;

@@ -2,6 +2,7 @@
 #include "Data.h"
 #include "Database.h"
 #include "Logging.h"
+#include "MdlImport.h"
 #include "Plugins.h"
 #include "RenderingConfiguration.h"
 #include "ptsdk/IFactory.h"
@@ -59,6 +60,7 @@ public:
                 std::lock_guard<std::mutex> components(componentsMutex_);
                 database_ = new Database(logging_,
                     [plugins = plugins_](const char* name) { return plugins->has(PLUGIN_TYPE_RENDERER, name); });
+                database_->seed("mdl::<builtins>", createBuiltinsModule());
             }
             if (plugins_->count(PLUGIN_TYPE_RENDERER) == 0)
                 logging_->log(MESSAGE_SEVERITY_WARNING, "MAIN", "No renderer plug-in is loaded: nothing can render.");
@@ -103,6 +105,10 @@ public:
             return configuration;
         if (IInterface* images = imageApi_->get_interface(interface_id))
             return images;
+        if (IInterface* import = mdlImport_->get_interface(interface_id))
+            return import;
+        if (IInterface* mdl = mdlFactory_->get_interface(interface_id))
+            return mdl;
         if (interface_id == IDatabase::IID()) {
             std::lock_guard<std::mutex> lock(componentsMutex_);
             if (database_ && *status_ == STARTED)
@@ -124,6 +130,8 @@ private:
     Handle<RenderingConfiguration> renderingConfiguration_;
     Handle<Factory> factory_ { new Factory() };
     Handle<ImageApi> imageApi_ { new ImageApi() };
+    Handle<MdlImport> mdlImport_ { new MdlImport(renderingConfiguration_) };
+    Handle<MdlFactory> mdlFactory_ { new MdlFactory() };
     mutable std::mutex componentsMutex_;
     Handle<Database> database_;
     std::mutex runMutex_;

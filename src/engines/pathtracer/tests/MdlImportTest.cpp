@@ -1,0 +1,317 @@
+#include "NeurayFixture.h"
+#include "ptsdk/IDatabase.h"
+#include "ptsdk/IMdlFactory.h"
+#include "ptsdk/IModule.h"
+#include "ptsdk/IRenderingConfiguration.h"
+#include "ptsdk/ITransaction.h"
+
+#include <string>
+#include <vector>
+
+namespace ptsdk::testing {
+namespace {
+
+const std::string mdlDir = LIMNEX_TEST_DATA_DIR "/mdl";
+
+class MdlImportTest : public NeurayTest
+{
+protected:
+    void SetUp() override
+    {
+        NeurayTest::SetUp();
+        database_ = startedDatabase();
+        ASSERT_TRUE(database_);
+        Handle<IScope> global(database_->get_global_scope());
+        transaction_ = Handle<ITransaction>(global->create_transaction());
+        import_ = component<IImport_api>();
+        ASSERT_TRUE(import_);
+    }
+
+    void TearDown() override
+    {
+        if (transaction_)
+            transaction_->commit();
+        transaction_.reset();
+        import_.reset();
+        database_.reset();
+        NeurayTest::TearDown();
+    }
+
+    struct Outcome
+    {
+        Uint32 error;
+        std::vector<std::string> messages;
+    };
+
+    Outcome importUrl(const std::string& url)
+    {
+        Handle<const IImport_result> result(import_->import_elements(transaction_.get(), url.c_str(), nullptr));
+        Outcome outcome { result->get_error_number(), {} };
+        for (Size i = 0; i < result->get_messages_length(); ++i)
+            outcome.messages.push_back(result->get_message(i));
+        return outcome;
+    }
+
+    template <class T> Handle<const T> element(const std::string& name)
+    {
+        return Handle<const T>(transaction_->access<T>(name.c_str()));
+    }
+
+    static std::vector<std::string> list(Size count, const std::function<const char*(Size)>& at)
+    {
+        std::vector<std::string> result;
+        for (Size i = 0; i < count; ++i)
+            result.push_back(at(i));
+        return result;
+    }
+
+    std::vector<std::string> functions(const Handle<const IModule>& module)
+    {
+        return list(module->get_function_count(), [&](Size i) { return module->get_function(i); });
+    }
+
+    void useFixtures() { ASSERT_EQ(component<IRendering_configuration>()->add_mdl_path(mdlDir.c_str()), 0); }
+
+    Handle<IDatabase> database_;
+    Handle<ITransaction> transaction_;
+    Handle<IImport_api> import_;
+};
+
+TEST_F(MdlImportTest, TheStandardModulesAreBuiltInAndAnImportedModuleIsNotReadAgain)
+{
+    // The built-in types' module is there from the start.
+    const Handle<const IModule> builtins = element<IModule>("mdl::<builtins>");
+    ASSERT_TRUE(builtins);
+    EXPECT_STREQ(builtins->get_mdl_name(), "::<builtins>");
+
+    for (const char* name : { "base", "std", "limits", "anno", "state", "math", "tex", "df" }) {
+        const Outcome outcome = importUrl(std::string("${shader}/") + name + ".mdl");
+        EXPECT_EQ(outcome.error, 0u) << name << ": " << (outcome.messages.empty() ? "" : outcome.messages[0]);
+        const Handle<const IModule> module = element<IModule>(std::string("mdl::") + name);
+        ASSERT_TRUE(module) << name;
+        EXPECT_TRUE(module->is_standard_module());
+        EXPECT_EQ(module->get_filename(), nullptr);
+    }
+
+    const Handle<const IModule> base = element<IModule>("mdl::base");
+    EXPECT_EQ(list(base->get_import_count(), [&](Size i) { return base->get_import(i); }),
+        (std::vector<std::string> { "mdl::anno", "mdl::state", "mdl::tex" }));
+    const std::string fileTexture
+        = "mdl::base::file_texture(texture_2d,color,color,::base::mono_mode,"
+          "::base::texture_coordinate_info,float2,float2,::tex::wrap_mode,::tex::wrap_mode,bool)";
+    const std::vector<std::string> declared = functions(base);
+    for (const std::string& expected :
+        { fileTexture, std::string("mdl::base::texture_return.tint(::base::texture_return)"),
+            std::string("mdl::base::texture_return(color,float)"),
+            std::string("mdl::base::rotation_translation_scale(float3,float3,float3)") })
+        EXPECT_NE(std::find(declared.begin(), declared.end(), expected), declared.end()) << expected;
+
+    const Handle<const IFunction_definition> lookup = element<IFunction_definition>(fileTexture);
+    ASSERT_TRUE(lookup);
+    EXPECT_STREQ(lookup->get_module(), "mdl::base");
+    EXPECT_TRUE(lookup->is_exported());
+    const Handle<IType_struct> returned(Handle<const IType>(lookup->get_return_type()).get_interface<IType_struct>());
+    ASSERT_TRUE(returned);
+    EXPECT_STREQ(returned->get_symbol(), "::base::texture_return");
+    EXPECT_STREQ(lookup->get_parameter_default(3), "mono_alpha");
+    const Handle<const IType> texture(lookup->get_parameter_type(0));
+    EXPECT_EQ(texture->get_kind(), IType::TK_ALIAS);
+    EXPECT_EQ(texture->get_all_type_modifiers(), Uint32(IType::MK_UNIFORM));
+
+    // Overloads by plain name (in either form) and by exact name.
+    for (const char* name : { "mdl::base::file_texture", "::base::file_texture", fileTexture.c_str() }) {
+        const Handle<const IDynamic_array> overloads(base->get_function_overloads(name));
+        ASSERT_TRUE(overloads) << name;
+        ASSERT_EQ(overloads->get_length(), 1u) << name;
+        EXPECT_STREQ(Handle<const IData>(overloads->access_element(0)).get_interface<IString>()->get_c_str(),
+            fileTexture.c_str());
+    }
+    EXPECT_EQ(Handle<const IDynamic_array>(base->get_function_overloads("mdl::base::file")).get()->get_length(), 0u);
+    const Handle<const IModule> anno = element<IModule>("mdl::anno");
+    EXPECT_EQ(Handle<const IDynamic_array>(anno->get_function_overloads("mdl::anno::hard_range"))->get_length(), 0u);
+
+    // Again: nothing is read or changed.
+    const Size count = base->get_function_count();
+    EXPECT_EQ(importUrl("${shader}/base.mdl").error, 0u);
+    EXPECT_EQ(element<IModule>("mdl::base").get(), base.get());
+    EXPECT_EQ(element<IModule>("mdl::base")->get_function_count(), count);
+}
+
+TEST_F(MdlImportTest, AModuleOfTheSearchPathsDeclaresEveryKindWithItsTypesDefaultsAndAnnotations)
+{
+    useFixtures();
+    const Outcome outcome = importUrl("${shader}/fixture/kinds.mdl");
+    ASSERT_EQ(outcome.error, 0u) << (outcome.messages.empty() ? "" : outcome.messages[0]);
+    const Handle<const IModule> module = element<IModule>("mdl::fixture::kinds");
+    ASSERT_TRUE(module);
+    EXPECT_FALSE(module->is_standard_module());
+    EXPECT_EQ(std::string(module->get_filename()), mdlDir + "/fixture/kinds.mdl");
+    EXPECT_STREQ(module->get_mdl_name(), "::fixture::kinds");
+    EXPECT_EQ(list(module->get_import_count(), [&](Size i) { return module->get_import(i); }),
+        (std::vector<std::string> { "mdl::base", "mdl::limits", "mdl::anno" }));
+    EXPECT_EQ(list(module->get_material_count(), [&](Size i) { return module->get_material(i); }),
+        std::vector<std::string> { "mdl::fixture::kinds::plastic" });
+    EXPECT_EQ(functions(module),
+        (std::vector<std::string> { "mdl::fixture::kinds::scaled(float,float)",
+            "mdl::fixture::kinds::tint_of(::fixture::kinds::layer,::base::texture_return)",
+            "mdl::fixture::kinds::private_helper(int[],string)",
+            "mdl::fixture::kinds::layer.tint(::fixture::kinds::layer)",
+            "mdl::fixture::kinds::layer.weight(::fixture::kinds::layer)",
+            "mdl::fixture::kinds::layer.kind(::fixture::kinds::layer)",
+            "mdl::fixture::kinds::layer.offsets(::fixture::kinds::layer)",
+            "mdl::fixture::kinds::layer(color,float,::fixture::kinds::finish,float3[2])",
+            "mdl::fixture::kinds::hidden_record.count(::fixture::kinds::hidden_record)",
+            "mdl::fixture::kinds::hidden_record(int)" }));
+
+    const Handle<const IFunction_definition> scaled
+        = element<IFunction_definition>("mdl::fixture::kinds::scaled(float,float)");
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(Handle<const IType>(scaled->get_return_type())->get_all_type_modifiers(), Uint32(IType::MK_UNIFORM));
+    EXPECT_EQ(Handle<const IType>(scaled->get_parameter_type(1))->get_all_type_modifiers(), Uint32(IType::MK_VARYING));
+    EXPECT_STREQ(scaled->get_parameter_default(1), "-2.5e-1f");
+    ASSERT_EQ(scaled->get_annotation_count(), 2u);
+    EXPECT_STREQ(scaled->get_annotation(0), "anno::description(\"A number scaled\")");
+    EXPECT_STREQ(scaled->get_annotation(1), "anno::hard_range(0.0, 10.0)");
+    EXPECT_FALSE(element<IFunction_definition>("mdl::fixture::kinds::private_helper(int[],string)")->is_exported());
+    EXPECT_STREQ(
+        element<IFunction_definition>("mdl::fixture::kinds::private_helper(int[],string)")->get_parameter_default(1),
+        "\"a \\\"quoted\\\" name\"");
+
+    // The material returns the material struct; its parameters keep their types, defaults and annotations.
+    const Handle<const IMaterial_definition> plastic = element<IMaterial_definition>("mdl::fixture::kinds::plastic");
+    ASSERT_TRUE(plastic);
+    EXPECT_EQ(Handle<const IType>(plastic->get_return_type()).get_interface<IType_struct>()->get_predefined_id(),
+        IType_struct::SID_MATERIAL);
+    EXPECT_STREQ(plastic->get_parameter_default(2), "texture_2d(\"maps/plastic.png\", ::tex::gamma_srgb)");
+    EXPECT_STREQ(plastic->get_annotation(0), "anno::author(\"Tavrel Limnex\")");
+    const Handle<IType_alias> finish(Handle<const IType>(plastic->get_parameter_type(1)).get_interface<IType_alias>());
+    ASSERT_TRUE(finish);
+    const Handle<IType_enum> finishEnum(Handle<const IType>(finish->get_aliased_type()).get_interface<IType_enum>());
+    ASSERT_TRUE(finishEnum);
+    EXPECT_STREQ(finishEnum->get_symbol(), "::fixture::kinds::finish");
+    EXPECT_EQ(finishEnum->get_predefined_id(), IType_enum::EID_USER);
+    struct Value
+    {
+        const char* name;
+        Sint32 code;
+        Sint32 errors;
+    };
+    const Value values[] = { { "matte", 0, 0 }, { "satin", 3, 0 }, { "gloss", 4, 0 }, { "custom", 0, -1 } };
+    ASSERT_EQ(finishEnum->get_size(), 4u);
+    for (Size i = 0; i < 4; ++i) {
+        Sint32 errors = 7;
+        EXPECT_STREQ(finishEnum->get_value_name(i), values[i].name);
+        EXPECT_EQ(finishEnum->get_value_code(i, &errors), values[i].code) << values[i].name;
+        EXPECT_EQ(errors, values[i].errors) << values[i].name;
+    }
+
+    // The struct through the type factory, its fields in order.
+    Handle<IType_factory> types(component<IMdl_factory>()->create_type_factory(transaction_.get()));
+    const Handle<const IType_struct> layer(types->create_struct("::fixture::kinds::layer"));
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(layer->get_size(), 4u);
+    const Sint32 kinds[] = { IType::TK_COLOR, IType::TK_FLOAT, IType::TK_ENUM, IType::TK_ARRAY };
+    for (Size i = 0; i < 4; ++i)
+        EXPECT_EQ(Handle<const IType>(layer->get_field_type(i))->get_kind(), kinds[i]) << layer->get_field_name(i);
+    const Handle<IType_array> offsets(Handle<const IType>(layer->get_field_type(3)).get_interface<IType_array>());
+    EXPECT_TRUE(offsets->is_immediate_sized());
+    EXPECT_EQ(offsets->get_size(), 2u);
+    EXPECT_EQ(Handle<const IType>(offsets->get_element_type())->get_kind(), IType::TK_VECTOR);
+}
+
+TEST_F(MdlImportTest, FailuresComeBackWithTheirNumberAndMessages)
+{
+    useFixtures();
+    struct Case
+    {
+        std::string url;
+        Uint32 error;
+        std::string firstMessage;
+    };
+    const Case cases[] = {
+        { "${shader}/fixture/broken.mdl", 2, mdlDir + "/fixture/broken.mdl:5: a name expected before ','" },
+        { "${shader}/fixture/nowhere.mdl", 1, "The module '${shader}/fixture/nowhere.mdl' was not found" },
+        { "${shader}/scans/leather.axf", 3,
+            "AxF material scans cannot be read by this library: '${shader}/scans/leather.axf'" },
+        { "${shader}/fixture/missing_import.mdl", 1, "The module '${shader}/fixture/nowhere.mdl' was not found" },
+        { "fixture/kinds.mdl", 1, "The address 'fixture/kinds.mdl' does not start with ${shader}" },
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = importUrl(c.url);
+        EXPECT_EQ(outcome.error, c.error) << c.url;
+        ASSERT_FALSE(outcome.messages.empty()) << c.url;
+        EXPECT_EQ(outcome.messages[0], c.firstMessage);
+    }
+    EXPECT_FALSE(element<IModule>("mdl::fixture::broken"));
+    EXPECT_FALSE(element<IModule>("mdl::fixture::missing_import"));
+    EXPECT_EQ(importUrl("${shader}/fixture/missing_import.mdl").messages.back(),
+        "The module '::fixture::nowhere' imported by '::fixture::missing_import' could not be read");
+
+    Handle<const IImport_result> none(import_->import_elements(nullptr, "${shader}/base.mdl", nullptr));
+    EXPECT_EQ(none->get_error_number(), 5u);
+}
+
+TEST_F(MdlImportTest, ModulesImportingEachOtherAreEachReadOnce)
+{
+    useFixtures();
+    ASSERT_EQ(importUrl("${shader}/fixture/ping.mdl").error, 0u);
+    const Handle<const IModule> ping = element<IModule>("mdl::fixture::ping");
+    const Handle<const IModule> pong = element<IModule>("mdl::fixture::pong");
+    ASSERT_TRUE(ping);
+    ASSERT_TRUE(pong);
+    EXPECT_STREQ(pong->get_import(0), "mdl::fixture::ping");
+    EXPECT_STREQ(ping->get_import(0), "mdl::fixture::pong");
+    EXPECT_EQ(functions(ping), std::vector<std::string> { "mdl::fixture::ping::ping(float)" });
+
+    // A module importing a module of the search paths reads it first and uses its types.
+    ASSERT_EQ(importUrl("${shader}/fixture/importer.mdl").error, 0u);
+    EXPECT_TRUE(element<IModule>("mdl::fixture::kinds"));
+    EXPECT_TRUE(element<IFunction_definition>("mdl::fixture::importer::twice(::fixture::kinds::layer)"));
+}
+
+TEST_F(MdlImportTest, TheTypeFactoryMakesBuiltInPredefinedAndDeclaredTypes)
+{
+    Handle<IType_factory> types(component<IMdl_factory>()->create_type_factory(transaction_.get()));
+    ASSERT_TRUE(types);
+    const char* const structs[]
+        = { "::material_emission", "::material_surface", "::material_volume", "::material_geometry", "::material" };
+    for (Sint32 id = 0; id < 5; ++id) {
+        const Handle<const IType_struct> type(types->get_predefined_struct(id));
+        ASSERT_TRUE(type) << id;
+        EXPECT_STREQ(type->get_symbol(), structs[id]);
+        EXPECT_EQ(type->get_predefined_id(), id);
+    }
+    EXPECT_FALSE(Handle<const IType_struct>(types->get_predefined_struct(-1)));
+    EXPECT_FALSE(Handle<const IType_struct>(types->get_predefined_struct(5)));
+    EXPECT_STREQ(Handle<const IType_enum>(types->get_predefined_enum(0))->get_symbol(), "::tex::gamma_mode");
+    EXPECT_STREQ(Handle<const IType_enum>(types->get_predefined_enum(1))->get_symbol(), "::intensity_mode");
+    EXPECT_FALSE(Handle<const IType_enum>(types->get_predefined_enum(2)));
+    EXPECT_EQ(Handle<const IType_struct>(types->get_predefined_struct(4))->get_size(), 6u);
+
+    EXPECT_EQ(Handle<const IType_texture>(types->create_texture(3))->get_shape(), 3);
+    EXPECT_FALSE(Handle<const IType_texture>(types->create_texture(4)));
+    const Handle<const IType> single(types->create_float());
+    const Handle<const IType_vector> float3(types->create_vector(single.get(), 3));
+    ASSERT_TRUE(float3);
+    const Handle<const IType_matrix> matrix(types->create_matrix(float3.get(), 4));
+    ASSERT_TRUE(matrix);
+    EXPECT_EQ(matrix->get_size(), 4u);
+    EXPECT_FALSE(Handle<const IType_vector>(types->create_vector(float3.get(), 3)));
+    const Handle<const IType_alias> uniform(types->create_alias(single.get(), IType::MK_UNIFORM, nullptr));
+    EXPECT_EQ(uniform->get_all_type_modifiers(), Uint32(IType::MK_UNIFORM));
+    const Handle<const IType_array> deferred(types->create_deferred_sized_array(single.get(), "N"));
+    EXPECT_FALSE(deferred->is_immediate_sized());
+    EXPECT_STREQ(deferred->get_deferred_size(), "N");
+
+    // Declared types appear once their module is in the transaction.
+    EXPECT_FALSE(Handle<const IType_enum>(types->create_enum("::base::mono_mode")));
+    ASSERT_EQ(importUrl("${shader}/base.mdl").error, 0u);
+    const Handle<const IType_enum> mono(types->create_enum("::base::mono_mode"));
+    ASSERT_TRUE(mono);
+    EXPECT_EQ(mono->get_size(), 4u);
+    EXPECT_FALSE(Handle<const IType_enum>(types->create_enum("::base::texture_return")));
+    EXPECT_TRUE(Handle<const IType_struct>(types->create_struct("::base::texture_return")));
+}
+
+} // namespace
+} // namespace ptsdk::testing
