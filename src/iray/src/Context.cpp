@@ -9,12 +9,14 @@
 #include "iray/src/ImageMgr.h"
 #include "iray/src/LightProfileMgr.h"
 #include "iray/src/LogMgr.h"
+#include "iray/src/MDLModuleMgr.h"
 #include "iray/src/MDLTypeEnumMgr.h"
 #include "iray/src/MaterialInstanceMgr.h"
 #include "iray/src/PluginMgr.h"
 #include "iray/src/RenderingConfigurationMgr.h"
 #include "iray/src/ResourceMgr.h"
 #include "iray/src/SceneOptions.h"
+#include "iray/src/TypeMgr.h"
 
 namespace Qvx {
 namespace IRay {
@@ -89,6 +91,8 @@ bool Context::init(std::shared_ptr<LogMgr> logMgr)
     d.logMgr->attach(this);
     make(this, d.database, d.databaseRef);
     make(this, d.dataFactory, d.dataFactoryRef);
+    make(this, d.typeMgr, d.typeMgrRef);
+    make(this, d.mdlModuleMgr, d.mdlModuleMgrRef);
     make(this, d.pluginMgr, d.pluginMgrRef);
     make(this, d.hardwareMgr, d.hardwareMgrRef);
     return true;
@@ -126,12 +130,20 @@ bool Context::onLibraryStarted()
     d.sceneOptionsRef = d.sceneOptions;
     make(this, d.lightProfileMgr, d.lightProfileMgrRef);
     make(this, d.bsdfMeasurementMgr, d.bsdfMeasurementMgrRef);
+    // Last: the built-in types' module first (the type manager files built-in types there), then the standard
+    // modules.
+    if (d.mdlModuleMgr) {
+        d.mdlModuleMgr->builtinsModule();
+        d.mdlModuleMgr->importStandardModules();
+    }
     return true;
 }
 
 bool Context::onLibraryStopping()
 {
     Impl_& d = *impl_;
+    if (d.mdlModuleMgr)
+        d.mdlModuleMgr->clear();
     d.bsdfMeasurementMgr.reset();
     d.lightProfileMgr.reset();
     d.sceneOptions.reset();

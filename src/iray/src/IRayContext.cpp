@@ -2,6 +2,7 @@
 
 #include "iray/src/FileUtils.h"
 #include "iray/src/InitInfo.h"
+#include "iray/src/MDLTypeFactory.h"
 
 #include <vector>
 
@@ -15,6 +16,7 @@ struct IRayContext::Impl_
     ptsdk::Handle<ptsdk::IFactory> factory;
     ptsdk::Handle<ptsdk::IMdl_factory> mdlFactory;
     ptsdk::Handle<ptsdk::IScope> globalScope;
+    std::shared_ptr<MDLTypeFactory> mdlTypeFactory;
     std::vector<ptsdk::Handle<ptsdk::IScope>> scopes;
 
     template <class T> ptsdk::Handle<T> component() const
@@ -44,12 +46,15 @@ IRayContext::~IRayContext()
 bool IRayContext::init(std::shared_ptr<LogMgr> logMgr)
 {
     impl_->factory = impl_->component<ptsdk::IFactory>();
-    return Context::init(std::move(logMgr));
+    const bool result = Context::init(std::move(logMgr));
+    impl_->mdlTypeFactory = std::make_shared<MDLTypeFactory>(this);
+    return result;
 }
 
 bool IRayContext::deinit()
 {
     const bool result = Context::deinit();
+    impl_->mdlTypeFactory.reset();
     impl_->factory.reset();
     return result;
 }
@@ -166,6 +171,11 @@ const ptsdk::Handle<ptsdk::IDatabase>& IRayContext::databaseApi() const
 const ptsdk::Handle<ptsdk::IFactory>& IRayContext::factory() const
 {
     return impl_->factory;
+}
+
+const std::shared_ptr<MDLTypeFactory>& IRayContext::mdlTypeFactory() const
+{
+    return impl_->mdlTypeFactory;
 }
 
 const ptsdk::Handle<ptsdk::IMdl_factory>& IRayContext::mdlFactory() const

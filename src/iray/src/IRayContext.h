@@ -20,6 +20,8 @@ namespace IRayTools {
 struct InitInfo;
 }
 
+class MDLTypeFactory;
+
 class IRayContext : public Context
 {
     Q_OBJECT
@@ -60,6 +62,8 @@ public:
     const ptsdk::Handle<ptsdk::IFactory>& factory() const;
     const ptsdk::Handle<ptsdk::IMdl_factory>& mdlFactory() const;
     const ptsdk::Handle<ptsdk::IScope>& globalScope() const;
+    // Made in `init`, released in `deinit`.
+    const std::shared_ptr<MDLTypeFactory>& mdlTypeFactory() const;
 
 private:
     struct Impl_;

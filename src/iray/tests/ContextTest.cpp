@@ -8,11 +8,14 @@
 #include "iray/src/ImageMgr.h"
 #include "iray/src/InitInfo.h"
 #include "iray/src/LightProfileMgr.h"
+#include "iray/src/MDLModuleMgr.h"
 #include "iray/src/MDLTypeEnumMgr.h"
+#include "iray/src/MDLTypeFactory.h"
 #include "iray/src/MaterialInstanceMgr.h"
 #include "iray/src/PluginMgr.h"
 #include "iray/src/ResourceMgr.h"
 #include "iray/src/TransactionGuard.h"
+#include "iray/src/TypeMgr.h"
 #include "ptsdk/ILoggingConfiguration.h"
 #include "ptsdk/InterfaceImpl.h"
 
@@ -89,6 +92,9 @@ TEST_F(ContextTest, EachManagerLivesInTheStatesItBelongsTo)
         { "Database", [](Context& c) { return bool(c.database().lock()); }, { 0, 1, 1, 1, 0 } },
         { "DataFactory", [](Context& c) { return bool(c.dataFactory().lock()); }, { 0, 1, 1, 1, 0 } },
         { "PluginMgr", [](Context& c) { return bool(c.pluginMgr().lock()); }, { 0, 1, 1, 1, 0 } },
+        { "TypeMgr", [](Context& c) { return bool(c.typeMgr().lock()); }, { 0, 1, 1, 1, 0 } },
+        { "MDLModuleMgr", [](Context& c) { return bool(c.mdlModuleMgr().lock()); }, { 0, 1, 1, 1, 0 } },
+        { "MDLTypeFactory", [](Context& c) { return bool(toIRayContext(&c)->mdlTypeFactory()); }, { 0, 1, 1, 1, 0 } },
         { "LogMgr", [](Context& c) { return bool(c.logMgr()); }, { 0, 1, 1, 1, 0 } },
         { "ClusterMgr", [](Context& c) { return bool(c.clusterMgr().lock()); }, { 0, 0, 1, 0, 0 } },
         { "BridgeMgr", [](Context& c) { return bool(c.bridgeMgr().lock()); }, { 0, 0, 1, 0, 0 } },
@@ -122,7 +128,7 @@ TEST_F(ContextTest, EachManagerLivesInTheStatesItBelongsTo)
     ASSERT_TRUE(context_->deinit());
     check(Deinitialised);
 
-    // This library offers no data factory and no MDL factory yet.
+    // The library's factories are let go with it.
     EXPECT_FALSE(context_->factory());
     EXPECT_FALSE(context_->mdlFactory());
     EXPECT_FALSE(context_->createTypeFactory(nullptr));

@@ -55,6 +55,9 @@ TEST_F(StandInTest, StartsAndStopsThroughTheContext)
              "      Is Enabled for 'blend': false", "      Is Enabled for 'irt_cloud': false",
              "      Is Enabled for 'iray_cloud': false", "      Is Enabled for 'nitro_cloud': false" })
         expected.push_back(line);
+    // The standard MDL modules, imported last when the library has started.
+    for (const char* name : { "base", "std", "limits", "anno", "state", "math", "tex", "df" })
+        expected.push_back(std::string("Importing MDL Module '${shader}/") + name + ".mdl'...");
     expected.insert(expected.end(), { "Stoping IRay...", "   Done." });
     EXPECT_EQ(log_->texts(), expected);
 

@@ -181,20 +181,16 @@ private:
             std::string signature;
             for (const MdlParameter& parameter : function.parameters) {
                 std::string written;
-                TypeHandle type = reader.read(parameter.type, module.mdlName, &written);
+                const TypeHandle type = reader.read(parameter.type, module.mdlName, &written);
                 if (!type)
                     return unknown(parameter.type, function.name);
-                if (!parameter.frequency.empty())
-                    type = aliasType(type, parameter.frequency == "uniform" ? IType::MK_UNIFORM : IType::MK_VARYING);
-                definition->parameterTypes.push_back(type);
+                definition->parameterTypes.push_back(withFrequency(type, parameter.frequency));
                 signature += (signature.empty() ? "" : ",") + written;
             }
             definition->returnType = reader.read(function.returnType, module.mdlName);
             if (!definition->returnType)
                 return unknown(function.returnType, function.name);
-            if (!function.frequency.empty())
-                definition->returnType = aliasType(
-                    definition->returnType, function.frequency == "uniform" ? IType::MK_UNIFORM : IType::MK_VARYING);
+            definition->returnType = withFrequency(definition->returnType, function.frequency);
             definition->dbName
                 = module.dbName + "::" + function.name + (function.material ? "" : "(" + signature + ")");
             definitions.push_back(definition);
@@ -215,7 +211,7 @@ private:
                 if (!fieldType)
                     return unknown(field.type, structure.name);
                 constructor->parameters.push_back(field);
-                constructor->parameterTypes.push_back(fieldType);
+                constructor->parameterTypes.push_back(withFrequency(fieldType, field.frequency));
                 signature += (signature.empty() ? "" : ",") + written;
 
                 auto selector = std::make_shared<MdlDefinitionData>();

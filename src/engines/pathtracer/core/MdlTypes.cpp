@@ -269,6 +269,13 @@ TypeHandle aliasType(const TypeHandle& aliased, Uint32 modifiers)
     return TypeHandle(new Alias(aliased, modifiers));
 }
 
+TypeHandle withFrequency(const TypeHandle& type, const std::string& frequency)
+{
+    if (!type || frequency.empty())
+        return type;
+    return aliasType(type, frequency == "uniform" ? IType::MK_UNIFORM : IType::MK_VARYING);
+}
+
 TypeHandle vectorType(const TypeHandle& element, Size size)
 {
     if (!element || !scalarKind(element->get_kind()) || size < 2 || size > 4)
@@ -416,8 +423,9 @@ TypeHandle MdlTypeReader::declared(const std::string& symbol) const
     for (const MdlStruct& declaration : text->structs)
         if (declaration.name == simple) {
             Struct::Fields members;
-            for (const MdlParameter& field : declaration.fields)
-                members.emplace_back(read(field.type, module), field.name);
+            for (const MdlParameter& field : declaration.fields) {
+                members.emplace_back(withFrequency(read(field.type, module), field.frequency), field.name);
+            }
             return TypeHandle(new Struct(symbol, std::move(members), IType_struct::SID_USER));
         }
     return TypeHandle();

@@ -17,6 +17,8 @@ TypeHandle plainType(Sint32 kind);
 TypeHandle aliasType(const TypeHandle& aliased, Uint32 modifiers);
 TypeHandle vectorType(const TypeHandle& element, Size size);
 TypeHandle matrixType(const TypeHandle& column, Size columns);
+// The type behind an alias of "uniform" or "varying"; an empty frequency leaves it as it is.
+TypeHandle withFrequency(const TypeHandle& type, const std::string& frequency);
 TypeHandle arrayType(const TypeHandle& element, Sint64 size, const std::string& symbol);
 TypeHandle textureType(Sint32 shape);
 TypeHandle predefinedStruct(Sint32 id);

@@ -210,9 +210,11 @@ TEST_F(MdlImportTest, AModuleOfTheSearchPathsDeclaresEveryKindWithItsTypesDefaul
     const Handle<const IType_struct> layer(types->create_struct("::fixture::kinds::layer"));
     ASSERT_TRUE(layer);
     ASSERT_EQ(layer->get_size(), 4u);
-    const Sint32 kinds[] = { IType::TK_COLOR, IType::TK_FLOAT, IType::TK_ENUM, IType::TK_ARRAY };
+    // The uniform field is an alias.
+    const Sint32 kinds[] = { IType::TK_COLOR, IType::TK_ALIAS, IType::TK_ENUM, IType::TK_ARRAY };
     for (Size i = 0; i < 4; ++i)
         EXPECT_EQ(Handle<const IType>(layer->get_field_type(i))->get_kind(), kinds[i]) << layer->get_field_name(i);
+    EXPECT_EQ(Handle<const IType>(layer->get_field_type(1))->get_all_type_modifiers(), Uint32(IType::MK_UNIFORM));
     const Handle<IType_array> offsets(Handle<const IType>(layer->get_field_type(3)).get_interface<IType_array>());
     EXPECT_TRUE(offsets->is_immediate_sized());
     EXPECT_EQ(offsets->get_size(), 2u);

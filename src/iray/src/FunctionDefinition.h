@@ -1,0 +1,39 @@
+#pragma once
+
+// An MDL function definition of the database (see Definition). Its element is removed from the database when
+// the object goes.
+
+#include "iray/src/Definition.h"
+
+namespace Qvx {
+namespace IRay {
+
+class MDLModule;
+
+class FunctionDefinition : public Definition
+{
+public:
+    using SPtr = std::shared_ptr<FunctionDefinition>;
+
+    // For the module that holds it and its full database name as the module's index keys it.
+    FunctionDefinition(const MDLModule& module, const std::string& name);
+    ~FunctionDefinition() override;
+    FunctionDefinition(const FunctionDefinition&) = delete;
+    FunctionDefinition& operator=(const FunctionDefinition&) = delete;
+
+    const std::string& name() const override;
+    std::string moduleName() const override;
+    const std::shared_ptr<ParametersController>& parameters() const override;
+    const std::shared_ptr<AnnotationsController>& annotations() const override;
+    const ReturnValue& returnValue() const override;
+    bool isExported() const override;
+    // Whether the name holds a ".".
+    virtual bool hasDotInName() const;
+
+private:
+    struct Impl_;
+    std::unique_ptr<Impl_> impl_;
+};
+
+} // namespace IRay
+} // namespace Qvx
