@@ -11,6 +11,7 @@
 #include "iray/src/LogMgr.h"
 #include "iray/src/MDLModuleMgr.h"
 #include "iray/src/MDLTypeEnumMgr.h"
+#include "iray/src/MaterialDefinitionMgr.h"
 #include "iray/src/MaterialInstanceMgr.h"
 #include "iray/src/PluginMgr.h"
 #include "iray/src/RenderingConfigurationMgr.h"
@@ -123,6 +124,7 @@ bool Context::onLibraryStarted()
     make(this, d.bridgeMgr, d.bridgeMgrRef);
     make(this, d.resourceMgr, d.resourceMgrRef);
     make(this, d.renderingConfigurationMgr, d.renderingConfigurationMgrRef);
+    make(this, d.materialDefinitionMgr, d.materialDefinitionMgrRef);
     make(this, d.materialInstanceMgr, d.materialInstanceMgrRef);
     make(this, d.mdlTypeEnumMgr, d.mdlTypeEnumMgrRef);
     make(this, d.imageMgr, d.imageMgrRef);
@@ -130,12 +132,8 @@ bool Context::onLibraryStarted()
     d.sceneOptionsRef = d.sceneOptions;
     make(this, d.lightProfileMgr, d.lightProfileMgrRef);
     make(this, d.bsdfMeasurementMgr, d.bsdfMeasurementMgrRef);
-    // Last: the built-in types' module first (the type manager files built-in types there), then the standard
-    // modules.
-    if (d.mdlModuleMgr) {
-        d.mdlModuleMgr->builtinsModule();
+    if (d.mdlModuleMgr)
         d.mdlModuleMgr->importStandardModules();
-    }
     return true;
 }
 

@@ -5,12 +5,14 @@
 // that drives the integration.
 
 #include <memory>
+#include <string>
 
 namespace Qvx {
 namespace IRay {
 
 class Context;
 class Data;
+class MDLEnum;
 class Type;
 
 class DataFactory
@@ -23,6 +25,9 @@ public:
     // The default value of the type; empty for an empty type (silently) or a type that makes none (logged
     // as a warning).
     std::shared_ptr<Data> createData(const std::shared_ptr<Type>& type) const;
+    // The value of the named enum type at its first enumerator; null, logged as a warning, when the type
+    // manager knows no such type or it is no enum.
+    std::shared_ptr<MDLEnum> createEnum(const std::string& enumTypeName) const;
 
 private:
     Context* context_;

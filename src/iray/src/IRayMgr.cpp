@@ -2,6 +2,7 @@
 
 #include "iray/src/IRayContext.h"
 #include "iray/src/InitInfo.h"
+#include "iray/src/MDLModuleMgr.h"
 #include "iray/src/PluginMgr.h"
 
 namespace Qvx {
@@ -116,7 +117,13 @@ bool IRayMgr::start(bool nonBlocking)
     }
     logMgr->info("   Done.");
     d.context->onLibraryStarted();
-    // The MDL search folders of the configuration go to the MDL module manager, once it exists.
+    // The MDL search folders of the configuration, now that the standard modules are in.
+    if (const std::shared_ptr<MDLModuleMgr> modules = d.context->mdlModuleMgr().lock()) {
+        std::vector<std::string> paths;
+        for (const QString& path : d.configDesc.mdlSearchPaths)
+            paths.push_back(path.toStdString());
+        modules->addSearchPaths(paths);
+    }
     return true;
 }
 

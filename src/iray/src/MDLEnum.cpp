@@ -1,5 +1,6 @@
 #include "iray/src/MDLEnum.h"
 
+#include "iray/src/DataFactory.h"
 #include "iray/src/MDLTypeEnum.h"
 #include "iray/src/MdlValueText.h"
 
@@ -18,6 +19,11 @@ std::shared_ptr<MDLEnum> MDLEnum::create(std::shared_ptr<MDLTypeEnum> type)
     if (!type)
         return nullptr;
     return std::make_shared<MDLEnum>(std::move(type));
+}
+
+std::shared_ptr<MDLEnum> MDLEnum::create(const DataFactory& factory, const std::string& enumTypeName)
+{
+    return factory.createEnum(enumTypeName);
 }
 
 const std::shared_ptr<MDLTypeEnum>& MDLEnum::enumType() const

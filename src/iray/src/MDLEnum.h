@@ -10,6 +10,7 @@
 namespace Qvx {
 namespace IRay {
 
+class DataFactory;
 class MDLTypeEnum;
 
 class MDLEnum : public Data
@@ -19,6 +20,8 @@ public:
 
     // At the first enumerator's value; empty for an empty type.
     static std::shared_ptr<MDLEnum> create(std::shared_ptr<MDLTypeEnum> type);
+    // The enum type found by name (DataFactory::createEnum).
+    static std::shared_ptr<MDLEnum> create(const DataFactory& factory, const std::string& enumTypeName);
 
     const std::shared_ptr<MDLTypeEnum>& enumType() const;
     std::int32_t value() const;

@@ -4,9 +4,11 @@
 #include "iray/src/FileUtils.h"
 #include "iray/src/IRayContext.h"
 #include "iray/src/LogMgr.h"
+#include "iray/src/MaterialDefinitionMgr.h"
 #include "iray/src/MdlNames.h"
 #include "iray/src/RenderingConfigurationMgr.h"
 #include "iray/src/TransactionGuard.h"
+#include "iray/src/TypeMgr.h"
 #include "ptsdk/IData.h"
 #include "ptsdk/IModule.h"
 
@@ -277,6 +279,24 @@ void MDLModuleMgr::modules(std::vector<MDLModule::SPtr>& out) const
 {
     for (const auto& [name, registered] : impl_->registry)
         out.push_back(registered);
+}
+
+Type::SPtr MDLModuleMgr::registerType(const Type::SPtr& type) const
+{
+    const std::shared_ptr<TypeMgr> types = impl_->context->typeMgr().lock();
+    return types ? types->registerType(type) : nullptr;
+}
+
+std::shared_ptr<MaterialDefinition> MDLModuleMgr::findMaterialDefinition(const std::string& qualifiedDbName) const
+{
+    const std::shared_ptr<MaterialDefinitionMgr> materials = impl_->context->materialDefinitionMgr().lock();
+    return materials ? materials->findMaterialDefinition(qualifiedDbName) : nullptr;
+}
+
+bool MDLModuleMgr::exportToFile(const std::string& dbName, const std::string& filePath)
+{
+    const MDLModule::SPtr found = module(dbName);
+    return found && found->exportTo(filePath);
 }
 
 void MDLModuleMgr::clear()

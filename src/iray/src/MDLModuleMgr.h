@@ -17,6 +17,7 @@ namespace Qvx {
 namespace IRay {
 
 class Context;
+class MaterialDefinition;
 
 class MDLModuleMgr : public QObject
 {
@@ -61,8 +62,13 @@ public:
     // Empties the registry; the search folders stay.
     void clear();
 
-    // Other names of the same operations.
+    // Other names of the same operations: the module, the database name of a path, the type manager's
+    // registration, the material look-up and a module's export.
     MDLModule::SPtr findModule(const std::string& dbName) { return module(dbName); }
+    std::string dbName(const std::string& path) const { return locator(path).dbName; }
+    Type::SPtr registerType(const Type::SPtr& type) const;
+    std::shared_ptr<MaterialDefinition> findMaterialDefinition(const std::string& qualifiedDbName) const;
+    bool exportToFile(const std::string& dbName, const std::string& filePath);
 
 signals:
     void signalMDLModuleAdded(Qvx::IRay::MDLModule::SPtr module);

@@ -22,6 +22,10 @@ public:
     // 0 user-defined; 1 and 2 the renderer's predefined enums 0 and 1; 3 any other predefined one.
     MDLTypeEnum(std::string name, std::vector<Value> values, int predefinedKind, int modifiers);
 
+    // The renderer's predefined enum of the kind (1 or 2), converted and registered; null for another kind
+    // (without asking the renderer) or when the renderer has none.
+    static std::shared_ptr<MDLTypeEnum> predefined(Context* context, int predefinedKind);
+
     const std::vector<Value>& values() const;
     int predefinedKind() const;
 

@@ -23,6 +23,10 @@ public:
     // 0 user-defined; 1 to 5 the renderer's predefined structs 0 to 4 (5 the material); 6 any other one.
     MDLTypeStruct(Context* context, std::string name, std::vector<Field> fields, int predefinedKind, int modifiers);
 
+    // The renderer's predefined struct of the kind (1 to 5), converted and registered, or a copy of it when
+    // other modifiers are asked; null when the renderer has none.
+    static std::shared_ptr<MDLTypeStruct> predefined(Context* context, int predefinedKind, int modifiers);
+
     Context* context() const;
     const std::vector<Field>& fields() const;
     // Throws std::out_of_range at or past the field count.

@@ -11,6 +11,7 @@
 #include "iray/src/MDLModuleMgr.h"
 #include "iray/src/MDLTypeEnumMgr.h"
 #include "iray/src/MDLTypeFactory.h"
+#include "iray/src/MaterialDefinitionMgr.h"
 #include "iray/src/MaterialInstanceMgr.h"
 #include "iray/src/PluginMgr.h"
 #include "iray/src/ResourceMgr.h"
@@ -99,6 +100,8 @@ TEST_F(ContextTest, EachManagerLivesInTheStatesItBelongsTo)
         { "ClusterMgr", [](Context& c) { return bool(c.clusterMgr().lock()); }, { 0, 0, 1, 0, 0 } },
         { "BridgeMgr", [](Context& c) { return bool(c.bridgeMgr().lock()); }, { 0, 0, 1, 0, 0 } },
         { "ResourceMgr", [](Context& c) { return bool(c.resourceMgr().lock()); }, { 0, 0, 1, 0, 0 } },
+        { "MaterialDefinitionMgr", [](Context& c) { return bool(c.materialDefinitionMgr().lock()); },
+            { 0, 0, 1, 0, 0 } },
         { "MaterialInstanceMgr", [](Context& c) { return bool(c.materialInstanceMgr().lock()); }, { 0, 0, 1, 0, 0 } },
         { "MDLTypeEnumMgr", [](Context& c) { return bool(c.mdlTypeEnumMgr().lock()); }, { 0, 0, 1, 0, 0 } },
         { "ImageMgr", [](Context& c) { return bool(c.imageMgr().lock()); }, { 0, 0, 1, 0, 0 } },

@@ -1,5 +1,7 @@
 #include "StandInFixture.h"
+#include "iray/src/DataFactory.h"
 #include "iray/src/FunctionDefinition.h"
+#include "iray/src/MDLEnum.h"
 #include "iray/src/MDLModuleMgr.h"
 #include "iray/src/MDLTypeArray.h"
 #include "iray/src/MDLTypeAtomic.h"
@@ -8,6 +10,7 @@
 #include "iray/src/MDLTypeMatrix.h"
 #include "iray/src/MDLTypeStruct.h"
 #include "iray/src/MaterialDefinition.h"
+#include "iray/src/MaterialDefinitionMgr.h"
 #include "iray/src/TransactionGuard.h"
 #include "iray/src/TypeMgr.h"
 #include "ptsdk/IModule.h"
@@ -91,7 +94,7 @@ TEST_F(MdlModuleTest, TheStandardModulesEnterAtTheStartWithOneSignalEach)
 
     const MDLModule::SPtr base = modules_->module("mdl::base");
     EXPECT_TRUE(base->isStandardModule());
-    EXPECT_EQ(base->imports(), (std::vector<std::string> { "mdl::anno", "mdl::state", "mdl::tex" }));
+    EXPECT_EQ(base->imports(), (std::vector<std::string> { "mdl::<builtins>", "mdl::anno", "mdl::state", "mdl::tex" }));
     EXPECT_TRUE(base->getFunction("mdl::base::texture_return.tint(::base::texture_return)"));
     EXPECT_FALSE(base->getFunction("mdl::std::texture_return.tint(::base::texture_return)"));
 
@@ -387,6 +390,64 @@ TEST_F(MdlModuleTest, ArrayTypesAreMadeFromTheirNamesAndNeverRegistered)
     EXPECT_NE(types->getType("mdl::bool"), first);
     EXPECT_FALSE(types->registerType(nullptr));
     EXPECT_EQ(modifiersFromSdk(0xff), 6);
+}
+
+TEST_F(MdlModuleTest, ConfiguredFoldersArriveAtTheStartAndMaterialsAreFoundByName)
+{
+    ASSERT_TRUE(manager_.configure({ { QString::fromStdString(mdlDir) }, { 9 } }));
+    ASSERT_TRUE(manager_.start(false));
+    EXPECT_EQ(modules_->searchPaths(), std::vector<std::string> { mdlDir });
+    EXPECT_TRUE(modules_->module("mdl::shop::paint"));
+
+    const std::shared_ptr<MaterialDefinitionMgr> materials = context_->materialDefinitionMgr().lock();
+    ASSERT_TRUE(materials);
+    EXPECT_FALSE(materials->findMaterialDefinition(""));
+    EXPECT_FALSE(materials->findMaterialDefinition("mdl::shop::paint::thickness"));
+    // The module is loaded on demand.
+    const MDLModule::SPtr taken = modules_->takeModule("mdl::shop::paint");
+    const std::shared_ptr<MaterialDefinition> lacquer = materials->findMaterialDefinition("mdl::shop::paint::lacquer");
+    ASSERT_TRUE(lacquer);
+    EXPECT_EQ(lacquer->name(), "mdl::shop::paint::lacquer");
+    EXPECT_EQ(lacquer->moduleName(), "mdl::shop::paint");
+    EXPECT_EQ(modules_->findMaterialDefinition("mdl::shop::paint::lacquer"), lacquer);
+}
+
+TEST_F(MdlModuleTest, PredefinedTypesAndEnumsByNameComeFromTheRenderer)
+{
+    EXPECT_FALSE(MDLTypeEnum::predefined(context_, 1)) << "no renderer before the start";
+    start();
+    const auto material = MDLTypeStruct::predefined(context_, 5, 0);
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->name(), "mdl::material");
+    EXPECT_EQ(material->predefinedKind(), 5);
+    EXPECT_EQ(MDLTypeStruct::predefined(context_, 5, 0), material) << "the registered type itself";
+    const auto uniform = MDLTypeStruct::predefined(context_, 5, 2);
+    ASSERT_TRUE(uniform);
+    EXPECT_NE(uniform, material);
+    EXPECT_EQ(uniform->modifiers(), 2);
+    EXPECT_EQ(MDLTypeStruct::predefined(context_, 2, 0)->name(), "mdl::material_surface");
+    EXPECT_FALSE(MDLTypeStruct::predefined(context_, 0, 0));
+    EXPECT_FALSE(MDLTypeStruct::predefined(context_, 7, 0));
+
+    const auto gamma = MDLTypeEnum::predefined(context_, 1);
+    ASSERT_TRUE(gamma);
+    EXPECT_EQ(gamma->name(), "mdl::tex::gamma_mode");
+    EXPECT_EQ(gamma->predefinedKind(), 1);
+    EXPECT_EQ(MDLTypeEnum::predefined(context_, 2)->name(), "mdl::intensity_mode");
+    EXPECT_FALSE(MDLTypeEnum::predefined(context_, 3));
+    EXPECT_FALSE(MDLTypeEnum::predefined(context_, 0));
+
+    // Enum values by type name.
+    const DataFactory factory(context_);
+    const std::shared_ptr<MDLEnum> mode = factory.createEnum("mdl::tex::gamma_mode");
+    ASSERT_TRUE(mode);
+    EXPECT_EQ(mode->enumType(), gamma);
+    log_->clear();
+    EXPECT_FALSE(factory.createEnum("mdl::material"));
+    EXPECT_FALSE(MDLEnum::create(factory, "mdl::tex::nothing"));
+    const std::vector<std::string> texts = log_->texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Type 'mdl::material' is not an enum"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Enum type not found 'mdl::tex::nothing'"), texts.end());
 }
 
 } // namespace

@@ -138,6 +138,8 @@ private:
         if (!parseMdl(text, data->text, syntax))
             return fail(result, 2, where + ":" + std::to_string(syntax.line) + ": " + syntax.message);
 
+        // Every module imports the built-in one first.
+        data->imports.push_back("mdl::<builtins>");
         inProgress_.push_back(mdlName);
         for (const std::string& imported : data->text.imports) {
             std::string path = imported.substr(2);

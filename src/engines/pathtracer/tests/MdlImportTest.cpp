@@ -95,7 +95,7 @@ TEST_F(MdlImportTest, TheStandardModulesAreBuiltInAndAnImportedModuleIsNotReadAg
 
     const Handle<const IModule> base = element<IModule>("mdl::base");
     EXPECT_EQ(list(base->get_import_count(), [&](Size i) { return base->get_import(i); }),
-        (std::vector<std::string> { "mdl::anno", "mdl::state", "mdl::tex" }));
+        (std::vector<std::string> { "mdl::<builtins>", "mdl::anno", "mdl::state", "mdl::tex" }));
     const std::string fileTexture
         = "mdl::base::file_texture(texture_2d,color,color,::base::mono_mode,"
           "::base::texture_coordinate_info,float2,float2,::tex::wrap_mode,::tex::wrap_mode,bool)";
@@ -148,7 +148,7 @@ TEST_F(MdlImportTest, AModuleOfTheSearchPathsDeclaresEveryKindWithItsTypesDefaul
     EXPECT_EQ(std::string(module->get_filename()), mdlDir + "/fixture/kinds.mdl");
     EXPECT_STREQ(module->get_mdl_name(), "::fixture::kinds");
     EXPECT_EQ(list(module->get_import_count(), [&](Size i) { return module->get_import(i); }),
-        (std::vector<std::string> { "mdl::base", "mdl::limits", "mdl::anno" }));
+        (std::vector<std::string> { "mdl::<builtins>", "mdl::base", "mdl::limits", "mdl::anno" }));
     EXPECT_EQ(list(module->get_material_count(), [&](Size i) { return module->get_material(i); }),
         std::vector<std::string> { "mdl::fixture::kinds::plastic" });
     EXPECT_EQ(functions(module),
@@ -261,8 +261,8 @@ TEST_F(MdlImportTest, ModulesImportingEachOtherAreEachReadOnce)
     const Handle<const IModule> pong = element<IModule>("mdl::fixture::pong");
     ASSERT_TRUE(ping);
     ASSERT_TRUE(pong);
-    EXPECT_STREQ(pong->get_import(0), "mdl::fixture::ping");
-    EXPECT_STREQ(ping->get_import(0), "mdl::fixture::pong");
+    EXPECT_STREQ(pong->get_import(1), "mdl::fixture::ping");
+    EXPECT_STREQ(ping->get_import(1), "mdl::fixture::pong");
     EXPECT_EQ(functions(ping), std::vector<std::string> { "mdl::fixture::ping::ping(float)" });
 
     // A module importing a module of the search paths reads it first and uses its types.

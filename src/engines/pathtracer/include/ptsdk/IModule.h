@@ -20,7 +20,7 @@ public:
     // "::base".
     virtual const char* get_mdl_name() const = 0;
     virtual bool is_standard_module() const = 0;
-    // Database names of the imported modules; null past the end.
+    // Database names of the imported modules, "mdl::<builtins>" first; null past the end.
     virtual Size get_import_count() const = 0;
     virtual const char* get_import(Size index) const = 0;
     virtual Size get_material_count() const = 0;
