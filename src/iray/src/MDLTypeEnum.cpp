@@ -1,9 +1,7 @@
 #include "iray/src/MDLTypeEnum.h"
 
-#include "iray/src/IRayContext.h"
 #include "iray/src/MDLEnum.h"
 #include "iray/src/MDLTypeFactory.h"
-#include "iray/src/TransactionGuard.h"
 
 #include <algorithm>
 
@@ -21,15 +19,7 @@ std::shared_ptr<MDLTypeEnum> MDLTypeEnum::predefined(Context* context, int prede
 {
     if (predefinedKind != 1 && predefinedKind != 2)
         return nullptr;
-    IRayContext* own = toIRayContext(context);
-    if (own == nullptr || !own->mdlTypeFactory())
-        return nullptr;
-    const TransactionGuard guard = TransactionGuard::read(context);
-    const ptsdk::Handle<ptsdk::IType_factory> types = own->createTypeFactory(guard.transaction());
-    if (!types)
-        return nullptr;
-    const ptsdk::Handle<const ptsdk::IType_enum> sdkType(types->get_predefined_enum(predefinedKind - 1));
-    return std::dynamic_pointer_cast<MDLTypeEnum>(own->mdlTypeFactory()->createType(sdkType.get()));
+    return std::dynamic_pointer_cast<MDLTypeEnum>(MDLTypeFactory::predefinedType(context, false, predefinedKind - 1));
 }
 
 const std::vector<MDLTypeEnum::Value>& MDLTypeEnum::values() const

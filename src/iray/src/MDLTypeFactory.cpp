@@ -10,8 +10,10 @@
 #include "iray/src/MDLTypeStruct.h"
 #include "iray/src/MDLTypeVector.h"
 #include "iray/src/MdlNames.h"
+#include "iray/src/TransactionGuard.h"
 #include "iray/src/TypeMgr.h"
 #include "ptsdk/Handle.h"
+#include "ptsdk/IMdlFactory.h"
 #include "ptsdk/IType.h"
 
 #include <cerrno>
@@ -172,6 +174,28 @@ Type::SPtr MDLTypeFactory::createType(const ptsdk::IType* type) const
     }
     const std::shared_ptr<TypeMgr> types = context_ ? context_->typeMgr().lock() : nullptr;
     return types ? types->registerType(made) : nullptr;
+}
+
+Type::SPtr MDLTypeFactory::predefinedType(Context* context, bool structure, std::int32_t id)
+{
+    IRayContext* own = toIRayContext(context);
+    if (own == nullptr || !own->mdlTypeFactory())
+        return nullptr;
+    Type::SPtr type;
+    {
+        const TransactionGuard guard = TransactionGuard::read(context);
+        const ptsdk::Handle<ptsdk::IType_factory> types = own->createTypeFactory(guard.transaction());
+        if (!types)
+            return nullptr;
+        const ptsdk::Handle<const ptsdk::IType> sdkType(structure
+                ? static_cast<const ptsdk::IType*>(types->get_predefined_struct(id))
+                : static_cast<const ptsdk::IType*>(types->get_predefined_enum(id)));
+        type = own->mdlTypeFactory()->createType(sdkType.get());
+    }
+    // The object filed under the name the first time, so that every look-up answers the same one.
+    const std::shared_ptr<TypeMgr> typeMgr = context->typeMgr().lock();
+    const Type::SPtr registered = type && typeMgr ? typeMgr->getType(type->name()) : nullptr;
+    return registered ? registered : type;
 }
 
 Type::SPtr MDLTypeFactory::createArrayType(const std::string& name) const

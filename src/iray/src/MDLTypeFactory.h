@@ -16,6 +16,7 @@ class IType;
 namespace Qvx {
 namespace IRay {
 
+class Context;
 class IRayContext;
 
 class MDLTypeFactory
@@ -32,6 +33,9 @@ public:
     // An unregistered array over the named element type: "[3]" immediate, any other size text deferred with
     // an empty symbol; null for another name, an unknown element or a size beyond 32 bits.
     Type::SPtr createArrayType(const std::string& name) const;
+    // The renderer's predefined struct (or enum) of that id in the context's current scope, converted; the
+    // object registered under its name. Null without a renderer or for an id it does not predefine.
+    static Type::SPtr predefinedType(Context* context, bool structure, std::int32_t id);
 
 private:
     IRayContext* context_;

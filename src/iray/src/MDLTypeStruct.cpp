@@ -1,11 +1,8 @@
 #include "iray/src/MDLTypeStruct.h"
 
 #include "iray/src/DataFactory.h"
-#include "iray/src/IRayContext.h"
 #include "iray/src/MDLStruct.h"
 #include "iray/src/MDLTypeFactory.h"
-#include "iray/src/TransactionGuard.h"
-#include "iray/src/TypeMgr.h"
 
 namespace Qvx {
 namespace IRay {
@@ -21,21 +18,8 @@ MDLTypeStruct::MDLTypeStruct(
 
 std::shared_ptr<MDLTypeStruct> MDLTypeStruct::predefined(Context* context, int predefinedKind, int modifiers)
 {
-    IRayContext* own = toIRayContext(context);
-    if (own == nullptr || !own->mdlTypeFactory())
-        return nullptr;
-    const TransactionGuard guard = TransactionGuard::read(context);
-    const ptsdk::Handle<ptsdk::IType_factory> types = own->createTypeFactory(guard.transaction());
-    if (!types)
-        return nullptr;
-    const ptsdk::Sint32 id = predefinedKind >= 1 && predefinedKind <= 5 ? predefinedKind - 1 : -1;
-    const ptsdk::Handle<const ptsdk::IType_struct> sdkType(types->get_predefined_struct(id));
-    auto type = std::dynamic_pointer_cast<MDLTypeStruct>(own->mdlTypeFactory()->createType(sdkType.get()));
-    // The object filed under the name the first time, so that every look-up answers the same one.
-    const std::shared_ptr<TypeMgr> typeMgr = context->typeMgr().lock();
-    if (const auto registered
-        = type && typeMgr ? std::dynamic_pointer_cast<MDLTypeStruct>(typeMgr->getType(type->name())) : nullptr)
-        type = registered;
+    const std::int32_t id = predefinedKind >= 1 && predefinedKind <= 5 ? predefinedKind - 1 : -1;
+    const auto type = std::dynamic_pointer_cast<MDLTypeStruct>(MDLTypeFactory::predefinedType(context, true, id));
     if (!type || type->modifiers() == modifiers)
         return type;
     return std::static_pointer_cast<MDLTypeStruct>(type->withModifiers(context, modifiers));
