@@ -105,6 +105,7 @@ public:
             }
         }
         pending_.clear();
+        latest_.clear();
         return result;
     }
 
@@ -113,6 +114,7 @@ public:
         open_ = false;
         endSites();
         pending_.clear();
+        latest_.clear();
     }
 
     bool is_open() const override { return open_; }
@@ -142,7 +144,7 @@ public:
         if (!own) {
             element = element->clone();
             element->setReferenceSite(site(where->privacy));
-            pending_.push_back({ where, name, element });
+            addPending({ where, name, element });
         }
         names_[element.get()] = { element, name };
         return element.extract()->asInterface();
@@ -210,7 +212,7 @@ public:
         Scope* where = nullptr;
         if (!visible(name, &where, nullptr))
             return -1;
-        pending_.push_back({ where, name, Handle<Element>() });
+        addPending({ where, name, Handle<Element>() });
         return 0;
     }
 
@@ -258,13 +260,19 @@ private:
         Handle<Element> element; // empty: removal
     };
 
+    void addPending(Pending change)
+    {
+        latest_[{ change.scope, change.name }] = pending_.size();
+        pending_.push_back(std::move(change));
+    }
+
     void place(Handle<Element> element, const char* name, Uint8 privacy)
     {
         Scope* target = scope_.get();
         while (target->privacy > privacy && target->parent)
             target = target->parent.get();
         names_[element.get()] = { element, name };
-        pending_.push_back({ target, name, std::move(element) });
+        addPending({ target, name, std::move(element) });
     }
 
     // The element the transaction sees under `name`: its own latest change in the nearest scope that has
@@ -274,10 +282,8 @@ private:
         if (!open_ || name == nullptr)
             return Handle<Element>();
         for (Scope* s = scope_.get(); s != nullptr; s = s->parent.get()) {
-            const Pending* change = nullptr;
-            for (auto it = pending_.rbegin(); it != pending_.rend() && change == nullptr; ++it)
-                if (it->scope == s && it->name == name)
-                    change = &*it;
+            const auto latest = latest_.find({ s, name });
+            const Pending* change = latest == latest_.end() ? nullptr : &pending_[latest->second];
             if (change != nullptr) {
                 if (!change->element)
                     continue; // removed here: the parent's element shows through
@@ -332,6 +338,9 @@ private:
     // The elements this transaction made, kept so that their addresses are not reused by another's.
     std::vector<Handle<Element>> created_;
     std::vector<Pending> pending_;
+    // The newest change of each scope and name, as an index into pending_: imports store hundreds of
+    // elements in one transaction and look names up between the stores.
+    std::map<std::pair<const Scope*, std::string>, std::size_t> latest_;
     // Every element handed out or stored, with its name; kept alive so that addresses are not reused.
     std::map<const Element*, std::pair<Handle<Element>, std::string>> names_;
 };

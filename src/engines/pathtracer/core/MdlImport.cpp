@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <map>
 
 namespace ptsdk::core {
 
@@ -40,24 +40,38 @@ std::string lower(std::string text)
 
 bool readFile(const std::string& path, std::string& text)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Most tries miss (every standard module is first looked for in each MDL folder): a plain open is the
+    // cheapest way to find out.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
         return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
+    std::string content;
+    char buffer[16384];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        content.append(buffer, read);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+        return false;
+    text = std::move(content);
     return true;
 }
 
 // The modules the reader sees: the one being imported (not stored yet) and those the transaction shows.
 MdlTypeReader::ModuleLookup lookupIn(ITransaction* transaction, const std::string& ownName, const MdlModuleText* own)
 {
+    // The transaction keeps every element it handed out alive, so the texts stay valid while it is open.
+    auto found = std::make_shared<std::map<std::string, const MdlModuleText*>>();
     return [=](const std::string& name) -> const MdlModuleText* {
         if (name == ownName)
             return own;
+        const auto known = found->find(name);
+        if (known != found->end())
+            return known->second;
         Handle<const IInterface> element(transaction->access(("mdl" + name).c_str()));
         const MdlModuleData* data = moduleData(element.get());
-        return data != nullptr ? &data->text : nullptr;
+        return (*found)[name] = data != nullptr ? &data->text : nullptr;
     };
 }
 

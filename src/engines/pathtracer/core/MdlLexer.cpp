@@ -21,6 +21,8 @@ bool wordPart(char c)
 std::vector<MdlToken> lexMdl(const std::string& text)
 {
     std::vector<MdlToken> tokens;
+    // Dense declarations hold about one token in three characters; two more for the parser's look-ahead.
+    tokens.reserve(text.size() / 3 + 3);
     std::size_t i = 0;
     int line = 1;
     bool joined = false;

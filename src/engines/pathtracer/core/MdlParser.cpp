@@ -194,8 +194,9 @@ private:
         return text;
     }
 
-    // The text of an expression up to one of the stop characters at depth 0 (not consumed).
-    std::string expression(const std::string& stops)
+    // The text of an expression up to one of the stop characters at depth 0 (not consumed); with `keep`
+    // false the expression is only passed over.
+    std::string expression(const std::string& stops, bool keep = true)
     {
         std::string text;
         int depth = 0;
@@ -217,8 +218,14 @@ private:
                 if (depth < 0)
                     fault("unbalanced '" + token.text + "'");
             }
-            const bool spaced = !text.empty() && !token.joined;
-            text += (spaced ? " " : "") + (token.kind == MdlToken::String ? '"' + token.text + '"' : token.text);
+            if (keep) {
+                if (!text.empty() && !token.joined)
+                    text += ' ';
+                if (token.kind == MdlToken::String)
+                    text += '"' + token.text + '"';
+                else
+                    text += token.text;
+            }
             next();
         }
         if (position_ == start)
@@ -357,7 +364,7 @@ private:
     // Past the next `end` at depth 0.
     void skipTo(const char* end)
     {
-        expression(end);
+        expression(end, false);
         expect(end);
     }
 

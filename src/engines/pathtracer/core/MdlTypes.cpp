@@ -381,10 +381,13 @@ TypeHandle MdlTypeReader::read(const std::string& written, const std::string& mo
             *signature = elementSignature + "[" + (immediate ? size : std::string()) + "]";
         return arrayType(element, immediate ? count : -1, immediate ? std::string() : size);
     }
-    if (const TypeHandle type = builtin(name)) {
+    auto known = builtins_.find(name);
+    if (known == builtins_.end())
+        known = builtins_.emplace(name, builtin(name)).first;
+    if (known->second) {
         if (signature != nullptr)
             *signature = name;
-        return type;
+        return known->second;
     }
     // A plain name is the module's own; a relative qualified name starts at the root.
     std::string symbol = name.rfind("::", 0) == 0 ? name
@@ -412,6 +415,17 @@ TypeHandle MdlTypeReader::declared(const std::string& symbol) const
     for (Sint32 id = 0; id < 5; ++id)
         if (symbol == predefined[id])
             return predefinedStruct(id);
+    const auto known = declared_.find(symbol);
+    if (known != declared_.end())
+        return known->second;
+    const TypeHandle type = readDeclared(symbol);
+    if (type)
+        declared_[symbol] = type;
+    return type;
+}
+
+TypeHandle MdlTypeReader::readDeclared(const std::string& symbol) const
+{
     const std::string module = mdlModuleOf(symbol);
     const MdlModuleText* text = module.empty() ? nullptr : lookup_(module);
     if (text == nullptr)

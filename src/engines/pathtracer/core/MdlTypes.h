@@ -5,6 +5,7 @@
 #include "ptsdk/IType.h"
 
 #include <functional>
+#include <map>
 #include <string>
 
 namespace ptsdk::core {
@@ -40,7 +41,13 @@ public:
     TypeHandle declared(const std::string& symbol) const;
 
 private:
+    TypeHandle readDeclared(const std::string& symbol) const;
+
     ModuleLookup lookup_;
+    // Declared types already read, by symbol: types are immutable, so one object serves every use.
+    mutable std::map<std::string, TypeHandle> declared_;
+    // Built-in types already read, by name.
+    mutable std::map<std::string, TypeHandle> builtins_;
 };
 
 // "::base::mono_mode" gives "::base"; a symbol without a module part gives "".
