@@ -1,5 +1,6 @@
 #include "baking/src/BakeShaders.h"
 
+#include "baking/src/BakingLogger.h"
 #include "baking/src/CurrentGlContext.h"
 #include "oglutils/src/OglInclude.h"
 #include "oglutils/src/OglProgramCache.h"
@@ -7,6 +8,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <array>
 #include <memory>
 
 namespace Qvx::Baking {
@@ -105,6 +107,34 @@ unsigned int createProgram(const QByteArray& vertexSource, const QByteArray& fra
 }
 
 void releaseProgram(unsigned int) { }
+
+unsigned int attributeLocation(unsigned int, AttributeSlot slot)
+{
+    return slot >= UV0 && slot <= UV7 ? 5u : unsigned(slot);
+}
+
+bool checkProgramLinked(unsigned int program)
+{
+    GLint status = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status != GL_TRUE) {
+        std::array<char, 1024> text {};
+        glGetProgramInfoLog(program, GLsizei(text.size() - 1), nullptr, text.data());
+        logger().warning("OpenGL") << text.data();
+    }
+    return status == GL_TRUE;
+}
+
+bool checkShaderCompiled(unsigned int shader)
+{
+    GLint status = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    std::array<char, 1024> text {};
+    glGetShaderInfoLog(shader, GLsizei(text.size() - 1), nullptr, text.data());
+    if (text[0] != 0)
+        logger().warning("OpenGL") << text.data();
+    return status == GL_TRUE;
+}
 
 void drawFullScreenTriangle(unsigned int)
 {

@@ -2,41 +2,18 @@
 
 #include "baking/src/AttributeSlot.h"
 #include "baking/src/SceneMesh.h"
+#include "baking/src/VertexAttributeSet.h"
+#include "oglutils/src/OglBufferName.h"
 #include "oglutils/src/OglInclude.h"
+#include "oglutils/src/OglMesh.h"
 
 #include <QMatrix3x3>
 #include <QMatrix4x4>
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace Qvx::Baking {
-
-namespace {
-
-// Buffers and enabled arrays of one draw, released on every way out.
-struct DrawResources
-{
-    std::vector<GLuint> buffers;
-    std::vector<GLuint> locations;
-    ~DrawResources()
-    {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        if (!buffers.empty())
-            glDeleteBuffers(GLsizei(buffers.size()), buffers.data());
-        for (GLuint location : locations)
-            glDisableVertexAttribArray(location);
-    }
-    GLuint newBuffer()
-    {
-        GLuint name = 0;
-        glGenBuffers(1, &name);
-        buffers.push_back(name);
-        return name;
-    }
-};
-
-} // namespace
 
 GLFilteredDrawVisitor::GLFilteredDrawVisitor(int meshFilter, int uvSet, unsigned int program)
     : SceneVisitor(meshFilter, uvSet)
@@ -51,16 +28,20 @@ void GLFilteredDrawVisitor::visit(const SceneMesh& mesh)
     const AttributeSlot uv = uvSlot(uvSet());
     if (!mesh.hasAttribute(uv) || !mesh.indexData() || mesh.indexCount() == 0)
         return;
-    DrawResources resources;
+    // Released on every way out: buffers deleted, targets unbound, arrays disabled.
+    VertexAttributeSet enabled;
+    std::vector<std::unique_ptr<OglUtils::ScopedBuffer>> buffers;
+    OglUtils::unbindBuffer arrayUnbind { GL_ARRAY_BUFFER };
+    OglUtils::unbindBuffer indexUnbind { GL_ELEMENT_ARRAY_BUFFER };
     const std::array<std::pair<AttributeSlot, GLuint>, 4> attributes { { { uv, 0 }, { Normal, 1 }, { Tangent, 2 },
         { Binormal, 3 } } };
     for (const auto& [slot, location] : attributes) {
         const int components = mesh.attributeComponents(slot);
         if (!mesh.hasAttribute(slot) || components <= 0)
             continue;
-        glBindBuffer(GL_ARRAY_BUFFER, resources.newBuffer());
-        glEnableVertexAttribArray(location);
-        resources.locations.push_back(location);
+        buffers.push_back(std::make_unique<OglUtils::ScopedBuffer>());
+        glBindBuffer(GL_ARRAY_BUFFER, buffers.back()->name());
+        enabled.enable(location);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(components) * GLsizeiptr(mesh.vertexCount()) * 4,
             mesh.attributeData(slot), GL_STATIC_DRAW);
         glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, components * 4, nullptr);
@@ -78,7 +59,8 @@ void GLFilteredDrawVisitor::visit(const SceneMesh& mesh)
             columns[std::size_t(3 * c + r)] = normalMatrix(r, c);
     glUniformMatrix3fv(glGetUniformLocation(program_, "normalMatrix"), 1, GL_FALSE, columns.data());
 
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, resources.newBuffer());
+    buffers.push_back(std::make_unique<OglUtils::ScopedBuffer>());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.back()->name());
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indexCount()) * 4, mesh.indexData(), GL_STATIC_DRAW);
     glDrawElements(GL_TRIANGLES, GLsizei(mesh.indexCount()), GL_UNSIGNED_INT, nullptr);
 }

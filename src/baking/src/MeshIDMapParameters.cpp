@@ -6,7 +6,10 @@
 #include "baking/src/MeshNames.h"
 #include "baking/src/Scene.h"
 #include "baking/src/SceneVisitor.h"
+#include "baking/src/VertexAttributeSet.h"
+#include "oglutils/src/OglBufferName.h"
 #include "oglutils/src/OglInclude.h"
+#include "oglutils/src/OglMesh.h"
 
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFramebufferObjectFormat>
@@ -50,23 +53,25 @@ public:
         if (!mesh.hasAttribute(uv) || !mesh.indexData() || mesh.indexCount() == 0)
             return;
         const int components = mesh.attributeComponents(uv);
-        std::array<GLuint, 2> buffers {};
-        glGenBuffers(2, buffers.data());
-        glEnableVertexAttribArray(0);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        // Released on every way out: buffers deleted, targets unbound, the array disabled.
+        VertexAttributeSet enabled;
+        OglUtils::ScopedBuffer uvs;
+        OglUtils::ScopedBuffer indices;
+        OglUtils::unbindBuffer arrayUnbind { GL_ARRAY_BUFFER };
+        OglUtils::unbindBuffer indexUnbind { GL_ELEMENT_ARRAY_BUFFER };
+        // The UVs feed the `in_position` input.
+        const GLuint location = attributeLocation(program_, Position);
+        enabled.enable(location);
+        glBindBuffer(GL_ARRAY_BUFFER, uvs.name());
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(components) * GLsizeiptr(mesh.vertexCount()) * 4,
             mesh.attributeData(uv), GL_STATIC_DRAW);
-        glVertexAttribPointer(0, components, GL_FLOAT, GL_FALSE, components * 4, nullptr);
+        glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, components * 4, nullptr);
         const std::uint32_t id = meshMatchKey(meshNameSuffixes(), QString::fromStdString(mesh.name()));
         glUniform4f(glGetUniformLocation(program_, "meshIdColor"), float(id & 0xFFu) / 255.0f,
             float((id >> 8) & 0xFFu) / 255.0f, float((id >> 16) & 0xFFu) / 255.0f, float(id >> 24) / 255.0f);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.name());
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indexCount()) * 4, mesh.indexData(), GL_STATIC_DRAW);
         glDrawElements(GL_TRIANGLES, GLsizei(mesh.indexCount()), GL_UNSIGNED_INT, nullptr);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDeleteBuffers(2, buffers.data());
-        glDisableVertexAttribArray(0);
     }
 
 private:

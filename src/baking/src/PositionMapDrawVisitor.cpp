@@ -1,9 +1,13 @@
 #include "baking/src/PositionMapDrawVisitor.h"
 
 #include "baking/src/AttributeSlot.h"
+#include "baking/src/BakeShaders.h"
 #include "baking/src/BakingLogger.h"
 #include "baking/src/SceneMesh.h"
+#include "baking/src/VertexAttributeSet.h"
+#include "oglutils/src/OglBufferName.h"
 #include "oglutils/src/OglInclude.h"
+#include "oglutils/src/OglMesh.h"
 
 #include <array>
 
@@ -31,27 +35,27 @@ void PositionMapDrawVisitor::visit(const SceneMesh& mesh)
     }
     if (!mesh.indexData() || mesh.indexCount() == 0)
         return;
-    std::array<GLuint, 3> buffers {};
-    glGenBuffers(GLsizei(buffers.size()), buffers.data());
-    const std::array<std::pair<AttributeSlot, GLuint>, 2> attributes { { { Position, 0 }, { uv, 5 } } };
-    for (std::size_t i = 0; i < attributes.size(); ++i) {
-        const auto [slot, location] = attributes[i];
+    // Released on every way out: buffers deleted, target unbound, arrays disabled.
+    VertexAttributeSet enabled;
+    const std::array<AttributeSlot, 2> slots { Position, uv };
+    std::array<OglUtils::ScopedBuffer, 2> buffers;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const AttributeSlot slot = slots[i];
         const int components = mesh.attributeComponents(slot);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[i]);
+        const GLuint location = attributeLocation(program_, slot);
+        enabled.enable(location);
+        OglUtils::unbindBuffer arrayUnbind { GL_ARRAY_BUFFER };
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[i].name());
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(components) * GLsizeiptr(mesh.vertexCount()) * 4,
             mesh.attributeData(slot), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(location);
         glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, components * 4, nullptr);
     }
     glUniformMatrix4fv(glGetUniformLocation(program_, "model"), 1, GL_FALSE, mesh.transform().data());
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[2]);
+    OglUtils::ScopedBuffer indices;
+    OglUtils::unbindBuffer indexUnbind { GL_ELEMENT_ARRAY_BUFFER };
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.name());
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indexCount()) * 4, mesh.indexData(), GL_STATIC_DRAW);
     glDrawElements(GL_TRIANGLES, GLsizei(mesh.indexCount()), GL_UNSIGNED_INT, nullptr);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glDisableVertexAttribArray(0);
-    glDisableVertexAttribArray(5);
-    glDeleteBuffers(GLsizei(buffers.size()), buffers.data());
 }
 
 } // namespace Qvx::Baking
