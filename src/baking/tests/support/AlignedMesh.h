@@ -5,6 +5,7 @@
 #include "baking/src/DirectedEdgeStructure.h"
 #include "utils/src/AlignedBuffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
