@@ -4,6 +4,7 @@
 #include "baking/src/AbstractMapBakerFactory.h"
 #include "baking/src/BakeUtilities.h"
 #include "baking/src/BakingLogger.h"
+#include "baking/src/CurvatureMapBaker.h"
 #include "baking/src/DetailMapBaker.h"
 #include "baking/src/DetailMapBakerFactory.h"
 #include "baking/src/LowPolyMapBaker.h"
@@ -83,6 +84,7 @@ void GLMapBakerManager::initialize()
         return;
     registerFactory("GLMapBakerManager.NormalWS", QSharedPointer<NormalWSMapBakerFactory>::create());
     registerFactory("GLMapBakerManager.WorldDirection", QSharedPointer<WorldDirectionMapBakerFactory>::create());
+    registerFactory("GLMapBakerManager.Curvature", QSharedPointer<CurvatureMapBakerFactory>::create());
     registerFactory("GLMapBakerManager.Position", QSharedPointer<PositionMapBakerFactory>::create());
     registerFactory("GLMapBakerManager.HeightFromDetail", QSharedPointer<HeightDetailMapBakerFactory>::create());
     registerFactory("GLMapBakerManager.NormalFromDetail", QSharedPointer<NormalDetailMapBakerFactory>::create());

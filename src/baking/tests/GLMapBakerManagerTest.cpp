@@ -126,7 +126,7 @@ TEST(GLMapBakerManager, RegistersTheDetailBakersInByteOrder)
         if (id.startsWith("GLMapBakerManager."))
             ours << id;
     const QList<QByteArray> expected { "GLMapBakerManager.AOFromDetail", "GLMapBakerManager.BentNormalsFromDetail",
-        "GLMapBakerManager.ColorFromDetail", "GLMapBakerManager.CurvatureFromDetail",
+        "GLMapBakerManager.ColorFromDetail", "GLMapBakerManager.Curvature", "GLMapBakerManager.CurvatureFromDetail",
         "GLMapBakerManager.HeightFromDetail", "GLMapBakerManager.MaskFromDetail", "GLMapBakerManager.NormalFromDetail",
         "GLMapBakerManager.NormalWS", "GLMapBakerManager.Position", "GLMapBakerManager.PositionFromDetail",
         "GLMapBakerManager.TextureFromDetail", "GLMapBakerManager.ThicknessFromDetail",
@@ -143,7 +143,7 @@ TEST(GLMapBakerManager, RegistersTheDetailBakersInByteOrder)
     EXPECT_EQ(ao->properties()->rootProperty()->propertyName(), "Ambient Occlusion Map from Mesh");
     EXPECT_EQ(ao->parent(), nullptr);
     // The dialog asks for bakers of a registry that may not hold them.
-    EXPECT_EQ(manager.createBaker("GLMapBakerManager.Curvature"), nullptr);
+    EXPECT_EQ(manager.createBaker("GLMapBakerManager.Unknown"), nullptr);
 }
 
 TEST(GLMapBakerManager, ARegistrationReplacesTheFactoryOfItsIdentifier)

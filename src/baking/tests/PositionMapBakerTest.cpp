@@ -17,21 +17,6 @@ namespace {
 
 using namespace Qvx::Baking;
 
-// Records progress and tiles; cancels once `cancelAfter` tiles are done.
-class RecordingContext : public FakeBakingContext
-{
-public:
-    std::vector<float> progress;
-    int tiles = 0;
-    int cancelAfter = -1;
-    void setProgress(float fraction) override { progress.push_back(fraction); }
-    void tileBaked(const Surfaces::Surface&, int, int, bool) override
-    {
-        if (++tiles == cancelAfter)
-            canceled = true;
-    }
-};
-
 // A quad over UV [u0, u0 + 1] x [v0, v0 + 1] whose position is (-1 + 2s, 4t, 2 + s) at (s, t) of the square:
 // the box (-1, 0, 2)-(1, 4, 3).
 SceneMesh positionQuad(float u0, float v0)

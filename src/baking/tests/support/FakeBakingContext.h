@@ -5,6 +5,7 @@
 #include "baking/src/AbstractBakingContext.h"
 
 #include <QMap>
+#include <vector>
 
 namespace Qvx::test {
 
@@ -23,6 +24,21 @@ public:
     void endProgressStep() override { }
     void setProgress(float) override { }
     float setProgressStepEnd(float fraction) override { return fraction; }
+};
+
+// Records progress and tiles; cancels once `cancelAfter` tiles are done.
+class RecordingContext : public FakeBakingContext
+{
+public:
+    std::vector<float> progress;
+    int tiles = 0;
+    int cancelAfter = -1;
+    void setProgress(float fraction) override { progress.push_back(fraction); }
+    void tileBaked(const Surfaces::Surface&, int, int, bool) override
+    {
+        if (++tiles == cancelAfter)
+            canceled = true;
+    }
 };
 
 } // namespace Qvx::test

@@ -1,0 +1,337 @@
+#include "baking/src/CurvatureComputation.h"
+
+#include "baking/src/AbstractBakingContext.h"
+#include "baking/src/BakeShaders.h"
+#include "baking/src/BakeSurfacesGL.h"
+#include "baking/src/CurvatureTables.h"
+#include "baking/src/ProgressStep.h"
+#include "baking/src/TiledImage.h"
+#include "baking/src/VertexAttributeSet.h"
+#include "oglutils/src/OglBufferName.h"
+#include "oglutils/src/OglInclude.h"
+#include "oglutils/src/OglMesh.h"
+
+#include <QCoreApplication>
+#include <QOpenGLFramebufferObject>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace Qvx::Baking {
+
+namespace {
+
+// The UV-space vertex stage: a UV window maps the tile (x0, y0, sx, sy) onto the viewport.
+const char* const uvDrawFunctions = "uniform vec4 uvWindow;\n"
+                                    "vec4 uvClip(vec2 uv)\n"
+                                    "{\n"
+                                    "    vec2 uv1 = (uv - uvWindow.xy) * (uvWindow.zw * 2.0);\n"
+                                    "    return vec4(uv1.x - 1.0, uv1.y - 1.0, 0.5, 1.0);\n"
+                                    "}\n";
+
+// Fits the curvature of one welded vertex per texel from its one-ring: the largest normal curvature towards a
+// neighbour, then the least-squares Euler fit of the others around it; the sum of the principal curvatures
+// clipped to their signs. A vertex without neighbours is flat.
+const char* const vertexFitBody
+    = "uniform sampler2D smpposnrm;\n"
+      "uniform sampler2D smpconn;\n"
+      "uniform float invh0;\n"
+      "uniform float invw;\n"
+      "uniform float invh1;\n"
+      "uniform float curvmult;\n"
+      "QVX_IN(vec2, texCoord)\n"
+      "vec4 samplePacked(sampler2D s, float p, float invh)\n"
+      "{\n"
+      "    return QVX_SAMPLELOD(s, vec2(fract(p), (floor(p) + 0.5) * invh), 0.0);\n"
+      "}\n"
+      "vec3 gett(vec3 p, vec3 n, vec3 q)\n"
+      "{\n"
+      "    return normalize((q - p) - n * dot(q - p, n));\n"
+      "}\n"
+      "float getk(vec3 p, vec3 n, vec3 q, vec3 m)\n"
+      "{\n"
+      "    return -dot(q - p, m - n) / dot(q - p, q - p);\n"
+      "}\n"
+      "void main()\n"
+      "{\n"
+      "    vec4 pos = QVX_SAMPLELOD(smpposnrm, vec2(texCoord.x - invw * 0.25, texCoord.y), 0.0);\n"
+      "    vec4 nrm = QVX_SAMPLELOD(smpposnrm, vec2(texCoord.x + invw * 0.25, texCoord.y), 0.0);\n"
+      "    int count = int(nrm.w + 0.25);\n"
+      "    float start = pos.w;\n"
+      "    float res = 0.0;\n"
+      "    if (count > 0) {\n"
+      "        float km = -10000.0;\n"
+      "        vec3 tm = vec3(0.0);\n"
+      "        for (int i = 0; i < count; ++i) {\n"
+      "            float cp = samplePacked(smpconn, start + float(i) * invw, invh1).r;\n"
+      "            vec3 q = samplePacked(smpposnrm, cp, invh0).xyz;\n"
+      "            vec3 m = samplePacked(smpposnrm, cp + invw * 0.5, invh0).xyz;\n"
+      "            float k = getk(pos.xyz, nrm.xyz, q, m);\n"
+      "            if (k > km) {\n"
+      "                km = k;\n"
+      "                tm = gett(pos.xyz, nrm.xyz, q);\n"
+      "            }\n"
+      "        }\n"
+      "        float a11 = 0.0, a12 = 0.0, a22 = 0.0, a13 = 0.0, a23 = 0.0;\n"
+      "        for (int i = 0; i < count; ++i) {\n"
+      "            float cp = samplePacked(smpconn, start + float(i) * invw, invh1).r;\n"
+      "            vec3 q = samplePacked(smpposnrm, cp, invh0).xyz;\n"
+      "            vec3 m = samplePacked(smpposnrm, cp + invw * 0.5, invh0).xyz;\n"
+      "            float k = getk(pos.xyz, nrm.xyz, q, m);\n"
+      "            vec3 t = gett(pos.xyz, nrm.xyz, q);\n"
+      "            float c = dot(tm, t);\n"
+      "            float s = length(cross(t, tm));\n"
+      "            float t0 = k - km * c * c;\n"
+      "            a11 += c * c * s * s;\n"
+      "            a12 += c * s * s * s;\n"
+      "            a22 += s * s * s * s;\n"
+      "            a13 += t0 * c * s;\n"
+      "            a23 += t0 * s * s;\n"
+      "        }\n"
+      "        float det = a11 * a22 - a12 * a12;\n"
+      "        if (det < 1e-4) {\n"
+      "            res = km;\n"
+      "        } else {\n"
+      "            float b = (a13 * a22 - a23 * a12) / det;\n"
+      "            float c = (a11 * a23 - a12 * a13) / det;\n"
+      "            float kg = km * c - b * b / 4.0;\n"
+      "            float h = (km + c) / 2.0;\n"
+      "            float d = sqrt(max(h * h - kg, 0.0));\n"
+      "            res = min(0.0, h - d) + max(0.0, h + d);\n"
+      "        }\n"
+      "    }\n"
+      "    QVX_FRAGCOLOR = vec4(-res * curvmult + 0.5);\n"
+      "}\n";
+
+// Draws the fitted values over the UV layout: each vertex reads its welded vertex's value.
+const char* const vertexDrawBody
+    = "#ifdef QVX_SL_330\n"
+      "layout(location = 0) QVX_IN(float, in_position)\n"
+      "layout(location = 5) QVX_IN(vec2, in_uv)\n"
+      "#else\n"
+      "QVX_IN(float, in_position)\n"
+      "QVX_IN(vec2, in_uv)\n"
+      "#endif\n"
+      "uniform sampler2D smpcurv;\n"
+      "uniform float invh0;\n"
+      "QVX_OUT(vec3, position)\n"
+      "void main()\n"
+      "{\n"
+      "    float p = in_position;\n"
+      "    float value\n"
+      "        = QVX_SAMPLELOD(smpcurv, vec2(fract(p), (floor(p) + 0.5) * invh0), 0.0).r;\n"
+      "    position = vec3(value);\n"
+      "    gl_Position = uvClip(in_uv);\n"
+      "}\n";
+
+const char* const positionFragmentBody = "QVX_IN(vec3, position)\n"
+                                         "void main() { QVX_FRAGCOLOR = vec4(position, 1.0); }\n";
+
+// A crease line end (u, v, signed measure): the angle between the normals over 2 pi, raised to 1 / intensity,
+// above 0.5 on one side of the crease and below on the other.
+const char* const seamVertexBody = "#ifdef QVX_SL_330\n"
+                                   "layout(location = 0) QVX_IN(vec3, in_position)\n"
+                                   "#else\n"
+                                   "QVX_IN(vec3, in_position)\n"
+                                   "#endif\n"
+                                   "uniform float seamspow;\n"
+                                   "QVX_OUT(float, transformedZPosition)\n"
+                                   "void main()\n"
+                                   "{\n"
+                                   "    float v = in_position.z;\n"
+                                   "    float l1 = (0.5 / 3.14159265) * acos(clamp(1.0 - abs(v), -1.0, 1.0));\n"
+                                   "    transformedZPosition = 0.5 + sign(v) * pow(l1, seamspow);\n"
+                                   "    gl_Position = uvClip(in_position.xy);\n"
+                                   "}\n";
+
+const char* const seamFragmentBody = "QVX_IN(float, transformedZPosition)\n"
+                                     "void main() { QVX_FRAGCOLOR = vec4(vec3(transformedZPosition), 1.0); }\n";
+
+// The GL objects of one tile, released on every way out.
+struct TileObjects
+{
+    std::array<GLuint, 3> textures {};
+    GLuint framebuffer = 0;
+    GLuint vertexArray = 0;
+    TileObjects()
+    {
+        glGenTextures(GLsizei(textures.size()), textures.data());
+        glGenFramebuffers(1, &framebuffer);
+        glGenVertexArrays(1, &vertexArray);
+        glBindVertexArray(vertexArray);
+    }
+    ~TileObjects()
+    {
+        glUseProgram(0);
+        glBindVertexArray(0);
+        glDeleteVertexArrays(1, &vertexArray);
+        glDeleteFramebuffers(1, &framebuffer);
+        for (int unit = 2; unit >= 0; --unit) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        glDeleteTextures(GLsizei(textures.size()), textures.data());
+    }
+};
+
+void loadFloatTexture(GLuint texture, GLint internalFormat, GLenum format, int width, int height, const float* data)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_FLOAT, data);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void setWindow(GLuint program, const QVector4D& window)
+{
+    glUniform4f(glGetUniformLocation(program, "uvWindow"), window.x(), window.y(), window.z(), window.w());
+}
+
+// 200 over the largest extent of the gathered vertices: curvatures in units of that scale.
+float positionScale(const CurvatureMeshData& mesh)
+{
+    std::array<float, 3> low { INFINITY, INFINITY, INFINITY };
+    std::array<float, 3> high { -INFINITY, -INFINITY, -INFINITY };
+    for (const CurvatureVertex& v : mesh.vertices) {
+        const float p[3] = { v.x, v.y, v.z };
+        for (int k = 0; k < 3; ++k) {
+            low[std::size_t(k)] = std::min(low[std::size_t(k)], p[k]);
+            high[std::size_t(k)] = std::max(high[std::size_t(k)], p[k]);
+        }
+    }
+    const float extent = std::max({ high[0] - low[0], high[1] - low[1], high[2] - low[2] });
+    return extent > 0.0f ? 200.0f / extent : 1.0f;
+}
+
+} // namespace
+
+bool computeCurvatureTile(const CurvatureComputation& computation, QOpenGLFramebufferObject& framebuffer,
+    const CurvatureMeshData& mesh, const QVector4D& tileWindow)
+{
+    const CurvatureSettings& settings = computation.settings;
+    const bool seams = settings.seamsPower != 0.0f;
+    const QByteArray uvVertex = vertexPrologue() + uvDrawFunctions;
+    const GLuint fitProgram = createProgram(fullViewportVertexSource(), fragmentPrologue() + vertexFitBody);
+    const GLuint drawProgram = createProgram(uvVertex + vertexDrawBody, fragmentPrologue() + positionFragmentBody);
+    const GLuint seamProgram = createProgram(uvVertex + seamVertexBody, fragmentPrologue() + seamFragmentBody);
+    if (fitProgram == 0 || drawProgram == 0 || seamProgram == 0)
+        return false;
+
+    const QVector4D window(tileWindow.x() + float(computation.udimColumn), tileWindow.y() + float(computation.udimRow),
+        tileWindow.z(), tileWindow.w());
+    std::vector<float> seamList;
+    CurvatureTables tables;
+    buildCurvatureTables(mesh, seams ? &seamList : nullptr, &tables, positionScale(mesh));
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    TileObjects objects;
+    VertexAttributeSet enabled;
+    OglUtils::unbindBuffer arrayUnbind { GL_ARRAY_BUFFER };
+    OglUtils::unbindBuffer indexUnbind { GL_ELEMENT_ARRAY_BUFFER };
+
+    // The fit: one texel per welded vertex in a W x F target.
+    const int width = 1 << tables.widthExponent;
+    const int fitRows = int(tables.vertexTable.size() / std::size_t(8 * width)) + 1;
+    tables.vertexTable.resize(std::size_t(8 * width * fitRows), 0.0f);
+    loadFloatTexture(objects.textures[1], GL_RGBA32F, GL_RGBA, 2 * width, fitRows, tables.vertexTable.data());
+    const int connectivityRows = int(tables.connectivity.size() / std::size_t(width)) + 1;
+    tables.connectivity.resize(std::size_t(width * connectivityRows), 0.0f);
+    loadFloatTexture(objects.textures[2], GL_R32F, GL_RED, width, connectivityRows, tables.connectivity.data());
+    loadFloatTexture(objects.textures[0], GL_R32F, GL_RED, width, fitRows, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, objects.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, objects.textures[0], 0);
+    glViewport(0, 0, width, fitRows);
+    glUseProgram(fitProgram);
+    glUniform2f(glGetUniformLocation(fitProgram, "uv_size"), 1.0f, 1.0f);
+    glUniform1f(glGetUniformLocation(fitProgram, "invh0"), 1.0f / float(fitRows));
+    glUniform1f(glGetUniformLocation(fitProgram, "invw"), 1.0f / float(width));
+    glUniform1f(glGetUniformLocation(fitProgram, "invh1"), 1.0f / float(connectivityRows));
+    glUniform1f(glGetUniformLocation(fitProgram, "curvmult"), settings.curvatureMultiplier);
+    bindSampler(fitProgram, 0, objects.textures[1], "smpposnrm", GL_NEAREST);
+    bindSampler(fitProgram, 1, objects.textures[2], "smpconn", GL_NEAREST);
+    drawFullScreenTriangle(fitProgram);
+
+    // The values over the UV layout of the tile.
+    framebuffer.bind();
+    glViewport(0, 0, framebuffer.width(), framebuffer.height());
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    OglUtils::ScopedBuffer records;
+    OglUtils::ScopedBuffer lookup;
+    OglUtils::ScopedBuffer indices;
+    OglUtils::ScopedBuffer seamLines;
+    const GLuint uvLocation = attributeLocation(drawProgram, UV0);
+    const GLuint positionLocation = attributeLocation(drawProgram, Position);
+    if (!mesh.triangles.empty()) {
+        glUseProgram(drawProgram);
+        setWindow(drawProgram, window);
+        glUniform1f(glGetUniformLocation(drawProgram, "invh0"), 1.0f / float(fitRows));
+        bindSampler(drawProgram, 0, objects.textures[0], "smpcurv", GL_NEAREST);
+        glBindBuffer(GL_ARRAY_BUFFER, records.name());
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(CurvatureVertex)), mesh.vertices.data(),
+            GL_STATIC_DRAW);
+        enabled.enable(uvLocation);
+        glVertexAttribPointer(uvLocation, 2, GL_FLOAT, GL_FALSE, sizeof(CurvatureVertex),
+            reinterpret_cast<const void*>(offsetof(CurvatureVertex, u)));
+        glBindBuffer(GL_ARRAY_BUFFER, lookup.name());
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(tables.vertexLookup.size() * sizeof(float)),
+            tables.vertexLookup.data(), GL_STATIC_DRAW);
+        enabled.enable(positionLocation);
+        glVertexAttribPointer(positionLocation, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.name());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.triangles.size() * sizeof(mesh.triangles[0])),
+            mesh.triangles.data(), GL_STATIC_DRAW);
+        glDrawElements(GL_TRIANGLES, GLsizei(3 * mesh.triangles.size()), GL_UNSIGNED_INT, nullptr);
+        enabled.disableAll();
+    }
+
+    if (!seamList.empty()) {
+        glUseProgram(seamProgram);
+        setWindow(seamProgram, window);
+        glUniform1f(glGetUniformLocation(seamProgram, "seamspow"), 1.0f / settings.seamsPower);
+        glBindBuffer(GL_ARRAY_BUFFER, seamLines.name());
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(seamList.size() * sizeof(float)), seamList.data(), GL_STATIC_DRAW);
+        enabled.enable(positionLocation);
+        glVertexAttribPointer(positionLocation, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+        glDrawArrays(GL_LINES, 0, GLsizei(seamList.size() / 3));
+    }
+    glUseProgram(0);
+    releaseProgram(fitProgram);
+    releaseProgram(drawProgram);
+    releaseProgram(seamProgram);
+    return true;
+}
+
+void computePerVertexCurvature(const CurvatureComputation& computation, const CurvatureMeshData& mesh,
+    const QOpenGLFramebufferObjectFormat& format, AbstractBakingContext& context, TiledImage& outputTiles)
+{
+    int columns = 0, rows = 0;
+    outputTiles.gridSize(&columns, &rows);
+    ProgressStep step(
+        context, QCoreApplication::translate("Qvx::Baking::CurvatureMapBaker", "Curvature map computation"));
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            step.setProgress(float(j + columns * i) / float(columns * rows));
+            if (context.isCanceled())
+                return;
+            const SurfacePtr tile = outputTiles.tile(i, j);
+            QOpenGLFramebufferObject framebuffer(tile->width(), tile->height(), format);
+            framebuffer.bind();
+            computeCurvatureTile(computation, framebuffer, mesh, outputTiles.tileWindow(j, i));
+            auto read = SurfacePtr::create(
+                Surfaces::Surface::allocate(Image::SurfaceDescriptor(tile->size(), tile->format()), 64));
+            readFramebuffer(framebuffer, *read);
+            framebuffer.release();
+            read->copyTo(*tile);
+            context.tileBaked(*read, j, i, false);
+        }
+    }
+}
+
+} // namespace Qvx::Baking

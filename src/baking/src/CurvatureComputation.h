@@ -1,0 +1,48 @@
+#pragma once
+
+// The GPU side of the curvature baker: a curvature value fitted at every welded vertex of the gathered low-poly
+// mesh from its one-ring (a fragment pass over the packed tables), drawn over the UV layout with linear
+// interpolation, and crease seams drawn over it as lines. 0.5 is flat, above is convex, below concave. Runs on
+// the thread whose GL context is current; nothing is shared between threads.
+
+#include "baking/src/CurvatureMeshData.h"
+
+#include <QSize>
+#include <QVector4D>
+
+class QOpenGLFramebufferObject;
+class QOpenGLFramebufferObjectFormat;
+
+namespace Qvx::Baking {
+
+class AbstractBakingContext;
+class TiledImage;
+
+struct CurvatureSettings
+{
+    // "Seams Intensity"; 0 draws no seams.
+    float seamsPower = 1.0f;
+    // "Details".
+    float curvatureMultiplier = 0.5f;
+    bool perPixel = false;
+};
+
+struct CurvatureComputation
+{
+    CurvatureSettings settings;
+    QSize outputSize;
+    int udimColumn = 0;
+    int udimRow = 0;
+};
+
+// Draws one tile into the bound framebuffer (its size is the viewport) for the UV window (x0, y0, sx, sy) of the
+// tile, shifted by the UDIM tile. False, with nothing drawn, when a program cannot be built.
+bool computeCurvatureTile(const CurvatureComputation& computation, QOpenGLFramebufferObject& framebuffer,
+    const CurvatureMeshData& mesh, const QVector4D& uvWindow);
+
+// Every tile of the output in turn, with progress "Curvature map computation" and a cancellation check before
+// each; the tiles are drawn with v up (the caller turns the finished map).
+void computePerVertexCurvature(const CurvatureComputation& computation, const CurvatureMeshData& mesh,
+    const QOpenGLFramebufferObjectFormat& format, AbstractBakingContext& context, TiledImage& outputTiles);
+
+} // namespace Qvx::Baking
