@@ -281,8 +281,9 @@ void MapPadding::Impl_::dilateTiles(SurfacePtr& image, int tileSize, int width)
             glUseProgram(0);
             QOpenGLFramebufferObject& last = (width % 2 == 1) ? *ping : *pong;
             const SurfacePtr result = readTurned(last, w, h);
-            const QRect crop(c > 0 ? width : 0, r > 0 ? width : 0, inner.width(), inner.height());
-            copyInto(*cropSurface(*result, crop), *destination.tile(r, c));
+            // The tile without its margin, copied once from the read-back.
+            copyInto(result->view(c > 0 ? width : 0, r > 0 ? width : 0, inner.width(), inner.height()),
+                *destination.tile(r, c));
         }
     }
     releaseProgram(program);
