@@ -4,7 +4,7 @@
 #include "baking/src/BakeShaders.h"
 #include "baking/src/BakeSurfacesGL.h"
 #include "baking/src/CurvatureTables.h"
-#include "baking/src/ProgressStep.h"
+#include "baking/src/TileLoop.h"
 #include "baking/src/TiledImage.h"
 #include "baking/src/VertexAttributeSet.h"
 #include "oglutils/src/OglBufferName.h"
@@ -148,6 +148,85 @@ const char* const seamVertexBody = "#ifdef QVX_SL_330\n"
 const char* const seamFragmentBody = "QVX_IN(float, transformedZPosition)\n"
                                      "void main() { QVX_FRAGCOLOR = vec4(vec3(transformedZPosition), 1.0); }\n";
 
+const char* const positionVertexBody = "#ifdef QVX_SL_330\n"
+                                       "layout(location = 0) QVX_IN(vec3, in_position)\n"
+                                       "layout(location = 5) QVX_IN(vec2, in_uv)\n"
+                                       "#else\n"
+                                       "QVX_IN(vec3, in_position)\n"
+                                       "QVX_IN(vec2, in_uv)\n"
+                                       "#endif\n"
+                                       "QVX_OUT(vec3, position)\n"
+                                       "void main()\n"
+                                       "{\n"
+                                       "    position = in_position;\n"
+                                       "    gl_Position = uvClip(in_uv);\n"
+                                       "}\n";
+
+const char* const pixelVertexBody = "#ifdef QVX_SL_330\n"
+                                    "layout(location = 5) QVX_IN(vec2, in_uv)\n"
+                                    "#else\n"
+                                    "QVX_IN(vec2, in_uv)\n"
+                                    "#endif\n"
+                                    "QVX_OUT(vec2, uvCoord)\n"
+                                    "void main()\n"
+                                    "{\n"
+                                    "    uvCoord = in_uv;\n"
+                                    "    gl_Position = uvClip(in_uv);\n"
+                                    "}\n";
+
+// Estimates the curvature at a texel from its eight neighbours in the position and normal maps: the normal
+// curvature towards each, the largest one's direction, and an Euler fit of the four axes around it. A neighbour
+// at the same place, or not covered, bends nothing.
+const char* const pixelFragmentBody
+    = "uniform sampler2D smppos;\n"
+      "uniform sampler2D smpnrm;\n"
+      "uniform vec4 uvWindow;\n"
+      "uniform vec4 normalWindow;\n"
+      "uniform vec2 texelUv;\n"
+      "uniform float posmult;\n"
+      "uniform float curvmult;\n"
+      "QVX_IN(vec2, uvCoord)\n"
+      "vec3 p;\n"
+      "vec3 n;\n"
+      "float km;\n"
+      "vec4 kmsel;\n"
+      "vec2 posAt(vec2 uv) { return (uv - uvWindow.xy) * uvWindow.zw; }\n"
+      "vec2 nrmAt(vec2 uv) { return (uv - normalWindow.xy) * normalWindow.zw; }\n"
+      "vec3 sampleNormal(vec2 uv) { return normalize(QVX_SAMPLE(smpnrm, nrmAt(uv)).xyz * 2.0 - 1.0); }\n"
+      "float curv(vec4 s)\n"
+      "{\n"
+      "    vec2 uv = uvCoord + texelUv * vec2(s.y + s.z + s.w, s.x + s.y - s.w);\n"
+      "    vec4 q = QVX_SAMPLE(smppos, posAt(uv)) * posmult;\n"
+      "    vec3 m = sampleNormal(uv);\n"
+      "    vec3 d = q.xyz - p;\n"
+      "    float dd = dot(d, d);\n"
+      "    float k = (q.w == 0.0 || dd <= 0.0) ? 0.0 : -dot(d, m - n) / dd;\n"
+      "    if (k > km)\n"
+      "        kmsel = s;\n"
+      "    km = max(k, km);\n"
+      "    return k;\n"
+      "}\n"
+      "void main()\n"
+      "{\n"
+      "    n = sampleNormal(uvCoord);\n"
+      "    p = QVX_SAMPLE(smppos, posAt(uvCoord)).xyz * posmult;\n"
+      "    km = -10000.0;\n"
+      "    kmsel = vec4(0.0);\n"
+      "    vec4 k;\n"
+      "    k.x = curv(vec4(-1.0, 0.0, 0.0, 0.0)) + curv(vec4(1.0, 0.0, 0.0, 0.0));\n"
+      "    k.y = curv(vec4(0.0, -1.0, 0.0, 0.0)) + curv(vec4(0.0, 1.0, 0.0, 0.0));\n"
+      "    k.z = curv(vec4(0.0, 0.0, -1.0, 0.0)) + curv(vec4(0.0, 0.0, 1.0, 0.0));\n"
+      "    k.w = curv(vec4(0.0, 0.0, 0.0, -1.0)) + curv(vec4(0.0, 0.0, 0.0, 1.0));\n"
+      "    vec4 s = abs(kmsel);\n"
+      "    float b = 0.25 * dot(k, s.wxyz - s.yzwx);\n"
+      "    float c = (dot(k, s.yxyx + s.zwzw) + 2.0 * (dot(k, s.zwxy) - km)) / 6.0;\n"
+      "    float kg = km * c - 0.25 * b * b;\n"
+      "    float h = 0.5 * (km + c);\n"
+      "    float d = sqrt(max(h * h - kg, 0.0));\n"
+      "    float res = min(0.0, h - d) + max(0.0, h + d);\n"
+      "    QVX_FRAGCOLOR = vec4(vec3(-res * curvmult + 0.5), 1.0);\n"
+      "}\n";
+
 // The GL objects of one tile, released on every way out.
 struct TileObjects
 {
@@ -192,6 +271,11 @@ void setWindow(GLuint program, const QVector4D& window)
     glUniform4f(glGetUniformLocation(program, "uvWindow"), window.x(), window.y(), window.z(), window.w());
 }
 
+QString stepLabel()
+{
+    return QCoreApplication::translate("Qvx::Baking::CurvatureMapBaker", "Curvature map computation");
+}
+
 // 200 over the largest extent of the gathered vertices: curvatures in units of that scale.
 float positionScale(const CurvatureMeshData& mesh)
 {
@@ -211,22 +295,33 @@ float positionScale(const CurvatureMeshData& mesh)
 } // namespace
 
 bool computeCurvatureTile(const CurvatureComputation& computation, QOpenGLFramebufferObject& framebuffer,
-    const CurvatureMeshData& mesh, const QVector4D& tileWindow)
+    const CurvatureMeshData& mesh, const QVector4D& tileWindow, const QVector4D& normalWindow,
+    unsigned int normalTexture)
 {
     const CurvatureSettings& settings = computation.settings;
+    const bool perVertex = normalTexture == 0 && !settings.perPixel;
     const bool seams = settings.seamsPower != 0.0f;
     const QByteArray uvVertex = vertexPrologue() + uvDrawFunctions;
-    const GLuint fitProgram = createProgram(fullViewportVertexSource(), fragmentPrologue() + vertexFitBody);
-    const GLuint drawProgram = createProgram(uvVertex + vertexDrawBody, fragmentPrologue() + positionFragmentBody);
+    const QByteArray positionFragment = fragmentPrologue() + positionFragmentBody;
     const GLuint seamProgram = createProgram(uvVertex + seamVertexBody, fragmentPrologue() + seamFragmentBody);
-    if (fitProgram == 0 || drawProgram == 0 || seamProgram == 0)
+    GLuint first = 0, second = 0;
+    if (perVertex) {
+        first = createProgram(fullViewportVertexSource(), fragmentPrologue() + vertexFitBody);
+        second = createProgram(uvVertex + vertexDrawBody, positionFragment);
+    } else {
+        first = createProgram(uvVertex + positionVertexBody, positionFragment);
+        second = createProgram(uvVertex + pixelVertexBody, fragmentPrologue() + pixelFragmentBody);
+    }
+    if (first == 0 || second == 0 || seamProgram == 0)
         return false;
 
     const QVector4D window(tileWindow.x() + float(computation.udimColumn), tileWindow.y() + float(computation.udimRow),
         tileWindow.z(), tileWindow.w());
+    const float posmult = positionScale(mesh);
     std::vector<float> seamList;
     CurvatureTables tables;
-    buildCurvatureTables(mesh, seams ? &seamList : nullptr, &tables, positionScale(mesh));
+    if (perVertex || seams)
+        buildCurvatureTables(mesh, seams ? &seamList : nullptr, perVertex ? &tables : nullptr, posmult);
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -234,61 +329,118 @@ bool computeCurvatureTile(const CurvatureComputation& computation, QOpenGLFrameb
     VertexAttributeSet enabled;
     OglUtils::unbindBuffer arrayUnbind { GL_ARRAY_BUFFER };
     OglUtils::unbindBuffer indexUnbind { GL_ELEMENT_ARRAY_BUFFER };
-
-    // The fit: one texel per welded vertex in a W x F target.
-    const int width = 1 << tables.widthExponent;
-    const int fitRows = int(tables.vertexTable.size() / std::size_t(8 * width)) + 1;
-    tables.vertexTable.resize(std::size_t(8 * width * fitRows), 0.0f);
-    loadFloatTexture(objects.textures[1], GL_RGBA32F, GL_RGBA, 2 * width, fitRows, tables.vertexTable.data());
-    const int connectivityRows = int(tables.connectivity.size() / std::size_t(width)) + 1;
-    tables.connectivity.resize(std::size_t(width * connectivityRows), 0.0f);
-    loadFloatTexture(objects.textures[2], GL_R32F, GL_RED, width, connectivityRows, tables.connectivity.data());
-    loadFloatTexture(objects.textures[0], GL_R32F, GL_RED, width, fitRows, nullptr);
-    glBindFramebuffer(GL_FRAMEBUFFER, objects.framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, objects.textures[0], 0);
-    glViewport(0, 0, width, fitRows);
-    glUseProgram(fitProgram);
-    glUniform2f(glGetUniformLocation(fitProgram, "uv_size"), 1.0f, 1.0f);
-    glUniform1f(glGetUniformLocation(fitProgram, "invh0"), 1.0f / float(fitRows));
-    glUniform1f(glGetUniformLocation(fitProgram, "invw"), 1.0f / float(width));
-    glUniform1f(glGetUniformLocation(fitProgram, "invh1"), 1.0f / float(connectivityRows));
-    glUniform1f(glGetUniformLocation(fitProgram, "curvmult"), settings.curvatureMultiplier);
-    bindSampler(fitProgram, 0, objects.textures[1], "smpposnrm", GL_NEAREST);
-    bindSampler(fitProgram, 1, objects.textures[2], "smpconn", GL_NEAREST);
-    drawFullScreenTriangle(fitProgram);
-
-    // The values over the UV layout of the tile.
-    framebuffer.bind();
-    glViewport(0, 0, framebuffer.width(), framebuffer.height());
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
     OglUtils::ScopedBuffer records;
     OglUtils::ScopedBuffer lookup;
     OglUtils::ScopedBuffer indices;
     OglUtils::ScopedBuffer seamLines;
-    const GLuint uvLocation = attributeLocation(drawProgram, UV0);
-    const GLuint positionLocation = attributeLocation(drawProgram, Position);
-    if (!mesh.triangles.empty()) {
-        glUseProgram(drawProgram);
-        setWindow(drawProgram, window);
-        glUniform1f(glGetUniformLocation(drawProgram, "invh0"), 1.0f / float(fitRows));
-        bindSampler(drawProgram, 0, objects.textures[0], "smpcurv", GL_NEAREST);
+    const GLuint uvLocation = attributeLocation(first, UV0);
+    const GLuint positionLocation = attributeLocation(first, Position);
+    const bool drawable = !mesh.triangles.empty() && !mesh.vertices.empty();
+    if (drawable) {
         glBindBuffer(GL_ARRAY_BUFFER, records.name());
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(CurvatureVertex)), mesh.vertices.data(),
             GL_STATIC_DRAW);
-        enabled.enable(uvLocation);
-        glVertexAttribPointer(uvLocation, 2, GL_FLOAT, GL_FALSE, sizeof(CurvatureVertex),
-            reinterpret_cast<const void*>(offsetof(CurvatureVertex, u)));
-        glBindBuffer(GL_ARRAY_BUFFER, lookup.name());
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(tables.vertexLookup.size() * sizeof(float)),
-            tables.vertexLookup.data(), GL_STATIC_DRAW);
-        enabled.enable(positionLocation);
-        glVertexAttribPointer(positionLocation, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.name());
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.triangles.size() * sizeof(mesh.triangles[0])),
             mesh.triangles.data(), GL_STATIC_DRAW);
-        glDrawElements(GL_TRIANGLES, GLsizei(3 * mesh.triangles.size()), GL_UNSIGNED_INT, nullptr);
-        enabled.disableAll();
+    }
+    auto feedUvs = [&] {
+        glBindBuffer(GL_ARRAY_BUFFER, records.name());
+        enabled.enable(uvLocation);
+        glVertexAttribPointer(uvLocation, 2, GL_FLOAT, GL_FALSE, sizeof(CurvatureVertex),
+            reinterpret_cast<const void*>(offsetof(CurvatureVertex, u)));
+    };
+    auto drawTriangles
+        = [&] { glDrawElements(GL_TRIANGLES, GLsizei(3 * mesh.triangles.size()), GL_UNSIGNED_INT, nullptr); };
+    const int viewportWidth = framebuffer.width();
+    const int viewportHeight = framebuffer.height();
+
+    if (perVertex) {
+        // The fit: one texel per welded vertex in a W x F target.
+        const int width = 1 << tables.widthExponent;
+        const int fitRows = int(tables.vertexTable.size() / std::size_t(8 * width)) + 1;
+        tables.vertexTable.resize(std::size_t(8 * width * fitRows), 0.0f);
+        loadFloatTexture(objects.textures[1], GL_RGBA32F, GL_RGBA, 2 * width, fitRows, tables.vertexTable.data());
+        const int connectivityRows = int(tables.connectivity.size() / std::size_t(width)) + 1;
+        tables.connectivity.resize(std::size_t(width * connectivityRows), 0.0f);
+        loadFloatTexture(objects.textures[2], GL_R32F, GL_RED, width, connectivityRows, tables.connectivity.data());
+        loadFloatTexture(objects.textures[0], GL_R32F, GL_RED, width, fitRows, nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, objects.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, objects.textures[0], 0);
+        glViewport(0, 0, width, fitRows);
+        glUseProgram(first);
+        glUniform2f(glGetUniformLocation(first, "uv_size"), 1.0f, 1.0f);
+        glUniform1f(glGetUniformLocation(first, "invh0"), 1.0f / float(fitRows));
+        glUniform1f(glGetUniformLocation(first, "invw"), 1.0f / float(width));
+        glUniform1f(glGetUniformLocation(first, "invh1"), 1.0f / float(connectivityRows));
+        glUniform1f(glGetUniformLocation(first, "curvmult"), settings.curvatureMultiplier);
+        bindSampler(first, 0, objects.textures[1], "smpposnrm", GL_NEAREST);
+        bindSampler(first, 1, objects.textures[2], "smpconn", GL_NEAREST);
+        drawFullScreenTriangle(first);
+
+        // The values over the UV layout of the tile.
+        framebuffer.bind();
+        glViewport(0, 0, viewportWidth, viewportHeight);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (drawable) {
+            glUseProgram(second);
+            setWindow(second, window);
+            glUniform1f(glGetUniformLocation(second, "invh0"), 1.0f / float(fitRows));
+            bindSampler(second, 0, objects.textures[0], "smpcurv", GL_NEAREST);
+            feedUvs();
+            glBindBuffer(GL_ARRAY_BUFFER, lookup.name());
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(tables.vertexLookup.size() * sizeof(float)),
+                tables.vertexLookup.data(), GL_STATIC_DRAW);
+            enabled.enable(positionLocation);
+            glVertexAttribPointer(positionLocation, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
+            drawTriangles();
+            enabled.disableAll();
+        }
+    } else {
+        // The tile's world positions, their empty border ring filled, as the estimate's input.
+        loadFloatTexture(objects.textures[0], GL_RGBA32F, GL_RGBA, viewportWidth, viewportHeight, nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, objects.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, objects.textures[0], 0);
+        glViewport(0, 0, viewportWidth, viewportHeight);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (drawable) {
+            glUseProgram(first);
+            setWindow(first, window);
+            feedUvs();
+            enabled.enable(positionLocation);
+            glVertexAttribPointer(positionLocation, 3, GL_FLOAT, GL_FALSE, sizeof(CurvatureVertex), nullptr);
+            drawTriangles();
+            enabled.disableAll();
+        }
+        std::vector<float> positions(std::size_t(viewportWidth) * std::size_t(viewportHeight) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, viewportWidth, viewportHeight, GL_RGBA, GL_FLOAT, positions.data());
+        Image::SurfaceDescriptor descriptor(viewportWidth, viewportHeight, Image::RGBA32F);
+        descriptor.pitch = std::int64_t(viewportWidth) * 16;
+        Surfaces::Surface positionMap = Surfaces::Surface::wrap(positions.data(), descriptor);
+        fillPositionMapBorder(window, computation.edges, positionMap);
+        loadFloatTexture(objects.textures[0], GL_RGBA32F, GL_RGBA, viewportWidth, viewportHeight, positions.data());
+
+        framebuffer.bind();
+        glViewport(0, 0, viewportWidth, viewportHeight);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (drawable) {
+            glUseProgram(second);
+            setWindow(second, window);
+            glUniform4f(glGetUniformLocation(second, "normalWindow"), normalWindow.x(), normalWindow.y(),
+                normalWindow.z(), normalWindow.w());
+            glUniform2f(glGetUniformLocation(second, "texelUv"), 1.0f / (float(viewportWidth) * window.z()),
+                1.0f / (float(viewportHeight) * window.w()));
+            glUniform1f(glGetUniformLocation(second, "posmult"), posmult);
+            glUniform1f(glGetUniformLocation(second, "curvmult"), settings.curvatureMultiplier);
+            bindSampler(second, 0, objects.textures[0], "smppos", GL_NEAREST);
+            bindSampler(second, 1, normalTexture, "smpnrm", GL_LINEAR);
+            feedUvs();
+            drawTriangles();
+            enabled.disableAll();
+        }
     }
 
     if (!seamList.empty()) {
@@ -302,8 +454,8 @@ bool computeCurvatureTile(const CurvatureComputation& computation, QOpenGLFrameb
         glDrawArrays(GL_LINES, 0, GLsizei(seamList.size() / 3));
     }
     glUseProgram(0);
-    releaseProgram(fitProgram);
-    releaseProgram(drawProgram);
+    releaseProgram(first);
+    releaseProgram(second);
     releaseProgram(seamProgram);
     return true;
 }
@@ -311,27 +463,53 @@ bool computeCurvatureTile(const CurvatureComputation& computation, QOpenGLFrameb
 void computePerVertexCurvature(const CurvatureComputation& computation, const CurvatureMeshData& mesh,
     const QOpenGLFramebufferObjectFormat& format, AbstractBakingContext& context, TiledImage& outputTiles)
 {
+    forEachTile(context, stepLabel(), outputTiles, [&](int i, int j) {
+        const SurfacePtr tile = outputTiles.tile(i, j);
+        QOpenGLFramebufferObject framebuffer(tile->width(), tile->height(), format);
+        computeCurvatureTile(computation, framebuffer, mesh, outputTiles.tileWindow(j, i));
+        auto read = SurfacePtr::create(
+            Surfaces::Surface::allocate(Image::SurfaceDescriptor(tile->size(), tile->format()), 64));
+        readFramebuffer(framebuffer, *read);
+        framebuffer.release();
+        read->copyTo(*tile);
+        context.tileBaked(*read, j, i, false);
+    });
+}
+
+void computePerPixelCurvature(CurvatureComputation& computation, const CurvatureMeshData& mesh,
+    const QOpenGLFramebufferObjectFormat& format, AbstractBakingContext& context, const QSize& margin,
+    TiledImage& normalTiles, TiledImage& outputTiles)
+{
+    computation.edges = UvEdgeIndex(computation.outputSize, computation.udimColumn, computation.udimRow);
+    buildUvEdgeIndex(mesh, computation.edges);
     int columns = 0, rows = 0;
     outputTiles.gridSize(&columns, &rows);
-    ProgressStep step(
-        context, QCoreApplication::translate("Qvx::Baking::CurvatureMapBaker", "Curvature map computation"));
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < columns; ++j) {
-            step.setProgress(float(j + columns * i) / float(columns * rows));
-            if (context.isCanceled())
-                return;
-            const SurfacePtr tile = outputTiles.tile(i, j);
-            QOpenGLFramebufferObject framebuffer(tile->width(), tile->height(), format);
-            framebuffer.bind();
-            computeCurvatureTile(computation, framebuffer, mesh, outputTiles.tileWindow(j, i));
-            auto read = SurfacePtr::create(
-                Surfaces::Surface::allocate(Image::SurfaceDescriptor(tile->size(), tile->format()), 64));
-            readFramebuffer(framebuffer, *read);
-            framebuffer.release();
-            read->copyTo(*tile);
-            context.tileBaked(*read, j, i, false);
-        }
-    }
+    // The same grid with the margins: its tiles are the work areas and its windows theirs.
+    const TiledImage wide(outputTiles.image(), outputTiles.tileSize(), margin);
+    forEachTile(context, stepLabel(), outputTiles, [&](int i, int j) {
+        const SurfacePtr tile = outputTiles.tile(i, j);
+        const SurfacePtr work = wide.tile(i, j);
+        const SurfacePtr normalTile = normalTiles.tile(i, j);
+        if (!tile || !work || !normalTile)
+            return;
+        // The normal tile reads v up; the upload puts a surface's first row at the top.
+        Surfaces::Surface turned = normalTile->view();
+        turned.flipVertically();
+        const SharedTexture normals = uploadTexture(turned);
+        QOpenGLFramebufferObject framebuffer(work->width(), work->height(), format);
+        QVector4D normalWindow = normalTiles.tileWindow(j, i);
+        normalWindow.setX(normalWindow.x() + float(computation.udimColumn));
+        normalWindow.setY(normalWindow.y() + float(computation.udimRow));
+        computeCurvatureTile(computation, framebuffer, mesh, wide.tileWindow(j, i), normalWindow, normals.name());
+        auto read = SurfacePtr::create(
+            Surfaces::Surface::allocate(Image::SurfaceDescriptor(work->size(), work->format()), 64));
+        readFramebuffer(framebuffer, *read);
+        framebuffer.release();
+        const SurfacePtr crop = cropSurface(
+            *read, QRect(j > 0 ? margin.width() : 0, i > 0 ? margin.height() : 0, tile->width(), tile->height()));
+        crop->copyTo(*tile);
+        context.tileBaked(*crop, j, i, false);
+    });
 }
 
 } // namespace Qvx::Baking

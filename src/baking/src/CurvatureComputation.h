@@ -6,6 +6,7 @@
 // the thread whose GL context is current; nothing is shared between threads.
 
 #include "baking/src/CurvatureMeshData.h"
+#include "baking/src/UvEdgeIndex.h"
 
 #include <QSize>
 #include <QVector4D>
@@ -33,16 +34,27 @@ struct CurvatureComputation
     QSize outputSize;
     int udimColumn = 0;
     int udimRow = 0;
+    // The mesh's UV edges, built by the per-pixel driver.
+    UvEdgeIndex edges;
 };
 
-// Draws one tile into the bound framebuffer (its size is the viewport) for the UV window (x0, y0, sx, sy) of the
-// tile, shifted by the UDIM tile. False, with nothing drawn, when a program cannot be built.
+// Draws one tile into the framebuffer for the UV window (x0, y0, sx, sy) of the tile, shifted by the UDIM tile:
+// per vertex without a normal texture unless the settings ask for per pixel, else per pixel from a position map
+// of the tile and the world-space normal texture read through its own window (the UDIM tile included). False,
+// with nothing drawn, when a program cannot be built.
 bool computeCurvatureTile(const CurvatureComputation& computation, QOpenGLFramebufferObject& framebuffer,
-    const CurvatureMeshData& mesh, const QVector4D& uvWindow);
+    const CurvatureMeshData& mesh, const QVector4D& uvWindow, const QVector4D& normalWindow = QVector4D(0, 0, 1, 1),
+    unsigned int normalTexture = 0);
 
 // Every tile of the output in turn, with progress "Curvature map computation" and a cancellation check before
 // each; the tiles are drawn with v up (the caller turns the finished map).
 void computePerVertexCurvature(const CurvatureComputation& computation, const CurvatureMeshData& mesh,
     const QOpenGLFramebufferObjectFormat& format, AbstractBakingContext& context, TiledImage& outputTiles);
+
+// The per-pixel driver: each output tile widened by `margin` where it has neighbours, drawn with the matching tile
+// of the world-space normal map (same grid, v up like the output), cropped back.
+void computePerPixelCurvature(CurvatureComputation& computation, const CurvatureMeshData& mesh,
+    const QOpenGLFramebufferObjectFormat& format, AbstractBakingContext& context, const QSize& margin,
+    TiledImage& normalTiles, TiledImage& outputTiles);
 
 } // namespace Qvx::Baking

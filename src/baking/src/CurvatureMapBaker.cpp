@@ -2,18 +2,71 @@
 
 #include "baking/src/AbstractBakingContext.h"
 #include "baking/src/BakeSurfacesGL.h"
-#include "baking/src/BakingLogger.h"
 #include "baking/src/CollectMeshDataVisitor.h"
 #include "baking/src/CurvatureComputation.h"
 #include "baking/src/CurvatureProperties.h"
 #include "baking/src/GlRequirements.h"
 #include "baking/src/MapPadding.h"
+#include "baking/src/NormalWSJob.h"
 #include "baking/src/Scene.h"
 #include "baking/src/TiledImage.h"
 
 #include <QOpenGLFramebufferObjectFormat>
 
 namespace Qvx::Baking {
+
+namespace {
+
+constexpr int kTileSize = 1024;
+
+// The world-space normals the per-pixel estimate reads, v up like the drawn output: an external world-space map
+// as loaded, an external tangent-space map brought into world space over the mesh, or the mesh's own
+// interpolated normals; dilated by one texel so that border texels read a normal.
+SurfacePtr worldNormals(AbstractBakingContext& context, const Scene& scene, const QSize& outputSize, int uvSet,
+    const QString& path, bool worldSpace, bool directX, int udimColumn, int udimRow,
+    const QOpenGLFramebufferObjectFormat& format)
+{
+    SurfacePtr loaded;
+    if (!path.trimmed().isEmpty() && loadImage(context, path, loaded) && loaded && loaded->hasData()) {
+        if (!isPowerOfTwo(loaded))
+            roundToPowerOfTwo(loaded);
+    } else {
+        loaded.reset();
+    }
+    SurfacePtr normals;
+    if (loaded && worldSpace) {
+        normals = SurfacePtr::create();
+        loaded->convert(*normals, Image::RGBA32F);
+        // Loaded images read from the top; the drawing reads v up.
+        normals->flipVertically();
+        return normals;
+    }
+    normals = newBakeOutput(outputSize);
+    NormalWSJob job;
+    job.invertGreen = directX;
+    job.uvSet = uvSet;
+    job.meshFilter = 2;
+    job.udimColumn = udimColumn;
+    job.udimRow = udimRow;
+    if (loaded) {
+        const int margin = exceedsTile(loaded, kTileSize) || exceedsTile(outputSize, kTileSize) ? 1 : 0;
+        QSize normalTile, outputTile, normalMargin, outputMargin;
+        if (!matchTileSizes(
+                kTileSize, margin, loaded->size(), outputSize, &normalTile, &outputTile, &normalMargin, &outputMargin))
+            return {};
+        TiledImage loadedTiles(loaded, normalTile, normalMargin);
+        TiledImage normalTiles(normals, outputTile, QSize(0, 0));
+        job.drawTilesWithNormalMap(scene, format, context, loadedTiles, normalTiles);
+    } else {
+        TiledImage normalTiles(normals, QSize(kTileSize, kTileSize), QSize(0, 0));
+        job.drawTiles(scene, format, context, normalTiles);
+    }
+    MapPadding padding;
+    padding.pad(normals, kTileSize, 1, false, format);
+    return normals;
+}
+
+} // namespace
 
 QString CurvatureMapBaker::identifier() const
 {
@@ -50,23 +103,44 @@ QSharedPointer<Surfaces::Surface> CurvatureMapBaker::bake(AbstractBakingContext&
     const bool seams = parameterValue("CurvatureMapBaker.EnableSeams").toBool();
     computation.settings.seamsPower = seams ? parameterValue("CurvatureMapBaker.SeamsPower").toFloat() : 0.0f;
     computation.settings.curvatureMultiplier = parameterValue("CurvatureMapBaker.CurvMult").toFloat();
-    if (parameterValue("CurvatureMapBaker.PerVertex").toInt() != 1)
-        logger().warning("Curvature")
-            << tr("The per-pixel curvature is not available yet: the map is baked per vertex.").toUtf8().constData();
+    const bool perVertex = parameterValue("CurvatureMapBaker.PerVertex").toInt() == 1;
+    computation.settings.perPixel = !perVertex;
     computation.outputSize = outputSize;
     const QSize udim = properties()->udimTile();
     computation.udimColumn = udim.width();
     computation.udimRow = udim.height();
+    const QVariant mapValue = parameterValue("NormalMap");
+    const QString normalMapPath = mapValue.canConvert<QString>() ? mapValue.toString() : QString();
+    const bool worldSpace = parameterValue("NormalWP").toBool();
+    const bool directX = parameterValue("InvertGreen").toInt() == 1;
 
     // Zeroed when allocated: a scene without triangles leaves an empty map, not stale memory.
     SurfacePtr output = newBakeOutput(outputSize);
-    TiledImage outputTiles(output, QSize(1024, 1024), QSize(0, 0));
     const QOpenGLFramebufferObjectFormat format = bakeFramebufferFormat();
+    const Scene empty;
+    const Scene& scene = lowPoly ? *lowPoly : empty;
     CollectMeshDataVisitor gather(uvSet);
-    if (lowPoly)
-        lowPoly->accept(gather);
-    if (!gather.isEmpty())
-        computePerVertexCurvature(computation, gather.data(), format, context, outputTiles);
+    scene.accept(gather);
+
+    if (perVertex) {
+        TiledImage outputTiles(output, QSize(kTileSize, kTileSize), QSize(0, 0));
+        if (!gather.isEmpty())
+            computePerVertexCurvature(computation, gather.data(), format, context, outputTiles);
+    } else if (!gather.isEmpty()) {
+        const SurfacePtr normals = worldNormals(context, scene, outputSize, uvSet, normalMapPath, worldSpace, directX,
+            computation.udimColumn, computation.udimRow, format);
+        if (normals && !context.isCanceled()) {
+            const int margin = exceedsTile(normals, kTileSize) || exceedsTile(outputSize, kTileSize) ? 1 : 0;
+            QSize normalTile, outputTile, normalMargin, outputMargin;
+            if (matchTileSizes(kTileSize, margin, normals->size(), outputSize, &normalTile, &outputTile, &normalMargin,
+                    &outputMargin)) {
+                TiledImage normalTiles(normals, normalTile, normalMargin);
+                TiledImage outputTiles(output, outputTile, QSize(0, 0));
+                computePerPixelCurvature(
+                    computation, gather.data(), format, context, outputMargin, normalTiles, outputTiles);
+            }
+        }
+    }
     finishBakeOutput(context, output, dilationWidth, applyDiffusion, format);
     if (context.isCanceled())
         output->flipVertically();

@@ -5,8 +5,8 @@
 #include "baking/src/BakeShaders.h"
 #include "baking/src/BakeSurfacesGL.h"
 #include "baking/src/PositionMapDrawVisitor.h"
-#include "baking/src/ProgressStep.h"
 #include "baking/src/Scene.h"
+#include "baking/src/TileLoop.h"
 #include "oglutils/src/OglInclude.h"
 
 #include <QCoreApplication>
@@ -142,16 +142,9 @@ void PositionMapJob::drawTile(const Scene& scene, unsigned int program, QOpenGLF
 void PositionMapJob::drawTiles(const Scene& scene, const QOpenGLFramebufferObjectFormat& format,
     AbstractBakingContext& context, TiledImage& outputTiles)
 {
-    int columns = 0, rows = 0;
-    outputTiles.gridSize(&columns, &rows);
     const PositionSetup setup(*this, scene);
-    ProgressStep step(
-        context, QCoreApplication::translate("Qvx::Baking::PositionMapBaker", "Position map computation"));
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < columns; ++j) {
-            step.setProgress(float(j + columns * i) / float(columns * rows));
-            if (context.isCanceled())
-                return;
+    forEachTile(context, QCoreApplication::translate("Qvx::Baking::PositionMapBaker", "Position map computation"),
+        outputTiles, [&](int i, int j) {
             const SurfacePtr tile = outputTiles.tile(i, j);
             QOpenGLFramebufferObject framebuffer(tile->width(), tile->height(), format);
             const QVector4D window = outputTiles.tileWindow(j, i);
@@ -163,8 +156,7 @@ void PositionMapJob::drawTiles(const Scene& scene, const QOpenGLFramebufferObjec
             read->copyTo(*tile);
             if (reportTiles)
                 context.tileBaked(*read, j, i, false);
-        }
-    }
+        });
 }
 
 void PositionMapJob::drawMap(

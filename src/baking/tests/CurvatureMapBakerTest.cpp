@@ -5,9 +5,9 @@
 #include "baking/src/GLMapBakerManager.h"
 #include "baking/src/Scene.h"
 #include "baking/tests/support/FakeBakingContext.h"
-#include "baking/tests/support/LogCapture.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -113,8 +113,11 @@ TEST(CurvatureMapBaker, ShapesReadAsTheyBend)
         std::shared_ptr<Scene> scene;
         QString udim;
         bool seams;
+        int perVertex;
         // Checked on every texel of the 64 x 64 map.
         std::function<void(const SurfacePtr&)> check;
+        const char* normalMap = "";
+        bool worldSpace = false;
     };
     auto everywhere = [](float expected, float tolerance) {
         return [expected, tolerance](const SurfacePtr& map) {
@@ -154,21 +157,37 @@ TEST(CurvatureMapBaker, ShapesReadAsTheyBend)
                 EXPECT_EQ(lineRows, 0);
         };
     };
-    const std::vector<Row> rows {
-        { "a plane", sceneOf({ heightField(8, 0.0f) }), "1001", true, everywhere(0.5f, 1e-5f) },
-        { "a dome", sceneOf({ heightField(16, 0.5f) }), "1001", true, middle(true) },
-        { "a bowl", sceneOf({ heightField(16, -0.5f) }), "1001", true, middle(false) },
-        { "a roof with seams", sceneOf({ roof() }), "1001", true, creaseLine(true) },
-        { "a roof without seams", sceneOf({ roof() }), "1001", false, creaseLine(false) },
-        { "UDIM 1012 draws the square at (1, 1)", sceneOf({ heightField(8, 0.0f, 1.0f) }), "1012", true,
-            everywhere(0.5f, 1e-5f) },
-        { "UDIM 1001 misses it", sceneOf({ heightField(8, 0.0f, 1.0f) }), "1001", true, everywhere(0.0f, 0.0f) },
-        { "no triangles", sceneOf({ meshOf({ { 0, 0, 0 }, { 0, 0, 1 }, { 0.5f, 0.5f }, {} }) }), "1001", true,
-            everywhere(0.0f, 0.0f) },
-    };
+    std::vector<Row> rows;
+    for (int perVertex : { 1, 0 }) {
+        const std::vector<Row> some {
+            { "a plane", sceneOf({ heightField(8, 0.0f) }), "1001", true, perVertex, everywhere(0.5f, 1e-5f) },
+            { "a dome", sceneOf({ heightField(16, 0.5f) }), "1001", true, perVertex, middle(true) },
+            { "a bowl", sceneOf({ heightField(16, -0.5f) }), "1001", true, perVertex, middle(false) },
+            { "a roof with seams", sceneOf({ roof() }), "1001", true, perVertex, creaseLine(true) },
+            { "a roof without seams", sceneOf({ roof() }), "1001", false, perVertex, creaseLine(false) },
+            { "UDIM 1012 draws the square at (1, 1)", sceneOf({ heightField(8, 0.0f, 1.0f) }), "1012", true, perVertex,
+                everywhere(0.5f, 1e-5f) },
+            { "UDIM 1001 misses it", sceneOf({ heightField(8, 0.0f, 1.0f) }), "1001", true, perVertex,
+                everywhere(0.0f, 0.0f) },
+            { "no triangles", sceneOf({ meshOf({ { 0, 0, 0 }, { 0, 0, 1 }, { 0.5f, 0.5f }, {} }) }), "1001", true,
+                perVertex, everywhere(0.0f, 0.0f) },
+        };
+        rows.insert(rows.end(), some.begin(), some.end());
+    }
+    // Per pixel, a flat tangent-space map keeps the dome's own normals; a world-space map pointing up everywhere
+    // replaces them and flattens it.
+    rows.push_back({ "a dome under a flat tangent-space map", sceneOf({ heightField(16, 0.5f) }), "1001", true, 0,
+        middle(true), "flat.png", false });
+    rows.push_back({ "a dome under a world-space map pointing up", sceneOf({ heightField(16, 0.5f) }), "1001", true, 0,
+        everywhere(0.5f, 1e-4f), "flat.png", true });
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
+        SCOPED_TRACE(std::string(row.what) + (row.perVertex ? " per vertex" : " per pixel"));
         FakeBakingContext context;
+        auto flat = SurfacePtr::create(Surfaces::Surface::allocate(Image::SurfaceDescriptor(8, 8, Image::RGBA8)));
+        for (int y = 0; y < 8; ++y)
+            for (int i = 0; i < 8; ++i)
+                std::memcpy(flat->row(y) + 4 * i, "\x80\x80\xff\xff", 4);
+        context.images.insert("flat.png", flat);
         CurvatureMapBaker baker;
         baker.initProperties();
         const QSharedPointer<BakerProperties> bag = baker.properties();
@@ -176,8 +195,10 @@ TEST(CurvatureMapBaker, ShapesReadAsTheyBend)
         bag->setValue("AbstractMapBaker.DilationWidth", 0);
         bag->setValue("AbstractMapBaker.ApplyDiffusion", false);
         bag->setValue("AbstractMapBaker.UDIMNumber", row.udim);
-        bag->setValue("CurvatureMapBaker.PerVertex", 1);
+        bag->setValue("CurvatureMapBaker.PerVertex", row.perVertex);
         bag->setValue("CurvatureMapBaker.EnableSeams", row.seams);
+        bag->setValue("NormalMap", QString::fromLatin1(row.normalMap));
+        bag->setValue("NormalWP", row.worldSpace);
         ASSERT_TRUE(manager.bakeLowPoly(&context, &baker, row.scene.get()));
         const SurfacePtr result = baker.result();
         ASSERT_TRUE(result);
@@ -187,30 +208,35 @@ TEST(CurvatureMapBaker, ShapesReadAsTheyBend)
     }
 }
 
-TEST(CurvatureMapBaker, WideMapsAreTwoTilesAndPerPixelIsBakedPerVertex)
+TEST(CurvatureMapBaker, WideMapsAreTwoTiles)
 {
     GLMapBakerManager& manager = GLMapBakerManager::instance();
     if (manager.bakerIds().isEmpty())
         GTEST_SKIP() << "no OpenGL 3.3";
-    RecordingContext context;
-    LogCapture log;
-    CurvatureMapBaker baker;
-    baker.initProperties();
-    const QSharedPointer<BakerProperties> bag = baker.properties();
-    bag->setValue("AbstractMapBaker.OutputSize", QSize(11, 10));
-    bag->setValue("AbstractMapBaker.DilationWidth", 0);
-    bag->setValue("AbstractMapBaker.ApplyDiffusion", false);
-    const std::shared_ptr<Scene> scene = sceneOf({ heightField(4, 0.0f) });
-    ASSERT_TRUE(manager.bakeLowPoly(&context, &baker, scene.get()));
-    const SurfacePtr result = baker.result();
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->size(), QSize(2048, 1024));
-    EXPECT_EQ(context.progress, (std::vector<float> { 0.0f, 0.5f }));
-    EXPECT_EQ(context.tiles, 2);
-    EXPECT_NEAR(texel(result, 100, 100), 0.5f, 1e-5f);
-    EXPECT_NEAR(texel(result, 2000, 900), 0.5f, 1e-5f);
-    EXPECT_TRUE(log.lines.join('\n').contains("per-pixel curvature is not available yet"))
-        << log.lines.join('\n').toStdString();
+    for (int perVertex : { 1, 0 }) {
+        SCOPED_TRACE(perVertex ? "per vertex" : "per pixel");
+        RecordingContext context;
+        CurvatureMapBaker baker;
+        baker.initProperties();
+        const QSharedPointer<BakerProperties> bag = baker.properties();
+        bag->setValue("AbstractMapBaker.OutputSize", QSize(11, 10));
+        bag->setValue("AbstractMapBaker.DilationWidth", 0);
+        bag->setValue("AbstractMapBaker.ApplyDiffusion", false);
+        bag->setValue("CurvatureMapBaker.PerVertex", perVertex);
+        const std::shared_ptr<Scene> scene = sceneOf({ heightField(4, 0.0f) });
+        ASSERT_TRUE(manager.bakeLowPoly(&context, &baker, scene.get()));
+        const SurfacePtr result = baker.result();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->size(), QSize(2048, 1024));
+        // The per-pixel bake draws its normals first, in tiles of their own.
+        const std::vector<float> curvatureSteps(context.progress.end() - 2, context.progress.end());
+        EXPECT_EQ(curvatureSteps, (std::vector<float> { 0.0f, 0.5f }));
+        EXPECT_EQ(context.tiles, 2);
+        // No seam where the tiles meet.
+        for (int x : { 100, 1022, 1023, 1024, 1025, 2000 })
+            for (int y : { 1, 512, 1022 })
+                EXPECT_NEAR(texel(result, x, y), 0.5f, 1e-5f) << x << "," << y;
+    }
 }
 
 } // namespace
