@@ -1,33 +1,12 @@
 #include "baking/src/CollectMeshDataVisitor.h"
 
 #include "baking/src/AttributeSlot.h"
+#include "baking/src/NormalMatrix.h"
 #include "baking/src/SceneMesh.h"
 
 #include <cmath>
 
 namespace Qvx::Baking {
-
-namespace {
-
-// The inverse transpose of the upper-left 3 x 3 of a column-major 4 x 4 matrix, row-major; the cofactors alone
-// (the same directions up to scale) when the block is singular.
-std::array<float, 9> normalMatrix(const std::array<float, 16>& m)
-{
-    auto a = [&m](int row, int column) { return m[std::size_t(column * 4 + row)]; };
-    std::array<float, 9> cofactor {};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) {
-            const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-            cofactor[std::size_t(r * 3 + c)] = a(r1, c1) * a(r2, c2) - a(r1, c2) * a(r2, c1);
-        }
-    const float det = a(0, 0) * cofactor[0] + a(0, 1) * cofactor[1] + a(0, 2) * cofactor[2];
-    if (det != 0.0f)
-        for (float& x : cofactor)
-            x /= det;
-    return cofactor;
-}
-
-} // namespace
 
 CollectMeshDataVisitor::CollectMeshDataVisitor(int uvSet)
     : SceneVisitor(2, uvSet)
@@ -62,9 +41,10 @@ void CollectMeshDataVisitor::transformStreams(const SceneMesh& mesh)
         const std::array<float, 9> n = normalMatrix(m);
         for (std::size_t i = 0; stride >= 3 && i < count; ++i) {
             float* p = &normals_[i * stride];
-            const float x = p[0], y = p[1], z = p[2];
-            for (int r = 0; r < 3; ++r)
-                p[r] = n[std::size_t(r * 3)] * x + n[std::size_t(r * 3 + 1)] * y + n[std::size_t(r * 3 + 2)] * z;
+            const std::array<float, 3> t = transformed(n, p);
+            p[0] = t[0];
+            p[1] = t[1];
+            p[2] = t[2];
             // A zero normal stays zero; only a clearly unnormalised one is divided.
             const float squared = p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
             if (squared > 1e-5f && std::fabs(squared - 1.0f) > 1e-4f) {
