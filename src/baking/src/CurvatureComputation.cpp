@@ -294,6 +294,19 @@ float positionScale(const CurvatureMeshData& mesh)
 
 } // namespace
 
+std::vector<CurvatureProgramSources> curvatureProgramSources()
+{
+    const QByteArray uvVertex = vertexPrologue() + uvDrawFunctions;
+    const QByteArray positionFragment = fragmentPrologue() + positionFragmentBody;
+    return {
+        { "position", uvVertex + positionVertexBody, positionFragment },
+        { "vertexfit", fullViewportVertexSource(), fragmentPrologue() + vertexFitBody },
+        { "pixelestimate", uvVertex + pixelVertexBody, fragmentPrologue() + pixelFragmentBody },
+        { "vertexdraw", uvVertex + vertexDrawBody, positionFragment },
+        { "seams", uvVertex + seamVertexBody, fragmentPrologue() + seamFragmentBody },
+    };
+}
+
 bool computeCurvatureTile(const CurvatureComputation& computation, QOpenGLFramebufferObject& framebuffer,
     const CurvatureMeshData& mesh, const QVector4D& tileWindow, const QVector4D& normalWindow,
     unsigned int normalTexture)
@@ -301,17 +314,11 @@ bool computeCurvatureTile(const CurvatureComputation& computation, QOpenGLFrameb
     const CurvatureSettings& settings = computation.settings;
     const bool perVertex = normalTexture == 0 && !settings.perPixel;
     const bool seams = settings.seamsPower != 0.0f;
-    const QByteArray uvVertex = vertexPrologue() + uvDrawFunctions;
-    const QByteArray positionFragment = fragmentPrologue() + positionFragmentBody;
-    const GLuint seamProgram = createProgram(uvVertex + seamVertexBody, fragmentPrologue() + seamFragmentBody);
-    GLuint first = 0, second = 0;
-    if (perVertex) {
-        first = createProgram(fullViewportVertexSource(), fragmentPrologue() + vertexFitBody);
-        second = createProgram(uvVertex + vertexDrawBody, positionFragment);
-    } else {
-        first = createProgram(uvVertex + positionVertexBody, positionFragment);
-        second = createProgram(uvVertex + pixelVertexBody, fragmentPrologue() + pixelFragmentBody);
-    }
+    static const std::vector<CurvatureProgramSources> sources = curvatureProgramSources();
+    auto build = [](const CurvatureProgramSources& p) { return createProgram(p.vertex, p.fragment); };
+    const GLuint seamProgram = build(sources[4]);
+    const GLuint first = build(sources[perVertex ? 1 : 0]);
+    const GLuint second = build(sources[perVertex ? 3 : 2]);
     if (first == 0 || second == 0 || seamProgram == 0)
         return false;
 

@@ -8,8 +8,10 @@
 #include "baking/src/CurvatureMeshData.h"
 #include "baking/src/UvEdgeIndex.h"
 
+#include <QByteArray>
 #include <QSize>
 #include <QVector4D>
+#include <vector>
 
 class QOpenGLFramebufferObject;
 class QOpenGLFramebufferObjectFormat;
@@ -37,6 +39,15 @@ struct CurvatureComputation
     // The mesh's UV edges, built by the per-pixel driver.
     UvEdgeIndex edges;
 };
+
+struct CurvatureProgramSources
+{
+    const char* name;
+    QByteArray vertex;
+    QByteArray fragment;
+};
+// The five programs of the curvature passes (position map, vertex fit, pixel estimate, vertex drawing, seams).
+std::vector<CurvatureProgramSources> curvatureProgramSources();
 
 // Draws one tile into the framebuffer for the UV window (x0, y0, sx, sy) of the tile, shifted by the UDIM tile:
 // per vertex without a normal texture unless the settings ask for per pixel, else per pixel from a position map

@@ -2,10 +2,14 @@
 
 #include "baking/src/AttributeSlot.h"
 #include "baking/src/BakeUtilities.h"
+#include "baking/src/CurvatureComputation.h"
 #include "baking/src/GLMapBakerManager.h"
 #include "baking/src/Scene.h"
 #include "baking/tests/support/FakeBakingContext.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -205,6 +209,30 @@ TEST(CurvatureMapBaker, ShapesReadAsTheyBend)
         ASSERT_EQ(result->size(), QSize(64, 64));
         ASSERT_EQ(result->format(), Image::LUM32F);
         row.check(result);
+    }
+}
+
+TEST(CurvatureMapBaker, ProgramsPassTheReferenceCompiler)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/glslangValidator")))
+        GTEST_SKIP() << "glslangValidator is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const CurvatureProgramSources& program : curvatureProgramSources()) {
+        SCOPED_TRACE(program.name);
+        QStringList arguments { QStringLiteral("-l") };
+        for (const auto& [extension, source] :
+            { std::make_pair("vert", program.vertex), std::make_pair("frag", program.fragment) }) {
+            const QString path = dir.filePath(QStringLiteral("%1.%2").arg(program.name, extension));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(source);
+            arguments << path;
+        }
+        QProcess validator;
+        validator.start(QStringLiteral("glslangValidator"), arguments);
+        ASSERT_TRUE(validator.waitForFinished(60000));
+        EXPECT_EQ(validator.exitCode(), 0) << validator.readAllStandardOutput().toStdString();
     }
 }
 
