@@ -6,6 +6,7 @@
 #include "baking/src/CurvatureComputation.h"
 #include "baking/src/CurvatureProperties.h"
 #include "baking/src/GlRequirements.h"
+#include "baking/src/LowPolyPasses.h"
 #include "baking/src/MapPadding.h"
 #include "baking/src/NormalWSJob.h"
 #include "baking/src/Scene.h"
@@ -42,22 +43,16 @@ SurfacePtr worldNormals(AbstractBakingContext& context, const Scene& scene, cons
         return normals;
     }
     normals = newBakeOutput(outputSize);
-    NormalWSJob job;
-    job.invertGreen = directX;
-    job.uvSet = uvSet;
-    job.meshFilter = 2;
-    job.udimColumn = udimColumn;
-    job.udimRow = udimRow;
     if (loaded) {
-        const int margin = exceedsTile(loaded, kTileSize) || exceedsTile(outputSize, kTileSize) ? 1 : 0;
-        QSize normalTile, outputTile, normalMargin, outputMargin;
-        if (!matchTileSizes(
-                kTileSize, margin, loaded->size(), outputSize, &normalTile, &outputTile, &normalMargin, &outputMargin))
-            return {};
-        TiledImage loadedTiles(loaded, normalTile, normalMargin);
-        TiledImage normalTiles(normals, outputTile, QSize(0, 0));
-        job.drawTilesWithNormalMap(scene, format, context, loadedTiles, normalTiles);
+        renderNormalsTiledWithInput(
+            scene, format, context, directX, uvSet, kTileSize, loaded, udimColumn, udimRow, normals);
     } else {
+        NormalWSJob job;
+        job.invertGreen = directX;
+        job.uvSet = uvSet;
+        job.meshFilter = 2;
+        job.udimColumn = udimColumn;
+        job.udimRow = udimRow;
         TiledImage normalTiles(normals, QSize(kTileSize, kTileSize), QSize(0, 0));
         job.drawTiles(scene, format, context, normalTiles);
     }
