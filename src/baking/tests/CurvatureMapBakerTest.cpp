@@ -63,6 +63,28 @@ SceneMesh heightField(int n, float amplitude, float uvOffset = 0.0f)
     return meshOf(a);
 }
 
+// Half a cylinder of radius 1 around the y axis, its outside over the UV square (u around, v along).
+SceneMesh halfCylinder(int n)
+{
+    Arrays a;
+    const float pi = 3.14159265f;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const float u = float(i) / float(n), v = float(j) / float(n);
+            const float angle = pi * (u - 0.5f);
+            a.positions.insert(a.positions.end(), { std::sin(angle), 2 * v, std::cos(angle) });
+            a.normals.insert(a.normals.end(), { std::sin(angle), 0, std::cos(angle) });
+            a.uvs.insert(a.uvs.end(), { u, v });
+        }
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const auto p = std::uint32_t(j * (n + 1) + i);
+            const std::uint32_t q = p + 1, r = p + std::uint32_t(n) + 2, s = p + std::uint32_t(n) + 1;
+            a.indices.insert(a.indices.end(), { p, q, r, p, r, s });
+        }
+    return meshOf(a);
+}
+
 // A roof: two faces meeting at 90 degrees along x = 0, each with its own normal, side by side in UV space.
 SceneMesh roof()
 {
@@ -167,6 +189,7 @@ TEST(CurvatureMapBaker, ShapesReadAsTheyBend)
             { "a plane", sceneOf({ heightField(8, 0.0f) }), "1001", true, perVertex, everywhere(0.5f, 1e-5f) },
             { "a dome", sceneOf({ heightField(16, 0.5f) }), "1001", true, perVertex, middle(true) },
             { "a bowl", sceneOf({ heightField(16, -0.5f) }), "1001", true, perVertex, middle(false) },
+            { "a cylinder", sceneOf({ halfCylinder(16) }), "1001", true, perVertex, middle(true) },
             { "a roof with seams", sceneOf({ roof() }), "1001", true, perVertex, creaseLine(true) },
             { "a roof without seams", sceneOf({ roof() }), "1001", false, perVertex, creaseLine(false) },
             { "UDIM 1012 draws the square at (1, 1)", sceneOf({ heightField(8, 0.0f, 1.0f) }), "1012", true, perVertex,
