@@ -74,18 +74,23 @@ public:
     }
 
     // Imports in one transaction of a scope of its own, dropped afterwards, so that every call reads anew;
-    // false when an import fails.
-    bool importInFreshScope(const std::vector<std::string>& urls)
+    // false when an import fails. Making and dropping the scope is not timed.
+    bool importInFreshScope(benchmark::State& state, const std::vector<std::string>& urls)
     {
+        state.PauseTiming();
         Handle<IScope> scope(database_->create_scope(nullptr, 1, true));
         Handle<ITransaction> transaction(scope->create_transaction());
+        state.ResumeTiming();
         bool ok = true;
         for (const std::string& url : urls) {
             Handle<const IImport_result> result(import_->import_elements(transaction.get(), url.c_str(), nullptr));
             ok = ok && result->get_error_number() == 0;
         }
+        state.PauseTiming();
         transaction->abort();
+        transaction.reset();
         database_->remove_scope(scope->get_id());
+        state.ResumeTiming();
         return ok;
     }
 
@@ -131,7 +136,7 @@ void BM_ImportStandardModules(benchmark::State& state)
     for (const char* name : ptsdk::core::standardModuleNames)
         urls.push_back(std::string("${shader}/") + name + ".mdl");
     for (auto _ : state)
-        if (!mdl.importInFreshScope(urls))
+        if (!mdl.importInFreshScope(state, urls))
             state.SkipWithError("the import failed");
     state.SetBytesProcessed(std::int64_t(state.iterations() * standardBytes()));
 }
@@ -151,7 +156,7 @@ void BM_ImportGeneratedModule(benchmark::State& state)
 {
     Library& mdl = library();
     for (auto _ : state)
-        if (!mdl.importInFreshScope({ "${shader}/generated.mdl" }))
+        if (!mdl.importInFreshScope(state, { "${shader}/generated.mdl" }))
             state.SkipWithError("the import failed");
     state.SetBytesProcessed(std::int64_t(state.iterations() * mdl.generatedText().size()));
 }
