@@ -46,8 +46,12 @@ public:
     // Removes the newest private scope from the database; false when there is none.
     bool popScope();
 
-    // Null until the library offers an MDL factory.
+    // Null while the library offers no MDL factory (before it starts, after it stops).
     ptsdk::Handle<ptsdk::IType_factory> createTypeFactory(ptsdk::ITransaction* transaction) const;
+    ptsdk::Handle<ptsdk::IType_factory> typeFactory(ptsdk::ITransaction* transaction) const
+    {
+        return createTypeFactory(transaction);
+    }
     ptsdk::Handle<ptsdk::IValue_factory> createValueFactory(ptsdk::ITransaction* transaction) const;
     ptsdk::Handle<ptsdk::IExpression_factory> createExpressionFactory(ptsdk::ITransaction* transaction) const;
 

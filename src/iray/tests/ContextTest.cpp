@@ -122,6 +122,13 @@ TEST_F(ContextTest, EachManagerLivesInTheStatesItBelongsTo)
     ASSERT_EQ(context_->neuray()->start(true), 0);
     ASSERT_TRUE(context_->onLibraryStarted());
     check(Running);
+    {
+        // While the library runs, its MDL factory makes type factories for transactions.
+        TransactionGuard guard = TransactionGuard::read(context_.get());
+        EXPECT_TRUE(context_->mdlFactory());
+        EXPECT_TRUE(context_->createTypeFactory(guard.transaction()));
+        EXPECT_TRUE(context_->typeFactory(guard.transaction()));
+    }
     ASSERT_TRUE(context_->onLibraryStopping());
     check(Stopped);
     // Started again (the managers made at start come back), then stopped and deinitialised.

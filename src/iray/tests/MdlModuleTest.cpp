@@ -450,5 +450,45 @@ TEST_F(MdlModuleTest, PredefinedTypesAndEnumsByNameComeFromTheRenderer)
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Enum type not found 'mdl::tex::nothing'"), texts.end());
 }
 
+TEST_F(MdlModuleTest, ASyntaxErrorIsReportedWithItsLineAndModulesImportingEachOtherLoadOnce)
+{
+    start();
+    const std::string faults = LIMNEX_TEST_DATA_DIR "/mdlfaults";
+    log_->clear();
+    QSignalSpy spy(modules_.get(), &MDLModuleMgr::signalMDLModuleAdded);
+    ASSERT_TRUE(modules_->addSearchPath(faults));
+    const std::vector<std::string> texts = log_->texts();
+    EXPECT_NE(
+        std::find(texts.begin(), texts.end(), "Fail to import MDL Module '${shader}/broken.mdl'..."), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), faults + "/broken.mdl:5: ']]' expected"), texts.end());
+    EXPECT_FALSE(modules_->module("mdl::broken"));
+
+    // The import of each ends at the other; each module is registered, loaded and announced once.
+    MDLModule::SPtr ping = modules_->module("mdl::ping");
+    const MDLModule::SPtr pong = modules_->module("mdl::pong");
+    ASSERT_TRUE(ping);
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(ping->imports(), (std::vector<std::string> { "mdl::<builtins>", "mdl::pong" }));
+    int announced = 0;
+    for (const QList<QVariant>& arguments : spy) {
+        const MDLModule::SPtr module = arguments.at(0).value<MDLModule::SPtr>();
+        announced += module == ping || module == pong;
+    }
+    EXPECT_EQ(announced, 2);
+    EXPECT_EQ(QMetaType::type("Qvx::IRay::MDLModule::SPtr"), qMetaTypeId<MDLModule::SPtr>());
+
+    // The last holder of a module takes its element out of the database (the spy holds them too).
+    spy.clear();
+    MDLModule::SPtr taken = modules_->takeModule("mdl::ping");
+    ASSERT_EQ(taken, ping);
+    const MDLModule::SPtr view = MDLModule::create(context_, "mdl::ping");
+    EXPECT_TRUE(view->exists());
+    ping.reset();
+    EXPECT_TRUE(view->exists());
+    taken.reset();
+    EXPECT_FALSE(view->exists());
+    EXPECT_FALSE(modules_->module("mdl::ping"));
+}
+
 } // namespace
 } // namespace Qvx::IRay::testing
