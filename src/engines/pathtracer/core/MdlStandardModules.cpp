@@ -37,38 +37,20 @@ export annotation soft_range(color min, color max);
 
 const char* const state = R"(mdl 1.3;
 
-export float3 position() varying;
+// What the defaults of ::base read.
 export float3 normal() varying;
 export float3 texture_coordinate(int index) varying;
 export float3 texture_tangent_u(int index) varying;
 export float3 texture_tangent_v(int index) varying;
-export float4x4 transform(uniform int from, uniform int to) uniform;
 )";
 
 const char* const tex = R"(mdl 1.3;
 
 export enum gamma_mode { gamma_default = 0, gamma_linear = 1, gamma_srgb = 2 };
 export enum wrap_mode { wrap_clamp = 0, wrap_repeat = 1, wrap_mirrored_repeat = 2, wrap_clip = 3 };
-
-export int width(uniform texture_2d tex) uniform;
-export int height(uniform texture_2d tex) uniform;
-export float4 lookup_float4(uniform texture_2d tex, float2 coord, uniform wrap_mode wrap_u = wrap_repeat,
-    uniform wrap_mode wrap_v = wrap_repeat, uniform float2 crop_u = float2(0.0, 1.0),
-    uniform float2 crop_v = float2(0.0, 1.0));
-export color lookup_color(uniform texture_2d tex, float2 coord, uniform wrap_mode wrap_u = wrap_repeat,
-    uniform wrap_mode wrap_v = wrap_repeat, uniform float2 crop_u = float2(0.0, 1.0),
-    uniform float2 crop_v = float2(0.0, 1.0));
 )";
 
 const char* const math = R"(mdl 1.3;
-
-export float3 normalize(float3 a);
-export float dot(float3 a, float3 b);
-export float3 cross(float3 a, float3 b);
-export float lerp(float a, float b, float l);
-export color lerp(color a, color b, float l);
-export float saturate(float x);
-export float luminance(color a);
 )";
 
 const char* const limits = R"(mdl 1.3;
@@ -80,15 +62,6 @@ export const float FLOAT_MAX = 3.402823466e+38;
 )";
 
 const char* const df = R"(mdl 1.3;
-
-import ::anno::*;
-
-export bsdf diffuse_reflection_bsdf(color tint = color(1.0), float roughness = 0.0, uniform string handle = "");
-export bsdf simple_glossy_bsdf(float roughness_u, float roughness_v = roughness_u, color tint = color(1.0),
-    color multiscatter_tint = color(0.0), float3 tangent_u = state::texture_tangent_u(0), uniform string handle = "");
-export bsdf specular_bsdf(color tint = color(1.0), uniform string handle = "");
-export edf diffuse_edf(uniform string handle = "");
-export vdf anisotropic_vdf(float directional_bias = 0.0, uniform string handle = "");
 )";
 
 const char* const std = R"(mdl 1.3;
@@ -114,8 +87,6 @@ export enum mono_mode [[ anno::description("How a colour becomes one number") ]]
     mono_maximum = 3
 };
 
-export enum texture_coordinate_system { texture_coordinate_object = 0, texture_coordinate_world = 1 };
-
 export struct texture_coordinate_info {
     float3 position = state::texture_coordinate(0);
     float3 tangent_u = state::texture_tangent_u(0);
@@ -126,14 +97,6 @@ export struct texture_return {
     color tint = color(0.0);
     float mono = 0.0;
 };
-
-export texture_coordinate_info coordinate_source(
-    uniform texture_coordinate_system coordinate_system = texture_coordinate_object,
-    uniform int texture_space = 0
-) [[ anno::description("The texture space of the object") ]]
-{
-    return texture_coordinate_info();
-}
 
 export uniform float4x4 rotation_translation_scale(
     uniform float3 rotation = float3(0.0) [[ anno::description("Rotation in radians") ]],
