@@ -8,9 +8,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <unistd.h>
 
 namespace ptsdk::core {
 
@@ -42,17 +43,16 @@ bool readFile(const std::string& path, std::string& text)
 {
     // Most tries miss (every standard module is first looked for in each MDL folder): a plain open is the
     // cheapest way to find out.
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
         return false;
     std::string content;
     char buffer[16384];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        content.append(buffer, read);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed)
+    ssize_t read = 0;
+    while ((read = ::read(file, buffer, sizeof buffer)) > 0)
+        content.append(buffer, std::size_t(read));
+    ::close(file);
+    if (read < 0)
         return false;
     text = std::move(content);
     return true;
@@ -180,22 +180,25 @@ private:
 
     // The module's definitions: its materials and functions, and each struct's constructor and member
     // selectors. False for a parameter or return type that names no type.
-    bool define(const MdlModuleData& module, const std::string& where,
+    // The functions' parameters and annotations move into their definitions: the module keeps its structs and
+    // enums for the types that name them, and nothing reads its functions afterwards.
+    bool define(MdlModuleData& module, const std::string& where,
         std::vector<std::shared_ptr<MdlDefinitionData>>& definitions, ImportResult& result)
     {
         const MdlTypeReader reader(lookupIn(transaction_, module.mdlName, &module.text));
         const auto unknown = [&](const std::string& type, const std::string& in) {
             return fail(result, 2, where + ": unknown type '" + type + "' in '" + in + "'");
         };
-        for (const MdlFunction& function : module.text.functions) {
+        for (MdlFunction& function : module.text.functions) {
             auto definition = std::make_shared<MdlDefinitionData>();
             definition->material = function.material;
             definition->module = module.dbName;
             definition->exported = function.exported;
-            definition->parameters = function.parameters;
-            definition->annotations = function.annotations;
+            definition->parameters = std::move(function.parameters);
+            definition->annotations = std::move(function.annotations);
+            definition->parameterTypes.reserve(definition->parameters.size());
             std::string signature;
-            for (const MdlParameter& parameter : function.parameters) {
+            for (const MdlParameter& parameter : definition->parameters) {
                 std::string written;
                 const TypeHandle type = reader.read(parameter.type, module.mdlName, &written);
                 if (!type)

@@ -267,6 +267,7 @@ private:
     std::vector<MdlParameter> parameters()
     {
         std::vector<MdlParameter> result;
+        result.reserve(8);
         expect("(");
         if (accept(")"))
             return result;
