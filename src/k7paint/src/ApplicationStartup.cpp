@@ -707,8 +707,12 @@ StartupOutcome ApplicationStartup::Impl_::make(StartupItem item, StartupOptions&
         // The central widget of the main window; its panels and viewers are made when the application starts.
         installTextureSetListPanel();
         paintEditor = std::make_unique<PaintEditor>();
-        QObject::connect(settings->general(), &GeneralSettings_::cameraSettingsChanged, paintEditor->viewerCore(),
-            &PaintViewerCore::onCameraSettingsChanged);
+        // The viewer core is made when the application starts, after this step: it is looked up at each change.
+        QObject::connect(settings->general(), &GeneralSettings_::cameraSettingsChanged, paintEditor.get(),
+            [editor = paintEditor.get()] {
+                if (PaintViewerCore* core = editor->viewerCore())
+                    core->onCameraSettingsChanged();
+            });
         // The viewport editors, once the paint editor and its world exist.
         manipulatorActions = std::make_unique<ManipulatorActions>();
         registerViewerPlugin<Projection3DEditor>(

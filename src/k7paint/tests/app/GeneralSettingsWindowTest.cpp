@@ -81,6 +81,8 @@ protected:
 
         const QString log = home.log();
         EXPECT_FALSE(log.contains(QStringLiteral("[ ERR]"))) << log.toStdString();
+        // Qt warns of a connection made with a missing sender, receiver or signal: a setting that reaches no one.
+        EXPECT_FALSE(log.contains(QStringLiteral("QObject::connect"))) << log.toStdString();
         if (HasFailure()) {
             home.root.setAutoRemove(false);
             std::cerr << "grabs kept in " << home.root.path().toStdString() << std::endl;
