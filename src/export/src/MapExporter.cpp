@@ -9,6 +9,7 @@
 #include "export/src/ExportMapEntry.h"
 #include "export/src/ExportPlaceholders.h"
 #include "export/src/ExporterConfiguration.h"
+#include "export/src/MapExportDialog.h"
 #include "export/src/MapsExportJob.h"
 #include "export/src/ObjectHelpers.h"
 #include "export/src/StacksExportJob.h"
@@ -241,7 +242,6 @@ void MapExporter::setExportShaderParams(bool exportShaderParams)
 
 bool MapExporter::showExportDialog(QWidget* parent, const ExportOptions& options, const QString& fileFormat)
 {
-    Q_UNUSED(parent);
     if (!impl_->configuration || !K7AppState::instance()->resourceShaderFetcher() || impl_->dialogOpen)
         return false;
     impl_->dialogOpen = true;
@@ -256,8 +256,11 @@ bool MapExporter::showExportDialog(QWidget* parent, const ExportOptions& options
         impl_->configuration->setExportPath(options.exportPath);
     if (!options.presetUrl.isEmpty())
         impl_->configuration->setPresetUrl(QUrl(options.presetUrl, QUrl::TolerantMode));
-    // The dialog itself comes with the export dialog's own module.
-    return false;
+    ExportContext host { impl_->view2DRenderDelegate, K7AppState::instance()->resourceShaderFetcher() };
+    MapExportDialog dialog(parent, impl_->configuration.get(), &host);
+    connect(&dialog, &MapExportDialog::exportAboutToStart, this, &MapExporter::exportAboutToStart);
+    connect(&dialog, &MapExportDialog::exportFinished, this, &MapExporter::exportFinished);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QMap<Object, ExportedMaps> MapExporter::exportDocumentMaps(

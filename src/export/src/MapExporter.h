@@ -82,8 +82,8 @@ public:
     void setExportShaderParams(bool exportShaderParams);
 
     // The export dialog, modal. False without a project, without a shader fetcher or while one is open;
-    // otherwise the non-empty options are stored in the project's configuration first. No dialog is built
-    // yet, so it answers false after storing them.
+    // otherwise the non-empty options are stored in the project's configuration first, and the answer is
+    // whether the dialog ended with a finished export (success or warnings).
     bool showExportDialog(QWidget* parent, const ExportOptions& options, const QString& fileFormat);
 
     // Exports the maps of `stacks` (none given: every stack of every used texture set of the document) with a

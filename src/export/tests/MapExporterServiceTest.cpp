@@ -14,12 +14,15 @@
 #include "resources/src/ResourcesManager.h"
 #include "testsupport/src/SharedClipboard.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
@@ -209,12 +212,24 @@ TEST_F(MapExporterServiceTest, TheExportDialogNeedsAProjectAndAShaderFetcher)
     EXPECT_EQ(exporter.fileFormat(), "png");
     {
         FakeShaderFetcher fetcher;
+        // The dialog opens; closing it without an export answers false.
+        QTimer closer;
+        int closed = 0;
+        QObject::connect(&closer, &QTimer::timeout, [&closed] {
+            if (QDialog* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ++closed;
+                dialog->reject();
+            }
+        });
+        closer.start(10);
         EXPECT_FALSE(exporter.showExportDialog(nullptr, options, "exr"));
+        EXPECT_EQ(closed, 1);
         EXPECT_EQ(exporter.fileFormat(), "exr");
         EXPECT_EQ(exporter.exportPath(), dir.path());
         EXPECT_EQ(exporter.projectExportPreset(), "resource://shelf/p");
         // Empty options leave what is stored.
         EXPECT_FALSE(exporter.showExportDialog(nullptr, MapExporter::ExportOptions(), QString()));
+        EXPECT_EQ(closed, 2);
         EXPECT_EQ(exporter.fileFormat(), "exr");
         EXPECT_EQ(exporter.exportPath(), dir.path());
     }

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <csignal>
 #include <functional>
+#include <string>
 #include <sys/types.h>
 
 namespace Qvx::apptest {
@@ -240,5 +241,20 @@ private:
         runTool(QStringLiteral("xdotool"), { command, QStringLiteral("--clearmodifiers"), what });
     }
 };
+
+// True once the application answers that a project is open; false when it ended first or after three minutes.
+inline bool waitForOpenProject(const DrivenApplication& app)
+{
+    return waitUntil([&] { return postScript("qvx.project.isOpen()") == "true" || !app.running(); }, 180000)
+        && app.running();
+}
+
+// The end of what a run printed into `file`, for a failure's message.
+inline std::string printedTail(const QString& file)
+{
+    QFile printed(file);
+    return printed.open(QIODevice::ReadOnly) ? QString::fromUtf8(printed.readAll()).right(4000).toStdString()
+                                             : std::string();
+}
 
 } // namespace Qvx::apptest
