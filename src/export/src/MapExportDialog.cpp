@@ -11,6 +11,7 @@
 #include "export/src/ExporterConfiguration.h"
 #include "export/src/MapExporter.h"
 #include "export/src/MaterialInfoWidget.h"
+#include "export/src/PresetConfigurationWidget.h"
 #include "export/src/PresetLookup.h"
 #include "export/src/ResourceExportPresetModel.h"
 #include "export/src/VirtualExportPreset.h"
@@ -373,6 +374,7 @@ MapExportDialog::MapExportDialog(QWidget* parent, ExporterConfiguration* configu
         logDataError(__LINE__, error);
     }
     onNumberOfExportedChannelsChanged();
+    d.tabWidget->insertTab(1, new PresetConfigurationWidget, trForm("Configuration"));
     connect(d.tabWidget, &QTabWidget::currentChanged, this, &MapExportDialog::updateExportButtonStatus);
 }
 

@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -333,6 +334,13 @@ TEST_F(DialogTest, TheFormShowsTheStoredChoicesAndTheExportRule)
     EXPECT_EQ(count->text(), "0 textures set selected for export");
     EXPECT_FALSE(exportButton->isEnabled());
     QTest::mouseClick(child<QToolButton>("allButton"), Qt::LeftButton);
+    EXPECT_TRUE(exportButton->isEnabled());
+    auto* tabs = child<QTabWidget>("tabWidget");
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), "Configuration");
+    tabs->setCurrentIndex(1);
+    EXPECT_FALSE(exportButton->isEnabled());
+    tabs->setCurrentIndex(0);
     EXPECT_TRUE(exportButton->isEnabled());
 }
 
