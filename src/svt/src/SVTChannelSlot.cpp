@@ -2,21 +2,12 @@
 
 #include "oglutils/src/OglCapabilities.h"
 #include "svt/src/SVTPageTexture.h"
+#include "utils/src/NumericHelpers.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace Qvx::SVT {
-namespace {
-
-uint32_t ceilLog2(uint32_t v)
-{
-    const uint32_t f = floorLog2(v);
-    return (v & (v - 1)) ? f + 1 : f;
-}
-
-} // namespace
-
 SVTChannelSlot::SVTChannelSlot(
     const SVTChannelDescriptor& descriptor_, SVTPageTexture& pageTexture_, uint32_t componentMask_)
     : descriptor(descriptor_)
@@ -123,7 +114,7 @@ uint32_t coarsestWholeLevel(uint32_t width, uint32_t height)
     return uint32_t(std::clamp(int(std::min(ceilLog2(width), ceilLog2(height))) - 4, 0, 8));
 }
 
-void SVTTileRequestTable::rebuildWholeLevels(SVTTexture* texture, uint32_t width, uint32_t height)
+void SVTTileRequestTable::rebuildWholeLevels(SVTVirtualTexture* texture, uint32_t width, uint32_t height)
 {
     log2CellsX = ceilLog2(width);
     log2CellsY = ceilLog2(height);
@@ -139,7 +130,7 @@ void SVTTileRequestTable::rebuildWholeLevels(SVTTexture* texture, uint32_t width
 }
 
 void SVTTileRequestTable::rebuildTiles(
-    SVTTexture* texture, uint32_t width, uint32_t height, uint32_t cellLog2Width, uint32_t cellLog2Height)
+    SVTVirtualTexture* texture, uint32_t width, uint32_t height, uint32_t cellLog2Width, uint32_t cellLog2Height)
 {
     if (width < 16 || height < 16)
         throw std::invalid_argument("A tile-request table needs a texture of at least 16 x 16 texels");

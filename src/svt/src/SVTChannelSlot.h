@@ -14,7 +14,7 @@
 namespace Qvx::SVT {
 
 class SVTPageTexture;
-class SVTTexture;
+class SVTVirtualTexture;
 
 struct SVTChannelDescriptor
 {
@@ -126,7 +126,7 @@ struct SVTTileRequestEntry : SVTListHook
     SVTTileRequestEntry(const SVTTileRequestEntry&) = delete;
     SVTTileRequestEntry& operator=(const SVTTileRequestEntry&) = delete;
 
-    SVTTexture* texture = nullptr;
+    SVTVirtualTexture* texture = nullptr;
     // x in bits 0-11, y in 12-23, the level in 24-31.
     uint32_t address = 0;
     uint32_t flags = 0;
@@ -148,11 +148,11 @@ public:
     };
 
     // One entry per level, levels 0 to the coarsest whole level of the texture.
-    void rebuildWholeLevels(SVTTexture* texture, uint32_t width, uint32_t height);
+    void rebuildWholeLevels(SVTVirtualTexture* texture, uint32_t width, uint32_t height);
     // Cells of 2^cellLog2Width x 2^cellLog2Height texels; the two coarsest levels are one entry each. The
     // texture must be at least 16 texels on each side (else std::invalid_argument).
     void rebuildTiles(
-        SVTTexture* texture, uint32_t width, uint32_t height, uint32_t cellLog2Width, uint32_t cellLog2Height);
+        SVTVirtualTexture* texture, uint32_t width, uint32_t height, uint32_t cellLog2Width, uint32_t cellLog2Height);
 
     uint32_t log2CellWidth = 0;
     uint32_t log2CellHeight = 0;

@@ -33,7 +33,7 @@ bool SVTPageTexture::suitsHardwareSparse(std::pair<int, int> pageSize, uint32_t 
 }
 
 SVTPageTexture::SVTPageTexture(
-    uint32_t index_, SVTSharedState& shared_, const OglUtils::OglTextureDesc& level0, SVTTexture* texture_)
+    uint32_t index_, SVTSharedState& shared_, const OglUtils::OglTextureDesc& level0, SVTVirtualTexture* texture_)
     : index(index_)
     , texture(texture_)
     , shared(&shared_)
@@ -115,21 +115,21 @@ void SVTPageTexture::initLevels(const OglUtils::OglTextureDesc& d)
     tailRecord().state |= TileState::Pinned;
 }
 
-SVTTileRecord& SVTPageTexture::record(uint32_t x, uint32_t y, uint32_t level)
+SVTPageTileRecord& SVTPageTexture::record(uint32_t x, uint32_t y, uint32_t level)
 {
     return records[levelStart[level] + (y << (log2TilesX - std::min(log2TilesX, level))) + x];
 }
 
-std::pair<SVTTileRecord*, SVTTileRecord*> SVTPageTexture::levelRecords(uint32_t level)
+std::pair<SVTPageTileRecord*, SVTPageTileRecord*> SVTPageTexture::levelRecords(uint32_t level)
 {
-    SVTTileRecord* first = records.get() + levelStart[level];
+    SVTPageTileRecord* first = records.get() + levelStart[level];
     if (level < tiledLevels)
         return { first,
             first + (uint64_t(1) << (std::max(log2TilesX, level) - level + std::max(log2TilesY, level) - level)) };
     return { first, first + 1 };
 }
 
-SVTTileRecord& SVTPageTexture::parentRecord(uint32_t x, uint32_t y, uint32_t level)
+SVTPageTileRecord& SVTPageTexture::parentRecord(uint32_t x, uint32_t y, uint32_t level)
 {
     if (mode != HardwareSparse)
         return records[level + 1];
@@ -138,9 +138,10 @@ SVTTileRecord& SVTPageTexture::parentRecord(uint32_t x, uint32_t y, uint32_t lev
     return record(x / 2, y / 2, level + 1);
 }
 
-boost::container::small_vector<SVTTileRecord*, 4> SVTPageTexture::finerRecords(uint32_t x, uint32_t y, uint32_t level)
+boost::container::small_vector<SVTPageTileRecord*, 4> SVTPageTexture::finerRecords(
+    uint32_t x, uint32_t y, uint32_t level)
 {
-    boost::container::small_vector<SVTTileRecord*, 4> finer;
+    boost::container::small_vector<SVTPageTileRecord*, 4> finer;
     if (mode != HardwareSparse) {
         finer.push_back(&finerRecord(level));
     } else if (level < tiledLevels) {
@@ -150,7 +151,7 @@ boost::container::small_vector<SVTTileRecord*, 4> SVTPageTexture::finerRecords(u
         finer.push_back(&record(2 * x + 1, 2 * y, level - 1));
     } else {
         const auto [first, end] = levelRecords(level - 1);
-        for (SVTTileRecord* r = first; r != end; ++r)
+        for (SVTPageTileRecord* r = first; r != end; ++r)
             finer.push_back(r);
     }
     return finer;
@@ -174,7 +175,7 @@ std::pair<uint32_t, uint32_t> SVTPageTexture::tileTexelSize(uint32_t level) cons
 void SVTPageTexture::resizeRecords(uint32_t count)
 {
     for (uint32_t i = 0; i < recordCount; ++i) {
-        SVTTileRecord& r = records[i];
+        SVTPageTileRecord& r = records[i];
         if (r.state & TileState::OnHDD) {
             if (shared->diskCache)
                 shared->diskCache->releaseBlock(r.diskBlock);
@@ -187,7 +188,7 @@ void SVTPageTexture::resizeRecords(uint32_t count)
         if (r.state & (TileState::InVRAM | TileState::VRAMUploadPending))
             subtractSaturating(shared->vramUsed, b);
     }
-    auto fresh = count ? std::make_unique<SVTTileRecord[]>(count) : nullptr;
+    auto fresh = count ? std::make_unique<SVTPageTileRecord[]>(count) : nullptr;
     recordCount = count;
     records = std::move(fresh);
 }
@@ -198,7 +199,8 @@ void SVTPageTexture::updateResidentLevelMask()
     const uint32_t n = levelCount();
     for (uint32_t i = 0; i < n; ++i) {
         const auto [first, end] = levelRecords(i);
-        const bool all = std::all_of(first, end, [](const SVTTileRecord& r) { return r.state & TileState::InVRAM; });
+        const bool all
+            = std::all_of(first, end, [](const SVTPageTileRecord& r) { return r.state & TileState::InVRAM; });
         if (all)
             mask |= i + 1 == n ? ~0u << i : 1u << i;
     }

@@ -8,8 +8,8 @@
 // its own. Owner thread only; the two GPU passes run with the pool's context current.
 #include "oglutils/src/OglTexture.h"
 #include "svt/src/SVTChannelSlot.h"
+#include "svt/src/SVTPageTileRecord.h"
 #include "svt/src/SVTSharedState.h"
-#include "svt/src/SVTTileRecord.h"
 
 #include <array>
 #include <boost/container/small_vector.hpp>
@@ -24,7 +24,7 @@ class OglContextData;
 
 namespace Qvx::SVT {
 
-class SVTTexture;
+class SVTVirtualTexture;
 
 class SVTPageTexture
 {
@@ -42,8 +42,8 @@ public:
     };
 
     // `level0` is the description of level 0 with the page's internal format.
-    SVTPageTexture(
-        uint32_t index, SVTSharedState& shared, const OglUtils::OglTextureDesc& level0, SVTTexture* texture = nullptr);
+    SVTPageTexture(uint32_t index, SVTSharedState& shared, const OglUtils::OglTextureDesc& level0,
+        SVTVirtualTexture* texture = nullptr);
     // Completes the waiting fetch requests, gives back every charge and disk block, unlinks slots and fetches
     // and deletes the GL texture.
     ~SVTPageTexture();
@@ -55,19 +55,22 @@ public:
     // wider or taller than twice the other side (a wider page would have a tail larger than one tile).
     static bool suitsHardwareSparse(std::pair<int, int> pageSize, uint32_t width, uint32_t height);
 
-    SVTTileRecord& record(uint32_t x, uint32_t y, uint32_t level);
-    SVTTileRecord& recordAt(uint32_t index) { return records[index]; }
-    uint32_t recordIndex(const SVTTileRecord& r) const { return static_cast<uint32_t>(&r - records.get()); }
+    SVTPageTileRecord& record(uint32_t x, uint32_t y, uint32_t level);
+    SVTPageTileRecord& recordAt(uint32_t index) { return records[index]; }
+    uint32_t recordIndex(const SVTPageTileRecord& r) const { return static_cast<uint32_t>(&r - records.get()); }
     uint32_t levelCount() const { return mode == HardwareSparse ? tiledLevels + 1 : recordCount; }
-    std::pair<SVTTileRecord*, SVTTileRecord*> levelRecords(uint32_t level);
-    std::pair<SVTTileRecord*, SVTTileRecord*> allRecords() { return { records.get(), records.get() + recordCount }; }
-    SVTTileRecord& tailRecord() { return records[recordCount - 1]; }
-    SVTTileRecord& parentRecord(uint32_t x, uint32_t y, uint32_t level);
+    std::pair<SVTPageTileRecord*, SVTPageTileRecord*> levelRecords(uint32_t level);
+    std::pair<SVTPageTileRecord*, SVTPageTileRecord*> allRecords()
+    {
+        return { records.get(), records.get() + recordCount };
+    }
+    SVTPageTileRecord& tailRecord() { return records[recordCount - 1]; }
+    SVTPageTileRecord& parentRecord(uint32_t x, uint32_t y, uint32_t level);
     // The finer records under a tile of level >= 1: four of a tiled tile, every record of the last tiled level
     // under the tail, the one level below for whole levels.
-    boost::container::small_vector<SVTTileRecord*, 4> finerRecords(uint32_t x, uint32_t y, uint32_t level);
-    SVTTileRecord& finerRecord(uint32_t level) { return records[level - 1]; }
-    uint64_t recordBytes(const SVTTileRecord& r) const { return levelBytes(recordIndex(r)); }
+    boost::container::small_vector<SVTPageTileRecord*, 4> finerRecords(uint32_t x, uint32_t y, uint32_t level);
+    SVTPageTileRecord& finerRecord(uint32_t level) { return records[level - 1]; }
+    uint64_t recordBytes(const SVTPageTileRecord& r) const { return levelBytes(recordIndex(r)); }
     uint64_t levelBytes(uint32_t level) const;
     std::pair<uint32_t, uint32_t> tileTexelSize(uint32_t level) const;
     // Gives back every record's disk block and charges, then makes `count` fresh records.
@@ -100,7 +103,7 @@ public:
     void changeBaseLevel(OglUtils::OglContextData& context, uint32_t newBaseLevel);
 
     uint32_t index = 0;
-    SVTTexture* texture = nullptr;
+    SVTVirtualTexture* texture = nullptr;
     SVTSharedState* shared = nullptr;
     OglUtils::OglTexture glTexture;
     uint32_t usedComponents = 0;
@@ -118,7 +121,7 @@ public:
     uint8_t inUse = 0;
     uint64_t tileBytes = 0;
     uint32_t mode = WholeLevels;
-    std::unique_ptr<SVTTileRecord[]> records;
+    std::unique_ptr<SVTPageTileRecord[]> records;
     uint32_t recordCount = 0;
     uint32_t log2TilesX = 0;
     uint32_t log2TilesY = 0;

@@ -1,7 +1,10 @@
 #include "svt/src/SVTPool.h"
 
+#include "svt/src/SVTSparsePool.h"
 #include "utils/src/HashCombine.h"
+#include "utils/src/SystemInfo.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Qvx::SVT {
@@ -42,6 +45,42 @@ void SVTPool::uploadTextures(OglUtils::OglContextData&, const SVTUploadRecord* b
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
+}
+
+uint64_t SVTPool::stagingRingBytes()
+{
+    const uint64_t vram = SystemInfo::vramBudgetBytes();
+    return (uint64_t(1) << uploadRingLog2(vram)) + (uint64_t(1) << readbackRingLog2(vram));
+}
+
+void SVTVisibilityTarget::create(int width, int height, uint32_t shift_)
+{
+    shift = shift_;
+    const uint32_t w = std::max(1u, uint32_t(std::max(width, 0)) >> shift);
+    const uint32_t h = std::max(1u, uint32_t(std::max(height, 0)) >> shift);
+    const GLuint name = OglUtils::createTexture(GL_TEXTURE_2D);
+    if (texture != 0 && texture != name)
+        glDeleteTextures(1, &texture);
+    texture = name;
+    desc = { w, h, OglUtils::OglTextureDesc::Immutable, GL_RGBA8UI };
+    OglUtils::setTextureData(texture, desc);
+    const GLuint depth = OglUtils::createTexture(GL_TEXTURE_2D);
+    if (depthTexture != 0 && depthTexture != depth)
+        glDeleteTextures(1, &depthTexture);
+    depthTexture = depth;
+    depthDesc = { w, h, OglUtils::OglTextureDesc::Immutable, GL_DEPTH_COMPONENT32F };
+    OglUtils::setTextureData(depthTexture, depthDesc);
+}
+
+void SVTVisibilityTarget::release()
+{
+    for (GLuint* name : { &texture, &depthTexture }) {
+        if (*name != 0)
+            glDeleteTextures(1, name);
+        *name = 0;
+    }
+    desc = {};
+    depthDesc = {};
 }
 
 namespace {

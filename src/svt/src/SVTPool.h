@@ -142,6 +142,35 @@ struct SVTPoolConfiguration
     uint64_t ramCacheBytes = 0;
 };
 
+// A rectangle of UV space a view shows of one texture, with the UV extent of one screen pixel, from which the
+// sampled levels follow.
+struct SVTUVRect
+{
+    uint64_t textureKey = 0;
+    float footprintU = 0.0f;
+    float footprintV = 0.0f;
+    float uMin = 0.0f;
+    float vMin = 0.0f;
+    float uMax = 0.0f;
+    float vMax = 0.0f;
+};
+
+// The UV render of a view, which its visibility pass reads: a GL_RGBA8UI texture of the viewport downscaled by
+// 2^shift (each texel the packed tile address it samples) and a GL_DEPTH_COMPONENT32F depth texture of the same
+// size. Owned by its view; needs the view's GL context current.
+struct SVTVisibilityTarget
+{
+    uint32_t shift = 0;
+    GLuint texture = 0;
+    OglUtils::OglTextureDesc desc;
+    GLuint depthTexture = 0;
+    OglUtils::OglTextureDesc depthDesc;
+
+    // New storage for a viewport of width x height; the previous textures are deleted.
+    void create(int width, int height, uint32_t shift);
+    void release();
+};
+
 // The pool of sparse virtual textures: texture sets of a scene, each a sparse texture made of tiles. Used on the
 // thread that owns the viewport's GL context. Lookups of a texture or a tile the pool does not hold raise
 // std::out_of_range "flat_map::at key not found". Its signals are emitted on that thread (`visibilityChanged` may
@@ -228,6 +257,28 @@ public:
     virtual uint64_t pendingDiskWriteFootprint() const { return 0; }
     // Any thread: the paint engine's budget checks read it on the engine thread.
     virtual SVTPoolConfiguration configuration() const { return {}; }
+
+    // The rectangles a view shows, for viewer slot `viewer`, replacing what it showed before.
+    virtual void markVisibleUVRects(int viewer, const SVTUVRect* begin, const SVTUVRect* end)
+    {
+        (void)viewer;
+        (void)begin;
+        (void)end;
+    }
+    // Starts the visibility pass of the viewer over its UV render; `visibilityChanged` tells when it is applied.
+    virtual void computeVisibility(OglUtils::OglContextData& context, int viewer, const SVTVisibilityTarget& target)
+    {
+        (void)context;
+        (void)viewer;
+        (void)target;
+    }
+    // Tiles are still coming from disk or going to video memory.
+    virtual bool isStreaming() const { return false; }
+    // Bytes held by updates not yet released.
+    virtual uint64_t pendingUpdateFootprint() const { return 0; }
+    // The video memory the pool's two staging rings take for the present video memory size; the paint engine
+    // keeps it out of its own budgets.
+    static uint64_t stagingRingBytes();
 
 signals:
     void texturesUpdated();

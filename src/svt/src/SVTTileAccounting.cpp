@@ -19,55 +19,55 @@ SVTTileAccounting::SVTTileAccounting(uint64_t fixedBytes, SVTSharedState& shared
 {
 }
 
-uint64_t SVTTileAccounting::byteSize(const SVTTileRecord& r) const
+uint64_t SVTTileAccounting::byteSize(const SVTPageTileRecord& r) const
 {
     return pageTexture_ ? pageTexture_->recordBytes(r) : fixedBytes_;
 }
 
-void SVTTileAccounting::markInVideoMemory(SVTTileRecord& r)
+void SVTTileAccounting::markInVideoMemory(SVTPageTileRecord& r)
 {
     r.state |= InVRAM;
     shared_.vramUsed += byteSize(r);
 }
 
-void SVTTileAccounting::dropFromVideoMemory(SVTTileRecord& r)
+void SVTTileAccounting::dropFromVideoMemory(SVTPageTileRecord& r)
 {
     r.state &= ~uint32_t(InVRAM);
     subtractSaturating(shared_.vramUsed, byteSize(r));
 }
 
-void SVTTileAccounting::markUploadPending(SVTTileRecord& r)
+void SVTTileAccounting::markUploadPending(SVTPageTileRecord& r)
 {
     r.state |= VRAMUploadPending;
     shared_.vramUsed += byteSize(r);
 }
 
-void SVTTileAccounting::cancelUploadPending(SVTTileRecord& r)
+void SVTTileAccounting::cancelUploadPending(SVTPageTileRecord& r)
 {
     r.state &= ~uint32_t(VRAMUploadPending);
     subtractSaturating(shared_.vramUsed, byteSize(r));
 }
 
-void SVTTileAccounting::markInRam(SVTTileRecord& r)
+void SVTTileAccounting::markInRam(SVTPageTileRecord& r)
 {
     r.state |= InRAM;
     shared_.ramUsed += byteSize(r);
 }
 
-void SVTTileAccounting::freeRam(SVTTileRecord& r)
+void SVTTileAccounting::freeRam(SVTPageTileRecord& r)
 {
     r.state &= ~uint32_t(InRAM);
     r.dropBuffer();
     subtractSaturating(shared_.ramUsed, byteSize(r));
 }
 
-void SVTTileAccounting::markReadbackPending(SVTTileRecord& r)
+void SVTTileAccounting::markReadbackPending(SVTPageTileRecord& r)
 {
     r.state |= VRAMReadbackPending;
     shared_.ramUsed += byteSize(r);
 }
 
-void SVTTileAccounting::cancelRamPending(SVTTileRecord& r, uint32_t pendingBit)
+void SVTTileAccounting::cancelRamPending(SVTPageTileRecord& r, uint32_t pendingBit)
 {
     const uint32_t old = r.state;
     r.state = old & ~(pendingBit | DropRAMAfterTransfer);
@@ -75,12 +75,12 @@ void SVTTileAccounting::cancelRamPending(SVTTileRecord& r, uint32_t pendingBit)
         subtractSaturating(shared_.ramUsed, byteSize(r));
 }
 
-void SVTTileAccounting::cancelReadbackPending(SVTTileRecord& r)
+void SVTTileAccounting::cancelReadbackPending(SVTPageTileRecord& r)
 {
     cancelRamPending(r, VRAMReadbackPending);
 }
 
-void SVTTileAccounting::cancelReadbackKeepInVideoMemory(SVTTileRecord& r)
+void SVTTileAccounting::cancelReadbackKeepInVideoMemory(SVTPageTileRecord& r)
 {
     const bool wasInVram = (r.state & InVRAM) != 0;
     cancelRamPending(r, VRAMReadbackPending);
@@ -90,40 +90,40 @@ void SVTTileAccounting::cancelReadbackKeepInVideoMemory(SVTTileRecord& r)
     }
 }
 
-void SVTTileAccounting::markDiskReadPending(SVTTileRecord& r)
+void SVTTileAccounting::markDiskReadPending(SVTPageTileRecord& r)
 {
     r.state |= HDDReadPending;
     shared_.ramUsed += byteSize(r);
 }
 
-void SVTTileAccounting::cancelDiskReadPending(SVTTileRecord& r)
+void SVTTileAccounting::cancelDiskReadPending(SVTPageTileRecord& r)
 {
     cancelRamPending(r, HDDReadPending);
 }
 
-void SVTTileAccounting::releaseRamCharge(SVTTileRecord& r)
+void SVTTileAccounting::releaseRamCharge(SVTPageTileRecord& r)
 {
     r.state |= DropRAMAfterTransfer;
     subtractSaturating(shared_.ramUsed, byteSize(r));
 }
 
-void SVTTileAccounting::restoreRamCharge(SVTTileRecord& r)
+void SVTTileAccounting::restoreRamCharge(SVTPageTileRecord& r)
 {
     r.state &= ~uint32_t(DropRAMAfterTransfer);
     shared_.ramUsed += byteSize(r);
 }
 
-void SVTTileAccounting::markDiskWritePending(SVTTileRecord& r)
+void SVTTileAccounting::markDiskWritePending(SVTPageTileRecord& r)
 {
     r.state |= HDDWritePending;
 }
 
-void SVTTileAccounting::clearDiskWritePending(SVTTileRecord& r)
+void SVTTileAccounting::clearDiskWritePending(SVTPageTileRecord& r)
 {
     r.state &= ~uint32_t(HDDWritePending);
 }
 
-void SVTTileAccounting::cancelDiskWriteKeepInRam(SVTTileRecord& r)
+void SVTTileAccounting::cancelDiskWriteKeepInRam(SVTPageTileRecord& r)
 {
     const bool wasInRam = (r.state & InRAM) != 0;
     r.state &= ~uint32_t(HDDWritePending);
@@ -133,7 +133,7 @@ void SVTTileAccounting::cancelDiskWriteKeepInRam(SVTTileRecord& r)
     }
 }
 
-void SVTTileAccounting::dropDiskCopy(SVTTileRecord& r)
+void SVTTileAccounting::dropDiskCopy(SVTPageTileRecord& r)
 {
     if (shared_.diskCache)
         shared_.diskCache->releaseBlock(r.diskBlock);

@@ -4,8 +4,8 @@
 // its bits and charges or gives back the record's bytes, so that `vramUsed` and `ramUsed` stay the sums of the
 // charges of the current states. Every subtraction stops at zero. Built on the stack by the pass that uses it,
 // on the pool's owner thread; nothing is locked or atomic.
+#include "svt/src/SVTPageTileRecord.h"
 #include "svt/src/SVTSharedState.h"
-#include "svt/src/SVTTileRecord.h"
 
 #include <cstdint>
 
@@ -21,26 +21,26 @@ public:
     // Every record is charged `fixedBytes` (a hardware-sparse page's tile bytes).
     SVTTileAccounting(uint64_t fixedBytes, SVTSharedState& shared);
 
-    void markInVideoMemory(SVTTileRecord& r);
-    void dropFromVideoMemory(SVTTileRecord& r);
-    void markUploadPending(SVTTileRecord& r);
-    void cancelUploadPending(SVTTileRecord& r);
-    void markInRam(SVTTileRecord& r);
+    void markInVideoMemory(SVTPageTileRecord& r);
+    void dropFromVideoMemory(SVTPageTileRecord& r);
+    void markUploadPending(SVTPageTileRecord& r);
+    void cancelUploadPending(SVTPageTileRecord& r);
+    void markInRam(SVTPageTileRecord& r);
     // Also drops the record's buffer reference.
-    void freeRam(SVTTileRecord& r);
-    void markReadbackPending(SVTTileRecord& r);
-    void cancelReadbackPending(SVTTileRecord& r);
-    void cancelReadbackKeepInVideoMemory(SVTTileRecord& r);
-    void markDiskReadPending(SVTTileRecord& r);
-    void cancelDiskReadPending(SVTTileRecord& r);
-    void releaseRamCharge(SVTTileRecord& r);
-    void restoreRamCharge(SVTTileRecord& r);
-    void markDiskWritePending(SVTTileRecord& r);
-    void clearDiskWritePending(SVTTileRecord& r);
-    void cancelDiskWriteKeepInRam(SVTTileRecord& r);
+    void freeRam(SVTPageTileRecord& r);
+    void markReadbackPending(SVTPageTileRecord& r);
+    void cancelReadbackPending(SVTPageTileRecord& r);
+    void cancelReadbackKeepInVideoMemory(SVTPageTileRecord& r);
+    void markDiskReadPending(SVTPageTileRecord& r);
+    void cancelDiskReadPending(SVTPageTileRecord& r);
+    void releaseRamCharge(SVTPageTileRecord& r);
+    void restoreRamCharge(SVTPageTileRecord& r);
+    void markDiskWritePending(SVTPageTileRecord& r);
+    void clearDiskWritePending(SVTPageTileRecord& r);
+    void cancelDiskWriteKeepInRam(SVTPageTileRecord& r);
     // Releases the disk block to the pool's disk cache and clears OnHDD and HDDCompressed.
-    void dropDiskCopy(SVTTileRecord& r);
-    uint64_t byteSize(const SVTTileRecord& r) const;
+    void dropDiskCopy(SVTPageTileRecord& r);
+    uint64_t byteSize(const SVTPageTileRecord& r) const;
 
     // AwaitingPost with neither an upload nor a disk read in flight.
     static bool isStaleAndIdle(uint32_t state) { return (state & 0x490) == 0x400; }
@@ -48,7 +48,7 @@ public:
     static bool isFreshSource(uint32_t state) { return (state & 0x602) == 0x202; }
 
 private:
-    void cancelRamPending(SVTTileRecord& r, uint32_t pendingBit);
+    void cancelRamPending(SVTPageTileRecord& r, uint32_t pendingBit);
 
     SVTPageTexture* pageTexture_ = nullptr;
     uint64_t fixedBytes_ = 0;

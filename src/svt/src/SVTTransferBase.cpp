@@ -15,7 +15,7 @@ SVTTransferBase::SVTTransferBase(SVTPageTexture& page, uint64_t textureKey_)
 
 void SVTTransferBase::releaseRamIfRequested(uint32_t packedAddress)
 {
-    SVTTileRecord& r = texture->record(packedAddress & 0xFFF, (packedAddress >> 12) & 0xFFF, packedAddress >> 24);
+    SVTPageTileRecord& r = texture->record(packedAddress & 0xFFF, (packedAddress >> 12) & 0xFFF, packedAddress >> 24);
     if (!(r.state & TileState::DropRAMAfterTransfer))
         return;
     r.dropBuffer();

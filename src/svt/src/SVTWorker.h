@@ -94,6 +94,28 @@ public:
         return handed;
     }
 
+    // Hands every job processed before this call (cancelled ones too) to `visit`, keeping them; pool's thread.
+    template <typename Visit> void visitProcessed(Visit visit)
+    {
+        auto snapshot = processedEnd();
+        for (auto it = jobs_.begin(); it != snapshot; ++it)
+            visit(**it);
+    }
+    // Every job, processed or not, without the queue's mutex: only the pool's thread adds or erases. Pool's thread.
+    template <typename Visit> void visitAll(Visit visit)
+    {
+        for (const auto& job : jobs_)
+            visit(*job);
+    }
+    // Deletes the leading processed jobs for which `done` holds. Pool's thread.
+    template <typename Done> void eraseLeadingWhile(Done done)
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        while (!jobs_.empty() && jobs_.begin() != cursor_ && done(*jobs_.front()))
+            jobs_.pop_front();
+    }
+    // Whether any job, processed or pending, is still listed. Pool's thread.
+    bool hasJobs() const { return !jobs_.empty(); }
     // Cancels every job, wakes the thread if it waits and returns once it has ended: a running job finishes and
     // is reported first; pending ones are deleted later without running and without a report.
     void stop()

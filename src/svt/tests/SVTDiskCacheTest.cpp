@@ -5,6 +5,7 @@
 #include "svt/src/SVTDiskCache.h"
 
 #include "log/src/LogManager.h"
+#include "svt/tests/support/SVTFactoryLog.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -22,23 +23,7 @@
 namespace Qvx::SVT {
 namespace {
 
-class ChannelLines : public ILogDelegate
-{
-public:
-    void log(LogSeverity, const LogChannel& channel, const QString& message) override
-    {
-        QMutexLocker lock(&mutex);
-        if (channel == QLatin1String("SVT pool factory"))
-            lines << message;
-    }
-    QStringList taken()
-    {
-        QMutexLocker lock(&mutex);
-        return std::exchange(lines, {});
-    }
-    QMutex mutex;
-    QStringList lines;
-};
+using ChannelLines = TestSupport::FactoryLog;
 
 class SVTDiskCacheTest : public ::testing::Test
 {

@@ -184,7 +184,7 @@ TEST(SVTPageTextureTest, DestructionGivesBackChargesAndBuffers)
     SVTTileBuffer* watched = allocateTileBuffer(64);
     {
         SVTPageTexture page(0, shared, desc(1024, 1024));
-        SVTTileRecord& level1 = page.recordAt(1);
+        SVTPageTileRecord& level1 = page.recordAt(1);
         level1.shareBuffer(watched);
         EXPECT_EQ(watched->referenceCount.load(), 2);
         level1.state = InRAM | InVRAM;
@@ -200,7 +200,7 @@ TEST(SVTPageTextureTest, DestructionGivesBackChargesAndBuffers)
 
 TEST(SVTPageTextureTest, TileRecordsTakeShareAndDropTheirBuffer)
 {
-    SVTTileRecord record;
+    SVTPageTileRecord record;
     SVTTileBuffer* buffer = allocateTileBuffer(SVTTileBuffer::kPooledLength);
     record.shareBuffer(buffer);
     record.shareBuffer(buffer);

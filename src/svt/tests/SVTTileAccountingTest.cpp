@@ -23,7 +23,7 @@ OglUtils::OglTextureDesc rgba8(uint32_t w, uint32_t h)
 struct Transition
 {
     const char* name;
-    void (SVTTileAccounting::*op)(SVTTileRecord&);
+    void (SVTTileAccounting::*op)(SVTPageTileRecord&);
     uint32_t before;
     uint32_t after;
     int64_t vramDelta; // in units of the record's bytes
@@ -71,7 +71,7 @@ TEST(SVTTileAccountingTest, EachOperationChangesItsBitsAndItsCounterTogether)
         shared.vramUsed = start;
         shared.ramUsed = start;
         SVTTileAccounting accounting(bytes, shared);
-        SVTTileRecord record;
+        SVTPageTileRecord record;
         record.state = t.before;
         (accounting.*t.op)(record);
         EXPECT_EQ(record.state, t.after);
@@ -86,7 +86,7 @@ TEST(SVTTileAccountingTest, ChargedPairsEndWhereTheyBeganAndSubtractionsStopAtZe
     shared.vramUsed = 1000;
     shared.ramUsed = 2000;
     SVTTileAccounting accounting(256, shared);
-    SVTTileRecord record;
+    SVTPageTileRecord record;
     accounting.markUploadPending(record);
     accounting.cancelUploadPending(record);
     EXPECT_EQ(shared.vramUsed, 1000u);
@@ -113,7 +113,7 @@ TEST(SVTTileAccountingTest, FreeingRamSendsTheBufferBackAndPredicatesReadTheirBi
 {
     SVTSharedState shared;
     SVTTileAccounting accounting(SVTTileBuffer::kPooledLength, shared);
-    SVTTileRecord record;
+    SVTPageTileRecord record;
     record.buffer = allocateTileBuffer(SVTTileBuffer::kPooledLength);
     ASSERT_NE(record.buffer, nullptr);
     SVTTileBuffer* kept = record.buffer;
@@ -173,14 +173,14 @@ TEST(SVTTileAccountingTest, ATransferGivesBackTheRamCopyOnlyWhenTheRecordAsks)
     EXPECT_EQ(transfer.textureIndex, 4);
     SVTTileAccounting accounting(page, shared);
 
-    SVTTileRecord& kept = page.record(2, 1, 1);
+    SVTPageTileRecord& kept = page.record(2, 1, 1);
     kept.buffer = allocateTileBuffer(64);
     accounting.markInRam(kept);
     transfer.releaseRamIfRequested(packTileAddress(2, 1, 1));
     EXPECT_NE(kept.buffer, nullptr);
     EXPECT_EQ(kept.state, uint32_t(InRAM));
 
-    SVTTileRecord& dropped = page.record(5, 3, 0);
+    SVTPageTileRecord& dropped = page.record(5, 3, 0);
     dropped.buffer = allocateTileBuffer(64);
     accounting.markInRam(dropped);
     accounting.markDiskWritePending(dropped);

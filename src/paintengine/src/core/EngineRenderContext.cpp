@@ -331,14 +331,4 @@ EngineResourceOwner* EngineRenderContext::owner() const
     return impl_->owner;
 }
 
-int32_t ceilLog2(uint64_t n)
-{
-    if (n == 0)
-        return 1;
-    int32_t k = 0;
-    while ((uint64_t(1) << k) < n)
-        ++k;
-    return k;
-}
-
 } // namespace Qvx::PaintEngine

@@ -4,6 +4,7 @@
 #include "oglutils/src/OglSampler.h"
 #include "oglutils/src/OglStates.h"
 #include "oglutils/src/OglTexture.h"
+#include "utils/src/NumericHelpers.h"
 
 #include <array>
 #include <cstdint>
@@ -103,7 +104,6 @@ private:
     std::unique_ptr<Impl_> impl_;
 };
 
-// The smallest k with 2^k >= n for n >= 1; 1 for 0.
-int32_t ceilLog2(uint64_t n);
+using ::Qvx::ceilLog2;
 
 } // namespace Qvx::PaintEngine

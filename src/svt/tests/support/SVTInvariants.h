@@ -19,7 +19,7 @@ inline ::testing::AssertionResult countersMatchRecords(
     uint64_t ram = 0;
     for (SVTPageTexture* page : pages) {
         for (uint32_t i = 0; i < page->recordCount; ++i) {
-            const SVTTileRecord& r = page->recordAt(i);
+            const SVTPageTileRecord& r = page->recordAt(i);
             if (r.state > PersistentMask)
                 return ::testing::AssertionFailure() << "record " << i << " of page " << page->index
                                                      << " keeps scratch bits: state 0x" << std::hex << r.state;

@@ -44,12 +44,12 @@ enum : uint32_t
 };
 } // namespace TileState
 
-struct SVTTileRecord
+struct SVTPageTileRecord
 {
-    SVTTileRecord() = default;
-    ~SVTTileRecord() { release(buffer); }
-    SVTTileRecord(const SVTTileRecord&) = delete;
-    SVTTileRecord& operator=(const SVTTileRecord&) = delete;
+    SVTPageTileRecord() = default;
+    ~SVTPageTileRecord() { release(buffer); }
+    SVTPageTileRecord(const SVTPageTileRecord&) = delete;
+    SVTPageTileRecord& operator=(const SVTPageTileRecord&) = delete;
 
     // Hands the record's reference to the caller; the record is left without a buffer.
     SVTTileBuffer* takeBuffer()
@@ -76,6 +76,6 @@ struct SVTTileRecord
     uint32_t diskBlock = 0;
 };
 
-static_assert(sizeof(SVTTileRecord) == 16, "a tile record is a buffer pointer, a state word and a block handle");
+static_assert(sizeof(SVTPageTileRecord) == 16, "a tile record is a buffer pointer, a state word and a block handle");
 
 } // namespace Qvx::SVT
