@@ -5,6 +5,7 @@
 #include "k7settings/src/DefaultShortcuts.h"
 #include "k7settings/src/GeneralSettings.h"
 #include "k7settings/src/Language.h"
+#include "k7settings/src/SVTHardwareAccelerationService.h"
 #include "k7settings/src/SettingsManager.h"
 #include "k7settings/src/SettingsResources.h"
 #include "k7settings/src/ShortcutSettings.h"
@@ -60,7 +61,8 @@ QString shaderArchiveUrl(AbstractResource* resource)
 
 struct ApplicationSettings::Impl_
 {
-    // The pages go before the dialog that shows them.
+    // The pages go before the dialog that shows them, and the sparse-texture judgement after the page.
+    SVTHardwareAccelerationService acceleration;
     std::unique_ptr<SettingsManager_> dialog;
     std::unique_ptr<GeneralSettings_> general;
     std::unique_ptr<ShortcutSettings_> shortcuts;
@@ -76,6 +78,7 @@ ApplicationSettings::ApplicationSettings()
     impl_->general = std::make_unique<GeneralSettings_>();
     impl_->general->setShaderSelectFactory(makeShaderSelect);
     impl_->general->setShaderUrlResolver(shaderArchiveUrl);
+    impl_->general->setSparseTextureAcceleration(&impl_->acceleration);
     {
         // The language is installed before any window, the dialog included, so every text is made translated.
         const std::unique_ptr<QSettings> stored(SettingsManager_::settingsFor(impl_->general.get()));

@@ -3,6 +3,7 @@
 #include "SettingsTestSupport.h"
 #include "k7settings/src/Language.h"
 #include "k7settings/src/PackageText.h"
+#include "k7settings/src/SVTHardwareAccelerationService.h"
 #include "k7settings/src/SettingsManager.h"
 #include "k7settings/src/ShortcutSettings.h"
 #include "k7settings/src/SparseTextureAcceleration.h"
@@ -35,20 +36,19 @@
 namespace Qvx::test {
 namespace {
 
-// The sparse-texture subsystem as the page sees it, with the verdict the test sets.
-class FakeSparseTextureAcceleration : public ISparseTextureAcceleration
+// Devices the sparse pool's judgement is asked about.
+SVT::SVTDeviceInfo mesaDevice()
 {
-public:
-    HardwareAccelerationStatus queryHardwareAcceleration() const override { return status; }
-    void setHardwareAccelerationSetting(bool enabled) override { stored.push_back(enabled); }
-    QString hardwareAccelerationVariable() const override
-    {
-        return QStringLiteral("TAVREL_LIMNEX_SVT_HARDWARE_ACCELERATION");
-    }
-
-    HardwareAccelerationStatus status;
-    std::vector<bool> stored;
-};
+    return { 0, QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)"), false, {} };
+}
+SVT::SVTDeviceInfo nvidiaDevice(const char* renderer, bool extension, std::optional<QString> driver)
+{
+    return { 1, QString::fromLatin1(renderer), extension, std::move(driver) };
+}
+SVT::SVTDeviceInfo supportedDevice()
+{
+    return nvidiaDevice("NVIDIA GeForce RTX 3070/PCIe/SSE2", true, QStringLiteral("535.104.05"));
+}
 
 // Answers the next folder dialog with `folder` (cancels it when null) and tells its caption.
 void answerNextFolderDialog(const QString& folder, QString* caption = nullptr)
@@ -123,7 +123,8 @@ protected:
         return title == QLatin1String("Restart");
     }
 
-    FakeSparseTextureAcceleration acceleration_;
+    SVT::SVTDeviceInfo device_ = mesaDevice();
+    SVTHardwareAccelerationService acceleration_ { [this] { return device_; } };
     std::unique_ptr<GeneralSettings_> page_;
     std::unique_ptr<ShortcutSettings_> shortcuts_;
     std::unique_ptr<SettingsManager_> dialog_;
@@ -252,7 +253,7 @@ TEST_F(GeneralSettingsTest, AStoredColourLosesItsAlpha)
 
 TEST_F(GeneralSettingsTest, OnlyTheLanguageShaderSparseTexturesAndTemporaryFolderAskForARestart)
 {
-    acceleration_.status.verdict = HardwareAccelerationStatus::Verdict::Supported;
+    device_ = supportedDevice();
     page_->updateHardwareAccelerationOption(child<QCheckBox>("svtHardwareAccelerated"));
     EXPECT_FALSE(acceptAsksRestart());
 
@@ -269,7 +270,7 @@ TEST_F(GeneralSettingsTest, OnlyTheLanguageShaderSparseTexturesAndTemporaryFolde
 
     QTest::mouseClick(child<QCheckBox>("svtHardwareAccelerated"), Qt::LeftButton);
     EXPECT_TRUE(acceptAsksRestart());
-    EXPECT_EQ(acceleration_.stored.back(), false);
+    EXPECT_EQ(storedText("SVT", "HARDWARE_ACCELERATED"), "false");
 
     QTemporaryDir elsewhere;
     page_->setPendingTemporaryRoot(std::make_unique<TempRoot>(QDir(elsewhere.path())));
@@ -277,40 +278,60 @@ TEST_F(GeneralSettingsTest, OnlyTheLanguageShaderSparseTexturesAndTemporaryFolde
     EXPECT_TRUE(page_->isTemporaryFolderChanged());
 }
 
-TEST_F(GeneralSettingsTest, TheSparseTextureBoxFollowsTheVerdict)
+TEST_F(GeneralSettingsTest, TheSparseTextureBoxFollowsThePoolsJudgement)
 {
-    using Verdict = HardwareAccelerationStatus::Verdict;
+    const QByteArray variable = acceleration_.hardwareAccelerationVariable().toLatin1();
+    EXPECT_EQ(variable, "TAVREL_LIMNEX_SVT_HARDWARE_ACCELERATION");
     struct Case
     {
         bool service;
-        Verdict verdict;
-        int reason;
-        std::optional<bool> stored, override;
+        SVT::SVTDeviceInfo device;
+        std::optional<bool> stored;
+        const char* environment; // null: unset
         bool enabled, checked, effective;
         QString tip;
     };
     const Case cases[] = {
-        { false, Verdict::Supported, 0, {}, {}, false, false, true, "Initialization failed." },
-        { true, Verdict::Unsupported, 2, true, {}, false, false, false,
+        { false, supportedDevice(), {}, nullptr, false, false, true, "Initialization failed." },
+        { true, mesaDevice(), true, "1", false, false, false,
+            "This option cannot be enabled because the current GPU vendor doesn't support it." },
+        { true, nvidiaDevice("GeForce RTX 3070", false, QStringLiteral("535.104")), true, nullptr, false, false, false,
             "This option cannot be enabled because the current GPU device doesn't support it." },
-        { true, Verdict::Unsupported, 7, true, {}, false, false, false, "" },
-        { true, Verdict::DriverProblem, 0, {}, true, false, true, true,
+        { true, nvidiaDevice("GeForce RTX 3070", true, QStringLiteral("411.62")), {}, nullptr, false, false, false,
+            "This option cannot be enabled because your graphical drivers doesn't fully support this feature. Please "
+            "update them." },
+        { true, nvidiaDevice("GeForce RTX 3070", true, {}), {}, "1", false, true, true,
             "This setting cannot be changed because the environment variable TAVREL_LIMNEX_SVT_HARDWARE_ACCELERATION "
             "is currently overriding it." },
-        { true, Verdict::DriverProblem, 1, true, {}, false, false, false,
-            "This option cannot be enabled because the graphical drivers for your hardware has known issues." },
-        { true, Verdict::Supported, 0, {}, {}, true, true, true, "" },
-        { true, Verdict::Supported, 0, false, {}, true, false, false, "" },
+        { true, nvidiaDevice("GeForce GTX 970/PCIe/SSE2", true, QStringLiteral("535.104")), true, nullptr, false, false,
+            false, "This option cannot be enabled because the graphical drivers for your hardware has known issues." },
+        { true, supportedDevice(), {}, nullptr, true, true, true, "" },
+        { true, supportedDevice(), false, nullptr, true, false, false, "" },
+        { true, supportedDevice(), true, "FALSE", false, false, false,
+            "This setting cannot be changed because the environment variable TAVREL_LIMNEX_SVT_HARDWARE_ACCELERATION "
+            "is currently overriding it." },
     };
     auto* box = child<QCheckBox>("svtHardwareAccelerated");
     for (const Case& c : cases) {
-        acceleration_.status = { c.verdict, c.reason, c.stored, c.override };
+        {
+            QSettings settings;
+            settings.remove("SVT");
+        }
+        if (c.stored)
+            acceleration_.setHardwareAccelerationSetting(*c.stored);
+        if (c.environment)
+            qputenv(variable.constData(), c.environment);
+        else
+            qunsetenv(variable.constData());
+        device_ = c.device;
         page_->setSparseTextureAcceleration(c.service ? &acceleration_ : nullptr);
         EXPECT_EQ(box->isEnabled(), c.enabled) << c.tip.toStdString();
         EXPECT_EQ(box->isChecked(), c.checked) << c.tip.toStdString();
         EXPECT_EQ(box->toolTip(), c.tip);
-        EXPECT_EQ(isHardwareAccelerationEnabled(acceleration_.status), c.effective);
+        EXPECT_EQ(isHardwareAccelerationEnabled(acceleration_.queryHardwareAcceleration()), c.effective)
+            << c.tip.toStdString();
     }
+    qunsetenv(variable.constData());
 }
 
 TEST_F(GeneralSettingsTest, TheLastCheckedDeviceIsLockedAndFlagsAreKept)
