@@ -13,8 +13,10 @@
 #include <QGLViewer/qglviewer.h>
 #include <QRegion>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -140,10 +142,14 @@ public:
     std::vector<float> frameTimes() const;
     static bool isFrameRateDisplayEnabled();
 
-    // The viewer's tiles for kind index `kindIndex` of the pool. The texture view marks the tiles its view of UV
-    // space covers and answers true (final at once); the 3D view's visibility comes from the pool's GPU pass,
-    // which answers later (false).
+    // The viewer's tiles for kind index `kindIndex` of the pool. The texture view marks the UV rectangle it shows
+    // of every texture, at the levels its pixel footprint samples, and answers true (final at once); the 3D
+    // view's visibility comes from the pool's GPU pass, which answers later (false).
     bool computeSvtVisibility(SVT::SVTPool& pool, int kindIndex);
+    // The UV extent (u, v) of one pixel of a view with this column-major view-projection over width x height
+    // pixels, scaled by 2^-lodBias.
+    static std::pair<float, float> uvPixelFootprint(
+        const std::array<float, 16>& viewProjection, int width, int height, float lodBias);
     // The UV rectangle the texture view shows (the bounds of its four corners unprojected).
     QRectF visibleUvRect() const;
     // The tiles of a grid of width x height tiles over [0, 1]^2 that the UV rectangle touches, row by row; a

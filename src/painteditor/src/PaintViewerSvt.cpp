@@ -1,9 +1,12 @@
 // The pool's header brings GLEW, which must come before the viewer's Qt GL headers.
+// clang-format off
 #include "svt/src/SVTPool.h"
-
 #include "painteditor/src/PaintViewer.h"
+// clang-format on
 
+#include <Eigen/Dense>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -48,17 +51,34 @@ std::vector<uint64_t> PaintViewer::uvFootprint(const QRectF& uv, uint32_t gridWi
     return tiles;
 }
 
+std::pair<float, float> PaintViewer::uvPixelFootprint(
+    const std::array<float, 16>& viewProjection, int width, int height, float lodBias)
+{
+    const Eigen::Matrix4f inverse = Eigen::Map<const Eigen::Matrix4f>(viewProjection.data()).inverse();
+    if (!inverse.allFinite() || width <= 0 || height <= 0)
+        return { 0.0f, 0.0f };
+    // One pixel is 2 / size in normalised device coordinates; its UV extent is that step through the inverse.
+    const float scale = std::exp2(-lodBias);
+    const float fu = inverse.block<2, 1>(0, 0).norm() * 2.0f / float(width) * scale;
+    const float fv = inverse.block<2, 1>(0, 1).norm() * 2.0f / float(height) * scale;
+    return { fu, fv };
+}
+
 bool PaintViewer::computeSvtVisibility(SVT::SVTPool& pool, int kindIndex)
 {
     if (!isTextureView())
         return false;
     const QRectF uv = visibleUvRect();
+    // The scene's lod bias is not handed to the viewers yet: the views sample at the bias 0 the meshes use.
+    const auto [fu, fv] = uvPixelFootprint(lastViewProjection(), width(), height(), 0.0f);
+    std::vector<SVT::SVTUVRect> rects;
     for (const SVT::SVTTextureVisibility& texture : pool.tileVisibility()) {
         if (!pool.contains(texture.textureId))
             continue;
-        const SVT::SVTLayout& layout = pool.entry(texture.textureId).layout;
-        pool.setVisibility(texture.textureId, uvFootprint(uv, layout.fields[2], layout.fields[3]), kindIndex);
+        rects.push_back({ texture.textureId, fu, fv, float(std::max(uv.left(), 0.0)), float(std::max(uv.top(), 0.0)),
+            float(std::min(uv.right(), 1.0)), float(std::min(uv.bottom(), 1.0)) });
     }
+    pool.markVisibleUVRects(kindIndex, rects.data(), rects.data() + rects.size());
     return true;
 }
 

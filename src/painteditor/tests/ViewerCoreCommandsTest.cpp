@@ -5,9 +5,8 @@
 // visibility at once; an environment image dropped on a viewer becomes "cubemapUrl" of the viewer settings.
 
 // The pool's header brings GLEW, which must precede Qt's GL headers.
-#include "svt/tests/pool/PlainTexturePool.h"
-
 #include "GuiFixture.h"
+#include "TestResource.h"
 #include "WaitFor.h"
 #include "data/src/DataContext.h"
 #include "k7applicationstate/src/K7AppState.h"
@@ -24,20 +23,20 @@
 #include "painteditor/src/ViewerSettingsDefaults.h"
 #include "painteditor/src/ViewerSettingsFactory.h"
 #include "renderer/src/World.h"
-#include "TestResource.h"
 #include "resources/src/ResourceContext.h"
 #include "resources/src/ResourceMetaData.h"
 #include "resources/src/ResourceOwnership.h"
 #include "resources/src/ResourcesManager.h"
+#include "svt/tests/pool/PlainTexturePool.h"
 #include "utils/src/MemorySettings.h"
 
 #include <QApplication>
 #include <QDomDocument>
-#include <QFontMetrics>
-#include <QGLViewer/manipulatedCameraFrame.h>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
+#include <QGLViewer/manipulatedCameraFrame.h>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -131,6 +130,11 @@ public:
         }
         changed = true;
     }
+    void markVisibleUVRects(int kind, const SVT::SVTUVRect* begin, const SVT::SVTUVRect* end) override
+    {
+        marked.emplace_back(kind, std::vector<SVT::SVTUVRect>(begin, end));
+        changed = true;
+    }
     bool commitVisibility(OglUtils::OglContextData&) override
     {
         ++commits;
@@ -146,6 +150,7 @@ public:
     QList<qint64> clearTimes;
     std::map<int, std::vector<uint64_t>> lastSet;
     std::vector<std::pair<int, std::vector<uint64_t>>> sets;
+    std::vector<std::pair<int, std::vector<SVT::SVTUVRect>>> marked;
     std::vector<SVT::SVTTileVisibility> tiles;
     QElapsedTimer clock;
 };
@@ -172,10 +177,7 @@ ResourceHandle shelfResource(const QString& name, ResourceContext* shelf, int us
 class UsageDropFilters : public IViewerDropFilters
 {
 public:
-    bool isMaterial(AbstractResource& resource) const override
-    {
-        return resource.usage() & AbstractResource::MATERIAL;
-    }
+    bool isMaterial(AbstractResource& resource) const override { return resource.usage() & AbstractResource::MATERIAL; }
     bool isEnvironment(AbstractResource& resource) const override { return resource.name().endsWith(".hdr"); }
 };
 
@@ -237,6 +239,30 @@ protected:
     PaintViewer* view2D = nullptr;
 };
 
+TEST(PaintViewerFootprintTest, OnePixelStepsThroughTheInverseViewProjection)
+{
+    struct Case
+    {
+        std::array<float, 16> viewProjection;
+        int width, height;
+        float lodBias, fu, fv;
+    };
+    const std::array<float, 16> identity { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+    // Zoomed in twice along u and four times along v, moved: translation does not change a step.
+    const std::array<float, 16> zoomed { 2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1, 0, -1, 3, 0, 1 };
+    const Case cases[] = {
+        { identity, 100, 50, 0.0f, 0.02f, 0.04f },
+        { identity, 100, 50, -1.0f, 0.04f, 0.08f },
+        { zoomed, 100, 50, 0.0f, 0.01f, 0.01f },
+        { identity, 0, 50, 0.0f, 0.0f, 0.0f },
+    };
+    for (const Case& c : cases) {
+        const auto [fu, fv] = PaintViewer::uvPixelFootprint(c.viewProjection, c.width, c.height, c.lodBias);
+        EXPECT_FLOAT_EQ(fu, c.fu) << c.width << " " << c.lodBias;
+        EXPECT_FLOAT_EQ(fv, c.fv) << c.width << " " << c.lodBias;
+    }
+}
+
 TEST_F(ViewerCoreCommands, MShowsTheMaterialOnEveryViewerOnlyInTheEditionMode)
 {
     makeCore();
@@ -256,8 +282,10 @@ TEST_F(ViewerCoreCommands, MShowsTheMaterialOnEveryViewerOnlyInTheEditionMode)
     const int start = viewport.indexOf(ours.first());
     ASSERT_GE(start, 0) << viewport.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(viewport.mid(start, ours.size()), ours) << viewport.join(QStringLiteral(", ")).toStdString();
-    EXPECT_TRUE(gui()->menu(K7GuiApplication_::FILE_MENU)->actions().contains(
-        core->action(QStringLiteral("EXPORT_ALL_CHANNELS"))));
+    EXPECT_TRUE(gui()
+                    ->menu(K7GuiApplication_::FILE_MENU)
+                    ->actions()
+                    .contains(core->action(QStringLiteral("EXPORT_ALL_CHANNELS"))));
 
     settings->setMode(1);
     gui()->switchToUIMode(K7MainWindow::VISUALISATION_MODE);
@@ -426,14 +454,26 @@ TEST_F(ViewerCoreCommands, TheSparsePoolSeesThrottledResetsOneCommitPerTurnAndTh
     view2D->show();
     ASSERT_TRUE(waitFor([&] { return view2D->isVisible() && view2D->framesRendered() > 0; }));
     ASSERT_TRUE(waitFor([&] { return !core->isSvtResetPending() && !core->isSvtCommitPending(); }));
-    pool->sets.clear();
+    pool->marked.clear();
     const int commitsBeforeTexture = pool->commits;
     core->requestSvtVisibilityReset();
     ASSERT_TRUE(waitFor([&] { return !core->isSvtResetPending(); }));
-    ASSERT_FALSE(pool->sets.empty());
-    const std::vector<uint64_t> footprint = PaintViewer::uvFootprint(view2D->visibleUvRect(), 4, 4);
-    EXPECT_EQ(pool->sets.front(), std::make_pair(1, footprint));
-    EXPECT_EQ(footprint.size(), 16u); // the default texture view shows the whole square
+    ASSERT_FALSE(pool->marked.empty());
+    // The default texture view shows the whole square: one rectangle of the texture, at the footprint of one
+    // of its pixels.
+    EXPECT_EQ(pool->marked.front().first, 1);
+    ASSERT_EQ(pool->marked.front().second.size(), 1u);
+    const SVT::SVTUVRect rect = pool->marked.front().second.front();
+    EXPECT_EQ(rect.textureKey, ScriptedPool::kTexture);
+    EXPECT_NEAR(rect.uMin, 0.0f, 1e-5f);
+    EXPECT_NEAR(rect.vMin, 0.0f, 1e-5f);
+    EXPECT_NEAR(rect.uMax, 1.0f, 1e-5f);
+    EXPECT_NEAR(rect.vMax, 1.0f, 1e-5f);
+    const auto [fu, fv]
+        = PaintViewer::uvPixelFootprint(view2D->lastViewProjection(), view2D->width(), view2D->height(), 0.0f);
+    EXPECT_GT(fu, 0.0f);
+    EXPECT_FLOAT_EQ(rect.footprintU, fu);
+    EXPECT_FLOAT_EQ(rect.footprintV, fv);
     EXPECT_GT(pool->commits, commitsBeforeTexture);
 
     // Pushes of both viewers in one turn share one queued commit; a push that changes nothing queues none.
@@ -538,14 +578,14 @@ TEST_F(ViewerCoreCommands, AMaterialDragShowsTheIdMapWhileControlIsHeldAndDropsA
     UsageDropFilters filters;
     ViewerDropHandler::Target target;
     target.filters = [&] { return &filters; };
-    target.pickMaterial = [&](const QPoint& at, const std::function<bool(const ViewerDropHandler::MaterialPick&)>& then) {
-        return then(at.x() < 200 ? ViewerDropHandler::MaterialPick(textureSet) : std::nullopt);
-    };
-    target.pickMaterialPortion
-        = [&](const QPoint& at, const std::function<bool(const ViewerDropHandler::PortionPick&)>& then) {
-              return then(at.x() < 200 ? ViewerDropHandler::PortionPick(std::make_pair(textureSet, idColour))
-                                       : std::nullopt);
+    target.pickMaterial
+        = [&](const QPoint& at, const std::function<bool(const ViewerDropHandler::MaterialPick&)>& then) {
+              return then(at.x() < 200 ? ViewerDropHandler::MaterialPick(textureSet) : std::nullopt);
           };
+    target.pickMaterialPortion = [&](const QPoint& at,
+                                     const std::function<bool(const ViewerDropHandler::PortionPick&)>& then) {
+        return then(at.x() < 200 ? ViewerDropHandler::PortionPick(std::make_pair(textureSet, idColour)) : std::nullopt);
+    };
     target.highlightMaterial = [&](const ViewerDropHandler::MaterialPick& pick) {
         seen << (pick ? QStringLiteral("highlight") : QStringLiteral("clear"));
         return pick.has_value();
@@ -588,8 +628,8 @@ TEST_F(ViewerCoreCommands, AMaterialDragShowsTheIdMapWhileControlIsHeldAndDropsA
         handler.dragMove(&without);
         EXPECT_FALSE(without.isAccepted());
         EXPECT_EQ(std::make_pair(mode, usage), std::make_pair(2, 3));
-        QDropEvent drop(QPoint(50, 50), Qt::CopyAction, mime.get(), Qt::LeftButton,
-            control ? Qt::ControlModifier : Qt::NoModifier);
+        QDropEvent drop(
+            QPoint(50, 50), Qt::CopyAction, mime.get(), Qt::LeftButton, control ? Qt::ControlModifier : Qt::NoModifier);
         handler.drop(&drop);
         EXPECT_EQ(seen,
             QStringList({ QStringLiteral("highlight portion"), QStringLiteral("clear"),

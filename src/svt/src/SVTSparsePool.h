@@ -27,7 +27,7 @@ class SVTSparsePool : public SVTPool
     Q_OBJECT
 
 public:
-    using Budgets = std::pair<uint64_t, uint64_t>; // (VRAM, RAM) bytes
+    using Budgets = std::pair<uint64_t, uint64_t>; // (VRAM, RAM) bytes, as SVTBudgets
 
     // `videoMemoryBytes` sizes the staging rings. The pool takes the folder over and removes it at the end.
     SVTSparsePool(const Budgets& budgets, std::unique_ptr<QTemporaryDir> cacheFolder, uint64_t videoMemoryBytes);

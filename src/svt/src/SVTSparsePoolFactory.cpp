@@ -1,5 +1,7 @@
 #include "svt/src/SVTSparsePoolFactory.h"
 
+#include "svt/src/SVTSparsePool.h"
+
 #include "log/src/LogChannels.h"
 #include "log/src/LogManager.h"
 #include "oglutils/src/OglCapabilities.h"
@@ -44,13 +46,13 @@ SVTDeviceInfo SVTDeviceInfo::current()
     return device;
 }
 
-SVTSparsePool::Budgets computeSVTBudgets(uint64_t videoMemoryBytes, uint64_t ramBytes)
+SVTBudgets computeSVTBudgets(uint64_t videoMemoryBytes, uint64_t ramBytes)
 {
     const uint64_t vram = std::max(videoMemoryBytes / 4, kMinVramBudget);
     return { vram, std::max(vram, ramBytes / 4) };
 }
 
-SVTSparsePool::Budgets computeSVTBudgets()
+SVTBudgets computeSVTBudgets()
 {
     return computeSVTBudgets(SystemInfo::vramBudgetBytes(), SystemInfo::totalPhysicalMemory());
 }
@@ -134,7 +136,7 @@ QString hardwareAccelerationVariable()
 std::unique_ptr<SVTSparsePool> createSVTSparsePool()
 {
     const bool enabled = isHardwareAccelerationEnabled(queryHardwareAcceleration());
-    const SVTSparsePool::Budgets budgets = computeSVTBudgets();
+    const SVTBudgets budgets = computeSVTBudgets();
     std::unique_ptr<QTemporaryDir> folder = createTemporaryDir(QStringLiteral("svt-cache"));
     if (!folder || !folder->isValid())
         return nullptr;

@@ -3,9 +3,8 @@
 // Making the real sparse pool: its memory budgets, and whether it may use the driver's sparse textures
 // (ARB_sparse_texture), judged from the GL device and the user's choice ("HARDWARE_ACCELERATED" of the settings
 // group "SVT") or the environment variable "TAVREL_LIMNEX_SVT_HARDWARE_ACCELERATION", which overrides it.
-// Nothing is cached: each call reads the device, the settings and the environment again. GUI thread.
-#include "svt/src/SVTSparsePool.h"
-
+// Nothing is cached: each call reads the device, the settings and the environment again. GUI thread. The header
+// brings no GL, so settings pages can include it.
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -13,6 +12,9 @@
 #include <utility>
 
 namespace Qvx::SVT {
+
+class SVTSparsePool;
+using SVTBudgets = std::pair<uint64_t, uint64_t>; // (VRAM, RAM) bytes
 
 struct SVTHardwareSupport
 {
@@ -51,8 +53,8 @@ struct SVTDeviceInfo
 
 // (VRAM, RAM) bytes: max(V / 4, 512 MiB) and max(that, R / 4), with V the video memory ("vram-budget" when
 // set) and R the machine's memory.
-SVTSparsePool::Budgets computeSVTBudgets(uint64_t videoMemoryBytes, uint64_t ramBytes);
-SVTSparsePool::Budgets computeSVTBudgets();
+SVTBudgets computeSVTBudgets(uint64_t videoMemoryBytes, uint64_t ramBytes);
+SVTBudgets computeSVTBudgets();
 
 SVTHardwareSupport detectHardwareSupport(const SVTDeviceInfo& device);
 SVTHardwareSupport detectHardwareSupport();
