@@ -9,7 +9,9 @@
 #include "oglutils/src/OglProgram.h"
 #include "oglutils/src/OglProgramCache.h"
 #include "oglutils/src/QGLManager_.h"
+#include "svt/src/SVTJobVisibility.h"
 #include "svt/src/SVTSparsePool.h"
+#include "svt/src/SVTVirtualTexture.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -26,19 +28,26 @@ constexpr int kSide = 1024;
 constexpr uint32_t kTextures = 8;
 QGLManager_* g_manager = nullptr;
 
+// What a view of surfaces renders: blocks of 16 x 16 pixels sample one tile each (of one of the eight textures,
+// at one level); the pixels on a block's left or top edge also need the neighbour there, and half the blocks sit
+// at a fractional level of detail and need the next level too.
 std::vector<uint8_t> uvRender()
 {
     std::vector<uint8_t> texels(size_t(kSide) * kSide * 4);
-    uint32_t state = 1;
-    for (size_t i = 0; i < size_t(kSide) * kSide; ++i) {
-        state = state * 1664525u + 1013904223u;
-        const uint32_t slot = 1 + (state >> 24) % kTextures;
-        // Neighbouring pixels sample neighbouring tiles, as a view of a surface does.
-        const uint32_t x = uint32_t(i % kSide) / 16, y = uint32_t(i / kSide) / 16;
-        texels[i * 4 + 0] = uint8_t((x & 0x3F) | ((state >> 3) & 0x80));
-        texels[i * 4 + 1] = uint8_t((y & 0x3F) | ((state >> 5) & 0x80));
-        texels[i * 4 + 2] = uint8_t(((state >> 9) & 1) | ((state >> 10) & 8) | (slot << 4));
-        texels[i * 4 + 3] = 0;
+    for (uint32_t py = 0; py < uint32_t(kSide); ++py) {
+        for (uint32_t px = 0; px < uint32_t(kSide); ++px) {
+            const uint32_t bx = px / 16, by = py / 16;
+            uint32_t state = (bx * 73856093u) ^ (by * 19349663u);
+            state = state * 1664525u + 1013904223u;
+            const uint32_t slot = 1 + (state >> 24) % kTextures;
+            const uint32_t level = (state >> 8) % 3;
+            const bool left = px % 16 == 0, top = py % 16 == 0, up = ((state >> 12) & 1) != 0;
+            uint8_t* t = &texels[(size_t(py) * kSide + px) * 4];
+            t[0] = uint8_t((bx & 0x3F) | (left ? 0x80 : 0));
+            t[1] = uint8_t((by & 0x3F) | (top ? 0x80 : 0));
+            t[2] = uint8_t(level | (up ? 8 : 0) | (slot << 4));
+            t[3] = 0;
+        }
     }
     return texels;
 }
@@ -76,6 +85,30 @@ void BM_ComputeVisibility(benchmark::State& state)
     });
 }
 BENCHMARK(BM_ComputeVisibility)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The GPU side of the pass alone, on the calling thread: the job's construction and a glFinish.
+void BM_VisibilityGpuPass(benchmark::State& state)
+{
+    g_manager->runWithContextData([&](OglUtils::OglContextData& gl) {
+        SVT::SVTSharedState shared;
+        SVT::SVTTextureRegistry registry;
+        for (uint32_t i = 0; i < kTextures; ++i)
+            registry.emplace(1000 + i,
+                std::make_unique<SVT::SVTVirtualTexture>(
+                    shared, SVT::SVTTextureDescriptor { 1000 + i, 0, 0, 4096, 4096, 1, 0 }, int32_t(i)));
+        SVT::SVTVisibilityTarget target;
+        target.create(kSide, kSide, 0);
+        uploadTarget(target, uvRender());
+        glFinish();
+        for (auto _ : state) {
+            SVT::SVTJobVisibility job(shared, gl, registry, 0, target);
+            glFinish();
+        }
+        registry.clear();
+        target.release();
+    });
+}
+BENCHMARK(BM_VisibilityGpuPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const char* const kVertex = R"(#version 330
 void main()
