@@ -45,4 +45,19 @@ inline std::array<float, 3> normalized(const std::array<float, 3>& v)
     return { v[0] * inverse, v[1] * inverse, v[2] * inverse };
 }
 
+// As normalized, but a zero vector (a missing attribute is zero-filled) stays zero instead of becoming NaN.
+inline std::array<float, 3> normalizedOrZero(const std::array<float, 3>& v)
+{
+    const float squared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    if (!(squared > 0.f))
+        return { 0.f, 0.f, 0.f };
+    const float inverse = 1.f / std::sqrt(squared);
+    return { v[0] * inverse, v[1] * inverse, v[2] * inverse };
+}
+
+inline bool isZero(const std::array<float, 3>& v)
+{
+    return v[0] == 0.f && v[1] == 0.f && v[2] == 0.f;
+}
+
 } // namespace Qvx::Baking
