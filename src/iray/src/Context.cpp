@@ -5,6 +5,7 @@
 #include "iray/src/ClusterMgr.h"
 #include "iray/src/DataFactory.h"
 #include "iray/src/Database.h"
+#include "iray/src/FunctionDefinitionMgr.h"
 #include "iray/src/HardwareMgr.h"
 #include "iray/src/ImageMgr.h"
 #include "iray/src/LightProfileMgr.h"
@@ -128,6 +129,7 @@ bool Context::onLibraryStarted()
     make(this, d.materialInstanceMgr, d.materialInstanceMgrRef);
     make(this, d.mdlTypeEnumMgr, d.mdlTypeEnumMgrRef);
     make(this, d.imageMgr, d.imageMgrRef);
+    make(this, d.functionDefinitionMgr, d.functionDefinitionMgrRef);
     d.sceneOptions = std::make_shared<SceneOptions>(this, d.database->uniqueName("options"));
     d.sceneOptionsRef = d.sceneOptions;
     make(this, d.lightProfileMgr, d.lightProfileMgrRef);

@@ -36,6 +36,10 @@ public:
     virtual const std::shared_ptr<AnnotationsController>& annotations() const = 0;
     virtual const ReturnValue& returnValue() const = 0;
     virtual bool isExported() const = 0;
+
+    // Other names of the same operations.
+    std::string moduleDbName() const { return moduleName(); }
+    const std::shared_ptr<ParametersController>& parametersController() const { return parameters(); }
 };
 
 } // namespace IRay

@@ -105,6 +105,8 @@ TEST_F(ContextTest, EachManagerLivesInTheStatesItBelongsTo)
         { "MaterialInstanceMgr", [](Context& c) { return bool(c.materialInstanceMgr().lock()); }, { 0, 0, 1, 0, 0 } },
         { "MDLTypeEnumMgr", [](Context& c) { return bool(c.mdlTypeEnumMgr().lock()); }, { 0, 0, 1, 0, 0 } },
         { "ImageMgr", [](Context& c) { return bool(c.imageMgr().lock()); }, { 0, 0, 1, 0, 0 } },
+        { "FunctionDefinitionMgr", [](Context& c) { return bool(c.functionDefinitionMgr().lock()); },
+            { 0, 0, 1, 0, 0 } },
         { "SceneOptions", [](Context& c) { return bool(c.sceneOptions().lock()); }, { 0, 0, 1, 0, 0 } },
         { "LightProfileMgr", [](Context& c) { return bool(c.lightProfileMgr().lock()); }, { 0, 0, 1, 0, 0 } },
         { "BSDFMeasurementMgr", [](Context& c) { return bool(c.bsdfMeasurementMgr().lock()); }, { 0, 0, 1, 0, 0 } },

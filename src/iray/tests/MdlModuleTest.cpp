@@ -229,8 +229,11 @@ TEST_F(MdlModuleTest, TheBuiltInModuleHoldsTheBuiltInTypesAndOwnsNamesWithoutAMo
         { "mdl::light_profile", "mdl::bsdf_measurement", "mdl::texture_2d", "mdl::texture_3d", "mdl::texture_cube",
             "mdl::texture_ptex", "mdl::edf", "mdl::vdf", "mdl::bsdf", "mdl::call", "mdl::paramref" })
         expected.push_back(name);
-    EXPECT_EQ(names.size(), 46u);
-    EXPECT_EQ(names, expected);
+    // The built-in types come first, in this order; after them only what the standard definitions' return
+    // types added (the colour of "sun_and_sky").
+    ASSERT_GE(names.size(), 46u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 46), expected);
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 46, names.end()), std::vector<std::string> { "mdl::color" });
 
     struct Owner
     {
@@ -319,7 +322,11 @@ TEST_F(MdlModuleTest, TheTypeFactoryTurnsEveryKindOfTheLibraryIntoATypeOfItsModu
     const auto layer = std::dynamic_pointer_cast<MDLTypeStruct>(made[14]);
     ASSERT_TRUE(layer);
     EXPECT_EQ(layer->predefinedKind(), 0);
-    EXPECT_EQ(context_->typeMgr().lock()->getType("mdl::shop::paint::layer"), layer);
+    // The module's definitions met the struct first, when it loaded: that one stays registered under the name.
+    const Type::SPtr registeredLayer = context_->typeMgr().lock()->getType("mdl::shop::paint::layer");
+    ASSERT_TRUE(registeredLayer);
+    EXPECT_NE(registeredLayer, layer);
+    EXPECT_EQ(registeredLayer, context_->typeMgr().lock()->getType("mdl::shop::paint::layer"));
     const std::vector<std::string> fields { "mdl::color", "mdl::float", "mdl::shop::paint::coat", "mdl::float3x4",
         "mdl::int[3]", "mdl::texture_2d" };
     ASSERT_EQ(layer->fields().size(), fields.size());

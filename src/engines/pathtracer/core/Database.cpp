@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,39 @@ public:
     // Guarded by the state's mutex.
     bool removed = false;
     std::map<std::string, Handle<Element>> elements;
+    // Removed while other elements of the scope still named them: they go with their last referrer.
+    std::set<std::string> doomed;
+
+    bool isReferred(const std::string& name) const
+    {
+        for (const auto& [held, element] : elements)
+            if (held != name && element->refersTo(name))
+                return true;
+        return false;
+    }
+
+    // Erases the element now, or marks it to go with its last referrer; what waited on it is swept after.
+    void removeElement(const std::string& name)
+    {
+        if (isReferred(name)) {
+            doomed.insert(name);
+            return;
+        }
+        elements.erase(name);
+        doomed.erase(name);
+        for (bool swept = true; swept && !doomed.empty();) {
+            swept = false;
+            for (auto it = doomed.begin(); it != doomed.end();) {
+                if (isReferred(*it)) {
+                    ++it;
+                    continue;
+                }
+                elements.erase(*it);
+                it = doomed.erase(it);
+                swept = true;
+            }
+        }
+    }
 };
 
 class Transaction : public InterfaceImpl<ITransaction>,
@@ -97,10 +131,12 @@ public:
                 for (const Pending& change : pending_) {
                     if (change.scope->removed)
                         continue;
-                    if (change.element)
+                    if (change.element) {
                         change.scope->elements[change.name] = Handle<Element>(change.element->clone());
-                    else
-                        change.scope->elements.erase(change.name);
+                        change.scope->doomed.erase(change.name);
+                    } else {
+                        change.scope->removeElement(change.name);
+                    }
                 }
             }
         }

@@ -24,6 +24,13 @@ public:
     virtual Element* clone() const = 0;
 
     const std::string& typeName() const { return typeName_; }
+    // Whether this element keeps the named one in use: a removal of that one waits until no element of its
+    // scope refers to it any more.
+    virtual bool refersTo(const std::string& name) const
+    {
+        (void)name;
+        return false;
+    }
     // Where the references of this element are checked while a transaction edits it (null: not checked).
     void setReferenceSite(std::shared_ptr<ReferenceSite> site) { site_ = std::move(site); }
 

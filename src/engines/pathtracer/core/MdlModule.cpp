@@ -31,6 +31,15 @@ public:
 
     const MdlModuleData& data() const { return *data_; }
 
+    // The module's definitions stay while the module does.
+    bool refersTo(const std::string& name) const override
+    {
+        const auto has = [&name](const std::vector<std::string>& list) {
+            return std::find(list.begin(), list.end(), name) != list.end();
+        };
+        return has(data_->materials) || has(data_->functions);
+    }
+
     const char* get_filename() const override { return data_->fileName.empty() ? nullptr : data_->fileName.c_str(); }
     const char* get_mdl_name() const override { return data_->mdlName.c_str(); }
     bool is_standard_module() const override { return data_->standard; }

@@ -315,5 +315,36 @@ TEST_F(MdlImportTest, TheTypeFactoryMakesBuiltInPredefinedAndDeclaredTypes)
     EXPECT_TRUE(Handle<const IType_struct>(types->create_struct("::base::texture_return")));
 }
 
+TEST_F(MdlImportTest, ARemovedDefinitionStaysWhileItsModuleListsIt)
+{
+    ASSERT_EQ(importUrl("${shader}/base.mdl").error, 0u);
+    const std::vector<std::string> names = functions(element<IModule>("mdl::base"));
+    ASSERT_GE(names.size(), 2u);
+    const auto reopen = [this] {
+        ASSERT_EQ(transaction_->commit(), 0);
+        Handle<IScope> global(database_->get_global_scope());
+        transaction_ = Handle<ITransaction>(global->create_transaction());
+    };
+    reopen();
+
+    // Asked to go while the module lists it: it goes with the module.
+    EXPECT_EQ(transaction_->remove(names[0].c_str()), 0);
+    reopen();
+    EXPECT_TRUE(element<IFunction_definition>(names[0]));
+    // Anything no element refers to goes at once.
+    Handle<IInterface> options(transaction_->create("Options"));
+    ASSERT_EQ(transaction_->store(options.get(), "loose"), 0);
+    reopen();
+    EXPECT_EQ(transaction_->remove("loose"), 0);
+    reopen();
+    EXPECT_FALSE(transaction_->access("loose"));
+
+    EXPECT_EQ(transaction_->remove("mdl::base"), 0);
+    reopen();
+    EXPECT_FALSE(element<IModule>("mdl::base"));
+    EXPECT_FALSE(element<IFunction_definition>(names[0]));
+    EXPECT_TRUE(element<IFunction_definition>(names[1])) << "never asked to go";
+}
+
 } // namespace
 } // namespace ptsdk::testing

@@ -41,7 +41,8 @@ public:
     // by a module, which cannot be overwritten.
     virtual Sint32 store(IInterface* element, const char* name, Uint8 privacy = LOCAL_SCOPE) = 0;
     // Removes the element of that name from the scope that shows it; 0 on success, -1 when there is none, -2
-    // for a null name, -3 when the transaction is not open.
+    // for a null name, -3 when the transaction is not open. An element another element of its scope still
+    // refers to (a definition its module lists) stays visible until the last such referrer is removed.
     virtual Sint32 remove(const char* name) = 0;
     // Stores a copy of `source` under `target` as `store` does; 0 on success, -1 for a missing source or an
     // empty target, -2 for a null name, -3 when not open, -6 for a module (modules cannot be copied), -9 when
