@@ -2,7 +2,7 @@
 
 #include "oglutils/src/OglCapabilities.h"
 #include "svt/src/SVTPageTexture.h"
-#include "utils/src/NumericHelpers.h"
+#include "utils/src/IntegerLog.h"
 
 #include <algorithm>
 #include <stdexcept>

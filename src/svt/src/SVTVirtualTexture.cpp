@@ -1,7 +1,7 @@
 #include "svt/src/SVTVirtualTexture.h"
 
 #include "utils/src/HashCombine.h"
-#include "utils/src/NumericHelpers.h"
+#include "utils/src/IntegerLog.h"
 
 #include <algorithm>
 #include <bitset>

@@ -3,7 +3,6 @@
 #include <QSize>
 #include <array>
 #include <cmath>
-#include <cstdint>
 
 namespace Qvx {
 
@@ -25,18 +24,6 @@ inline Float2 floorEach(const Float2& v)
 template <typename Function> Float2 applyEach(const Float2& v, Function function)
 {
     return { function(v[0]), function(v[1]) };
-}
-
-// The smallest k with 2^k >= n for n >= 1; 1 for 0. Sparse textures and the paint engine size their tile grids
-// and levels with it.
-inline int32_t ceilLog2(uint64_t n)
-{
-    if (n == 0)
-        return 1;
-    int32_t k = 0;
-    while (k < 63 && (uint64_t(1) << k) < n)
-        ++k;
-    return k;
 }
 
 } // namespace Qvx

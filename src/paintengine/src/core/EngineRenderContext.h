@@ -4,7 +4,7 @@
 #include "oglutils/src/OglSampler.h"
 #include "oglutils/src/OglStates.h"
 #include "oglutils/src/OglTexture.h"
-#include "utils/src/NumericHelpers.h"
+#include "utils/src/IntegerLog.h"
 
 #include <array>
 #include <cstdint>
