@@ -53,7 +53,15 @@ public:
         return createTypeFactory(transaction);
     }
     ptsdk::Handle<ptsdk::IValue_factory> createValueFactory(ptsdk::ITransaction* transaction) const;
+    ptsdk::Handle<ptsdk::IValue_factory> valueFactory(ptsdk::ITransaction* transaction) const
+    {
+        return createValueFactory(transaction);
+    }
     ptsdk::Handle<ptsdk::IExpression_factory> createExpressionFactory(ptsdk::ITransaction* transaction) const;
+    ptsdk::Handle<ptsdk::IExpression_factory> expressionFactory(ptsdk::ITransaction* transaction) const
+    {
+        return createExpressionFactory(transaction);
+    }
 
     // A transaction of the current scope that does not count as a change.
     ptsdk::Handle<ptsdk::ITransaction> createTransaction() const;

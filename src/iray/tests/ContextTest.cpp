@@ -125,11 +125,15 @@ TEST_F(ContextTest, EachManagerLivesInTheStatesItBelongsTo)
     ASSERT_TRUE(context_->onLibraryStarted());
     check(Running);
     {
-        // While the library runs, its MDL factory makes type factories for transactions.
+        // While the library runs, its MDL factory makes type, value and expression factories for transactions.
         TransactionGuard guard = TransactionGuard::read(context_.get());
         EXPECT_TRUE(context_->mdlFactory());
         EXPECT_TRUE(context_->createTypeFactory(guard.transaction()));
         EXPECT_TRUE(context_->typeFactory(guard.transaction()));
+        EXPECT_TRUE(context_->createValueFactory(guard.transaction()));
+        EXPECT_TRUE(context_->valueFactory(guard.transaction()));
+        EXPECT_TRUE(context_->createExpressionFactory(guard.transaction()));
+        EXPECT_TRUE(context_->expressionFactory(guard.transaction()));
     }
     ASSERT_TRUE(context_->onLibraryStopping());
     check(Stopped);

@@ -27,8 +27,8 @@ class MdlFactory : public InterfaceImpl<IMdl_factory>
 {
 public:
     IType_factory* create_type_factory(ITransaction* transaction) override;
-    IValue_factory* create_value_factory(ITransaction*) override { return nullptr; }
-    IExpression_factory* create_expression_factory(ITransaction*) override { return nullptr; }
+    IValue_factory* create_value_factory(ITransaction* transaction) override;
+    IExpression_factory* create_expression_factory(ITransaction* transaction) override;
 };
 
 // The module element the database holds from its start: "mdl::<builtins>", the built-in types' module.

@@ -1,6 +1,7 @@
 #include "MdlImport.h"
 #include "MdlModule.h"
 #include "MdlTypes.h"
+#include "MdlValues.h"
 #include "ptsdk/ITransaction.h"
 
 namespace ptsdk::core {
@@ -101,6 +102,16 @@ IType_factory* MdlFactory::create_type_factory(ITransaction* transaction)
     if (transaction == nullptr)
         return nullptr;
     return new TypeFactory(transaction);
+}
+
+IValue_factory* MdlFactory::create_value_factory(ITransaction* transaction)
+{
+    return transaction != nullptr ? createValueFactory() : nullptr;
+}
+
+IExpression_factory* MdlFactory::create_expression_factory(ITransaction* transaction)
+{
+    return transaction != nullptr ? createExpressionFactory() : nullptr;
 }
 
 } // namespace ptsdk::core

@@ -346,5 +346,104 @@ TEST_F(MdlImportTest, ARemovedDefinitionStaysWhileItsModuleListsIt)
     EXPECT_TRUE(element<IFunction_definition>(names[1])) << "never asked to go";
 }
 
+TEST_F(MdlImportTest, TheValueFactoryMakesTheDefaultOfEveryKindAndTheExpressionFactoryEveryExpression)
+{
+    ASSERT_EQ(importUrl("${shader}/base.mdl").error, 0u);
+    Handle<IType_factory> types(component<IMdl_factory>()->create_type_factory(transaction_.get()));
+    Handle<IValue_factory> values(component<IMdl_factory>()->create_value_factory(transaction_.get()));
+    Handle<IExpression_factory> expressions(component<IMdl_factory>()->create_expression_factory(transaction_.get()));
+    ASSERT_TRUE(types && values && expressions);
+    EXPECT_FALSE(Handle<IValue_factory>(component<IMdl_factory>()->create_value_factory(nullptr)));
+
+    const Handle<const IType> real(types->create_float());
+    struct Case
+    {
+        Handle<const IType> type;
+        Sint32 kind;
+        Size size; // components of a compound
+    };
+    const Case cases[] = {
+        { Handle<const IType>(types->create_bool()), IValue::VK_BOOL, 0 },
+        { Handle<const IType>(types->create_int()), IValue::VK_INT, 0 },
+        { Handle<const IType>(types->create_enum("::base::mono_mode")), IValue::VK_ENUM, 0 },
+        { Handle<const IType>(types->create_alias(real.get(), IType::MK_UNIFORM, nullptr)), IValue::VK_FLOAT, 0 },
+        { Handle<const IType>(types->create_double()), IValue::VK_DOUBLE, 0 },
+        { Handle<const IType>(types->create_string()), IValue::VK_STRING, 0 },
+        { Handle<const IType>(types->create_vector(real.get(), 3)), IValue::VK_VECTOR, 3 },
+        { Handle<const IType>(types->create_matrix(Handle<const IType>(types->create_vector(real.get(), 2)).get(), 4)),
+            IValue::VK_MATRIX, 4 },
+        { Handle<const IType>(types->create_color()), IValue::VK_COLOR, 3 },
+        { Handle<const IType>(types->create_immediate_sized_array(real.get(), 5)), IValue::VK_ARRAY, 5 },
+        { Handle<const IType>(types->create_deferred_sized_array(real.get(), "N")), IValue::VK_ARRAY, 0 },
+        { Handle<const IType>(types->create_struct("::base::texture_return")), IValue::VK_STRUCT, 2 },
+        { Handle<const IType>(types->create_bsdf()), IValue::VK_INVALID_DF, 0 },
+        { Handle<const IType>(types->create_texture(IType_texture::TS_CUBE)), IValue::VK_TEXTURE, 0 },
+        { Handle<const IType>(types->create_light_profile()), IValue::VK_LIGHT_PROFILE, 0 },
+        { Handle<const IType>(types->create_bsdf_measurement()), IValue::VK_BSDF_MEASUREMENT, 0 },
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.type) << c.kind;
+        const Handle<IValue> value(values->create(c.type.get()));
+        ASSERT_TRUE(value) << c.kind;
+        EXPECT_EQ(value->get_kind(), c.kind);
+        EXPECT_EQ(Handle<const IType>(value->get_type()).get(), c.type.get());
+        const Handle<IValue_compound> compound = value.get_interface<IValue_compound>();
+        EXPECT_EQ(compound ? compound->get_size() : 0u, c.size) << c.kind;
+    }
+    EXPECT_FALSE(Handle<IValue>(values->create(nullptr)));
+
+    // Compounds take components of their own type only; clones are deep.
+    const Handle<IValue_color> color(values->create_color(0.25f, 0.5f, 1.0f));
+    EXPECT_EQ(color->set_value(1, Handle<IValue>(values->create_double(2.0)).get()), -2);
+    EXPECT_EQ(color->set_value(3, Handle<IValue>(values->create_float(2.0f)).get()), -1);
+    EXPECT_EQ(color->set_value(1, Handle<IValue>(values->create_float(0.75f)).get()), 0);
+    const Handle<IValue_color> copy(static_cast<IValue_color*>(values->clone(color.get())));
+    EXPECT_EQ(color->set_value(1, Handle<IValue>(values->create_float(0.0f)).get()), 0);
+    const Handle<const IValue> green(copy->get_value(1));
+    EXPECT_EQ(green.get_interface<IValue_float>()->get_value(), 0.75f);
+    const Handle<const IType_enum> mono(types->create_enum("::base::mono_mode"));
+    const Handle<IValue_enum> average(values->create_enum(mono.get(), 1));
+    ASSERT_TRUE(average);
+    EXPECT_STREQ(average->get_name(), mono->get_value_name(1));
+    EXPECT_EQ(average->set_value(12345), -1);
+    EXPECT_EQ(average->set_value(mono->get_value_code(2)), 0);
+    EXPECT_EQ(average->get_index(), 2u);
+    EXPECT_FALSE(Handle<IValue_enum>(values->create_enum(mono.get(), mono->get_size())));
+    const Handle<IValue> deferred(
+        values->create(Handle<const IType>(types->create_deferred_sized_array(real.get(), "N")).get()));
+    EXPECT_EQ(deferred.get_interface<IValue_array>()->set_size(4), 0);
+    EXPECT_EQ(deferred.get_interface<IValue_array>()->get_size(), 4u);
+    const Handle<IValue_texture> map(values->create_texture(
+        Handle<const IType_texture>(types->create_texture(IType_texture::TS_2D)).get(), "tex_0"));
+    EXPECT_STREQ(map->get_value(), "tex_0");
+
+    // Expressions of the five kinds, and lists of named ones.
+    const Handle<IExpression> constant(expressions->create_constant(map.get()));
+    const Handle<IExpression> call(expressions->create_call("call_0"));
+    const Handle<IExpression> parameter(expressions->create_parameter(real.get(), 3));
+    const Handle<IExpression> direct(expressions->create_direct_call(real.get(), "mdl::base::f()"));
+    const Handle<IExpression> temporary(expressions->create_temporary(real.get(), 1));
+    const IExpression* const made[] = { constant.get(), call.get(), parameter.get(), direct.get(), temporary.get() };
+    for (Sint32 kind = 0; kind < 5; ++kind) {
+        ASSERT_TRUE(made[kind]);
+        EXPECT_EQ(made[kind]->get_kind(), kind);
+    }
+    EXPECT_EQ(Handle<const IValue>(constant.get_interface<IExpression_constant>()->get_value()).get(), map.get());
+    EXPECT_STREQ(call.get_interface<IExpression_call>()->get_call(), "call_0");
+    EXPECT_EQ(parameter.get_interface<IExpression_parameter>()->get_index(), 3u);
+    EXPECT_FALSE(Handle<IExpression>(expressions->create_call("")));
+    EXPECT_FALSE(Handle<IExpression>(expressions->create_constant(nullptr)));
+    const Handle<IExpression_list> list(expressions->create_expression_list());
+    EXPECT_EQ(list->add_expression("a", call.get()), 0);
+    EXPECT_EQ(list->add_expression("b", parameter.get()), 0);
+    EXPECT_EQ(list->add_expression("a", constant.get()), -2);
+    EXPECT_EQ(list->add_expression(nullptr, constant.get()), -1);
+    EXPECT_EQ(list->get_size(), 2u);
+    EXPECT_EQ(list->get_index("b"), 1u);
+    EXPECT_EQ(list->get_index("c"), static_cast<Size>(-1));
+    EXPECT_EQ(Handle<const IExpression>(list->get_expression("a")).get(), call.get());
+    EXPECT_FALSE(Handle<const IExpression>(list->get_expression(2)));
+}
+
 } // namespace
 } // namespace ptsdk::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ptsdk/IExpression.h"
 #include "ptsdk/IType.h"
 
 namespace ptsdk {
@@ -44,22 +45,8 @@ public:
     virtual const IType_struct* get_predefined_struct(Sint32 id) = 0;
 };
 
-class IValue_factory : public IInterface
-{
-public:
-    using Base = IInterface;
-    static constexpr Uuid IID() { return makeIid(0x62, 0x46414300u); }
-};
-
-class IExpression_factory : public IInterface
-{
-public:
-    using Base = IInterface;
-    static constexpr Uuid IID() { return makeIid(0x63, 0x46414300u); }
-};
-
-// The MDL factory: makes the type, value and expression factories of a transaction. Only the type factory
-// is made by this version of the library (the others are null).
+// The MDL factory: makes the type, value and expression factories of a transaction (null for a null
+// transaction).
 class IMdl_factory : public IInterface
 {
 public:
