@@ -212,6 +212,12 @@ public:
             return -4;
         if (names_.count(element) != 0)
             return -6;
+        if (element->unowned()) {
+            element->setUnowned(false);
+            element->retain();
+            created_.emplace_back(element);
+            element->setReferenceSite(site(scope_->privacy));
+        }
         if (std::none_of(created_.begin(), created_.end(),
                 [element](const Handle<Element>& made) { return made.get() == element; }))
             return -7;

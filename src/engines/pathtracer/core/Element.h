@@ -33,6 +33,10 @@ public:
     }
     // Where the references of this element are checked while a transaction edits it (null: not checked).
     void setReferenceSite(std::shared_ptr<ReferenceSite> site) { site_ = std::move(site); }
+    // Made outside any transaction (an instance or a call of a definition): the first transaction that
+    // stores it takes it over.
+    bool unowned() const { return unowned_; }
+    void setUnowned(bool unowned) { unowned_ = unowned; }
 
 protected:
     explicit Element(std::string type_name)
@@ -51,6 +55,7 @@ private:
     std::string typeName_;
     std::map<std::string, Handle<IData>> attributes_;
     std::shared_ptr<ReferenceSite> site_;
+    bool unowned_ = false;
 };
 
 // The element found behind an interface of this library, or null.

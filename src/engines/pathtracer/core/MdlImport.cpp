@@ -1,5 +1,6 @@
 #include "MdlImport.h"
 
+#include "MdlAnnotations.h"
 #include "MdlModule.h"
 #include "MdlParser.h"
 #include "MdlStandardModules.h"
@@ -186,6 +187,8 @@ private:
         std::vector<std::shared_ptr<MdlDefinitionData>>& definitions, ImportResult& result)
     {
         const MdlTypeReader reader(lookupIn(transaction_, module.mdlName, &module.text));
+        const MdlAnnotationReader annotations(
+            reader, lookupIn(transaction_, module.mdlName, &module.text), module.text, module.mdlName);
         const auto unknown = [&](const std::string& type, const std::string& in) {
             return fail(result, 2, where + ": unknown type '" + type + "' in '" + in + "'");
         };
@@ -212,6 +215,9 @@ private:
             definition->returnType = withFrequency(definition->returnType, function.frequency);
             definition->dbName
                 = module.dbName + "::" + function.name + (function.material ? "" : "(" + signature + ")");
+            definition->annotationBlock = annotations.block(definition->annotations);
+            definition->returnBlock = annotations.block(function.returnAnnotations);
+            readParameters(*definition, annotations);
             definitions.push_back(definition);
         }
         for (const MdlStruct& structure : module.text.structs) {
@@ -240,12 +246,22 @@ private:
                 selector->parameters.push_back({ std::string(), symbol, "s", std::string(), {} });
                 selector->parameterTypes.push_back(type);
                 selector->dbName = module.dbName + "::" + structure.name + "." + field.name + "(" + symbol + ")";
+                readParameters(*selector, annotations);
                 definitions.push_back(selector);
             }
             constructor->dbName = module.dbName + "::" + structure.name + "(" + signature + ")";
+            readParameters(*constructor, annotations);
             definitions.push_back(constructor);
         }
         return true;
+    }
+
+    // The parameters' types, defaults and annotations as the library hands them out.
+    static void readParameters(MdlDefinitionData& definition, const MdlAnnotationReader& annotations)
+    {
+        definition.typeList = typeList(definition.parameters, definition.parameterTypes);
+        definition.defaults = defaultList(definition.parameters, definition.parameterTypes);
+        definition.parameterBlocks = annotations.parameterBlocks(definition.parameters);
     }
 
     ITransaction* transaction_;

@@ -2,6 +2,7 @@
 
 #include "Element.h"
 #include "MdlParser.h"
+#include "ptsdk/IExpression.h"
 #include "MdlTypes.h"
 #include "ptsdk/IModule.h"
 
@@ -22,6 +23,12 @@ struct MdlDefinitionData
     std::vector<TypeHandle> parameterTypes;
     TypeHandle returnType;
     std::vector<std::string> annotations;
+    // What the texts above read as, once the module's imports are in.
+    Handle<const IType_list> typeList;
+    Handle<const IExpression_list> defaults;
+    Handle<const IAnnotation_block> annotationBlock;
+    Handle<const IAnnotation_block> returnBlock;
+    Handle<const IAnnotation_list> parameterBlocks;
 };
 
 // One module as the import builds it. Shared by the element and its copies.

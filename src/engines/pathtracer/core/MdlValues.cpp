@@ -1,6 +1,7 @@
 #include "MdlValues.h"
 
 #include "MdlTypes.h"
+#include "NamedList.h"
 #include "ptsdk/Handle.h"
 #include "ptsdk/InterfaceImpl.h"
 
@@ -478,42 +479,12 @@ private:
     const Size index_;
 };
 
-class ExpressionList final : public InterfaceImpl<IExpression_list>
+class ExpressionList final : public NamedList<IExpression_list, IExpression>
 {
 public:
-    Size get_size() const override { return entries_.size(); }
-    Size get_index(const char* name) const override
-    {
-        for (Size i = 0; name != nullptr && i < entries_.size(); ++i)
-            if (entries_[i].first == name)
-                return i;
-        return static_cast<Size>(-1);
-    }
-    const char* get_name(Size index) const override
-    {
-        return index < entries_.size() ? entries_[index].first.c_str() : nullptr;
-    }
-    const IExpression* get_expression(Size index) const override
-    {
-        if (index >= entries_.size())
-            return nullptr;
-        entries_[index].second->retain();
-        return entries_[index].second.get();
-    }
-    const IExpression* get_expression(const char* name) const override { return get_expression(get_index(name)); }
-    Sint32 add_expression(const char* name, const IExpression* expression) override
-    {
-        if (name == nullptr || expression == nullptr)
-            return -1;
-        if (get_index(name) != static_cast<Size>(-1))
-            return -2;
-        expression->retain();
-        entries_.emplace_back(name, Handle<const IExpression>(expression));
-        return 0;
-    }
-
-private:
-    std::vector<std::pair<std::string, Handle<const IExpression>>> entries_;
+    const IExpression* get_expression(Size index) const override { return entry(index); }
+    const IExpression* get_expression(const char* name) const override { return entry(get_index(name)); }
+    Sint32 add_expression(const char* name, const IExpression* expression) override { return add(name, expression); }
 };
 
 class ExpressionFactory final : public InterfaceImpl<IExpression_factory>
@@ -548,6 +519,11 @@ public:
 };
 
 } // namespace
+
+bool sameMdlType(const IType* left, const IType* right)
+{
+    return sameType(left, right);
+}
 
 IValue_factory* createValueFactory()
 {

@@ -5,6 +5,8 @@
 #include "ptsdk/IRenderingConfiguration.h"
 #include "ptsdk/ITransaction.h"
 
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,16 @@ protected:
     }
 
     void useFixtures() { ASSERT_EQ(component<IRendering_configuration>()->add_mdl_path(mdlDir.c_str()), 0); }
+
+    // The function of the annotated fixture, its module imported.
+    Handle<const IFunction_definition> importAnnotated()
+    {
+        useFixtures();
+        return importUrl("${shader}/fixture/annotated.mdl").error == 0 ? element<IFunction_definition>(annotatedScaled)
+                                                                       : Handle<const IFunction_definition>();
+    }
+    static constexpr const char* annotatedScaled
+        = "mdl::fixture::annotated::scaled(float,int,color,float2,string,bool,texture_2d,::tex::wrap_mode,float3,int)";
 
     Handle<IDatabase> database_;
     Handle<ITransaction> transaction_;
@@ -219,6 +231,216 @@ TEST_F(MdlImportTest, AModuleOfTheSearchPathsDeclaresEveryKindWithItsTypesDefaul
     EXPECT_TRUE(offsets->is_immediate_sized());
     EXPECT_EQ(offsets->get_size(), 2u);
     EXPECT_EQ(Handle<const IType>(offsets->get_element_type())->get_kind(), IType::TK_VECTOR);
+}
+
+// An argument or default of a list as text: "int 3", "string x", "color 0.25 0.5 1", "enum wrap_clip".
+std::string constantText(const IExpression_list* list, const char* name)
+{
+    const Handle<const IExpression> expression(list != nullptr ? list->get_expression(name) : nullptr);
+    const Handle<const IExpression_constant> constant(
+        expression ? expression->get_interface<IExpression_constant>() : nullptr);
+    if (!constant)
+        return "none";
+    const std::function<std::string(const IValue*)> text = [&text](const IValue* value) -> std::string {
+        switch (value->get_kind()) {
+        case IValue::VK_BOOL:
+            return Handle<const IValue_bool>(value->get_interface<IValue_bool>())->get_value() ? "true" : "false";
+        case IValue::VK_INT:
+            return std::to_string(Handle<const IValue_int>(value->get_interface<IValue_int>())->get_value());
+        case IValue::VK_FLOAT: {
+            std::ostringstream out;
+            out << Handle<const IValue_float>(value->get_interface<IValue_float>())->get_value();
+            return out.str();
+        }
+        case IValue::VK_STRING:
+            return Handle<const IValue_string>(value->get_interface<IValue_string>())->get_value();
+        case IValue::VK_ENUM:
+            return Handle<const IValue_enum>(value->get_interface<IValue_enum>())->get_name();
+        case IValue::VK_TEXTURE:
+            return "texture";
+        default: {
+            const Handle<const IValue_compound> parts(value->get_interface<IValue_compound>());
+            if (!parts)
+                return "?";
+            std::string joined;
+            for (Size i = 0; i < parts->get_size(); ++i)
+                joined += (i ? " " : "") + text(Handle<const IValue>(parts->get_value(i)).get());
+            return "(" + joined + ")";
+        }
+        }
+    };
+    return text(Handle<const IValue>(constant->get_value()).get());
+}
+
+std::vector<std::string> annotationNames(const IAnnotation_block* block)
+{
+    std::vector<std::string> names;
+    for (Size i = 0; block != nullptr && i < block->get_size(); ++i)
+        names.push_back(Handle<const IAnnotation>(block->get_annotation(i))->get_name());
+    return names;
+}
+
+TEST_F(MdlImportTest, DefinitionsGiveTheirParameterTypesDefaultsAndResolvedAnnotationBlocks)
+{
+    const Handle<const IFunction_definition> scaled = importAnnotated();
+    ASSERT_TRUE(scaled);
+
+    const Handle<const IType_list> types(scaled->get_parameter_types());
+    ASSERT_EQ(types->get_size(), 10u);
+    EXPECT_STREQ(types->get_name(2), "tint");
+    EXPECT_EQ(types->get_index("needed"), 9u);
+    EXPECT_EQ(Handle<const IType>(types->get_type("tint"))->get_kind(), IType::TK_COLOR);
+    EXPECT_EQ(Handle<const IType>(types->get_type(6))->get_all_type_modifiers(), Uint32(IType::MK_UNIFORM));
+    EXPECT_FALSE(Handle<const IType>(types->get_type(10)));
+
+    // Defaults as constants; one the library cannot evaluate is the type's default; none without one.
+    const Handle<const IExpression_list> defaults(scaled->get_defaults());
+    struct Default
+    {
+        const char* parameter;
+        std::string text;
+    };
+    const Default expected[] = { { "v", "1" }, { "n", "-3" }, { "tint", "(0.25 0.5 1)" }, { "offset", "(1.5 1.5)" },
+        { "label", "a, \"b\"" }, { "on", "true" }, { "map", "texture" }, { "wrap", "wrap_mirrored_repeat" },
+        { "computed", "(0 0 0)" }, { "needed", "none" } };
+    for (const Default& d : expected)
+        EXPECT_EQ(constantText(defaults.get(), d.parameter), d.text) << d.parameter;
+    EXPECT_EQ(defaults->get_size(), 9u);
+
+    // The definition's block: each annotation by its declaration's full name, those that match none left out.
+    const Handle<const IAnnotation_block> block(scaled->get_annotations());
+    EXPECT_EQ(annotationNames(block.get()),
+        (std::vector<std::string> { "::anno::display_name(string)", "::anno::key_words(string[])",
+            "::anno::version(int,int,int,string)", "::anno::hidden()" }));
+    const Handle<const IExpression_list> version(Handle<const IAnnotation>(block->get_annotation(2))->get_arguments());
+    EXPECT_EQ(version->get_size(), 4u);
+    EXPECT_EQ(constantText(version.get(), "minor"), "2");
+    EXPECT_EQ(constantText(version.get(), "prerelease"), "beta");
+    EXPECT_EQ(
+        constantText(Handle<const IExpression_list>(Handle<const IAnnotation>(block->get_annotation(1))->get_arguments())
+                         .get(),
+            "words"),
+        "(a b)");
+    EXPECT_EQ(annotationNames(Handle<const IAnnotation_block>(scaled->get_return_annotations()).get()),
+        std::vector<std::string> { "::anno::description(string)" });
+
+    // Parameter blocks: the overload is the first whose parameters take the arguments.
+    const Handle<const IAnnotation_list> parameters(scaled->get_parameter_annotations());
+    EXPECT_EQ(parameters->get_size(), 2u);
+    EXPECT_FALSE(Handle<const IAnnotation_block>(parameters->get_annotation_block("n")));
+    const Handle<const IAnnotation_block> v(parameters->get_annotation_block("v"));
+    EXPECT_EQ(annotationNames(v.get()),
+        (std::vector<std::string> {
+            "::anno::hard_range(float,float)", "::anno::soft_range(int,int)", "::anno::display_name(string)" }));
+    const Handle<const IAnnotation_block> tint(parameters->get_annotation_block("tint"));
+    EXPECT_EQ(annotationNames(tint.get()),
+        (std::vector<std::string> {
+            "::anno::in_group(string,string)", "::fixture::annotated::gamma_type(::tex::gamma_mode)" }));
+    const Handle<const IExpression_list> gamma(Handle<const IAnnotation>(tint->get_annotation(1))->get_arguments());
+    EXPECT_EQ(constantText(gamma.get(), "type"), "gamma_linear");
+
+    // A material has no return annotations.
+    const Handle<const IMaterial_definition> plain = element<IMaterial_definition>("mdl::fixture::annotated::plain");
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(Handle<const IAnnotation_block>(plain->get_return_annotations()));
+    EXPECT_EQ(annotationNames(Handle<const IAnnotation_block>(plain->get_annotations()).get()),
+        std::vector<std::string> { "::anno::author(string)" });
+    EXPECT_EQ(Handle<const IType_list>(plain->get_parameter_types())->get_size(), 0u);
+}
+
+TEST_F(MdlImportTest, CallsAndInstancesTakeTheirArgumentsOrTheDefaultsAndKeepWhatTheyReferTo)
+{
+    const std::string name = annotatedScaled;
+    const Handle<const IFunction_definition> scaled = importAnnotated();
+    ASSERT_TRUE(scaled);
+    const Handle<IValue_factory> values(component<IMdl_factory>()->create_value_factory(transaction_.get()));
+    const Handle<IType_factory> types(component<IMdl_factory>()->create_type_factory(transaction_.get()));
+    const Handle<IExpression_factory> expressions(
+        component<IMdl_factory>()->create_expression_factory(transaction_.get()));
+    const auto constant = [&](IValue* value) {
+        const Handle<IValue> held(value);
+        return Handle<IExpression>(expressions->create_constant(held.get()));
+    };
+    const auto listOf = [&](const char* parameter, const Handle<IExpression>& argument) {
+        Handle<IExpression_list> list(expressions->create_expression_list());
+        list->add_expression(parameter, argument.get());
+        return list;
+    };
+
+    // The errors of a call that cannot be made.
+    struct Case
+    {
+        Handle<IExpression_list> arguments;
+        Sint32 error;
+    };
+    const Handle<const IType> real(types->create_float());
+    const Case cases[] = {
+        { Handle<IExpression_list>(), -3 },
+        { listOf("missing", constant(values->create_int(1))), -1 },
+        { listOf("needed", constant(values->create_float(1.0f))), -2 },
+        { listOf("needed", Handle<IExpression>(expressions->create_parameter(real.get(), 0))), -2 },
+        { listOf("needed", constant(values->create_int(4))), 0 },
+    };
+    for (const Case& c : cases) {
+        Sint32 error = 7;
+        const Handle<IFunction_call> call(scaled->create_function_call(c.arguments.get(), &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(bool(call), c.error == 0);
+    }
+
+    // A call holds every parameter's argument: the given one, else the default.
+    const Handle<IFunction_call> call(
+        scaled->create_function_call(listOf("needed", constant(values->create_int(4))).get()));
+    ASSERT_TRUE(call);
+    EXPECT_EQ(std::string(call->get_definition()), name);
+    EXPECT_EQ(call->get_parameter_count(), 10u);
+    EXPECT_EQ(call->get_parameter_index("tint"), 2u);
+    EXPECT_EQ(call->get_parameter_index("nothing"), static_cast<Size>(-1));
+    EXPECT_EQ(Handle<const IType>(call->get_return_type())->get_kind(), IType::TK_FLOAT);
+    EXPECT_EQ(Handle<const IType_list>(call->get_parameter_types())->get_size(), 10u);
+    Handle<const IExpression_list> arguments(call->get_arguments());
+    EXPECT_EQ(arguments->get_size(), 10u);
+    EXPECT_EQ(constantText(arguments.get(), "needed"), "4");
+    EXPECT_EQ(constantText(arguments.get(), "n"), "-3");
+
+    // Arguments are replaced when they fit the parameter.
+    EXPECT_EQ(call->set_argument("n", constant(values->create_int(9)).get()), 0);
+    EXPECT_EQ(call->set_argument("n", constant(values->create_string("nine")).get()), -2);
+    EXPECT_EQ(call->set_argument("nothing", constant(values->create_int(9)).get()), -1);
+    EXPECT_EQ(call->set_argument("n", nullptr), -1);
+    EXPECT_EQ(constantText(Handle<const IExpression_list>(call->get_arguments()).get(), "n"), "9");
+    EXPECT_EQ(transaction_->store(call.get(), "call_a"), 0);
+
+    // A call named by another's argument stays while that one is stored; an instance keeps its definition.
+    const Handle<const IMaterial_definition> plain = element<IMaterial_definition>("mdl::fixture::annotated::plain");
+    const Handle<IMaterial_instance> instance(plain->create_material_instance(nullptr));
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(Handle<const IType>(instance->get_return_type())->get_kind(), IType::TK_STRUCT);
+    const Handle<IFunction_call> second(
+        scaled->create_function_call(listOf("needed", constant(values->create_int(1))).get()));
+    EXPECT_EQ(second->set_argument("v", Handle<IExpression>(expressions->create_call("call_a")).get()), 0);
+    EXPECT_EQ(transaction_->store(second.get(), "call_b"), 0);
+    EXPECT_EQ(transaction_->store(instance.get(), "instance_a"), 0);
+    EXPECT_EQ(transaction_->store(instance.get(), "instance_b"), -6);
+    const auto reopen = [this] {
+        ASSERT_EQ(transaction_->commit(), 0);
+        Handle<IScope> global(database_->get_global_scope());
+        transaction_ = Handle<ITransaction>(global->create_transaction());
+    };
+    reopen();
+    EXPECT_EQ(transaction_->remove("call_a"), 0);
+    EXPECT_EQ(transaction_->remove("mdl::fixture::annotated::plain"), 0);
+    EXPECT_EQ(transaction_->remove("mdl::fixture::annotated"), 0);
+    reopen();
+    EXPECT_TRUE(element<IFunction_call>("call_a")) << "call_b still refers to it";
+    EXPECT_TRUE(element<IMaterial_definition>("mdl::fixture::annotated::plain")) << "instance_a stands on it";
+    EXPECT_STREQ(element<IMaterial_instance>("instance_a")->get_definition(), "mdl::fixture::annotated::plain");
+    EXPECT_EQ(transaction_->remove("call_b"), 0);
+    EXPECT_EQ(transaction_->remove("instance_a"), 0);
+    reopen();
+    EXPECT_FALSE(element<IFunction_call>("call_b"));
+    EXPECT_FALSE(element<IFunction_call>("call_a"));
+    EXPECT_FALSE(element<IMaterial_definition>("mdl::fixture::annotated::plain"));
 }
 
 TEST_F(MdlImportTest, FailuresComeBackWithTheirNumberAndMessages)

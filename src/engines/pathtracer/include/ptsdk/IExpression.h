@@ -90,6 +90,49 @@ public:
     virtual Sint32 add_expression(const char* name, const IExpression* expression) = 0;
 };
 
+// One annotation of a block: its full name with its parameter types ("::anno::display_name(string)") and its
+// arguments by parameter name, each a constant. Read-only once made.
+class IAnnotation : public IInterface
+{
+public:
+    using Base = IInterface;
+    static constexpr Uuid IID() { return makeIid(0xe7, 0x45585000u); }
+
+    virtual const char* get_name() const = 0;
+    // With a new reference.
+    virtual const IExpression_list* get_arguments() const = 0;
+};
+
+// The annotations of a definition, of its return value or of one parameter, in the order they are written.
+class IAnnotation_block : public IInterface
+{
+public:
+    using Base = IInterface;
+    static constexpr Uuid IID() { return makeIid(0xe8, 0x45585000u); }
+
+    virtual Size get_size() const = 0;
+    // With a new reference; null past the end.
+    virtual const IAnnotation* get_annotation(Size index) const = 0;
+};
+
+// The annotation blocks of a definition's parameters, by parameter name; a parameter without annotations has
+// no entry.
+class IAnnotation_list : public IInterface
+{
+public:
+    using Base = IInterface;
+    static constexpr Uuid IID() { return makeIid(0xe9, 0x45585000u); }
+
+    virtual Size get_size() const = 0;
+    // Size(-1) for a name it does not hold.
+    virtual Size get_index(const char* name) const = 0;
+    // Null past the end.
+    virtual const char* get_name(Size index) const = 0;
+    // With a new reference; null past the end or for a name it does not hold.
+    virtual const IAnnotation_block* get_annotation_block(Size index) const = 0;
+    virtual const IAnnotation_block* get_annotation_block(const char* name) const = 0;
+};
+
 // Makes expressions; every result comes with a new reference, null for a null argument.
 class IExpression_factory : public IInterface
 {

@@ -159,4 +159,21 @@ public:
     virtual Sint32 get_shape() const = 0;
 };
 
+// Named types in the order they were added: a definition's parameter types.
+class IType_list : public IInterface
+{
+public:
+    using Base = IInterface;
+    static constexpr Uuid IID() { return makeIid(0xa8, 0x54595000u); }
+
+    virtual Size get_size() const = 0;
+    // Size(-1) for a name it does not hold.
+    virtual Size get_index(const char* name) const = 0;
+    // Null past the end.
+    virtual const char* get_name(Size index) const = 0;
+    // With a new reference; null past the end or for a name it does not hold.
+    virtual const IType* get_type(Size index) const = 0;
+    virtual const IType* get_type(const char* name) const = 0;
+};
+
 } // namespace ptsdk
