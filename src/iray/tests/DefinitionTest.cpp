@@ -15,18 +15,12 @@
 namespace Qvx::IRay::testing {
 namespace {
 
-const std::string galleryDir = LIMNEX_TEST_DATA_DIR "/mdldefs";
-
-class DefinitionTest : public StandInTest
+class DefinitionTest : public StandInModulesTest
 {
 protected:
     void SetUp() override
     {
-        StandInTest::SetUp();
-        start();
-        modules_ = context_->mdlModuleMgr().lock();
-        ASSERT_TRUE(modules_);
-        ASSERT_TRUE(modules_->addSearchPath(galleryDir));
+        StandInModulesTest::SetUp();
         gallery_ = modules_->module("mdl::gallery");
         ASSERT_TRUE(gallery_);
     }
@@ -34,8 +28,7 @@ protected:
     void TearDown() override
     {
         gallery_.reset();
-        modules_.reset();
-        StandInTest::TearDown();
+        StandInModulesTest::TearDown();
     }
 
     bool inDatabase(const std::string& name) const
@@ -45,7 +38,6 @@ protected:
         return bool(element);
     }
 
-    std::shared_ptr<MDLModuleMgr> modules_;
     MDLModule::SPtr gallery_;
 };
 

@@ -1,4 +1,4 @@
-// The value conversion reduced to the scalar and string constants the fixtures use, until the whole value
+// The value conversion reduced to the scalar, string and array constants the fixtures use, until the whole value
 // model converts. Linked into the integration's tests.
 
 #include "iray/src/IRayContext.h"
@@ -13,6 +13,7 @@
 #include "iray/src/MDLReference.h"
 #include "iray/src/MDLString.h"
 #include "iray/src/MDLStruct.h"
+#include "iray/src/MDLTypeArray.h"
 #include "iray/src/MDLVector.h"
 #include "iray/src/ValueConversion.h"
 #include "ptsdk/IMdlFactory.h"
@@ -29,7 +30,7 @@ template <class I> ptsdk::Handle<const I> viewAs(const ptsdk::IValue* value)
 
 } // namespace
 
-std::shared_ptr<Data> dataFromValue(Context*, const ptsdk::IValue* value)
+std::shared_ptr<Data> dataFromValue(Context* context, const ptsdk::IValue* value)
 {
     if (value == nullptr)
         return nullptr;
@@ -44,6 +45,30 @@ std::shared_ptr<Data> dataFromValue(Context*, const ptsdk::IValue* value)
         return std::make_shared<MDLDouble>(MDLTypeDouble::create(0), viewAs<ptsdk::IValue_double>(value)->get_value());
     case ptsdk::IValue::VK_STRING:
         return std::make_shared<MDLString>(MDLTypeString::create(0), viewAs<ptsdk::IValue_string>(value)->get_value());
+    case ptsdk::IValue::VK_ARRAY: {
+        // Arrays of strings and integers, as annotations carry them.
+        const ptsdk::Handle<const ptsdk::IValue_array> array = viewAs<ptsdk::IValue_array>(value);
+        std::vector<std::shared_ptr<Data>> elements;
+        for (ptsdk::Size i = 0; i < array->get_size(); ++i)
+            elements.push_back(dataFromValue(context, ptsdk::Handle<const ptsdk::IValue>(array->get_value(i)).get()));
+        const ptsdk::Handle<const ptsdk::IType_array> type(
+            ptsdk::Handle<const ptsdk::IType>(array->get_type())->get_interface<ptsdk::IType_array>());
+        const ptsdk::Handle<const ptsdk::IType> elementType(type->get_element_type());
+        Type::SPtr element;
+        if (elementType->get_kind() == ptsdk::IType::TK_STRING)
+            element = MDLTypeString::create(0);
+        else if (elementType->get_kind() == ptsdk::IType::TK_INT)
+            element = MDLTypeInteger::create(0);
+        if (!element)
+            return nullptr;
+        const auto made = std::make_shared<MDLArray>(context, MDLTypeArray::createDeferred(element, 0));
+        if (!made->resize(elements.size()))
+            return nullptr;
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            if (!made->setComponent(i, elements[i]))
+                return nullptr;
+        return made;
+    }
     default:
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "RecordingDelegate.h"
 #include "iray/src/IRayContext.h"
 #include "iray/src/IRayMgr.h"
+#include "iray/src/MDLModuleMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,28 @@ protected:
     std::shared_ptr<RecordingDelegate> log_;
     IRayMgr manager_;
     IRayContext* context_ = nullptr;
+};
+
+// Started, with the tests' MDL modules ("mdl::gallery", "mdl::annotated") on the search path.
+class StandInModulesTest : public StandInTest
+{
+protected:
+    void SetUp() override
+    {
+        StandInTest::SetUp();
+        start();
+        modules_ = context_->mdlModuleMgr().lock();
+        ASSERT_TRUE(modules_);
+        ASSERT_TRUE(modules_->addSearchPath(LIMNEX_TEST_DATA_DIR "/mdldefs"));
+    }
+
+    void TearDown() override
+    {
+        modules_.reset();
+        StandInTest::TearDown();
+    }
+
+    std::shared_ptr<MDLModuleMgr> modules_;
 };
 
 } // namespace Qvx::IRay::testing
