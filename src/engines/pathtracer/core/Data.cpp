@@ -17,6 +17,8 @@ class Value
 public:
     virtual IData* clone() const = 0;
     virtual void attach(const std::shared_ptr<ReferenceSite>&) { }
+    // Whether the value is, or holds, a reference to the element of that name.
+    virtual bool names(const std::string&) const { return false; }
 
 protected:
     ~Value() = default;
@@ -87,6 +89,7 @@ public:
         return copy;
     }
     void attach(const std::shared_ptr<ReferenceSite>& site) override { site_ = site; }
+    bool names(const std::string& name) const override { return !name_.empty() && name_ == name; }
 
 private:
     std::shared_ptr<ReferenceSite> site_;
@@ -145,6 +148,13 @@ public:
         for (auto& member : members_)
             attachReferences(member.second.get(), site);
     }
+    bool names(const std::string& name) const override
+    {
+        for (const auto& member : members_)
+            if (referencesName(member.second.get(), name))
+                return true;
+        return false;
+    }
 
 private:
     const char* typeName_;
@@ -197,6 +207,13 @@ public:
     {
         for (Handle<IData>& element : elements_)
             attachReferences(element.get(), site);
+    }
+    bool names(const std::string& name) const override
+    {
+        for (const Handle<IData>& element : elements_)
+            if (referencesName(element.get(), name))
+                return true;
+        return false;
     }
 
 private:
@@ -293,6 +310,12 @@ void attachReferences(IData* value, const std::shared_ptr<ReferenceSite>& site)
 {
     if (auto* own = dynamic_cast<Value*>(value))
         own->attach(site);
+}
+
+bool referencesName(const IData* value, const std::string& name)
+{
+    const auto* own = dynamic_cast<const Value*>(value);
+    return own != nullptr && own->names(name);
 }
 
 } // namespace ptsdk::core

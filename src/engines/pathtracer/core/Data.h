@@ -4,6 +4,7 @@
 #include "ptsdk/IData.h"
 
 #include <memory>
+#include <string>
 
 namespace ptsdk::core {
 
@@ -32,5 +33,7 @@ IData* createValue(const char* type_name, const std::shared_ptr<ReferenceSite>& 
 IData* cloneValue(const IData* value);
 // Gives the references in `value` (and its members) the site.
 void attachReferences(IData* value, const std::shared_ptr<ReferenceSite>& site);
+// Whether the value is, or holds (in a structure or an array), a "Ref" to the element of that name.
+bool referencesName(const IData* value, const std::string& name);
 
 } // namespace ptsdk::core

@@ -79,6 +79,12 @@ public:
         }
         elements.erase(name);
         doomed.erase(name);
+        sweep();
+    }
+
+    // Erases what waited on referrers that are gone, until nothing more goes.
+    void sweep()
+    {
         for (bool swept = true; swept && !doomed.empty();) {
             swept = false;
             for (auto it = doomed.begin(); it != doomed.end();) {
@@ -138,6 +144,10 @@ public:
                         change.scope->removeElement(change.name);
                     }
                 }
+                // A changed element may no longer refer to what waits on it.
+                for (const Pending& change : pending_)
+                    if (!change.scope->removed)
+                        change.scope->sweep();
             }
         }
         pending_.clear();

@@ -257,6 +257,14 @@ Element* Element::create(const char* type_name)
     return nullptr;
 }
 
+bool Element::refersTo(const std::string& name) const
+{
+    for (const auto& attribute : attributes_)
+        if (referencesName(attribute.second.get(), name))
+            return true;
+    return false;
+}
+
 void Element::copyAttributesTo(Element& copy) const
 {
     for (const auto& [name, value] : attributes_)

@@ -25,12 +25,8 @@ public:
 
     const std::string& typeName() const { return typeName_; }
     // Whether this element keeps the named one in use: a removal of that one waits until no element of its
-    // scope refers to it any more.
-    virtual bool refersTo(const std::string& name) const
-    {
-        (void)name;
-        return false;
-    }
+    // scope refers to it any more. Every element refers to what the "Ref" values of its attributes name.
+    virtual bool refersTo(const std::string& name) const;
     // Where the references of this element are checked while a transaction edits it (null: not checked).
     void setReferenceSite(std::shared_ptr<ReferenceSite> site) { site_ = std::move(site); }
     // Made outside any transaction (an instance or a call of a definition): the first transaction that

@@ -45,7 +45,7 @@ public:
         const auto has = [&name](const std::vector<std::string>& list) {
             return std::find(list.begin(), list.end(), name) != list.end();
         };
-        return has(data_->materials) || has(data_->functions);
+        return has(data_->materials) || has(data_->functions) || Element::refersTo(name);
     }
 
     const char* get_filename() const override { return data_->fileName.empty() ? nullptr : data_->fileName.c_str(); }
@@ -123,7 +123,7 @@ public:
             if (call && name == call->get_call())
                 return true;
         }
-        return false;
+        return Element::refersTo(name);
     }
 
     const char* get_definition() const override { return data_.definition->dbName.c_str(); }

@@ -2,6 +2,7 @@
 #include "ptsdk/IDatabase.h"
 
 #include <atomic>
+#include <functional>
 
 namespace ptsdk::testing {
 namespace {
@@ -121,6 +122,33 @@ TEST_F(DatabaseTest, WritesReachTheDatabaseAtCommitAndAreDroppedOnAbort)
     dropped->abort();
     EXPECT_EQ(valueIn(global_.get(), "kept"), 5);
     EXPECT_EQ(valueIn(global_.get(), "copy"), -1);
+}
+
+TEST_F(DatabaseTest, AnElementARefNamesGoesWithItsLastReferrer)
+{
+    storeValue(global_.get(), "target", 7);
+    // An element whose "Ref" attribute names it.
+    {
+        Handle<ITransaction> transaction(global_->create_transaction());
+        Handle<IElement> plain(transaction->create<IElement>("Options"));
+        Handle<IRef>(Handle<IData>(plain->create_attribute("link", "Ref")).get_interface<IRef>())
+            ->set_reference("target");
+        ASSERT_EQ(transaction->store(plain.get(), "plain"), 0);
+        ASSERT_EQ(transaction->commit(), 0);
+    }
+    const auto step = [this](const std::function<void(ITransaction*)>& change) {
+        Handle<ITransaction> transaction(global_->create_transaction());
+        change(transaction.get());
+        ASSERT_EQ(transaction->commit(), 0);
+    };
+    step([](ITransaction* t) { EXPECT_EQ(t->remove("target"), 0); });
+    EXPECT_EQ(valueIn(global_.get(), "target"), 7) << "\"plain\" still names it";
+    // Dropping the reference lets it go at that commit.
+    step([](ITransaction* t) {
+        Handle<IElement> plain(t->edit<IElement>("plain"));
+        Handle<IRef>(Handle<IData>(plain->edit_attribute("link")).get_interface<IRef>())->set_reference(nullptr);
+    });
+    EXPECT_EQ(valueIn(global_.get(), "target"), -1);
 }
 
 TEST_F(DatabaseTest, EditGivesTheTransactionItsOwnCopyUntilItCommits)
