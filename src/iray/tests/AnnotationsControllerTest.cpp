@@ -29,6 +29,21 @@ protected:
         StandInModulesTest::TearDown();
     }
 
+    // Stores an instance of the material and a call of the function under those names.
+    void storeUses(const std::string& instanceName, const std::string& callName)
+    {
+        TransactionGuard guard = TransactionGuard::change(context_);
+        const ptsdk::Handle<const ptsdk::IMaterial_definition> described(
+            guard->access<ptsdk::IMaterial_definition>(material.c_str()));
+        const ptsdk::Handle<const ptsdk::IFunction_definition> weighed(
+            guard->access<ptsdk::IFunction_definition>(function.c_str()));
+        ASSERT_TRUE(described && weighed);
+        const ptsdk::Handle<ptsdk::IMaterial_instance> instance(described->create_material_instance(nullptr));
+        const ptsdk::Handle<ptsdk::IFunction_call> call(weighed->create_function_call(nullptr));
+        ASSERT_EQ(guard->store(instance.get(), instanceName.c_str()), 0);
+        ASSERT_EQ(guard->store(call.get(), callName.c_str()), 0);
+    }
+
     AnnotationsController::SPtr parameter(const std::string& name) const
     {
         return AnnotationsController::createForParameter(context_, material, name);
@@ -241,21 +256,26 @@ TEST_F(AnnotationsControllerTest, AddedAnnotationsAnswerPresenceButNeverTheArgum
     EXPECT_TRUE(hidden);
 }
 
+TEST_F(AnnotationsControllerTest, HasAnnotationRemembersTheBlocksAnswerWhileTheOtherReadersLookAgain)
+{
+    const AnnotationsController::SPtr later
+        = AnnotationsController::createForParameter(context_, "later_instance", "count");
+    EXPECT_FALSE(later->hasAnnotation("::anno::hidden()"));
+    storeUses("later_instance", "later_call");
+    EXPECT_FALSE(later->hasAnnotation("::anno::hidden()")) << "the first answer is kept";
+    bool flag = false;
+    EXPECT_FALSE(later->hidden(flag));
+    std::vector<std::string> found;
+    EXPECT_TRUE(later->findAnnotations(found, "::anno::hidden"));
+    EXPECT_EQ(found, std::vector<std::string> { "::anno::hidden()" });
+    EXPECT_EQ(later->argumentCount("::anno::unused(string)"), 1);
+    EXPECT_TRUE(later->hasAnnotation("::anno::unused(string)")) << "a name not asked before";
+}
+
 TEST_F(AnnotationsControllerTest, WhichBlockEachKindReads)
 {
-    {
-        // An instance and a call read their definition's blocks.
-        TransactionGuard guard = TransactionGuard::change(context_);
-        const ptsdk::Handle<const ptsdk::IMaterial_definition> described(
-            guard->access<ptsdk::IMaterial_definition>(material.c_str()));
-        const ptsdk::Handle<const ptsdk::IFunction_definition> weighed(
-            guard->access<ptsdk::IFunction_definition>(function.c_str()));
-        ASSERT_TRUE(described && weighed);
-        const ptsdk::Handle<ptsdk::IMaterial_instance> instance(described->create_material_instance(nullptr));
-        const ptsdk::Handle<ptsdk::IFunction_call> call(weighed->create_function_call(nullptr));
-        ASSERT_EQ(guard->store(instance.get(), "described_instance"), 0);
-        ASSERT_EQ(guard->store(call.get(), "weighed_call"), 0);
-    }
+    // An instance and a call read their definition's blocks.
+    storeUses("described_instance", "weighed_call");
     struct Case
     {
         AnnotationsController::SPtr controller;
