@@ -14,6 +14,14 @@ const char* textAt(const std::vector<std::string>& list, Size index)
     return index < list.size() ? list[index].c_str() : nullptr;
 }
 
+Size parameterIndex(const std::vector<MdlParameter>& parameters, const char* name)
+{
+    for (Size i = 0; name != nullptr && i < parameters.size(); ++i)
+        if (parameters[i].name == name)
+            return i;
+    return static_cast<Size>(-1);
+}
+
 template <class T> T* retained(const Handle<T>& held)
 {
     if (held)
@@ -135,11 +143,7 @@ public:
     }
     Size get_parameter_index(const char* name) const override
     {
-        const auto& parameters = data_.definition->parameters;
-        for (Size i = 0; name != nullptr && i < parameters.size(); ++i)
-            if (parameters[i].name == name)
-                return i;
-        return static_cast<Size>(-1);
+        return parameterIndex(data_.definition->parameters, name);
     }
     const IType_list* get_parameter_types() const override { return retained(data_.definition->typeList); }
     const IExpression_list* get_arguments() const override
@@ -193,6 +197,7 @@ public:
     {
         return index < data_->parameters.size() ? data_->parameters[index].name.c_str() : nullptr;
     }
+    Size get_parameter_index(const char* name) const override { return parameterIndex(data_->parameters, name); }
     const IType* get_parameter_type(Size index) const override
     {
         if (index >= data_->parameterTypes.size() || !data_->parameterTypes[index])
@@ -227,11 +232,7 @@ protected:
         const MdlDefinitionData& definition = *data_;
         UseData use { data_, std::vector<Handle<const IExpression>>(definition.parameters.size()) };
         for (Size i = 0; given != nullptr && i < given->get_size(); ++i) {
-            const char* name = given->get_name(i);
-            Size index = static_cast<Size>(-1);
-            for (Size p = 0; name != nullptr && p < definition.parameters.size(); ++p)
-                if (definition.parameters[p].name == name)
-                    index = p;
+            const Size index = parameterIndex(definition.parameters, given->get_name(i));
             if (index == static_cast<Size>(-1))
                 return fail(-1);
             Handle<const IExpression> argument(given->get_expression(i));

@@ -287,6 +287,9 @@ TEST_F(MdlImportTest, DefinitionsGiveTheirParameterTypesDefaultsAndResolvedAnnot
 
     const Handle<const IType_list> types(scaled->get_parameter_types());
     ASSERT_EQ(types->get_size(), 10u);
+    EXPECT_EQ(scaled->get_parameter_index("needed"), 9u);
+    EXPECT_EQ(scaled->get_parameter_index("nothing"), static_cast<Size>(-1));
+    EXPECT_EQ(scaled->get_parameter_index(nullptr), static_cast<Size>(-1));
     EXPECT_STREQ(types->get_name(2), "tint");
     EXPECT_EQ(types->get_index("needed"), 9u);
     EXPECT_EQ(Handle<const IType>(types->get_type("tint"))->get_kind(), IType::TK_COLOR);

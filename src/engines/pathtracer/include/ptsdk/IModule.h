@@ -49,6 +49,8 @@ public:
     virtual bool is_exported() const = 0;
     virtual Size get_parameter_count() const = 0;
     virtual const char* get_parameter_name(Size index) const = 0;
+    // Size(-1) for a name it has no parameter of.
+    virtual Size get_parameter_index(const char* name) const = 0;
     // With a new reference; null past the end.
     virtual const IType* get_parameter_type(Size index) const = 0;
     // The default's text as written, null when the parameter has none.
