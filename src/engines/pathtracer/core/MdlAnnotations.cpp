@@ -14,6 +14,19 @@ namespace {
 
 using ValueHandle = Handle<IValue>;
 
+// The factories hold no state: one of each serves every import.
+IValue_factory& valueFactory()
+{
+    static const Handle<IValue_factory> factory(createValueFactory());
+    return *factory;
+}
+
+IExpression_factory& expressionFactory()
+{
+    static const Handle<IExpression_factory> factory(createExpressionFactory());
+    return *factory;
+}
+
 std::string trimmed(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(" \t\n");
@@ -226,7 +239,7 @@ IValue* readConstant(const std::string& written, const IType* type)
     const std::string text = trimmed(written);
     if (!plain || text.empty())
         return nullptr;
-    const Handle<IValue_factory> values(createValueFactory());
+    IValue_factory* const values = &valueFactory();
     std::string callee;
     std::vector<std::string> arguments;
     const bool call = splitCall(text, callee, arguments);
@@ -318,7 +331,7 @@ Handle<const IAnnotation> MdlAnnotationReader::annotation(const std::string& tex
         for (const std::string& imported : module_.imports)
             scopes.emplace_back(imported, modules_(imported));
     }
-    const Handle<IExpression_factory> expressions(createExpressionFactory());
+    IExpression_factory* const expressions = &expressionFactory();
     for (const auto& [owner, declared] : scopes) {
         if (declared == nullptr)
             continue;
@@ -379,8 +392,8 @@ Handle<const IType_list> typeList(const std::vector<MdlParameter>& parameters, c
 Handle<const IExpression_list> defaultList(
     const std::vector<MdlParameter>& parameters, const std::vector<TypeHandle>& types)
 {
-    const Handle<IValue_factory> values(createValueFactory());
-    const Handle<IExpression_factory> expressions(createExpressionFactory());
+    IValue_factory* const values = &valueFactory();
+    IExpression_factory* const expressions = &expressionFactory();
     Handle<IExpression_list> list(expressions->create_expression_list());
     for (std::size_t i = 0; i < parameters.size() && i < types.size(); ++i) {
         if (parameters[i].defaultText.empty() || !types[i])
