@@ -177,6 +177,8 @@ TEST_F(DefinitionInstanceTest, NullsGiveNullAndAnEmptiedProxyAnswersNothing)
     EXPECT_FALSE(DefinitionInstance::create(context_, nullptr));
     EXPECT_FALSE(DefinitionInstance::fromMaterialInstance(context_, nullptr));
     EXPECT_FALSE(DefinitionInstance::fromFunctionCall(context_, nullptr));
+    // No definition, no instance: the manager hands out no proxy, so there is no call.
+    EXPECT_FALSE(FunctionCall::create(context_, nullptr));
 
     const auto proxy
         = std::make_shared<MaterialInstanceProxy>(std::make_shared<MaterialInstance>(context_, "wrapped", described_));
