@@ -6,7 +6,9 @@
 #include "log/src/LogManager.h"
 #include "oglutils/src/OglContextData.h"
 #include "oglutils/src/OglFramebuffer.h"
+#include "oglutils/src/OglStates.h"
 #include "oglutils/src/OglTexture.h"
+#include "renderer/src/BlitCompositor.h"
 
 #include <algorithm>
 #include <map>
@@ -23,6 +25,17 @@ const LogChannel& postEffectsChannel()
 }
 
 constexpr float kPi = 3.1415927f;
+
+// What a frame of the engine leaves for the rest of the chain.
+void restoreStates(OglUtils::OglContextData& gl)
+{
+    glDisable(GL_DITHER);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gl.resetStates();
+}
 
 enum Status
 {
@@ -153,7 +166,8 @@ bool YebisPostEffects::isDepthOfFieldEnabled() const
 }
 
 bool YebisPostEffects::render(const OglUtils::OglTexture& target, const OglUtils::OglTexture& depth,
-    const OglUtils::OglTexture& source, float nearPlane, float farPlane, float fovY, OglUtils::OglContextData& gl, bool)
+    const OglUtils::OglTexture& source, float nearPlane, float farPlane, float fovY, OglUtils::OglContextData& gl,
+    bool alphaOutput)
 {
     Impl_& d = *impl_;
     gl.framebufferBinder.attachTextures(target, 0, OglUtils::OglTexture());
@@ -221,12 +235,25 @@ bool YebisPostEffects::render(const OglUtils::OglTexture& target, const OglUtils
     }
     fx.setAlphaOutputParameters(0, 1.f);
     fx.applyEffects(0);
-    glDisable(GL_DITHER);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    gl.resetStates();
+    restoreStates(gl);
+    if (alphaOutput) {
+        // The engine's alpha output goes into a texture of its own, then into the target's alpha channel only.
+        fx.setAlphaOutputParameters(2, 1.f);
+        OglUtils::OglTexture alpha { OglUtils::createTexture(GL_TEXTURE_2D),
+            { target.desc.width, target.desc.height, OglUtils::OglTextureDesc::Immutable, GL_RGBA8 } };
+        alpha.setTextureData();
+        gl.framebufferBinder.attachTextures(alpha, 0, OglUtils::OglTexture());
+        fx.applyEffects(0);
+        restoreStates(gl);
+        gl.framebufferBinder.attachTextures(target, 0, OglUtils::OglTexture());
+        OglUtils::OglStates states;
+        gl.framebuffer.setupStates(states);
+        states.colorMask = 8;
+        gl.setStates(states);
+        K7Renderer::drawCopy(gl, alpha.id, nullptr, nullptr);
+        gl.resetStates();
+        glDeleteTextures(1, &alpha.id);
+    }
     return true;
 }
 

@@ -29,7 +29,8 @@ public:
 
     // Draws the effects of `source` (and `depth`) into `target` through `gl`'s framebuffer. False, with nothing
     // written, while the engine is not ready (its context could not be made or initialised); the next frame
-    // tries again. `alphaOutput` is not drawn by our engine yet: the target's alpha is the source's.
+    // tries again. With `alphaOutput` the target's alpha channel then receives the engine's alpha output, its colour
+    // channels kept.
     bool render(const OglUtils::OglTexture& target, const OglUtils::OglTexture& depth,
         const OglUtils::OglTexture& source, float nearPlane, float farPlane, float fovY, OglUtils::OglContextData& gl,
         bool alphaOutput);

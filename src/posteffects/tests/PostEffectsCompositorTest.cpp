@@ -1,6 +1,6 @@
 // The 3D view's post-effects pass on llvmpipe with our engine: a float target written directly with the
-// vignette's corners darkened, an 8-bit target filled through linear to sRGB from one kept half-float texture, and
-// the input shown unchanged while the engine cannot be made.
+// vignette's corners darkened, an 8-bit target filled through linear to sRGB from one kept half-float texture, the
+// input shown unchanged while the engine cannot be made, and the alpha output reaching the alpha channel only.
 
 #include "posteffects/src/PostEffectsCompositor.h"
 
@@ -116,6 +116,39 @@ TEST_F(PostEffectsCompositorTest, AByteTargetIsEncodedFromOneKeptHalfFloatTextur
         pixels = run(output);
     EXPECT_NEAR(at(pixels, kSize / 2, kSize / 2, 0), srgb(0.5f), 1.5f / 255.f);
     EXPECT_EQ(pass.texturesMade(), 1);
+    glDeleteTextures(1, &output.id);
+}
+
+TEST_F(PostEffectsCompositorTest, TheAlphaOutputWritesTheAlphaChannelOnly)
+{
+    std::vector<float> colours(size_t(kSize) * kSize * 4);
+    for (size_t i = 0; i < colours.size(); i += 4) {
+        colours[i] = 0.8f;
+        colours[i + 1] = 0.6f;
+        colours[i + 2] = 0.4f;
+        colours[i + 3] = 0.25f;
+    }
+    glBindTexture(GL_TEXTURE_2D, input.id);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_RGBA, GL_FLOAT, colours.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    Object vignette = manager.parameters().getObject("vignette");
+    vignette.setPrimitive("enable", Primitive(true));
+    vignette.setPrimitive("strength", Primitive(0.5f));
+    OglUtils::OglTexture output = make(GL_RGBA16F);
+    ASSERT_TRUE(manager.render(
+        output, OglUtils::OglTexture(), input, camera.zNear, camera.zFar, camera.fovY, *glContext, true));
+    std::vector<float> pixels(size_t(kSize) * kSize * 4);
+    glBindTexture(GL_TEXTURE_2D, output.id);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const float u = (0.5f / kSize) * 2.f - 1.f;
+    const float factor = 1.f - 0.5f * (u * u + u * u) * 0.5f * (1.f + 0.1f * std::tan(camera.fovY / 2.f));
+    // The colour is the effects' (the corner vignetted), the alpha the engine's alpha through an 8-bit texture.
+    EXPECT_NEAR(at(pixels, 0, 0, 0), 0.8f * factor, 1e-3);
+    EXPECT_NEAR(at(pixels, kSize / 2, kSize / 2, 1), 0.6f, 0.6f * 0.01f);
+    EXPECT_NEAR(at(pixels, kSize / 2, kSize / 2, 2), 0.4f, 0.4f * 0.01f);
+    EXPECT_NEAR(at(pixels, 0, 0, 3), 0.25f, 1.f / 255.f);
+    EXPECT_NEAR(at(pixels, kSize / 2, kSize / 2, 3), 0.25f, 1.f / 255.f);
     glDeleteTextures(1, &output.id);
 }
 

@@ -1,5 +1,6 @@
 #version 430 core
-// Exposure, tone mapping, the colour matrix and the vignette in one pass (formulas in EFFECTS.md).
+// Lens distortion, glare, exposure (fixed or automatic), tone mapping, the colour matrix, the vignette and the
+// alpha output in one pass (formulas in EFFECTS.md).
 in vec2 uv;
 out vec4 fragColor;
 
@@ -12,6 +13,14 @@ uniform mat4 colorMatrix;
 uniform float vignetteStrength;
 uniform float vignetteFovDependence;
 uniform float fovY;
+uniform sampler2D glareTex;
+uniform float glareLuminance; // 0: no glare texture is read
+uniform sampler2D luminanceTex;
+uniform int luminanceLevel; // < 0: fixed exposure
+uniform float lensPower; // 0: no distortion
+uniform float lensFov;
+uniform int alphaMode; // 2: alpha in every channel
+uniform float alphaScale;
 
 const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
 
@@ -36,14 +45,34 @@ vec3 tone(vec3 x)
     return x; // Linear
 }
 
+// Where the output pixel reads the image: between the rectilinear image and an equidistant one of the lens's
+// field of view, by the power; centre and corners stay in place.
+vec2 distorted(vec2 at)
+{
+    vec2 p = at * 2.0 - 1.0;
+    float rho = length(p) * 0.70710678;
+    if (lensPower == 0.0 || rho < 1e-6)
+        return at;
+    float halfFov = clamp(lensFov * 0.5, 1e-3, 1.55);
+    float towards = mix(rho, tan(rho * halfFov) / tan(halfFov), clamp(lensPower, 0.0, 1.0));
+    return (p * (towards / rho)) * 0.5 + 0.5;
+}
+
 void main()
 {
-    vec4 source = texture(sourceTex, uv);
-    vec3 c = tone(max(source.rgb * exposure, vec3(0.0)));
+    vec2 at = distorted(uv);
+    vec4 source = texture(sourceTex, at);
+    vec3 x = source.rgb;
+    if (glareLuminance > 0.0)
+        x += glareLuminance * texture(glareTex, at).rgb;
+    float e = exposure;
+    if (luminanceLevel >= 0)
+        e *= 0.18 / exp(texelFetch(luminanceTex, ivec2(0), luminanceLevel).r);
+    vec3 c = tone(max(x * e, vec3(0.0)));
     c = pow(c, vec3(1.0 / max(gamma, 1e-4)));
     c = (colorMatrix * vec4(c, 1.0)).rgb;
     vec2 p = uv * 2.0 - 1.0;
     float rho2 = dot(p, p) * 0.5;
     float v = max(0.0, 1.0 - vignetteStrength * rho2 * (1.0 + vignetteFovDependence * tan(fovY * 0.5)));
-    fragColor = vec4(c * v, source.a);
+    fragColor = alphaMode == 2 ? vec4(source.a * alphaScale) : vec4(c * v, source.a);
 }

@@ -2,6 +2,7 @@
 
 #include "engines/posteffects/src/PostFxPrograms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -107,6 +108,53 @@ std::array<float, 3> tint(float kelvins)
     return { float(at[0] / white[0]), float(at[1] / white[1]), float(at[2] / white[2]) };
 }
 
+// An intermediate colour target of the passes; its texture is made again only when its size changes.
+struct Target
+{
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    int width = 0;
+    int height = 0;
+
+    // Makes the target `width` × `height` (mipmapped down to 1 × 1 when `levels` > 1) and binds it for drawing.
+    void bindFor(int w, int h, GLenum format, int levels = 1)
+    {
+        if (w != width || h != height) {
+            release();
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexStorage2D(GL_TEXTURE_2D, levels, format, w, h);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glGenFramebuffers(1, &framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+            width = w;
+            height = h;
+            ++allocations();
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, width, height);
+    }
+    void release()
+    {
+        if (framebuffer)
+            glDeleteFramebuffers(1, &framebuffer);
+        if (texture)
+            glDeleteTextures(1, &texture);
+        texture = framebuffer = 0;
+        width = height = 0;
+    }
+    static uint64_t& allocations()
+    {
+        static uint64_t count = 0;
+        return count;
+    }
+};
+
+// The log-luminance target: 64 × 64 averaged by its mipmap chain down to the 1 × 1 level 6.
+constexpr int kLuminanceSize = 64;
+constexpr int kLuminanceLevels = 7;
+
 } // namespace
 
 struct Context::Impl_
@@ -122,8 +170,24 @@ struct Context::Impl_
     float vignetteStrength = 0.f;
     float vignetteFovDependence = 0.f;
     float fovY = 0.7853982f;
+    bool depthOfField = false;
+    DepthOfFieldPass lens; // the perspective, the lens and the depth source's scale and offset
+    float glareLuminance = 0.f;
+    float glareThreshold = 1.f;
+    float glareScale = 1.f;
+    float glareRemap = 1.f;
+    bool lensDistortion = false;
+    float lensPower = 0.f;
+    float lensFov = 0.f;
+    float luminanceScale = 1.f;
+    int alphaMode = 0;
+    float alphaScale = 1.f;
     GLuint source = 0;
+    GLuint depth = 0;
     GLuint output = 0;
+    Target focused;
+    Target glare[2];
+    Target luminance;
 
     Matrix& matrix(int index) { return matrices[index == 1 ? 1 : 0]; }
     void compose(int index, const Matrix& op) { matrix(index) = multiply(op, matrix(index)); }
@@ -187,6 +251,8 @@ int Context::height() const
 void Context::release()
 {
     impl_->programs.release();
+    for (Target* target : { &impl_->focused, &impl_->glare[0], &impl_->glare[1], &impl_->luminance })
+        target->release();
     impl_->width = impl_->height = 0;
 }
 
@@ -196,9 +262,24 @@ void Context::resetColorMatrix(int index)
 }
 
 void Context::setAntialiasEnable(bool) { }
-void Context::setDepthOfFieldEnable(bool) { }
+void Context::setDepthOfFieldEnable(bool enable)
+{
+    impl_->depthOfField = enable;
+}
+
+// The focus is given as a distance; the focus point would only matter for focusing on what lies under it.
 void Context::setFocusPoint(int, float, float) { }
-void Context::setDepthOfFieldLens(float, float, float, float, float, float) { }
+
+void Context::setDepthOfFieldLens(float focusDistance, float aperture, float, float, float angle, float filmSize)
+{
+    DepthOfFieldPass& lens = impl_->lens;
+    lens.focusDistance = focusDistance;
+    lens.aperture = aperture;
+    lens.filmSize = filmSize > 0.f ? filmSize : 0.024f;
+    const float halfAngle = std::min(std::max(angle * 0.5f, 1e-3f), 1.55f);
+    lens.focalLength = 0.5f * lens.filmSize / std::tan(halfAngle);
+}
+
 void Context::setDepthOfFieldEdgeQuality(int) { }
 
 void Context::setTonemap(float exposure, int function, float mappingFactor, float gamma, float)
@@ -262,10 +343,28 @@ void Context::setWhiteBalance(int matrix, float kelvins, float luminance)
     impl_->compose(matrix, diagonal(luminance / t[0], luminance / t[1], luminance / t[2]));
 }
 
-void Context::setGlareParameters(float, float, float, float) { }
+void Context::setGlareParameters(float luminance, float threshold, float scale, float remapFactor)
+{
+    impl_->glareLuminance = std::max(luminance, 0.f);
+    impl_->glareThreshold = threshold;
+    impl_->glareScale = std::max(scale, 0.f);
+    impl_->glareRemap = std::max(remapFactor, 1e-4f);
+}
+
+// One round shape for every glare shape.
 void Context::setGlareShape(int) { }
-void Context::setLensDistortionEnable(bool) { }
-void Context::setLensDistortion(float, float) { }
+
+void Context::setLensDistortionEnable(bool enable)
+{
+    impl_->lensDistortion = enable;
+}
+
+void Context::setLensDistortion(float power, float fovRadians)
+{
+    impl_->lensPower = power;
+    impl_->lensFov = fovRadians;
+}
+
 void Context::setLensDistortionEdge(float, float) { }
 void Context::setLensDistortionOption(int) { }
 
@@ -275,20 +374,34 @@ void Context::setVignette(float strength, float fovDependence)
     impl_->vignetteFovDependence = fovDependence;
 }
 
-void Context::setScenePerspective(float, float, float fovYRadians)
+void Context::setScenePerspective(float nearPlane, float farPlane, float fovYRadians)
 {
+    impl_->lens.nearPlane = nearPlane;
+    impl_->lens.farPlane = farPlane;
     impl_->fovY = fovYRadians;
 }
 
+// The automatic exposure follows each frame at once, so the frame time is not needed.
 void Context::setDeltaTime(float) { }
-void Context::setSceneLuminanceScale(float) { }
+
+void Context::setSceneLuminanceScale(float scale)
+{
+    impl_->luminanceScale = scale;
+}
 
 void Context::registerSceneSource(GLuint texture, int, int, GLenum)
 {
     impl_->source = texture;
 }
 
-void Context::setDepthFactorSource(int, GLuint, int, int, GLenum, int, float, float) { }
+void Context::setDepthFactorSource(int slot, GLuint texture, int, int, GLenum, int, float scale, float offset)
+{
+    if (slot != 0)
+        return;
+    impl_->depth = texture;
+    impl_->lens.depthScale = scale;
+    impl_->lens.depthOffset = offset;
+}
 
 void Context::registerOutputSurface(GLuint framebuffer, int, int, GLenum, int, int)
 {
@@ -299,6 +412,8 @@ void Context::unregisterDeviceTexture(GLuint texture)
 {
     if (impl_->source == texture)
         impl_->source = 0;
+    if (impl_->depth == texture)
+        impl_->depth = 0;
 }
 
 void Context::unregisterDeviceSurface(GLuint framebuffer)
@@ -307,27 +422,81 @@ void Context::unregisterDeviceSurface(GLuint framebuffer)
         impl_->output = 0;
 }
 
-void Context::setAlphaOutputParameters(int, float) { }
+void Context::setAlphaOutputParameters(int mode, float scale)
+{
+    impl_->alphaMode = mode;
+    impl_->alphaScale = scale;
+}
 
 void Context::applyEffects(uint32_t)
 {
-    if (!impl_->source || !impl_->programs.isBuilt())
+    Impl_& d = *impl_;
+    if (!d.source || !d.programs.isBuilt())
         return;
-    glBindFramebuffer(GL_FRAMEBUFFER, impl_->output);
-    glViewport(0, 0, impl_->width, impl_->height);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
+    GLuint colour = d.source;
+    if (d.depthOfField && d.depth && d.lens.aperture > 0.f) {
+        d.focused.bindFor(d.width, d.height, GL_RGBA16F);
+        DepthOfFieldPass dof = d.lens;
+        dof.source = colour;
+        dof.depth = d.depth;
+        d.programs.drawDepthOfField(dof);
+        colour = d.focused.texture;
+    }
     GradePass pass;
-    pass.source = impl_->source;
-    pass.exposure = impl_->exposure;
-    pass.function = impl_->function;
-    pass.mappingFactor = impl_->mappingFactor;
-    pass.gamma = impl_->gamma;
-    pass.colorMatrix = impl_->matrices[1];
-    pass.vignetteStrength = impl_->vignetteStrength;
-    pass.vignetteFovDependence = impl_->vignetteFovDependence;
-    pass.fovY = impl_->fovY;
-    impl_->programs.drawGrade(pass);
+    if (d.glareLuminance > 0.f) {
+        // Whole texels between taps, so each tap reads one texel; wider for a larger scale or image.
+        const float stride = std::max(1.f, std::round(d.glareScale * float(d.height) / 256.f));
+        GlarePass glare;
+        glare.threshold = d.glareThreshold;
+        glare.remapFactor = d.glareRemap;
+        d.glare[0].bindFor(d.width, d.height, GL_RGBA16F);
+        glare.source = colour;
+        glare.stepX = stride / float(d.width);
+        glare.extractBright = true;
+        d.programs.drawGlare(glare);
+        d.glare[1].bindFor(d.width, d.height, GL_RGBA16F);
+        glare.source = d.glare[0].texture;
+        glare.stepX = 0.f;
+        glare.stepY = stride / float(d.height);
+        glare.extractBright = false;
+        d.programs.drawGlare(glare);
+        pass.glare = d.glare[1].texture;
+        pass.glareLuminance = d.glareLuminance;
+    }
+    if (d.function < 0) {
+        d.luminance.bindFor(kLuminanceSize, kLuminanceSize, GL_R32F, kLuminanceLevels);
+        d.programs.drawLuminance(colour, d.luminanceScale);
+        glBindTexture(GL_TEXTURE_2D, d.luminance.texture);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        pass.luminance = d.luminance.texture;
+        pass.luminanceLevel = kLuminanceLevels - 1;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, d.output);
+    glViewport(0, 0, d.width, d.height);
+    pass.source = colour;
+    if (d.lensDistortion) {
+        pass.lensPower = d.lensPower;
+        pass.lensFov = d.lensFov;
+    }
+    pass.exposure = d.exposure;
+    pass.function = d.function;
+    pass.mappingFactor = d.mappingFactor;
+    pass.gamma = d.gamma;
+    pass.colorMatrix = d.matrices[1];
+    pass.vignetteStrength = d.vignetteStrength;
+    pass.vignetteFovDependence = d.vignetteFovDependence;
+    pass.fovY = d.fovY;
+    pass.alphaMode = d.alphaMode;
+    pass.alphaScale = d.alphaScale;
+    d.programs.drawGrade(pass);
+}
+
+uint64_t Context::texturesAllocated()
+{
+    return Target::allocations();
 }
 
 std::array<float, 16> Context::colorMatrix(int index) const

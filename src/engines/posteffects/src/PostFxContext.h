@@ -85,6 +85,9 @@ public:
     // texture unit 0 active, program and vertex array 0, blending and depth test off.
     virtual void applyEffects(uint32_t flags);
 
+    // How many intermediate textures the contexts of this process have made, for tests and benchmarks.
+    static uint64_t texturesAllocated();
+
     // The colour matrix `index` as composed so far (column-major), for tests and tools.
     std::array<float, 16> colorMatrix(int index) const;
 

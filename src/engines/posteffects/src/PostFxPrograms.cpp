@@ -70,40 +70,130 @@ bool Programs::build()
     if (grade_)
         return true;
     initPostFxResources();
-    grade_ = link(QStringLiteral(":/postfx/grade.vert.glsl"), QStringLiteral(":/postfx/grade.frag.glsl"));
-    if (grade_ && !vertexArray_)
-        glGenVertexArrays(1, &vertexArray_);
-    return grade_ != 0;
+    const QString vertex = QStringLiteral(":/postfx/grade.vert.glsl");
+    grade_ = link(vertex, QStringLiteral(":/postfx/grade.frag.glsl"));
+    depthOfField_ = link(vertex, QStringLiteral(":/postfx/dof.frag.glsl"));
+    glare_ = link(vertex, QStringLiteral(":/postfx/glare.frag.glsl"));
+    luminance_ = link(vertex, QStringLiteral(":/postfx/luminance.frag.glsl"));
+    if (!grade_ || !depthOfField_ || !glare_ || !luminance_) {
+        release();
+        return false;
+    }
+    glGenVertexArrays(1, &vertexArray_);
+    glGenSamplers(1, &linear_);
+    glGenSamplers(1, &nearest_);
+    for (const GLuint sampler : { linear_, nearest_ }) {
+        const GLint filter = sampler == linear_ ? GL_LINEAR : GL_NEAREST;
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(sampler, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+    }
+    return true;
 }
 
 void Programs::release()
 {
-    if (grade_)
-        glDeleteProgram(grade_);
+    for (GLuint* program : { &grade_, &depthOfField_, &glare_, &luminance_ }) {
+        if (*program)
+            glDeleteProgram(*program);
+        *program = 0;
+    }
+    for (GLuint* sampler : { &linear_, &nearest_ }) {
+        if (*sampler)
+            glDeleteSamplers(1, sampler);
+        *sampler = 0;
+    }
     if (vertexArray_)
         glDeleteVertexArrays(1, &vertexArray_);
-    grade_ = vertexArray_ = 0;
+    vertexArray_ = 0;
+}
+
+void Programs::bind(GLuint program, int unit, GLuint texture, GLuint sampler, const char* name)
+{
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindSampler(GLuint(unit), sampler);
+    glUniform1i(glGetUniformLocation(program, name), unit);
+}
+
+// The full-screen triangle, then every unit this class uses back to nothing.
+void Programs::draw()
+{
+    glBindVertexArray(vertexArray_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    for (int unit = 2; unit >= 0; --unit) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindSampler(GLuint(unit), 0);
+    }
+    glUseProgram(0);
 }
 
 void Programs::drawGrade(const GradePass& pass)
 {
-    glUseProgram(grade_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, pass.source);
-    glUniform1i(glGetUniformLocation(grade_, "sourceTex"), 0);
-    glUniform1f(glGetUniformLocation(grade_, "exposure"), pass.exposure);
-    glUniform1i(glGetUniformLocation(grade_, "toneFunction"), pass.function);
-    glUniform1f(glGetUniformLocation(grade_, "mappingFactor"), pass.mappingFactor);
-    glUniform1f(glGetUniformLocation(grade_, "gamma"), pass.gamma);
-    glUniformMatrix4fv(glGetUniformLocation(grade_, "colorMatrix"), 1, GL_FALSE, pass.colorMatrix.data());
-    glUniform1f(glGetUniformLocation(grade_, "vignetteStrength"), pass.vignetteStrength);
-    glUniform1f(glGetUniformLocation(grade_, "vignetteFovDependence"), pass.vignetteFovDependence);
-    glUniform1f(glGetUniformLocation(grade_, "fovY"), pass.fovY);
-    glBindVertexArray(vertexArray_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
+    const GLuint p = grade_;
+    glUseProgram(p);
+    bind(p, 0, pass.source, linear_, "sourceTex");
+    bind(p, 1, pass.glare, linear_, "glareTex");
+    // The luminance texture is read by texelFetch, which ignores the sampler.
+    bind(p, 2, pass.luminance, 0, "luminanceTex");
+    glUniform1f(glGetUniformLocation(p, "glareLuminance"), pass.glare ? pass.glareLuminance : 0.f);
+    glUniform1i(glGetUniformLocation(p, "luminanceLevel"), pass.luminance ? pass.luminanceLevel : -1);
+    glUniform1f(glGetUniformLocation(p, "lensPower"), pass.lensPower);
+    glUniform1f(glGetUniformLocation(p, "lensFov"), pass.lensFov);
+    glUniform1f(glGetUniformLocation(p, "exposure"), pass.exposure);
+    glUniform1i(glGetUniformLocation(p, "toneFunction"), pass.function);
+    glUniform1f(glGetUniformLocation(p, "mappingFactor"), pass.mappingFactor);
+    glUniform1f(glGetUniformLocation(p, "gamma"), pass.gamma);
+    glUniformMatrix4fv(glGetUniformLocation(p, "colorMatrix"), 1, GL_FALSE, pass.colorMatrix.data());
+    glUniform1f(glGetUniformLocation(p, "vignetteStrength"), pass.vignetteStrength);
+    glUniform1f(glGetUniformLocation(p, "vignetteFovDependence"), pass.vignetteFovDependence);
+    glUniform1f(glGetUniformLocation(p, "fovY"), pass.fovY);
+    glUniform1i(glGetUniformLocation(p, "alphaMode"), pass.alphaMode);
+    glUniform1f(glGetUniformLocation(p, "alphaScale"), pass.alphaScale);
+    draw();
+}
+
+void Programs::drawDepthOfField(const DepthOfFieldPass& pass)
+{
+    const GLuint p = depthOfField_;
+    glUseProgram(p);
+    bind(p, 0, pass.source, linear_, "sourceTex");
+    bind(p, 1, pass.depth, nearest_, "depthTex");
+    glUniform1f(glGetUniformLocation(p, "depthScale"), pass.depthScale);
+    glUniform1f(glGetUniformLocation(p, "depthOffset"), pass.depthOffset);
+    glUniform1f(glGetUniformLocation(p, "nearPlane"), pass.nearPlane);
+    glUniform1f(glGetUniformLocation(p, "farPlane"), pass.farPlane);
+    glUniform1f(glGetUniformLocation(p, "focusDistance"), pass.focusDistance);
+    glUniform1f(glGetUniformLocation(p, "aperture"), pass.aperture);
+    glUniform1f(glGetUniformLocation(p, "focalLength"), pass.focalLength);
+    glUniform1f(glGetUniformLocation(p, "filmSize"), pass.filmSize);
+    glUniform1f(glGetUniformLocation(p, "maxRadius"), pass.maxRadius);
+    draw();
+}
+
+void Programs::drawGlare(const GlarePass& pass)
+{
+    const GLuint p = glare_;
+    glUseProgram(p);
+    bind(p, 0, pass.source, linear_, "sourceTex");
+    glUniform2f(glGetUniformLocation(p, "direction"), pass.stepX, pass.stepY);
+    glUniform1i(glGetUniformLocation(p, "extractBright"), pass.extractBright ? 1 : 0);
+    glUniform1f(glGetUniformLocation(p, "threshold"), pass.threshold);
+    glUniform1f(glGetUniformLocation(p, "remapFactor"), pass.remapFactor);
+    draw();
+}
+
+void Programs::drawLuminance(GLuint source, float scale)
+{
+    const GLuint p = luminance_;
+    glUseProgram(p);
+    bind(p, 0, source, linear_, "sourceTex");
+    glUniform1f(glGetUniformLocation(p, "luminanceScale"), scale);
+    draw();
 }
 
 } // namespace PostFx

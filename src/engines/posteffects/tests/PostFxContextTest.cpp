@@ -1,6 +1,7 @@
-// The engine's grading pass on llvmpipe, checked by pixels read back against the formulas of EFFECTS.md: all
-// off is the identity, each tone curve over a gradient, the vignette at the corners and the centre, the default
-// colour matrix, the GL state apply leaves behind, and the hooks that fail creation and initialisation.
+// The engine's passes on llvmpipe, checked by pixels read back against the formulas of EFFECTS.md: all off is
+// the identity, each tone curve over a gradient, the vignette at the corners and the centre, the default colour
+// matrix, depth of field, glare, automatic exposure, lens distortion and the alpha output, the textures steady
+// frames make, the GL state apply leaves behind, and the hooks that fail creation and initialisation.
 
 #include "engines/posteffects/src/PostFxContext.h"
 
@@ -75,6 +76,18 @@ protected:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_FLOAT, out.data());
         return out;
+    }
+    // Replaces the source's pixels (RGBA, rows from the bottom).
+    void upload(const std::vector<float>& pixels)
+    {
+        glBindTexture(GL_TEXTURE_2D, source);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_RGBA, GL_FLOAT, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        source16 = pixels;
+    }
+    static float at(const std::vector<float>& image, int x, int y, int c)
+    {
+        return image[(size_t(y) * kWidth + x) * 4 + size_t(c)];
     }
     // The source as the GPU holds it (half floats).
     float in(int x, int y, int c) const { return halfRound(source16[(size_t(y) * kWidth + x) * 4 + size_t(c)]); }
@@ -175,6 +188,144 @@ TEST_F(PostFxContextTest, TheDefaultColourMatrixIsExactlyTheIdentity)
     EXPECT_EQ(context->colorMatrix(1)[12], 1.f);
 }
 
+TEST_F(PostFxContextTest, AnOutOfFocusPlaneBlursWhileTheFocusedOneStaysSharp)
+{
+    // Columns alternately black and white; the left half lies at the focus distance, the right half far behind.
+    std::vector<float> pixels(size_t(kWidth) * kHeight * 4);
+    std::vector<float> depths(size_t(kWidth) * kHeight);
+    const float nearPlane = 0.1f, farPlane = 100.f, focus = 1.f;
+    const float focusDepth = farPlane * (1.f - nearPlane / focus) / (farPlane - nearPlane);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const float v = float(x % 2);
+            float* p = &pixels[(size_t(y) * kWidth + x) * 4];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 1.f;
+            depths[size_t(y) * kWidth + x] = x < kWidth / 2 ? focusDepth : 1.f;
+        }
+    upload(pixels);
+    GLuint depth = 0;
+    glGenTextures(1, &depth);
+    glBindTexture(GL_TEXTURE_2D, depth);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT32F, kWidth, kHeight);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    // The bridge's depth buffers compare; the pass must read the depth itself.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    context->setScenePerspective(nearPlane, farPlane, 0.7853982f);
+    context->setDepthFactorSource(0, depth, kWidth, kHeight, GL_DEPTH_COMPONENT32F, 0, 1.f, 0.f);
+    context->setDepthOfFieldEnable(true);
+    context->setDepthOfFieldLens(focus, 1.f, 1.f, 0.5f, 0.7853982f, 0.024f);
+    const std::vector<float> out = apply();
+    glDeleteTextures(1, &depth);
+    // Away from the image's edges and from the focused half, the stripes average out.
+    double contrast = 0.0;
+    int pairs = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if (x < kWidth / 2)
+                ASSERT_NEAR(at(out, x, y, 0), float(x % 2), 1e-3) << "focused " << x << "," << y;
+            else if (x >= kWidth / 2 + 8 && x < kWidth - 8 && y >= 6 && y < kHeight - 6) {
+                ASSERT_NEAR(at(out, x, y, 0), 0.5f, 0.25f) << "blurred " << x << "," << y;
+                contrast += std::abs(at(out, x, y, 0) - at(out, x + 1, y, 0));
+                ++pairs;
+            }
+        }
+    EXPECT_LT(contrast / pairs, 0.15) << "neighbouring columns differed by 1 before";
+}
+
+TEST_F(PostFxContextTest, GlareSpreadsTheBrightPartOnlyAndKeepsItsEnergy)
+{
+    std::vector<float> pixels(size_t(kWidth) * kHeight * 4, 0.f);
+    const auto set = [&](int x, int y, float v) {
+        float* p = &pixels[(size_t(y) * kWidth + x) * 4];
+        p[0] = p[1] = p[2] = v;
+    };
+    set(32, 16, 8.f); // bright: 8 above a threshold of 1 with a remap of 1 is kept whole
+    set(6, 6, 0.5f); // below the threshold: no glare
+    upload(pixels);
+    const float luminance = 0.5f;
+    context->setGlareParameters(luminance, 1.f, 1.f, 1.f);
+    const std::vector<float> out = apply();
+    double added = 0.0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            added += at(out, x, y, 0) - in(x, y, 0);
+    EXPECT_NEAR(added, luminance * 8.0, luminance * 8.0 * 0.02);
+    for (int x = 32; x < 32 + 12; ++x)
+        EXPECT_GT(at(out, x, 16, 0), at(out, x + 1, 16, 0)) << x;
+    EXPECT_NEAR(at(out, 31, 16, 0), at(out, 33, 16, 0), 1e-3);
+    EXPECT_EQ(at(out, 32 + 14, 16, 0), 0.f);
+    EXPECT_NEAR(at(out, 6, 6, 0), 0.5f, 1e-3);
+    EXPECT_EQ(at(out, 7, 6, 0), 0.f);
+}
+
+TEST_F(PostFxContextTest, AutomaticExposureBringsTheMeanLogLuminanceToMiddleGrey)
+{
+    const float w = 4.f;
+    context->setTonemap(1.f, -1, w, 1.f, 0.f);
+    const std::vector<float> out = apply();
+    double meanLog = 0.0;
+    for (int x = 0; x < kWidth; ++x)
+        meanLog += std::log(std::max(0.2126f * in(x, 0, 0) + 0.7152f * in(x, 0, 1) + 0.0722f * in(x, 0, 2), 1e-4f));
+    const float scale = 0.18f / float(std::exp(meanLog / kWidth));
+    for (int x = 0; x < kWidth; ++x)
+        for (int c = 0; c < 3; ++c) {
+            const float v = in(x, 0, c) * scale;
+            ASSERT_NEAR(at(out, x, 0, c), v * (1.f + v / (w * w)) / (1.f + v), 1.f / 255.f) << x << "," << c;
+        }
+}
+
+TEST_F(PostFxContextTest, LensDistortionReadsTowardsTheCentreByItsFormula)
+{
+    const float power = 0.8f, fov = 2.0943951f;
+    context->setLensDistortionEnable(true);
+    context->setLensDistortion(power, fov);
+    const std::vector<float> out = apply();
+    float largestShift = 0.f;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const float px = (float(x) + 0.5f) / kWidth * 2.f - 1.f;
+            const float py = (float(y) + 0.5f) / kHeight * 2.f - 1.f;
+            const float rho = std::sqrt(px * px + py * py) / std::sqrt(2.f);
+            const float towards = rho + (std::tan(rho * fov / 2.f) / std::tan(fov / 2.f) - rho) * power;
+            const float u = px * (towards / rho) * 0.5f + 0.5f;
+            // The red gradient is 2u, so the pixel shows where it read.
+            ASSERT_NEAR(at(out, x, y, 0), 2.f * u, 3e-3) << x << "," << y;
+            largestShift = std::max(largestShift, std::abs(u - (float(x) + 0.5f) / kWidth));
+        }
+    EXPECT_GT(largestShift, 2.f / kWidth);
+    context->setLensDistortionEnable(false);
+    const std::vector<float> off = apply();
+    EXPECT_NEAR(at(off, 8, 8, 0), in(8, 8, 0), 1e-3);
+}
+
+TEST_F(PostFxContextTest, TheAlphaOutputWritesTheScaledAlphaInEveryChannel)
+{
+    context->setAlphaOutputParameters(2, 0.5f);
+    const std::vector<float> alpha = apply();
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(at(alpha, 10, 3, c), 0.5f, 1e-3) << c;
+    context->setAlphaOutputParameters(0, 1.f);
+    const std::vector<float> colour = apply();
+    EXPECT_NEAR(at(colour, 10, 3, 0), in(10, 3, 0), 1e-3);
+}
+
+TEST_F(PostFxContextTest, SteadyFramesMakeNoTexture)
+{
+    const uint64_t before = Context::texturesAllocated();
+    apply();
+    EXPECT_EQ(Context::texturesAllocated(), before) << "all off draws straight from the source";
+    context->setGlareParameters(1.f, 1.f, 1.f, 1.f);
+    context->setTonemap(1.f, -1, 4.f, 1.f, 0.f);
+    apply();
+    const uint64_t first = Context::texturesAllocated();
+    EXPECT_GT(first, before);
+    apply();
+    apply();
+    EXPECT_EQ(Context::texturesAllocated(), first);
+}
+
 TEST_F(PostFxContextTest, ApplyLeavesItsFramebufferBoundAndTheStateClean)
 {
     glEnable(GL_BLEND);
@@ -209,7 +360,8 @@ TEST(PostFxHooksTest, CreationAndInitialisationFailOnRequest)
 
 TEST(PostFxStagesTest, TheStagesPassTheReferenceCompiler)
 {
-    for (const char* stage : { "grade.vert.glsl", "grade.frag.glsl" }) {
+    for (const char* stage :
+        { "grade.vert.glsl", "grade.frag.glsl", "dof.frag.glsl", "glare.frag.glsl", "luminance.frag.glsl" }) {
         QProcess validator;
         validator.start(QStringLiteral("glslangValidator"),
             { QStringLiteral(LIMNEX_SOURCE_DIR "/src/engines/posteffects/resources/") + QLatin1String(stage) });
