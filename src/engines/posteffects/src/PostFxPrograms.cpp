@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
+#include <cmath>
 
 static void initPostFxResources()
 {
@@ -14,14 +16,17 @@ namespace PostFx {
 
 namespace {
 
-GLuint compile(GLenum stage, const QString& path)
+// The stage at `path`, with `defines` put right after its version line.
+GLuint compile(GLenum stage, const QString& path, const QByteArray& defines)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning("postfx: no stage %s", qPrintable(path));
         return 0;
     }
-    const QByteArray text = file.readAll();
+    QByteArray text = file.readAll();
+    if (!defines.isEmpty())
+        text.insert(text.indexOf('\n') + 1, defines);
     const char* source = text.constData();
     const GLuint shader = glCreateShader(stage);
     glShaderSource(shader, 1, &source, nullptr);
@@ -38,10 +43,10 @@ GLuint compile(GLenum stage, const QString& path)
     return shader;
 }
 
-GLuint link(const QString& vertexPath, const QString& fragmentPath)
+GLuint link(const QString& vertexPath, const QString& fragmentPath, const QByteArray& defines = QByteArray())
 {
-    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexPath);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentPath);
+    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexPath, QByteArray());
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentPath, defines);
     GLuint program = 0;
     if (vertex && fragment) {
         program = glCreateProgram();
@@ -72,6 +77,8 @@ bool Programs::build()
     initPostFxResources();
     const QString vertex = QStringLiteral(":/postfx/grade.vert.glsl");
     grade_ = link(vertex, QStringLiteral(":/postfx/grade.frag.glsl"));
+    if (grade_)
+        grades_[GradePass().variant()] = grade_;
     depthOfField_ = link(vertex, QStringLiteral(":/postfx/dof.frag.glsl"));
     glare_ = link(vertex, QStringLiteral(":/postfx/glare.frag.glsl"));
     luminance_ = link(vertex, QStringLiteral(":/postfx/luminance.frag.glsl"));
@@ -95,6 +102,10 @@ bool Programs::build()
 
 void Programs::release()
 {
+    for (const auto& variant : grades_)
+        if (variant.second && variant.second != grade_)
+            glDeleteProgram(variant.second);
+    grades_.clear();
     for (GLuint* program : { &grade_, &depthOfField_, &glare_, &luminance_ }) {
         if (*program)
             glDeleteProgram(*program);
@@ -132,27 +143,53 @@ void Programs::draw()
     glUseProgram(0);
 }
 
+uint32_t GradePass::variant() const
+{
+    static const std::array<float, 16> identity = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+    const int tone = std::min(std::max(function, -1), 6) + 1;
+    return uint32_t(tone) | (lensPower != 0.f ? 1u << 3 : 0u) | (glare && glareLuminance > 0.f ? 1u << 4 : 0u)
+        | (gamma != 1.f ? 1u << 5 : 0u) | (colorMatrix != identity ? 1u << 6 : 0u)
+        | (vignetteStrength != 0.f ? 1u << 7 : 0u) | (alphaMode == 2 ? 1u << 8 : 0u);
+}
+
+GLuint Programs::gradeVariant(uint32_t variant)
+{
+    auto found = grades_.find(variant);
+    if (found != grades_.end())
+        return found->second;
+    const QByteArray defines = QByteArray("#define TONE_FUNCTION ") + QByteArray::number(int(variant & 7u) - 1)
+        + "\n#define LENS " + QByteArray::number((variant >> 3) & 1u) + "\n#define GLARE "
+        + QByteArray::number((variant >> 4) & 1u) + "\n#define GAMMA " + QByteArray::number((variant >> 5) & 1u)
+        + "\n#define MATRIX " + QByteArray::number((variant >> 6) & 1u) + "\n#define VIGNETTE "
+        + QByteArray::number((variant >> 7) & 1u) + "\n#define ALPHA_OUTPUT " + QByteArray::number((variant >> 8) & 1u)
+        + "\n";
+    // A variant that does not build is remembered as 0, so it is not compiled again every frame.
+    const GLuint program
+        = link(QStringLiteral(":/postfx/grade.vert.glsl"), QStringLiteral(":/postfx/grade.frag.glsl"), defines);
+    grades_[variant] = program;
+    return program;
+}
+
 void Programs::drawGrade(const GradePass& pass)
 {
-    const GLuint p = grade_;
+    const GLuint p = gradeVariant(pass.variant());
+    if (!p)
+        return;
     glUseProgram(p);
     bind(p, 0, pass.source, linear_, "sourceTex");
     bind(p, 1, pass.glare, linear_, "glareTex");
     // The luminance texture is read by texelFetch, which ignores the sampler.
     bind(p, 2, pass.luminance, 0, "luminanceTex");
     glUniform1f(glGetUniformLocation(p, "glareLuminance"), pass.glare ? pass.glareLuminance : 0.f);
-    glUniform1i(glGetUniformLocation(p, "luminanceLevel"), pass.luminance ? pass.luminanceLevel : -1);
+    glUniform1i(glGetUniformLocation(p, "luminanceLevel"), std::max(pass.luminanceLevel, 0));
     glUniform1f(glGetUniformLocation(p, "lensPower"), pass.lensPower);
     glUniform1f(glGetUniformLocation(p, "lensFov"), pass.lensFov);
     glUniform1f(glGetUniformLocation(p, "exposure"), pass.exposure);
-    glUniform1i(glGetUniformLocation(p, "toneFunction"), pass.function);
     glUniform1f(glGetUniformLocation(p, "mappingFactor"), pass.mappingFactor);
     glUniform1f(glGetUniformLocation(p, "gamma"), pass.gamma);
     glUniformMatrix4fv(glGetUniformLocation(p, "colorMatrix"), 1, GL_FALSE, pass.colorMatrix.data());
-    glUniform1f(glGetUniformLocation(p, "vignetteStrength"), pass.vignetteStrength);
-    glUniform1f(glGetUniformLocation(p, "vignetteFovDependence"), pass.vignetteFovDependence);
-    glUniform1f(glGetUniformLocation(p, "fovY"), pass.fovY);
-    glUniform1i(glGetUniformLocation(p, "alphaMode"), pass.alphaMode);
+    glUniform1f(glGetUniformLocation(p, "vignetteFactor"),
+        pass.vignetteStrength * (1.f + pass.vignetteFovDependence * std::tan(pass.fovY * 0.5f)));
     glUniform1f(glGetUniformLocation(p, "alphaScale"), pass.alphaScale);
     draw();
 }

@@ -3,6 +3,8 @@
 #include "oglutils/src/OglInclude.h"
 
 #include <array>
+#include <cstdint>
+#include <map>
 
 namespace PostFx {
 
@@ -13,19 +15,22 @@ struct GradePass
     GLuint glare = 0;
     float glareLuminance = 0.f; // 0 reads no glare
     GLuint luminance = 0;
-    int luminanceLevel = -1; // the 1 × 1 level of the log-luminance texture; < 0 keeps the exposure fixed
+    int luminanceLevel = 0; // the 1 × 1 level of the log-luminance texture, read when function is −1
     float lensPower = 0.f;
     float lensFov = 0.f;
     float exposure = 1.f;
     int function = 0;
     float mappingFactor = 32.f;
     float gamma = 1.f;
-    std::array<float, 16> colorMatrix {};
+    std::array<float, 16> colorMatrix { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
     float vignetteStrength = 0.f;
     float vignetteFovDependence = 0.f;
     float fovY = 0.f;
     int alphaMode = 0;
     float alphaScale = 1.f;
+
+    // Which steps the pass uses: the key of its compiled variant.
+    uint32_t variant() const;
 };
 
 // What the depth-of-field pass reads: colour, window depth, the perspective and the lens.
@@ -76,10 +81,13 @@ public:
     void drawLuminance(GLuint source, float scale);
 
 private:
+    // The grading program compiled for `variant`, made at its first use; 0 when it did not build.
+    GLuint gradeVariant(uint32_t variant);
     void bind(GLuint program, int unit, GLuint texture, GLuint sampler, const char* name);
     void draw();
 
-    GLuint grade_ = 0;
+    GLuint grade_ = 0; // the variant with every step off, built first to find errors early
+    std::map<uint32_t, GLuint> grades_;
     GLuint depthOfField_ = 0;
     GLuint glare_ = 0;
     GLuint luminance_ = 0;

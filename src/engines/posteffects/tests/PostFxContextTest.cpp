@@ -360,13 +360,32 @@ TEST(PostFxHooksTest, CreationAndInitialisationFailOnRequest)
 
 TEST(PostFxStagesTest, TheStagesPassTheReferenceCompiler)
 {
-    for (const char* stage :
-        { "grade.vert.glsl", "grade.frag.glsl", "dof.frag.glsl", "glare.frag.glsl", "luminance.frag.glsl" }) {
+    // The grading stage also with every step on, once per branch of the tone functions.
+    const QStringList everything = { "-l", "-DLENS=1", "-DGLARE=1", "-DGAMMA=1", "-DMATRIX=1", "-DVIGNETTE=1" };
+    const struct
+    {
+        const char* stage;
+        QStringList options;
+    } table[] = {
+        { "grade.vert.glsl", {} },
+        { "grade.frag.glsl", {} },
+        { "grade.frag.glsl", everything + QStringList { "-DTONE_FUNCTION=-1" } },
+        { "grade.frag.glsl", everything + QStringList { "-DTONE_FUNCTION=4" } },
+        { "grade.frag.glsl", everything + QStringList { "-DTONE_FUNCTION=6" } },
+        { "grade.frag.glsl", { "-l", "-DALPHA_OUTPUT=1" } },
+        { "dof.frag.glsl", {} },
+        { "glare.frag.glsl", {} },
+        { "luminance.frag.glsl", {} },
+    };
+    for (const auto& row : table) {
         QProcess validator;
         validator.start(QStringLiteral("glslangValidator"),
-            { QStringLiteral(LIMNEX_SOURCE_DIR "/src/engines/posteffects/resources/") + QLatin1String(stage) });
+            row.options
+                + QStringList { QStringLiteral(LIMNEX_SOURCE_DIR "/src/engines/posteffects/resources/")
+                    + QLatin1String(row.stage) });
         ASSERT_TRUE(validator.waitForFinished(20000));
-        EXPECT_EQ(validator.exitCode(), 0) << stage << validator.readAllStandardOutput().toStdString();
+        EXPECT_EQ(validator.exitCode(), 0) << row.stage << " " << row.options.join(' ').toStdString()
+                                           << validator.readAllStandardOutput().toStdString();
     }
 }
 
