@@ -8,7 +8,7 @@
 
 TREE notation: {"@type": "Class", "member": TREE, ...} an object, {"@items": [...]} an object array,
 {"@structs": [{"@type": "Class", ...}, ...]} a struct array, null a
-null object, ["Kind", component...] a primitive (Float, Float2-4, Int, Int2-4, Enum, Bool, UInt, UInt64,
+null object, ["Kind", component...] a primitive (Float, Float2-4, Int, Int2-4, Enum, Bool, UInt, UInt64, WeakRef,
 ByteArray). Members are written in ascending byte order of their names, as the format requires."""
 import json, os, struct, sys
 
@@ -19,7 +19,7 @@ import read_codec  # noqa: E402
 MAGIC, FORMAT = 0x1B7C2FDD, 0
 PRIMITIVES = {'Float': (1, '<f'), 'Float2': (2, '<2f'), 'Float3': (3, '<3f'), 'Float4': (4, '<4f'),
               'Int': (5, '<i'), 'Int2': (6, '<2i'), 'Int3': (7, '<3i'), 'Int4': (8, '<4i'),
-              'UInt': (11, '<I'), 'UInt64': (12, '<Q')}
+              'UInt': (11, '<I'), 'UInt64': (12, '<Q'), 'WeakRef': (15, '<Q')}
 OBJECT, OBJECT_ARRAY, BYTE_ARRAY, ENUM, BOOL = 18, 19, 16, 9, 10
 STRUCT, STRUCT_ARRAY = 20, 17
 
