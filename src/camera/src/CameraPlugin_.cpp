@@ -1,6 +1,7 @@
 #include "camera/src/CameraPlugin_.h"
 
 #include "camera/src/CameraSettingsData.h"
+#include "camera/src/CamerasModel.h"
 #include "camera/src/SceneCameraImport.h"
 #include "data/src/DataContext.h"
 #include "data/src/HashVisitor.h"
@@ -44,6 +45,7 @@ struct CameraPlugin_::Impl_
     std::unique_ptr<ObjectWatcher> defaultWatcher;
     std::vector<std::unique_ptr<ObjectWatcher>> sceneWatchers;
     std::function<ResourceScene*()> sceneLookup;
+    std::unique_ptr<CamerasModel> model;
 };
 
 CameraPlugin_::CameraPlugin_()
@@ -58,6 +60,7 @@ CameraPlugin_::CameraPlugin_()
 
 CameraPlugin_::~CameraPlugin_()
 {
+    impl_->model.reset();
     if (g_instance == this)
         g_instance = nullptr;
     impl_->sceneWatchers.clear();
@@ -126,6 +129,13 @@ Object CameraPlugin_::defaultCamera() const
 CameraSettingsDocument::State CameraPlugin_::documentState() const
 {
     return impl_->document ? impl_->document->state() : CameraSettingsDocument::State::None;
+}
+
+CamerasModel* CameraPlugin_::camerasModel()
+{
+    if (!impl_->model)
+        impl_->model = std::make_unique<CamerasModel>();
+    return impl_->model.get();
 }
 
 void CameraPlugin_::setSceneLookup(std::function<ResourceScene*()> lookup)

@@ -14,6 +14,7 @@
 
 namespace Qvx {
 
+class CamerasModel;
 class ResourceScene;
 
 class CameraPlugin_ : public QObject
@@ -36,6 +37,9 @@ public:
     Object selectedCamera() const;
     Object defaultCamera() const;
     CameraSettingsDocument::State documentState() const;
+    // The one model every camera selector shows, made on the first call, without parent; kept until the plug-in
+    // goes.
+    CamerasModel* camerasModel();
 
     // Where the project's mesh scene is found for the modified state; without it (or when it returns null) a
     // scene camera counts as modified once edited after the last refresh.
