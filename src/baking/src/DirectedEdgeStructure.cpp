@@ -11,13 +11,13 @@ void DirectedEdgeStructure::clear()
     halfEdges_.clear();
 }
 
-void DirectedEdgeStructure::build(
-    float*& positions, std::uint32_t& vertexCount, std::uint32_t*& faces, std::uint32_t& faceCount, float*& normals)
+void DirectedEdgeStructure::build(float*& positions, std::uint32_t& vertexCount, std::uint32_t*& faces,
+    std::uint32_t& faceCount, float*& normals, std::int32_t* perFace)
 {
     clear();
     DirectedEdgeMap map(16);
     map.max_load_factor(1.0f);
-    MeshSanityChecker checker(map, positions, vertexCount, faces, faceCount, normals);
+    MeshSanityChecker checker(map, positions, vertexCount, faces, faceCount, normals, nullptr, nullptr, perFace);
     checker.run();
     std::vector<std::uint32_t>& edgeEnds = checker.edgeEndCount();
     edgeEnds.resize(vertexCount, 0);

@@ -32,9 +32,10 @@ public:
     virtual void clear();
 
     // Arrays as MeshSanityChecker takes them (positions four floats per vertex, faces three indices, normals
-    // three floats or null, all from Qvx::alignedAlloc); the variables are read and written back.
+    // three floats or null, all from Qvx::alignedAlloc); the variables are read and written back, and callers go
+    // on with the written-back arrays and counts. `perFace` (one value per face, or null) follows the faces.
     void build(float*& positions, std::uint32_t& vertexCount, std::uint32_t*& faces, std::uint32_t& faceCount,
-        float*& normals);
+        float*& normals, std::int32_t* perFace = nullptr);
 
     const std::vector<VertexRecord>& vertices() const { return vertices_; }
     const std::vector<HalfEdge>& halfEdges() const { return halfEdges_; }

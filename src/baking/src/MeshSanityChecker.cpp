@@ -87,6 +87,7 @@ struct MeshSanityChecker::Impl_
     float*& normals;
     std::uint32_t** extra3;
     float** extra2;
+    std::int32_t* perFace;
 
     std::vector<std::uint32_t> edgeEndCount;
     std::vector<std::uint32_t> facesToRemove;
@@ -100,7 +101,7 @@ struct MeshSanityChecker::Impl_
     std::uint32_t nextNewVertex = 0;
 
     Impl_(DirectedEdgeMap& edges, float*& p, std::uint32_t& vc, std::uint32_t*& f, std::uint32_t& fc, float*& n,
-        std::uint32_t** e3, float** e2)
+        std::uint32_t** e3, float** e2, std::int32_t* pf)
         : map(edges)
         , positions(p)
         , vertexCount(vc)
@@ -109,6 +110,7 @@ struct MeshSanityChecker::Impl_
         , normals(n)
         , extra3(e3)
         , extra2(e2)
+        , perFace(pf)
     {
     }
 
@@ -190,6 +192,8 @@ struct MeshSanityChecker::Impl_
                 break;
             const auto from = std::uint32_t(last);
             std::memcpy(face(slot), face(from), 12);
+            if (perFace)
+                perFace[slot] = perFace[from];
             if (updateMap) {
                 for (const EdgeKey& key : faceEdges(slot)) {
                     const auto found = map.find(key);
@@ -681,8 +685,9 @@ struct MeshSanityChecker::Impl_
 };
 
 MeshSanityChecker::MeshSanityChecker(DirectedEdgeMap& edges, float*& positions, std::uint32_t& vertexCount,
-    std::uint32_t*& faces, std::uint32_t& faceCount, float*& normals, std::uint32_t** extra3, float** extra2)
-    : impl_(std::make_unique<Impl_>(edges, positions, vertexCount, faces, faceCount, normals, extra3, extra2))
+    std::uint32_t*& faces, std::uint32_t& faceCount, float*& normals, std::uint32_t** extra3, float** extra2,
+    std::int32_t* perFace)
+    : impl_(std::make_unique<Impl_>(edges, positions, vertexCount, faces, faceCount, normals, extra3, extra2, perFace))
 {
 }
 

@@ -8,9 +8,10 @@
 //
 // The checker works on the caller's variables. Position arrays hold four floats per vertex, face arrays three
 // vertex indices per face, normal arrays three floats per vertex; the optional extra arrays hold three and two
-// 32-bit values per vertex. Every array is allocated with Qvx::alignedAlloc (16-byte alignment) because the
-// checker may replace it with a larger one (freeing the old with Qvx::alignedFree); the caller frees the final
-// arrays the same way.
+// 32-bit values per vertex, and the optional per-face array one 32-bit value per face (such as the mesh a face
+// came from), which moves with its face when faces are compacted. Every array is allocated with Qvx::alignedAlloc
+// (16-byte alignment) because the checker may replace it with a larger one (freeing the old with Qvx::alignedFree); the
+// caller frees the final arrays the same way.
 
 #include "baking/src/DirectedEdgeMap.h"
 
@@ -24,7 +25,8 @@ class MeshSanityChecker
 {
 public:
     MeshSanityChecker(DirectedEdgeMap& edges, float*& positions, std::uint32_t& vertexCount, std::uint32_t*& faces,
-        std::uint32_t& faceCount, float*& normals, std::uint32_t** extra3 = nullptr, float** extra2 = nullptr);
+        std::uint32_t& faceCount, float*& normals, std::uint32_t** extra3 = nullptr, float** extra2 = nullptr,
+        std::int32_t* perFace = nullptr);
     ~MeshSanityChecker();
     MeshSanityChecker(const MeshSanityChecker&) = delete;
     MeshSanityChecker& operator=(const MeshSanityChecker&) = delete;

@@ -231,6 +231,36 @@ TEST(HalfEdges, CleaningAndFansOfEveryFixture)
     expectOracleAgrees("fan_oracle.py", fanCases);
 }
 
+// A per-face value (the mesh a gathered face came from) stays with its face through removals and detaching:
+// every face left carries the value of the original face whose corners it has.
+TEST(HalfEdges, PerFaceValuesFollowTheirFaces)
+{
+    int compacted = 0;
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.name);
+        const std::vector<float> original = withW(row.xyz);
+        AlignedMesh mesh(original, row.faces);
+        std::vector<std::int32_t> values;
+        for (std::size_t f = 0; f < row.faces.size() / 3; ++f)
+            values.push_back(std::int32_t(10 * f + 7));
+        DirectedEdgeStructure edges;
+        LogCapture log;
+        mesh.build(edges, values.data());
+        for (std::uint32_t f = 0; f < mesh.faceCount; ++f) {
+            const std::int32_t value = values[f];
+            ASSERT_EQ(value % 10, 7);
+            const std::size_t from = std::size_t(value / 10);
+            compacted += from != f ? 1 : 0;
+            for (int k = 0; k < 3; ++k) {
+                const float* now = mesh.positions + 4 * std::size_t(mesh.faces[3 * f + std::uint32_t(k)]);
+                const float* was = original.data() + 4 * std::size_t(row.faces[3 * from + std::size_t(k)]);
+                EXPECT_EQ(std::vector<float>(now, now + 3), std::vector<float>(was, was + 3)) << "face " << f;
+            }
+        }
+    }
+    EXPECT_GT(compacted, 0) << "some fixture moves faces";
+}
+
 TEST(HalfEdges, FacesConflictingWithSeveralOthersStayConsistent)
 {
     // Four faces on the directed edge (0, 1) and three on (1, 0), fanned around the x axis at several angles,

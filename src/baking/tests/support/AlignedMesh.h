@@ -39,7 +39,10 @@ struct AlignedMesh
     AlignedMesh(const AlignedMesh&) = delete;
     AlignedMesh& operator=(const AlignedMesh&) = delete;
 
-    void build(Baking::DirectedEdgeStructure& edges) { edges.build(positions, vertexCount, faces, faceCount, normals); }
+    void build(Baking::DirectedEdgeStructure& edges, std::int32_t* perFace = nullptr)
+    {
+        edges.build(positions, vertexCount, faces, faceCount, normals, perFace);
+    }
 
     std::vector<std::uint32_t> faceList() const { return { faces, faces + 3 * std::size_t(faceCount) }; }
     std::vector<float> positionList() const { return { positions, positions + 4 * std::size_t(vertexCount) }; }
