@@ -18,7 +18,6 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
-#include <stdexcept>
 
 namespace Qvx::Baking {
 
@@ -116,12 +115,6 @@ bool DetailMapBaker::checkRequirements(QString* reason) const
         return false;
     }
     return true;
-}
-
-QSharedPointer<Surfaces::Surface> DetailMapBaker::bake(
-    AbstractBakingContext&, const Scene*, const Scene*, const Scene*, const QSize&, int, unsigned int, bool)
-{
-    throw std::runtime_error(tr("Detail maps cannot be baked yet").toStdString());
 }
 
 void DetailMapBaker::setCpuFeatureSource(std::uint32_t (*source)())

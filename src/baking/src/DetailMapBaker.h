@@ -47,11 +47,15 @@ public:
     bool checkRequirements(QString* reason) const override;
     QSharedPointer<BakerProperties> createProperties() const override;
     // The kind's map of the high-poly scene (seen through the cage when there is one) in the low-poly scene's UV
-    // layout. Throws std::exception subclasses; the bake manager reports them. The ray-cast passes are not in
-    // this build yet: every kind throws "Detail maps cannot be baked yet".
+    // layout, finished by the kind's post-processing (a cancelled bake returns the raw RGBA 32-bit float map).
+    // Throws std::exception subclasses; the bake manager reports them. On the caller's thread with its GL context
+    // current; one detail bake at a time per process.
     virtual QSharedPointer<Surfaces::Surface> bake(AbstractBakingContext& context, const Scene* lowPoly,
         const Scene* highPoly, const Scene* cage, const QSize& outputSize, int uvSet, unsigned int dilationWidth,
         bool applyDiffusion);
+    // The high-poly attributes the meshes must keep when loaded: 1 | 2 normals, 4 | 8 tangents and bitangents, 16
+    // texture coordinates, 32 vertex colours.
+    std::uint32_t requiredHighPolyAttributes() const;
     // The plain, untranslated name ("Height from mesh"); empty for a kind outside the table.
     virtual std::string secondaryName() const;
 

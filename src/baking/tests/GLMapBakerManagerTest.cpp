@@ -220,15 +220,16 @@ TEST(GLMapBakerManager, DetailBakesReachTheBakersOwnRoutine)
     ASSERT_NE(fake.result(), nullptr);
     EXPECT_EQ(fake.result()->row(0)[0], 5);
 
-    // The ray-cast passes of the real detail bakers are not built: the failure is reported, not hidden.
+    // A real detail baker over a high-poly scene without normals says so and leaves the black map.
     if (manager.bakerIds().isEmpty())
         GTEST_SKIP() << "no OpenGL 3.3";
     LogCapture log;
     std::unique_ptr<AbstractMapBaker> height(manager.createBaker("GLMapBakerManager.HeightFromDetail"));
     auto* detail = qobject_cast<DetailMapBaker*>(height.get());
     ASSERT_NE(detail, nullptr);
-    EXPECT_FALSE(manager.bakeDetail(&context, detail, &low, &high, nullptr));
-    EXPECT_EQ(log.lines, QStringList { "2||Baking failed (Height Map from Mesh)\nDetail maps cannot be baked yet" });
+    EXPECT_TRUE(manager.bakeDetail(&context, detail, &low, &high, nullptr));
+    EXPECT_EQ(log.lines,
+        QStringList { "1||Not enough data in the high poly to use selected baker. Baking has been canceled." });
     EXPECT_TRUE(isBlackMap(detail->result()));
 }
 

@@ -5,6 +5,7 @@
 #include "baking/src/Scene.h"
 #include "baking/tests/support/FakeBakingContext.h"
 #include "baking/tests/support/Oracle.h"
+#include "baking/tests/support/SphereMesh.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,36 +17,6 @@ namespace Qvx::test {
 namespace {
 
 using namespace Qvx::Baking;
-
-struct UvSphere
-{
-    std::vector<float> positions, normals, uvs;
-    std::vector<std::uint32_t> indices;
-};
-
-// A low UV sphere of `segments` x `rings` cells: u around, v from pole to pole, normals radial.
-std::shared_ptr<UvSphere> uvSphere(int segments, int rings)
-{
-    auto s = std::make_shared<UvSphere>();
-    const double pi = 3.14159265358979323846;
-    for (int j = 0; j <= rings; ++j)
-        for (int i = 0; i <= segments; ++i) {
-            const double u = double(i) / segments, v = double(j) / rings;
-            const double theta = 2 * pi * u, phi = pi * v;
-            const float p[3] = { float(std::sin(phi) * std::cos(theta)), float(std::sin(phi) * std::sin(theta)),
-                float(-std::cos(phi)) };
-            s->positions.insert(s->positions.end(), { p[0], p[1], p[2] });
-            s->normals.insert(s->normals.end(), { p[0], p[1], p[2] });
-            s->uvs.insert(s->uvs.end(), { float(u), float(v) });
-        }
-    for (int j = 0; j < rings; ++j)
-        for (int i = 0; i < segments; ++i) {
-            const auto a = std::uint32_t(j * (segments + 1) + i);
-            const std::uint32_t b = a + 1, c = a + std::uint32_t(segments) + 2, d = a + std::uint32_t(segments) + 1;
-            s->indices.insert(s->indices.end(), { a, b, c, a, c, d });
-        }
-    return s;
-}
 
 TEST(NormalWSMapBaker, UvSphereMatchesNumpysInterpolatedNormals)
 {

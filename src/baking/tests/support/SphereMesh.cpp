@@ -48,4 +48,27 @@ IndexedMesh subdividedSphere(int n)
     return mesh;
 }
 
+std::shared_ptr<UvSphere> uvSphere(int segments, int rings, float radius)
+{
+    auto s = std::make_shared<UvSphere>();
+    const double pi = 3.14159265358979323846;
+    for (int j = 0; j <= rings; ++j)
+        for (int i = 0; i <= segments; ++i) {
+            const double u = double(i) / segments, v = double(j) / rings;
+            const double theta = 2 * pi * u, phi = pi * v;
+            const float n[3] = { float(std::sin(phi) * std::cos(theta)), float(std::sin(phi) * std::sin(theta)),
+                float(-std::cos(phi)) };
+            s->positions.insert(s->positions.end(), { radius * n[0], radius * n[1], radius * n[2] });
+            s->normals.insert(s->normals.end(), { n[0], n[1], n[2] });
+            s->uvs.insert(s->uvs.end(), { float(u), float(v) });
+        }
+    for (int j = 0; j < rings; ++j)
+        for (int i = 0; i < segments; ++i) {
+            const auto a = std::uint32_t(j * (segments + 1) + i);
+            const std::uint32_t b = a + 1, c = a + std::uint32_t(segments) + 2, d = a + std::uint32_t(segments) + 1;
+            s->indices.insert(s->indices.end(), { a, b, c, a, c, d });
+        }
+    return s;
+}
+
 } // namespace Qvx::test

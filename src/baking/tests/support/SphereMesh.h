@@ -4,6 +4,7 @@
 // the sphere and wound counter-clockwise seen from outside. It has 8n² faces and 4n² + 2 vertices.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Qvx::test {
@@ -17,5 +18,14 @@ struct IndexedMesh
 };
 
 IndexedMesh subdividedSphere(int n);
+
+// A UV sphere of `segments` x `rings` cells and the given radius: u around, v from pole to pole (seams and poles
+// not welded), normals radial, three floats per position and normal.
+struct UvSphere
+{
+    std::vector<float> positions, normals, uvs;
+    std::vector<std::uint32_t> indices;
+};
+std::shared_ptr<UvSphere> uvSphere(int segments, int rings, float radius = 1.f);
 
 } // namespace Qvx::test

@@ -1,0 +1,393 @@
+#include "baking/src/AttributeSlot.h"
+#include "baking/src/BakeUtilities.h"
+#include "baking/src/DetailMapBaker.h"
+#include "baking/src/GLMapBakerManager.h"
+#include "baking/src/Scene.h"
+#include "baking/tests/support/FakeBakingContext.h"
+#include "baking/tests/support/LogCapture.h"
+#include "baking/tests/support/SphereMesh.h"
+
+#include <QVariant>
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace Qvx::test {
+namespace {
+
+using namespace Qvx::Baking;
+
+struct MeshData
+{
+    std::vector<float> positions, normals, tangents, binormals, uvs, colors;
+    std::vector<std::uint32_t> indices;
+};
+
+// Axis-aligned quads over z planes, normals up, UVs equal to x and y.
+struct Quad
+{
+    float x0, x1, y0, y1, z;
+};
+
+SceneMesh meshFrom(const std::shared_ptr<MeshData>& data, const std::string& name, bool withNormals = true)
+{
+    SceneMesh mesh(std::uint32_t(data->positions.size() / 3), name);
+    mesh.setAttribute(Position, data->positions.data(), 3, [data] {});
+    if (withNormals)
+        mesh.setAttribute(Normal, data->normals.data(), 3, [data] {});
+    if (!data->tangents.empty()) {
+        mesh.setAttribute(Tangent, data->tangents.data(), 3, [data] {});
+        mesh.setAttribute(Binormal, data->binormals.data(), 3, [data] {});
+    }
+    if (!data->uvs.empty())
+        mesh.setAttribute(UV0, data->uvs.data(), 2, [data] {});
+    if (!data->colors.empty())
+        mesh.setAttribute(Color, data->colors.data(), 3, [data] {});
+    mesh.setIndices(data->indices.data(), std::uint32_t(data->indices.size()), [data] {});
+    mesh.setFlags(3);
+    return mesh;
+}
+
+SceneMesh quadMesh(const std::vector<Quad>& quads, const std::string& name, bool withNormals = true)
+{
+    auto data = std::make_shared<MeshData>();
+    for (const Quad& q : quads) {
+        const auto base = std::uint32_t(data->positions.size() / 3);
+        const float corners[4][2] = { { q.x0, q.y0 }, { q.x1, q.y0 }, { q.x1, q.y1 }, { q.x0, q.y1 } };
+        for (const auto& c : corners) {
+            data->positions.insert(data->positions.end(), { c[0], c[1], q.z });
+            data->normals.insert(data->normals.end(), { 0, 0, 1 });
+            data->tangents.insert(data->tangents.end(), { 1, 0, 0 });
+            data->binormals.insert(data->binormals.end(), { 0, 1, 0 });
+            data->uvs.insert(data->uvs.end(), { c[0], c[1] });
+            data->colors.insert(data->colors.end(), { c[0], c[1], 0.25f });
+        }
+        data->indices.insert(data->indices.end(), { base, base + 1, base + 2, base, base + 2, base + 3 });
+    }
+    return meshFrom(data, name, withNormals);
+}
+
+// An inner box corner: the floor z = 0 over the UV square and unit walls on x = 0 and y = 0, normals inward, the
+// walls' UVs outside the square (so only the floor is baked).
+SceneMesh cornerMesh()
+{
+    auto data = std::make_shared<MeshData>();
+    const float faces[3][4][3] = { { { 0, 0, 0 }, { 1, 0, 0 }, { 1, 1, 0 }, { 0, 1, 0 } },
+        { { 0, 0, 0 }, { 0, 1, 0 }, { 0, 1, 1 }, { 0, 0, 1 } }, { { 0, 0, 0 }, { 0, 0, 1 }, { 1, 0, 1 }, { 1, 0, 0 } } };
+    const float normals[3][3] = { { 0, 0, 1 }, { 1, 0, 0 }, { 0, 1, 0 } };
+    for (int f = 0; f < 3; ++f) {
+        const auto base = std::uint32_t(data->positions.size() / 3);
+        for (const auto& p : faces[f]) {
+            data->positions.insert(data->positions.end(), { p[0], p[1], p[2] });
+            data->normals.insert(data->normals.end(), { normals[f][0], normals[f][1], normals[f][2] });
+            if (f == 0)
+                data->uvs.insert(data->uvs.end(), { p[0], p[1] });
+            else
+                data->uvs.insert(data->uvs.end(), { 2.f + p[0] + p[1], p[2] });
+        }
+        data->indices.insert(data->indices.end(), { base, base + 1, base + 2, base, base + 2, base + 3 });
+    }
+    return meshFrom(data, "corner");
+}
+
+Scene sceneOf(const SceneMesh& mesh)
+{
+    Scene scene;
+    scene.addMesh(mesh);
+    return scene;
+}
+
+// The low-poly plane z = 0 over the UV square.
+Scene lowPlane()
+{
+    return sceneOf(quadMesh({ { 0, 1, 0, 1, 0 } }, "plane"));
+}
+
+// Steps over the plane: z = +0.005 on the left half, -0.003 on the right.
+Scene highSteps()
+{
+    return sceneOf(quadMesh({ { -0.1f, 0.5f, -0.1f, 1.1f, 0.005f }, { 0.5f, 1.1f, -0.1f, 1.1f, -0.003f } }, "steps"));
+}
+
+struct Bake
+{
+    std::unique_ptr<AbstractMapBaker> owner;
+    DetailMapBaker* baker = nullptr;
+    bool ok = false;
+    SurfacePtr result;
+};
+
+// Bakes `id` at `size` (no dilation) with the parameters over the defaults.
+Bake bake(FakeBakingContext& context, const char* id, const Scene& low, const Scene& high, const QSize& size,
+    const QVariantMap& parameters)
+{
+    Bake b;
+    b.owner.reset(GLMapBakerManager::instance().createBaker(id));
+    b.baker = qobject_cast<DetailMapBaker*>(b.owner.get());
+    if (!b.baker)
+        return b;
+    if (!b.baker->properties())
+        b.baker->initProperties();
+    const QSharedPointer<BakerProperties> bag = b.baker->properties();
+    // The bag holds the sides' base-2 exponents.
+    bag->setValue("AbstractMapBaker.OutputSize",
+        QSize(int(std::lround(std::log2(size.width()))), int(std::lround(std::log2(size.height())))));
+    bag->setValue("AbstractMapBaker.DilationWidth", 0);
+    bag->setValue("AbstractMapBaker.ApplyDiffusion", false);
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+        bag->setValue(it.key().toLatin1(), it.value());
+    b.ok = GLMapBakerManager::instance().bakeDetail(&context, b.baker, &low, &high, nullptr);
+    b.result = b.baker->result();
+    return b;
+}
+
+// Channel c of texel (x, y), row 0 the top of the map (largest v).
+float texel(const SurfacePtr& map, int x, int y, int c = 0)
+{
+    const int channels = map->format() == Image::LUM32F ? 1 : 4;
+    return reinterpret_cast<const float*>(map->row(y))[channels * x + c];
+}
+
+#define REQUIRE_GL()                                                                                                  \
+    if (GLMapBakerManager::instance().bakerIds().isEmpty())                                                           \
+    GTEST_SKIP() << "no OpenGL 3.3"
+
+TEST(DetailBake, HeightOfStepsWithAndWithoutTheMeasuredRange)
+{
+    REQUIRE_GL();
+    const Scene low = lowPlane();
+    const Scene high = highSteps();
+    struct Row
+    {
+        bool maximize;
+        float left, right;
+    };
+    for (const Row& row : { Row { false, 0.75f, 0.35f }, Row { true, 1.0f, 0.2f } }) {
+        SCOPED_TRACE(row.maximize);
+        FakeBakingContext context;
+        const Bake b = bake(context, "GLMapBakerManager.HeightFromDetail", low, high, { 32, 32 },
+            { { "MaxHeight", 0.01 }, { "MaxDepth", 0.01 }, { "RelativeScale", false },
+                { "MaximizeRange", row.maximize } });
+        ASSERT_TRUE(b.ok);
+        ASSERT_EQ(b.result->size(), QSize(32, 32));
+        ASSERT_EQ(b.result->format(), Image::LUM32F);
+        for (int y : { 2, 16, 29 }) {
+            EXPECT_NEAR(texel(b.result, 3, y), row.left, 1e-4f) << y;
+            EXPECT_NEAR(texel(b.result, 28, y), row.right, 1e-4f) << y;
+        }
+    }
+}
+
+TEST(DetailBake, NormalsOfAFlatPairInWorldAndTangentSpace)
+{
+    REQUIRE_GL();
+    const Scene low = lowPlane();
+    const Scene high = sceneOf(quadMesh({ { -0.1f, 1.1f, -0.1f, 1.1f, 0.002f } }, "flat"));
+    for (int resultType : { 0, 1 }) {
+        SCOPED_TRACE(resultType);
+        FakeBakingContext context;
+        const Bake b = bake(
+            context, "GLMapBakerManager.NormalFromDetail", low, high, { 32, 32 }, { { "ResultType", resultType } });
+        ASSERT_TRUE(b.ok);
+        ASSERT_EQ(b.result->size(), QSize(32, 32));
+        for (int y : { 3, 20 })
+            for (int x : { 5, 26 }) {
+                EXPECT_NEAR(texel(b.result, x, y, 0), 0.5f, 2e-3f);
+                EXPECT_NEAR(texel(b.result, x, y, 1), 0.5f, 2e-3f);
+                EXPECT_NEAR(texel(b.result, x, y, 2), 1.0f, 2e-3f);
+            }
+    }
+}
+
+TEST(DetailBake, MaskPositionAndColourOverHalfACover)
+{
+    REQUIRE_GL();
+    const Scene low = lowPlane();
+    const Scene high = sceneOf(quadMesh({ { -0.1f, 0.5f, -0.1f, 1.1f, 0.005f } }, "half"));
+    const QVariantMap distances { { "MaxHeight", 0.01 }, { "MaxDepth", 0.01 }, { "RelativeScale", false } };
+    FakeBakingContext context;
+    // A dilation width would blur the border: the mask ignores it.
+    QVariantMap dilated = distances;
+    dilated.insert("AbstractMapBaker.DilationWidth", 10);
+    Bake mask = bake(context, "GLMapBakerManager.MaskFromDetail", low, high, { 32, 32 }, dilated);
+    ASSERT_TRUE(mask.ok);
+    ASSERT_EQ(mask.result->format(), Image::LUM32F);
+    EXPECT_EQ(texel(mask.result, 3, 10), 1.f);
+    EXPECT_EQ(texel(mask.result, 15, 10), 1.f);
+    EXPECT_EQ(texel(mask.result, 16, 10), 0.f);
+    EXPECT_EQ(texel(mask.result, 28, 10), 0.f);
+
+    // "BSphere": the unit box of the plane centred in a cube of its largest extent, so z moves up by 0.5.
+    QVariantMap position = distances;
+    position.insert("Normalization", 1);
+    const Bake p = bake(context, "GLMapBakerManager.PositionFromDetail", low, high, { 32, 32 }, position);
+    ASSERT_TRUE(p.ok);
+    const float x = (3 + 0.5f) / 32, y = 1 - (10 + 0.5f) / 32;
+    EXPECT_NEAR(texel(p.result, 3, 10, 0), x, 1e-4f);
+    EXPECT_NEAR(texel(p.result, 3, 10, 1), y, 1e-4f);
+    EXPECT_NEAR(texel(p.result, 3, 10, 2), 0.505f, 1e-6f);
+    EXPECT_EQ(texel(p.result, 28, 10, 3), 0.f) << "no hit, no coverage";
+
+    // Vertex colours (x, y, 0.25) interpolated at the hit.
+    QVariantMap color = distances;
+    color.insert("ColorSource", 0);
+    const Bake c = bake(context, "GLMapBakerManager.ColorFromDetail", low, high, { 32, 32 }, color);
+    ASSERT_TRUE(c.ok);
+    EXPECT_NEAR(texel(c.result, 3, 10, 0), x, 1e-4f);
+    EXPECT_NEAR(texel(c.result, 3, 10, 1), y, 1e-4f);
+    EXPECT_NEAR(texel(c.result, 3, 10, 2), 0.25f, 1e-6f);
+
+}
+
+TEST(DetailBake, RgbTexturesAreTransferred)
+{
+    REQUIRE_GL();
+    const Scene low = lowPlane();
+    const Scene high = sceneOf(quadMesh({ { -0.1f, 1.1f, -0.1f, 1.1f, 0.005f } }, "flat"));
+    // A uniform RGB8 image of 6 x 3 texels: no bilinear sampler reads three channels, and the sides are not powers
+    // of two.
+    auto image = SurfacePtr::create(Surfaces::Surface::allocate(Image::SurfaceDescriptor(6, 3, Image::RGB8)));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x) {
+            std::uint8_t* p = image->row(y) + 3 * x;
+            p[0] = 200;
+            p[1] = 100;
+            p[2] = 50;
+        }
+    FakeBakingContext context;
+    context.images.insert("checker.png", image);
+    const Bake b = bake(context, "GLMapBakerManager.TextureFromDetail", low, high, { 32, 32 },
+        { { "TextureFileName", "checker.png" }, { "FilteringMode", 1 }, { "MaxHeight", 0.01 }, { "MaxDepth", 0.01 },
+            { "RelativeScale", false } });
+    ASSERT_TRUE(b.ok);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(texel(b.result, 15, 15, c), (c == 0 ? 200.f : c == 1 ? 100.f : 50.f) / 255.f, 1e-3f) << c;
+}
+
+TEST(DetailBake, AmbientOcclusionInAnInnerCorner)
+{
+    REQUIRE_GL();
+    // No high-poly file: the corner occludes itself.
+    const Scene low = sceneOf(cornerMesh());
+    const Scene none;
+    FakeBakingContext context;
+    const Bake b = bake(context, "GLMapBakerManager.AOFromDetail", low, none, { 256, 256 },
+        { { "NbSecondary", 256 }, { "Attenuation", 0 }, { "MaxDistance", 0.2 }, { "MaxDistanceRelativeScale", false },
+            { "HiPolyMesh", QStringList() } });
+    ASSERT_TRUE(b.ok);
+    ASSERT_EQ(b.result->format(), Image::LUM32F);
+    // Farther than the maximum distance from both walls: open.
+    EXPECT_EQ(texel(b.result, 200, 56), 1.f);
+    EXPECT_EQ(texel(b.result, 240, 10), 1.f);
+    // Half a texel from one wall it hides half the cosine-weighted sky, in the corner two walls three quarters.
+    EXPECT_NEAR(texel(b.result, 0, 128), 0.5f, 0.03f);
+    EXPECT_NEAR(texel(b.result, 128, 255), 0.5f, 0.03f);
+    EXPECT_NEAR(texel(b.result, 0, 255), 0.25f, 0.03f);
+}
+
+TEST(DetailBake, CurvatureOfASphereAndAPlane)
+{
+    REQUIRE_GL();
+    const std::shared_ptr<UvSphere> lowSphere = uvSphere(32, 16);
+    auto lowData = std::make_shared<MeshData>();
+    lowData->positions = lowSphere->positions;
+    lowData->normals = lowSphere->normals;
+    lowData->uvs = lowSphere->uvs;
+    lowData->indices = lowSphere->indices;
+    const Scene low = sceneOf(meshFrom(lowData, "sphere"));
+    const IndexedMesh fine = subdividedSphere(32);
+    auto highData = std::make_shared<MeshData>();
+    for (std::uint32_t v = 0; v < fine.vertexCount(); ++v)
+        for (int c = 0; c < 3; ++c) {
+            const float n = fine.positions[4 * v + std::uint32_t(c)];
+            highData->positions.push_back(1.01f * n);
+            highData->normals.push_back(n);
+        }
+    highData->indices = fine.faces;
+    const Scene high = sceneOf(meshFrom(highData, "fine"));
+    const QVariantMap parameters { { "SoftSaturate", true }, { "MaximizeRange", false }, { "MaxHeight", 0.05 },
+        { "MaxDepth", 0.05 }, { "RelativeScale", false } };
+    FakeBakingContext context;
+    const Bake b = bake(context, "GLMapBakerManager.CurvatureFromDetail", low, high, { 64, 64 }, parameters);
+    ASSERT_TRUE(b.ok);
+    ASSERT_EQ(b.result->format(), Image::LUM32F);
+    const float expected = 0.5f + 0.5f * std::tanh(2.f / 1.01f);
+    for (int y = 20; y < 44; y += 3)
+        for (int x = 0; x < 64; x += 5)
+            EXPECT_NEAR(texel(b.result, x, y), expected, 0.01f) << x << ", " << y;
+
+    const Bake flat = bake(context, "GLMapBakerManager.CurvatureFromDetail", lowPlane(),
+        sceneOf(quadMesh({ { -0.1f, 1.1f, -0.1f, 1.1f, 0.002f } }, "flat")), { 32, 32 }, parameters);
+    ASSERT_TRUE(flat.ok);
+    EXPECT_NEAR(texel(flat.result, 16, 16), 0.5f, 1e-4f);
+}
+
+TEST(DetailBake, FailuresAndCancellation)
+{
+    REQUIRE_GL();
+    const Scene low = lowPlane();
+    const Scene high = highSteps();
+    {
+        LogCapture log;
+        FakeBakingContext context;
+        const Bake b = bake(
+            context, "GLMapBakerManager.TextureFromDetail", low, high, { 32, 32 }, { { "TextureFileName", "none" } });
+        EXPECT_FALSE(b.ok);
+        EXPECT_EQ(log.lines,
+            QStringList { "2||Baking failed (Transferred Texture from Mesh)\ndetail texture loading failed" });
+    }
+    {
+        // High-poly meshes without normals cannot be baked, except for material colours.
+        const Scene bare = sceneOf(quadMesh({ { -0.1f, 1.1f, -0.1f, 1.1f, 0.005f } }, "bare", false));
+        LogCapture log;
+        FakeBakingContext context;
+        const Bake b = bake(context, "GLMapBakerManager.NormalFromDetail", low, bare, { 32, 32 }, {});
+        EXPECT_TRUE(b.ok);
+        EXPECT_EQ(b.result->size(), QSize(8, 8));
+        ASSERT_FALSE(log.lines.isEmpty());
+        EXPECT_EQ(log.lines.last(),
+            "1||Not enough data in the high poly to use selected baker. Baking has been canceled.");
+        const Bake material = bake(context, "GLMapBakerManager.ColorFromDetail", low, bare, { 32, 32 },
+            { { "ColorSource", 1 }, { "MaxHeight", 0.01 }, { "MaxDepth", 0.01 }, { "RelativeScale", false } });
+        EXPECT_TRUE(material.ok);
+        EXPECT_EQ(material.result->size(), QSize(32, 32));
+    }
+    {
+        // 256 x 256 at 8 x 8 samples is 16 tiles of 64 x 64 texels; a cancel after the first leaves the raw map.
+        RecordingContext context;
+        context.cancelAfter = 1;
+        const Bake b = bake(context, "GLMapBakerManager.HeightFromDetail", low, high, { 256, 256 },
+            { { "SubSampling", 3 }, { "MaxHeight", 0.01 }, { "MaxDepth", 0.01 }, { "RelativeScale", false } });
+        EXPECT_FALSE(b.ok);
+        EXPECT_EQ(context.tiles, 1);
+        ASSERT_EQ(b.result->size(), QSize(256, 256));
+        EXPECT_EQ(b.result->format(), Image::RGBA32F);
+        EXPECT_NEAR(texel(b.result, 10, 10), 0.005f, 1e-5f) << "the first tile is baked, not normalised";
+        EXPECT_EQ(texel(b.result, 200, 200, 3), 0.f) << "the rest is zero";
+    }
+}
+
+TEST(DetailBake, RequiredHighPolyAttributes)
+{
+    struct Row
+    {
+        DetailMapKind kind;
+        bool normalMap;
+        int resultType;
+        std::uint32_t mask;
+    };
+    const Row rows[] = { { DetailMapKind::Color, false, 0, 35 }, { DetailMapKind::Texture, true, 1, 31 },
+        { DetailMapKind::Texture, true, 0, 19 }, { DetailMapKind::Texture, false, 1, 19 },
+        { DetailMapKind::Height, false, 0, 3 }, { DetailMapKind::AmbientOcclusion, false, 0, 3 } };
+    for (const Row& row : rows) {
+        DetailMapBaker baker(std::int32_t(row.kind));
+        baker.initProperties();
+        baker.properties()->setValue("NormalMap", row.normalMap);
+        baker.properties()->setValue("ResultType", row.resultType);
+        EXPECT_EQ(baker.requiredHighPolyAttributes(), row.mask) << int(row.kind);
+    }
+}
+
+} // namespace
+} // namespace Qvx::test
