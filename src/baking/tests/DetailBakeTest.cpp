@@ -49,7 +49,9 @@ SceneMesh meshFrom(const std::shared_ptr<MeshData>& data, const std::string& nam
     return mesh;
 }
 
-SceneMesh quadMesh(const std::vector<Quad>& quads, const std::string& name, bool withNormals = true)
+// `reversed` winds the triangles clockwise seen from their normals' side.
+SceneMesh quadMesh(
+    const std::vector<Quad>& quads, const std::string& name, bool withNormals = true, bool reversed = false)
 {
     auto data = std::make_shared<MeshData>();
     for (const Quad& q : quads) {
@@ -63,7 +65,10 @@ SceneMesh quadMesh(const std::vector<Quad>& quads, const std::string& name, bool
             data->uvs.insert(data->uvs.end(), { c[0], c[1] });
             data->colors.insert(data->colors.end(), { c[0], c[1], 0.25f });
         }
-        data->indices.insert(data->indices.end(), { base, base + 1, base + 2, base, base + 2, base + 3 });
+        if (reversed)
+            data->indices.insert(data->indices.end(), { base, base + 2, base + 1, base, base + 3, base + 2 });
+        else
+            data->indices.insert(data->indices.end(), { base, base + 1, base + 2, base, base + 2, base + 3 });
     }
     return meshFrom(data, name, withNormals);
 }
@@ -176,6 +181,39 @@ TEST(DetailBake, HeightOfStepsWithAndWithoutTheMeasuredRange)
             EXPECT_NEAR(texel(b.result, 3, y), row.left, 1e-4f) << y;
             EXPECT_NEAR(texel(b.result, 28, y), row.right, 1e-4f) << y;
         }
+    }
+}
+
+// Two low-poly patches under two high-poly sheets that both cover the whole square, A's above B's: matching by
+// name gives each texel its own patch's sheet, otherwise the upper sheet wins everywhere. With back faces ignored,
+// sheets wound against their normals bake as the originals.
+TEST(DetailBake, MeshMatchingAndRewinding)
+{
+    REQUIRE_GL();
+    Scene low;
+    low.addMesh(quadMesh({ { 0, 0.5f, 0, 1, 0 } }, "A_low"));
+    low.addMesh(quadMesh({ { 0.5f, 1, 0, 1, 0 } }, "B_low"));
+    struct Row
+    {
+        const char* name;
+        int filter;
+        bool reversed;
+        float left, right;
+    };
+    const Row rows[] = { { "by mesh name", 1, false, 0.75f, 0.35f }, { "always", 0, false, 0.75f, 0.75f },
+        { "by mesh name, rewound", 1, true, 0.75f, 0.35f } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene high;
+        high.addMesh(quadMesh({ { -0.1f, 1.1f, -0.1f, 1.1f, 0.005f } }, "A_high", true, row.reversed));
+        high.addMesh(quadMesh({ { -0.1f, 1.1f, -0.1f, 1.1f, -0.003f } }, "B_high", true, row.reversed));
+        FakeBakingContext context;
+        const Bake b = bake(context, "GLMapBakerManager.HeightFromDetail", low, high, { 32, 32 },
+            { { "MaxHeight", 0.01 }, { "MaxDepth", 0.01 }, { "RelativeScale", false }, { "MaximizeRange", false },
+                { "FilterMethod", row.filter }, { "IgnoreBackface", true } });
+        ASSERT_TRUE(b.ok);
+        EXPECT_NEAR(texel(b.result, 3, 16), row.left, 1e-4f);
+        EXPECT_NEAR(texel(b.result, 28, 16), row.right, 1e-4f);
     }
 }
 
