@@ -324,6 +324,92 @@ TEST(DetailBake, AmbientOcclusionInAnInnerCorner)
     EXPECT_NEAR(texel(b.result, 0, 255), 0.25f, 0.03f);
 }
 
+// Bent normals over the corner: straight up on the open floor; at a wall's foot the cosine-weighted mean of the
+// open half of the sky, (2/3 x 2/pi, 0, 2/3) normalised to (0.537, 0, 0.844), tilted away from the wall.
+TEST(DetailBake, BentNormalsInAnInnerCorner)
+{
+    REQUIRE_GL();
+    const Scene low = sceneOf(cornerMesh());
+    const Scene none;
+    FakeBakingContext context;
+    const Bake b = bake(context, "GLMapBakerManager.BentNormalsFromDetail", low, none, { 256, 256 },
+        { { "NbSecondary", 256 }, { "MaxDistance", 0.2 }, { "MaxDistanceRelativeScale", false },
+            { "UseLowPolyAsHighPoly", true }, { "ResultType", 0 } });
+    ASSERT_TRUE(b.ok);
+    ASSERT_EQ(b.result->format(), Image::RGBA32F);
+    const float open[3] = { 0.5f, 0.5f, 1.f };
+    const float foot[3] = { 0.7685f, 0.5f, 0.9218f };
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(texel(b.result, 200, 56, c), open[c], 0.02f) << c;
+        EXPECT_NEAR(texel(b.result, 0, 128, c), foot[c], 0.03f) << c;
+    }
+}
+
+// World-space normals of a UV sphere of 32 x 16 from one of 512 x 256 and radius 1.01: each texel's low-poly point
+// and normal found in the UV layout, its ray cast against the true sphere, and the radial direction there.
+TEST(DetailBake, WorldNormalsOfASpherePair)
+{
+    REQUIRE_GL();
+    const std::shared_ptr<UvSphere> coarse = uvSphere(32, 16);
+    const std::shared_ptr<UvSphere> fine = uvSphere(512, 256, 1.01f);
+    const auto sphereScene = [](const std::shared_ptr<UvSphere>& sphere, const std::string& name) {
+        auto data = std::make_shared<MeshData>();
+        data->positions = sphere->positions;
+        data->normals = sphere->normals;
+        data->uvs = sphere->uvs;
+        data->indices = sphere->indices;
+        return sceneOf(meshFrom(data, name));
+    };
+    const Scene low = sphereScene(coarse, "low");
+    const Scene high = sphereScene(fine, "high");
+    const int size = 64;
+    const float reach = 0.05f;
+    FakeBakingContext context;
+    const Bake b = bake(context, "GLMapBakerManager.NormalFromDetail", low, high, { size, size },
+        { { "ResultType", 0 }, { "MaxHeight", reach }, { "MaxDepth", reach }, { "RelativeScale", false } });
+    ASSERT_TRUE(b.ok);
+    double worst = 0;
+    for (int y = 8; y < size - 8; y += 3)
+        for (int x = 0; x < size; x += 3) {
+            const double u = (x + 0.5) / size, v = 1 - (y + 0.5) / size;
+            const int i = int(u * 32), j = int(v * 16);
+            const double a = u * 32 - i, c = v * 16 - j;
+            // The cell's corners (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1), cut along its diagonal.
+            const std::uint32_t k00 = std::uint32_t(j * 33 + i), k10 = k00 + 1, k11 = k00 + 34, k01 = k00 + 33;
+            std::uint32_t t[3];
+            double w[3];
+            if (a >= c) {
+                t[0] = k00, t[1] = k10, t[2] = k11;
+                w[0] = 1 - a, w[1] = a - c, w[2] = c;
+            } else {
+                t[0] = k00, t[1] = k11, t[2] = k01;
+                w[0] = 1 - c, w[1] = a, w[2] = c - a;
+            }
+            double p[3] = { 0, 0, 0 }, n[3] = { 0, 0, 0 };
+            for (int k = 0; k < 3; ++k)
+                for (int e = 0; e < 3; ++e) {
+                    p[e] += w[k] * coarse->positions[3 * t[k] + std::uint32_t(e)];
+                    n[e] += w[k] * coarse->normals[3 * t[k] + std::uint32_t(e)];
+                }
+            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            for (double& e : n)
+                e /= length;
+            // |p + s n| = 1.01 for the outer root s.
+            const double pn = p[0] * n[0] + p[1] * n[1] + p[2] * n[2];
+            const double pp = p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
+            const double s = -pn + std::sqrt(pn * pn - (pp - 1.01 * 1.01));
+            double h[3];
+            for (int e = 0; e < 3; ++e)
+                h[e] = (p[e] + s * n[e]) / 1.01;
+            for (int e = 0; e < 3; ++e) {
+                const double got = 2.0 * texel(b.result, x, y, e) - 1.0;
+                worst = std::max(worst, std::fabs(got - h[e]));
+                EXPECT_NEAR(got, h[e], 2e-3) << x << ", " << y << " channel " << e;
+            }
+        }
+    RecordProperty("worst", std::to_string(worst));
+}
+
 TEST(DetailBake, CurvatureOfASphereAndAPlane)
 {
     REQUIRE_GL();
