@@ -8,6 +8,7 @@
 #include "baking/tests/support/SphereMesh.h"
 
 #include <QVariant>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -234,6 +235,60 @@ TEST(DetailBake, NormalsOfAFlatPairInWorldAndTangentSpace)
                 EXPECT_NEAR(texel(b.result, x, y, 0), 0.5f, 2e-3f);
                 EXPECT_NEAR(texel(b.result, x, y, 1), 0.5f, 2e-3f);
                 EXPECT_NEAR(texel(b.result, x, y, 2), 1.0f, 2e-3f);
+            }
+    }
+}
+
+// A height field h = 0.01 sin(2 pi x) sin(2 pi y) with its analytic normals over the plane: the tangent-space map
+// is normalize(-dh/dx, -dh/dy, 1), its green flipped for "DirectX".
+TEST(DetailBake, TangentNormalsOfAHeightField)
+{
+    REQUIRE_GL();
+    const double pi = 3.14159265358979323846, amplitude = 0.01;
+    const auto slope = [&](double x, double y) {
+        return std::array<double, 2> { 2 * pi * amplitude * std::cos(2 * pi * x) * std::sin(2 * pi * y),
+            2 * pi * amplitude * std::sin(2 * pi * x) * std::cos(2 * pi * y) };
+    };
+    const auto unit = [](double a, double b) {
+        const double l = std::sqrt(a * a + b * b + 1);
+        return std::array<double, 3> { a / l, b / l, 1 / l };
+    };
+    auto data = std::make_shared<MeshData>();
+    const int cells = 120;
+    for (int j = 0; j <= cells; ++j)
+        for (int i = 0; i <= cells; ++i) {
+            const double x = -0.1 + 1.2 * i / cells, y = -0.1 + 1.2 * j / cells;
+            const std::array<double, 2> d = slope(x, y);
+            const std::array<double, 3> n = unit(-d[0], -d[1]);
+            data->positions.insert(data->positions.end(),
+                { float(x), float(y), float(amplitude * std::sin(2 * pi * x) * std::sin(2 * pi * y)) });
+            data->normals.insert(data->normals.end(), { float(n[0]), float(n[1]), float(n[2]) });
+        }
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            const auto a = std::uint32_t(j * (cells + 1) + i);
+            data->indices.insert(data->indices.end(),
+                { a, a + 1, a + std::uint32_t(cells) + 2, a, a + std::uint32_t(cells) + 2, a + std::uint32_t(cells) + 1 });
+        }
+    const Scene high = sceneOf(meshFrom(data, "field"));
+    const Scene low = lowPlane();
+    for (int invertGreen : { 0, 1 }) {
+        SCOPED_TRACE(invertGreen);
+        FakeBakingContext context;
+        const Bake b = bake(context, "GLMapBakerManager.NormalFromDetail", low, high, { 64, 64 },
+            { { "ResultType", 1 }, { "InvertGreen", invertGreen }, { "MaxHeight", 0.1 }, { "MaxDepth", 0.1 },
+                { "RelativeScale", false } });
+        ASSERT_TRUE(b.ok);
+        for (int y = 2; y < 62; y += 5)
+            for (int x = 2; x < 62; x += 5) {
+                const double u = (x + 0.5) / 64, v = 1 - (y + 0.5) / 64;
+                const std::array<double, 2> d = slope(u, v);
+                std::array<double, 3> n = unit(-d[0], -d[1]);
+                if (invertGreen)
+                    n[1] = -n[1];
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(texel(b.result, x, y, c), 0.5 * n[std::size_t(c)] + 0.5, 0.01)
+                        << x << ", " << y << " channel " << c;
             }
     }
 }
