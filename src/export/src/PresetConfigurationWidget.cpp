@@ -13,6 +13,7 @@
 #include "export/src/MapIDMimeData.h"
 #include "export/src/PresetConfigurationView.h"
 #include "export/src/ResourceExportPresetModel.h"
+#include "k7widgets/src/EditorFilterDelegate.h"
 #include "log/src/LogManager.h"
 #include "resourceexportpreset/src/ResourceExportPreset.h"
 #include "resources/src/ResourceLockGuard.h"
@@ -22,13 +23,10 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QItemDelegate>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -36,31 +34,6 @@
 #include <QVBoxLayout>
 
 namespace Qvx {
-
-namespace InputFiltering {
-
-// Edits item texts with a validator: typed text must match the expression whole.
-class EditorFilterDelegate : public QItemDelegate
-{
-public:
-    explicit EditorFilterDelegate(const QRegularExpression& expression, QObject* parent = nullptr)
-        : QItemDelegate(parent)
-        , expression_(expression)
-    {
-    }
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QWidget* editor = QItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->setValidator(new QRegularExpressionValidator(expression_, parent));
-        return editor;
-    }
-
-private:
-    QRegularExpression expression_;
-};
-
-} // namespace InputFiltering
 
 namespace {
 

@@ -99,3 +99,18 @@ TEST(WidgetHelpers, AMessageBoxCarriesItsNameAndAnswersTheButtonPressed)
     EXPECT_EQ(seenText, QStringLiteral("Text"));
     EXPECT_TRUE(hadDefault);
 }
+
+TEST(WidgetHelpers, AnApplicationBoxWithoutAnyWindowShowsTheInformationIcon)
+{
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    QMessageBox::Icon seen = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
+    Qvx::showMessageBox(Qvx::MessageBoxKind::Application, nullptr, QStringLiteral("k7widgets_test_message_box"),
+        QStringLiteral("Title"), QStringLiteral("Text"), QMessageBox::Ok);
+    EXPECT_EQ(seen, QMessageBox::Information);
+}

@@ -31,10 +31,12 @@
 #include <QMenu>
 #include <QProcess>
 #include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QValidator>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -388,6 +390,21 @@ TEST_F(PresetEditorTest, EachGestureIsSavedIntoThePresetFile)
     model->item(0)->setText("Studio");
     QTRY_VERIFY(QFileInfo::exists(presetFile("Studio")));
     EXPECT_EQ(mapsOf(readPresetFile(presetFile("Studio"))).size(), 2);
+
+    // Typed names refuse the characters of paths and patterns.
+    {
+        QWidget host;
+        std::unique_ptr<QWidget> nameEditor(
+            editor.presetList()->itemDelegate()->createEditor(&host, QStyleOptionViewItem(), model->index(0, 0)));
+        auto* line = qobject_cast<QLineEdit*>(nameEditor.get());
+        ASSERT_TRUE(line && line->validator());
+        int at = 0;
+        for (QString typed : { "a/b", "a:b", "a#b", "" }) {
+            EXPECT_NE(line->validator()->validate(typed, at), QValidator::Acceptable) << typed.toStdString();
+        }
+        QString good = "Studio 2";
+        EXPECT_EQ(line->validator()->validate(good, at), QValidator::Acceptable);
+    }
 
     // Remove: the list empties and the editor shows nothing.
     QTest::mousePress(editor.findChild<QToolButton*>("removePresetButton"), Qt::LeftButton);
