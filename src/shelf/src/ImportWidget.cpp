@@ -288,16 +288,16 @@ void walkFolder(const QString& folder, int depth, QStringList& found)
 {
     if (depth >= kMaxFolderDepth)
         return;
-    const QDir dir(folder);
-    const QFileInfoList files
-        = dir.entryInfoList(QDir::Files | QDir::Readable | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo& file : files) {
-        const QString path = file.absoluteFilePath();
-        if (!classifyResourceFile(path).className.isEmpty())
-            found << path;
+    // One listing per folder: its files first, then its sub-folders, in listing order.
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::Readable | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QFileInfoList folders;
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir())
+            folders << entry;
+        else if (!classifyResourceSuffix(entry.suffix()).className.isEmpty())
+            found << entry.absoluteFilePath();
     }
-    const QFileInfoList folders
-        = dir.entryInfoList(QDir::Dirs | QDir::Readable | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& sub : folders)
         if (!sub.fileName().startsWith(QLatin1Char('.')))
             walkFolder(sub.absoluteFilePath(), depth + 1, found);

@@ -26,5 +26,7 @@ struct ParticleResourceKind
 // An empty kind (no suffixes) removes it.
 void setParticleResourceKind(const ParticleResourceKind& kind);
 ParticleResourceKind particleResourceKind();
+// How many times the kind was set: what was derived from an older count is stale.
+quint64 particleResourceKindChanges();
 
 } // namespace Qvx

@@ -17,10 +17,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTextStream>
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <mutex>
 
 namespace Qvx {
 
@@ -261,16 +263,37 @@ QString folderForToolPresetType(int type)
     }
 }
 
+ResourceFileKind classifyResourceSuffix(const QString& suffix)
+{
+    // Some kinds build their suffix lists on every call (the image formats): each suffix is looked up once,
+    // again after the particle kind changed.
+    static std::mutex mutex;
+    static QHash<QString, ResourceFileKind> known;
+    static quint64 knownChanges = 0;
+    std::lock_guard<std::mutex> locker(mutex);
+    if (knownChanges != particleResourceKindChanges()) {
+        known.clear();
+        knownChanges = particleResourceKindChanges();
+    }
+    auto it = known.find(suffix);
+    if (it != known.end())
+        return *it;
+    ResourceFileKind kind;
+    for (const Loader& loader : loaders()) {
+        if (loader.accepts(suffix)) {
+            kind = { QString::fromLatin1(loader.className), loader.keywords };
+            break;
+        }
+    }
+    return *known.insert(suffix, kind);
+}
+
 ResourceFileKind classifyResourceFile(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
         return {};
-    const QString suffix = info.suffix();
-    for (const Loader& loader : loaders())
-        if (loader.accepts(suffix))
-            return { QString::fromLatin1(loader.className), loader.keywords };
-    return {};
+    return classifyResourceSuffix(info.suffix());
 }
 
 std::unique_ptr<AbstractResource> loadResourceFile(

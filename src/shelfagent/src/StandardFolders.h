@@ -42,6 +42,9 @@ QString folderForUsage(int usages);
 // "presets/materials", "presets/brushes" and "presets/tools" for the tool preset types 1, 2 and 4.
 QString folderForToolPresetType(int type);
 ResourceFileKind classifyResourceFile(const QString& path);
+// The kind a file of that suffix (without the dot) would be, not looking at any file: for callers that have just
+// listed the file.
+ResourceFileKind classifyResourceSuffix(const QString& suffix);
 // The resource of the file, made by the first kind that takes its suffix (particles, shader, export preset,
 // tool preset, smart material, smart mask, procedural package, image), or null when that kind makes none. Not
 // registered; its "originUrl" property set. Each attempt is timed into `statistics` when given.
