@@ -17,6 +17,7 @@
 #include "utils/src/HashCombine.h"
 
 #include <QDir>
+#include <algorithm>
 #include <atomic>
 #include <boost/container/small_vector.hpp>
 #include <condition_variable>
@@ -199,7 +200,11 @@ struct alignas(64) SVTSparsePool::Impl
     bool isBusy() const
     {
         std::lock_guard<std::mutex> lock(mutex);
-        return !workerDoneQueue.empty() || !hddWorker.isIdle() || !uploadWorker.isIdle() || !readbackWorker.isIdle();
+        // The visibility worker's reports do not count either: visibility has its own test, and a caller waiting
+        // for transfers must not wait for a view's pass.
+        const bool transferQueued = std::any_of(
+            workerDoneQueue.begin(), workerDoneQueue.end(), [](int32_t index) { return index != VisibilityDone; });
+        return transferQueued || !hddWorker.isIdle() || !uploadWorker.isIdle() || !readbackWorker.isIdle();
     }
 
     bool fullBudgetPass()
