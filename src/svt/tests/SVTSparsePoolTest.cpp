@@ -12,6 +12,7 @@
 #include "svt/src/SVTJobVisibility.h"
 #include "svt/src/SVTSharedState.h"
 #include "svt/src/SVTSparsePoolFactory.h"
+#include "svt/tests/pool/UvRenderDecoder.h"
 #include "svt/tests/support/SVTFactoryLog.h"
 #include "testsupport/src/ScopedGlCapability.h"
 #include "utils/src/TempDirManager.h"
@@ -19,9 +20,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMutex>
 #include <QProcess>
 #include <QSettings>
@@ -347,41 +345,6 @@ UvRender makeUvRender(uint32_t textureCount)
     return r;
 }
 
-// numpy's bits of each slot's block, as bytes.
-std::map<int32_t, QByteArray> decodeWithNumpy(const UvRender& r, const SVTSparsePool& pool)
-{
-    QTemporaryDir dir;
-    QJsonArray textures;
-    for (std::size_t i = 0; i < pool.textureCount(); ++i) {
-        const SVTVirtualTexture* t = pool.textureAt(i);
-        textures.append(QJsonArray { t->index + 1, int(t->log2TilesX), int(t->log2TilesY) });
-    }
-    QFile meta(dir.filePath(QStringLiteral("uv.json")));
-    meta.open(QIODevice::WriteOnly);
-    meta.write(
-        QJsonDocument(QJsonObject { { "width", r.width }, { "height", r.height }, { "textures", textures } }).toJson());
-    meta.close();
-    QFile raw(dir.filePath(QStringLiteral("uv.raw")));
-    raw.open(QIODevice::WriteOnly);
-    raw.write(reinterpret_cast<const char*>(r.texels.data()), qint64(r.texels.size()));
-    raw.close();
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral(LIMNEX_TEST_DATA_DIR "/decode_uv_render.py"), meta.fileName(), raw.fileName() });
-    python.waitForFinished(60000);
-    const QJsonObject result = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-    std::map<int32_t, QByteArray> bits;
-    for (auto it = result.begin(); it != result.end(); ++it)
-        bits[it.key().toInt()] = QByteArray::fromHex(it.value().toString().toLatin1());
-    EXPECT_EQ(bits.size(), pool.textureCount()) << python.readAllStandardError().toStdString();
-    return bits;
-}
-
-QByteArray bitmapBytes(const SVTTileBitmap& b)
-{
-    return QByteArray(reinterpret_cast<const char*>(b.words().data()), int(b.words().size() * 8));
-}
-
 TEST_F(SVTSparsePoolTest, TheVisibilityPassMarksWhatADecoderOfTheUvRenderFinds)
 {
     withGl([&](OglUtils::OglContextData& gl) {
@@ -398,8 +361,10 @@ TEST_F(SVTSparsePoolTest, TheVisibilityPassMarksWhatADecoderOfTheUvRenderFinds)
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, render.width, render.height, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
             render.texels.data());
         glBindTexture(GL_TEXTURE_2D, 0);
-        const std::map<int32_t, QByteArray> expected = decodeWithNumpy(render, *pool);
-        ASSERT_FALSE(expected.empty());
+        QString error;
+        const std::map<int32_t, QByteArray> expected
+            = decodeUvRenderWithNumpy(render.width, render.height, render.texels, *pool, &error);
+        ASSERT_EQ(expected.size(), pool->textureCount()) << error.toStdString();
         for (const auto& [slot, bytes] : expected)
             EXPECT_NE(bytes.count('\0'), bytes.size()) << "slot " << slot << " marks something";
 
