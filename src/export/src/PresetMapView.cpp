@@ -2,6 +2,7 @@
 
 #include "data/src/DataContext.h"
 #include "data/src/DataException.h"
+#include "data/src/DataValueMetaTypes.h"
 #include "dataviews/src/WidgetCoordinator.h"
 #include "export/src/ExportConstants.h"
 #include "export/src/MapID.h"
@@ -457,12 +458,13 @@ public:
             [](const Object& map) {
                 if (map.getPrimitive("path").type() != PaintData::DataType_ByteArray)
                     throw DataException("DataPrimitive: type mismatch");
-                return byteArrayToQString(QByteArray::fromStdString(map.getPrimitive("path").stringValue()));
+                return byteArrayToQString(
+                    QVariant::fromValue<PaintData::ByteArray>(map.getPrimitive("path").stringValue()));
             },
             [](AbstractDataView* target, const Object& map, QVariant text) {
                 if (map.isValid())
                     emit target->set_object_primitive_requested(
-                        map, QStringLiteral("path"), Primitive(qStringToByteArray(text).toByteArray().toStdString()));
+                        map, QStringLiteral("path"), Primitive(qStringToByteArray(text).value<PaintData::ByteArray>()));
             },
             pathEditor));
         connect(duplicate, &QToolButton::pressed, view, &PresetMapView::duplicateRequested);

@@ -20,11 +20,13 @@
 #include "k7widgets/src/ComboBox.h"
 #include "k7widgets/src/ElidedLabel.h"
 #include "k7widgets/src/Slider.h"
+#include "painteditor/tests/WaitFor.h"
 #include "paintengine/src/core/EngineConfiguration.h"
 #include "resources/src/ResourcesManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -34,12 +36,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <set>
 
 using namespace Qvx;
+using Qvx::test::waitFor;
 using namespace ExportTest;
 
 namespace {
@@ -78,6 +82,19 @@ private:
     QString name_;
     std::function<void(T*)> act_;
     QTimer timer_;
+};
+
+// Stands in for the desktop's file manager: records the addresses it is asked to open.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+public:
+    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url; }
 };
 
 QPushButton* buttonWithText(QMessageBox* box, const QString& text)
@@ -384,6 +401,19 @@ TEST_F(DialogTest, ExportWritesThePlannedFilesSavesTheChoicesAndAccepts)
     }
 }
 
+TEST_F(DialogTest, OpenFolderInTheResultBoxShowsTheExportFolderAndStillAccepts)
+{
+    OpenedUrls opened;
+    open();
+    WhenShown<QMessageBox> box("export_message_box",
+        [](QMessageBox* shown) { QTest::mouseClick(buttonWithText(shown, "Open folder"), Qt::LeftButton); });
+    QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+    QTest::mouseClick(child<QPushButton>("exportButton"), Qt::LeftButton);
+    ASSERT_TRUE(accepted.wait(60000) || accepted.size() == 1);
+    EXPECT_EQ(box.seen, 1);
+    EXPECT_EQ(opened.urls, QList<QUrl>({ QUrl::fromLocalFile(folder.filePath("maps")) }));
+}
+
 // Holds every render request until released, so that a cancel lands while the export is under way.
 class HeldDelegate : public UniformDelegate
 {
@@ -422,7 +452,7 @@ TEST_F(DialogTest, ACancelledExportEnablesTheDialogAgainWithoutAMessage)
     QSignalSpy finished(dialog.get(), &MapExportDialog::exportFinished);
     QTest::mouseClick(child<QPushButton>("exportButton"), Qt::LeftButton);
     ASSERT_NE(dialog->progressDialog(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->progressDialog()->isVisible(), 20000); // after its minimum duration
+    ASSERT_TRUE(waitFor([&] { return dialog->progressDialog()->isVisible(); }, 20000)); // after its minimum duration
     QCloseEvent close;
     QApplication::sendEvent(dialog.get(), &close);
     EXPECT_FALSE(close.isAccepted()); // no close while exporting
@@ -433,7 +463,8 @@ TEST_F(DialogTest, ACancelledExportEnablesTheDialogAgainWithoutAMessage)
     EXPECT_TRUE(dialog->isEnabled());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(anyBox.seen, 0);
-    QTRY_COMPARE(dialog->progressDialog(), nullptr);
+    waitFor([&] { return dialog->progressDialog() == nullptr; });
+    ASSERT_EQ(dialog->progressDialog(), nullptr);
 }
 
 TEST_F(DialogTest, AFailedWriteShowsTheErrorBoxAndTheDialogStaysUsable)
@@ -451,8 +482,9 @@ TEST_F(DialogTest, AFailedWriteShowsTheErrorBoxAndTheDialogStaysUsable)
     QTest::mouseClick(child<QPushButton>("exportButton"), Qt::LeftButton);
     ASSERT_TRUE(finished.wait(60000) || finished.size() == 1);
     EXPECT_EQ(finished[0][0].toInt(), 3);
-    QTRY_COMPARE(error.seen, 1);
-    QTRY_VERIFY(dialog->isEnabled());
+    waitFor([&] { return error.seen == 1; });
+    ASSERT_EQ(error.seen, 1);
+    ASSERT_TRUE(waitFor([&] { return dialog->isEnabled(); }));
     EXPECT_EQ(boxText, "Error during the export (see logs).");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(child<QPushButton>("exportButton")->isEnabled());
@@ -474,3 +506,5 @@ TEST_F(DialogTest, AFolderThatCannotBeMadeIsReportedAndNothingIsSaved)
     EXPECT_EQ(configuration.exportPath(), folder.filePath("maps"));
     EXPECT_EQ(dialog->exportJob(), nullptr);
 }
+
+#include "ExportDialogsTest.moc"

@@ -6,11 +6,13 @@
 #include "data/src/DataContext.h"
 #include "dataviews/src/DataController.h"
 #include "export/src/MapID.h"
+#include "export/src/MapIDColor.h"
 #include "export/src/MapIDMimeData.h"
 #include "export/src/PresetConfigurationView.h"
 #include "export/src/PresetConfigurationWidget.h"
 #include "export/src/PresetMapView.h"
 #include "export/src/ResourceExportPresetModel.h"
+#include "painteditor/tests/WaitFor.h"
 #include "resourceexportpreset/src/DataExportPreset.h"
 #include "resourceexportpreset/src/ResourceExportPreset.h"
 #include "resources/src/ResourcesManager.h"
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
@@ -39,8 +42,10 @@
 #include <QValidator>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace Qvx;
+using Qvx::test::waitFor;
 
 namespace {
 
@@ -96,6 +101,9 @@ void dropMapUid(QWidget* target, quint64 uid, bool lowerHalf)
     QMimeData payload;
     payload.setData(QStringLiteral("mapExport"), QByteArray::number(uid));
     const QPoint at(target->width() / 2, lowerHalf ? target->height() - 1 : 0);
+    // As a real drag does: it enters the target first.
+    QDragEnterEvent enter(at, Qt::MoveAction, &payload, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
     QDropEvent drop(at, Qt::MoveAction, &payload, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
 }
@@ -208,19 +216,26 @@ TEST_F(MapViewTest, DropsFillChannelsThroughTheSourceMenu)
         EXPECT_EQ(channelOf(map, i).type, int(MapIdType::DocumentChannel));
         EXPECT_EQ(channelOf(map, i).component, 4);
     }
-    QTRY_COMPARE(editor->channelSlots().size(), 1);
+    waitFor([&] { return editor->channelSlots().size() == 1; });
+    ASSERT_EQ(editor->channelSlots().size(), 1);
     EXPECT_TRUE(editor->channelSlots()[0]->toolTip().endsWith(" (Grayscale)"));
 
     // The red channel of another source: the colour channels can no longer show as one slot.
-    editor->setSplit(true);
-    QTRY_COMPARE(editor->channelSlots().size(), 3);
+    QAction* split = nullptr;
+    for (QAction* action : editor->channelSlots()[0]->actions()) // the entries of the slot's menu
+        if (action->objectName() == "splitAction")
+            split = action;
+    ASSERT_TRUE(split);
+    split->trigger();
+    waitFor([&] { return editor->channelSlots().size() == 3; });
+    ASSERT_EQ(editor->channelSlots().size(), 3);
     {
         ChooseInMenu choose("R Channel");
         dropMapId(editor->channelSlots()[0], MapID(MapIdType::MeshMap, 6u));
         EXPECT_FALSE(choose.seen.contains("RGB Channels")); // a single slot takes no three channels
     }
     EXPECT_EQ(channelOf(map, 0).type, int(MapIdType::MeshMap));
-    QTRY_VERIFY(!editor->canCollapse());
+    ASSERT_TRUE(waitFor([&] { return !editor->canCollapse(); }));
     EXPECT_TRUE(editor->isSplit());
 
     // A single-channel source offers only grey and alpha; a dismissed menu changes nothing.
@@ -253,7 +268,8 @@ TEST_F(MapViewTest, GripDropsMoveMapsAndStrayUidsAreIgnored)
     ASSERT_EQ(editors.size(), 3);
     // Map 0 dropped on the lower half of map 2: after it.
     dropMapUid(editors[2], preset().getObjectAt("maps", 0).uid(), true);
-    QTRY_COMPARE(paths(), QStringList({ "RGB", "RGB Alpha", "Grayscale" }));
+    waitFor([&] { return paths() == QStringList({ "RGB", "RGB Alpha", "Grayscale" }); });
+    ASSERT_EQ(paths(), QStringList({ "RGB", "RGB Alpha", "Grayscale" }));
     // The preset's own uid, or an uid of nothing, moves and saves nothing.
     dropMapUid(view.mapViews()[0], preset().uid(), false);
     dropMapUid(view.mapViews()[0], 987654321u, false);
@@ -265,7 +281,8 @@ TEST_F(MapViewTest, GripDropsMoveMapsAndStrayUidsAreIgnored)
     QTest::mousePress(view.mapViews()[0]->findChild<QToolButton*>("duplicateButton"), Qt::LeftButton);
     EXPECT_EQ(paths(), QStringList({ "RGB", "RGB", "RGB Alpha", "Grayscale" }));
     QTest::mousePress(view.mapViews()[3]->findChild<QToolButton*>("removeButton"), Qt::LeftButton);
-    QTRY_COMPARE(paths(), QStringList({ "RGB", "RGB", "RGB Alpha" }));
+    waitFor([&] { return paths() == QStringList({ "RGB", "RGB", "RGB Alpha" }); });
+    ASSERT_EQ(paths(), QStringList({ "RGB", "RGB", "RGB Alpha" }));
 }
 
 TEST_F(MapViewTest, TheChannelButtonDrawsItsComponentBarInItsSourceColour)
@@ -277,7 +294,9 @@ TEST_F(MapViewTest, TheChannelButtonDrawsItsComponentBarInItsSourceColour)
         ChooseInMenu choose("Gray Channel");
         dropMapId(editor->channelSlots()[0], MapID(MapIdType::DocumentChannel, 1u));
     }
-    QTRY_VERIFY(!editor->channelSlots().isEmpty() && editor->channelSlots()[0]->toolTip().contains("Grayscale"));
+    ASSERT_TRUE(waitFor([&] {
+        return !editor->channelSlots().isEmpty() && editor->channelSlots()[0]->toolTip().contains("Grayscale");
+    }));
     auto* button = editor->channelSlots()[0]->findChild<QToolButton*>("channelButton");
     ASSERT_TRUE(button);
     button->setFixedSize(40, 30);
@@ -289,6 +308,88 @@ TEST_F(MapViewTest, TheChannelButtonDrawsItsComponentBarInItsSourceColour)
     EXPECT_EQ(QColor(grab.pixel(29, 23)), QColor(10, 200, 30));
     EXPECT_EQ(QColor(grab.pixel(10, 24)), QColor(200, 10, 200));
     EXPECT_NE(QColor(grab.pixel(31, 22)), QColor(10, 200, 30));
+}
+
+TEST_F(MapViewTest, EachComponentDrawsItsOwnBarOverTheSourceTint)
+{
+    press("addLumMap");
+    press("addRgbMap");
+    const MapID baseColor(MapIdType::DocumentChannel, 1u);
+    // The button of slot `slot` of map `map`, with colours of its own, at a size that leaves the bar clear of
+    // the label and of the menu arrow.
+    const auto buttonOf = [this](int map, int slot) {
+        QWidget* channel = view.mapViews().value(map)->channelSlots().value(slot);
+        auto* button = channel ? channel->findChild<QToolButton*>("channelButton") : nullptr;
+        if (button) {
+            button->setFixedSize(40, 30);
+            for (const auto& [name, colour] :
+                { std::pair { "redChannel", QColor(250, 0, 0) }, { "greenChannel", QColor(0, 250, 0) },
+                    { "blueChannel", QColor(0, 0, 250) }, { "grayChannel", QColor(120, 120, 120) },
+                    { "alphaChannel", QColor(0, 0, 0) }, { "shadowColor", QColor(200, 10, 200) } })
+                button->setProperty(name, colour);
+        }
+        return button;
+    };
+    QToolButton* unused = buttonOf(0, 0);
+    ASSERT_TRUE(unused);
+    const QImage plain = unused->grab().toImage();
+
+    const struct
+    {
+        int map;
+        const char* entry;
+        const char* shown; // the end of the slot's tool tip
+        QColor left, middle, right; // the bar at x 10, 18 and 26 of row 22
+    } rows[] = {
+        { 0, "R Channel", "(Red)", QColor(250, 0, 0), QColor(250, 0, 0), QColor(250, 0, 0) },
+        { 0, "G Channel", "(Green)", QColor(0, 250, 0), QColor(0, 250, 0), QColor(0, 250, 0) },
+        { 0, "B Channel", "(Blue)", QColor(0, 0, 250), QColor(0, 0, 250), QColor(0, 0, 250) },
+        { 0, "Gray Channel", "(Grayscale)", QColor(120, 120, 120), QColor(120, 120, 120), QColor(120, 120, 120) },
+        { 1, "RGB Channels", "(RGB)", QColor(250, 0, 0), QColor(0, 250, 0), QColor(0, 0, 250) },
+    };
+    for (const auto& row : rows) {
+        {
+            ChooseInMenu choose(row.entry);
+            dropMapId(view.mapViews()[row.map]->channelSlots()[0], baseColor);
+        }
+        ASSERT_TRUE(waitFor([&] {
+            return view.mapViews()[row.map]->channelSlots().value(0)
+                && view.mapViews()[row.map]->channelSlots()[0]->toolTip().endsWith(row.shown);
+        }));
+        QToolButton* button = buttonOf(row.map, 0);
+        ASSERT_TRUE(button) << row.entry;
+        const QImage grab = button->grab().toImage();
+        EXPECT_EQ(QColor(grab.pixel(10, 22)), row.left) << row.entry;
+        EXPECT_EQ(QColor(grab.pixel(18, 22)), row.middle) << row.entry;
+        EXPECT_EQ(QColor(grab.pixel(26, 22)), row.right) << row.entry;
+        EXPECT_EQ(QColor(grab.pixel(10, 24)), QColor(200, 10, 200)) << row.entry; // the shadow below
+
+        // Below the label and left of the bar: the plain button tinted by the source's colour at alpha 80.
+        const QColor under = plain.pixelColor(4, 18), tint = MapIDColor::instance()->colorFor(baseColor);
+        const QColor seen = grab.pixelColor(4, 18);
+        const auto blend = [](int base, int over) { return (base * 175 + over * 80) / 255; };
+        EXPECT_NEAR(seen.red(), blend(under.red(), tint.red()), 2) << row.entry;
+        EXPECT_NEAR(seen.green(), blend(under.green(), tint.green()), 2) << row.entry;
+        EXPECT_NEAR(seen.blue(), blend(under.blue(), tint.blue()), 2) << row.entry;
+    }
+
+    // Alpha: a checkerboard of white and the alpha colour, cells three pixels wide once stretched to the bar.
+    {
+        ChooseInMenu choose("A Channel");
+        dropMapId(view.mapViews()[0]->channelSlots()[0], baseColor);
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return view.mapViews()[0]->channelSlots().value(0)
+            && view.mapViews()[0]->channelSlots()[0]->toolTip().endsWith("(Alpha)");
+    }));
+    QToolButton* alpha = buttonOf(0, 0);
+    ASSERT_TRUE(alpha);
+    const QImage grab = alpha->grab().toImage();
+    QSet<QRgb> cells;
+    for (int x = 6; x < 30; x += 3)
+        cells << grab.pixel(x, 22);
+    EXPECT_EQ(cells, QSet<QRgb>({ QColor(Qt::white).rgb(), QColor(Qt::black).rgb() }));
+    EXPECT_NE(grab.pixel(6, 22), grab.pixel(9, 22));
 }
 
 namespace {
@@ -348,7 +449,7 @@ TEST_F(PresetEditorTest, EachGestureIsSavedIntoThePresetFile)
     EXPECT_EQ(editor.inputList(2)->model()->index(12, 0).data().toString(), "2D View");
 
     QTest::mousePress(editor.findChild<QToolButton*>("addPresetButton"), Qt::LeftButton);
-    QTRY_VERIFY(view->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return view->isEnabled(); }));
     ASSERT_TRUE(QFileInfo::exists(presetFile("new_export_preset")));
     EXPECT_TRUE(mapsOf(readPresetFile(presetFile("new_export_preset"))).isEmpty());
 
@@ -371,24 +472,56 @@ TEST_F(PresetEditorTest, EachGestureIsSavedIntoThePresetFile)
         const QIcon icon = editor.inputList(2)->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
         return icon.pixmap(16, 16).toImage().pixelColor(5, 5).alpha();
     };
-    QTRY_COMPARE(markAlpha(1), 80);
+    waitFor([&] { return markAlpha(1) == 80; });
+    ASSERT_EQ(markAlpha(1), 80);
     EXPECT_EQ(markAlpha(0), 0);
+
+    // Split the RGB map from its slot's menu, then fill its green channel alone.
+    {
+        ChooseInMenu choose("Split/Collapse RGB");
+        QTest::mousePress(
+            view->mapViews()[1]->channelSlots()[0]->findChild<QToolButton*>("channelButton"), Qt::LeftButton);
+    }
+    waitFor([&] { return view->mapViews()[1]->channelSlots().size() == 3; });
+    ASSERT_EQ(view->mapViews()[1]->channelSlots().size(), 3);
+    {
+        ChooseInMenu choose("G Channel");
+        dropMapId(view->mapViews()[1]->channelSlots()[1], MapID(MapIdType::MeshMap, 6u));
+    }
+    maps = mapsOf(readPresetFile(presetFile("new_export_preset")));
+    ASSERT_EQ(maps.size(), 2);
+    const QJsonArray rgb = maps[1].toObject().value("members").toObject().value("channels").toArray();
+    ASSERT_EQ(rgb.size(), 3);
+    const QJsonObject green = rgb[1].toObject().value("members").toObject();
+    EXPECT_EQ(green.value("mapIdType").toInt(), int(MapIdType::MeshMap));
+    EXPECT_EQ(green.value("channelSrc").toInt(), 1);
+    EXPECT_EQ(rgb[0].toObject().value("members").toObject().value("mapIdType").toInt(), int(MapIdType::Constant));
+    ASSERT_TRUE(waitFor([&] { return !view->mapViews()[1]->canCollapse(); }));
 
     // Move the grey map after the RGB one.
     dropMapUid(view->mapViews()[1], view->mapViews()[0]->data().uid(), true);
-    QTRY_COMPARE(mapsOf(readPresetFile(presetFile("new_export_preset")))[0]
-                     .toObject()
-                     .value("members")
-                     .toObject()
-                     .value("path")
-                     .toString(),
+    waitFor([&] {
+        return mapsOf(readPresetFile(presetFile("new_export_preset")))[0]
+                   .toObject()
+                   .value("members")
+                   .toObject()
+                   .value("path")
+                   .toString()
+            == "RGB";
+    });
+    ASSERT_EQ(mapsOf(readPresetFile(presetFile("new_export_preset")))[0]
+                  .toObject()
+                  .value("members")
+                  .toObject()
+                  .value("path")
+                  .toString(),
         "RGB");
 
     // Rename through the list's item.
     auto* model = qobject_cast<QStandardItemModel*>(editor.presetList()->model());
     ASSERT_TRUE(model);
     model->item(0)->setText("Studio");
-    QTRY_VERIFY(QFileInfo::exists(presetFile("Studio")));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(presetFile("Studio")); }));
     EXPECT_EQ(mapsOf(readPresetFile(presetFile("Studio"))).size(), 2);
 
     // Typed names refuse the characters of paths and patterns.
@@ -408,7 +541,8 @@ TEST_F(PresetEditorTest, EachGestureIsSavedIntoThePresetFile)
 
     // Remove: the list empties and the editor shows nothing.
     QTest::mousePress(editor.findChild<QToolButton*>("removePresetButton"), Qt::LeftButton);
-    QTRY_VERIFY(!QFileInfo::exists(presetFile("Studio")));
-    QTRY_COMPARE(model->rowCount(), 0);
-    QTRY_VERIFY(!view->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(presetFile("Studio")); }));
+    waitFor([&] { return model->rowCount() == 0; });
+    ASSERT_EQ(model->rowCount(), 0);
+    ASSERT_TRUE(waitFor([&] { return !view->isEnabled(); }));
 }
