@@ -375,8 +375,14 @@ QStringList MaterialInfoWidget::mapNames() const
 void MaterialInfoWidget::onResourceUpdated(WeakResourcePtr resource)
 {
     const auto held = resource.lock();
-    if (held && held->resourceUrl().absolute() == impl_->presetUrl)
-        updateMapList();
+    if (!held)
+        return;
+    // The URL names the preset's version, which every save changes: the same preset is the URL without it.
+    const QUrl current = held->resourceUrl().absolute();
+    if (current.adjusted(QUrl::RemoveQuery) != impl_->presetUrl.adjusted(QUrl::RemoveQuery))
+        return;
+    impl_->presetUrl = current;
+    updateMapList();
 }
 
 void MaterialInfoWidget::updateOverridePaddingStatus()

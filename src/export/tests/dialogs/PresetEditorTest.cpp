@@ -4,10 +4,13 @@
 // data format's own outside reader.
 
 #include "data/src/DataContext.h"
+#include "datautils/tests/DocumentFixture.h"
 #include "dataviews/src/DataController.h"
+#include "export/src/ExportPlaceholders.h"
 #include "export/src/MapID.h"
 #include "export/src/MapIDColor.h"
 #include "export/src/MapIDMimeData.h"
+#include "export/src/MaterialInfoWidget.h"
 #include "export/src/PresetConfigurationView.h"
 #include "export/src/PresetConfigurationWidget.h"
 #include "export/src/PresetMapView.h"
@@ -545,4 +548,30 @@ TEST_F(PresetEditorTest, EachGestureIsSavedIntoThePresetFile)
     waitFor([&] { return model->rowCount() == 0; });
     ASSERT_EQ(model->rowCount(), 0);
     ASSERT_TRUE(waitFor([&] { return !view->isEnabled(); }));
+}
+
+TEST_F(PresetEditorTest, ATextureSetRowFollowsEditsOfItsPreset)
+{
+    DataContext data;
+    Object preset = data.createObject("DataExportPreset");
+    Object map = data.createObject("DataExportMap");
+    map.setPrimitive("path", Primitive(std::string("$textureSet_first")));
+    preset.appendObject("maps", map);
+    ResourceExportPreset* stored = agent->createExportPreset(preset);
+    ASSERT_TRUE(stored);
+    ResourceExportPresetModel presets(false);
+    QStandardItem* item = presets.itemForPreset(stored);
+    ASSERT_TRUE(item);
+
+    DataUtilsTest::PaintDocument document;
+    document.material.setPrimitive("sceneMaterialName", Primitive(std::string("Body")));
+    ExportPlaceholders placeholders(QVariant(), QUrl(), {});
+    MaterialInfoWidget row(document.stack, true, &placeholders, {});
+    row.setPreset(ResourceExportPresetModel::urlForItem(item));
+    EXPECT_EQ(row.mapNames(), QStringList({ "Body_first" }));
+
+    map.setPrimitive("path", Primitive(std::string("$textureSet_second")));
+    agent->saveExportPreset(stored, preset); // a new version of the preset, and so a new URL
+    waitFor([&] { return row.mapNames() == QStringList({ "Body_second" }); });
+    ASSERT_EQ(row.mapNames(), QStringList({ "Body_second" }));
 }
