@@ -1,4 +1,5 @@
 #include "shelf/src/ImportWidget.h"
+#include "shelf/src/ImportDialog.h"
 
 #include "archive/src/FileSystemArchive.h"
 #include "k7applicationstate/src/K7AppState.h"
@@ -14,13 +15,16 @@
 #include "shelfagent/src/ShelfAgent_.h"
 #include "shelfagent/tests/ShelfAgentTestSupport.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
@@ -89,6 +93,8 @@ struct ImportWidgetTest : ShelvesFixture
     ~ImportWidgetTest() override
     {
         widget.reset();
+        if (ImportWidget* open = openImportWidget())
+            delete open->window();
         closeProject();
         K7CoreApplication_::instance()->releaseApplicationContainer();
         agent.reset();
@@ -504,6 +510,59 @@ TEST_F(ImportWidgetTest, ImportHandsEachRowToItsDestination)
         }
         widget.reset();
     }
+}
+
+TEST_F(ImportWidgetTest, OneImportDialogAtATimeTakesLaterPathsAndDrops)
+{
+    const auto dialogs = [] {
+        QList<QDialog*> shown;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible())
+                shown << dialog;
+        return shown;
+    };
+    const auto rowCount = [] { return openImportWidget()->findChild<QListWidget*>(QStringLiteral("files"))->count(); };
+    // The File menu's entry opens it empty.
+    QObject owner;
+    QAction* action = addImportResourcesAction(&owner);
+    EXPECT_EQ(action->text(), QStringLiteral("Import resources..."));
+    EXPECT_EQ(action->parent(), &owner);
+    action->trigger();
+    ASSERT_TRUE(openImportWidget());
+    ASSERT_EQ(dialogs().size(), 1);
+    QDialog* dialog = dialogs().first();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Import resources"));
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_EQ(openImportWidget()->window(), dialog);
+    EXPECT_EQ(rowCount(), 0);
+
+    // Later requests add to the open dialog.
+    showImportDialog({ png(QStringLiteral("one.png"), 1) });
+    showImportDialog({ shader() });
+    EXPECT_EQ(dialogs(), QList<QDialog*> { dialog });
+    EXPECT_EQ(rowCount(), 2);
+
+    // Files dropped anywhere on the dialog become rows too.
+    QMimeData mime;
+    mime.setUrls({ QUrl::fromLocalFile(png(QStringLiteral("two.png"), 2)) });
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(dialog, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &drop);
+    EXPECT_EQ(rowCount(), 3);
+
+    // Cancel closes and deletes it; the next request builds a fresh, empty one.
+    QPointer<QDialog> closed(dialog);
+    QTest::mouseClick(openImportWidget()->findChild<QPushButton*>(QStringLiteral("cancel_button")), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }, 5000));
+    EXPECT_FALSE(openImportWidget());
+    showImportDialog({});
+    ASSERT_TRUE(openImportWidget());
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_EQ(dialogs().size(), 1);
 }
 
 } // namespace
