@@ -1,5 +1,6 @@
 #include "shelf/src/ImportWidget.h"
 #include "shelf/src/ImportDialog.h"
+#include "shelf/src/ShelfResourcesviewDelegate.h"
 
 #include "archive/src/FileSystemArchive.h"
 #include "k7applicationstate/src/K7AppState.h"
@@ -12,6 +13,7 @@
 #include "resources/src/AbstractResource.h"
 #include "resources/src/ResourceMetaData.h"
 #include "resources/src/ResourcesContainer.h"
+#include "resourcesview/src/ResourcesFilter.h"
 #include "shelfagent/src/ShelfAgent_.h"
 #include "shelfagent/tests/ShelfAgentTestSupport.h"
 
@@ -32,6 +34,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 #include <QToolButton>
 #include <QtConcurrent>
 
@@ -563,6 +566,79 @@ TEST_F(ImportWidgetTest, OneImportDialogAtATimeTakesLaterPathsAndDrops)
     ASSERT_TRUE(openImportWidget());
     EXPECT_EQ(rowCount(), 0);
     EXPECT_EQ(dialogs().size(), 1);
+}
+
+TEST_F(ImportWidgetTest, ShelfViewsAcceptDragsOfImportableFilesAndTheirDropsOpenTheImportDialog)
+{
+    png(QStringLiteral("folder/inside/deep.png"), 3);
+    struct Case
+    {
+        const char* name;
+        QList<QUrl> urls; // none: a text drag
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        { "a text", {}, false },
+        { "a file of no resource kind", { QUrl::fromLocalFile(text(QStringLiteral("notes.txt"), "x")) }, false },
+        { "an empty folder", { QUrl::fromLocalFile(folder(QStringLiteral("empty"))) }, false },
+        { "an image", { QUrl::fromLocalFile(png(QStringLiteral("one.png"), 1)) }, true },
+        { "a folder holding an image", { QUrl::fromLocalFile(files + "/folder") }, true },
+        { "an image beside another file",
+            { QUrl::fromLocalFile(files + "/notes.txt"), QUrl::fromLocalFile(shader()) }, true },
+    };
+    QUndoStack undoStack;
+    ResourcesView view(ResourcesFilter(QStringLiteral("All"), QString(), AbstractResource::Usages(AbstractResource::TEXTURE)));
+    ShelfResourcesviewDelegate delegate(&undoStack);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        QMimeData mime;
+        if (row.urls.isEmpty())
+            mime.setText(QStringLiteral("just text"));
+        else
+            mime.setUrls(row.urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        delegate.dragEnter(&view, &enter);
+        EXPECT_EQ(enter.isAccepted(), row.accepted);
+    }
+    EXPECT_FALSE(openImportWidget());
+
+    // The drop takes the files of the accepted drag: the drag's data is not read again.
+    QMimeData mime;
+    mime.setUrls({ QUrl::fromLocalFile(files + "/one.png"), QUrl::fromLocalFile(files + "/folder") });
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    delegate.dragEnter(&view, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    mime.setUrls({ QUrl::fromLocalFile(files + "/glow.glsl") });
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    delegate.drop(&view, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_TRUE(openImportWidget());
+    EXPECT_EQ(openImportWidget()->window()->windowTitle(), QStringLiteral("Import resources"));
+    auto* rows = openImportWidget()->findChild<QListWidget*>(QStringLiteral("files"));
+    EXPECT_EQ(rows->count(), 2);
+    // A later drop with no drag kept reads its own files, into the same dialog.
+    QDropEvent second(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    delegate.drop(&view, &second);
+    EXPECT_EQ(rows->count(), 3);
+    // A drop without files opens nothing new and adds nothing.
+    QMimeData plain;
+    plain.setText(QStringLiteral("just text"));
+    QDropEvent textDrop(QPointF(5, 5), Qt::CopyAction, &plain, Qt::LeftButton, Qt::NoModifier);
+    textDrop.setAccepted(false);
+    delegate.drop(&view, &textDrop);
+    EXPECT_FALSE(textDrop.isAccepted());
+    EXPECT_EQ(rows->count(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([rows] {
+        for (int i = 0; i < rows->count(); ++i) {
+            auto* row = qobject_cast<QWidget*>(rows->item(i)->data(ItemWidgetRole).value<QObject*>());
+            auto* icon = row->findChild<QLabel*>(QStringLiteral("icon"));
+            if (icon && icon->toolTip().isEmpty())
+                return false;
+        }
+        return true;
+    }, 30000));
 }
 
 } // namespace

@@ -1,11 +1,18 @@
 #include "ShelfTestSupport.h"
 #include "resources/src/ResourceMetaData.h"
+#include "k7widgets/src/KeyboardShortcutsBlocker.h"
+#include "resourcesview/src/ResourceListView.h"
+#include "resourcesview/src/ResourcesFilter.h"
 #include "shelf/src/DeletePresetCommand.h"
+#include "shelf/src/ShelfResourcesviewDelegate.h"
 #include "toolpreset/src/ResourcePreset.h"
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QTest>
 
 namespace Qvx::ShelfTest {
@@ -279,6 +286,62 @@ TEST_F(ShelfActions, TheUploadIsHandedToTheOnlineServicesWhenThereAreAny)
     findAction(ResourceActions::actionsFor(stone.get(), &undoStack), "Export to Tavrel Share...")->trigger();
     setResourceUploadFactory({});
     EXPECT_EQ(uploads, QStringList({ "stone.png" }));
+}
+
+// A shelf view's context menu: the resource's actions, with no application shortcut firing while it is open.
+TEST_F(ShelfActions, AShelfViewsContextMenuShowsTheActionsAndBlocksShortcutsMeanwhile)
+{
+    KeyboardShortcutsBlocker blocker;
+    ResourcesView view(ResourcesFilter(QStringLiteral("All"), QString(), AbstractResource::Usages(AbstractResource::TEXTURE)));
+    auto* shortcut = new QAction(&view);
+    shortcut->setShortcut(QKeySequence(Qt::Key_F7));
+    shortcut->setShortcutContext(Qt::ApplicationShortcut);
+    view.addAction(shortcut);
+    view.setGeometry(100, 100, 600, 400);
+    int fired = 0;
+    QObject::connect(shortcut, &QAction::triggered, [&] { ++fired; });
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QApplication::setActiveWindow(&view);
+
+    ShelfResourcesviewDelegate delegate(&undoStack);
+    QStringList shown;
+    QPoint at;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        timer.stop();
+        for (QAction* action : menu->actions())
+            shown << (action->isSeparator() ? QStringLiteral("|") : action->text());
+        at = menu->pos();
+        QTest::keyClick(&view, Qt::Key_F7);
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    timer.start();
+    delegate.contextMenu(&view, QPoint(10, 10), stone.get());
+    timer.stop();
+    shown.removeAll(QString()); // the properties pane
+    EXPECT_EQ(shown,
+        QStringList({ "|", "|", "Export resource...", "Export to Tavrel Share...", "Set custom preview...", "|", "Close" }));
+    EXPECT_EQ(at, view.resourcesList()->viewport()->mapToGlobal(QPoint(10, 10)));
+    EXPECT_EQ(fired, 0);
+    QTest::keyClick(&view, Qt::Key_F7);
+    EXPECT_EQ(fired, 1);
+
+    // A resource without actions opens no menu.
+    auto* unknown = own(new ResourcesTest::TestResource("mesh", shelf));
+    bool menuShown = false;
+    QTimer::singleShot(0, [&] {
+        menuShown = QApplication::activePopupWidget() != nullptr;
+        if (auto* menu = QApplication::activePopupWidget())
+            menu->close();
+    });
+    delegate.contextMenu(&view, QPoint(10, 10), unknown);
+    QTest::qWait(20);
+    EXPECT_FALSE(menuShown);
 }
 
 } // namespace
