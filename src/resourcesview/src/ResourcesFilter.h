@@ -44,6 +44,7 @@ public:
     ResourcesFilter& operator=(ResourcesFilter&& source) noexcept = default;
 
     QString name() const { return name_; }
+    void setName(const QString& name) { name_ = name; }
     const ResourcesFilter* defaultFilter() const { return defaultFilter_; }
 
     int termCount() const { return int(terms_.size()); }
