@@ -1,5 +1,6 @@
 #include "baking/src/AOProperties.h"
 
+#include "baking/src/BakingParameterIds.h"
 #include "baking/src/PropertyRows.h"
 #include "baking/src/VariantManager.h"
 #include "engines/propertybrowser/src/QtVariantProperty.h"
@@ -13,13 +14,14 @@ void AOProperties::defineProperties()
     const int enumType = QtVariantPropertyManager::enumTypeId();
     detail::addRows(*this,
         {
-            { enumType, "Attenuation", tr("Attenuation"), tr("How occlusion is attenuated by occluder distance"), 2,
+            { enumType, kAttenuationParameter, tr("Attenuation"),
+                tr("How occlusion is attenuated by occluder distance"), 2,
                 { { "enumNames", QStringList { tr("None"), tr("Smooth"), tr("Linear") } } } },
-            { Properties::VariantManager::filePathTypeId(), "NormalMap", tr("Normal Map"),
+            { Properties::VariantManager::filePathTypeId(), kNormalMapParameter, tr("Normal Map"),
                 tr("External normal map from file"), QString(), detail::fileAttributes("image") },
-            { QVariant::Bool, "NormalWP", tr("World Space"), tr("Tell if the normal map is in world space"), false, {},
-                false },
-            { enumType, "InvertGreen", tr("Normal Orientation"),
+            { QVariant::Bool, kAoNormalWorldSpaceParameter, tr("World Space"),
+                tr("Tell if the normal map is in world space"), false, {}, false },
+            { enumType, kInvertGreenParameter, tr("Normal Orientation"),
                 tr("Invert green component in normal map depending on selected format"), 1,
                 { { "enumNames", QStringList { tr("OpenGL"), tr("DirectX") } } }, false },
         });
@@ -29,15 +31,15 @@ void AOProperties::handleValueChanged(const PropertyID& id, const QVariant& valu
 {
     DetailProperties::handleValueChanged(id, value);
     updateGroup(*this, id, value);
-    if (id == "NormalMap") {
+    if (id == kNormalMapParameter) {
         const bool hasMap = !value.toString().trimmed().isEmpty();
-        detail::setEnabled(*this, "InvertGreen", hasMap && !this->value("NormalWP").toBool());
-        detail::setEnabled(*this, "NormalWP", hasMap);
-    } else if (id == "NormalWP") {
-        detail::setEnabled(*this, "InvertGreen", !this->value("NormalWP").toBool());
-    } else if (id == "UseLowPolyAsHighPoly") {
+        detail::setEnabled(*this, kInvertGreenParameter, hasMap && !this->value(kAoNormalWorldSpaceParameter).toBool());
+        detail::setEnabled(*this, kAoNormalWorldSpaceParameter, hasMap);
+    } else if (id == kAoNormalWorldSpaceParameter) {
+        detail::setEnabled(*this, kInvertGreenParameter, !this->value(kAoNormalWorldSpaceParameter).toBool());
+    } else if (id == kUseLowPolyAsHighPolyParameter) {
         const bool lowAsHigh = value.toBool();
-        for (const char* key : { "NormalMap", "NormalWP", "InvertGreen" })
+        for (const char* key : { kNormalMapParameter, kAoNormalWorldSpaceParameter, kInvertGreenParameter })
             detail::setEnabled(*this, key, lowAsHigh);
     }
 }

@@ -1,6 +1,7 @@
 #include "baking/src/BakeShaders.h"
 
 #include "baking/src/BakingLogger.h"
+#include "baking/src/BakingParameterIds.h"
 #include "baking/src/CurrentGlContext.h"
 #include "oglutils/src/OglInclude.h"
 #include "oglutils/src/OglProgramCache.h"
@@ -120,7 +121,7 @@ bool checkProgramLinked(unsigned int program)
     if (status != GL_TRUE) {
         std::array<char, 1024> text {};
         glGetProgramInfoLog(program, GLsizei(text.size() - 1), nullptr, text.data());
-        logger().warning("OpenGL") << text.data();
+        logger().warning(kBakingGlLogCategory) << text.data();
     }
     return status == GL_TRUE;
 }
@@ -132,7 +133,7 @@ bool checkShaderCompiled(unsigned int shader)
     std::array<char, 1024> text {};
     glGetShaderInfoLog(shader, GLsizei(text.size() - 1), nullptr, text.data());
     if (text[0] != 0)
-        logger().warning("OpenGL") << text.data();
+        logger().warning(kBakingGlLogCategory) << text.data();
     return status == GL_TRUE;
 }
 

@@ -1,5 +1,6 @@
 #include "baking/src/BakerProperties.h"
 
+#include "baking/src/BakingParameterIds.h"
 #include "baking/src/UdimTile.h"
 #include "engines/propertybrowser/src/QtVariantProperty.h"
 
@@ -8,13 +9,6 @@
 namespace Qvx::Baking {
 
 namespace {
-
-const Properties::Bag::PropertyID kOutputSize = "AbstractMapBaker.OutputSize";
-const Properties::Bag::PropertyID kUvMax = "AbstractMapBaker.UVMax";
-const Properties::Bag::PropertyID kUvSet = "AbstractMapBaker.UVSet";
-const Properties::Bag::PropertyID kDilationWidth = "AbstractMapBaker.DilationWidth";
-const Properties::Bag::PropertyID kApplyDiffusion = "AbstractMapBaker.ApplyDiffusion";
-const Properties::Bag::PropertyID kUdimNumber = "AbstractMapBaker.UDIMNumber";
 
 const QString kEnumNames = QStringLiteral("enumNames");
 
@@ -43,84 +37,85 @@ void BakerProperties::defineProperties()
     Properties::Bag::defineProperties();
     QtVariantProperty* root = rootProperty();
 
-    QtVariantProperty* size = addProperty(QVariant::Size, kOutputSize, root, tr("Output Size"));
+    QtVariantProperty* size = addProperty(QVariant::Size, kOutputSizeParameter, root, tr("Output Size"));
     size->setToolTip(tr("Output size of the generated map"));
-    setValue(kOutputSize, QSize(9, 9));
-    setAttribute(kOutputSize, QStringLiteral("minimum"), 5);
-    setAttribute(kOutputSize, QStringLiteral("maximum"), 13);
+    setValue(kOutputSizeParameter, QSize(9, 9));
+    setAttribute(kOutputSizeParameter, QStringLiteral("minimum"), 5);
+    setAttribute(kOutputSizeParameter, QStringLiteral("maximum"), 13);
 
     // Hidden: it bounds the UV set names and has no default of its own.
-    QtVariantProperty* uvMax = addProperty(QVariant::Int, kUvMax, nullptr, QStringLiteral("UV max"));
+    QtVariantProperty* uvMax = addProperty(QVariant::Int, kUvMaxParameter, nullptr, QStringLiteral("UV max"));
     uvMax->setValue(8);
 
-    QtVariantProperty* uvSet = addProperty(QtVariantPropertyManager::enumTypeId(), kUvSet, root, tr("UV Set"));
+    QtVariantProperty* uvSet = addProperty(QtVariantPropertyManager::enumTypeId(), kUvSetParameter, root, tr("UV Set"));
     uvSet->setToolTip(tr("Select UV set used to bake meshes information"));
     // Change handling is off while defining, so the names are built here rather than by the reaction.
-    setAttribute(kUvSet, kEnumNames, uvSetNames(8));
-    setValue(kUvSet, 0);
+    setAttribute(kUvSetParameter, kEnumNames, uvSetNames(8));
+    setValue(kUvSetParameter, 0);
 
-    QtVariantProperty* dilation = addProperty(QVariant::Int, kDilationWidth, root, tr("Dilation width"));
+    QtVariantProperty* dilation = addProperty(QVariant::Int, kDilationWidthParameter, root, tr("Dilation width"));
     dilation->setToolTip(tr("Width of the dilation post-process (in pixels) applied before diffusion"));
-    setValue(kDilationWidth, 1);
-    setAttribute(kDilationWidth, QStringLiteral("minimum"), 0);
-    setAttribute(kDilationWidth, QStringLiteral("maximum"), 128);
+    setValue(kDilationWidthParameter, 1);
+    setAttribute(kDilationWidthParameter, QStringLiteral("minimum"), 0);
+    setAttribute(kDilationWidthParameter, QStringLiteral("maximum"), 128);
 
-    QtVariantProperty* diffusion = addProperty(QVariant::Bool, kApplyDiffusion, root, tr("Apply Diffusion"));
+    QtVariantProperty* diffusion = addProperty(QVariant::Bool, kApplyDiffusionParameter, root, tr("Apply Diffusion"));
     diffusion->setToolTip(tr("Whether to use diffusion as a post-process after dilation, or not."));
-    setValue(kApplyDiffusion, true);
+    setValue(kApplyDiffusionParameter, true);
 
-    QtVariantProperty* udim = addProperty(QVariant::String, kUdimNumber, root, tr("UDIM tile (mari notation)"));
+    QtVariantProperty* udim
+        = addProperty(QVariant::String, kUdimNumberParameter, root, tr("UDIM tile (mari notation)"));
     udim->setToolTip(tr("ID of the udim tile to bake. Only accepts MARI notation for now"));
-    setValue(kUdimNumber, QStringLiteral("1001"));
+    setValue(kUdimNumberParameter, QStringLiteral("1001"));
 }
 
 void BakerProperties::handleValueChanged(const PropertyID& id, const QVariant& value)
 {
     Properties::Bag::handleValueChanged(id, value);
-    if (id != kUvMax)
+    if (id != kUvMaxParameter)
         return;
-    QtVariantProperty* uvSet = property(kUvSet);
+    QtVariantProperty* uvSet = property(kUvSetParameter);
     if (!uvSet)
         return;
     const int count = value.toInt();
     if (count <= 0) {
-        setAttribute(kUvSet, kEnumNames, QStringList { QStringLiteral(" --- ") });
-        setPropertyValue(kUvSet, 0);
+        setAttribute(kUvSetParameter, kEnumNames, QStringList { QStringLiteral(" --- ") });
+        setPropertyValue(kUvSetParameter, 0);
         uvSet->setEnabled(false);
         return;
     }
-    const int previous = this->value(kUvSet).toInt();
+    const int previous = this->value(kUvSetParameter).toInt();
     uvSet->setEnabled(true);
-    setAttribute(kUvSet, kEnumNames, uvSetNames(count));
-    setPropertyValue(kUvSet, std::min(previous, count - 1));
+    setAttribute(kUvSetParameter, kEnumNames, uvSetNames(count));
+    setPropertyValue(kUvSetParameter, std::min(previous, count - 1));
 }
 
 QSize BakerProperties::outputSize() const
 {
-    const QSize exponents = value(kOutputSize).toSize();
+    const QSize exponents = value(kOutputSizeParameter).toSize();
     return QSize(sideOf(exponents.width()), sideOf(exponents.height()));
 }
 
 int BakerProperties::uvSet() const
 {
-    return value(kUvSet).toInt();
+    return value(kUvSetParameter).toInt();
 }
 
 int BakerProperties::dilationWidth() const
 {
-    return std::max(0, value(kDilationWidth).toInt());
+    return std::max(0, value(kDilationWidthParameter).toInt());
 }
 
 bool BakerProperties::applyDiffusion() const
 {
-    return value(kApplyDiffusion).toBool();
+    return value(kApplyDiffusionParameter).toBool();
 }
 
 QSize BakerProperties::udimTile() const
 {
     int column = 0;
     int row = 0;
-    parseUdimTile(value(kUdimNumber).toString(), column, row);
+    parseUdimTile(value(kUdimNumberParameter).toString(), column, row);
     return QSize(column, row);
 }
 

@@ -4,6 +4,7 @@
 // texture-set member of the user's normal map, and the bakers of the mesh maps in the order the baking document
 // walks them. Constants: any thread.
 
+#include "baking/src/BakingParameterIds.h"
 #include "log/src/LogManager.h"
 
 #include <QByteArray>
@@ -33,8 +34,6 @@ extern const LogChannel kBakerMapDefinitionViewLog;
 constexpr char kHighPolySuffixParameter[] = "CustomTweaks.Hp_Suffix_Identifier";
 // Not given to the baker: its text becomes the process-wide low-poly mesh-name suffix (meshNameSuffixes()[0]).
 constexpr char kLowPolySuffixParameter[] = "CustomTweaks.Lp_Suffix_Identifier";
-// Given to the baker, and its integer also to the baking context.
-constexpr char kFilterMethodParameter[] = "FilterMethod";
 // The texture-set member holding the user's own normal map, watched with "additionalMaps".
 constexpr char kNormalMapBitmapMember[] = "normalMapBitmap";
 

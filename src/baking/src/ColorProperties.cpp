@@ -1,5 +1,6 @@
 #include "baking/src/ColorProperties.h"
 
+#include "baking/src/BakingParameterIds.h"
 #include "baking/src/PropertyRows.h"
 #include "engines/propertybrowser/src/QtVariantProperty.h"
 
@@ -21,11 +22,11 @@ void ColorProperties::defineProperties()
     const int enumType = QtVariantPropertyManager::enumTypeId();
     detail::addRows(*this,
         {
-            { enumType, "ColorSource", tr("Color Source"), tr("Choose the source for color"), 0,
+            { enumType, kColorSourceParameter, tr("Color Source"), tr("Choose the source for color"), 0,
                 { { "enumNames",
                     QStringList {
                         tr("Vertex Color"), tr("Material Color"), tr("File ID"), tr("Mesh ID / Polygroup") } } } },
-            { enumType, "ColorGenerator", tr("Color Generator"),
+            { enumType, kColorGeneratorParameter, tr("Color Generator"),
                 tr("Choose the method for generating colors from IDs.\nVertex Color: reads the vertex color from the "
                    "high definition meshes\nMaterial Color: reads the material color from the high definition meshes "
                    "(works only for FBX files)\nMesh ID: assigns a color per object from the high definition "
@@ -33,14 +34,14 @@ void ColorProperties::defineProperties()
                    "definition meshes"),
                 1, { { "enumNames", QStringList { tr("Random"), tr("Hue Shift"), tr("Grayscale") } } } },
         });
-    detail::setEnabled(*this, "ColorGenerator", generatesColors(value("ColorSource").toInt()));
+    detail::setEnabled(*this, kColorGeneratorParameter, generatesColors(value(kColorSourceParameter).toInt()));
 }
 
 void ColorProperties::handleValueChanged(const PropertyID& id, const QVariant& value)
 {
     DetailProperties::handleValueChanged(id, value);
-    if (id == "ColorSource")
-        detail::setEnabled(*this, "ColorGenerator", generatesColors(value.toInt()));
+    if (id == kColorSourceParameter)
+        detail::setEnabled(*this, kColorGeneratorParameter, generatesColors(value.toInt()));
 }
 
 } // namespace Qvx::Baking

@@ -2,6 +2,7 @@
 
 #include "baking/src/AbstractBakingContext.h"
 #include "baking/src/BakeSurfacesGL.h"
+#include "baking/src/BakingParameterIds.h"
 #include "baking/src/CollectMeshDataVisitor.h"
 #include "baking/src/CurvatureComputation.h"
 #include "baking/src/CurvatureProperties.h"
@@ -95,19 +96,19 @@ QSharedPointer<Surfaces::Surface> CurvatureMapBaker::bake(AbstractBakingContext&
     const QSize& outputSize, int uvSet, unsigned int dilationWidth, bool applyDiffusion)
 {
     CurvatureComputation computation;
-    const bool seams = parameterValue("CurvatureMapBaker.EnableSeams").toBool();
-    computation.settings.seamsPower = seams ? parameterValue("CurvatureMapBaker.SeamsPower").toFloat() : 0.0f;
-    computation.settings.curvatureMultiplier = parameterValue("CurvatureMapBaker.CurvMult").toFloat();
-    const bool perVertex = parameterValue("CurvatureMapBaker.PerVertex").toInt() == 1;
+    const bool seams = parameterValue(kCurvatureEnableSeamsParameter).toBool();
+    computation.settings.seamsPower = seams ? parameterValue(kCurvatureSeamsPowerParameter).toFloat() : 0.0f;
+    computation.settings.curvatureMultiplier = parameterValue(kCurvatureMultiplierParameter).toFloat();
+    const bool perVertex = parameterValue(kCurvaturePerVertexParameter).toInt() == 1;
     computation.settings.perPixel = !perVertex;
     computation.outputSize = outputSize;
     const QSize udim = properties()->udimTile();
     computation.udimColumn = udim.width();
     computation.udimRow = udim.height();
-    const QVariant mapValue = parameterValue("NormalMap");
+    const QVariant mapValue = parameterValue(kNormalMapParameter);
     const QString normalMapPath = mapValue.canConvert<QString>() ? mapValue.toString() : QString();
-    const bool worldSpace = parameterValue("NormalWP").toBool();
-    const bool directX = parameterValue("InvertGreen").toInt() == 1;
+    const bool worldSpace = parameterValue(kNormalWorldSpaceParameter).toBool();
+    const bool directX = parameterValue(kInvertGreenParameter).toInt() == 1;
 
     // Zeroed when allocated: a scene without triangles leaves an empty map, not stale memory.
     SurfacePtr output = newBakeOutput(outputSize);

@@ -1,5 +1,6 @@
 #include "baking/src/CurvatureProperties.h"
 
+#include "baking/src/BakingParameterIds.h"
 #include "baking/src/PropertyRows.h"
 #include "baking/src/VariantManager.h"
 #include "engines/propertybrowser/src/QtVariantProperty.h"
@@ -19,21 +20,21 @@ void CurvatureProperties::defineProperties()
         { "singleStep", 0.01 }, { "decimals", 3 } };
     detail::addRows(*this,
         {
-            { enumType, "CurvatureMapBaker.PerVertex", tr("Algorithm"),
+            { enumType, kCurvaturePerVertexParameter, tr("Algorithm"),
                 tr("Choose curvature computation algorithm (per vertex / per pixel)"), 0,
                 { { "enumNames", QStringList { tr("Per Pixel"), tr("Per Vertex") } } } },
-            { Properties::VariantManager::filePathTypeId(), "NormalMap", tr("Normal Map"),
+            { Properties::VariantManager::filePathTypeId(), kNormalMapParameter, tr("Normal Map"),
                 tr("External normal map from file"), QString(), detail::fileAttributes("image") },
-            { QVariant::Bool, "NormalWP", tr("World Space"), tr("Tell if the normal map is in world space"), false, {},
-                false },
-            { enumType, "InvertGreen", tr("Normal Orientation"),
+            { QVariant::Bool, kNormalWorldSpaceParameter, tr("World Space"),
+                tr("Tell if the normal map is in world space"), false, {}, false },
+            { enumType, kInvertGreenParameter, tr("Normal Orientation"),
                 tr("Invert green component in normal map depending on selected format"), 1,
                 { { "enumNames", QStringList { tr("OpenGL"), tr("DirectX") } } }, false },
-            { QVariant::Double, "CurvatureMapBaker.CurvMult", tr("Details"), tr("Reveal details in the curvature"), 0.5,
-                unit },
-            { QVariant::Bool, "CurvatureMapBaker.EnableSeams", tr("Enable Seams"),
-                tr("Show seams on the curvature map"), true, {} },
-            { QVariant::Double, "CurvatureMapBaker.SeamsPower", tr("Seams Intensity"),
+            { QVariant::Double, kCurvatureMultiplierParameter, tr("Details"), tr("Reveal details in the curvature"),
+                0.5, unit },
+            { QVariant::Bool, kCurvatureEnableSeamsParameter, tr("Enable Seams"), tr("Show seams on the curvature map"),
+                true, {} },
+            { QVariant::Double, kCurvatureSeamsPowerParameter, tr("Seams Intensity"),
                 tr("Intensity of the seams on the map"), 1.0, unit },
         });
 }
@@ -42,21 +43,21 @@ void CurvatureProperties::defineProperties()
 // orientation only matters for a tangent-space one.
 void CurvatureProperties::updateNormalMapRows()
 {
-    const bool perPixel = value("CurvatureMapBaker.PerVertex").toInt() != 1;
-    const bool hasMap = !value("NormalMap").toString().trimmed().isEmpty();
-    const bool worldSpace = value("NormalWP").toBool();
-    detail::setEnabled(*this, "NormalMap", perPixel);
-    detail::setEnabled(*this, "NormalWP", perPixel && hasMap);
-    detail::setEnabled(*this, "InvertGreen", perPixel && hasMap && !worldSpace);
+    const bool perPixel = value(kCurvaturePerVertexParameter).toInt() != 1;
+    const bool hasMap = !value(kNormalMapParameter).toString().trimmed().isEmpty();
+    const bool worldSpace = value(kNormalWorldSpaceParameter).toBool();
+    detail::setEnabled(*this, kNormalMapParameter, perPixel);
+    detail::setEnabled(*this, kNormalWorldSpaceParameter, perPixel && hasMap);
+    detail::setEnabled(*this, kInvertGreenParameter, perPixel && hasMap && !worldSpace);
 }
 
 void CurvatureProperties::handleValueChanged(const PropertyID& id, const QVariant& value)
 {
     BakerProperties::handleValueChanged(id, value);
-    if (id == "NormalMap" || id == "NormalWP" || id == "CurvatureMapBaker.PerVertex")
+    if (id == kNormalMapParameter || id == kNormalWorldSpaceParameter || id == kCurvaturePerVertexParameter)
         updateNormalMapRows();
-    else if (id == "CurvatureMapBaker.EnableSeams")
-        detail::setEnabled(*this, "CurvatureMapBaker.SeamsPower", value.toBool());
+    else if (id == kCurvatureEnableSeamsParameter)
+        detail::setEnabled(*this, kCurvatureSeamsPowerParameter, value.toBool());
 }
 
 } // namespace Qvx::Baking

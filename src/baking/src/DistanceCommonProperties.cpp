@@ -1,5 +1,6 @@
 #include "baking/src/DistanceCommonProperties.h"
 
+#include "baking/src/BakingParameterIds.h"
 #include "baking/src/PropertyRows.h"
 #include "engines/propertybrowser/src/QtVariantProperty.h"
 
@@ -8,22 +9,22 @@ namespace Qvx::Baking {
 void DistanceCommonProperties::defineGroup(Properties::Bag& bag)
 {
     detail::addRows(bag,
-        { { QVariant::Bool, "MaximizeRange", tr("Automatic Normalization"), tr("Automatic normalization"), true,
-            {} } });
-    detail::setEnabled(bag, "MaximizeRange", !bag.value("UseCage").toBool());
+        { { QVariant::Bool, kAutomaticNormalizationParameter, tr("Automatic Normalization"),
+            tr("Automatic normalization"), true, {} } });
+    detail::setEnabled(bag, kAutomaticNormalizationParameter, !bag.value(kUseCageParameter).toBool());
 }
 
 void DistanceCommonProperties::updateGroup(
     Properties::Bag& bag, const Properties::Bag::PropertyID& id, const QVariant& value)
 {
-    if (id != "UseCage")
+    if (id != kUseCageParameter)
         return;
     if (value.toBool()) {
         // A real change: the bag reacts to it and signals it before the cage switch is signalled.
-        bag.setPropertyValue("MaximizeRange", true);
-        detail::setEnabled(bag, "MaximizeRange", false);
+        bag.setPropertyValue(kAutomaticNormalizationParameter, true);
+        detail::setEnabled(bag, kAutomaticNormalizationParameter, false);
     } else {
-        detail::setEnabled(bag, "MaximizeRange", true);
+        detail::setEnabled(bag, kAutomaticNormalizationParameter, true);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "baking/src/MaskProperties.h"
 
+#include "baking/src/BakingParameterIds.h"
 #include "baking/src/PropertyRows.h"
 
 namespace Qvx::Baking {
@@ -8,10 +9,10 @@ void MaskProperties::defineProperties()
 {
     DetailProperties::defineProperties();
     // A mask is binary: neither dilation nor diffusion applies.
-    setValue("AbstractMapBaker.DilationWidth", 0);
-    detail::setEnabled(*this, "AbstractMapBaker.DilationWidth", false);
-    setValue("AbstractMapBaker.ApplyDiffusion", false);
-    detail::setEnabled(*this, "AbstractMapBaker.ApplyDiffusion", false);
+    setValue(kDilationWidthParameter, 0);
+    detail::setEnabled(*this, kDilationWidthParameter, false);
+    setValue(kApplyDiffusionParameter, false);
+    detail::setEnabled(*this, kApplyDiffusionParameter, false);
 }
 
 } // namespace Qvx::Baking

@@ -1,5 +1,6 @@
 #include "baking/src/NMWSProperties.h"
 
+#include "baking/src/BakingParameterIds.h"
 #include "baking/src/PropertyRows.h"
 #include "baking/src/VariantManager.h"
 #include "engines/propertybrowser/src/QtVariantProperty.h"
@@ -26,12 +27,12 @@ void NMWSProperties::defineProperties()
     const int enumType = QtVariantPropertyManager::enumTypeId();
     detail::addRows(*this,
         {
-            { Properties::VariantManager::filePathTypeId(), "NormalMap", tr("Normal Map"),
+            { Properties::VariantManager::filePathTypeId(), kNormalMapParameter, tr("Normal Map"),
                 tr("External normal map from file"), QString(), detail::fileAttributes("image") },
-            { enumType, "InvertGreen", tr("Normal Orientation"),
+            { enumType, kInvertGreenParameter, tr("Normal Orientation"),
                 tr("Invert green component in normal map depending on selected format"), 1,
                 { { "enumNames", QStringList { tr("OpenGL"), tr("DirectX") } } } },
-            { enumType, "BakeType", tr("Baking Type"), tr("The type of map to bake"), 0,
+            { enumType, kBakeTypeParameter, tr("Baking Type"), tr("The type of map to bake"), 0,
                 { { "enumNames", QStringList { tr("Normal"), tr("Tangent"), tr("Binormal") } } } },
         });
 }
@@ -39,11 +40,13 @@ void NMWSProperties::defineProperties()
 void NMWSProperties::handleValueChanged(const PropertyID& id, const QVariant& value)
 {
     BakerProperties::handleValueChanged(id, value);
-    if (id == "NormalMap") {
-        detail::setEnabled(*this, "InvertGreen", this->value("BakeType").toInt() == 0 && hasPath(value));
-    } else if (id == "BakeType") {
-        detail::setEnabled(*this, "InvertGreen", value.toInt() == 0 && hasPath(this->value("NormalMap")));
-        detail::setEnabled(*this, "NormalMap", value.toInt() == 0);
+    if (id == kNormalMapParameter) {
+        detail::setEnabled(
+            *this, kInvertGreenParameter, this->value(kBakeTypeParameter).toInt() == 0 && hasPath(value));
+    } else if (id == kBakeTypeParameter) {
+        detail::setEnabled(
+            *this, kInvertGreenParameter, value.toInt() == 0 && hasPath(this->value(kNormalMapParameter)));
+        detail::setEnabled(*this, kNormalMapParameter, value.toInt() == 0);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "baking/src/AbstractBakingContext.h"
 #include "baking/src/BakeSurfacesGL.h"
+#include "baking/src/BakingParameterIds.h"
 #include "baking/src/GlRequirements.h"
 #include "baking/src/MapPadding.h"
 #include "baking/src/NMWSProperties.h"
@@ -50,10 +51,10 @@ QSharedPointer<BakerProperties> NormalWSMapBaker::createProperties() const
 QSharedPointer<Surfaces::Surface> NormalWSMapBaker::bake(AbstractBakingContext& context, const Scene* lowPoly,
     const QSize& outputSize, int uvSet, unsigned int dilationWidth, bool applyDiffusion)
 {
-    const QVariant mapValue = parameterValue("NormalMap");
+    const QVariant mapValue = parameterValue(kNormalMapParameter);
     const QString normalMapPath = mapValue.canConvert<QString>() ? mapValue.toString() : QString();
-    const int invertGreen = parameterValue("InvertGreen").toInt();
-    const int bakeType = parameterValue("BakeType").toInt();
+    const int invertGreen = parameterValue(kInvertGreenParameter).toInt();
+    const int bakeType = parameterValue(kBakeTypeParameter).toInt();
     const QOpenGLFramebufferObjectFormat format = bakeFramebufferFormat();
 
     NormalWSJob job;

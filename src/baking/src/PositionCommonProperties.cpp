@@ -1,5 +1,6 @@
 #include "baking/src/PositionCommonProperties.h"
 
+#include "baking/src/BakingParameterIds.h"
 #include "baking/src/PropertyRows.h"
 #include "engines/propertybrowser/src/QtVariantProperty.h"
 
@@ -31,22 +32,23 @@ void PositionCommonProperties::defineProperties()
     };
     detail::addRows(*bag_,
         {
-            { enumType, "Mode", text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", "Mode")),
+            { enumType, kModeParameter, text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", kModeParameter)),
                 text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", "Select the processing mode")), 0,
                 names({ text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", "All Axis")),
                     text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", "One Axis")) }) },
-            { enumType, "Axis", text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", "Axis")),
+            { enumType, kAxisParameter, text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", kAxisParameter)),
                 text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", "Select which axis positions you want to bake")),
                 0,
                 names({ text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", "X")),
                     text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", "Y")),
                     text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", "Z")) }),
                 false },
-            { enumType, "Normalization", text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", "Normalization Type")),
+            { enumType, kNormalizationParameter,
+                text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", "Normalization Type")),
                 text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", "Positions normalization type")), 1,
                 names({ text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", "BBox")),
                     text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", "BSphere")) }) },
-            { enumType, "NormalizationScale",
+            { enumType, kNormalizationScaleParameter,
                 text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", "Normalization Scale")),
                 text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", "Positions normalization scale")), 1,
                 names({ text(QT_TRANSLATE_NOOP("Qvx::Baking::BakerProperties", "Per Material")),
@@ -56,8 +58,8 @@ void PositionCommonProperties::defineProperties()
 
 void PositionCommonProperties::onValueChanged_(const Properties::Bag::PropertyID& id, const QVariant& value)
 {
-    if (id == "Mode")
-        detail::setEnabled(*bag_, "Axis", value.toInt() == 1);
+    if (id == kModeParameter)
+        detail::setEnabled(*bag_, kAxisParameter, value.toInt() == 1);
 }
 
 } // namespace Qvx::Baking

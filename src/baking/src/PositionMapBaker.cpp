@@ -2,6 +2,7 @@
 
 #include "baking/src/AbstractBakingContext.h"
 #include "baking/src/BakeSurfacesGL.h"
+#include "baking/src/BakingParameterIds.h"
 #include "baking/src/GlRequirements.h"
 #include "baking/src/MapPadding.h"
 #include "baking/src/PositionMapJob.h"
@@ -44,13 +45,13 @@ QSharedPointer<BakerProperties> PositionMapBaker::createProperties() const
 QSharedPointer<Surfaces::Surface> PositionMapBaker::bake(AbstractBakingContext& context, const Scene* lowPoly,
     const QSize& outputSize, int uvSet, unsigned int dilationWidth, bool applyDiffusion)
 {
-    const int mode = parameterValue("Mode").toInt();
+    const int mode = parameterValue(kModeParameter).toInt();
     PositionMapJob job;
     job.meshFilter = 2;
     job.monochrome = mode == 1;
-    job.channel = parameterValue("Axis").toInt();
-    job.normalizationType = parameterValue("Normalization").toInt();
-    job.normalizationScale = parameterValue("NormalizationScale").toInt();
+    job.channel = parameterValue(kAxisParameter).toInt();
+    job.normalizationType = parameterValue(kNormalizationParameter).toInt();
+    job.normalizationScale = parameterValue(kNormalizationScaleParameter).toInt();
     job.uvSet = uvSet;
     job.reportTiles = true;
     const QSize udim = properties()->udimTile();

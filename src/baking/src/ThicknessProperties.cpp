@@ -1,5 +1,6 @@
 #include "baking/src/ThicknessProperties.h"
 
+#include "baking/src/BakingParameterIds.h"
 #include "baking/src/PropertyRows.h"
 
 namespace Qvx::Baking {
@@ -10,8 +11,8 @@ void ThicknessProperties::defineProperties()
     SecondaryRaysCommonProperties::defineGroup(*this);
     DistanceCommonProperties::defineGroup(*this);
     // Thickness rays leave through the back of the surface: back faces always count.
-    setValue("IgnoreBackfaceSecondary", false);
-    detail::setEnabled(*this, "IgnoreBackfaceSecondary", false);
+    setValue(kIgnoreBackfaceSecondaryParameter, false);
+    detail::setEnabled(*this, kIgnoreBackfaceSecondaryParameter, false);
 }
 
 void ThicknessProperties::handleValueChanged(const PropertyID& id, const QVariant& value)

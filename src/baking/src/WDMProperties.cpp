@@ -1,5 +1,6 @@
 #include "baking/src/WDMProperties.h"
 
+#include "baking/src/BakingParameterIds.h"
 #include "baking/src/PropertyRows.h"
 #include "baking/src/VariantManager.h"
 #include "engines/propertybrowser/src/QtVariantProperty.h"
@@ -17,10 +18,10 @@ QString text(const char* source)
 
 void enableDirectionRows(Properties::Bag& bag, bool constant)
 {
-    detail::setEnabled(bag, "WorldDirectionX", constant);
-    detail::setEnabled(bag, "WorldDirectionY", constant);
-    detail::setEnabled(bag, "WorldDirectionZ", constant);
-    detail::setEnabled(bag, "DirectionMap", !constant);
+    detail::setEnabled(bag, kWorldDirectionXParameter, constant);
+    detail::setEnabled(bag, kWorldDirectionYParameter, constant);
+    detail::setEnabled(bag, kWorldDirectionZParameter, constant);
+    detail::setEnabled(bag, kDirectionMapParameter, !constant);
 }
 
 } // namespace
@@ -37,26 +38,26 @@ void WDMProperties::defineProperties()
     const QString component = text("World space direction vector component");
     detail::addRows(*this,
         {
-            { enumType, "ConstDirection", text("Input Direction"), text("Input direction"), 1,
+            { enumType, kConstDirectionParameter, text("Input Direction"), text("Input direction"), 1,
                 { { "enumNames", QStringList { text("From Texture"), text("From uniform Vector") } } } },
-            { enumType, "InvertGreen", text("Normal Orientation"),
+            { enumType, kInvertGreenParameter, text("Normal Orientation"),
                 text("Invert green component in normal map depending on selected format"), 1,
                 { { "enumNames", QStringList { text("OpenGL"), text("DirectX") } } } },
-            { QVariant::Double, "WorldDirectionX", text("X"), component, 0.0, {} },
-            { QVariant::Double, "WorldDirectionY", text("Y"), component, -1.0, {} },
-            { QVariant::Double, "WorldDirectionZ", text("Z"), component, 0.0, {} },
-            { Properties::VariantManager::filePathTypeId(), "DirectionMap", text("Direction File"),
+            { QVariant::Double, kWorldDirectionXParameter, text("X"), component, 0.0, {} },
+            { QVariant::Double, kWorldDirectionYParameter, text("Y"), component, -1.0, {} },
+            { QVariant::Double, kWorldDirectionZParameter, text("Z"), component, 0.0, {} },
+            { Properties::VariantManager::filePathTypeId(), kDirectionMapParameter, text("Direction File"),
                 text("Input texture file giving a direction per pixel to be translated from world space coordinates "
                      "to texture space coordinates."),
                 QString(), detail::fileAttributes("image") },
         });
-    enableDirectionRows(*this, value("ConstDirection").toInt() == 1);
+    enableDirectionRows(*this, value(kConstDirectionParameter).toInt() == 1);
 }
 
 void WDMProperties::handleValueChanged(const PropertyID& id, const QVariant& value)
 {
     BakerProperties::handleValueChanged(id, value);
-    if (id == "ConstDirection")
+    if (id == kConstDirectionParameter)
         enableDirectionRows(*this, value.toInt() == 1);
 }
 

@@ -3,6 +3,7 @@
 #include "baking/src/AbstractBakingContext.h"
 #include "baking/src/BakeShaders.h"
 #include "baking/src/BakeSurfacesGL.h"
+#include "baking/src/BakingParameterIds.h"
 #include "baking/src/GlRequirements.h"
 #include "baking/src/MapPadding.h"
 #include "baking/src/Scene.h"
@@ -55,13 +56,13 @@ QSharedPointer<Surfaces::Surface> WorldDirectionMapBaker::bake(AbstractBakingCon
     SurfacePtr output = newBakeOutput(outputSize);
 
     WorldDirectionJob job;
-    job.constantDirection = parameterValue("ConstDirection").toBool();
+    job.constantDirection = parameterValue(kConstDirectionParameter).toBool();
     TiledImagePtr outputTiles, directionTiles;
     SurfacePtr directionMap;
     if (job.constantDirection) {
-        job.worldDirection = QVector3D(parameterValue("WorldDirectionX").toFloat(),
-            parameterValue("WorldDirectionY").toFloat(), parameterValue("WorldDirectionZ").toFloat());
-    } else if (loadImage(context, parameterValue("DirectionMap").toString(), directionMap) && directionMap) {
+        job.worldDirection = QVector3D(parameterValue(kWorldDirectionXParameter).toFloat(),
+            parameterValue(kWorldDirectionYParameter).toFloat(), parameterValue(kWorldDirectionZParameter).toFloat());
+    } else if (loadImage(context, parameterValue(kDirectionMapParameter).toString(), directionMap) && directionMap) {
         if (!isPowerOfTwo(directionMap))
             roundToPowerOfTwo(directionMap);
         makeMatchingTilings(kTileSize, 0, output, directionMap, outputTiles, directionTiles);
@@ -72,7 +73,7 @@ QSharedPointer<Surfaces::Surface> WorldDirectionMapBaker::bake(AbstractBakingCon
     if (!outputTiles)
         outputTiles = TiledImagePtr::create(output, QSize(kTileSize, kTileSize), QSize(0, 0));
 
-    job.invertGreen = parameterValue("InvertGreen").toBool();
+    job.invertGreen = parameterValue(kInvertGreenParameter).toBool();
     job.perFragmentBitangent = context.isTangentSpacePerFragment();
     job.uvSet = uvSet;
     job.meshFilter = 2;
