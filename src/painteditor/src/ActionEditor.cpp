@@ -176,7 +176,7 @@ void ActionEditor::addPreview(ActionEditor* editor, QWidget* preview)
         preview->setParent(paintView);
         preview->hide();
     }
-    preview->setFixedHeight(120);
+    preview->setFixedHeight(kPreviewHeight);
     editor->impl_->previews.push_back(preview);
     // A tool chosen before the preview came (the editor is built while a project opens) is shown all the same.
     if (editor->impl_->previewedTool.isValid())

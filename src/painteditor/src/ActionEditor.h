@@ -50,6 +50,8 @@ public:
     // Puts a preview (an AbstractDataView) into the tool view's preview zone, fixed at 120 pixels high; the
     // previews follow the edited brush tool. Without a zone the preview is kept hidden under the tool view.
     static void addPreview(ActionEditor* editor, QWidget* preview);
+    // The height of every preview of the header: low enough to leave the Properties dock its rows.
+    static constexpr int kPreviewHeight = 96;
 
     // The view shown for the edited action; the view made for "DataActionPaint" at first.
     QWidget* currentView() const;

@@ -12,10 +12,12 @@
 #include "k7applicationstate/src/K7AppState.h"
 #include "k7applicationstate/src/K7Event.h"
 #include "k7applicationstate/src/K7GuiApplication.h"
+#include "k7applicationstate/src/K7MainWindow.h"
 #include "k7applicationstate/src/K7PaintProject.h"
 #include "log/src/LogManager.h"
 #include "painteditor/src/ActionEditor.h"
 #include "painteditor/src/CameraOptions.h"
+#include "painteditor/src/DefaultDockArrangement.h"
 #include "painteditor/src/DisplaySettingsPanels.h"
 #include "painteditor/src/DocumentEditor.h"
 #include "painteditor/src/DocumentTexturesCache.h"
@@ -49,11 +51,14 @@
 #include "shaders/src/ResourceShader.h"
 #include "utils/src/SignalConnections.h"
 
+#include <QDockWidget>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QPointer>
 #include <QProgressBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
 #include <typeinfo>
@@ -311,6 +316,20 @@ public:
     }
 
     void onComputationProgress(float progress) { progressBar->setProgress(progress); }
+
+    void arrangeDefaultDocks(QMainWindow& window) const
+    {
+        const auto named = [&window](const char* name) {
+            return window.findChild<QDockWidget*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        };
+        DefaultDocks docks;
+        docks.layers = documentEditor ? dockOf(documentEditor->layersDockContent()) : nullptr;
+        docks.properties = editionTargetProperties ? editionTargetProperties->dock() : nullptr;
+        docks.behindLayers
+            = { documentEditor ? dockOf(documentEditor->textureSetSettings()) : nullptr, named("history") };
+        docks.behindProperties = { named("ShaderSettings") };
+        Qvx::arrangeDefaultDocks(window, docks);
+    }
 };
 
 PaintEditor::PaintEditor()
@@ -551,6 +570,11 @@ void PaintEditor::onApplicationStarted()
     if (K7GuiApplication_* gui = K7GuiApplication_::instance()) {
         PaintEditorToolBar* bar = d.toolBar;
         connect(gui, &K7GuiApplication_::uiModeChanged, bar, [bar, gui] { bar->setUiMode(int(gui->uiMode())); });
+        if (K7MainWindow* window = gui->mainWindow())
+            connect(window, &K7MainWindow::defaultUIStateRestored, this, [this, window](K7MainWindow::UIMode mode) {
+                if (mode == K7MainWindow::EDITION_MODE)
+                    impl_->arrangeDefaultDocks(*window);
+            });
     }
 
     // A scene named before the start (a project of the command line) is taken up now.

@@ -108,7 +108,7 @@ TEST_F(PanelsTest, TheActionPanelReusesOneViewPerViewClassAndFollowsTheToolLabel
     QWidget* first = editor.currentView();
     auto* preview = new DefaultDataView();
     ActionEditor::addPreview(&editor, preview);
-    EXPECT_EQ(preview->height(), 120);
+    EXPECT_EQ(preview->height(), ActionEditor::kPreviewHeight);
     // Once the views are registered the brush's view is the tool panel, whose "previewZone" takes the preview;
     // the generic view has none and hides it.
     const bool zone = first->findChild<QBoxLayout*>(QStringLiteral("previewZone")) != nullptr;

@@ -445,7 +445,7 @@ TEST_F(PaintEditorPreviewsTest, ThePropertiesHeaderShowsTheEditedPaintToolsStrok
     ASSERT_NE(material, nullptr);
     for (QWidget* preview : { static_cast<QWidget*>(stroke), static_cast<QWidget*>(material) }) {
         EXPECT_TRUE(waitFor([&] { return preview->isVisible(); })) << preview->metaObject()->className();
-        EXPECT_EQ(preview->height(), 120);
+        EXPECT_EQ(preview->height(), ActionEditor::kPreviewHeight);
     }
 
     // Both follow the edited tool, each computed by its own engine into its own picture.

@@ -151,6 +151,8 @@ DropZoneWidget::~DropZoneWidget() = default;
 void DropZoneWidget::setTitle(const QString& title)
 {
     impl_->title = title;
+    // The title names the slot to assistive tools (and to tests that find it by name); the label shows it bold.
+    setAccessibleName(title);
     impl_->refresh();
 }
 

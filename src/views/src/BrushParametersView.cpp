@@ -4,6 +4,7 @@
 #include "dataviews/src/DataViewsConstants.h"
 #include "k7widgets/src/BoolWidget.h"
 #include "k7widgets/src/ComboBox.h"
+#include "k7widgets/src/GroupWidget.h"
 #include "k7widgets/src/Slider.h"
 #include "k7widgets/src/ToolButtonMenu.h"
 #include "paintdata/src/DataBrushActions.h"
@@ -54,6 +55,7 @@ struct BrushParametersView::Impl_
     ToolButtonMenu* flow_binding_button = nullptr;
     Slider* opacity = nullptr;
     Slider* spacing = nullptr;
+    GroupWidget* advancedGroup = nullptr;
     QWidget* advancedBrushParams = nullptr;
     QVBoxLayout* verticalLayout_5 = nullptr;
     QGridLayout* gridLayout_2 = nullptr;
@@ -129,8 +131,15 @@ struct BrushParametersView::Impl_
         gridLayout->addWidget(opacity, 2, 0, 1, 2);
         gridLayout->addWidget(spacing, 3, 0, 1, 2);
 
-        advancedBrushParams = make<QWidget>(frame, "advancedBrushParams");
-        verticalLayout_3->addWidget(advancedBrushParams);
+        // The rows set once per brush (angle, jitters, alignment, culling, size space) wait in a group collapsed
+        // at first, so that the material's rows below show without scrolling in a dock of a laptop's height.
+        advancedGroup
+            = new GroupWidget(QCoreApplication::translate("BrushParametersView", "Angle, jitter and alignment"), frame);
+        advancedGroup->setObjectName(QStringLiteral("advancedBrushGroup"));
+        advancedGroup->setCollapsed(true);
+        verticalLayout_3->addWidget(advancedGroup);
+        advancedBrushParams = make<QWidget>(advancedGroup, "advancedBrushParams");
+        advancedGroup->contentLayout()->addWidget(advancedBrushParams);
         verticalLayout_5 = new QVBoxLayout(advancedBrushParams);
         verticalLayout_5->setObjectName(QStringLiteral("verticalLayout_5"));
         verticalLayout_5->setSpacing(0);

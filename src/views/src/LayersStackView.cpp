@@ -74,8 +74,8 @@ namespace Qvx {
 namespace {
 
 const QString kItems = QStringLiteral("items");
-// Three rows of the application's style, one of them listing an effect.
-constexpr int kListMinimumHeight = 180;
+// Three rows of the application's style: the Layers dock stays short above the Properties dock.
+constexpr int kListMinimumHeight = 3 * 44;
 
 #define QVX_LOG_CAUGHT(error) logCaught(kLayersStackViewLog, __FILE__, __LINE__, error)
 

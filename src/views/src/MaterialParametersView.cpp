@@ -140,9 +140,11 @@ struct MaterialParametersView::Impl_
         verticalLayout_5->setObjectName(QStringLiteral("verticalLayout_5"));
         verticalLayout_5->setContentsMargins(0, 0, 0, 0);
         verticalLayout_5->setSpacing(10);
-        channelButtons = new QWidget(materialModeParams);
+        // The channel toggles, then each channel's value, then "Or" a material for every channel: the values
+        // a stroke changes most come first and show in a dock of a laptop's height.
+        channelButtons = new QWidget(frame);
         channelButtons->setObjectName(QStringLiteral("channelButtons"));
-        verticalLayout_5->addWidget(channelButtons);
+        verticalLayout_2->addWidget(channelButtons);
         sourceSelector = new SourceSelector(materialModeParams);
         sourceSelector->setObjectName(QStringLiteral("sourceSelector"));
         sourceSelector->setMode(SourceSelector::MATERIAL);
@@ -159,14 +161,13 @@ struct MaterialParametersView::Impl_
         auto* spacer = new QWidget(materialModeParams);
         spacer->setObjectName(QStringLiteral("spacer"));
         verticalLayout_5->addWidget(spacer, 1);
-        verticalLayout_2->addWidget(materialModeParams);
 
         auto* separateModeParams = new QWidget(frame);
         separateModeParams->setObjectName(QStringLiteral("separateModeParams"));
         sourcesParams = new QVBoxLayout(separateModeParams);
         sourcesParams->setObjectName(QStringLiteral("sourcesParams"));
         sourcesParams->setContentsMargins(0, 0, 0, 0);
-        sourcesParams->setSpacing(10);
+        sourcesParams->setSpacing(6);
         orWidget = new QWidget(separateModeParams);
         orWidget->setObjectName(QStringLiteral("orWidget"));
         auto* horizontalLayout = new QHBoxLayout(orWidget);
@@ -181,6 +182,7 @@ struct MaterialParametersView::Impl_
         horizontalLayout->addItem(new QSpacerItem(275, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
         sourcesParams->addWidget(orWidget);
         verticalLayout_2->addWidget(separateModeParams);
+        verticalLayout_2->addWidget(materialModeParams);
     }
 
     static Object editedStack() { return K7AppState::instance()->editedStack(); }
@@ -284,7 +286,7 @@ struct MaterialParametersView::Impl_
             if (!panel) {
                 panel = new SourceParametersView(view);
                 panel->setSourceSlot(UniformValue::channelDefault(int(type)), channelPresenter.label(), false);
-                sourcesParams->addWidget(panel);
+                sourcesParams->insertWidget(sourcesParams->indexOf(orWidget), panel);
                 connectSignalsByName(panel, view);
             } else {
                 panel->setTitle(channelPresenter.label());
@@ -315,8 +317,8 @@ struct MaterialParametersView::Impl_
             button->setToolTip(channelPresenter.label());
             const SignalsBlocker blocker(button);
             const UniformValue slot = UniformValue::channelDefault(int(type));
-            button->setChecked(mode == ChannelsOnly ? (presenter.channelTypes() & type) != 0
-                                                    : presenter.source(slot).isValid());
+            button->setChecked(
+                mode == ChannelsOnly ? (presenter.channelTypes() & type) != 0 : presenter.source(slot).isValid());
         }
     }
 
@@ -333,7 +335,8 @@ struct MaterialParametersView::Impl_
         return createUniformSource(*tool.context(), UniformValue::channelDefault(int(channel)));
     }
 
-    void editSeparateChannels(MaterialParametersView* view, const Object& tool, const std::vector<ChannelChange>& changes)
+    void editSeparateChannels(
+        MaterialParametersView* view, const Object& tool, const std::vector<ChannelChange>& changes)
     {
         const ToolPresenter presenter(tool);
         const ObjectSlot slot = presenter.sourcesSlot();
@@ -342,7 +345,8 @@ struct MaterialParametersView::Impl_
         for (const ChannelChange& change : changes) {
             const UniformValue key = UniformValue::channelDefault(int(change.channel));
             if (change.on) {
-                emit view->add_object_requested(slot.owner(), slot.memberName(), -1, sourceForAddedChannel(tool, change.channel));
+                emit view->add_object_requested(
+                    slot.owner(), slot.memberName(), -1, sourceForAddedChannel(tool, change.channel));
                 continue;
             }
             const Object source = presenter.source(key);
@@ -381,7 +385,8 @@ struct MaterialParametersView::Impl_
                 if (!change.on) {
                     if ((output.getPrimitive("channelTypes").uint32Value() & change.channel) != 0)
                         position = i;
-                } else if (ref->channelTypeOf(QString::fromStdString(output.getPrimitive("identifier").stringValue()), 1)
+                } else if (ref->channelTypeOf(
+                               QString::fromStdString(output.getPrimitive("identifier").stringValue()), 1)
                     == change.channel) {
                     position = i;
                 }
@@ -390,7 +395,8 @@ struct MaterialParametersView::Impl_
                 position = 0;
             auto record = records.find(position);
             if (record == records.end()) {
-                const uint32_t types = procedural.getStructAt("outputs", position).getPrimitive("channelTypes").uint32Value();
+                const uint32_t types
+                    = procedural.getStructAt("outputs", position).getPrimitive("channelTypes").uint32Value();
                 record = records.emplace(position, std::make_pair(types, types)).first;
             }
             record->second.second = applied(record->second.second, { change });
@@ -419,8 +425,8 @@ MaterialParametersView::MaterialParametersView(QWidget* parent)
     , impl_(std::make_unique<Impl_>())
 {
     impl_->setupUi(this);
-    impl_->flow = new FlowLayout(impl_->channelButtons, 0);
-    impl_->flow->setJustified(true);
+    // Packed from the left: spread over the width, the five toggles of a PBR stack take three rows.
+    impl_->flow = new FlowLayout(impl_->channelButtons, 0, 4, 4);
     impl_->sourceSelector->setResourcesFilter(QStringLiteral("Materials picker"));
     connectSignalsByName(impl_->sourceSelector, this);
     impl_->materialMode->hide();

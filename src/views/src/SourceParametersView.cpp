@@ -291,6 +291,11 @@ struct SourceParametersView::Impl_
 
         verticalLayout_2->setSpacing(Style::layoutSpacing());
         verticalLayout->setSpacing(Style::layoutSpacing());
+        // Nested default margins put a blank band under each channel's value: the page lists a channel per
+        // row, and the rows must fit a dock of a laptop's height.
+        for (QLayout* nested :
+            { static_cast<QLayout*>(verticalLayout_2), basicParams->layout(), static_cast<QLayout*>(verticalLayout) })
+            nested->setContentsMargins(0, 0, 0, 0);
     }
 
     uint32_t channelType() const { return channelTypeOf(slot); }
@@ -334,8 +339,7 @@ struct SourceParametersView::Impl_
         bool showValue = false;
         bool showReference = false;
         if (dynamicStrokeView) {
-            const bool strokes
-                = current.is<DataSourceProcedural>() && presenter.usesStrokeWires(roleOf(slot));
+            const bool strokes = current.is<DataSourceProcedural>() && presenter.usesStrokeWires(roleOf(slot));
             dynamicStrokeView->setData(strokes ? current : Object());
         }
         runLoggingFailure(kSourceParamsViewLog, __FILE__, __LINE__, [&] {

@@ -156,6 +156,9 @@ ToolView::ToolView(QWidget* parent)
     BookmarkTabs* tabs = impl_->tabs;
     tabs->addPage(
         impl_->brush, QStringLiteral("brush"), tr("Brush"), QIcon(QStringLiteral("style:views/icons/stroke.svg")));
+    // The material follows the brush: its channels are what a stroke changes most, after the brush's size and
+    // flow, and the alpha, stencil and emitter are set once per brush.
+    tabs->addPage(impl_->sources, QStringLiteral("material"), QString(), QIcon());
     tabs->addPage(
         impl_->alpha, QStringLiteral("alpha"), tr("Alpha"), QIcon(QStringLiteral("style:views/icons/alpha.svg")));
     tabs->addPage(impl_->physics, QStringLiteral("physics"), tr("Physics"),
@@ -164,7 +167,6 @@ ToolView::ToolView(QWidget* parent)
         QIcon(QStringLiteral("style:views/icons/stencil.svg")));
     tabs->addPage(impl_->projection, QStringLiteral("projection"), tr("Projection"),
         QIcon(QStringLiteral("style:views/icons/projection.svg")));
-    tabs->addPage(impl_->sources, QStringLiteral("material"), QString(), QIcon());
 
     for (QObject* page : std::initializer_list<QObject*> {
              impl_->brush, impl_->alpha, impl_->physics, impl_->stencil, impl_->projection, impl_->sources })

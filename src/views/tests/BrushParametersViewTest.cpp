@@ -11,6 +11,7 @@
 #include "dataviews/src/DataController.h"
 #include "k7widgets/src/BoolWidget.h"
 #include "k7widgets/src/ComboBox.h"
+#include "k7widgets/src/GroupWidget.h"
 #include "k7widgets/src/Slider.h"
 #include "k7widgets/src/ToolButtonMenu.h"
 #include "log/tests/RecordingDelegate.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -284,6 +286,41 @@ TEST_F(BrushViews, TheStripEditsTheSameMembersAsThePageAndLogsAnotherClass)
     const QStringList lines = logLines();
     EXPECT_EQ(lines.filter("toolbar brush parameters view").filter("Bad typed access : invalid type").size(), 1);
     EXPECT_EQ(lines.filter("Brush parameters view").filter("Bad typed access : invalid type").size(), 1);
+}
+
+// The rows a brush keeps from stroke to stroke wait in a collapsed group below the size, flow, stroke opacity
+// and spacing, so that the page stays short; a click on the group's title shows them, and another hides them.
+TEST_F(BrushViews, TheSetOnceRowsWaitInACollapsedGroupThatItsTitleOpens)
+{
+    Qvx::BrushParametersView view;
+    Qvx::connectSlotsByName(&view, &controller);
+    view.setData(tool);
+    view.resize(300, 900);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto* group = view.findChild<Qvx::GroupWidget*>(QStringLiteral("advancedBrushGroup"));
+    ASSERT_NE(group, nullptr);
+    auto* title = group->findChild<QPushButton*>(QStringLiteral("titleButton"));
+    ASSERT_NE(title, nullptr);
+    for (const char* name : { "size", "flow", "opacity", "spacing" })
+        EXPECT_TRUE(view.slider(QLatin1String(name))->isVisible()) << name;
+    const QList<QWidget*> setOnce { view.angle(), view.followPath(), view.slider(QStringLiteral("size_jitter")),
+        view.alignment(), view.cullingParams(), view.sizeSpace() };
+    for (QWidget* row : setOnce)
+        EXPECT_FALSE(row->isVisible()) << row->objectName().toStdString();
+    const int collapsedHeight = view.sizeHint().height();
+
+    QTest::mouseClick(title, Qt::LeftButton);
+    for (QWidget* row : setOnce)
+        EXPECT_TRUE(QTest::qWaitFor([row] { return row->isVisible(); }, 2000)) << row->objectName().toStdString();
+    EXPECT_GT(view.sizeHint().height(), collapsedHeight + 200) << "the rows take their room when shown";
+    EXPECT_GT(view.angle()->mapTo(&view, QPoint(0, 0)).y(),
+        view.slider(QStringLiteral("spacing"))->mapTo(&view, QPoint(0, 0)).y())
+        << "below the spacing";
+
+    QTest::mouseClick(title, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.angle()->isVisible(); }, 2000));
+    EXPECT_EQ(undo.count(), 0) << "opening the group edits nothing";
 }
 
 } // namespace

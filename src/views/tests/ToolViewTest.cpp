@@ -20,6 +20,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QMap>
 
 namespace ViewsTest {
 namespace {
@@ -55,13 +56,14 @@ protected:
     }
     QStringList shownPages() const
     {
-        QStringList out;
+        // In the order of the bookmark row.
+        QMap<int, QString> shown;
         for (const char* page : { "brush", "alpha", "physics", "stencil", "projection", "material" }) {
             QWidget* button = bookmark(QLatin1String(page));
-            if (button && button->isVisibleTo(button->parentWidget()))
-                out << QLatin1String(page);
+            if (button && button->isVisibleTo(button->parentWidget()) && button->parentWidget()->layout())
+                shown.insert(button->parentWidget()->layout()->indexOf(button), QLatin1String(page));
         }
-        return out;
+        return shown.values();
     }
     QString materialTitle() const
     {
@@ -82,16 +84,16 @@ TEST_F(ToolViews, EachBrushShowsItsPagesInBookmarkOrder)
         QStringList pages;
     };
     const Case cases[] = {
-        { "DataActionPaint", false, { "brush", "alpha", "stencil", "material" } },
-        { "DataActionEraser", false, { "brush", "alpha", "stencil", "material" } },
-        { "DataActionSmudge", false, { "brush", "alpha", "stencil", "material" } },
-        { "DataActionClone", false, { "brush", "alpha", "stencil", "material" } },
-        { "DataActionPaintProj", false, { "brush", "alpha", "projection", "material" } },
-        { "DataActionPaint", true, { "brush", "alpha", "physics", "stencil", "material" } },
-        { "DataActionEraser", true, { "brush", "alpha", "physics", "stencil", "material" } },
-        { "DataActionSmudge", true, { "brush", "alpha", "physics", "stencil", "material" } },
-        { "DataActionClone", true, { "brush", "alpha", "physics", "stencil", "material" } },
-        { "DataActionPaintProj", true, { "brush", "alpha", "physics", "projection", "material" } },
+        { "DataActionPaint", false, { "brush", "material", "alpha", "stencil" } },
+        { "DataActionEraser", false, { "brush", "material", "alpha", "stencil" } },
+        { "DataActionSmudge", false, { "brush", "material", "alpha", "stencil" } },
+        { "DataActionClone", false, { "brush", "material", "alpha", "stencil" } },
+        { "DataActionPaintProj", false, { "brush", "material", "alpha", "projection" } },
+        { "DataActionPaint", true, { "brush", "material", "alpha", "physics", "stencil" } },
+        { "DataActionEraser", true, { "brush", "material", "alpha", "physics", "stencil" } },
+        { "DataActionSmudge", true, { "brush", "material", "alpha", "physics", "stencil" } },
+        { "DataActionClone", true, { "brush", "material", "alpha", "physics", "stencil" } },
+        { "DataActionPaintProj", true, { "brush", "material", "alpha", "physics", "projection" } },
     };
     EXPECT_EQ(shownPages(), (QStringList { "brush", "alpha", "stencil", "projection" })) << "before any tool";
     for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -56,8 +57,8 @@ inline double differingPixels(const QString& a, const QString& b, const QRect& c
 // The normalised RMSE, "12.3 (0.000188)" → 0.000188 (of `crop` when given).
 inline double rmse(const QString& a, const QString& b, const QRect& crop = QRect())
 {
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral(R"(\(([0-9.e+-]+)\))"))
-                                              .match(compared(QStringLiteral("RMSE"), a, b, crop));
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral(R"(\(([0-9.e+-]+)\))")).match(compared(QStringLiteral("RMSE"), a, b, crop));
     return match.hasMatch() ? match.captured(1).toDouble() : 1.0;
 }
 
@@ -123,13 +124,13 @@ inline void xdotool(const QStringList& arguments)
     runTool(QStringLiteral("xdotool"), arguments);
 }
 
-// A display of its own for the run, an Xvfb of 1920 x 1080 that the tools started from now on (xdotool, import)
-// reach through DISPLAY. This test program is a client of the shared display itself, and a drag that xdotool
-// makes there does not reach the viewers while another Qt program is connected to it.
+// A display of its own for the run, an Xvfb of 1920 x 1080 (or `size`) that the tools started from now on
+// (xdotool, import) reach through DISPLAY. This test program is a client of the shared display itself, and a drag
+// that xdotool makes there does not reach the viewers while another Qt program is connected to it.
 class PrivateDisplay
 {
 public:
-    PrivateDisplay()
+    explicit PrivateDisplay(const QSize& size = QSize(1920, 1080))
         : previous_(qgetenv("DISPLAY"))
     {
         for (int number = 200 + int(QCoreApplication::applicationPid() % 300); number < 1000; ++number) {
@@ -137,7 +138,8 @@ public:
                 continue;
             server_.start(QStringLiteral("Xvfb"),
                 { QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+                    QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp") });
             const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
             if (server_.waitForStarted(5000)
                 && waitUntil([&] { return QFile::exists(socket) || server_.state() == QProcess::NotRunning; }, 10000)

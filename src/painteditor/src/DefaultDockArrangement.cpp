@@ -1,0 +1,58 @@
+#include "painteditor/src/DefaultDockArrangement.h"
+
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+
+namespace Qvx {
+
+namespace {
+
+bool dockedIn(const QMainWindow& window, const QDockWidget* dock)
+{
+    return dock && !dock->isFloating() && dock->parentWidget() == &window;
+}
+
+} // namespace
+
+QDockWidget* dockOf(const QWidget* content)
+{
+    auto* dock = content ? qobject_cast<QDockWidget*>(content->parentWidget()) : nullptr;
+    return dock && dock->widget() == content ? dock : nullptr;
+}
+
+void arrangeDefaultDocks(QMainWindow& window, const DefaultDocks& docks)
+{
+    QDockWidget* layers = docks.layers;
+    QDockWidget* properties = docks.properties;
+    if (!dockedIn(window, layers) || !dockedIn(window, properties))
+        return;
+    window.addDockWidget(Qt::RightDockWidgetArea, layers);
+    window.splitDockWidget(layers, properties, Qt::Vertical);
+    const auto tabBehind = [&window, layers, properties](QDockWidget* front, const std::vector<QDockWidget*>& behind) {
+        for (QDockWidget* other : behind)
+            if (dockedIn(window, other) && other != layers && other != properties)
+                window.tabifyDockWidget(front, other);
+        front->show();
+        front->raise();
+    };
+    tabBehind(layers, docks.behindLayers);
+    tabBehind(properties, docks.behindProperties);
+
+    // Four docks one above the other left the Properties one row; the tabs give it the column instead. The
+    // column's height is known once the window has laid the docks out: the shares are given again then.
+    const auto share = [&window, layers, properties](int column) {
+        const int propertiesHeight = int(column * kPropertiesShare);
+        window.resizeDocks({ layers, properties }, { column - propertiesHeight, propertiesHeight }, Qt::Vertical);
+    };
+    share(std::max(window.height(), 1));
+    QPointer<QDockWidget> laidLayers = layers, laidProperties = properties;
+    QTimer::singleShot(0, &window, [share, laidLayers, laidProperties] {
+        if (laidLayers && laidProperties)
+            share(laidLayers->height() + laidProperties->height());
+    });
+}
+
+} // namespace Qvx
