@@ -59,6 +59,15 @@ protected:
         return out;
     }
 
+    // The page on the tool, its requests reaching the test's undo stack, shown at `size`.
+    bool showEdited(Qvx::BrushParametersView& view, const QSize& size)
+    {
+        Qvx::connectSlotsByName(&view, &controller);
+        view.setData(tool);
+        view.resize(size);
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
     static void drag(Qvx::Slider* slider) { dragSlider(slider); }
     static void type(Qvx::Slider* slider, const QString& text) { typeInSlider(slider, text); }
 
@@ -75,11 +84,7 @@ private:
 TEST_F(BrushViews, ASizeDragIsOneMergedStepThatUndoRestoresAndTypedValuesReachTheEditorBounds)
 {
     Qvx::BrushParametersView view;
-    Qvx::connectSlotsByName(&view, &controller);
-    view.setData(tool);
-    view.resize(500, 700);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(showEdited(view, QSize(500, 700)));
     EXPECT_EQ(view.objectName(), QStringLiteral("BrushParametersView"));
     Qvx::Slider* size = view.slider("size");
     ASSERT_NE(size, nullptr);
@@ -293,11 +298,7 @@ TEST_F(BrushViews, TheStripEditsTheSameMembersAsThePageAndLogsAnotherClass)
 TEST_F(BrushViews, TheSetOnceRowsWaitInACollapsedGroupThatItsTitleOpens)
 {
     Qvx::BrushParametersView view;
-    Qvx::connectSlotsByName(&view, &controller);
-    view.setData(tool);
-    view.resize(300, 900);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(showEdited(view, QSize(300, 900)));
     auto* group = view.findChild<Qvx::GroupWidget*>(QStringLiteral("advancedBrushGroup"));
     ASSERT_NE(group, nullptr);
     auto* title = group->findChild<QPushButton*>(QStringLiteral("titleButton"));
