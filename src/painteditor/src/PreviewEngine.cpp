@@ -8,12 +8,13 @@
 #include "painteditor/src/DefaultToolResources.h"
 #include "painteditor/src/PreviewRenderer.h"
 #include "painteditor/src/PreviewTargetGl.h"
+#include "renderer/src/ResourceCollisionMesh.h"
 #include "resources/src/ResourceScene.h"
 
 namespace Qvx {
 
-std::unique_ptr<EngineIntegration> createPreviewEngine(
-    ResourceScene* meshScene, DataContext* document, const char* name, unsigned flags)
+std::unique_ptr<EngineIntegration> createPreviewEngine(ResourceScene* meshScene, DataContext* document,
+    const char* name, unsigned flags, ResourceCollisionMesh* collisionMesh)
 {
     K7CoreApplication_* application = K7CoreApplication_::existingInstance();
     QThread* engineThread = application ? application->renderThread() : nullptr;
@@ -23,6 +24,7 @@ std::unique_ptr<EngineIntegration> createPreviewEngine(
     services.createEngine = &EngineFrontEndBinding::create;
     SceneResources resources;
     resources.meshScene = meshScene;
+    resources.collisionMesh = collisionMesh;
     return std::make_unique<EngineIntegration>(1, engineThread, resources, document, name, flags, services);
 }
 

@@ -13,11 +13,14 @@ class DataContext;
 class EngineIntegration;
 class PreviewRenderer;
 class PreviewTargetGl;
+class ResourceCollisionMesh;
 class ResourceScene;
 
-// Null when the application has no engine thread (nothing can render the preview then).
-std::unique_ptr<EngineIntegration> createPreviewEngine(
-    ResourceScene* meshScene, DataContext* document, const char* name, unsigned flags);
+// Null when the application has no engine thread (nothing can render the preview then). A preview that paints
+// strokes gives the collision mesh of its scene: the engine places a stroke's stamps on the mesh through it, and
+// without one a stroke paints nothing.
+std::unique_ptr<EngineIntegration> createPreviewEngine(ResourceScene* meshScene, DataContext* document,
+    const char* name, unsigned flags, ResourceCollisionMesh* collisionMesh = nullptr);
 
 // The mesh a preview's document and engine are made for: the renderer's, else a plane the preview keeps in
 // `placeholder`, so that the engine finds the document's texture set among the scene's materials. Null only when

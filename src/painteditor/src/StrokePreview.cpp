@@ -17,6 +17,7 @@
 #include "painteditor/src/PreviewEngine.h"
 #include "painteditor/src/PreviewRenderer.h"
 #include "painteditor/src/PreviewTargetGl.h"
+#include "renderer/src/ResourceCollisionMesh.h"
 #include "resources/src/ResourceScene.h"
 
 #include <QElapsedTimer>
@@ -54,7 +55,10 @@ public:
         camera = std::make_unique<Stroke3DCamera>(kCameraSize, projection, view);
         connect(K7AppState::instance(), &K7AppState::documentChanged, this, &Impl_::onDocumentChanged);
         if (document) {
-            engine = createPreviewEngine(scene, document.get(), "StrokePreview", 1);
+            // The sample stroke and the user's test strokes are placed on the plane through its collision mesh.
+            if (scene)
+                collisionMesh = ownCollisionMesh(scene);
+            engine = createPreviewEngine(scene, document.get(), "StrokePreview", 1, collisionMesh.get());
             if (engine) {
                 connect(engine.get(), &EngineIntegration::engineStatusChanged, this, &Impl_::onEngineStatusChanged);
                 connect(engine.get(), &EngineIntegration::resultsUpdated, this, [this] { update(); });
@@ -66,6 +70,7 @@ public:
     ~Impl_() override
     {
         releasePreviewGl(renderer, target, engine);
+        collisionMesh = Owner<ResourceCollisionMesh>();
         documentWatcher.reset();
         paintLayer = Object();
         material = Object();
@@ -152,6 +157,7 @@ public:
 
     bool testStroke = false;
     Owner<ResourceScene> placeholderScene;
+    Owner<ResourceCollisionMesh> collisionMesh;
     std::unique_ptr<PreviewRenderer> renderer;
     std::unique_ptr<EngineIntegration> engine;
     std::shared_ptr<DataContext> document;
