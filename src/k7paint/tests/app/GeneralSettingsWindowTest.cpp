@@ -59,7 +59,7 @@ protected:
         const QString window = app.waitForWindow(QStringLiteral("^Tavrel Limnex [0-9.]+ - "));
         ASSERT_FALSE(window.isEmpty());
         ASSERT_TRUE(app.waitWhileWindow(QStringLiteral("^Tavrel Limnex$")));
-        xdotool({ QStringLiteral("mousemove"), QString::number(parked.x()), QString::number(parked.y()) });
+        parkPointer();
 
         // The 3D view alone (F2): what changed between the two layouts is where the views are.
         ASSERT_TRUE(settledGrab(window, shot("split.png"), 120000));
@@ -75,7 +75,7 @@ protected:
         xdotool({ QStringLiteral("keydown"), QStringLiteral("alt") });
         dragAcross(start, start + QPoint(views.width() / 24, 0));
         xdotool({ QStringLiteral("keyup"), QStringLiteral("alt") });
-        xdotool({ QStringLiteral("mousemove"), QString::number(parked.x()), QString::number(parked.y()) });
+        parkPointer();
         ASSERT_TRUE(settledGrab(window, shot("turned.png")));
         result.turned = differingPixels(shot("before.png"), shot("turned.png"), views);
 
@@ -89,7 +89,6 @@ protected:
         }
     }
 
-    const QPoint parked { 2, 1076 };
     std::unique_ptr<PrivateDisplay> display;
 };
 

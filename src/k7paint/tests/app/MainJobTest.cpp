@@ -469,7 +469,7 @@ ShownWindow showWindow(ScriptedRun& run)
             30000))
         return {};
     shown.origin = windowOrigin(shown.id);
-    xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
+    parkPointer();
     return shown;
 }
 
@@ -489,7 +489,7 @@ QVector<int> editMenuLabelsBrightness(const ShownWindow& window, const QString& 
     const QRect menu(undo.topLeft(), QSize(undo.width(), 4 * undo.height()));
     const bool grabbed = !undo.isNull() && grab(QStringLiteral("root"), opened);
     DrivenApplication::press(window.id, QStringLiteral("Escape"));
-    xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
+    parkPointer();
     if (!grabbed || menu.width() < 100)
         return {};
     const QImage image = QImage(opened).convertToFormat(QImage::Format_RGB32);
@@ -675,7 +675,7 @@ TEST_F(MainJob, AStrokeDraggedAcrossTheBoxIsInTheExportedBaseColour)
     const QPoint centre = window.origin + views.center();
     const int span = views.width() / 10;
     dragAcross(centre - QPoint(span, 0), centre + QPoint(span, 0));
-    xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
+    parkPointer();
 
     // The engine computes the stroke on its own thread.
     QString after;

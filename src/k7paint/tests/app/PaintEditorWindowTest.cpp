@@ -92,7 +92,7 @@ protected:
         ASSERT_TRUE(app->waitWhileWindow(QStringLiteral("^Tavrel Limnex$")));
         // The pointer stays off the views and the menus while they are grabbed: the brush outline follows it, and
         // a hovered menu title is drawn highlighted. The status bar's left end shows nothing that follows it.
-        xdotool({ QStringLiteral("mousemove"), QString::number(parked.x()), QString::number(parked.y()) });
+        parkPointer();
     }
     void TearDown() override
     {
@@ -132,7 +132,6 @@ protected:
     }
 
     double radius = 1.0; // the sphere's, in its file's units
-    const QPoint parked { 2, 1076 };
     std::unique_ptr<PrivateDisplay> display;
     PrivateHome home;
     QString printed;
@@ -187,7 +186,7 @@ void SphereWindow::paintAcrossTheMiddleAndUndo()
     const int span = views.width() / 8;
     const QPoint start = origin + centre - QPoint(span, 0);
     dragAcross(start, start + QPoint(2 * span, 0));
-    xdotool({ QStringLiteral("mousemove"), QString::number(parked.x()), QString::number(parked.y()) });
+    parkPointer();
     const int reach = views.height() / 6;
     const QRect band(centre.x() - span - reach, centre.y() - reach, 2 * (span + reach), 2 * reach);
     // The engine computes the stroke on its own thread; grabs taken meanwhile can keep its results from ever

@@ -44,13 +44,12 @@ TEST(ProjectionEditorsWindow, AFillLayerIsPlacedByTheGizmosOfBothViews)
     ASSERT_TRUE(app.waitWhileWindow(QStringLiteral("^Tavrel Limnex$")));
     const QPoint origin = windowOrigin(window);
     const auto shot = [&](const char* name) { return home.root.filePath(QString::fromLatin1(name)); };
-    const auto park = [] { xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") }); };
     // A click in the middle of what the application shows as `name` (or its entry `item`), once it shows.
     const auto click = [&](const QString& name, const QString& item) {
         const QPoint p = waitForShown(name, item).center();
         xdotool({ QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
             QStringLiteral("1") });
-        park();
+        parkPointer();
     };
     // Grabs `name` every two seconds until its count of pixels differing from `reference` in `region` is above
     // `above` (or, negative, below -above).
@@ -69,7 +68,7 @@ TEST(ProjectionEditorsWindow, AFillLayerIsPlacedByTheGizmosOfBothViews)
         return settingOf(
             home.config(), QStringLiteral("PaintEditorPlugin"), QStringLiteral("UvProjectionEditor\\HandleSize"));
     };
-    park();
+    parkPointer();
     EXPECT_EQ(handleSize(), QStringLiteral("2")) << "the editor writes its size when it starts";
 
     ASSERT_TRUE(settledGrab(window, shot("before.png"), 120000));
@@ -104,7 +103,7 @@ TEST(ProjectionEditorsWindow, AFillLayerIsPlacedByTheGizmosOfBothViews)
     const QRect middle(520, 280, 52, 165);
     const QPoint arrow = origin + QPoint(640, 450);
     dragAcross(arrow, arrow + QPoint(80, 0));
-    park();
+    parkPointer();
     EXPECT_TRUE(grabUntil("dragged.png", "cube.png", middle, 500)) << "the drag moves the gizmo";
     DrivenApplication::press(window, QStringLiteral("ctrl+z"));
     EXPECT_TRUE(grabUntil("undone.png", "cube.png", middle, -40)) << "one undo takes the whole drag back";

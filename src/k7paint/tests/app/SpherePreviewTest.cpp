@@ -62,7 +62,7 @@ TEST(SpherePreviewWindow, ThePropertiesHeaderShowsTheEditedToolsMaterialAsALitSp
     ASSERT_FALSE(window.isEmpty()) << output();
     ASSERT_TRUE(app.waitWhileWindow(QStringLiteral("^Tavrel Limnex$")));
     // The pointer off the views: the brush outline follows it.
-    xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") });
+    parkPointer();
 
     const QString grabbed = home.root.filePath(QStringLiteral("window.png"));
     ASSERT_TRUE(settledGrab(window, grabbed, 180000)) << "the window never settled";

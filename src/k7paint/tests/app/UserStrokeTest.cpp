@@ -138,7 +138,7 @@ protected:
         window = app->waitForWindow(QStringLiteral("^Tavrel Limnex [0-9.]+ - "), 120000);
         ASSERT_FALSE(window.isEmpty()) << output();
         ASSERT_TRUE(app->waitWhileWindow(QStringLiteral("^Tavrel Limnex$"), 120000)) << "the splash went";
-        park();
+        parkPointer();
     }
     void TearDown() override
     {
@@ -148,8 +148,6 @@ protected:
         std::cerr << "grabs kept in " << home.root.path().toStdString() << std::endl;
     }
 
-    // The pointer off the views and the menus: the brush outline follows it.
-    void park() const { xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("1076") }); }
     QString shot(const char* name) const { return home.root.filePath(QString::fromLatin1(name)); }
     std::string output() const
     {
@@ -221,7 +219,7 @@ protected:
         QElapsedTimer clock;
         drag(origin + from, origin + to, kMoves);
         clock.start();
-        park();
+        parkPointer();
         double along = 0;
         const bool shown = waitUntil(
             [&] {
@@ -336,7 +334,7 @@ TEST_F(UserStrokeWindow, APaintedProjectReopensShowsItsStrokeAnswersScriptsAndEx
         waitUntil([] { return postScript("qvx.project.isOpen()") == QStringLiteral("true"); }, kComputeTimeoutMs))
         << output();
     const qint64 answerMs = clock.elapsed();
-    park();
+    parkPointer();
     // Without a window manager the restored window comes back below its old place, its foot off the screen, where
     // a grab cannot reach: it goes back where the first run had it.
     xdotool({ QStringLiteral("windowmove"), window, QStringLiteral("0"), QStringLiteral("0") });

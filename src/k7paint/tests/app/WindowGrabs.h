@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <string>
@@ -122,6 +123,28 @@ inline QPoint windowOrigin(const QString& window)
 inline void xdotool(const QStringList& arguments)
 {
     runTool(QStringLiteral("xdotool"), arguments);
+}
+
+// The size of the display the tools reach.
+inline QSize displaySize()
+{
+    const QStringList size = runTool(QStringLiteral("xdotool"), { QStringLiteral("getdisplaygeometry") })
+                                 .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return QSize(size.value(0).toInt(), size.value(1).toInt());
+}
+
+// Where the pointer waits while a window is grabbed: the screen's bottom-left corner, off the views (the brush
+// outline follows the pointer) and the menus (a hovered title is drawn highlighted), at the status bar's left end
+// that shows nothing following it.
+inline QPoint parkedPointer()
+{
+    return QPoint(2, std::max(displaySize().height(), 8) - 4);
+}
+
+inline void parkPointer()
+{
+    const QPoint parked = parkedPointer();
+    xdotool({ QStringLiteral("mousemove"), QString::number(parked.x()), QString::number(parked.y()) });
 }
 
 // A display of its own for the run, an Xvfb of 1920 x 1080 (or `size`) that the tools started from now on
