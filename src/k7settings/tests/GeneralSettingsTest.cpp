@@ -464,16 +464,19 @@ TEST_F(GeneralSettingsTest, TheTemporaryFolderIsPendingUntilOk)
 
 TEST_F(GeneralSettingsTest, ACustomTranslationShowsUpAtOnce)
 {
+    // The built-in folder beside the test program is shared with the language tests that ctest runs beside
+    // this one, which empty and fill it: only the custom entry is counted.
     auto* language = child<ComboBox>("language");
     language->setCurrentIndex(1);
-    const int before = language->count();
+    ASSERT_EQ(language->findText("Custom Translation: German"), -1);
     QDir().mkpath(customTranslationsFolder());
     QFile file(customTranslationsFolder() + "/translation_de.qm");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     page_->reloadLanguageList();
-    ASSERT_EQ(language->count(), before + 1);
-    EXPECT_EQ(language->itemText(before), "Custom Translation: German");
+    const int custom = language->findText("Custom Translation: German");
+    ASSERT_NE(custom, -1);
+    EXPECT_EQ(custom, language->count() - 1) << "custom translations come after the built-in languages";
     EXPECT_EQ(language->currentData().toString(), "en") << "the selection stays";
     QFile::remove(file.fileName());
 }

@@ -244,7 +244,14 @@ QString uniqueProgramName(const QString& name)
 QString linkedApplication(const QTemporaryDir& folder, const QString& name)
 {
     const QString program = folder.filePath(name);
-    return ::link(LIMNEX_APP_PATH, QFile::encodeName(program).constData()) == 0 ? program : QString();
+    if (::link(LIMNEX_APP_PATH, QFile::encodeName(program).constData()) == 0)
+        return program;
+    // A hard link needs the temporary folder on the build tree's mount (not so for a tmpfs /tmp or a bind
+    // mounted tree): then the program is copied.
+    if (!QFile::copy(QStringLiteral(LIMNEX_APP_PATH), program))
+        return QString();
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    return program;
 }
 
 // The names of the threads of process `pid` (each cut to 15 bytes by the system).
