@@ -8,6 +8,7 @@
 #include "testsupport/src/GlTestContext.h"
 
 #include <QByteArray>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace Qvx::test {
@@ -101,10 +102,14 @@ TEST(BakingParameterIds, TheSameNameInTwoBagsKeepsTwoValues)
     EXPECT_EQ(height.value(kAutomaticNormalizationParameter).toBool(), heightBefore);
 }
 
+// Mesa's shader cache answers a source it has compiled before, in this process or an earlier one, without its
+// info log: each source gets a line of its own so that the compiler really runs.
 GLuint compiled(GLenum stage, const char* text)
 {
+    const QByteArray source = QByteArray(text) + "// " + QUuid::createUuid().toByteArray() + "\n";
+    const char* data = source.constData();
     const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &text, nullptr);
+    glShaderSource(shader, 1, &data, nullptr);
     glCompileShader(shader);
     return shader;
 }
